@@ -1,0 +1,194 @@
+#pragma once
+// The transaction (`sqlca`): the one SQLite connection a window works through.
+//
+// After every statement the status reads as the windows expect it:
+//   sqlcode   0 success, 100 no row (or no more rows of a cursor), -1 failure
+//   sqldbcode the database's error code (0 on success)
+//   sqlerrtext the database's error text ("" on success)
+//   sqlnrows  rows changed by a write, or fetched by a read
+// Writes are not committed until commit(); rollback() undoes everything since
+// the last commit or rollback. Statements take bound parameters written as
+// `:name` (or `?`), never values pasted into the SQL text.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/db/fault_injector.h"
+#include "host/value/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace host::db {
+
+// Named parameters: {":sheet_no", Value("PI...")} or {"sheet_no", ...}; the
+// leading ':' is optional. Positional `?` parameters take the list in order.
+using Params = std::vector<std::pair<std::string, Value>>;
+
+class Transaction;
+
+// A prepared statement owned by the transaction's cache. Cheap to re-run.
+class Statement {
+public:
+    Statement() = default;
+    bool valid() const { return stmt_ != nullptr; }
+    int parameterCount() const;
+    int parameterIndex(std::string_view name) const;  // 1-based, 0 when absent
+    void bind(int index, const Value& value);         // 1-based
+    void bindNull(int index);
+    void bindInt(int index, int64_t v);
+    void bindDouble(int index, double v);
+    void bindText(int index, std::string_view text);
+    void bindAll(const Params& params);
+    // Steps once: 0 a row is ready, 100 done, -1 error (status set on the
+    // transaction).
+    int step();
+    int columnCount() const;
+    std::string columnName(int col) const;  // 0-based
+    Value column(int col) const;             // REAL reads back as Decimal (15 digits)
+    bool columnIsNull(int col) const;
+    int64_t columnInt(int col) const;
+    double columnDouble(int col) const;
+    std::string_view columnText(int col) const;
+    void reset();
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    friend class Transaction;
+    Statement(Transaction* tx, sqlite3_stmt* stmt, std::string sql)
+        : tx_(tx), stmt_(stmt), sql_(std::move(sql)) {}
+    Transaction* tx_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string sql_;
+};
+
+// A declared cursor: declare once, open with parameters, fetch until 100.
+class Cursor {
+public:
+    int open(const Params& params = {});
+    int fetch(std::vector<Value>& into);  // 0 row, 100 no more, -1 error
+    int close();
+    bool isOpen() const { return open_; }
+
+private:
+    friend class Transaction;
+    Cursor(Transaction* tx, std::string sql) : tx_(tx), sql_(std::move(sql)) {}
+    Transaction* tx_ = nullptr;
+    std::string sql_;
+    Statement stmt_;
+    bool open_ = false;
+};
+
+// A stored procedure: a C++ function registered by name. It returns the
+// sqlcode it leaves (0, 100 or -1) and may set the error text through
+// Transaction::fail().
+using Procedure = std::function<int(Transaction& tx, const std::vector<Value>& args)>;
+
+class Transaction {
+public:
+    struct Options {
+        int busyTimeoutMs = 5000;
+        bool wal = true;
+    };
+
+    // Opens (creating if needed) the SQLite file at `path`; ":memory:" works.
+    // nullptr and `error` set when the file cannot be opened.
+    static std::unique_ptr<Transaction> open(const std::string& path, std::string* error = nullptr);
+    static std::unique_ptr<Transaction> open(const std::string& path, const Options& options,
+                                             std::string* error = nullptr);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    int sqlcode() const { return sqlcode_; }
+    int64_t sqldbcode() const { return sqldbcode_; }
+    const std::string& sqlerrtext() const { return sqlerrtext_; }
+    int64_t sqlnrows() const { return sqlnrows_; }
+
+    // INSERT / UPDATE / DELETE / DDL. Opens the unit of work if none is open.
+    int execute(std::string_view sql, const Params& params = {});
+    // Several statements without parameters (schema scripts).
+    int executeScript(std::string_view sql);
+    // SELECT ... INTO: exactly one row into `into`. 100 when there is no row,
+    // -1 when there are several (the variables are then left unchanged).
+    int selectInto(std::string_view sql, const Params& params, std::vector<Value>& into);
+    // One value of one row, for the common "select x into :v" form; null when
+    // there is no row (sqlcode tells which).
+    Value selectValue(std::string_view sql, const Params& params = {});
+
+    Cursor declare(std::string_view sql) { return Cursor(this, std::string(sql)); }
+    // A cached prepared statement (shared by all callers of the same text).
+    // An invalid Statement and sqlcode -1 when the SQL does not prepare.
+    Statement prepare(std::string_view sql);
+
+    int commit();
+    int rollback();
+    bool inTransaction() const;
+    // Starts the write unit now (BEGIN IMMEDIATE): takes the write lock early so
+    // that two workstations writing the same rows serialise instead of failing
+    // on lock upgrade.
+    int begin();
+    int64_t lastInsertId() const;
+
+    // Stored procedures.
+    void registerProcedure(std::string name, Procedure procedure);
+    bool hasProcedure(std::string_view name) const;
+    int callProcedure(std::string_view name, const std::vector<Value>& args);
+    // "EXECUTE name 'a', 'b', 12" or "EXEC name ...": literals are parsed,
+    // never spliced into SQL.
+    int executeProcedureText(std::string_view text);
+
+    // Sets the failure status (-1, code, text); for procedures and the layers
+    // above that detect a failure of their own.
+    int fail(int64_t dbCode, std::string text);
+    void setStatus(int code, int64_t dbCode, std::string text, int64_t rows);
+
+    FaultInjector& faults() { return faults_; }
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+private:
+    friend class Statement;
+    friend class Cursor;
+    Transaction() = default;
+    int setFromSqlite(int rc);
+    bool injectFault(std::string_view sql);
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    int sqlcode_ = 0;
+    int64_t sqldbcode_ = 0;
+    std::string sqlerrtext_;
+    int64_t sqlnrows_ = 0;
+    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+    std::map<std::string, Procedure, std::less<>> procedures_;
+    FaultInjector faults_;
+};
+
+// Rolls back on destruction unless commit() succeeded.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(Transaction& tx) : tx_(tx) {}
+    ~UnitOfWork() {
+        if (!done_) tx_.rollback();
+    }
+    UnitOfWork(const UnitOfWork&) = delete;
+    UnitOfWork& operator=(const UnitOfWork&) = delete;
+    int commit() {
+        int rc = tx_.commit();
+        if (rc == 0) done_ = true;
+        return rc;
+    }
+    void release() { done_ = true; }  // the caller takes over commit/rollback
+
+private:
+    Transaction& tx_;
+    bool done_ = false;
+};
+
+}  // namespace host::db

@@ -89,6 +89,7 @@ private:
     Expression() = default;
     std::string text_;
     std::unique_ptr<Node> root_;
+    bool bound_ = false;  // evaluate() gives null until bind() succeeded
 };
 
 // A string literal for `text` that any expression can embed safely: whatever

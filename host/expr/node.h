@@ -1,0 +1,154 @@
+#pragma once
+// The parsed form of an expression: a tree of nodes, each evaluating itself for
+// one row. Names are resolved by bind() (column indices, built-in functions), so
+// evaluation does no lookups by name.
+
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/expr/expression.h"
+#include "host/expr/operators.h"
+
+namespace host::expr {
+
+using Node = Expression::Node;
+using NodePtr = std::unique_ptr<Node>;
+
+enum class NodeKind {
+    Literal, Column, Negate, Not, Arithmetic, Compare, And, Or,
+    Like, In, Between, Call, Aggregate, Case
+};
+
+struct Expression::Node {
+    Node(NodeKind kind, int column) : kind(kind), column(column) {}
+    virtual ~Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    virtual Value eval(const RowContext& ctx, long row) const = 0;
+    // Resolves names below and at this node; the default binds the children.
+    virtual bool bind(const Scope& scope, std::string* error);
+
+    // The node's value without copying it when it is a literal, else evaluated
+    // into `scratch`.
+    const Value& ref(const RowContext& ctx, long row, Value& scratch) const {
+        if (constant) return *constant;
+        scratch = eval(ctx, row);
+        return scratch;
+    }
+
+    NodeKind kind;
+    int column;  // 1-based character column in the text, for messages
+    std::vector<std::unique_ptr<Node>> kids;
+    const Value* constant = nullptr;  // set by literals
+};
+
+struct LiteralNode final : Node {
+    LiteralNode(Value v, int column);
+    Value eval(const RowContext&, long) const override { return value; }
+    Value value;
+    std::optional<TextForms> forms;  // a string literal read as number / date, once
+};
+
+struct ColumnNode final : Node {
+    ColumnNode(std::string name, int column) : Node(NodeKind::Column, column), name(std::move(name)) {}
+    Value eval(const RowContext& ctx, long row) const override { return ctx.column(index, row); }
+    bool bind(const Scope& scope, std::string* error) override;
+    std::string name;
+    int index = -1;
+};
+
+struct NegateNode final : Node {
+    explicit NegateNode(int column) : Node(NodeKind::Negate, column) {}
+    Value eval(const RowContext& ctx, long row) const override;
+};
+
+struct NotNode final : Node {
+    explicit NotNode(int column) : Node(NodeKind::Not, column) {}
+    Value eval(const RowContext& ctx, long row) const override;
+};
+
+struct ArithmeticNode final : Node {
+    ArithmeticNode(ArithOp op, int column) : Node(NodeKind::Arithmetic, column), op(op) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    ArithOp op;
+};
+
+// Reads a string literal on either side once, as a number and a date.
+const TextForms* formsOf(const Node& node);
+
+struct CompareNode final : Node {
+    CompareNode(CompareOp op, int column) : Node(NodeKind::Compare, column), op(op) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    CompareOp op;
+};
+
+struct LogicNode final : Node {
+    LogicNode(bool isAnd, int column) : Node(isAnd ? NodeKind::And : NodeKind::Or, column) {}
+    Value eval(const RowContext& ctx, long row) const override;
+};
+
+// kids[0] like kids[1]
+struct LikeNode final : Node {
+    LikeNode(bool negated, int column) : Node(NodeKind::Like, column), negated(negated) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    bool negated;
+};
+
+// kids[0] in (kids[1] ...)
+struct InNode final : Node {
+    InNode(bool negated, int column) : Node(NodeKind::In, column), negated(negated) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    bool negated;
+};
+
+// kids[0] between kids[1] and kids[2]
+struct BetweenNode final : Node {
+    BetweenNode(bool negated, int column) : Node(NodeKind::Between, column), negated(negated) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    bool negated;
+};
+
+struct Builtin;
+
+struct CallNode final : Node {
+    CallNode(std::string name, int column) : Node(NodeKind::Call, column), name(std::move(name)) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    bool bind(const Scope& scope, std::string* error) override;
+    std::string name;  // lower case
+    const Builtin* builtin = nullptr;
+    int columnArg = -1;                           // lookupdisplay(col): the column's index
+    std::shared_ptr<const std::regex> pattern;    // match(s, 'literal'): compiled once
+    bool patternInvalid = false;
+};
+
+enum class AggregateFunction { Sum, Avg, Count, Max, Min, First, Last };
+
+struct AggregateNode final : Node {
+    AggregateNode(AggregateFunction fn, int column) : Node(NodeKind::Aggregate, column), fn(fn) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    AggregateFunction fn;
+    AggregateRange range = AggregateRange::All;
+    int groupLevel = 0;
+    bool distinct = false;
+};
+
+// case(kids[0] when ... then ... else ...): the branches index into kids.
+struct CaseNode final : Node {
+    explicit CaseNode(int column) : Node(NodeKind::Case, column) {}
+    Value eval(const RowContext& ctx, long row) const override;
+    enum class Test { Values, Range, Is };
+    struct When {
+        Test test = Test::Values;
+        CompareOp op = CompareOp::Eq;  // for Is
+        std::vector<int> values;       // Values: any equal; Range: [from, to]; Is: [operand]
+        int result = -1;
+    };
+    std::vector<When> whens;
+    int otherwise = -1;
+};
+
+}  // namespace host::expr

@@ -1,0 +1,98 @@
+#include "host/expr/text.h"
+
+#include <algorithm>
+
+namespace host::expr::text {
+
+namespace {
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+int64_t length(std::string_view s) {
+    int64_t n = 0;
+    for (char c : s) {
+        if (!isContinuation(c)) ++n;
+    }
+    return n;
+}
+
+size_t byteOffset(std::string_view s, int64_t chars) {
+    if (chars <= 0) return 0;
+    size_t i = 0;
+    while (i < s.size() && chars > 0) {
+        ++i;
+        while (i < s.size() && isContinuation(s[i])) ++i;
+        --chars;
+    }
+    return i;
+}
+
+std::string_view substring(std::string_view s, int64_t start, int64_t count) {
+    if (start < 1) start = 1;
+    if (count <= 0) return {};
+    size_t from = byteOffset(s, start - 1);
+    std::string_view rest = s.substr(from);
+    return rest.substr(0, byteOffset(rest, count));
+}
+
+std::string_view left(std::string_view s, int64_t n) { return s.substr(0, byteOffset(s, n)); }
+
+std::string_view right(std::string_view s, int64_t n) {
+    if (n <= 0) return {};
+    int64_t len = length(s);
+    if (n >= len) return s;
+    return s.substr(byteOffset(s, len - n));
+}
+
+int64_t position(std::string_view s, std::string_view part, int64_t start) {
+    if (part.empty()) return 0;
+    if (start < 1) start = 1;
+    size_t from = byteOffset(s, start - 1);
+    if (from > s.size() || (from == s.size() && start - 1 > length(s))) return 0;
+    size_t at = s.find(part, from);
+    if (at == std::string_view::npos) return 0;
+    return length(s.substr(0, at)) + 1;
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string_view trimLeft(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view trimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && isBlank(s[n - 1])) --n;
+    return s.substr(0, n);
+}
+
+std::string fill(std::string_view pattern, int64_t n) {
+    std::string out;
+    if (pattern.empty() || n <= 0) return out;
+    int64_t plen = length(pattern);
+    while (n >= plen) {
+        out += pattern;
+        n -= plen;
+    }
+    out += left(pattern, n);
+    return out;
+}
+
+}  // namespace host::expr::text

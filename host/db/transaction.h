@@ -46,7 +46,10 @@ public:
     void bindText(int index, std::string_view text);
     void bindAll(const Params& params);
     // Steps once: 0 a row is ready, 100 done, -1 error (status set on the
-    // transaction).
+    // transaction). When a write is done the transaction's sqlcode is 0 and
+    // sqlnrows the rows it changed; a read that is done leaves sqlcode 100.
+    // The first step after reset() is checked by the fault injector and opens
+    // the write unit for a write.
     int step();
     int columnCount() const;
     std::string columnName(int col) const;  // 0-based
@@ -65,11 +68,22 @@ private:
     Transaction* tx_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     std::string sql_;
+    bool opensWriteUnit_ = false;  // INSERT/UPDATE/DELETE/REPLACE/CREATE/DROP/ALTER
+    bool countsChanges_ = false;   // sqlnrows is sqlite3_changes when done
 };
 
 // A declared cursor: declare once, open with parameters, fetch until 100.
+// A cursor owns its prepared statement, so it can stay open while other
+// statements (even of the same text) run; it is moved, not copied.
 class Cursor {
 public:
+    Cursor() = default;
+    ~Cursor();
+    Cursor(Cursor&& other) noexcept;
+    Cursor& operator=(Cursor&& other) noexcept;
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
     int open(const Params& params = {});
     int fetch(std::vector<Value>& into);  // 0 row, 100 no more, -1 error
     int close();
@@ -82,6 +96,7 @@ private:
     std::string sql_;
     Statement stmt_;
     bool open_ = false;
+    bool exhausted_ = false;  // fetch reached the end; further fetches give 100
 };
 
 // A stored procedure: a C++ function registered by name. It returns the
@@ -158,6 +173,23 @@ private:
     Transaction() = default;
     int setFromSqlite(int rc);
     bool injectFault(std::string_view sql);
+    void ok(int64_t rows);
+    int noRow();
+    // The cached statement for `sql` (prepared on first use); nullptr and the
+    // status set when it does not prepare.
+    sqlite3_stmt* cached(std::string_view sql);
+    // A statement of its own for `sql`, not cached; the caller finalizes it.
+    sqlite3_stmt* prepareOwned(std::string_view sql);
+    Statement makeStatement(sqlite3_stmt* stmt, std::string sql);
+    // Binds `params` after clearing earlier bindings; false (status -1) when a
+    // parameter of the SQL has no value or a value does not bind.
+    bool bindParams(sqlite3_stmt* stmt, const Params& params);
+    static int bindValue(sqlite3_stmt* stmt, int index, const Value& value);
+    static Value readColumn(sqlite3_stmt* stmt, int col);
+    // Runs BEGIN IMMEDIATE / COMMIT / ROLLBACK; the sqlite result code.
+    int runControl(const char* sql);
+    // Runs one prepared statement to the end: execute() and scripts.
+    int run(sqlite3_stmt* stmt, std::string_view sql);
 
     sqlite3* db_ = nullptr;
     std::string path_;

@@ -1,0 +1,28 @@
+#include "host/db/fault_injector.h"
+
+#include "host/db/sql_text.h"
+
+namespace host::db {
+
+void FaultInjector::failNthStatement(int n) { countdown_ = n > 0 ? n : 0; }
+
+void FaultInjector::failWritesTo(std::string table) { table_ = std::move(table); }
+
+void FaultInjector::clear() {
+    countdown_ = 0;
+    table_.clear();
+}
+
+bool FaultInjector::shouldFail(std::string_view sql) {
+    if (!armed()) return false;
+    bool fail = false;
+    if (countdown_ > 0 && --countdown_ == 0) fail = true;
+    if (!fail && !table_.empty()) {
+        const std::string_view target = sql::writeTarget(sql);
+        fail = !target.empty() && sql::equalsIgnoreCase(target, table_);
+    }
+    if (fail) ++injected_;
+    return fail;
+}
+
+}  // namespace host::db

@@ -1,0 +1,56 @@
+// Stored procedures: C++ functions registered by name and called either
+// directly or from "EXECUTE name 'a', 12" text.
+#include <sqlite3.h>
+
+#include <exception>
+
+#include "host/db/procedure_call.h"
+#include "host/db/transaction.h"
+
+namespace host::db {
+
+namespace {
+
+std::string key(std::string_view name) {
+    std::string k(name);
+    for (char& c : k)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return k;
+}
+
+}  // namespace
+
+void Transaction::registerProcedure(std::string name, Procedure procedure) {
+    procedures_[key(name)] = std::move(procedure);
+}
+
+bool Transaction::hasProcedure(std::string_view name) const {
+    return procedures_.find(key(name)) != procedures_.end();
+}
+
+int Transaction::callProcedure(std::string_view name, const std::vector<Value>& args) {
+    auto it = procedures_.find(key(name));
+    if (it == procedures_.end()) return fail(SQLITE_ERROR, "unknown procedure " + std::string(name));
+    int rc;
+    try {
+        rc = it->second(*this, args);
+    } catch (const std::exception& e) {
+        return fail(SQLITE_ERROR, "procedure " + std::string(name) + " failed: " + e.what());
+    }
+    if (rc == 0 || rc == 100) {
+        setStatus(rc, 0, "", sqlnrows_);
+        return rc;
+    }
+    // A failure the procedure did not describe itself.
+    if (sqlcode_ != -1) return fail(SQLITE_ERROR, "procedure " + std::string(name) + " failed");
+    return -1;
+}
+
+int Transaction::executeProcedureText(std::string_view text) {
+    std::string error;
+    auto call = parseProcedureCall(text, &error);
+    if (!call) return fail(SQLITE_ERROR, "cannot read procedure call: " + error);
+    return callProcedure(call->name, call->args);
+}
+
+}  // namespace host::db

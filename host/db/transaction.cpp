@@ -1,0 +1,308 @@
+#include "host/db/transaction.h"
+
+#include <sqlite3.h>
+
+#include "host/db/sql_text.h"
+
+namespace host::db {
+
+namespace {
+
+bool onlyBlanks(const char* p) {
+    for (; p && *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') return false;
+    return true;
+}
+
+// Kind of a prepared statement: the first keyword, with WITH resolved by
+// whether SQLite says it writes.
+sql::Kind kindOf(sqlite3_stmt* stmt, std::string_view text) {
+    sql::Kind k = sql::kindOf(text);
+    if (k == sql::Kind::Read && !sqlite3_stmt_readonly(stmt)) {
+        char buf[16];
+        if (sql::firstKeyword(text, buf) == "WITH") k = sql::Kind::Write;
+    }
+    return k;
+}
+
+// A statement for one run: the cached one, or one of its own when the cached
+// one is in the middle of another run. Reset (or finalized) at the end.
+class Lease {
+public:
+    Lease(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
+    ~Lease() {
+        if (!stmt_) return;
+        if (owned_) sqlite3_finalize(stmt_);
+        else sqlite3_reset(stmt_);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_;
+    bool owned_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transaction> Transaction::open(const std::string& path, std::string* error) {
+    return open(path, Options{}, error);
+}
+
+std::unique_ptr<Transaction> Transaction::open(const std::string& path, const Options& options,
+                                               std::string* error) {
+    std::unique_ptr<Transaction> tx(new Transaction());
+    tx->path_ = path;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &tx->db_, flags, nullptr);
+    auto failed = [&](const std::string& what) -> std::unique_ptr<Transaction> {
+        if (error) *error = what;
+        return nullptr;  // the destructor closes the handle
+    };
+    if (rc != SQLITE_OK) {
+        return failed("cannot open database " + path + ": " +
+                      (tx->db_ ? sqlite3_errmsg(tx->db_) : sqlite3_errstr(rc)));
+    }
+    sqlite3_extended_result_codes(tx->db_, 1);
+    sqlite3_busy_timeout(tx->db_, options.busyTimeoutMs);
+    char* message = nullptr;
+    rc = sqlite3_exec(tx->db_, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr,
+                      nullptr, &message);
+    if (rc == SQLITE_OK && options.wal && path != ":memory:" && !path.empty()) {
+        rc = sqlite3_exec(tx->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message);
+    }
+    if (rc != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return failed("cannot set up database " + path + ": " + text);
+    }
+    return tx;
+}
+
+Transaction::~Transaction() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    cache_.clear();
+    if (db_) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Cursors still alive keep their statements; close_v2 waits for them.
+        sqlite3_close_v2(db_);
+    }
+}
+
+void Transaction::ok(int64_t rows) {
+    sqlcode_ = 0;
+    sqldbcode_ = 0;
+    sqlerrtext_.clear();
+    sqlnrows_ = rows;
+}
+
+int Transaction::noRow() {
+    sqlcode_ = 100;
+    sqldbcode_ = 0;
+    sqlerrtext_.clear();
+    sqlnrows_ = 0;
+    return 100;
+}
+
+int Transaction::setFromSqlite(int rc) {
+    sqlcode_ = -1;
+    sqldbcode_ = rc;
+    const char* msg = db_ ? sqlite3_errmsg(db_) : nullptr;
+    // errmsg can lag behind for errors reported without a statement.
+    sqlerrtext_ = msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc);
+    sqlnrows_ = 0;
+    return -1;
+}
+
+int Transaction::fail(int64_t dbCode, std::string text) {
+    setStatus(-1, dbCode, std::move(text), 0);
+    return -1;
+}
+
+void Transaction::setStatus(int code, int64_t dbCode, std::string text, int64_t rows) {
+    sqlcode_ = code;
+    sqldbcode_ = dbCode;
+    sqlerrtext_ = std::move(text);
+    sqlnrows_ = rows;
+}
+
+bool Transaction::injectFault(std::string_view sql) {
+    if (!faults_.shouldFail(sql)) return false;
+    setStatus(-1, FaultInjector::kInjectedCode, FaultInjector::kInjectedText, 0);
+    return true;
+}
+
+sqlite3_stmt* Transaction::prepareOwned(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        setFromSqlite(rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {
+        fail(SQLITE_MISUSE, "empty statement");
+        return nullptr;
+    }
+    // One statement per call: a second one would silently be dropped.
+    const std::string rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+    if (!onlyBlanks(rest.c_str())) {
+        sqlite3_finalize(stmt);
+        fail(SQLITE_MISUSE, "more than one statement in: " + std::string(sql));
+        return nullptr;
+    }
+    return stmt;
+}
+
+sqlite3_stmt* Transaction::cached(std::string_view sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    sqlite3_stmt* stmt = prepareOwned(sql);
+    if (stmt) cache_.emplace(std::string(sql), stmt);
+    return stmt;
+}
+
+Statement Transaction::makeStatement(sqlite3_stmt* stmt, std::string sql) {
+    const sql::Kind kind = kindOf(stmt, sql);
+    Statement st(this, stmt, std::move(sql));
+    st.opensWriteUnit_ = sql::opensWriteUnit(kind);
+    st.countsChanges_ = kind == sql::Kind::Write;
+    return st;
+}
+
+Statement Transaction::prepare(std::string_view sql) {
+    sqlite3_stmt* stmt = cached(sql);
+    if (!stmt) return Statement();
+    ok(0);
+    return makeStatement(stmt, std::string(sql));
+}
+
+int Transaction::run(sqlite3_stmt* stmt, std::string_view sql) {
+    const sql::Kind kind = kindOf(stmt, sql);
+    if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != 0) return -1;
+    int64_t rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) ++rows;
+    if (rc != SQLITE_DONE) return setFromSqlite(rc);
+    ok(kind == sql::Kind::Write ? sqlite3_changes(db_) : (kind == sql::Kind::Read ? rows : 0));
+    return 0;
+}
+
+int Transaction::execute(std::string_view sql, const Params& params) {
+    if (injectFault(sql)) return -1;
+    sqlite3_stmt* stmt = cached(sql);
+    if (!stmt) return -1;
+    const bool busy = sqlite3_stmt_busy(stmt);
+    if (busy && !(stmt = prepareOwned(sql))) return -1;
+    Lease lease(stmt, busy);
+    if (!bindParams(stmt, params)) return -1;
+    return run(stmt, sql);
+}
+
+int Transaction::executeScript(std::string_view sql) {
+    const char* p = sql.data();
+    const char* end = sql.data() + sql.size();
+    ok(0);
+    while (p < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &stmt, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return setFromSqlite(rc);
+        }
+        const std::string_view text(p, static_cast<size_t>(tail - p));
+        p = tail;
+        if (!stmt) continue;  // blanks or comments
+        Lease lease(stmt, true);
+        if (injectFault(text)) return -1;
+        if (sqlite3_bind_parameter_count(stmt) > 0)
+            return fail(SQLITE_RANGE, "parameters are not allowed in a script");
+        if (run(stmt, text) != 0) return -1;
+    }
+    return 0;
+}
+
+int Transaction::selectInto(std::string_view sql, const Params& params, std::vector<Value>& into) {
+    if (injectFault(sql)) return -1;
+    sqlite3_stmt* stmt = cached(sql);
+    if (!stmt) return -1;
+    const bool busy = sqlite3_stmt_busy(stmt);
+    if (busy && !(stmt = prepareOwned(sql))) return -1;
+    Lease lease(stmt, busy);
+    if (!bindParams(stmt, params)) return -1;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return noRow();
+    if (rc != SQLITE_ROW) return setFromSqlite(rc);
+    const int n = sqlite3_column_count(stmt);
+    std::vector<Value> row(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = readColumn(stmt, i);
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return fail(SQLITE_ERROR, "SELECT ... INTO returned more than one row");
+    if (rc != SQLITE_DONE) return setFromSqlite(rc);
+    into = std::move(row);
+    ok(1);
+    return 0;
+}
+
+Value Transaction::selectValue(std::string_view sql, const Params& params) {
+    std::vector<Value> row;
+    if (selectInto(sql, params, row) != 0 || row.empty()) return Value();
+    return row[0];
+}
+
+int Transaction::runControl(const char* sql) {
+    sqlite3_stmt* stmt = cached(sql);
+    if (!stmt) return sqldbcode_ ? static_cast<int>(sqldbcode_) : SQLITE_ERROR;
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) setFromSqlite(rc);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool Transaction::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+int Transaction::begin() {
+    if (inTransaction()) {
+        ok(0);
+        return 0;
+    }
+    if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) return -1;
+    ok(0);
+    return 0;
+}
+
+int Transaction::commit() {
+    if (!inTransaction()) {
+        ok(0);
+        return 0;
+    }
+    if (injectFault("COMMIT") || runControl("COMMIT") != SQLITE_OK) {
+        // Keep the commit's error as the status and undo the unit.
+        const int code = sqlcode_;
+        const int64_t dbCode = sqldbcode_;
+        std::string text = sqlerrtext_;
+        if (inTransaction()) runControl("ROLLBACK");
+        setStatus(code, dbCode, std::move(text), 0);
+        return -1;
+    }
+    ok(0);
+    return 0;
+}
+
+int Transaction::rollback() {
+    if (!inTransaction()) {
+        ok(0);
+        return 0;
+    }
+    if (runControl("ROLLBACK") != SQLITE_OK) return -1;
+    ok(0);
+    return 0;
+}
+
+int64_t Transaction::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+}  // namespace host::db

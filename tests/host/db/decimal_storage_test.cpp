@@ -1,0 +1,60 @@
+// Decimals stored in NUMERIC columns come back exact at the column's scale.
+#include "temp_database.h"
+
+namespace host::db {
+namespace {
+
+class DecimalStorageTest : public testing::TempDatabase {};
+
+TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
+    setup("CREATE TABLE t_line (k INTEGER PRIMARY KEY, qty NUMERIC(18,4), amount DECIMAL(18,2))");
+    // 1000 figures with 4 places, signs mixed, up to 11 digits; a fixed
+    // pseudo-random sequence so failures repeat.
+    uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 17;
+    };
+    std::vector<Decimal> values;
+    Decimal exactSum;
+    Statement ins = tx_->prepare("INSERT INTO t_line (k, qty) VALUES (?, ?)");
+    for (int i = 0; i < 1000; ++i) {
+        int64_t units = static_cast<int64_t>(next() % 1000000000LL);  // up to 99999.9999
+        if (i % 3 == 0) units = -units;
+        if (i % 7 == 0) units %= 10;                                  // 0.000x figures
+        const Decimal v = Decimal::fromUnits(units, 4);
+        values.push_back(v);
+        exactSum += v;
+        ins.bindInt(1, i);
+        ins.bind(2, Value(v));
+        ASSERT_EQ(ins.step(), 100) << tx_->sqlerrtext();
+        ins.reset();
+    }
+    ASSERT_EQ(tx_->commit(), 0);
+
+    Statement sel = tx_->prepare("SELECT qty FROM t_line ORDER BY k");
+    for (const Decimal& expected : values) {
+        ASSERT_EQ(sel.step(), 0);
+        const Value v = sel.column(0);
+        ASSERT_TRUE(v.isNumber());
+        EXPECT_EQ(*v.toDecimal(), expected);
+    }
+    EXPECT_EQ(sel.step(), 100);
+
+    const Value sum = tx_->selectValue("SELECT SUM(qty) FROM t_line");
+    ASSERT_TRUE(sum.isNumber());
+    EXPECT_EQ(sum.toDecimal()->rounded(4), exactSum);
+    EXPECT_EQ(sum.toDecimal()->rounded(4).toString(), exactSum.toString());
+
+    // Amounts at the 15-digit limit, and a classic binary-fraction case.
+    for (const char* text : {"9999999999999.99", "-0.01", "0.10", "1234567890123.45", "0.3"}) {
+        const Decimal d = *Decimal::parse(text);
+        ASSERT_EQ(tx_->execute("UPDATE t_line SET amount = :a WHERE k = 1", {{"a", Value(d)}}), 0);
+        EXPECT_EQ(tx_->selectValue("SELECT amount FROM t_line WHERE k = 1").toDecimal()->rounded(2), d)
+            << text;
+    }
+    EXPECT_EQ(tx_->selectValue("SELECT 0.1 + 0.2").toDecimal()->toString(), "0.3");
+}
+
+}  // namespace
+}  // namespace host::db

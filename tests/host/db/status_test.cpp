@@ -1,0 +1,196 @@
+// Status codes after each kind of statement, and parameter binding.
+#include <sqlite3.h>
+
+#include "temp_database.h"
+
+namespace host::db {
+namespace {
+
+class StatusTest : public testing::TempDatabase {
+protected:
+    void SetUp() override {
+        TempDatabase::SetUp();
+        setup("CREATE TABLE item (code TEXT PRIMARY KEY, name TEXT, qty NUMERIC(18,4));"
+              "INSERT INTO item VALUES ('A', 'apple', 1.5), ('B', 'bread', 2), ('C', 'corn', NULL);");
+    }
+};
+
+TEST_F(StatusTest, SelectIntoOneNoneOrSeveralRows) {
+    std::vector<Value> into{Value("unchanged")};
+    EXPECT_EQ(tx_->selectInto("SELECT name, qty FROM item WHERE code = :c", {{"c", Value("A")}}, into), 0);
+    EXPECT_EQ(tx_->sqlcode(), 0);
+    EXPECT_EQ(tx_->sqlnrows(), 1);
+    ASSERT_EQ(into.size(), 2u);
+    EXPECT_EQ(into[0], Value("apple"));
+    EXPECT_EQ(into[1], Value(*Decimal::parse("1.5")));
+
+    into = {Value("unchanged")};
+    EXPECT_EQ(tx_->selectInto("SELECT name FROM item WHERE code = :c", {{"c", Value("Z")}}, into), 100);
+    EXPECT_EQ(tx_->sqlcode(), 100);
+    EXPECT_EQ(tx_->sqlnrows(), 0);
+    EXPECT_EQ(into, std::vector<Value>{Value("unchanged")});
+
+    EXPECT_EQ(tx_->selectInto("SELECT name FROM item", {}, into), -1);
+    EXPECT_EQ(tx_->sqlcode(), -1);
+    EXPECT_EQ(tx_->sqlerrtext(), "SELECT ... INTO returned more than one row");
+    EXPECT_EQ(into, std::vector<Value>{Value("unchanged")});
+
+    // The statement is usable again after each outcome.
+    EXPECT_EQ(tx_->selectValue("SELECT qty FROM item WHERE code = 'B'"), Value(2));
+    EXPECT_TRUE(tx_->selectValue("SELECT qty FROM item WHERE code = 'C'").isNull());
+    EXPECT_EQ(tx_->sqlcode(), 0);
+}
+
+TEST_F(StatusTest, CursorFetchesEveryRowThenReportsTheEnd) {
+    Cursor cur = tx_->declare("SELECT code, qty FROM item WHERE code >= :from ORDER BY code");
+    std::vector<Value> row;
+    EXPECT_EQ(cur.fetch(row), -1);  // not open yet
+    ASSERT_EQ(cur.open({{":from", Value("B")}}), 0);
+    EXPECT_TRUE(cur.isOpen());
+    std::vector<std::string> codes;
+    while (cur.fetch(row) == 0) {
+        EXPECT_EQ(tx_->sqlnrows(), 1);
+        codes.push_back(row[0].toString());
+    }
+    EXPECT_EQ(tx_->sqlcode(), 100);
+    EXPECT_EQ(codes, (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(cur.fetch(row), 100);  // stays at the end, does not start over
+    EXPECT_EQ(cur.close(), 0);
+
+    // Re-opened with other parameters it reads afresh.
+    ASSERT_EQ(cur.open({{"from", Value("A")}}), 0);
+    int rows = 0;
+    while (cur.fetch(row) == 0) ++rows;
+    EXPECT_EQ(rows, 3);
+    cur.close();
+
+    // A cursor keeps its place while the same text runs elsewhere.
+    Cursor outer = tx_->declare("SELECT code FROM item ORDER BY code");
+    ASSERT_EQ(outer.open(), 0);
+    ASSERT_EQ(outer.fetch(row), 0);
+    std::vector<Value> other;
+    EXPECT_EQ(tx_->selectInto("SELECT code FROM item ORDER BY code", {}, other), -1);  // 3 rows
+    ASSERT_EQ(outer.fetch(row), 0);
+    EXPECT_EQ(row[0], Value("B"));
+}
+
+TEST_F(StatusTest, WritesReportChangedRows) {
+    EXPECT_EQ(tx_->execute("UPDATE item SET qty = 0 WHERE code IN ('A', 'B')"), 0);
+    EXPECT_EQ(tx_->sqlnrows(), 2);
+    // A write that touches nothing is not an error and not 100.
+    EXPECT_EQ(tx_->execute("UPDATE item SET qty = 0 WHERE code = 'nothing'"), 0);
+    EXPECT_EQ(tx_->sqlnrows(), 0);
+    EXPECT_EQ(tx_->execute("DELETE FROM item WHERE code = 'nothing'"), 0);
+    EXPECT_EQ(tx_->sqlnrows(), 0);
+    // DDL does not carry over the count of an earlier write.
+    EXPECT_EQ(tx_->execute("CREATE TABLE other (x)"), 0);
+    EXPECT_EQ(tx_->sqlnrows(), 0);
+}
+
+TEST_F(StatusTest, ErrorsCarryTheDatabaseCodeAndText) {
+    EXPECT_EQ(tx_->execute("INSERT INTO item (code) VALUES ('A')"), -1);
+    EXPECT_EQ(tx_->sqldbcode(), SQLITE_CONSTRAINT_PRIMARYKEY);
+    EXPECT_NE(tx_->sqlerrtext().find("UNIQUE constraint failed: item.code"), std::string::npos);
+    EXPECT_EQ(tx_->execute("UPDATE nosuch SET x = 1"), -1);
+    EXPECT_EQ(tx_->sqldbcode(), SQLITE_ERROR);
+    EXPECT_NE(tx_->sqlerrtext().find("no such table: nosuch"), std::string::npos);
+    // Success clears the error.
+    EXPECT_EQ(tx_->execute("UPDATE item SET name = name"), 0);
+    EXPECT_EQ(tx_->sqldbcode(), 0);
+    EXPECT_EQ(tx_->sqlerrtext(), "");
+    // One statement per call: a second one is refused, not silently dropped.
+    EXPECT_EQ(tx_->execute("DELETE FROM item; DELETE FROM item"), -1);
+    EXPECT_EQ(count(*tx_, "item"), 3);
+}
+
+TEST_F(StatusTest, ParametersBindValuesNeverSql) {
+    const std::string tricky = "O'Brien \"50%\" off; DROP TABLE item; --";
+    ASSERT_EQ(tx_->execute("INSERT INTO item (code, name) VALUES (:code, :name)",
+                           {{"code", Value("Q")}, {":name", Value(tricky)}}),
+              0)
+        << tx_->sqlerrtext();
+    EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = ?", {{"", Value("Q")}}),
+              Value(tricky));
+    // '%' in a bound value is text to LIKE's pattern only where the SQL says so.
+    EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p", {{"p", Value("%50\\%%")}}),
+              Value(0));
+    EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p ESCAPE '\\'",
+                               {{"p", Value("%50\\%%")}}),
+              Value(1));
+    EXPECT_EQ(count(*tx_, "item"), 4);
+}
+
+TEST_F(StatusTest, MissingParameterIsAnError) {
+    EXPECT_EQ(tx_->execute("UPDATE item SET name = :name WHERE code = :code", {{"name", Value("x")}}), -1);
+    EXPECT_EQ(tx_->sqlerrtext(), "missing parameter :code");
+    EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = 'A'"), Value("apple"));
+    // Values the statement does not use are ignored; a null is a value.
+    EXPECT_EQ(tx_->execute("UPDATE item SET name = :name WHERE code = 'A'",
+                           {{"name", Value()}, {"unused", Value(1)}}),
+              0);
+    EXPECT_TRUE(tx_->selectValue("SELECT name FROM item WHERE code = 'A'").isNull());
+    EXPECT_EQ(tx_->execute("UPDATE item SET name = ? WHERE code = ?", {{"", Value("x")}}), -1);
+    EXPECT_EQ(tx_->sqlerrtext(), "missing parameter ?2");
+}
+
+TEST_F(StatusTest, ValueKindsBindAndReadBack) {
+    setup("CREATE TABLE t (k INTEGER PRIMARY KEY, v)");
+    const Decimal fraction = *Decimal::parse("12.3400");
+    struct Row {
+        Value in;
+        const char* storedType;
+        Value out;
+    };
+    const Row rows[] = {
+        {Value(), "null", Value()},
+        {Value(42), "integer", Value(42)},
+        {Value(*Decimal::parse("7.000")), "integer", Value(7)},
+        {Value(fraction), "real", Value(*Decimal::parse("12.34"))},
+        {Value(*Date::parse("2024-02-29")), "text", Value("2024-02-29")},
+        {Value(*DateTime::parse("2024-02-29 08:09:10")), "text", Value("2024-02-29 08:09:10")},
+        {Value(true), "integer", Value(1)},
+        {Value("text"), "text", Value("text")},
+    };
+    int k = 0;
+    for (const Row& r : rows) {
+        ++k;
+        ASSERT_EQ(tx_->execute("INSERT INTO t VALUES (:k, :v)", {{"k", Value(k)}, {"v", r.in}}), 0);
+        EXPECT_EQ(tx_->selectValue("SELECT typeof(v) FROM t WHERE k = :k", {{"k", Value(k)}}),
+                  Value(r.storedType))
+            << k;
+        EXPECT_EQ(tx_->selectValue("SELECT v FROM t WHERE k = :k", {{"k", Value(k)}}), r.out) << k;
+    }
+}
+
+TEST_F(StatusTest, PreparedStatementSteps) {
+    Statement ins = tx_->prepare("INSERT INTO item (code, name, qty) VALUES (?, ?, ?)");
+    ASSERT_TRUE(ins.valid());
+    EXPECT_EQ(ins.parameterCount(), 3);
+    for (int i = 0; i < 5; ++i) {
+        ins.bindText(1, "P" + std::to_string(i));
+        ins.bindText(2, "name");
+        ins.bindDouble(3, 0.25 * i);
+        EXPECT_EQ(ins.step(), 100);
+        EXPECT_EQ(tx_->sqlcode(), 0);
+        EXPECT_EQ(tx_->sqlnrows(), 1);
+        ins.reset();
+    }
+    EXPECT_TRUE(tx_->inTransaction());  // the first write opened the unit
+
+    Statement sel = tx_->prepare("SELECT code, qty FROM item WHERE code LIKE :p ORDER BY code");
+    EXPECT_EQ(sel.parameterIndex("p"), 1);
+    EXPECT_EQ(sel.parameterIndex(":p"), 1);
+    sel.bindAll({{"p", Value("P%")}});
+    std::vector<std::string> seen;
+    while (sel.step() == 0) seen.push_back(std::string(sel.columnText(0)) + "=" + sel.column(1).toString());
+    EXPECT_EQ(tx_->sqlcode(), 100);
+    EXPECT_EQ(seen, (std::vector<std::string>{"P0=0", "P1=0.25", "P2=0.5", "P3=0.75", "P4=1"}));
+    EXPECT_EQ(sel.columnName(1), "qty");
+    sel.reset();
+
+    EXPECT_FALSE(tx_->prepare("SELEC nonsense").valid());
+    EXPECT_EQ(tx_->sqlcode(), -1);
+}
+
+}  // namespace
+}  // namespace host::db

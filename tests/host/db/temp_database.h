@@ -1,0 +1,58 @@
+#pragma once
+// A fresh SQLite file per test, removed (with its WAL files) afterwards, and
+// a helper to open further connections to it.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/db/transaction.h"
+
+namespace host::db::testing {
+
+class TempDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("jxc_db_test_" + std::to_string(::getpid()) + "_" +
+                  std::to_string(counter++) + ".db"))
+                    .string();
+        removeFiles();
+        tx_ = connect();
+        ASSERT_TRUE(tx_);
+    }
+    void TearDown() override {
+        tx_.reset();
+        removeFiles();
+    }
+    std::unique_ptr<Transaction> connect() {
+        std::string error;
+        auto tx = Transaction::open(path_, &error);
+        EXPECT_TRUE(tx) << error;
+        return tx;
+    }
+    // Runs `sql` and commits, failing the test on any error.
+    void setup(const std::string& sql) {
+        ASSERT_EQ(tx_->executeScript(sql), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(tx_->commit(), 0) << tx_->sqlerrtext();
+    }
+    int64_t count(Transaction& tx, const std::string& table) {
+        return *tx.selectValue("SELECT count(*) FROM " + table).toInteger();
+    }
+
+    std::string path_;
+    std::unique_ptr<Transaction> tx_;
+
+private:
+    void removeFiles() {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(path_ + suffix);
+    }
+};
+
+}  // namespace host::db::testing

@@ -1,0 +1,196 @@
+// Units of work: what a second connection sees after commit and rollback,
+// and failures injected mid-way leaving nothing behind.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <latch>
+#include <thread>
+
+#include "temp_database.h"
+
+namespace host::db {
+namespace {
+
+class TransactionTest : public testing::TempDatabase {
+protected:
+    void SetUp() override {
+        TempDatabase::SetUp();
+        setup("CREATE TABLE t_sheet (sheet_no TEXT PRIMARY KEY, amount NUMERIC(18,2));"
+              "CREATE TABLE T_Stock (item TEXT PRIMARY KEY, qty NUMERIC(18,4));"
+              "INSERT INTO T_Stock VALUES ('A', 10);");
+        other_ = connect();
+        ASSERT_TRUE(other_);
+    }
+    void TearDown() override {
+        other_.reset();
+        TempDatabase::TearDown();
+    }
+    // Three writes of one document: a sheet, a stock change, a second line.
+    int writeDocument(Transaction& tx) {
+        if (tx.execute("INSERT INTO t_sheet VALUES (:no, :amt)",
+                       {{"no", Value("S1")}, {"amt", Value(*Decimal::parse("12.50"))}}) != 0)
+            return -1;
+        if (tx.execute("UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'") != 0) return -1;
+        if (tx.execute("INSERT INTO t_sheet VALUES ('S2', 1)") != 0) return -1;
+        return 0;
+    }
+    // What a fresh reader sees: sheets and the stock of 'A'.
+    std::string committedState() {
+        return std::to_string(count(*other_, "t_sheet")) + " sheets, qty " +
+               other_->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'").toString();
+    }
+
+    std::unique_ptr<Transaction> other_;
+};
+
+TEST_F(TransactionTest, CommitPublishesRollbackUndoes) {
+    EXPECT_FALSE(tx_->inTransaction());
+    ASSERT_EQ(writeDocument(*tx_), 0);
+    EXPECT_TRUE(tx_->inTransaction());
+    EXPECT_EQ(count(*tx_, "t_sheet"), 2);          // the writer sees its own work
+    EXPECT_EQ(committedState(), "0 sheets, qty 10");  // nobody else does yet
+    EXPECT_EQ(tx_->rollback(), 0);
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(count(*tx_, "t_sheet"), 0);
+
+    ASSERT_EQ(writeDocument(*tx_), 0);
+    EXPECT_EQ(tx_->commit(), 0);
+    EXPECT_EQ(committedState(), "2 sheets, qty 9");
+    // Nothing open: both are harmless.
+    EXPECT_EQ(tx_->commit(), 0);
+    EXPECT_EQ(tx_->rollback(), 0);
+    EXPECT_EQ(tx_->sqlcode(), 0);
+}
+
+TEST_F(TransactionTest, ReadsDoNotOpenAUnit) {
+    EXPECT_EQ(count(*tx_, "T_Stock"), 1);
+    Cursor c = tx_->declare("SELECT item FROM T_Stock");
+    ASSERT_EQ(c.open(), 0);
+    std::vector<Value> row;
+    EXPECT_EQ(c.fetch(row), 0);
+    c.close();
+    EXPECT_FALSE(tx_->inTransaction());
+    // So the other connection can write without waiting.
+    EXPECT_EQ(other_->execute("UPDATE T_Stock SET qty = 11"), 0);
+    EXPECT_EQ(other_->commit(), 0);
+    EXPECT_EQ(tx_->selectValue("SELECT qty FROM T_Stock"), Value(11));
+}
+
+TEST_F(TransactionTest, UnitOfWorkRollsBackOnScopeExit) {
+    {
+        UnitOfWork unit(*tx_);
+        ASSERT_EQ(writeDocument(*tx_), 0);
+        // leaves scope without commit, as on an early return
+    }
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(count(*tx_, "t_sheet"), 0);
+    {
+        UnitOfWork unit(*tx_);
+        ASSERT_EQ(writeDocument(*tx_), 0);
+        EXPECT_EQ(unit.commit(), 0);
+    }
+    EXPECT_EQ(committedState(), "2 sheets, qty 9");
+}
+
+TEST_F(TransactionTest, FailedNthStatementLeavesNothingAfterRollback) {
+    for (int n = 1; n <= 3; ++n) {
+        tx_->faults().failNthStatement(n);
+        {
+            UnitOfWork unit(*tx_);
+            EXPECT_EQ(writeDocument(*tx_), -1) << n;
+            EXPECT_EQ(tx_->sqlcode(), -1);
+            EXPECT_EQ(tx_->sqldbcode(), FaultInjector::kInjectedCode);
+            EXPECT_EQ(tx_->sqlerrtext(), "injected fault");
+        }
+        EXPECT_EQ(committedState(), "0 sheets, qty 10") << n;
+        EXPECT_EQ(count(*tx_, "t_sheet"), 0);
+        EXPECT_FALSE(tx_->faults().armed());  // fires once
+    }
+    EXPECT_EQ(tx_->faults().failuresInjected(), 3);
+    // The commit itself counts as a statement; a failed commit rolls back.
+    tx_->faults().failNthStatement(4);
+    ASSERT_EQ(writeDocument(*tx_), 0);
+    EXPECT_EQ(tx_->commit(), -1);
+    EXPECT_EQ(tx_->sqldbcode(), FaultInjector::kInjectedCode);
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(committedState(), "0 sheets, qty 10");
+}
+
+TEST_F(TransactionTest, FailedWritesToOneTableLeaveNothingAfterRollback) {
+    tx_->faults().failWritesTo("t_stock");  // matched without regard to case
+    // Reads of the table and writes to other tables go through.
+    EXPECT_EQ(count(*tx_, "T_Stock"), 1);
+    {
+        UnitOfWork unit(*tx_);
+        EXPECT_EQ(writeDocument(*tx_), -1);
+        EXPECT_EQ(tx_->sqlerrtext(), "injected fault");
+        EXPECT_EQ(count(*tx_, "t_sheet"), 1);  // the first insert went in...
+    }
+    EXPECT_EQ(committedState(), "0 sheets, qty 10");  // ...and was rolled back
+    for (const char* sql : {"INSERT OR REPLACE INTO main.\"T_STOCK\" VALUES ('B', 1)",
+                            "DELETE FROM t_stock", "update [t_stock] set qty = 0"}) {
+        EXPECT_EQ(tx_->execute(sql), -1) << sql;
+    }
+    Statement st = tx_->prepare("REPLACE INTO T_Stock VALUES ('C', 3)");
+    EXPECT_EQ(st.step(), -1);
+    st.reset();
+    tx_->faults().clear();
+    EXPECT_EQ(st.step(), 100);
+    EXPECT_EQ(tx_->commit(), 0);
+    EXPECT_EQ(count(*other_, "T_Stock"), 2);
+}
+
+TEST_F(TransactionTest, FaultsReachCursorsAndStatements) {
+    tx_->faults().failNthStatement(1);
+    Cursor c = tx_->declare("SELECT item FROM T_Stock");
+    EXPECT_EQ(c.open(), -1);
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(c.open(), 0);
+
+    // A statement is checked on its first step only, not on every row.
+    setup("INSERT INTO T_Stock VALUES ('B', 1), ('C', 2)");
+    Statement st = tx_->prepare("SELECT item FROM T_Stock");
+    tx_->faults().failNthStatement(2);
+    EXPECT_EQ(st.step(), 0);
+    EXPECT_EQ(st.step(), 0);
+    EXPECT_EQ(st.step(), 0);
+    EXPECT_EQ(st.step(), 100);
+    EXPECT_EQ(st.step(), -1);  // a new run of the statement
+    EXPECT_EQ(tx_->sqldbcode(), FaultInjector::kInjectedCode);
+}
+
+TEST_F(TransactionTest, TwoWorkstationsApproveTheSameSheetOnce) {
+    // Both read the sheet as unapproved and try to approve it; the write lock
+    // taken by BEGIN IMMEDIATE serialises them, so exactly one changes it.
+    setup("CREATE TABLE t_check (sheet_no TEXT PRIMARY KEY, approve_flag TEXT);"
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+          "INSERT INTO t_check SELECT 'PD' || i, '0' FROM n;");
+    for (int i = 1; i <= 10; ++i) {
+        const std::string sheet = "PD" + std::to_string(i);
+        int64_t changed[2] = {-1, -1};
+        int codes[2] = {-1, -1};
+        std::latch start(2);
+        auto approve = [&](Transaction& tx, int who) {
+            start.arrive_and_wait();
+            UnitOfWork unit(tx);
+            if (tx.execute("UPDATE t_check SET approve_flag='1' WHERE sheet_no=? AND approve_flag='0'",
+                           {{"", Value(sheet)}}) != 0)
+                return;
+            changed[who] = tx.sqlnrows();
+            // Hold the unit open a moment so the other workstation is
+            // certainly inside its own attempt meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            codes[who] = unit.commit();
+        };
+        std::thread first([&] { approve(*tx_, 0); });
+        std::thread second([&] { approve(*other_, 1); });
+        first.join();
+        second.join();
+        EXPECT_EQ(codes[0], 0) << sheet;
+        EXPECT_EQ(codes[1], 0) << sheet;
+        EXPECT_EQ(changed[0] + changed[1], 1) << sheet;
+    }
+}
+
+}  // namespace
+}  // namespace host::db

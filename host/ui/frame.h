@@ -73,6 +73,7 @@ public:
 private:
     void windowClosed(Window& window);
     std::unique_ptr<Window> create(std::string_view className);
+    Value runResponse(std::unique_ptr<Window> window, const Message& param);
 
     Context& context_;
     const WindowRegistry& registry_;
@@ -80,7 +81,7 @@ private:
     std::vector<std::unique_ptr<Window>> closed_;
     Window* active_ = nullptr;
     std::string lastError_;
-    int depth_ = 0;
+    std::vector<Window*> announced_;  // windows the renderer was told about
 };
 
 }  // namespace host::ui

@@ -33,7 +33,11 @@ public:
     std::vector<std::string> classNames() const;
 
 private:
-    std::map<std::string, WindowFactory> factories_;  // lower-case name
+    struct Entry {
+        std::string className;  // as registered
+        WindowFactory factory;
+    };
+    std::map<std::string, Entry> factories_;  // by lower-case name
 };
 
 }  // namespace host::ui

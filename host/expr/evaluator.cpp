@@ -162,14 +162,24 @@ Value AggregateNode::eval(const RowContext& ctx, long row) const {
     auto [first, last] = ctx.aggregateRows(range, groupLevel, row);
     if (first < 1) first = 1;
     if (first > last) {
-        if (fn == AggregateFunction::Count) return Value(int64_t{0});
-        if (fn == AggregateFunction::Sum) return Value(int64_t{0});
-        return Value();
+        switch (fn) {
+            case AggregateFunction::Count:
+            case AggregateFunction::CountNull:
+            case AggregateFunction::Sum:
+            case AggregateFunction::CumulativeSum: return Value(int64_t{0});
+            default: return Value();
+        }
     }
     const Node& arg = *kids[0];
 
     if (fn == AggregateFunction::First) return arg.eval(ctx, first);
     if (fn == AggregateFunction::Last) return arg.eval(ctx, last);
+    if (fn == AggregateFunction::CountNull) {
+        int64_t n = 0;
+        for (long r = first; r <= last; ++r) n += arg.eval(ctx, r).isNull() ? 1 : 0;
+        return Value(n);
+    }
+    if (fn == AggregateFunction::CumulativeSum) last = std::min(last, std::max(row, first - 1));
 
     std::vector<Value> distinctValues;
     auto each = [&](auto&& visit) {
@@ -192,7 +202,8 @@ Value AggregateNode::eval(const RowContext& ctx, long row) const {
 
     try {
         switch (fn) {
-            case AggregateFunction::Sum: {
+            case AggregateFunction::Sum:
+            case AggregateFunction::CumulativeSum: {
                 Total t;
                 each([&](const Value& v) { t.add(v); });
                 return t.value();
@@ -222,6 +233,18 @@ Value AggregateNode::eval(const RowContext& ctx, long row) const {
                     if (c && (greatest ? *c > 0 : *c < 0)) best = v;
                 });
                 return best;
+            }
+            case AggregateFunction::Median: {
+                std::vector<Decimal> numbers;
+                each([&](const Value& v) {
+                    if (auto d = v.toDecimal()) numbers.push_back(*d);
+                });
+                if (numbers.empty()) return Value();
+                std::sort(numbers.begin(), numbers.end());
+                size_t mid = numbers.size() / 2;
+                if (numbers.size() % 2 == 1) return Value(numbers[mid]);
+                auto q = Decimal::divide(numbers[mid - 1] + numbers[mid], Decimal(2));
+                return q ? Value(q->normalized()) : Value();
             }
             default: break;
         }

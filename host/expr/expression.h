@@ -92,6 +92,12 @@ private:
     bool bound_ = false;  // evaluate() gives null until bind() succeeded
 };
 
+// The grid's comparison of two values, as `=`, `<` ... evaluate it; nullopt
+// when either side is null. Numbers compare by value (integer and decimal
+// mixed), strings bytewise; a string against a number, date or time is read as
+// one when it can be. A grid answering finds from an index must agree with it.
+std::optional<int> compare(const Value& a, const Value& b);
+
 // A string literal for `text` that any expression can embed safely: whatever
 // the operator typed (quotes, tildes, operators), it stays one string value.
 std::string quoteLiteral(std::string_view text);

@@ -125,7 +125,11 @@ struct CallNode final : Node {
     bool patternInvalid = false;
 };
 
-enum class AggregateFunction { Sum, Avg, Count, Max, Min, First, Last };
+enum class AggregateFunction {
+    Sum, Avg, Count, Max, Min, First, Last, Median,
+    CountNull,      // rows whose value is null
+    CumulativeSum,  // from the range's first row to the current row
+};
 
 struct AggregateNode final : Node {
     AggregateNode(AggregateFunction fn, int column) : Node(NodeKind::Aggregate, column), fn(fn) {}

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/expr/expression.h"
 #include "host/expr/lexer.h"
 
 namespace host::expr {
@@ -104,6 +105,8 @@ std::optional<int> compareValues(const Value& a, const Value& b, const TextForms
     if (isNumeric(ta) && tb == ValueType::Boolean) return compareNumbers(a, Value(boolRank(b)));
     return compareTexts(a.toString(), b.toString());
 }
+
+std::optional<int> compare(const Value& a, const Value& b) { return compareValues(a, b); }
 
 bool compareHolds(CompareOp op, int cmp) {
     switch (op) {

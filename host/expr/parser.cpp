@@ -25,7 +25,9 @@ std::optional<AggregateFunction> aggregateNamed(std::string_view name) {
         {"sum", AggregateFunction::Sum},     {"avg", AggregateFunction::Avg},
         {"count", AggregateFunction::Count}, {"max", AggregateFunction::Max},
         {"min", AggregateFunction::Min},     {"first", AggregateFunction::First},
-        {"last", AggregateFunction::Last},
+        {"last", AggregateFunction::Last},   {"median", AggregateFunction::Median},
+        {"countnull", AggregateFunction::CountNull},
+        {"cumulativesum", AggregateFunction::CumulativeSum},
     };
     for (const auto& e : table) {
         if (sameName(name, e.name)) return e.fn;

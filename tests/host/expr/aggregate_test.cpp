@@ -70,6 +70,12 @@ TEST_F(AggregateTest, TotalsOfTheSystem) {
         {"sum(in_amount for all)", 1, Value(0)},
         {"avg(in_amount for all)", 1, Value()},
         {"max(in_amount)", 1, Value()},
+        {"countnull(in_qty for all)", 1, Value(1)},
+        {"cumulativesum(in_qty for all)", 1, dec("12")},
+        {"cumulativesum(in_qty for all)", 3, dec("23")},
+        {"cumulativesum(in_qty for group 1)", 4, dec("16")},
+        {"median(in_qty for all)", 1, dec("8")},
+        {"median(num1 for all)", 1, dec("2.5")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expr);

@@ -124,7 +124,8 @@ TEST(ExpressionErrors, RuntimeTypeMismatchesGiveValuesNotExceptions) {
         "fill('x', 1000000000000)", "space(-1)", "mid(item_no, -5, 2)", "replace(item_no, 0, 1, 'x')",
         "daysafter(when_at, 'never')", "string(when_at, '#,##0.00')", "string(qty, 'yyyy')",
         "when_at like 'x%'", "1 / 0.0", "abs(item_no)", "case(when_at when 1 then 2)",
-        "date(99999, 1, 1)", "relativedate(when_at, 100000000)",
+        "date(99999, 1, 1)", "relativedate(when_at, 100000000)", "median(item_no for all)",
+        "cumulativesum(qty for all)", "avg(qty for all)",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);

@@ -400,3 +400,36 @@ TEST(ExpressionEvaluate, RebindFollowsTheScope) {
 
 }  // namespace
 }  // namespace host::expr::testing
+
+namespace host::expr::testing {
+namespace {
+
+// The comparison a grid's find index relies on is the one `=` evaluates.
+TEST(ExpressionCompare, AgreesWithTheOperators) {
+    struct Case {
+        Value a, b;
+        std::optional<int> expected;
+    } cases[] = {
+        {dec("5.00"), Value(5), 0},
+        {Value("5"), Value(5), 0},
+        {Value(Date{2024, 3, 15}), Value("2024-03-15"), 0},
+        {Value(Date{2024, 3, 15}), Value("20240316"), -1},
+        {Value("b"), Value("a"), 1},
+        {Value(), Value(1), std::nullopt},
+        {Value(1), Value(), std::nullopt},
+    };
+    TestGrid grid({"a", "b"});
+    long row = grid.addRow();
+    auto eq = Expression::parse("a = b", nullptr);
+    ASSERT_TRUE(eq && eq->bind(grid, nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(show(c.a) + " vs " + show(c.b));
+        EXPECT_EQ(compare(c.a, c.b), c.expected);
+        grid.set(row, "a", c.a);
+        grid.set(row, "b", c.b);
+        EXPECT_EQ(eq->test(grid, row), c.expected == 0);
+    }
+}
+
+}  // namespace
+}  // namespace host::expr::testing

@@ -43,6 +43,8 @@ public:
     app::Host& host() const;
 
     bool hasTransaction() const { return sqlca_ != nullptr; }
+    bool hasUi() const { return ui_ != nullptr; }
+    bool hasClock() const { return clock_ != nullptr; }
     bool hasIni() const { return ini_ != nullptr; }
     bool hasFrame() const { return frame_ != nullptr; }
     bool hasHost() const { return host_ != nullptr; }

@@ -56,8 +56,8 @@ public:
     void setLiveScroll(bool on);
 
     // --- current cell --------------------------------------------------------
-    long row() const { return row_; }           // 0 when the grid has no current row
-    const std::string& column() const { return column_; }  // current column name
+    long row() const;            // 0 when the grid has no current row
+    std::string column() const;  // current column name, "" when none
     // Moves the current row (runs onRowFocusChanged and onItemFocusChanged
     // when it changed). 1 on success, -1 for a row out of range.
     int setRow(long row);
@@ -80,7 +80,7 @@ public:
     int typeText(long row, std::string_view column, std::string_view text);
     // Text being edited in the current cell and not yet accepted.
     void setEditText(std::string text);
-    const std::optional<std::string>& editText() const { return editText_; }
+    std::optional<std::string> editText() const;
     // Moves the pending edit into the grid with the same checks as typeText.
     // 1 when there was nothing to accept or it was stored, -1 when rejected.
     // Inside onItemChanged of this grid it does not raise item-changed again.
@@ -103,9 +103,9 @@ public:
     // The row count, -1 on failure.
     long retrieve(const std::vector<Value>& arguments = {});
     // Accepts the pending edit, runs onUpdateStart (1 cancels: nothing is
-    // written and 1 is returned, as for a successful update), then writes the
-    // grid's rows. 1 success, -1 failure. lastUpdateCancelled() tells a
-    // cancelled update from a written one.
+    // written), then writes the grid's rows through the transaction (no
+    // commit). 1 written, 0 cancelled by update-start, -1 failure (the
+    // transaction holds the error; rows unchanged).
     int update();
     bool lastUpdateCancelled() const { return lastUpdateCancelled_; }
 
@@ -124,22 +124,19 @@ public:
     std::function<void()> onConstructed;
 
 private:
-    int store(long row, const std::string& column, const std::string& text);
-    void moveTo(long row, const std::string& column);
-    std::string resolveColumn(std::string_view column) const;
+    void installHooks();
+    void moveTo(long row, int column);
+    int columnNumber(std::string_view column) const;  // 0-based data column, -1 unknown
+    void showMessage(const std::string& text);
 
     std::unique_ptr<dataview::ResultGrid> owned_;
     dataview::ResultGrid* grid_ = nullptr;
     std::string definition_;
     bool readOnly_ = false;
     bool liveScroll_ = false;
-    long row_ = 0;
-    std::string column_;
     long firstVisible_ = 1;
     std::vector<long> selectedRows_;
     bool allSelected_ = false;
-    std::optional<std::string> editText_;
-    bool inItemChanged_ = false;
     bool lastUpdateCancelled_ = false;
 };
 

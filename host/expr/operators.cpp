@@ -165,11 +165,7 @@ Value arithmetic(ArithOp op, const Value& a, const Value& b) {
                 return host::add(a, b);
             case ArithOp::Subtract: return host::subtract(a, b);
             case ArithOp::Multiply: return host::multiply(a, b);
-            case ArithOp::Divide: {
-                Value q = host::divide(a, b);
-                if (q.type() == ValueType::Decimal) return Value(q.decimal().normalized());
-                return q;
-            }
+            case ArithOp::Divide: return host::divide(a, b);  // 18 places, normalized
             case ArithOp::Power: return power(a, b);
         }
     } catch (const std::exception&) {

@@ -1,0 +1,37 @@
+-- Point of sale: sale lines and current stock.
+
+CREATE TABLE IF NOT EXISTS pos_t_saleflow (
+    com_no       INTEGER PRIMARY KEY AUTOINCREMENT,
+    flow_id      integer,
+    flow_no      char(14),
+    branch_no    char(6),
+    item_no      varchar(13),
+    source_price numeric(16,4) DEFAULT 0,
+    sale_price   numeric(16,4) DEFAULT 0,
+    sale_qnty    numeric(16,4) DEFAULT 0,
+    sale_money   numeric(16,4) DEFAULT 0,
+    sell_way     char(1)     DEFAULT 'A',  -- 'B' return, 'C' price difference counts as 0
+    oper_id      varchar(4),
+    sale_man     varchar(4),
+    counter_no   varchar(4),
+    oper_date    datetime,
+    remote_flag  char(1)     DEFAULT '0'
+);
+CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_date ON pos_t_saleflow (oper_date, branch_no, item_no);
+CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_branch_item ON pos_t_saleflow (branch_no, item_no, oper_date);
+CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_flow_no ON pos_t_saleflow (flow_no);
+
+-- Current stock per item and warehouse.
+CREATE VIEW IF NOT EXISTS pos_v_stock_total AS
+SELECT s.item_no       AS v_item_no,
+       i.item_subno    AS v_item_subno,
+       s.branch_no     AS v_branch_no,
+       s.stock_qty     AS v_stock_total,
+       i.item_name     AS v_item_name,
+       i.item_subname  AS v_item_subname,
+       i.item_clsno    AS v_item_clsno,
+       i.item_brand    AS v_item_brand,
+       i.item_brand    AS v_item_brandname
+  FROM ic_t_branch_stock s
+  LEFT JOIN bi_t_item_info i ON i.item_no = s.item_no;
+

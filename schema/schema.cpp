@@ -1,0 +1,77 @@
+#include "schema/schema.h"
+
+#include <regex>
+#include <string>
+
+#include "host/db/transaction.h"
+
+namespace schema {
+
+const std::vector<Script>& scripts() { return detail::embeddedScripts(); }
+
+std::vector<std::string> tableNames() {
+    static const std::regex createTable(
+        R"(CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+([A-Za-z_][A-Za-z0-9_]*))",
+        std::regex::icase);
+    std::vector<std::string> names;
+    for (const Script& script : scripts()) {
+        std::string sql(script.sql);
+        for (auto it = std::sregex_iterator(sql.begin(), sql.end(), createTable);
+             it != std::sregex_iterator(); ++it)
+            names.push_back((*it)[1].str());
+    }
+    return names;
+}
+
+int storedVersion(host::db::Transaction& tx) {
+    host::Value exists = tx.selectValue(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sys_t_schema_version'");
+    if (exists.isNull() || exists.type() != host::ValueType::Integer || exists.integer() == 0)
+        return 0;
+    host::Value v = tx.selectValue("SELECT version FROM sys_t_schema_version WHERE id = 1");
+    if (v.isNull() || v.type() != host::ValueType::Integer) return 0;
+    return static_cast<int>(v.integer());
+}
+
+namespace {
+
+int failAndRollBack(host::db::Transaction& tx, const std::string& what) {
+    std::string text = what;
+    if (!tx.sqlerrtext().empty()) text += ": " + tx.sqlerrtext();
+    int64_t code = tx.sqldbcode();
+    tx.rollback();
+    return tx.fail(code, text);
+}
+
+}  // namespace
+
+int create(host::db::Transaction& tx) {
+    if (!tx.inTransaction() && tx.begin() != 0)
+        return failAndRollBack(tx, "cannot start the schema transaction");
+
+    int existing = storedVersion(tx);
+    if (tx.sqlcode() == -1) return failAndRollBack(tx, "cannot read the schema version");
+    if (existing > kVersion) {
+        tx.rollback();
+        return tx.fail(0, "the database has schema version " + std::to_string(existing) +
+                              ", newer than this program's version " + std::to_string(kVersion));
+    }
+
+    for (const Script& script : scripts()) {
+        if (tx.executeScript(script.sql) != 0)
+            return failAndRollBack(tx, "schema script " + std::string(script.name) + " failed");
+    }
+
+    // Migrations from older versions go here, one step per version.
+
+    if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "
+                   "ON CONFLICT (id) DO UPDATE SET version = excluded.version "
+                   "WHERE version <> excluded.version",
+                   {{":v", host::Value(kVersion)}}) != 0)
+        return failAndRollBack(tx, "cannot record the schema version");
+
+    if (tx.commit() != 0) return failAndRollBack(tx, "cannot commit the schema");
+    return 0;
+}
+
+}  // namespace schema

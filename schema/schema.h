@@ -1,0 +1,36 @@
+#pragma once
+// The database schema of the system: every table, view and index, created
+// from the embedded SQL scripts, and the schema version kept in the database.
+
+#include <string>
+#include <vector>
+
+#include "schema/embedded.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace schema {
+
+// Version of the schema this program creates. Raise it with every change that
+// an existing database needs a migration for.
+inline constexpr int kVersion = 1;
+
+// The scripts in the order they are run (tables before the views over them).
+const std::vector<Script>& scripts();
+
+// Creates every table, view and index that is missing and records the schema
+// version, in one transaction that is committed on success and rolled back on
+// failure. Running it again changes nothing. Returns 0, or -1 with the
+// reason in the transaction's sqlerrtext (also when the database was made by
+// a newer program).
+int create(host::db::Transaction& tx);
+
+// Schema version stored in the database; 0 when it has none.
+int storedVersion(host::db::Transaction& tx);
+
+// Names of the tables the schema defines, in script order.
+std::vector<std::string> tableNames();
+
+}  // namespace schema

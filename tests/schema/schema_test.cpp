@@ -1,0 +1,186 @@
+#include "schema/schema.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "host/db/transaction.h"
+
+namespace {
+
+using host::Value;
+using host::db::Transaction;
+
+struct ColumnInfo {
+    std::string type;
+    std::string defaultValue;
+    bool primaryKey = false;
+};
+
+class SchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        tx = Transaction::open(":memory:", &error);
+        ASSERT_TRUE(tx) << error;
+    }
+
+    std::map<std::string, ColumnInfo> columns(const std::string& table) {
+        std::map<std::string, ColumnInfo> result;
+        auto st = tx->prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)");
+        EXPECT_TRUE(st.valid()) << tx->sqlerrtext();
+        st.bindText(1, table);
+        while (st.step() == 0) {
+            ColumnInfo info;
+            info.type = std::string(st.columnText(1));
+            info.defaultValue = st.columnIsNull(2) ? "" : std::string(st.columnText(2));
+            info.primaryKey = st.columnInt(3) != 0;
+            result[std::string(st.columnText(0))] = info;
+        }
+        st.reset();
+        return result;
+    }
+
+    std::set<std::string> objects(const std::string& type) {
+        std::set<std::string> names;
+        auto st = tx->prepare("SELECT name FROM sqlite_master WHERE type = ?");
+        st.bindText(1, type);
+        while (st.step() == 0) names.insert(std::string(st.columnText(0)));
+        st.reset();
+        return names;
+    }
+
+    std::unique_ptr<Transaction> tx;
+};
+
+TEST_F(SchemaTest, CreatesEveryTableAndIsIdempotent) {
+    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    EXPECT_FALSE(tx->inTransaction());
+    auto tables = objects("table");
+    auto names = schema::tableNames();
+    ASSERT_GT(names.size(), 20u);
+    for (const auto& name : names) EXPECT_TRUE(tables.count(name)) << name;
+    // No table is defined twice across the scripts.
+    std::set<std::string> unique(names.begin(), names.end());
+    EXPECT_EQ(unique.size(), names.size());
+
+    tx->execute("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000001', 'x')");
+    ASSERT_EQ(tx->commit(), 0);
+    auto indexesBefore = objects("index");
+
+    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    EXPECT_EQ(objects("table"), tables);
+    EXPECT_EQ(objects("index"), indexesBefore);
+    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM bi_t_branch_info").integer(), 1);
+    EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
+}
+
+TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
+    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    struct Case {
+        const char* table;
+        std::vector<const char*> columns;
+    };
+    const Case cases[] = {
+        {"bi_t_item_info", {"item_no", "item_subno", "item_name", "py_str", "unit_no", "item_clsno",
+                            "sup_no", "price", "sale_price", "num1", "num2", "display_flag"}},
+        {"bi_t_item_cls", {"item_clsno", "item_clsname", "item_flag", "counter_flag"}},
+        {"bi_t_supcust_info", {"supcust_no", "supcust_flag", "sup_name", "check_out_flag",
+                               "check_out_date", "check_out_day", "other3"}},
+        {"ic_t_inout_store_master", {"sheet_no", "trans_no", "db_no", "voucher_no", "supcust_no",
+                                     "total_amount", "approve_flag", "oper_date", "branch_no",
+                                     "d_branch_no", "pay_date", "work_date", "coin_no"}},
+        {"ic_t_inout_store_detail", {"flow_id", "sheet_no", "item_no", "unit_factor", "in_qty",
+                                     "valid_price", "orgi_price", "sub_amount", "tax", "valid_date"}},
+        {"ic_t_flow", {"sheet_no", "voucher_no", "trans_no", "db_no", "branch_no", "d_branch_no",
+                       "supcust_no", "item_no", "oper_date", "real_qty", "in_price", "sale_price",
+                       "sheet_amount", "memo"}},
+        {"ic_t_branch_stock", {"branch_no", "item_no", "stock_qty", "cost_price", "display_flag"}},
+        {"ic_t_check_master", {"sheet_no", "approve_flag", "branch_no", "meno", "check_date"}},
+        {"ic_t_check_detail", {"flow_id", "sheet_no", "item_no", "real_qty", "stock_qty",
+                               "balance_qty", "memo"}},
+        {"ic_t_check_bak", {"branch_no", "item_no", "stock_qty"}},
+        {"co_t_order_main", {"sheet_no", "trans_no", "sup_no", "branch_no", "approve_flag",
+                             "order_status", "valid_date"}},
+        {"co_t_order_child", {"sheet_no", "item_no", "order_qnty", "in_price", "tax_rate"}},
+        {"pos_t_saleflow", {"com_no", "flow_no", "branch_no", "item_no", "source_price",
+                            "sale_price", "sale_qnty", "sale_money", "sell_way", "oper_date"}},
+        {"sa_t_operator_i", {"oper_id", "oper_name", "oper_pw", "oper_status"}},
+        {"sa_t_oper_grant", {"oper_id", "win_name", "grant_flag"}},
+        {"sys_t_system", {"var_name", "var_value"}},
+        {"sys_t_sheet_no", {"sheet_kind", "prefix", "last_no"}},
+    };
+    for (const Case& c : cases) {
+        auto cols = columns(c.table);
+        ASSERT_FALSE(cols.empty()) << c.table;
+        for (const char* col : c.columns) EXPECT_TRUE(cols.count(col)) << c.table << "." << col;
+    }
+}
+
+TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
+    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    auto item = columns("bi_t_item_info");
+    EXPECT_EQ(item["item_no"].type, "varchar(13)");
+    EXPECT_TRUE(item["item_no"].primaryKey);
+    EXPECT_EQ(item["price"].type, "numeric(16,4)");
+
+    auto master = columns("ic_t_inout_store_master");
+    EXPECT_EQ(master["sheet_no"].type, "char(14)");
+    EXPECT_EQ(master["approve_flag"].defaultValue, "'0'");
+    EXPECT_EQ(master["display_flag"].defaultValue, "'1'");
+    EXPECT_EQ(master["coin_no"].defaultValue, "'RMB'");
+    EXPECT_EQ(master["oper_date"].type, "datetime");
+
+    auto indexes = objects("index");
+    for (const char* ix : {"ix_ic_t_flow_branch_item_date", "ix_ic_t_flow_voucher",
+                           "ix_ic_t_inout_store_detail_sheet", "ix_ic_t_check_detail_sheet"})
+        EXPECT_TRUE(indexes.count(ix)) << ix;
+
+    // Identity columns are filled by the database and never reused.
+    ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI1', 1)"), 0);
+    int64_t first = tx->lastInsertId();
+    ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), 0);
+    ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI2', 1)"), 0);
+    EXPECT_GT(tx->lastInsertId(), first);
+
+    // A four-place decimal reads back exactly.
+    ASSERT_EQ(tx->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+                          "VALUES ('000001', '6900000000001', :q, :p)",
+                          {{":q", Value(*host::Decimal::parse("123456789.1234"))},
+                           {":p", Value(*host::Decimal::parse("0.0001"))}}),
+              0)
+        << tx->sqlerrtext();
+    std::vector<Value> row;
+    ASSERT_EQ(tx->selectInto("SELECT stock_qty, cost_price, display_flag FROM ic_t_branch_stock",
+                             {}, row),
+              0);
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[0].toDecimal()->rounded(4).toString(4), "123456789.1234");
+    EXPECT_EQ(row[1].toDecimal()->rounded(4).toString(4), "0.0001");
+    EXPECT_EQ(row[2].toString(), "1");
+    tx->rollback();
+}
+
+TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {
+    ASSERT_EQ(schema::create(*tx), 0);
+    ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v",
+                          {{":v", Value(schema::kVersion + 1)}}),
+              0);
+    ASSERT_EQ(tx->commit(), 0);
+    EXPECT_EQ(schema::create(*tx), -1);
+    EXPECT_NE(tx->sqlerrtext().find("newer"), std::string::npos) << tx->sqlerrtext();
+    EXPECT_FALSE(tx->inTransaction());
+}
+
+TEST_F(SchemaTest, AFailingScriptLeavesNothingBehind) {
+    tx->faults().failWritesTo("sys_t_schema_version");
+    EXPECT_EQ(schema::create(*tx), -1);
+    tx->faults().clear();
+    EXPECT_FALSE(objects("table").count("ic_t_flow"));
+}
+
+}  // namespace

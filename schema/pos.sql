@@ -35,3 +35,17 @@ SELECT s.item_no       AS v_item_no,
   FROM ic_t_branch_stock s
   LEFT JOIN bi_t_item_info i ON i.item_no = s.item_no;
 
+-- Point-of-sale day sums: one row per warehouse, item and day ("yyyymmdd").
+CREATE TABLE IF NOT EXISTS pos_t_daysum (
+    branch_no   char(6)     NOT NULL,
+    item_no     varchar(13) NOT NULL,
+    oper_date   char(8)     NOT NULL,
+    sale_qnty   numeric(16,4) DEFAULT 0,
+    ret_qnty    numeric(16,4) DEFAULT 0,
+    giv_qnty    numeric(16,4) DEFAULT 0,
+    sale_amount numeric(16,4) DEFAULT 0,
+    ret_amount  numeric(16,4) DEFAULT 0,
+    giv_amount  numeric(16,4) DEFAULT 0,
+    PRIMARY KEY (branch_no, item_no, oper_date)
+);
+CREATE INDEX IF NOT EXISTS ix_pos_t_daysum_date ON pos_t_daysum (oper_date);

@@ -113,6 +113,16 @@ TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
         {"sa_t_oper_grant", {"oper_id", "win_name", "grant_flag"}},
         {"sys_t_system", {"var_name", "var_value"}},
         {"sys_t_sheet_no", {"sheet_kind", "prefix", "last_no"}},
+        {"pos_t_daysum", {"branch_no", "item_no", "oper_date", "sale_qnty", "ret_qnty", "giv_qnty",
+                          "sale_amount", "ret_amount"}},
+        {"ic_t_branch_stock_target", {"branch_no", "item_no", "min_qty", "max_qty", "display_flag"}},
+        {"ic_t_jxc_daysum", {"branch_no", "item_no", "oper_date", "avg_inprice", "in_qty", "pi_qty",
+                             "out_qty", "ls_amt", "deploy_qty", "sale_cost", "start_date", "other3",
+                             "flag", "check_qty", "check_amt", "sale_cost_tax"}},
+        {"ic_t_total_inout_info", {"branch_no", "item_no", "oper_date", "init_qty", "settle_amt",
+                                   "sale_profit", "end_date", "check_amt", "ro_qty", "sup_no"}},
+        {"ic_t_fifo", {"sheet_no", "sup_no", "branch_no", "item_no", "issue_date", "oper_date",
+                       "rtn_qty", "other1", "other3_amt", "flag"}},
     };
     for (const Case& c : cases) {
         auto cols = columns(c.table);
@@ -134,6 +144,14 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     EXPECT_EQ(master["display_flag"].defaultValue, "'1'");
     EXPECT_EQ(master["coin_no"].defaultValue, "'RMB'");
     EXPECT_EQ(master["oper_date"].type, "datetime");
+
+    // Settlement rows start as the result grids start them.
+    auto daysum = columns("ic_t_jxc_daysum");
+    EXPECT_EQ(daysum["out_price"].defaultValue, "0");
+    EXPECT_EQ(daysum["flag"].defaultValue, "'0'");
+    EXPECT_EQ(daysum["sale_cost_tax"].defaultValue, "");
+    EXPECT_EQ(columns("ic_t_fifo")["other1"].defaultValue, "'0'");
+    EXPECT_EQ(columns("ic_t_branch_stock_target")["max_qty"].defaultValue, "100");
 
     auto indexes = objects("index");
     for (const char* ix : {"ix_ic_t_flow_branch_item_date", "ix_ic_t_flow_voucher",

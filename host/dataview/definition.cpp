@@ -1,0 +1,141 @@
+#include "host/dataview/definition.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace host::dataview {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+std::optional<ColumnType> ColumnType::parse(const std::string& text) {
+    std::string t = lower(trim(text));
+    ColumnType type;
+    std::string base = t;
+    std::optional<int> size;
+    if (auto open = t.find('('); open != std::string::npos) {
+        if (t.back() != ')') return std::nullopt;
+        base = trim(t.substr(0, open));
+        std::string inner = trim(t.substr(open + 1, t.size() - open - 2));
+        int n = 0;
+        auto [p, ec] = std::from_chars(inner.data(), inner.data() + inner.size(), n);
+        if (ec != std::errc() || p != inner.data() + inner.size() || n < 0) return std::nullopt;
+        size = n;
+    }
+    if (base == "char" || base == "string" || base == "varchar") {
+        type.kind = Char;
+        type.size = size.value_or(0);
+    } else if (base == "decimal") {
+        if (!size || *size > 18) return std::nullopt;
+        type.kind = Decimal;
+        type.size = *size;
+    } else if (size) {
+        return std::nullopt;
+    } else if (base == "long" || base == "int" || base == "integer") {
+        type.kind = Long;
+    } else if (base == "number" || base == "real") {
+        type.kind = Number;
+    } else if (base == "date") {
+        type.kind = Date;
+    } else if (base == "datetime") {
+        type.kind = DateTime;
+    } else if (base == "time") {
+        type.kind = Time;
+    } else {
+        return std::nullopt;
+    }
+    return type;
+}
+
+std::string ColumnType::toString() const {
+    switch (kind) {
+        case Char: return size > 0 ? "char(" + std::to_string(size) + ")" : "char";
+        case Decimal: return "decimal(" + std::to_string(size) + ")";
+        case Long: return "long";
+        case Number: return "number";
+        case Date: return "date";
+        case DateTime: return "datetime";
+        case Time: return "time";
+    }
+    return "char";
+}
+
+std::optional<std::vector<CodeEntry>> parseCodeTable(const std::string& text) {
+    std::vector<CodeEntry> entries;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t slash = text.find('/', pos);
+        std::string part = text.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        pos = slash == std::string::npos ? text.size() : slash + 1;
+        if (part.empty()) continue;
+        size_t tab = part.find('\t');
+        if (tab == std::string::npos) return std::nullopt;
+        entries.push_back({part.substr(0, tab), part.substr(tab + 1)});
+    }
+    return entries;
+}
+
+int Definition::columnIndex(const std::string& name) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (equalsNoCase(columns[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+int Definition::computedIndex(const std::string& name) const {
+    for (size_t i = 0; i < computed.size(); ++i)
+        if (equalsNoCase(computed[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+const char* toString(Style style) {
+    switch (style) {
+        case Style::Grid: return "grid";
+        case Style::Freeform: return "freeform";
+        case Style::Report: return "report";
+    }
+    return "grid";
+}
+
+const char* toString(WhereMode mode) {
+    switch (mode) {
+        case WhereMode::Key: return "key";
+        case WhereMode::KeyAndModified: return "key_and_modified";
+        case WhereMode::KeyAndUpdatable: return "key_and_updatable";
+    }
+    return "key";
+}
+
+const char* toString(ArgumentType type) {
+    switch (type) {
+        case ArgumentType::String: return "string";
+        case ArgumentType::Number: return "number";
+        case ArgumentType::Decimal: return "decimal";
+        case ArgumentType::Date: return "date";
+        case ArgumentType::DateTime: return "datetime";
+    }
+    return "string";
+}
+
+}  // namespace host::dataview

@@ -131,31 +131,33 @@ int Statement::parameterIndex(std::string_view name) const {
 
 void Statement::bind(int index, const Value& value) {
     const int rc = Transaction::bindValue(stmt_, index, value);
-    if (rc != SQLITE_OK) tx_->setFromSqlite(rc);
+    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
 }
 
 void Statement::bindNull(int index) {
     const int rc = sqlite3_bind_null(stmt_, index);
-    if (rc != SQLITE_OK) tx_->setFromSqlite(rc);
+    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
 }
 
 void Statement::bindInt(int index, int64_t v) {
     const int rc = sqlite3_bind_int64(stmt_, index, v);
-    if (rc != SQLITE_OK) tx_->setFromSqlite(rc);
+    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
 }
 
 void Statement::bindDouble(int index, double v) {
     const int rc = sqlite3_bind_double(stmt_, index, v);
-    if (rc != SQLITE_OK) tx_->setFromSqlite(rc);
+    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
 }
 
 void Statement::bindText(int index, std::string_view text) {
     const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                                      SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) tx_->setFromSqlite(rc);
+    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
 }
 
-void Statement::bindAll(const Params& params) { tx_->bindParams(stmt_, params); }
+void Statement::bindAll(const Params& params) {
+    if (tx_ && stmt_) tx_->bindParams(stmt_, params);
+}
 
 int Statement::step() {
     if (!stmt_) return tx_ ? tx_->fail(SQLITE_MISUSE, "statement was not prepared") : -1;

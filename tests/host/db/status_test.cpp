@@ -188,8 +188,14 @@ TEST_F(StatusTest, PreparedStatementSteps) {
     EXPECT_EQ(sel.columnName(1), "qty");
     sel.reset();
 
-    EXPECT_FALSE(tx_->prepare("SELEC nonsense").valid());
+    Statement bad = tx_->prepare("SELEC nonsense");
+    EXPECT_FALSE(bad.valid());
     EXPECT_EQ(tx_->sqlcode(), -1);
+    EXPECT_NE(tx_->sqlerrtext().find("syntax error"), std::string::npos);
+    // Using it anyway fails quietly instead of crashing.
+    bad.bindInt(1, 1);
+    bad.bindAll({{"x", Value(1)}});
+    EXPECT_EQ(bad.step(), -1);
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+#include "host/dataview/cell.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace host::dataview {
+
+namespace {
+
+constexpr int64_t kMicrosPerDay = 86400LL * 1000000;
+
+std::optional<Cell> decimalCell(const Decimal& d, int scale, Arena& arena) {
+    Decimal r = d.rounded(scale);
+    int128 units = r.units();
+    // rounded() may keep fewer places; bring the units to the scale.
+    for (int s = r.scale(); s < scale; ++s) units *= 10;
+    if (units >= std::numeric_limits<int64_t>::min() && units <= std::numeric_limits<int64_t>::max())
+        return Cell::makeDecimal(static_cast<int64_t>(units), scale);
+    return Cell::makeBigDecimal(units, scale, arena);
+}
+
+std::optional<Cell> numberCell(const Decimal& d, Arena& arena) {
+    Decimal n = d.normalized();
+    int128 units = n.units();
+    if (units >= std::numeric_limits<int64_t>::min() && units <= std::numeric_limits<int64_t>::max())
+        return Cell::makeDecimal(static_cast<int64_t>(units), n.scale());
+    return Cell::makeBigDecimal(units, n.scale(), arena);
+}
+
+std::optional<Time> timeOf(const Value& v) {
+    switch (v.type()) {
+        case ValueType::Time: return v.time();
+        case ValueType::DateTime: return v.dateTime().time;
+        case ValueType::String: {
+            if (auto t = Time::parse(v.str())) return t;
+            if (auto dt = DateTime::parse(v.str())) return dt->time;
+            return std::nullopt;
+        }
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int64_t microsOf(const DateTime& dt) {
+    return dt.date.toDays() * kMicrosPerDay + microsOfTime(dt.time);
+}
+
+int64_t microsOfTime(const Time& t) {
+    return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000000 + t.microsecond;
+}
+
+DateTime dateTimeOfMicros(int64_t micros) {
+    int64_t days = micros / kMicrosPerDay;
+    int64_t rest = micros % kMicrosPerDay;
+    if (rest < 0) {
+        rest += kMicrosPerDay;
+        --days;
+    }
+    DateTime dt;
+    dt.date = Date::fromDays(days);
+    dt.time.microsecond = static_cast<int>(rest % 1000000);
+    int64_t secs = rest / 1000000;
+    dt.time.second = static_cast<int>(secs % 60);
+    dt.time.minute = static_cast<int>(secs / 60 % 60);
+    dt.time.hour = static_cast<int>(secs / 3600);
+    return dt;
+}
+
+std::optional<int64_t> parseDateTimeMicros(std::string_view s) {
+    auto digits = [&](size_t pos, size_t n, int& out) {
+        if (pos + n > s.size()) return false;
+        int v = 0;
+        for (size_t i = pos; i < pos + n; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        out = v;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, se = 0, us = 0;
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
+        return std::nullopt;
+    if (!Date::valid(y, mo, d)) return std::nullopt;
+    if (s.size() > 10) {
+        if ((s[10] != ' ' && s[10] != 'T') || s.size() < 19 || s[13] != ':' || s[16] != ':' || !digits(11, 2, h) ||
+            !digits(14, 2, mi) || !digits(17, 2, se))
+            return std::nullopt;
+        if (h > 23 || mi > 59 || se > 59) return std::nullopt;
+        if (s.size() > 19) {
+            if (s[19] != '.' || s.size() == 20 || s.size() > 26) return std::nullopt;
+            int frac = 0;
+            size_t n = s.size() - 20;
+            if (!digits(20, n, frac)) return std::nullopt;
+            for (size_t i = n; i < 6; ++i) frac *= 10;
+            us = frac;
+        }
+    }
+    Date date{y, mo, d};
+    return date.toDays() * kMicrosPerDay + ((h * 60LL + mi) * 60 + se) * 1000000 + us;
+}
+
+int formatDay(int64_t days, char* out) {
+    Date d = Date::fromDays(days);
+    return std::snprintf(out, 16, "%04d-%02d-%02d", d.year, d.month, d.day);
+}
+
+int formatDateTimeMicros(int64_t micros, char* out) {
+    DateTime dt = dateTimeOfMicros(micros);
+    int n = std::snprintf(out, 32, "%04d-%02d-%02d %02d:%02d:%02d", dt.date.year, dt.date.month, dt.date.day,
+                          dt.time.hour, dt.time.minute, dt.time.second);
+    return n;
+}
+
+std::optional<Cell> toCell(const Value& value, const ColumnType& type, Arena& arena) {
+    if (value.isNull()) return Cell();
+    switch (type.kind) {
+        case ColumnType::Char:
+            if (value.type() == ValueType::String) return Cell::makeText(value.str(), arena);
+            return Cell::makeText(value.toString(), arena);
+        case ColumnType::Decimal: {
+            if (value.type() == ValueType::String && value.str().find_first_not_of(" \t") == std::string::npos)
+                return Cell();  // an empty text is no number
+            auto d = value.toDecimal();
+            if (!d) return std::nullopt;
+            return decimalCell(*d, type.size, arena);
+        }
+        case ColumnType::Number: {
+            if (value.type() == ValueType::String && value.str().find_first_not_of(" \t") == std::string::npos)
+                return Cell();
+            auto d = value.toDecimal();
+            if (!d) return std::nullopt;
+            return numberCell(*d, arena);
+        }
+        case ColumnType::Long: {
+            if (value.type() == ValueType::String && value.str().find_first_not_of(" \t") == std::string::npos)
+                return Cell();
+            if (value.type() == ValueType::Decimal) {
+                Decimal r = value.decimal().rounded(0);
+                return Cell::makeInt(Cell::Int, r.toInt64());
+            }
+            auto i = value.toInteger();
+            if (!i) return std::nullopt;
+            return Cell::makeInt(Cell::Int, *i);
+        }
+        case ColumnType::Date: {
+            if (value.type() == ValueType::String && value.str().empty()) return Cell();
+            auto d = value.toDate();
+            if (!d) return std::nullopt;
+            return Cell::makeInt(Cell::Day, d->toDays());
+        }
+        case ColumnType::DateTime: {
+            if (value.type() == ValueType::String) {
+                if (value.str().empty()) return Cell();
+                if (auto m = parseDateTimeMicros(value.str())) return Cell::makeInt(Cell::Micros, *m);
+            }
+            auto dt = value.toDateTime();
+            if (!dt) return std::nullopt;
+            return Cell::makeInt(Cell::Micros, microsOf(*dt));
+        }
+        case ColumnType::Time: {
+            if (value.type() == ValueType::String && value.str().empty()) return Cell();
+            auto t = timeOf(value);
+            if (!t) return std::nullopt;
+            return Cell::makeInt(Cell::TimeOfDay, microsOfTime(*t));
+        }
+    }
+    return std::nullopt;
+}
+
+Value toValue(const Cell& cell, const Arena& arena) {
+    switch (cell.tag()) {
+        case Cell::Null: return Value();
+        case Cell::Int: return Value(cell.integer());
+        case Cell::Dec:
+        case Cell::BigDec: return Value(cell.decimal(arena));
+        case Cell::Day: return Value(Date::fromDays(cell.integer()));
+        case Cell::Micros: return Value(dateTimeOfMicros(cell.integer()));
+        case Cell::TimeOfDay: return Value(dateTimeOfMicros(cell.integer()).time);
+        case Cell::Bool: return Value(cell.integer() != 0);
+        case Cell::LongText:
+        case Cell::ShortText: return Value(cell.text(arena));
+    }
+    return Value();
+}
+
+std::string cellText(const Cell& cell, const Arena& arena) {
+    switch (cell.tag()) {
+        case Cell::LongText:
+        case Cell::ShortText: return std::string(cell.text(arena));
+        case Cell::Null: return std::string();
+        default: return toValue(cell, arena).toString();
+    }
+}
+
+void appendKey(std::string& key, const Cell& cell, const Arena& arena) {
+    Cell::Tag tag = cell.tag();
+    switch (tag) {
+        case Cell::LongText:
+        case Cell::ShortText: {
+            std::string_view t = cell.text(arena);
+            uint32_t len = static_cast<uint32_t>(t.size());
+            key.push_back('s');
+            key.append(reinterpret_cast<const char*>(&len), 4);
+            key.append(t);
+            return;
+        }
+        case Cell::Null: key.push_back('n'); return;
+        case Cell::Dec:
+        case Cell::BigDec:
+        case Cell::Int: {
+            Decimal d = cell.decimal(arena).normalized();
+            int128 u = d.units();
+            char s = static_cast<char>(d.scale());
+            key.push_back('d');
+            key.append(reinterpret_cast<const char*>(&u), 16);
+            key.push_back(s);
+            return;
+        }
+        default: {
+            int64_t v = cell.integer();
+            key.push_back(static_cast<char>('A' + tag));
+            key.append(reinterpret_cast<const char*>(&v), 8);
+            return;
+        }
+    }
+}
+
+bool sameValue(const Cell& a, const Arena& arenaA, const Cell& b, const Arena& arenaB) {
+    std::string ka, kb;
+    appendKey(ka, a, arenaA);
+    appendKey(kb, b, arenaB);
+    return ka == kb;
+}
+
+}  // namespace host::dataview

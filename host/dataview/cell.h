@@ -1,0 +1,139 @@
+#pragma once
+// Compact storage of one grid value: 16 bytes. Numbers are kept as integers
+// (decimals as units at their scale), dates as day numbers, date-times and
+// times as microseconds, strings of up to 15 bytes inline and longer ones in
+// the grid's string arena (append-only until the grid is cleared, so a cell
+// kept as an original value stays readable after the row changes).
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/dataview/definition.h"
+#include "host/value/value.h"
+
+namespace host::dataview {
+
+class Arena {
+public:
+    // Stores `text`, returns its offset.
+    uint64_t add(std::string_view text) {
+        uint64_t off = data_.size();
+        data_.append(text);
+        return off;
+    }
+    std::string_view at(uint64_t off, uint32_t len) const { return {data_.data() + off, len}; }
+    void clear() {
+        data_.clear();
+        data_.shrink_to_fit();
+    }
+    size_t bytes() const { return data_.capacity(); }
+
+private:
+    std::string data_;
+};
+
+class Cell {
+public:
+    enum Tag : uint8_t {
+        Null = 0, Int = 1, Dec = 2, BigDec = 3, Day = 4, Micros = 5, TimeOfDay = 6, Bool = 7, LongText = 8,
+        ShortText = 16  // 16 + length (0..15)
+    };
+    static constexpr size_t kInline = 15;
+
+    Cell() { std::memset(raw_, 0, sizeof raw_); }
+
+    Tag tag() const { return raw_[15] >= ShortText ? ShortText : static_cast<Tag>(raw_[15]); }
+    bool isNull() const { return raw_[15] == Null; }
+
+    static Cell makeInt(Tag tag, int64_t v) {
+        Cell c;
+        std::memcpy(c.raw_, &v, 8);
+        c.raw_[15] = tag;
+        return c;
+    }
+    static Cell makeDecimal(int64_t units, int scale) {
+        Cell c = makeInt(Dec, units);
+        c.raw_[8] = static_cast<unsigned char>(scale);
+        return c;
+    }
+    static Cell makeText(std::string_view text, Arena& arena) {
+        Cell c;
+        if (text.size() <= kInline) {
+            std::memcpy(c.raw_, text.data(), text.size());
+            c.raw_[15] = static_cast<unsigned char>(ShortText + text.size());
+        } else {
+            uint64_t off = arena.add(text);
+            uint32_t len = static_cast<uint32_t>(text.size());
+            std::memcpy(c.raw_, &off, 8);
+            std::memcpy(c.raw_ + 8, &len, 4);
+            c.raw_[15] = LongText;
+        }
+        return c;
+    }
+    // A decimal too wide for 64 bits: 16 bytes of units and the scale in the arena.
+    static Cell makeBigDecimal(int128 units, int scale, Arena& arena) {
+        char buf[17];
+        std::memcpy(buf, &units, 16);
+        buf[16] = static_cast<char>(scale);
+        uint64_t off = arena.add(std::string_view(buf, 17));
+        Cell c = makeInt(BigDec, static_cast<int64_t>(off));
+        return c;
+    }
+
+    int64_t integer() const {
+        int64_t v;
+        std::memcpy(&v, raw_, 8);
+        return v;
+    }
+    int scale() const { return raw_[8]; }
+    std::string_view text(const Arena& arena) const {
+        if (raw_[15] >= ShortText) return {reinterpret_cast<const char*>(raw_), size_t(raw_[15] - ShortText)};
+        uint64_t off;
+        uint32_t len;
+        std::memcpy(&off, raw_, 8);
+        std::memcpy(&len, raw_ + 8, 4);
+        return arena.at(off, len);
+    }
+    Decimal decimal(const Arena& arena) const {
+        if (raw_[15] == BigDec) {
+            std::string_view b = arena.at(static_cast<uint64_t>(integer()), 17);
+            int128 units;
+            std::memcpy(&units, b.data(), 16);
+            return Decimal::fromUnits(units, static_cast<unsigned char>(b[16]));
+        }
+        if (raw_[15] == Int || raw_[15] == Bool) return Decimal(integer());
+        return Decimal::fromUnits(integer(), scale());
+    }
+
+    const unsigned char* bytes() const { return raw_; }
+
+private:
+    alignas(8) unsigned char raw_[16];
+};
+static_assert(sizeof(Cell) == 16);
+
+// Conversion between values and the cells of a column of a given type.
+// nullopt when the value does not convert (text "abc" into a decimal column).
+std::optional<Cell> toCell(const Value& value, const ColumnType& type, Arena& arena);
+Value toValue(const Cell& cell, const Arena& arena);
+// Text of a cell as Value::toString() would give it.
+std::string cellText(const Cell& cell, const Arena& arena);
+// True when two cells hold the same value (strings bytewise, numbers by value).
+bool sameValue(const Cell& a, const Arena& arenaA, const Cell& b, const Arena& arenaB);
+// Appends a form of the cell that is equal for equal values, for hash keys.
+void appendKey(std::string& key, const Cell& cell, const Arena& arena);
+
+// Fast helpers for retrieve and update.
+int64_t microsOf(const DateTime& dt);
+DateTime dateTimeOfMicros(int64_t micros);
+int64_t microsOfTime(const Time& t);
+// Parses "yyyy-mm-dd[ hh:mm:ss[.ffffff]]" quickly; nullopt for any other form.
+std::optional<int64_t> parseDateTimeMicros(std::string_view text);
+// Writes "yyyy-mm-dd hh:mm:ss" (the form the database stores); returns length.
+int formatDateTimeMicros(int64_t micros, char* out);
+int formatDay(int64_t days, char* out);  // "yyyy-mm-dd"
+
+}  // namespace host::dataview

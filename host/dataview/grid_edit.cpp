@@ -1,0 +1,115 @@
+// Operator editing: typed text through edit style, type check, validation
+// rule and the item-changed hook, then into the row.
+#include <cctype>
+
+#include "host/dataview/grid_compiled.h"
+#include "host/dataview/result_grid.h"
+
+namespace host::dataview {
+
+namespace {
+
+std::string standardMessage(std::string_view text) {
+    return "输入值“" + std::string(text) + "”未通过有效性检查";
+}
+
+// At most `limit` characters (UTF-8 code points).
+std::string limitChars(std::string text, int limit) {
+    if (limit <= 0) return text;
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == limit) return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+
+}  // namespace
+
+EditResult ResultGrid::setText(long row, std::string_view col, std::string_view text) {
+    int index = columnIndex(col);
+    if (index < 0 || index >= columnCount()) return {false, 1, "no column '" + std::string(col) + "'"};
+    return setText(row, index, text);
+}
+
+EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
+    uint32_t id = idAt(row, Buffer::Primary);
+    if (id == RowStore::kNoRow || col < 0 || col >= columnCount())
+        return {false, 1, "row " + std::to_string(row) + " or column " + std::to_string(col) + " does not exist"};
+    if (columnProtected(col, row)) return {false, 2, ""};
+    const Column& c = def_->columns[col];
+    std::string text(typed);
+    if (c.edit.textCase == "upper")
+        for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    else if (c.edit.textCase == "lower")
+        for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    int limit = c.edit.limit;
+    if (auto it = properties_.find(lowerName(c.name) + ".edit.limit"); it != properties_.end())
+        limit = std::atoi(it->second.c_str());
+    text = limitChars(std::move(text), limit);
+    if (c.edit.kind == EditKind::CodeTable || c.edit.kind == EditKind::Radio) {
+        bool isValue = false;
+        for (const auto& e : c.edit.codes)
+            if (e.value == text) isValue = true;
+        if (!isValue)
+            for (const auto& e : c.edit.codes)
+                if (e.display == text) {
+                    text = e.value;
+                    break;
+                }
+    }
+    Arena scratch;
+    if (!toCell(Value(text), c.type, scratch)) {
+        return {false, 1, c.validationMessage.empty() ? standardMessage(text) : c.validationMessage};
+    }
+    std::shared_ptr<expr::Expression> rule = compiled_->columns[col].validation;
+    std::string message = c.validationMessage;
+    if (auto it = properties_.find(lowerName(c.name) + ".validation"); it != properties_.end()) {
+        std::string error;
+        rule = it->second.empty() ? nullptr : compile(it->second, &error);
+    }
+    if (auto it = properties_.find(lowerName(c.name) + ".validationmsg"); it != properties_.end()) message = it->second;
+    if (rule) {
+        editText_ = text;
+        bool ok = rule->test(*this, row);
+        editText_.reset();
+        if (!ok) return {false, 1, message.empty() ? standardMessage(text) : message};
+    }
+    if (itemChanged_) {
+        inItemChanged_ = true;
+        int rc = 0;
+        try {
+            rc = itemChanged_(row, c.name, text);
+        } catch (...) {
+            inItemChanged_ = false;
+            throw;
+        }
+        inItemChanged_ = false;
+        if (rc == 1) return {false, 1, ""};
+        if (rc == 2) return {false, 2, ""};
+        // The hook may have deleted or moved rows: find the row again by id.
+        const auto& primary = store_->buffer(Buffer::Primary);
+        if (row > rowCount() || primary[static_cast<size_t>(row - 1)] != id) return {true, 0, ""};
+    }
+    if (setCell(id, col, Value(text)) < 0) return {false, 1, standardMessage(text)};
+    return {true, 0, ""};
+}
+
+void ResultGrid::setEditText(long row, int col, std::string text) { pending_ = Pending{row, col, std::move(text)}; }
+
+std::optional<std::string> ResultGrid::pendingText() const {
+    if (!pending_) return std::nullopt;
+    return pending_->text;
+}
+
+EditResult ResultGrid::acceptText() {
+    if (inItemChanged_ || !pending_) return {true, 0, ""};
+    Pending p = *pending_;
+    pending_.reset();
+    EditResult r = setText(p.row, p.col, p.text);
+    if (!r.accepted && r.code == 1) pending_ = p;  // the text stays in the cell
+    return r;
+}
+
+}  // namespace host::dataview

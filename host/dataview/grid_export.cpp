@@ -1,0 +1,139 @@
+// Save-as (tab-separated text or CSV, UTF-8) and import of tab-separated lines.
+#include <fstream>
+#include <sstream>
+
+#include "host/dataview/result_grid.h"
+
+namespace host::dataview {
+
+namespace {
+
+std::string csvField(const std::string& v) {
+    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"') out += "\"\"";
+        else out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+// A tab-separated field keeps its line: tabs and line breaks become blanks.
+std::string textField(std::string v) {
+    for (char& c : v)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return v;
+}
+
+std::vector<std::string> splitTabs(std::string_view line) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (true) {
+        size_t tab = line.find('\t', pos);
+        out.emplace_back(line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+        if (tab == std::string_view::npos) break;
+        pos = tab + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ResultGrid::saveAsText(SaveAsFormat format, bool headings) const {
+    std::string out;
+    int n = columnCount();
+    const char* sep = format == SaveAsFormat::Csv ? "," : "\t";
+    const char* eol = format == SaveAsFormat::Csv ? "\r\n" : "\n";
+    auto field = [&](const std::string& v) { return format == SaveAsFormat::Csv ? csvField(v) : textField(v); };
+    if (headings) {
+        for (int c = 0; c < n; ++c) {
+            if (c) out += sep;
+            out += field(def_->columns[c].name);
+        }
+        out += eol;
+    }
+    for (long r = 1; r <= rowCount(); ++r) {
+        uint32_t id = idAt(r, Buffer::Primary);
+        const Cell* cells = store_->cells(id);
+        for (int c = 0; c < n; ++c) {
+            if (c) out += sep;
+            out += field(cellText(cells[c], store_->arena()));
+        }
+        out += eol;
+    }
+    return out;
+}
+
+bool ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings, std::string* error) const {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    f << saveAsText(format, headings);
+    f.close();
+    if (!f) {
+        if (error) *error = path + ": writing failed";
+        return false;
+    }
+    return true;
+}
+
+long ResultGrid::importText(std::string_view text) {
+    int n = columnCount();
+    std::vector<std::vector<std::string>> rows;
+    size_t pos = 0;
+    long line = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view l = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        ++line;
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        if (l.empty()) continue;
+        auto fields = splitTabs(l);
+        if (line == 1 && static_cast<int>(fields.size()) == n) {
+            bool isHeading = true;
+            for (int c = 0; c < n; ++c)
+                if (fields[c] != def_->columns[c].name) isHeading = false;
+            if (isHeading) continue;
+        }
+        if (static_cast<int>(fields.size()) > n) {
+            setError("import: line " + std::to_string(line) + " has " + std::to_string(fields.size()) +
+                     " fields, the grid has " + std::to_string(n) + " columns");
+            return -2;
+        }
+        Arena scratch;
+        for (size_t c = 0; c < fields.size(); ++c) {
+            if (!toCell(Value(fields[c]), def_->columns[c].type, scratch)) {
+                setError("import: line " + std::to_string(line) + ", column " + def_->columns[c].name + ": '" +
+                         fields[c] + "' is not " + def_->columns[c].type.toString());
+                return -3;
+            }
+        }
+        rows.push_back(std::move(fields));
+    }
+    for (const auto& fields : rows) {
+        long r = insertRow(0);
+        uint32_t id = idAt(r, Buffer::Primary);
+        for (size_t c = 0; c < fields.size(); ++c) setCell(id, static_cast<int>(c), Value(fields[c]));
+        if (store_->status(id) == RowStatus::New) store_->setStatus(id, RowStatus::NewModified);
+    }
+    return static_cast<long>(rows.size());
+}
+
+long ResultGrid::importFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        setError("import: " + path + " cannot be read");
+        return -1;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string text = ss.str();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // UTF-8 byte order mark
+    return importText(text);
+}
+
+}  // namespace host::dataview

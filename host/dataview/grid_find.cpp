@@ -1,0 +1,190 @@
+// Find, filter and sort over the primary buffer.
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
+#include "host/dataview/find_index.h"
+#include "host/dataview/result_grid.h"
+
+namespace host::dataview {
+
+namespace {
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+// An equality conjunction over columns answers from a hash index. Returns -2
+// when the index cannot answer exactly (the caller scans instead).
+long ResultGrid::findByIndex(const expr::Expression& e, long from, long to) {
+    auto terms = e.equalityConjunction();
+    if (!terms || terms->empty() || terms->size() > 4) return -2;
+    std::sort(terms->begin(), terms->end(), [](const auto& a, const auto& b) { return a.column < b.column; });
+    std::vector<int> columns;
+    Arena scratch;
+    findKey_.clear();
+    for (const auto& t : *terms) {
+        if (t.column >= columnCount()) return -2;
+        if (!columns.empty() && columns.back() == t.column) return -2;
+        const ColumnType& type = def_->columns[t.column].type;
+        std::optional<Cell> cell;
+        if (type.kind == ColumnType::Char) {
+            if (t.literal.type() != ValueType::String) return -2;
+            cell = Cell::makeText(t.literal.str(), scratch);
+        } else if (type.isNumeric()) {
+            if (!t.literal.isNumber()) return -2;
+            cell = toCell(t.literal, type, scratch);
+            // A literal with more places than the column never matches exactly
+            // after rounding: leave it to the scan.
+            if (!cell || cell->decimal(scratch) != *t.literal.toDecimal()) return -2;
+        } else {
+            return -2;
+        }
+        columns.push_back(t.column);
+        appendKey(findKey_, *cell, scratch);
+    }
+    FindIndexes& idx = store_->indexes();
+    idx.ensure(columns);
+    return idx.find(columns, findKey_, from, to);
+}
+
+long ResultGrid::find(std::string_view text, long from, long to) {
+    std::string error;
+    auto e = compile(text, &error);
+    if (!e) {
+        setError("find: " + error);
+        return -1;
+    }
+    long n = rowCount();
+    if (n == 0) return 0;
+    from = std::clamp(from, 1L, n);
+    to = std::clamp(to, 1L, n);
+    long hit = findByIndex(*e, from, to);
+    if (hit != -2) return hit;
+    if (from <= to) {
+        for (long r = from; r <= to; ++r)
+            if (e->test(*this, r)) return r;
+    } else {
+        for (long r = from; r >= to; --r)
+            if (e->test(*this, r)) return r;
+    }
+    return 0;
+}
+
+int ResultGrid::setFilter(std::string_view text) {
+    std::string t = trim(text);
+    if (t.empty()) {
+        filter_.reset();
+        filterText_.clear();
+        return 1;
+    }
+    std::string error;
+    auto e = compile(t, &error);
+    if (!e) {
+        setError("setFilter: " + error);
+        return -1;
+    }
+    filter_ = e;
+    filterText_ = t;
+    return 1;
+}
+
+int ResultGrid::filter() {
+    auto& primary = store_->buffer(Buffer::Primary);
+    auto& filtered = store_->buffer(Buffer::Filtered);
+    if (!filter_) {
+        if (filtered.empty()) return 1;
+        primary.insert(primary.end(), filtered.begin(), filtered.end());
+        filtered.clear();
+    } else {
+        // Evaluate every row as part of the primary buffer, then split.
+        primary.insert(primary.end(), filtered.begin(), filtered.end());
+        filtered.clear();
+        store_->touch();
+        std::vector<uint32_t> keep;
+        keep.reserve(primary.size());
+        std::vector<char> pass(primary.size());
+        for (size_t i = 0; i < primary.size(); ++i) pass[i] = filter_->test(*this, static_cast<long>(i + 1));
+        for (size_t i = 0; i < primary.size(); ++i) (pass[i] ? keep : filtered).push_back(primary[i]);
+        primary.swap(keep);
+    }
+    store_->indexes().invalidatePositions();
+    afterRowsChanged();
+    return 1;
+}
+
+int ResultGrid::setSort(std::string_view spec) {
+    std::vector<std::pair<std::shared_ptr<expr::Expression>, bool>> keys;
+    std::string s(spec);
+    size_t pos = 0;
+    int depth = 0;
+    std::string part;
+    auto flush = [&]() -> bool {
+        std::string item = trim(part);
+        part.clear();
+        if (item.empty()) return true;
+        bool ascending = true;
+        size_t sp = item.find_last_of(" \t");
+        if (sp != std::string::npos) {
+            std::string dir = item.substr(sp + 1);
+            if (dir == "A" || dir == "a" || dir == "D" || dir == "d") {
+                ascending = dir == "A" || dir == "a";
+                item = trim(item.substr(0, sp));
+            }
+        }
+        std::string error;
+        auto e = compile(item, &error);
+        if (!e) {
+            setError("setSort: " + error);
+            return false;
+        }
+        keys.emplace_back(e, ascending);
+        return true;
+    };
+    for (; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (c == ',' && depth == 0) {
+            if (!flush()) return -1;
+            continue;
+        }
+        part.push_back(c);
+    }
+    if (!flush()) return -1;
+    sortKeys_ = std::move(keys);
+    sortText_ = trim(spec);
+    return 1;
+}
+
+int ResultGrid::sort() {
+    auto& primary = store_->buffer(Buffer::Primary);
+    size_t n = primary.size();
+    if (sortKeys_.empty() || n < 2) return 1;
+    size_t k = sortKeys_.size();
+    std::vector<Value> keys(n * k);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t j = 0; j < k; ++j) keys[r * k + j] = sortKeys_[j].first->evaluate(*this, static_cast<long>(r + 1));
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        for (size_t j = 0; j < k; ++j) {
+            int c = Value::compare(keys[a * k + j], keys[b * k + j]);
+            if (c != 0) return sortKeys_[j].second ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<uint32_t> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = primary[order[i]];
+    primary.swap(sorted);
+    store_->indexes().invalidatePositions();
+    afterRowsChanged();
+    return 1;
+}
+
+}  // namespace host::dataview

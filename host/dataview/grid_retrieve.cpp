@@ -1,0 +1,247 @@
+// Retrieve: runs the definition's query with bound arguments and stores each
+// row straight into compact cells, converting to the column types.
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+
+#include "host/db/transaction.h"
+#include "host/dataview/find_index.h"
+#include "host/dataview/result_grid.h"
+
+namespace host::dataview {
+
+namespace {
+
+constexpr int64_t kPow10[] = {1,
+                              10,
+                              100,
+                              1000,
+                              10000,
+                              100000,
+                              1000000,
+                              10000000,
+                              100000000,
+                              1000000000,
+                              10000000000LL,
+                              100000000000LL,
+                              1000000000000LL,
+                              10000000000000LL,
+                              100000000000000LL,
+                              1000000000000000LL,
+                              10000000000000000LL,
+                              100000000000000000LL,
+                              1000000000000000000LL};
+
+std::optional<Cell> decimalFromDouble(double d, int scale, Arena& arena) {
+    // Most stored amounts are close to a whole number of units: take those
+    // directly; anything near a rounding edge goes the exact way.
+    double x = d * static_cast<double>(kPow10[scale]);
+    if (std::fabs(x) < 1e11) {
+        double r = std::nearbyint(x);
+        if (std::fabs(x - r) < 1e-4) return Cell::makeDecimal(static_cast<int64_t>(r), scale);
+    }
+    return toCell(Value(Decimal::fromDouble(d)), ColumnType{ColumnType::Decimal, scale}, arena);
+}
+
+Cell readCell(sqlite3_stmt* s, int c, const ColumnType& type, Arena& arena) {
+    int t = sqlite3_column_type(s, c);
+    if (t == SQLITE_NULL) return Cell();
+    auto text = [&]() {
+        const unsigned char* p = sqlite3_column_text(s, c);
+        return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, c)));
+    };
+    auto viaValue = [&](Value v) {
+        auto cell = toCell(v, type, arena);
+        return cell ? *cell : Cell();
+    };
+    switch (type.kind) {
+        case ColumnType::Char: return Cell::makeText(text(), arena);
+        case ColumnType::Decimal:
+            if (t == SQLITE_INTEGER) {
+                int64_t v = sqlite3_column_int64(s, c);
+                int64_t limit = kPow10[18 - type.size];
+                if (v < limit && v > -limit) return Cell::makeDecimal(v * kPow10[type.size], type.size);
+                return viaValue(Value(v));
+            }
+            if (t == SQLITE_FLOAT) {
+                auto cell = decimalFromDouble(sqlite3_column_double(s, c), type.size, arena);
+                return cell ? *cell : Cell();
+            }
+            return viaValue(Value(text()));
+        case ColumnType::Long:
+            if (t == SQLITE_INTEGER) return Cell::makeInt(Cell::Int, sqlite3_column_int64(s, c));
+            if (t == SQLITE_FLOAT) return viaValue(Value(Decimal::fromDouble(sqlite3_column_double(s, c))));
+            return viaValue(Value(text()));
+        case ColumnType::Number:
+            if (t == SQLITE_INTEGER) return Cell::makeDecimal(sqlite3_column_int64(s, c), 0);
+            if (t == SQLITE_FLOAT) return viaValue(Value(Decimal::fromDouble(sqlite3_column_double(s, c))));
+            return viaValue(Value(text()));
+        case ColumnType::DateTime:
+            if (t == SQLITE_TEXT) {
+                if (auto m = parseDateTimeMicros(text())) return Cell::makeInt(Cell::Micros, *m);
+            }
+            return viaValue(Value(text()));
+        case ColumnType::Date:
+            if (t == SQLITE_TEXT) {
+                if (auto m = parseDateTimeMicros(text())) {
+                    int64_t days = *m / (86400LL * 1000000);
+                    if (*m < 0 && *m % (86400LL * 1000000)) --days;
+                    return Cell::makeInt(Cell::Day, days);
+                }
+            }
+            return viaValue(Value(text()));
+        case ColumnType::Time: return viaValue(Value(text()));
+    }
+    return Cell();
+}
+
+std::optional<Value> argumentValue(const Value& v, ArgumentType type) {
+    if (v.isNull()) return Value();
+    switch (type) {
+        case ArgumentType::String: return v.type() == ValueType::String ? v : Value(v.toString());
+        case ArgumentType::Number:
+        case ArgumentType::Decimal: {
+            if (v.type() == ValueType::Integer) return v;
+            auto d = v.toDecimal();
+            if (!d) return std::nullopt;
+            return Value(*d);
+        }
+        case ArgumentType::Date: {
+            auto d = v.toDate();
+            if (!d) return std::nullopt;
+            return Value(*d);
+        }
+        case ArgumentType::DateTime: {
+            auto d = v.toDateTime();
+            if (!d) return std::nullopt;
+            return Value(*d);
+        }
+    }
+    return std::nullopt;
+}
+
+// Replaces each `:name` of a list argument by `:name_1, :name_2, ...`
+// (NULL for an empty list): placeholders only, values stay bound.
+std::string expandListArgument(const std::string& sql, const std::string& name, size_t count) {
+    std::string out;
+    std::string lname;
+    for (char ch : name) lname.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    for (size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'') {
+            size_t j = sql.find('\'', i + 1);
+            if (j == std::string::npos) j = sql.size() - 1;
+            out.append(sql, i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == ':' && i + 1 < sql.size()) {
+            size_t j = i + 1;
+            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+            std::string word;
+            for (size_t k = i + 1; k < j; ++k)
+                word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(sql[k]))));
+            if (word == lname) {
+                if (count == 0) out += "NULL";
+                for (size_t k = 0; k < count; ++k) {
+                    if (k) out += ", ";
+                    out += ":" + name + "_" + std::to_string(k + 1);
+                }
+                i = j - 1;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+long ResultGrid::retrieve(const std::vector<Value>& args) {
+    std::vector<std::vector<Value>> lists;
+    lists.reserve(args.size());
+    for (const auto& a : args) lists.push_back({a});
+    return retrieveLists(lists);
+}
+
+long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
+    if (!def_) {
+        setError("retrieve: the grid has no definition");
+        return -1;
+    }
+    if (!tx_) {
+        setError("retrieve: " + def_->name + " has no transaction");
+        return -1;
+    }
+    std::string sql = def_->sql;
+    if (auto it = properties_.find("datawindow.table.select"); it != properties_.end()) sql = it->second;
+    for (size_t i = 0; i < def_->arguments.size(); ++i) {
+        const Argument& a = def_->arguments[i];
+        if (a.list) sql = expandListArgument(sql, a.name, i < args.size() ? args[i].size() : 0);
+    }
+    db::Statement stmt = tx_->prepare(sql);
+    if (!stmt.valid()) {
+        setError("retrieve " + def_->name + ": " + tx_->sqlerrtext());
+        return -1;
+    }
+    for (size_t i = 0; i < def_->arguments.size(); ++i) {
+        const Argument& a = def_->arguments[i];
+        auto bindOne = [&](const std::string& pname, const Value& raw) {
+            auto v = argumentValue(raw, a.type);
+            if (!v) {
+                setError("retrieve " + def_->name + ": argument " + a.name + " must be " + toString(a.type) +
+                         ", not '" + raw.toString() + "'");
+                return false;
+            }
+            int index = stmt.parameterIndex(":" + pname);
+            if (index > 0) stmt.bind(index, *v);
+            return true;
+        };
+        if (a.list) {
+            if (i < args.size())
+                for (size_t k = 0; k < args[i].size(); ++k)
+                    if (!bindOne(a.name + "_" + std::to_string(k + 1), args[i][k])) return -1;
+        } else {
+            Value v = i < args.size() && !args[i].empty() ? args[i][0] : Value();
+            if (!bindOne(a.name, v)) return -1;
+        }
+    }
+    int ncols = columnCount();
+    if (stmt.columnCount() != ncols) {
+        stmt.reset();
+        setError("retrieve " + def_->name + ": the query gives " + std::to_string(stmt.columnCount()) +
+                 " columns, the definition has " + std::to_string(ncols));
+        return -1;
+    }
+    store_->clear();
+    pending_.reset();
+    currentRow_ = 0;
+    sqlite3_stmt* s = stmt.handle();
+    RowStore& store = *store_;
+    Arena& arena = store.arena();
+    auto& primary = store.buffer(Buffer::Primary);
+    const std::vector<Column>& columns = def_->columns;
+    int rc;
+    while ((rc = stmt.step()) == 0) {
+        uint32_t id = store.allocate();
+        Cell* cells = store.cells(id);
+        for (int c = 0; c < ncols; ++c) cells[c] = readCell(s, c, columns[c].type, arena);
+        primary.push_back(id);
+    }
+    stmt.reset();
+    if (rc < 0) {
+        setError("retrieve " + def_->name + ": " + tx_->sqlerrtext());
+        store_->clear();
+        return -1;
+    }
+    store_->touch();
+    if (filter_) filter();
+    if (!sortKeys_.empty()) sort();
+    long rows = rowCount();
+    if (retrieveEnd_) retrieveEnd_(rows);
+    return rows;
+}
+
+}  // namespace host::dataview

@@ -80,7 +80,6 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_flow_branch_item_date ON ic_t_flow (branch_no
 CREATE INDEX IF NOT EXISTS ix_ic_t_flow_voucher ON ic_t_flow (voucher_no);
 CREATE INDEX IF NOT EXISTS ix_ic_t_flow_date_trans ON ic_t_flow (oper_date, trans_no);
 CREATE INDEX IF NOT EXISTS ix_ic_t_flow_supcust_date ON ic_t_flow (supcust_no, oper_date);
-CREATE INDEX IF NOT EXISTS ix_ic_t_flow_item ON ic_t_flow (item_no);
 
 -- Book stock and cost price per warehouse and item.
 CREATE TABLE IF NOT EXISTS ic_t_branch_stock (

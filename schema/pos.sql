@@ -18,7 +18,6 @@ CREATE TABLE IF NOT EXISTS pos_t_saleflow (
     remote_flag  char(1)     DEFAULT '0'
 );
 CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_date ON pos_t_saleflow (oper_date, branch_no, item_no);
-CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_branch_item ON pos_t_saleflow (branch_no, item_no, oper_date);
 CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_flow_no ON pos_t_saleflow (flow_no);
 
 -- Current stock per item and warehouse.

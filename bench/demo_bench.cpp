@@ -1,0 +1,45 @@
+// Demo data generation at the size of a large chain: 30,000 items, 100
+// warehouses, about 1,000,000 stock flow rows, into a fresh database file.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "host/db/transaction.h"
+#include "schema/demo.h"
+
+namespace {
+
+void BM_GenerateDemo(benchmark::State& state) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "jxc_demo_bench.db").string();
+    schema::DemoSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        std::string error;
+        auto tx = host::db::Transaction::open(path, &error);
+        if (!tx) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        schema::DemoOptions options;
+        options.items = 30000;
+        options.warehouses = 100;
+        options.days = 90;
+        options.flowRows = 1'000'000;
+        state.ResumeTiming();
+        if (schema::generateDemo(*tx, options, {}, &summary) != 0) {
+            state.SkipWithError(tx->sqlerrtext().c_str());
+            return;
+        }
+    }
+    state.counters["flow_rows"] = static_cast<double>(summary.flowRows);
+    state.counters["pos_lines"] = static_cast<double>(summary.posLines);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+BENCHMARK(BM_GenerateDemo)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include "schema/demo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/db/transaction.h"
+#include "schema/password.h"
+#include "schema/schema.h"
+
+namespace {
+
+using host::db::Transaction;
+
+schema::DemoOptions smallOptions(uint64_t seed = 7) {
+    schema::DemoOptions o;
+    o.items = 150;
+    o.warehouses = 3;
+    o.days = 14;
+    o.seed = seed;
+    o.endDate = host::Date{2025, 3, 10};
+    o.operatorPassword = "pw-1001";
+    return o;
+}
+
+std::unique_ptr<Transaction> openMemory() {
+    std::string error;
+    auto tx = Transaction::open(":memory:", &error);
+    EXPECT_TRUE(tx) << error;
+    return tx;
+}
+
+int64_t count(Transaction& tx, const std::string& sql) {
+    host::Value v = tx.selectValue(sql);
+    EXPECT_NE(tx.sqlcode(), -1) << sql << ": " << tx.sqlerrtext();
+    return v.isNull() ? -1 : v.toDecimal()->toInt64();
+}
+
+// A fingerprint of the generated data, to compare two runs.
+std::string fingerprint(Transaction& tx) {
+    host::Value v = tx.selectValue(
+        "SELECT (SELECT group_concat(voucher_no || trans_no || db_no || branch_no || item_no || "
+        "oper_date || real_qty || sheet_amount, ',') FROM ic_t_flow) || '|' || "
+        "(SELECT group_concat(item_no || item_name || price || sale_price, ',') FROM bi_t_item_info)");
+    return v.isNull() ? "" : v.toString();
+}
+
+class DemoData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tx_ = openMemory().release();
+        ASSERT_EQ(schema::generateDemo(*tx_, smallOptions(), {}, &summary_), 0) << tx_->sqlerrtext();
+    }
+    static void TearDownTestSuite() {
+        delete tx_;
+        tx_ = nullptr;
+    }
+    Transaction& tx() { return *tx_; }
+
+    static Transaction* tx_;
+    static schema::DemoSummary summary_;
+};
+
+Transaction* DemoData::tx_ = nullptr;
+schema::DemoSummary DemoData::summary_;
+
+TEST_F(DemoData, FillsEveryAreaAndCountsWhatItWrote) {
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info"), 150);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_branch_info"), 3);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow"), summary_.flowRows);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM pos_t_saleflow"), summary_.posLines);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_branch_stock"), summary_.stockRows);
+    for (const char* table : {"bi_t_item_cls", "bi_t_supcust_info", "bi_t_item_multi_barcode",
+                              "ic_t_inout_store_detail", "ic_t_check_detail", "pos_t_daysum",
+                              "sm_t_salesheet_detail", "co_t_order_child", "ic_t_branch_stock_target",
+                              "ic_t_check_bak", "sys_t_sheet_no", "sa_t_oper_grant"})
+        EXPECT_GT(count(tx(), std::string("SELECT count(*) FROM ") + table), 0) << table;
+    // Every movement letter of the documents occurs.
+    for (const char* letter : {"A", "E", "F", "D", "J", "K", "O", "G", "P", "I", "S"})
+        EXPECT_GT(count(tx(), std::string("SELECT count(*) FROM ic_t_flow WHERE trans_no = '") +
+                                  letter + "'"),
+                  0)
+            << letter;
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_branch_info WHERE branch_no = '000001' "
+                          "AND branch_name = '总店'"),
+              1);
+}
+
+TEST_F(DemoData, EveryFlowRowBelongsToAnApprovedDocument) {
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no IN ('A','E','F','D','J','K','O','G') "
+                    "AND NOT EXISTS (SELECT 1 FROM ic_t_inout_store_master m WHERE m.sheet_no = f.voucher_no "
+                    "AND m.approve_flag = '1' AND m.trans_no = f.trans_no AND m.oper_date = f.oper_date)"),
+              0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no = 'P' AND NOT EXISTS "
+                    "(SELECT 1 FROM ic_t_check_master m WHERE m.sheet_no = f.voucher_no "
+                    "AND m.approve_flag = '1' AND m.branch_no = f.branch_no)"),
+              0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no = 'I' AND NOT EXISTS "
+                    "(SELECT 1 FROM sm_t_salesheet m WHERE m.sheet_no = f.voucher_no "
+                    "AND m.approve_flag = '1')"),
+              0);
+    // Point-of-sale rows: one per warehouse, item and day, matching the day sums.
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no = 'S' AND NOT EXISTS "
+                    "(SELECT 1 FROM pos_t_daysum d WHERE d.branch_no = f.branch_no AND "
+                    "d.item_no = f.item_no AND d.oper_date = replace(substr(f.oper_date, 1, 10), '-', '') "
+                    "AND d.sale_qnty - d.ret_qnty + d.giv_qnty = f.real_qty "
+                    "AND abs(d.sale_amount - d.ret_amount - f.sheet_amount) < 0.00001)"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE trans_no NOT IN "
+                          "('A','E','F','D','J','K','O','G','P','I','S')"),
+              0);
+    // Unapproved documents have no movements.
+    EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master WHERE approve_flag = '0'"), 0);
+    EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_check_master WHERE approve_flag = '0'"), 0);
+    EXPECT_GT(count(tx(), "SELECT count(*) FROM co_t_order_main WHERE approve_flag = '0'"), 0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow f JOIN ic_t_inout_store_master m "
+                          "ON m.sheet_no = f.voucher_no WHERE m.approve_flag <> '1'"),
+              0);
+}
+
+TEST_F(DemoData, QuantitiesAndDirectionsFollowTheFlowRules) {
+    // Count differences carry their sign, every other row a positive quantity.
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE trans_no = 'P' AND NOT "
+                          "((db_no = '+' AND real_qty > 0) OR (db_no = '-' AND real_qty < 0))"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE trans_no <> 'P' AND real_qty <= 0"), 0);
+    const char* expected[][2] = {{"A", "+"}, {"E", "+"}, {"D", "+"}, {"F", "-"}, {"J", "-"},
+                                 {"K", "-"}, {"I", "-"}, {"S", "-"}};
+    for (const auto& [letter, db] : expected)
+        EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM ic_t_flow WHERE trans_no = '") +
+                                  letter + "' AND db_no <> '" + db + "'"),
+                  0)
+            << letter;
+    // A transfer moves as much out of one warehouse as into the other.
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM (SELECT voucher_no, item_no, "
+                          "sum(CASE db_no WHEN '+' THEN real_qty ELSE -real_qty END) AS net "
+                          "FROM ic_t_flow WHERE trans_no = 'G' GROUP BY voucher_no, item_no) WHERE net <> 0"),
+              0);
+}
+
+TEST_F(DemoData, BranchStockIsTheSumOfTheFlow) {
+    const char* movements =
+        "SELECT branch_no, item_no, sum(CASE WHEN trans_no = 'P' THEN real_qty "
+        "WHEN db_no = '+' THEN real_qty ELSE -real_qty END) AS q FROM ic_t_flow "
+        "GROUP BY branch_no, item_no";
+    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM (") + movements +
+                              ") m LEFT JOIN ic_t_branch_stock s USING (branch_no, item_no) "
+                              "WHERE s.stock_qty IS NULL OR s.stock_qty <> m.q"),
+              0);
+    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM ic_t_branch_stock s LEFT JOIN (") +
+                              movements + ") m USING (branch_no, item_no) WHERE m.q IS NULL"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_branch_stock WHERE stock_qty < 0 "
+                          "OR cost_price IS NULL OR cost_price < 0"),
+              0);
+    // The backup is the stock as it stood before the open count.
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_check_bak b JOIN ic_t_branch_stock s "
+                          "USING (branch_no, item_no) WHERE b.stock_qty = s.stock_qty"),
+              count(tx(), "SELECT count(*) FROM ic_t_branch_stock"));
+}
+
+TEST_F(DemoData, DocumentsAddUpAndPointOfSaleSumsMatchTheLines) {
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master m WHERE abs(m.total_amount - "
+                          "(SELECT total(sub_amount) FROM ic_t_inout_store_detail d "
+                          "WHERE d.sheet_no = m.sheet_no)) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_detail WHERE "
+                          "abs(sub_amount - in_qty * valid_price) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_check_detail WHERE balance_qty <> real_qty - stock_qty"),
+              0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM pos_t_daysum d WHERE d.sale_qnty <> (SELECT total(sale_qnty) "
+                    "FROM pos_t_saleflow p WHERE p.branch_no = d.branch_no AND p.item_no = d.item_no "
+                    "AND p.sell_way <> 'B' AND replace(substr(p.oper_date, 1, 10), '-', '') = d.oper_date) "
+                    "OR d.ret_qnty <> (SELECT total(sale_qnty) FROM pos_t_saleflow p WHERE "
+                    "p.branch_no = d.branch_no AND p.item_no = d.item_no AND p.sell_way = 'B' AND "
+                    "replace(substr(p.oper_date, 1, 10), '-', '') = d.oper_date)"),
+              0);
+    // Sheet numbers: 14 characters, the kind first, never beyond the counters.
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master WHERE length(sheet_no) <> 14"), 0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master m WHERE NOT EXISTS "
+                          "(SELECT 1 FROM sys_t_sheet_no c WHERE c.sheet_kind = substr(m.sheet_no, 1, 2) "
+                          "AND c.prefix = substr(m.sheet_no, 3, 6) "
+                          "AND c.last_no >= CAST(substr(m.sheet_no, 9) AS integer))"),
+              0);
+}
+
+TEST_F(DemoData, MasterDataIsConsistent) {
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info i WHERE NOT EXISTS "
+                          "(SELECT 1 FROM bi_t_item_cls c WHERE c.item_clsno = i.item_clsno AND c.item_flag = '0') "
+                          "OR NOT EXISTS (SELECT 1 FROM bi_t_item_cls c WHERE c.item_clsno = substr(i.item_clsno, 1, 4) "
+                          "AND c.item_flag = '0') OR NOT EXISTS (SELECT 1 FROM bi_t_item_cls c "
+                          "WHERE c.item_clsno = substr(i.item_clsno, 1, 2) AND c.item_flag = '0')"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info WHERE length(item_no) <> 13 "
+                          "OR item_no GLOB '*[^0-9]*' OR length(item_clsno) <> 6"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info i WHERE NOT EXISTS (SELECT 1 FROM "
+                          "bi_t_supcust_info s WHERE s.supcust_no = i.sup_no AND s.supcust_flag = 'S')"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info WHERE sale_price < price OR price <= 0"), 0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_supcust_info WHERE check_out_flag NOT IN ('0','1','2','3')"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE oper_date < '2025-02-25' "
+                          "OR oper_date > '2025-03-10 23:59:59'"),
+              0);
+    EXPECT_EQ(tx().selectValue("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'").toString(), "0");
+}
+
+TEST_F(DemoData, DemoOperatorLogsInWithTheGivenPasswordOnly) {
+    std::vector<host::Value> row;
+    ASSERT_EQ(tx().selectInto("SELECT oper_name, oper_pw FROM sa_t_operator_i WHERE oper_id = '1001'", {}, row), 0);
+    EXPECT_EQ(row[0].toString(), "演示操作员");
+    std::string stored = row[1].toString();
+    EXPECT_NE(stored, "pw-1001");
+    EXPECT_TRUE(schema::verifyPassword("pw-1001", stored));
+    EXPECT_FALSE(schema::verifyPassword("pw-1002", stored));
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '1001' AND grant_flag = '1' "
+                          "AND win_name IN ('ic_w_sheet_parent_form', 'ic_w_check_form', 'st_w_auto_purchase')"),
+              3);
+}
+
+TEST(DemoGenerator, SameSeedSameDataOtherSeedOtherData) {
+    auto a = openMemory(), b = openMemory(), c = openMemory();
+    ASSERT_EQ(schema::generateDemo(*a, smallOptions(3)), 0) << a->sqlerrtext();
+    ASSERT_EQ(schema::generateDemo(*b, smallOptions(3)), 0) << b->sqlerrtext();
+    ASSERT_EQ(schema::generateDemo(*c, smallOptions(4)), 0) << c->sqlerrtext();
+    std::string fa = fingerprint(*a);
+    EXPECT_FALSE(fa.empty());
+    EXPECT_TRUE(fa == fingerprint(*b));
+    EXPECT_FALSE(fa == fingerprint(*c));
+}
+
+TEST(DemoGenerator, RefusesBadOptionsAndFilledDatabases) {
+    auto tx = openMemory();
+    auto bad = smallOptions();
+    bad.items = 0;
+    EXPECT_EQ(schema::generateDemo(*tx, bad), -1);
+    EXPECT_NE(tx->sqlerrtext().find("items"), std::string::npos);
+    bad = smallOptions();
+    bad.endDate = host::Date{2025, 2, 30};
+    EXPECT_EQ(schema::generateDemo(*tx, bad), -1);
+
+    ASSERT_EQ(schema::generateDemo(*tx, smallOptions()), 0) << tx->sqlerrtext();
+    int64_t flows = count(*tx, "SELECT count(*) FROM ic_t_flow");
+    EXPECT_EQ(schema::generateDemo(*tx, smallOptions(9)), -1);
+    EXPECT_NE(tx->sqlerrtext().find("already"), std::string::npos);
+    EXPECT_EQ(count(*tx, "SELECT count(*) FROM ic_t_flow"), flows);
+}
+
+TEST(DemoGenerator, AFailedWriteLeavesNoDemoData) {
+    auto tx = openMemory();
+    tx->faults().failWritesTo("pos_t_daysum");
+    EXPECT_EQ(schema::generateDemo(*tx, smallOptions()), -1);
+    tx->faults().clear();
+    EXPECT_FALSE(tx->inTransaction());
+    EXPECT_EQ(count(*tx, "SELECT count(*) FROM bi_t_item_info"), 0);
+    EXPECT_EQ(count(*tx, "SELECT count(*) FROM ic_t_flow"), 0);
+    // The database stays usable: a second attempt succeeds.
+    EXPECT_EQ(schema::generateDemo(*tx, smallOptions()), 0) << tx->sqlerrtext();
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// Approval of a stored document (pub_f_approve): marks it approved and turns
+// its lines into stock movements, all in one unit of work.
+//
+// Documents approved here, by header table:
+//   ic_t_inout_store_master  the stock documents; the kind is the number's first
+//                            two letters (the header's trans_no when those are
+//                            not a stock document kind)
+//   ic_t_check_master        count sheets ("PD")
+//
+// What an approval writes:
+//   - the header: approve_flag "1", confirm_man (the approving operator) and
+//     confirm_date, by an UPDATE that requires approve_flag <> '1' and must
+//     change exactly one row, so that of two workstations approving the same
+//     document exactly one succeeds;
+//   - ic_t_flow, one row per line with an item and a quantity other than 0:
+//     voucher_no the sheet number, trans_no the kind's letter, db_no its
+//     direction, oper_date the approval time, oper_id the approving operator,
+//     real_qty the line's quantity, in_price the line price (valid_price),
+//     sale_price the retail price (orgi_price), sheet_amount the line amount
+//     (sub_amount; price x quantity when that is null), supcust_no the header's;
+//   - a transfer ("IO", "G") gives two rows per line: "-" in the sending
+//     warehouse (branch_no, with d_branch_no the receiving one) and "+" in the
+//     receiving warehouse (branch_no, with d_branch_no the sending one), with
+//     the same quantity and amount, so that transfers net to zero;
+//   - a count sheet gives one "P" row per line: real_qty the signed difference
+//     counted minus the book stock recorded on the line (real_qty - stock_qty),
+//     db_no "+" for a gain (or none) and "-" for a loss, sheet_amount the
+//     difference at the line's purchase price;
+//   - ic_t_branch_stock: every row's quantity moves the warehouse's stock ("+"
+//     adds, "-" takes away, "P" adds the signed difference); rows are inserted
+//     when missing. Purchase and gift receipts ("A", "E") also move the cost
+//     price to the moving average at the line price.
+//
+// Refusals (nothing written): an empty number, an unknown header table, a
+// document that does not exist or is already approved, a stock document other
+// than a count sheet while the stock lock "pd_stock" is "1", a header without
+// its warehouse (a transfer also needs a receiving warehouse other than the
+// sending one), an "OO" whose direction is neither "+" nor "-". Any failed
+// statement rolls the whole approval back.
+//
+// The approval opens its own unit of work (BEGIN IMMEDIATE). Called while a
+// unit of work is open on the transaction, it takes that unit over: it commits
+// it with the approval, or rolls it back with it.
+
+#include <string>
+#include <string_view>
+
+#include "host/value/datetime.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace host::app {
+
+struct ApprovalOutcome {
+    int result = 0;      // 1 approved, 0 not approved
+    std::string reason;  // why not, as shown to the operator; "" when approved
+};
+
+// Messages of the refusals.
+namespace approval_text {
+inline constexpr const char* kAlreadyApproved = "此单据已审核，不可再对其操作!";
+inline constexpr const char* kStockLocked =
+    "系统已“锁定”库存，不能审核业务单据！\r\n请在[盘点录入单]审核或解除库存锁定后再审核。";
+}  // namespace approval_text
+
+class Approval {
+public:
+    Approval(db::Transaction& tx, DateTime now, std::string operid)
+        : tx_(tx), now_(now), operid_(std::move(operid)) {}
+
+    ApprovalOutcome approve(std::string_view sheetNo, std::string_view headerTable);
+
+private:
+    ApprovalOutcome approveStockDocument(const std::string& sheetNo);
+    ApprovalOutcome approveCountSheet(const std::string& sheetNo);
+    bool markApproved(const std::string& table, const std::string& sheetNo, ApprovalOutcome& out);
+    ApprovalOutcome refuse(std::string reason);
+    ApprovalOutcome databaseFailure();
+
+    db::Transaction& tx_;
+    DateTime now_;
+    std::string operid_;
+};
+
+}  // namespace host::app

@@ -1,0 +1,65 @@
+#include "host/app/branch_stock.h"
+
+#include <vector>
+
+#include "host/db/transaction.h"
+
+namespace host::app {
+namespace {
+
+Decimal decimalOr0(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal()); }
+
+}  // namespace
+
+Decimal BranchStock::quantity(std::string_view branch, std::string_view item) {
+    Value v = tx_.selectValue(
+        "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
+        {{"branch", Value(branch)}, {"item", Value(item)}});
+    return tx_.sqlcode() == 0 ? decimalOr0(v) : Decimal();
+}
+
+int BranchStock::move(std::string_view branch, std::string_view item, const Decimal& delta,
+                      const std::optional<Decimal>& receiptPrice) {
+    const db::Params key = {{"branch", Value(branch)}, {"item", Value(item)}};
+    std::vector<Value> row;
+    int rc = tx_.selectInto(
+        "SELECT stock_qty, cost_price FROM ic_t_branch_stock "
+        "WHERE branch_no = :branch AND item_no = :item",
+        key, row);
+    if (rc == -1) return -1;
+
+    if (rc == 100) {
+        db::Params params = key;
+        params.emplace_back("qty", Value(delta.rounded(kScale)));
+        params.emplace_back("cost", Value(receiptPrice ? receiptPrice->rounded(kScale) : Decimal()));
+        return tx_.execute(
+                   "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+                   "VALUES (:branch, :item, :qty, :cost)",
+                   params) == 0
+                   ? 0
+                   : -1;
+    }
+
+    const Decimal oldQty = decimalOr0(row[0]);
+    const Decimal newQty = (oldQty + delta).rounded(kScale);
+    Value cost = row[1];
+    if (receiptPrice) {
+        Decimal price = receiptPrice->rounded(kScale);
+        if (oldQty.sign() > 0 && newQty.sign() > 0) {
+            Decimal value = oldQty * decimalOr0(row[1]) + delta * price;
+            price = Decimal::divide(value, newQty, kScale).value_or(price);
+        }
+        cost = Value(price);
+    }
+    db::Params params = key;
+    params.emplace_back("qty", Value(newQty));
+    params.emplace_back("cost", cost);
+    return tx_.execute(
+               "UPDATE ic_t_branch_stock SET stock_qty = :qty, cost_price = :cost "
+               "WHERE branch_no = :branch AND item_no = :item",
+               params) == 0
+               ? 0
+               : -1;
+}
+
+}  // namespace host::app

@@ -1,0 +1,140 @@
+#include "host/app/functions.h"
+
+#include <cctype>
+
+#include "host/app/branch_stock.h"
+#include "host/app/choose_code.h"
+#include "host/app/global.h"
+#include "host/app/sheet_numbers.h"
+#include "host/app/system_variables.h"
+#include "host/app/text_helpers.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/message.h"
+#include "host/ui/ui_port.h"
+
+namespace host::app {
+namespace {
+
+constexpr long kProgressSteps = 100;
+
+bool isIdentifier(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Functions::Functions(db::Transaction& sqlca, Global& gvar, const ui::Clock& clock,
+                     ui::Message& message, ui::UiPort* ui)
+    : sqlca_(sqlca), gvar_(gvar), clock_(clock), message_(message), ui_(ui) {}
+
+std::string Functions::pub_f_xsubs(std::string_view text, std::string_view sep,
+                                   int64_t pos) const {
+    return xsubs(text, sep, pos);
+}
+
+std::string Functions::pub_f_str2str(const Value& value) const { return str2str(value); }
+
+Decimal Functions::pub_f_dec2dec(const Value& value) const { return dec2dec(value); }
+
+std::string Functions::pub_f_get_sysvar(std::string_view name) {
+    return SystemVariables(sqlca_).get(name).value_or(std::string());
+}
+
+int Functions::pub_f_put_sysvar(std::string_view name, std::string_view value) {
+    return SystemVariables(sqlca_).put(name, value);
+}
+
+std::string Functions::pub_f_get_sheeno(std::string_view kind) {
+    return SheetNumbers(sqlca_).next(kind, clock_.today());
+}
+
+std::string Functions::pub_f_if_sheetapproved(std::string_view headerTable,
+                                              std::string_view sheetNo) {
+    if (!isIdentifier(headerTable)) return "0";
+    Value flag = sqlca_.selectValue(
+        "SELECT approve_flag FROM " + std::string(headerTable) + " WHERE sheet_no = :sheet",
+        {{"sheet", Value(sheetNo)}});
+    return sqlca_.sqlcode() == 0 && str2str(flag) == "1" ? "1" : "0";
+}
+
+Decimal Functions::pub_f_get_item_stock(std::string_view branch, std::string_view item) {
+    return BranchStock(sqlca_).quantity(branch, item);
+}
+
+ApprovalOutcome Functions::approve(std::string_view sheetNo, std::string_view headerTable) {
+    return Approval(sqlca_, clock_.now(), gvar_.operinfo.operid).approve(sheetNo, headerTable);
+}
+
+int Functions::pub_f_approve(std::string_view sheetNo, std::string_view headerTable) {
+    ApprovalOutcome outcome = approve(sheetNo, headerTable);
+    if (outcome.result == 0) show(outcome.reason);
+    return outcome.result;
+}
+
+void Functions::show(const std::string& text) {
+    lastMessage_ = text;
+    if (!ui_) return;
+    ui::MessageBoxSpec spec;
+    spec.title = gvar_.apptitle;
+    spec.text = text;
+    spec.icon = ui::Icon::Exclamation;
+    ui_->messageBox(spec);
+}
+
+int Functions::pub_f_choose_code(std::string_view title, std::string_view style,
+                                 std::string_view sql, std::string_view keyColumn,
+                                 std::string_view returnColumn, std::string_view multiple,
+                                 std::string_view filter, std::string_view modify) {
+    message_.stringParm.clear();
+    ChooseCodeRequest request;
+    request.title = title;
+    request.style = style;
+    request.keyColumn = keyColumn;
+    request.returnColumn = returnColumn;
+    request.multiple = multiple == "Y" || multiple == "y";
+    request.filter = filter;
+    request.modify = modify;
+
+    db::Statement stmt = sqlca_.prepare(sql);
+    if (!stmt.valid()) return -1;
+    stmt.reset();
+    for (int c = 0; c < stmt.columnCount(); ++c) request.columns.push_back(stmt.columnName(c));
+    int rc;
+    while ((rc = stmt.step()) == 0) {
+        std::vector<Value> row;
+        for (int c = 0; c < stmt.columnCount(); ++c) row.push_back(stmt.column(c));
+        request.rows.push_back(std::move(row));
+    }
+    stmt.reset();
+    if (rc == -1) return -1;
+    if (!ui_) return 0;
+
+    ui::Message param{std::string(title)};
+    param.objectParm = request;
+    Value answer = ui_->openDialog(kChooseCodeDialog, param);
+    message_.stringParm = str2str(answer);
+    return message_.stringParm.empty() ? 0 : 1;
+}
+
+void Functions::pub_f_process_init(std::string_view title) {
+    if (ui_) ui_->progressInit(std::string(title), kProgressSteps);
+}
+
+void Functions::pub_f_process(std::string_view label, const Decimal& fraction) {
+    if (!ui_) return;
+    long position = (fraction * Decimal(kProgressSteps)).rounded(0).toInt64();
+    if (position < 0) position = 0;
+    if (position > kProgressSteps) position = kProgressSteps;
+    ui_->progressStep(position, std::string(label));
+}
+
+void Functions::pub_f_process_stop() {
+    if (ui_) ui_->progressStop();
+}
+
+}  // namespace host::app

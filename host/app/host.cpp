@@ -1,0 +1,97 @@
+#include "host/app/host.h"
+
+#include <crypt.h>
+
+#include <cctype>
+#include <memory>
+#include <vector>
+
+#include "host/app/app_env.h"
+#include "host/app/system_variables.h"
+#include "host/app/text_helpers.h"
+#include "host/db/transaction.h"
+#include "host/ui/ini_file.h"
+
+namespace host::app {
+namespace {
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    return s.substr(b);
+}
+
+constexpr const char* kBadLogin = "操作员代码或密码错误！";
+
+// True when `password` hashes to the stored crypt(3) string; an empty or
+// malformed stored string never matches.
+bool verifyPassword(std::string_view password, const std::string& stored) {
+    if (stored.empty() || stored[0] != '$') return false;
+    auto data = std::make_unique<crypt_data>();
+    const std::string pw(password);
+    const char* hash = crypt_r(pw.c_str(), stored.c_str(), data.get());
+    if (!hash || hash[0] == '*' || stored.size() != std::char_traits<char>::length(hash)) {
+        return false;
+    }
+    unsigned char diff = 0;  // compare in constant time
+    for (size_t i = 0; i < stored.size(); ++i) diff |= static_cast<unsigned char>(hash[i] ^ stored[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+Host::Host(db::Transaction& sqlca, const ui::Clock& clock, ui::IniFile* ini, ui::UiPort* ui)
+    : gfunc(sqlca, gvar, clock, message, ui), sqlca_(sqlca), ini_(ini) {
+    if (ini_) gvar.initfile = ini_->path();
+}
+
+LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
+                         std::string_view branchIn) {
+    const std::string operid = trimmed(std::string(operidIn));
+    std::vector<Value> row;
+    int rc = sqlca_.selectInto(
+        "SELECT oper_name, oper_pw, branch_no, oper_status FROM sa_t_operator_i "
+        "WHERE oper_id = :oper",
+        {{"oper", Value(operid)}}, row);
+    if (rc == -1) return {0, "读取操作员失败：" + sqlca_.sqlerrtext()};
+    if (rc == 100 || !verifyPassword(password, str2str(row[1]))) return {0, kBadLogin};
+    if (trimmed(str2str(row[3])) == "0") return {0, "该操作员已停用，不能登录！"};
+
+    std::string branch = trimmed(std::string(branchIn));
+    if (branch.empty()) branch = trimmed(str2str(row[2]));
+    if (branch.empty()) return {0, "请选择登录的仓库！"};
+    Value found = sqlca_.selectValue("SELECT branch_no FROM bi_t_branch_info WHERE branch_no = :b",
+                                     {{"b", Value(branch)}});
+    if (sqlca_.sqlcode() == -1) return {0, "读取仓库失败：" + sqlca_.sqlerrtext()};
+    if (found.isNull()) return {0, "仓库[" + branch + "]不存在！"};
+
+    gvar.operinfo.operid = operid;
+    gvar.operinfo.opername = trimmed(str2str(row[0]));
+    gvar.g_branch_no = branch;
+    loadSettings();
+    return {1, ""};
+}
+
+void Host::loadSettings() {
+    SettingLookup fromIni;
+    if (ini_) {
+        gvar.initfile = ini_->path();
+        fromIni = [env = AppEnv(*ini_)](std::string_view key) { return env.find(key); };
+    }
+    SettingLookup fromSystem = [this](std::string_view key) {
+        return SystemVariables(sqlca_).get(key);
+    };
+    gvar.applySettings({fromIni, fromSystem});
+}
+
+int Host::wf_oper_grant(std::string_view windowClass, int right) {
+    if (gvar.operinfo.operid.empty() || right < 1) return 0;
+    Value flag = sqlca_.selectValue(
+        "SELECT grant_flag FROM sa_t_oper_grant WHERE oper_id = :oper "
+        "AND lower(win_name) = lower(:win)",
+        {{"oper", Value(gvar.operinfo.operid)}, {"win", Value(windowClass)}});
+    return sqlca_.sqlcode() == 0 && trimmed(str2str(flag)) == "1" ? 1 : 0;
+}
+
+}  // namespace host::app

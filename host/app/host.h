@@ -1,0 +1,67 @@
+#pragma once
+// The host application services a window reaches through its context
+// (Context::host()): the global object gvar, the functions object gfunc, the
+// runtime's message object, the login and the operator rights.
+
+#include <string>
+#include <string_view>
+
+#include "host/app/functions.h"
+#include "host/app/global.h"
+#include "host/ui/message.h"
+
+namespace host::db {
+class Transaction;
+}
+namespace host::ui {
+class Clock;
+class IniFile;
+class UiPort;
+}  // namespace host::ui
+
+namespace host::app {
+
+struct LoginOutcome {
+    int result = 0;      // 1 logged in, 0 refused
+    std::string reason;  // why not, for the operator
+};
+
+class Host {
+public:
+    Host(db::Transaction& sqlca, const ui::Clock& clock, ui::IniFile* ini = nullptr,
+         ui::UiPort* ui = nullptr);
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    Global gvar;
+    ui::Message message;
+    Functions gfunc;
+
+    db::Transaction& sqlca() const { return sqlca_; }
+    ui::IniFile* ini() const { return ini_; }
+    void attachUi(ui::UiPort* ui) { gfunc.attachUi(ui); }
+
+    // Checks the operator code and password against sa_t_operator_i (the
+    // stored crypt hash, the operator enabled) and, on success, fills gvar:
+    // operinfo, g_branch_no (`branch`, or the operator's own warehouse when
+    // `branch` is empty; it must be in bi_t_branch_info), initfile and the
+    // settings (loadSettings).
+    LoginOutcome login(std::string_view operid, std::string_view password,
+                       std::string_view branch = {});
+
+    // Reads gvar's settings: ini section "app_env" first, then the system
+    // variables of the same names, else the defaults (see Global).
+    void loadSettings();
+
+    // The operator right of the logged-in operator on a window class:
+    // 1 when sa_t_oper_grant has grant_flag '1' for them (window class compared
+    // without regard to case), 0 otherwise (no row, no operator, a failed read).
+    // `right` is the right asked for; the windows ask for 1, the right to open.
+    int wf_oper_grant(std::string_view windowClass, int right = 1);
+
+private:
+    db::Transaction& sqlca_;
+    ui::IniFile* ini_;
+};
+
+}  // namespace host::app

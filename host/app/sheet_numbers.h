@@ -1,0 +1,40 @@
+#pragma once
+// Sheet numbers: 14 characters, the two-letter kind code, the day the number
+// is drawn as "yymmdd" and a six-digit serial of that kind and day:
+//
+//     PI 260314 000027   ->  "PI260314000027"
+//
+// The serial is kept in sys_t_sheet_no (sheet_kind, prefix = "yymmdd",
+// last_no) and raised in the unit of work that is open on the transaction, so
+// a number drawn by a save that is rolled back is given again, and two
+// workstations drawing at once get different numbers: the second waits for
+// the first one's commit. When no unit of work is open, drawing opens one
+// (BEGIN IMMEDIATE) that the caller commits with its writes.
+
+#include <string>
+#include <string_view>
+
+#include "host/value/datetime.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace host::app {
+
+class SheetNumbers {
+public:
+    static constexpr int kSerialDigits = 6;
+
+    explicit SheetNumbers(db::Transaction& tx) : tx_(tx) {}
+
+    // The next number of `kind` ("PI", "pd" is taken as "PD") on `day`.
+    // "" when the kind is not two letters or digits, when the day's serials are
+    // used up, or when the counter could not be written (sqlcode -1 then).
+    std::string next(std::string_view kind, const Date& day);
+
+private:
+    db::Transaction& tx_;
+};
+
+}  // namespace host::app

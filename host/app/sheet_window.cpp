@@ -1,0 +1,390 @@
+#include "host/app/sheet_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+
+namespace host::app {
+namespace {
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    return s.substr(b);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isIdentifier(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+bool hasColumn(const dataview::ResultGrid& g, std::string_view column) {
+    return g.hasDefinition() && g.columnIndex(column) >= 0;
+}
+
+struct NamedButton {
+    std::string_view name;
+    int number;
+};
+constexpr NamedButton kNamedButtons[] = {
+    {"cb_new", SheetToolbar::kNew},         {"cb_save", SheetToolbar::kSave},
+    {"cb_approve", SheetToolbar::kApprove}, {"cb_delete", SheetToolbar::kDelete},
+    {"cb_edit", SheetToolbar::kEdit},       {"cb_delrow", SheetToolbar::kDeleteRow},
+    {"cb_print", SheetToolbar::kPrint},     {"cb_select", SheetToolbar::kSelect},
+    {"cb_import", SheetToolbar::kImport},   {"cb_find", SheetToolbar::kFind},
+    {"cb_sort", SheetToolbar::kSort},       {"cb_restore", SheetToolbar::kRestore},
+    {"cb_exit", SheetToolbar::kExit},
+};
+
+}  // namespace
+
+SheetToolbar::SheetToolbar(std::string name) : ui::Toolbar(std::move(name)) {
+    addButton(kNew, "新单", "ue_new", "new");
+    addButton(kSave, "保存", "ue_save", "save");
+    addButton(kApprove, "审核", "ue_approve", "approve");
+    addButton(kDelete, "删单", "ue_delsheet", "delete");
+    addButton(kEdit, "编辑", "ue_edit", "edit");
+    addButton(kDeleteRow, "删行", "ue_delete", "delete_row");
+    addButton(kPrint, "打印", "ue_print", "print");
+    addButton(kSelect, "选择商品", "ue_other2", "select");
+    addButton(kImport, "导入", "ue_update_detail", "import");
+    addButton(kFind, "查找", "ue_query", "find");
+    addButton(kSort, "排序", "ue_sort", "sort");
+    addButton(kRestore, "恢复库存", "ue_other3", "restore");
+    addButton(kExit, "退出", "ue_exit", "exit");
+}
+
+int SheetToolbar::numberOf(std::string_view buttonName) {
+    for (const auto& b : kNamedButtons) {
+        if (b.name == buttonName) return b.number;
+    }
+    return 0;
+}
+
+void SheetGrid::uf_mark(bool on, std::string text, std::string style) {
+    marked_ = on;
+    markText_ = on ? std::move(text) : std::string();
+    markStyle_ = on ? std::move(style) : std::string();
+}
+
+pub_w_sheetno_input::pub_w_sheetno_input(ui::Context& context, std::string className)
+    : ui::Window(context, std::move(className), ui::WindowKind::Sheet),
+      uo_1(add<SheetToolbar>("uo_1")),
+      dw_1(add<SheetGrid>("dw_1")),
+      dw_2(add<SheetGrid>("dw_2")),
+      dw_3(add<SheetGrid>("dw_3")),
+      dw_4(add<SheetGrid>("dw_4")) {
+    dw_4.setVisible(false);
+    events().on("ue_new", [this] { ue_new(); });
+    events().on("ue_save", [this] { ue_save(); });
+    events().on("ue_approve", [this] { ue_approve(); });
+    events().on("ue_delsheet", [this] { ue_delsheet(); });
+    uo_1.events().on("ue_exit", [this] { close(); });
+    uo_1.events().on("ue_confirm", [this] { raiseEvent("ue_approve"); });
+}
+
+void pub_w_sheetno_input::bindGrids() {
+    for (SheetGrid* g : {&dw_1, &dw_2, &dw_3, &dw_4}) {
+        if (!g->hasGrid()) continue;
+        g->grid().setTransaction(&sqlca());
+        const ui::Clock* clock = &context().clock();
+        g->grid().setClock([clock] { return clock->now(); });
+    }
+}
+
+int pub_w_sheetno_input::wf_oper_grant(int right) {
+    return host().wf_oper_grant(className(), right);
+}
+
+std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std::string& value) {
+    const std::string code = trimmed(value);
+    if (code.empty() || !dw_1.hasGrid()) return "1";
+    std::string sql, nameColumn, what;
+    if (column == "branch_no" || column == "d_branch_no") {
+        sql = "SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :code";
+        nameColumn = column == "branch_no" ? "t_branch_t" : "t_d_branch_t";
+        what = "仓库";
+    } else if (column == "sup_no" || column == "customer_no" || column == "supcust_no") {
+        sql = "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :code";
+        nameColumn = "t_supcust_t";
+        what = column == "customer_no" ? "客户" : "供应商";
+    } else {
+        return "1";
+    }
+    Value name = sqlca().selectValue(sql, {{"code", Value(code)}});
+    if (sqlca().sqlcode() != 0) {
+        messageBox(what + "编码[" + code + "]不存在！", ui::Icon::Exclamation);
+        return "0";
+    }
+    long row = dw_1.row();
+    if (row > 0 && hasColumn(dw_1.grid(), nameColumn)) {
+        dw_1.grid().setItem(row, nameColumn, Value(str2str(name)));
+        // A display name is not a change of the document.
+        dw_1.grid().setItemStatus(row, nameColumn, dataview::Buffer::Primary,
+                                  dataview::RowStatus::NotModified);
+    }
+    return "1";
+}
+
+int pub_w_sheetno_input::wf_data_init(const std::string& codeColumns) {
+    if (!dw_1.hasGrid()) return 1;
+    const long row = dw_1.row() > 0 ? dw_1.row() : 1;
+    if (row > dw_1.grid().rowCount()) return 1;
+    for (int64_t i = 1;; ++i) {
+        std::string column = trimmed(xsubs(codeColumns, "/", i));
+        if (column.empty()) break;
+        if (!hasColumn(dw_1.grid(), column)) continue;
+        wf_textset(column, str2str(dw_1.grid().getItem(row, column)));
+    }
+    return 1;
+}
+
+void pub_w_sheetno_input::wf_set_amount() {
+    Decimal amount;
+    if (dw_2.hasGrid() && dw_2.grid().rowCount() > 0) {
+        auto& g = dw_2.grid();
+        if (g.columnIndex("c_total_amount") >= 0) {
+            amount = g.getItemDecimal(1, "c_total_amount").value_or(Decimal());
+        } else if (g.columnIndex("sub_amount") >= 0) {
+            for (long r = 1; r <= g.rowCount(); ++r) {
+                amount += g.getItemDecimal(r, "sub_amount").value_or(Decimal());
+            }
+        }
+    }
+    wf_sheet_amount("RMB", amount);
+}
+
+void pub_w_sheetno_input::wf_sheet_amount(const std::string& currency, const Decimal& amount) {
+    id_sheet_amount = amount;
+    dw_3.setText(currency + " " + amount.toString(2));
+}
+
+int pub_w_sheetno_input::wf_space_check(ui::GridControl& dw, const std::string& column,
+                                        const std::string& label) {
+    if (!dw.hasGrid()) return -1;
+    long row = dw.row() > 0 ? dw.row() : 1;
+    if (row > dw.grid().rowCount() || trimmed(dw.grid().getItemString(row, column)).empty()) {
+        messageBox("‘" + label + "’不能为空！", ui::Icon::Exclamation);
+        if (row <= dw.grid().rowCount()) dw.setColumn(column);
+        return -1;
+    }
+    return 1;
+}
+
+void pub_w_sheetno_input::wf_open_init() {
+    bindGrids();
+    if (upper(is_optype) == "ADD") {
+        if (dw_2.hasGrid()) dw_2.grid().reset();
+        if (dw_1.hasGrid()) {
+            dw_1.grid().reset();
+            dw_1.setRow(dw_1.grid().insertRow(0));
+        }
+        uo_1.uf_cb_enabled(SheetToolbar::kApprove, false);
+        return;
+    }
+    if (dw_1.hasGrid()) dw_1.retrieve({Value(is_sheetno)});
+    if (dw_2.hasGrid()) dw_2.retrieve({Value(is_sheetno)});
+    uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
+    uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
+}
+
+int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::string& item,
+                                       const Decimal& qty) {
+    const Decimal stock = gfunc().pub_f_get_item_stock(branch, item);
+    if (qty <= stock) return 1;
+    messageBox("商品[" + item + "]的库存数量不足！\r\n当前库存：" + stock.normalized().toString() +
+                   "，需要数量：" + qty.normalized().toString(),
+               ui::Icon::Exclamation);
+    return 0;
+}
+
+int pub_w_sheetno_input::wf_save_sheet() {
+    return wf_save(is_sheetcode.empty() ? upper(is_sheettype) : is_sheetcode);
+}
+
+int pub_w_sheetno_input::wf_approve_check(const std::string& branchColumn,
+                                          const std::string& itemColumn,
+                                          const std::string& qtyColumn) {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return 0;
+    const std::string branch = trimmed(dw_1.grid().getItemString(1, branchColumn));
+    std::vector<std::string> order;
+    std::map<std::string, Decimal> needed;
+    auto& lines = dw_2.grid();
+    for (long r = 1; r <= lines.rowCount(); ++r) {
+        std::string item = trimmed(lines.getItemString(r, itemColumn));
+        if (item.empty()) continue;
+        if (!needed.count(item)) order.push_back(item);
+        needed[item] += lines.getItemDecimal(r, qtyColumn).value_or(Decimal());
+    }
+    for (const std::string& item : order) {
+        if (wf_check_qnty(branch, item, needed[item]) == 0) return 0;
+    }
+    return 1;
+}
+
+void pub_w_sheetno_input::failSave(const std::string& text) {
+    sqlca().rollback();
+    messageBox("数据保存失败，错误代码为：\n\n" + text, ui::Icon::StopSign);
+}
+
+int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return -1;
+    if (dw_1.acceptText() != 1 || dw_2.acceptText() != 1) return -1;
+    auto& header = dw_1.grid();
+    auto& lines = dw_2.grid();
+    long headerRow = dw_1.row() > 0 ? dw_1.row() : (header.rowCount() > 0 ? 1 : 0);
+    if (headerRow < 1) return -1;
+    bindGrids();
+
+    const std::string kind = upper(trimmed(kindIn));
+    const bool adding = upper(is_optype) == "ADD";
+    const std::string headerTable = header.definition().update.table;
+    db::Transaction& tx = sqlca();
+
+    if (!adding && isIdentifier(headerTable) &&
+        gfunc().pub_f_if_sheetapproved(headerTable, is_sheetno) == "1") {
+        messageBox("此单据已审核，不可再对其操作!");
+        return -1;
+    }
+    if (tx.inTransaction()) tx.rollback();  // nothing half-done may ride along
+    if (tx.begin() != 0) {
+        failSave(tx.sqlerrtext());
+        return -1;
+    }
+
+    // A new document takes its number inside the unit of work.
+    std::string number = is_sheetno;
+    struct Numbered {
+        dataview::Buffer buffer;
+        long row;
+    };
+    std::vector<Numbered> numberedLines;
+    if (adding) {
+        number = gfunc().pub_f_get_sheeno(kind);
+        if (number.empty()) {
+            failSave(tx.sqlerrtext().empty() ? "取单据号失败！" : tx.sqlerrtext());
+            return -1;
+        }
+        header.setItem(headerRow, "sheet_no", Value(number));
+        if (lines.columnIndex("sheet_no") >= 0) {
+            for (auto buffer : {dataview::Buffer::Primary, dataview::Buffer::Filtered}) {
+                long n = buffer == dataview::Buffer::Primary ? lines.rowCount()
+                                                             : lines.filteredCount();
+                for (long r = 1; r <= n; ++r) {
+                    if (lines.getRowStatus(r, buffer) == dataview::RowStatus::New) continue;
+                    lines.setItem(r, "sheet_no", Value(number), buffer);
+                    numberedLines.push_back({buffer, r});
+                }
+            }
+        }
+    }
+    auto undoNumber = [&] {
+        if (!adding) return;
+        header.setItem(headerRow, "sheet_no", Value());
+        for (const Numbered& n : numberedLines) lines.setItem(n.row, "sheet_no", Value(), n.buffer);
+    };
+
+    int rc = dw_1.update();
+    if (rc == 1) {
+        if (wf_update() == 0) {
+            rc = 0;
+        } else {
+            rc = dw_2.update();
+        }
+    }
+    if (rc != 1) {
+        const std::string error = tx.sqlerrtext();
+        if (rc == -1) {
+            failSave(error);
+        } else {
+            tx.rollback();  // cancelled by a check that has shown its own message
+        }
+        undoNumber();
+        return -1;
+    }
+    if (tx.commit() != 0) {
+        failSave(tx.sqlerrtext());
+        undoNumber();
+        return -1;
+    }
+    header.resetUpdate();
+    lines.resetUpdate();
+    is_sheetno = number;
+    is_optype = "MOD";
+    uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
+    uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
+    return 1;
+}
+
+int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
+                                         const std::string& headerTable) {
+    const std::string sheet = trimmed(is_sheetno);
+    if (sheet.empty() || upper(is_optype) == "ADD") {
+        messageBox("单据尚未保存，不能删除！");
+        return 0;
+    }
+    if (!isIdentifier(lineTable) || !isIdentifier(headerTable)) return 0;
+    if (gfunc().pub_f_if_sheetapproved(headerTable, sheet) == "1") {
+        messageBox("此单据已审核，不可再对其操作!");
+        return 0;
+    }
+    if (messageBox("确定要删除单据[" + sheet + "]吗？", ui::Icon::Question, ui::Buttons::YesNo, 2) !=
+        1) {
+        return 0;
+    }
+    db::Transaction& tx = sqlca();
+    if (tx.inTransaction()) tx.rollback();
+    const db::Params key = {{"sheet", Value(sheet)}};
+    bool ok = tx.begin() == 0 &&
+              tx.execute("DELETE FROM " + lineTable + " WHERE sheet_no = :sheet", key) == 0 &&
+              tx.execute("DELETE FROM " + headerTable +
+                             " WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
+                         key) == 0;
+    if (ok && tx.sqlnrows() != 1) {
+        tx.rollback();
+        messageBox("此单据已审核，不可再对其操作!");
+        return 0;
+    }
+    if (!ok || tx.commit() != 0) {
+        const std::string error = tx.sqlerrtext();
+        tx.rollback();
+        messageBox("删除数据失败！\r\n" + error, ui::Icon::StopSign);
+        return 0;
+    }
+    raiseEvent("ue_new");
+    return 1;
+}
+
+void pub_w_sheetno_input::ue_new() {
+    is_sheetno.clear();
+    is_optype = "ADD";
+    dw_1.setReadOnly(false);
+    dw_2.setReadOnly(false);
+    dw_1.uf_mark(false, {}, {});
+    wf_open_init();
+    uo_1.uf_cb_enabled(SheetToolbar::kSave, true);
+    uo_1.uf_cb_enabled(SheetToolbar::kSelect, true);
+    uo_1.uf_cb_enabled(SheetToolbar::kEdit, true);
+    wf_set_amount();
+}
+
+void pub_w_sheetno_input::ue_approve() {
+    // The descendants approve; the ancestor only takes in what is being typed.
+    dw_1.acceptText();
+    dw_2.acceptText();
+}
+
+}  // namespace host::app

@@ -1,0 +1,156 @@
+#pragma once
+// pub_w_sheetno_input: the ancestor of the document sheets (stock documents,
+// count sheets). It owns the toolbar uo_1, the header grid dw_1, the line
+// grid dw_2, the footer dw_3 and the import buffer dw_4, registers the
+// toolbar's commands as window events and supplies the wf_* window functions
+// the descendants call or override.
+//
+// Toolbar buttons (uf_cb_enabled numbers):
+//   1 new (ue_new)         2 save (ue_save)        3 approve (ue_approve)
+//   4 delete (ue_delsheet) 5 edit (cb_edit)        6 delete row (ue_delete)
+//   7 print (ue_print)     8 select items (cb_select, ue_other2)
+//   9 import (ue_update_detail)  10 find (ue_query)  11 sort (ue_sort)
+//   12 restore (ue_other3, raised on the toolbar)   13 exit (ue_exit, toolbar)
+// The toolbar's own events ue_exit (closes the window), ue_other2, ue_other3
+// and ue_confirm (runs the window's ue_approve) are registered on uo_1.
+//
+// Saving (wf_save): a new document ("ADD") draws its number from the host
+// numbering and writes it into the header row and every line; header and
+// lines are written through their grids (update-start runs for each; 1
+// cancels) in one unit of work, which is committed; only after the commit
+// are the row statuses reset, the number kept and the mode set to "MOD". On
+// any failure the unit is rolled back, the database error is shown
+// ("数据保存失败，错误代码为：\n\n" + error text), a drawn number is taken out
+// of the rows again, and rows and statuses stay as they were for a retry.
+
+#include <string>
+#include <string_view>
+
+#include "host/app/host.h"
+#include "host/ui/grid_control.h"
+#include "host/ui/toolbar.h"
+#include "host/ui/window.h"
+#include "host/value/decimal.h"
+
+namespace host::app {
+
+class SheetToolbar : public ui::Toolbar {
+public:
+    enum Button : int {
+        kNew = 1, kSave = 2, kApprove = 3, kDelete = 4, kEdit = 5, kDeleteRow = 6, kPrint = 7,
+        kSelect = 8, kImport = 9, kFind = 10, kSort = 11, kRestore = 12, kExit = 13,
+    };
+    explicit SheetToolbar(std::string name);
+
+    // Switches button `number` on or off.
+    void uf_cb_enabled(int number, bool enabled) { setEnabled(number, enabled); }
+    // The buttons the windows address by name: cb_new, cb_save, cb_approve,
+    // cb_delete, cb_edit, cb_delrow, cb_print, cb_select, cb_import, cb_find,
+    // cb_sort, cb_restore, cb_exit. 0 for another name.
+    static int numberOf(std::string_view buttonName);
+};
+
+// A sheet's grid (uo_dw): the grid control plus the approval stamp.
+class SheetGrid : public ui::GridControl {
+public:
+    using ui::GridControl::GridControl;
+    // Shows (or, with false, removes) a stamp such as "已审核" over the grid.
+    void uf_mark(bool on, std::string text, std::string style);
+    bool marked() const { return marked_; }
+    const std::string& markText() const { return markText_; }
+    const std::string& markStyle() const { return markStyle_; }
+
+private:
+    bool marked_ = false;
+    std::string markText_;
+    std::string markStyle_;
+};
+
+class pub_w_sheetno_input : public ui::Window {
+public:
+    pub_w_sheetno_input(ui::Context& context, std::string className);
+
+    Host& host() const { return context().host(); }
+    Global& gvar() const { return host().gvar; }
+    Functions& gfunc() const { return host().gfunc; }
+    db::Transaction& sqlca() const { return context().sqlca(); }
+
+    SheetToolbar& uo_1;
+    SheetGrid& dw_1;
+    SheetGrid& dw_2;
+    SheetGrid& dw_3;
+    SheetGrid& dw_4;
+
+    std::string is_sheetno;
+    std::string is_sheettype;
+    std::string is_sheetcode;
+    std::string is_optype = "ADD";
+    std::string is_sheetname;
+    std::string is_tempname = "缺省";
+    std::string is_itemno, is_itemname, is_subitemno, is_itemunit, is_itemsize;
+    Decimal id_itemprice;
+    std::string is_import_itemno;
+    Decimal il_check_qty;
+    Decimal id_sheet_amount;  // the document amount shown in the footer
+
+    // --- window functions ----------------------------------------------------
+    // The operator's right on this window class (1 right, 0 none).
+    virtual int wf_oper_grant(int right);
+    // Checks a header code and shows its name: warehouses (branch_no,
+    // d_branch_no) must be in bi_t_branch_info, suppliers and customers
+    // (sup_no, customer_no, supcust_no) in bi_t_supcust_info; the name goes to
+    // t_branch_t / t_d_branch_t / t_supcust_t when the view has it. "0" for an
+    // unknown code (after a message), "1" otherwise; an empty value passes.
+    virtual std::string wf_textset(const std::string& column, const std::string& value);
+    virtual int wf_save(const std::string& kind);
+    // Shows the names of the header's code columns ("branch_no/sup_no").
+    virtual int wf_data_init(const std::string& codeColumns);
+    // Refreshes the document amount: the line grid's c_total_amount, else the
+    // sum of its sub_amount.
+    virtual void wf_set_amount();
+    virtual void wf_sheet_amount(const std::string& currency, const Decimal& amount);
+    // 0 cancels the writing of the lines.
+    virtual int wf_update() { return 1; }
+    // -1 (after a message naming `label`) when the column of the grid's
+    // current row is empty; 1 otherwise.
+    virtual int wf_space_check(ui::GridControl& dw, const std::string& column,
+                               const std::string& label);
+    // Fills the grids: a new header row for "ADD", the stored header and lines
+    // of is_sheetno for "MOD".
+    virtual void wf_open_init();
+    virtual bool wf_checkdate() { return true; }
+    // 1 when the warehouse holds at least `qty` of the item, else 0 after a
+    // message.
+    virtual int wf_check_qnty(const std::string& branch, const std::string& item,
+                              const Decimal& qty);
+    // The save entry point; the ancestor's saves under is_sheetcode.
+    virtual int wf_save_sheet();
+    virtual int wf_update_item(long row, const std::string& column, const Decimal& qty) { return 1; }
+    // Stock check before approving outgoing stock: the lines' quantities per
+    // item against the book stock of the header's warehouse (row 1). 0 (after
+    // a message naming the first item short) stops the approval.
+    virtual int wf_approve_check(const std::string& branchColumn, const std::string& itemColumn,
+                                 const std::string& qtyColumn);
+    // Deletes the open, unapproved document (lines and header, one unit of
+    // work) after a Yes/No question, then starts a new one. 1 deleted, 0 not.
+    virtual int wf_delete_sheet(const std::string& lineTable, const std::string& headerTable);
+    // Clean-up after a failed first write: nothing is left to clean, a failed
+    // save is rolled back whole.
+    virtual int wf_delete_sheet() { return 1; }
+
+protected:
+    // Window events; descendants override them (calling these first where
+    // they extend the ancestor's handling).
+    virtual void ue_new();
+    virtual void ue_save() { wf_save_sheet(); }
+    virtual void ue_approve();
+    virtual void ue_delsheet() {}
+
+    // Binds every grid that holds a view to the transaction and the clock.
+    void bindGrids();
+
+private:
+    void failSave(const std::string& text);
+};
+
+}  // namespace host::app

@@ -1,0 +1,51 @@
+#include "host/app/system_variables.h"
+
+#include "host/db/transaction.h"
+
+namespace host::app {
+
+std::optional<std::string> SystemVariables::get(std::string_view name) {
+    Value v = tx_.selectValue("SELECT var_value FROM sys_t_system WHERE var_name = :name",
+                              {{"name", Value(name)}});
+    if (tx_.sqlcode() != 0 || v.isNull()) return std::nullopt;
+    return v.toString();
+}
+
+int SystemVariables::put(std::string_view name, std::string_view value) {
+    const bool ownUnit = !tx_.inTransaction();
+    if (ownUnit && tx_.begin() != 0) return -1;
+    auto failed = [&]() {
+        if (ownUnit) {
+            // Keep the failing statement's status for the caller.
+            const int64_t code = tx_.sqldbcode();
+            const std::string text = tx_.sqlerrtext();
+            tx_.rollback();
+            tx_.fail(code, text);
+        }
+        return -1;
+    };
+
+    bool locking = false;
+    if (name == kStockLockVariable && value == "1") {
+        std::optional<std::string> before = get(name);
+        if (tx_.sqlcode() == -1) return failed();
+        locking = before.value_or(std::string()) != "1";
+    }
+
+    if (tx_.execute("INSERT INTO sys_t_system (var_name, var_value) VALUES (:name, :value) "
+                    "ON CONFLICT (var_name) DO UPDATE SET var_value = excluded.var_value",
+                    {{"name", Value(name)}, {"value", Value(value)}}) != 0) {
+        return failed();
+    }
+    if (locking) {
+        if (tx_.execute("DELETE FROM ic_t_check_bak") != 0) return failed();
+        if (tx_.execute("INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) "
+                        "SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock") != 0) {
+            return failed();
+        }
+    }
+    if (ownUnit && tx_.commit() != 0) return failed();
+    return 0;
+}
+
+}  // namespace host::app

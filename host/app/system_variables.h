@@ -1,0 +1,42 @@
+#pragma once
+// The system variables: named text values kept in sys_t_system and shared by
+// every workstation ("pd_stock", "day_settle", "Account_Date",
+// "POPI_CHECKITEM", ...).
+//
+// A write joins the unit of work that is open on the transaction (the caller
+// commits or rolls back); when none is open it is a unit of its own, committed
+// at once or rolled back whole.
+//
+// The stock lock: when "pd_stock" turns to "1" from any other value (no value
+// included), the same unit of work replaces the backup of branch stock,
+// ic_t_check_bak, by a copy of ic_t_branch_stock (warehouse, item, quantity),
+// so that a count can be undone by restoring it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host::db {
+class Transaction;
+}
+
+namespace host::app {
+
+inline constexpr std::string_view kStockLockVariable = "pd_stock";
+
+class SystemVariables {
+public:
+    explicit SystemVariables(db::Transaction& tx) : tx_(tx) {}
+
+    // The value; nullopt when the variable is not set (or the read failed:
+    // sqlcode tells which).
+    std::optional<std::string> get(std::string_view name);
+    // Stores the value. 0 on success, -1 on failure (the transaction's status
+    // tells why; an own unit of work has then been rolled back).
+    int put(std::string_view name, std::string_view value);
+
+private:
+    db::Transaction& tx_;
+};
+
+}  // namespace host::app

@@ -1,0 +1,100 @@
+#pragma once
+// A fresh database with the whole schema, a fixed clock and a host, for the
+// host application tests; helpers to fill and read the stock tables.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/app/host.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "schema/schema.h"
+
+namespace host::app::testing {
+
+inline DateTime at(const char* text) { return *DateTime::parse(text); }
+
+inline Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+// A database file of its own per test (several connections can open it).
+inline std::string freshDatabasePath() {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("host_app_") + info->test_suite_name() + "_" + info->name() +
+                       "_" + std::to_string(counter++) + ".db";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / name;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(path.string() + suffix);
+    }
+    return path.string();
+}
+
+inline std::unique_ptr<db::Transaction> openDatabase(const std::string& path) {
+    std::string error;
+    auto tx = db::Transaction::open(path, &error);
+    if (!tx) ADD_FAILURE() << "cannot open " << path << ": " << error;
+    return tx;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = freshDatabasePath();
+        sqlca_ = openDatabase(path_);
+        ASSERT_TRUE(sqlca_);
+        ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+        host_ = std::make_unique<Host>(*sqlca_, clock_);
+        host_->gvar.operinfo.operid = "0001";
+    }
+
+    // Runs SQL and commits; fails the test on error.
+    void sql(const std::string& text) {
+        ASSERT_EQ(sqlca_->executeScript(text), 0) << sqlca_->sqlerrtext() << "\n" << text;
+        if (sqlca_->inTransaction()) {
+            ASSERT_EQ(sqlca_->commit(), 0);
+        }
+    }
+
+    Value scalar(const std::string& text, const db::Params& params = {}) {
+        Value v = sqlca_->selectValue(text, params);
+        EXPECT_NE(sqlca_->sqlcode(), -1) << sqlca_->sqlerrtext() << "\n" << text;
+        return v;
+    }
+
+    int64_t count(const std::string& table) {
+        return scalar("SELECT count(*) FROM " + table).toInteger().value_or(-1);
+    }
+
+    // Book stock, "none" when the warehouse has no row for the item.
+    std::string stockOf(const std::string& branch, const std::string& item) {
+        std::vector<Value> row;
+        int rc = sqlca_->selectInto(
+            "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
+            {{"b", Value(branch)}, {"i", Value(item)}}, row);
+        if (rc == 100) return "none";
+        return row[0].toDecimal().value_or(Decimal()).normalized().toString();
+    }
+
+    std::string costOf(const std::string& branch, const std::string& item) {
+        Value v = scalar(
+            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
+            {{"b", Value(branch)}, {"i", Value(item)}});
+        return v.isNull() ? "null" : v.toDecimal().value_or(Decimal()).normalized().toString();
+    }
+
+    std::string path_;
+    std::unique_ptr<db::Transaction> sqlca_;
+    ui::FixedClock clock_{at("2026-03-14 10:30:00")};
+    std::unique_ptr<Host> host_;
+};
+
+}  // namespace host::app::testing

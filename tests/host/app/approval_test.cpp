@@ -1,0 +1,330 @@
+#include "host/app/approval.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "app_fixture.h"
+
+namespace host::app {
+namespace {
+
+using testing::AppTest;
+
+// Stock before every case: warehouse 000001 holds 10 of A1 at cost 2 and 5 of
+// A3; warehouse 000002 holds 5 of A1. Nobody holds A2.
+class ApprovalTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+            "('000001', 'Main'), ('000002', 'Second');"
+            "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
+            "('000001', 'A1', 10, 2), ('000001', 'A3', 5, 1), ('000002', 'A1', 5, 2);");
+    }
+
+    // A stock document with two lines: 4 of A1 at 3 (retail 5, amount 12) and
+    // 1.5 of A2 at 2 (retail 4, amount 3); a third line without an item and a
+    // fourth with quantity 0 give no movement.
+    void document(const std::string& sheet, const std::string& transNo, const std::string& dbNo,
+                  const std::string& dBranch = "", const std::string& supcust = "S001") {
+        ASSERT_EQ(sqlca_->execute(
+                      "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
+                      "d_branch_no, supcust_no, approve_flag, oper_date) VALUES (:s, :t, :d, "
+                      "'000001', :db, :sc, '0', '2026-03-13 09:00:00')",
+                      {{"s", Value(sheet)},
+                       {"t", Value(transNo)},
+                       {"d", Value(dbNo)},
+                       {"db", Value(dBranch)},
+                       {"sc", Value(supcust)}}),
+                  0)
+            << sqlca_->sqlerrtext();
+        ASSERT_EQ(sqlca_->execute(
+                      "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
+                      "valid_price, orgi_price, sub_amount) VALUES "
+                      "(:s, 'A1', 4, 3, 5, 12), (:s, 'A2', 1.5, 2, 4, 3), "
+                      "(:s, '', 9, 1, 1, 9), (:s, 'A3', 0, 1, 1, 0)",
+                      {{"s", Value(sheet)}}),
+                  0)
+            << sqlca_->sqlerrtext();
+        ASSERT_EQ(sqlca_->commit(), 0);
+    }
+
+    // "branch item trans db qty amount d_branch supcust", sorted.
+    std::vector<std::string> flows(const std::string& voucher) {
+        std::vector<std::string> out;
+        db::Cursor c = sqlca_->declare(
+            "SELECT branch_no, item_no, trans_no, db_no, real_qty, sheet_amount, "
+            "COALESCE(d_branch_no, ''), COALESCE(supcust_no, '') FROM ic_t_flow "
+            "WHERE voucher_no = :v");
+        EXPECT_EQ(c.open({{"v", Value(voucher)}}), 0) << sqlca_->sqlerrtext();
+        std::vector<Value> r;
+        while (c.fetch(r) == 0) {
+            out.push_back(r[0].toString() + " " + r[1].toString() + " " + r[2].toString() + " " +
+                          r[3].toString() + " " +
+                          r[4].toDecimal().value_or(Decimal()).normalized().toString() + " " +
+                          r[5].toDecimal().value_or(Decimal()).normalized().toString() + " " +
+                          r[6].toString() + " " + r[7].toString());
+        }
+        c.close();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string approveFlag(const std::string& sheet, const std::string& table) {
+        return scalar("SELECT approve_flag FROM " + table + " WHERE sheet_no = :s",
+                      {{"s", Value(sheet)}})
+            .toString();
+    }
+
+    // Everything an approval may write, as one text.
+    std::string snapshot() {
+        std::string text;
+        db::Cursor c = sqlca_->declare(
+            "SELECT branch_no || '/' || item_no || '=' || stock_qty || '@' || "
+            "COALESCE(cost_price, 'null') FROM ic_t_branch_stock ORDER BY 1");
+        c.open();
+        std::vector<Value> r;
+        while (c.fetch(r) == 0) text += r[0].toString() + " ";
+        c.close();
+        text += "flows=" + std::to_string(count("ic_t_flow"));
+        text += " approved=" + scalar("SELECT count(*) FROM ic_t_inout_store_master WHERE "
+                                      "approve_flag = '1'")
+                                   .toString();
+        text += "+" + scalar("SELECT count(*) FROM ic_t_check_master WHERE approve_flag = '1'")
+                          .toString();
+        return text;
+    }
+};
+
+struct KindCase {
+    const char* sheet;
+    const char* transNo;  // header trans_no as saved
+    const char* dbNo;     // header db_no as saved
+    const char* dBranch;
+    std::vector<std::string> flows;
+    const char* stockA1;  // warehouse 000001
+    const char* stockA2;
+    const char* costA1;
+    const char* stockA1Second;  // warehouse 000002
+    const char* stockA2Second;
+};
+
+TEST_F(ApprovalTest, EachKindWritesItsMovementsAndMovesStock) {
+    const KindCase cases[] = {
+        {"PI260313000001", "A", "+", "",
+         {"000001 A1 A + 4 12  S001", "000001 A2 A + 1.5 3  S001"},
+         "14", "1.5", "2.2857", "5", "none"},
+        {"GI260313000001", "E", "+", "",
+         {"000001 A1 E + 4 12  S001", "000001 A2 E + 1.5 3  S001"},
+         "14", "1.5", "2.2857", "5", "none"},
+        {"RO260313000001", "F", "-", "",
+         {"000001 A1 F - 4 12  S001", "000001 A2 F - 1.5 3  S001"},
+         "6", "-1.5", "2", "5", "none"},
+        {"RI260313000001", "D", "+", "",
+         {"000001 A1 D + 4 12  S001", "000001 A2 D + 1.5 3  S001"},
+         "14", "1.5", "2", "5", "none"},
+        // A new loss header carried "K" until saved; the number's kind decides.
+        {"JO260313000001", "K", "-", "",
+         {"000001 A1 J - 4 12  S001", "000001 A2 J - 1.5 3  S001"},
+         "6", "-1.5", "2", "5", "none"},
+        {"KO260313000001", "K", "-", "",
+         {"000001 A1 K - 4 12  S001", "000001 A2 K - 1.5 3  S001"},
+         "6", "-1.5", "2", "5", "none"},
+        {"OO260313000001", "O", "+", "",
+         {"000001 A1 O + 4 12  S001", "000001 A2 O + 1.5 3  S001"},
+         "14", "1.5", "2", "5", "none"},
+        {"OO260313000002", "O", "-", "",
+         {"000001 A1 O - 4 12  S001", "000001 A2 O - 1.5 3  S001"},
+         "6", "-1.5", "2", "5", "none"},
+        {"IO260313000001", "G", "+", "000002",
+         {"000001 A1 G - 4 12 000002 S001", "000001 A2 G - 1.5 3 000002 S001",
+          "000002 A1 G + 4 12 000001 S001", "000002 A2 G + 1.5 3 000001 S001"},
+         "6", "-1.5", "2", "9", "1.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        sql("DELETE FROM ic_t_flow; DELETE FROM ic_t_branch_stock WHERE item_no = 'A2';"
+            "UPDATE ic_t_branch_stock SET stock_qty = 10, cost_price = 2 "
+            "WHERE branch_no = '000001' AND item_no = 'A1';"
+            "UPDATE ic_t_branch_stock SET stock_qty = 5 WHERE branch_no = '000002';");
+        document(c.sheet, c.transNo, c.dbNo, c.dBranch);
+
+        ApprovalOutcome out = host_->gfunc.approve(c.sheet, "ic_t_inout_store_master");
+        ASSERT_EQ(out.result, 1) << out.reason;
+        EXPECT_FALSE(sqlca_->inTransaction());
+        EXPECT_EQ(flows(c.sheet), c.flows);
+        EXPECT_EQ(stockOf("000001", "A1"), c.stockA1);
+        EXPECT_EQ(stockOf("000001", "A2"), c.stockA2);
+        EXPECT_EQ(costOf("000001", "A1"), c.costA1);
+        EXPECT_EQ(stockOf("000002", "A1"), c.stockA1Second);
+        EXPECT_EQ(stockOf("000002", "A2"), c.stockA2Second);
+        EXPECT_EQ(stockOf("000001", "A3"), "5");  // the zero-quantity line moved nothing
+        EXPECT_EQ(approveFlag(c.sheet, "ic_t_inout_store_master"), "1");
+        EXPECT_EQ(scalar("SELECT confirm_man FROM ic_t_inout_store_master WHERE sheet_no = :s",
+                         {{"s", Value(c.sheet)}}),
+                  Value("0001"));
+        EXPECT_EQ(scalar("SELECT count(*) FROM ic_t_flow WHERE voucher_no = :s AND "
+                         "oper_date = '2026-03-14 10:30:00' AND oper_id = '0001'",
+                         {{"s", Value(c.sheet)}}),
+                  Value(static_cast<int64_t>(c.flows.size())));
+    }
+}
+
+TEST_F(ApprovalTest, TransferNetsToZeroOverBothWarehouses) {
+    document("IO260313000009", "G", "+", "000002");
+    ASSERT_EQ(host_->gfunc.approve("IO260313000009", "ic_t_inout_store_master").result, 1);
+    EXPECT_EQ(scalar("SELECT SUM(CASE db_no WHEN '+' THEN real_qty ELSE -real_qty END) "
+                     "FROM ic_t_flow WHERE trans_no = 'G'")
+                  .toDecimal(),
+              Decimal(0));
+    EXPECT_EQ(scalar("SELECT SUM(stock_qty) FROM ic_t_branch_stock WHERE item_no = 'A1'").toDecimal(),
+              Decimal(15));
+}
+
+TEST_F(ApprovalTest, ReceiptsAverageTheCostPrice) {
+    document("PI260313000001", "A", "+");
+    ASSERT_EQ(host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master").result, 1);
+    EXPECT_EQ(costOf("000001", "A1"), "2.2857");  // (10 x 2 + 4 x 3) / 14
+    EXPECT_EQ(costOf("000001", "A2"), "2");       // a new row takes the receipt price
+    // With no stock on hand the receipt price is the cost.
+    sql("UPDATE ic_t_branch_stock SET stock_qty = -1 WHERE item_no = 'A1' AND branch_no = '000001'");
+    document("PI260313000002", "A", "+");
+    ASSERT_EQ(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").result, 1);
+    EXPECT_EQ(costOf("000001", "A1"), "3");
+}
+
+TEST_F(ApprovalTest, RefusalsWriteNothing) {
+    document("PI260313000001", "A", "+");
+    document("OO260313000001", "O", "*");
+    document("IO260313000001", "G", "+", "000001");
+    document("IO260313000002", "G", "+", "");
+    const std::string before = snapshot();
+    struct Case {
+        const char* sheet;
+        const char* table;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"PI260399999999", "ic_t_inout_store_master", "不存在"},
+        {"", "ic_t_inout_store_master", "单据号为空"},
+        {"PI260313000001", "ic_t_flow", "不能审核此类单据"},
+        {"PI260313000001", "x; DROP TABLE ic_t_flow", "不能审核此类单据"},
+        {"OO260313000001", "ic_t_inout_store_master", "出入库标志"},
+        {"IO260313000001", "ic_t_inout_store_master", "调入仓库"},
+        {"IO260313000002", "ic_t_inout_store_master", "调入仓库"},
+    };
+    for (const auto& c : cases) {
+        ApprovalOutcome out = host_->gfunc.approve(c.sheet, c.table);
+        EXPECT_EQ(out.result, 0) << c.sheet;
+        EXPECT_NE(out.reason.find(c.reasonPart), std::string::npos) << c.sheet << ": " << out.reason;
+        EXPECT_FALSE(sqlca_->inTransaction());
+        EXPECT_EQ(snapshot(), before) << c.sheet;
+    }
+}
+
+TEST_F(ApprovalTest, SecondApprovalIsRefused) {
+    document("RO260313000001", "F", "-");
+    ASSERT_EQ(host_->gfunc.approve("RO260313000001", "ic_t_inout_store_master").result, 1);
+    const std::string after = snapshot();
+    ApprovalOutcome again = host_->gfunc.approve("RO260313000001", "ic_t_inout_store_master");
+    EXPECT_EQ(again.result, 0);
+    EXPECT_EQ(again.reason, approval_text::kAlreadyApproved);
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(host_->gfunc.pub_f_if_sheetapproved("ic_t_inout_store_master", "RO260313000001"),
+              "1");
+}
+
+TEST_F(ApprovalTest, StockLockRefusesStockDocumentsButNotCountSheets) {
+    document("PI260313000001", "A", "+");
+    sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES "
+        "('PD260313000001', '0', '000001');"
+        "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, in_price) VALUES "
+        "('PD260313000001', 'A1', 9, 10, 2);");
+    ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "1"), 0);
+    const std::string before = snapshot();
+
+    ApprovalOutcome refused = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+    EXPECT_EQ(refused.result, 0);
+    EXPECT_NE(refused.reason.find("锁定"), std::string::npos) << refused.reason;
+    EXPECT_EQ(snapshot(), before);
+
+    EXPECT_EQ(host_->gfunc.approve("PD260313000001", "ic_t_check_master").result, 1);
+    EXPECT_EQ(stockOf("000001", "A1"), "9");
+
+    ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "0"), 0);
+    EXPECT_EQ(host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master").result, 1);
+}
+
+TEST_F(ApprovalTest, CountSheetWritesSignedDifferences) {
+    sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno) VALUES "
+        "('PD260313000001', '0', '000001', 'batch 1');"
+        "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, in_price, "
+        "sale_price) VALUES "
+        "('PD260313000001', 'A1', 8, 10, 2, 3),"     // loss of 2
+        "('PD260313000001', 'A2', 3, 0, 1.5, 2),"    // gain of 3, no stock row yet
+        "('PD260313000001', 'A3', 5, 5, 1, 1),"      // no difference
+        "('PD260313000001', 'A4', 0.5, NULL, 4, 5);"); // book stock null counts as 0
+    ASSERT_EQ(host_->gfunc.approve("PD260313000001", "ic_t_check_master").result, 1);
+    EXPECT_EQ(flows("PD260313000001"),
+              (std::vector<std::string>{"000001 A1 P - -2 -4  ", "000001 A2 P + 3 4.5  ",
+                                        "000001 A3 P + 0 0  ", "000001 A4 P + 0.5 2  "}));
+    EXPECT_EQ(stockOf("000001", "A1"), "8");
+    EXPECT_EQ(stockOf("000001", "A2"), "3");
+    EXPECT_EQ(stockOf("000001", "A3"), "5");
+    EXPECT_EQ(stockOf("000001", "A4"), "0.5");
+    EXPECT_EQ(costOf("000001", "A1"), "2");  // a count does not change the cost price
+    EXPECT_EQ(approveFlag("PD260313000001", "ic_t_check_master"), "1");
+    EXPECT_EQ(host_->gfunc.pub_f_if_sheetapproved("ic_t_check_master", "PD260313000001"), "1");
+}
+
+// Whichever statement of the approval fails, nothing of it stays behind.
+TEST_F(ApprovalTest, AFailedStatementLeavesNothingWritten) {
+    document("IO260313000001", "G", "+", "000002");
+    const std::string before = snapshot();
+    int failures = 0;
+    for (int n = 1; n < 100; ++n) {
+        sqlca_->faults().failNthStatement(n);
+        ApprovalOutcome out = host_->gfunc.approve("IO260313000001", "ic_t_inout_store_master");
+        sqlca_->faults().clear();
+        if (out.result == 1) break;
+        ++failures;
+        EXPECT_FALSE(sqlca_->inTransaction()) << n;
+        EXPECT_EQ(snapshot(), before) << "statement " << n << " failed: " << out.reason;
+    }
+    EXPECT_GE(failures, 10);  // header, lock, lines, mark, four flow rows and their stock
+    EXPECT_EQ(approveFlag("IO260313000001", "ic_t_inout_store_master"), "1");
+    EXPECT_EQ(flows("IO260313000001").size(), 4u);
+}
+
+TEST_F(ApprovalTest, FailedWriteIsReportedWithTheDatabaseError) {
+    document("PI260313000001", "A", "+");
+    const std::string before = snapshot();
+    sqlca_->faults().failWritesTo("ic_t_branch_stock");
+    ApprovalOutcome out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+    sqlca_->faults().clear();
+    EXPECT_EQ(out.result, 0);
+    EXPECT_NE(out.reason.find(db::FaultInjector::kInjectedText), std::string::npos) << out.reason;
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Two workstations approving the same document at once: exactly one succeeds.
+TEST_F(ApprovalTest, OnlyOneOfTwoWorkstationsApproves) {
+    document("KO260313000001", "K", "-");
+    int results[2] = {-1, -1};
+    auto workstation = [&](int w) {
+        auto tx = testing::openDatabase(path_);
+        if (!tx) return;
+        results[w] = Approval(*tx, testing::at("2026-03-14 11:00:00"), "000" + std::to_string(w))
+                         .approve("KO260313000001", "ic_t_inout_store_master")
+                         .result;
+    };
+    std::thread a(workstation, 0), b(workstation, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(results[0] + results[1], 1);
+    EXPECT_EQ(flows("KO260313000001").size(), 2u);
+    EXPECT_EQ(stockOf("000001", "A1"), "6");
+}
+
+}  // namespace
+}  // namespace host::app

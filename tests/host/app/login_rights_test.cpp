@@ -1,0 +1,98 @@
+#include <crypt.h>
+
+#include <fstream>
+
+#include "app_fixture.h"
+#include "host/ui/ini_file.h"
+
+namespace host::app {
+namespace {
+
+using testing::AppTest;
+
+std::optional<std::string> hashPassword(const char* password) {
+    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt)) return std::nullopt;
+    crypt_data data{};
+    const char* hash = crypt_r(password, salt, &data);
+    if (!hash || hash[0] == '*') return std::nullopt;
+    return std::string(hash);
+}
+
+class LoginTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        host_->gvar.operinfo = {};
+        auto hash = hashPassword("secret");
+        ASSERT_TRUE(hash);
+        ASSERT_EQ(sqlca_->execute(
+                      "INSERT INTO sa_t_operator_i (oper_id, oper_name, oper_pw, branch_no, "
+                      "oper_status) VALUES ('1001', '张三', :pw, '000001', '1'), "
+                      "('1002', 'Off', :pw, '000001', '0'), ('1003', 'NoPw', NULL, '000001', '1')",
+                      {{"pw", Value(*hash)}}),
+                  0);
+        sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+            "('000001', 'Main'), ('000002', 'Second');"
+            "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
+            "('1001', 'ic_w_sheet_parent_form', '1'), ('1001', 'ic_w_check_form', '0');");
+    }
+};
+
+TEST_F(LoginTest, RightPasswordLogsInWithTheOperatorsWarehouse) {
+    LoginOutcome out = host_->login("1001", "secret");
+    ASSERT_EQ(out.result, 1) << out.reason;
+    EXPECT_EQ(host_->gvar.operinfo.operid, "1001");
+    EXPECT_EQ(host_->gvar.operinfo.opername, "张三");
+    EXPECT_EQ(host_->gvar.g_branch_no, "000001");
+}
+
+TEST_F(LoginTest, ChosenWarehouseMustExist) {
+    EXPECT_EQ(host_->login("1001", "secret", "000002").result, 1);
+    EXPECT_EQ(host_->gvar.g_branch_no, "000002");
+    LoginOutcome out = host_->login("1001", "secret", "000099");
+    EXPECT_EQ(out.result, 0);
+    EXPECT_NE(out.reason.find("000099"), std::string::npos);
+}
+
+TEST_F(LoginTest, RefusedLoginsLeaveNoOperator) {
+    struct Case {
+        const char* operid;
+        const char* password;
+    };
+    for (const Case& c : {Case{"1001", "wrong"}, Case{"1001", ""}, Case{"9999", "secret"},
+                          Case{"1002", "secret"}, Case{"1003", ""}, Case{"1001' OR '1'='1", "x"}}) {
+        EXPECT_EQ(host_->login(c.operid, c.password).result, 0) << c.operid << "/" << c.password;
+        EXPECT_EQ(host_->gvar.operinfo.operid, "") << c.operid;
+    }
+}
+
+TEST_F(LoginTest, RightsPerOperatorAndWindow) {
+    EXPECT_EQ(host_->wf_oper_grant("ic_w_sheet_parent_form", 1), 0);  // nobody logged in
+    ASSERT_EQ(host_->login("1001", "secret").result, 1);
+    EXPECT_EQ(host_->wf_oper_grant("ic_w_sheet_parent_form", 1), 1);
+    EXPECT_EQ(host_->wf_oper_grant("IC_W_SHEET_PARENT_FORM", 1), 1);
+    EXPECT_EQ(host_->wf_oper_grant("ic_w_check_form", 1), 0);      // flag '0'
+    EXPECT_EQ(host_->wf_oper_grant("st_w_auto_purchase", 1), 0);   // no row
+}
+
+TEST_F(LoginTest, SettingsComeFromIniThenSystemVariables) {
+    const std::string iniPath = path_ + ".ini";
+    {
+        std::ofstream f(iniPath);
+        f << "[app_env]\nquery_day=7\napptitle=进销存\n[other]\nstock_check=1\n";
+    }
+    ui::IniFile ini(iniPath);
+    Host host(*sqlca_, clock_, &ini);
+    ASSERT_EQ(host.gfunc.pub_f_put_sysvar("query_day", "90"), 0);
+    ASSERT_EQ(host.gfunc.pub_f_put_sysvar("gs_cust_version", "vrlq"), 0);
+    ASSERT_EQ(host.login("1001", "secret").result, 1);
+    EXPECT_EQ(host.gvar.initfile, iniPath);
+    EXPECT_EQ(host.gvar.query_day, 7);
+    EXPECT_EQ(host.gvar.apptitle, "进销存");
+    EXPECT_EQ(host.gvar.gs_cust_version, "vrlq");
+    EXPECT_FALSE(host.gvar.stock_check);  // another section does not count
+}
+
+}  // namespace
+}  // namespace host::app

@@ -88,12 +88,20 @@ struct GridFixture : ::testing::Test {
 TEST_F(GridFixture, AFailingValidationRuleShowsItsMessageAndRejectsTheText) {
     int itemChanged = 0;
     dw->onItemChanged = [&](long, const std::string&, const std::string&) { return ++itemChanged, 0; };
+    t.ui.answerMessageBox(1, "数量不能为负数");
     EXPECT_EQ(dw->typeText(1, "qty", "-3"), -1);
     EXPECT_EQ(itemChanged, 0);
     EXPECT_EQ(qty(1), Value(Decimal(1)));
     ASSERT_EQ(t.ui.messageBoxes().size(), 1u);
     EXPECT_EQ(t.ui.messageBoxes()[0].spec.title, "进销存");
     EXPECT_EQ(t.ui.messageBoxes()[0].spec.text, "数量不能为负数！");
+    // Text that is no number at all is refused the same way, before the rule.
+    t.ui.answerMessageBox(1);
+    EXPECT_EQ(dw->typeText(1, "qty", "abc"), -1);
+    EXPECT_EQ(itemChanged, 0);
+    ASSERT_EQ(dw->typeText(1, "qty", "0"), 0);
+    EXPECT_EQ(itemChanged, 1);
+    EXPECT_EQ(qty(1), Value(Decimal(0)));
 }
 
 TEST_F(GridFixture, ItemChangedDecidesWhetherTheTextIsStored) {

@@ -149,7 +149,10 @@ void Window::runEventImpl(const std::function<void()>& work) {
         DepthGuard guard(eventDepth_);
         work();
     }
-    if (eventDepth_ == 0 && !draining_) drainPosted();
+    if (eventDepth_ == 0 && !draining_) {
+        drainPosted();
+        if (eventEndListener_) eventEndListener_(*this);
+    }
 }
 
 void Window::drainPosted() {
@@ -203,6 +206,10 @@ void Window::setClosedListener(std::function<void(Window&)> listener) {
 
 void Window::setChangeListener(std::function<void(Window&)> listener) {
     changeListener_ = std::move(listener);
+}
+
+void Window::setEventEndListener(std::function<void(Window&)> listener) {
+    eventEndListener_ = std::move(listener);
 }
 
 void Window::changed() {

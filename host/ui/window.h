@@ -152,6 +152,9 @@ public:
     void setClosedListener(std::function<void(Window&)> listener);
     // The renderer's hook: called after a window property changed.
     void setChangeListener(std::function<void(Window&)> listener);
+    // The renderer's hook: called each time the outermost event of the window
+    // has finished, posted work included (grids may have changed from code).
+    void setEventEndListener(std::function<void(Window&)> listener);
 
 protected:
     virtual void onOpen(const Message& param) {}
@@ -189,6 +192,7 @@ private:
     bool draining_ = false;
     std::function<void(Window&)> closedListener_;
     std::function<void(Window&)> changeListener_;
+    std::function<void(Window&)> eventEndListener_;
 };
 
 }  // namespace host::ui

@@ -69,6 +69,21 @@ TEST(WindowEvents, YieldRunsPostedWorkAndLetsTheUiProcessInput) {
     EXPECT_EQ(t.ui.processEventsCalls(), 2);
 }
 
+TEST(WindowEvents, EventEndListenerRunsOnceAfterTheOutermostEventAndItsPostedWork) {
+    TestContext t;
+    LoggingWindow w(t.context);
+    ASSERT_TRUE(w.open());
+    w.log.clear();
+    w.setEventEndListener([](Window& self) { static_cast<LoggingWindow&>(self).log.push_back("end"); });
+    w.events().on("ue_inner", [&] { w.log.push_back("inner"); });
+    w.events().on("ue_outer", [&] {
+        w.raiseEvent("ue_inner");
+        w.post([&] { w.log.push_back("posted"); });
+    });
+    w.raiseEvent("ue_outer");
+    EXPECT_EQ(w.log, (Log{"inner", "posted", "end"}));
+}
+
 TEST(WindowEvents, UnknownEventIsNotHandled) {
     TestContext t;
     LoggingWindow w(t.context);

@@ -1,0 +1,238 @@
+// jxc: the desktop program. Opens (or creates) the database, logs the
+// operator in, and shows the main frame with the module's windows.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/demo_password.h"
+#include "app/register_windows.h"
+#include "gui/login_dialog.h"
+#include "gui/main_frame.h"
+#include "gui/operators.h"
+#include "gui/qt_text.h"
+#include "gui/qt_ui_port.h"
+#include "gui/session.h"
+#include "host/app/host.h"
+#include "host/db/transaction.h"
+#include "host/ui/context.h"
+#include "host/ui/frame.h"
+#include "host/ui/window_registry.h"
+#include "schema/demo.h"
+
+namespace {
+
+using gui::fromQ;
+using gui::toQ;
+
+void fail(const std::string& text) { std::fprintf(stderr, "jxc: %s\n", text.c_str()); }
+
+// A line from the terminal; without echo for passwords.
+std::string askLine(const std::string& prompt, bool secret) {
+    std::fprintf(stderr, "%s", prompt.c_str());
+    std::fflush(stderr);
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (secret && tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (secret && tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::fprintf(stderr, "\n");
+    }
+    return line;
+}
+
+std::string defaultViewsRoot() {
+    if (const char* env = std::getenv("JXC_VIEWS")) return env;
+    // Next to the program when installed, else the source tree it was built from.
+    const QString installed = QCoreApplication::applicationDirPath() + "/../share/jxc";
+    if (QFileInfo::exists(installed + "/views")) return fromQ(QDir(installed).canonicalPath());
+    return JXC_SOURCE_DIR;
+}
+
+int createDemo(host::db::Transaction& tx) {
+    schema::DemoOptions options;
+    options.operatorPassword = app::kDemoPassword;
+    std::fprintf(stderr, "jxc: creating the demo database ...\n");
+    if (schema::generateDemo(tx, options) != 0) {
+        fail("the demo database could not be created: " + tx.sqlerrtext());
+        return -1;
+    }
+    return 0;
+}
+
+int initDatabase(gui::Session& session, const QCommandLineParser& args, const host::ui::WindowRegistry& registry) {
+    if (gui::hasOperators(session.sqlca())) {
+        std::fprintf(stderr, "jxc: %s already has operators; nothing to do.\n", session.options().database.c_str());
+        return 0;
+    }
+    gui::FirstOperator op;
+    op.code = fromQ(args.value("operator"));
+    if (op.code.empty()) op.code = askLine("操作员编号 (operator code, up to 4 characters): ", false);
+    op.name = fromQ(args.value("name"));
+    if (op.name.empty() && !args.isSet("operator")) op.name = askLine("姓名 (name): ", false);
+    op.password = fromQ(args.value("password"));
+    if (op.password.empty())
+        if (const char* env = std::getenv("JXC_PASSWORD")) op.password = env;
+    if (op.password.empty()) {
+        op.password = askLine("密码 (password): ", true);
+        if (askLine("确认密码 (again): ", true) != op.password) {
+            fail("the passwords differ");
+            return 1;
+        }
+    }
+    std::string error = gui::createFirstOperator(session.sqlca(), op, registry.classNames());
+    if (!error.empty()) {
+        fail(error);
+        return 1;
+    }
+    std::fprintf(stderr, "jxc: operator %s created in %s\n", op.code.c_str(), session.options().database.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("jxc");
+    QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("jxc - inventory, purchase, sales and stock of a chain of stores");
+    parser.addHelpOption();
+    parser.addOptions({
+        {"db", "The database file (created when missing).", "PATH"},
+        {"demo", "Create the demo database at --db when it does not exist."},
+        {"init-db", "Create the database and its first operator, then exit."},
+        {"open", "Open a window at start: CLASS or CLASS:PARAM.", "CLASS[:PARAM]"},
+        {"operator", "Log in as this operator (with --password or JXC_PASSWORD).", "CODE"},
+        {"password", "The operator's password (JXC_PASSWORD works too).", "PASSWORD"},
+        {"name", "Name of the first operator (--init-db).", "NAME"},
+        {"branch", "The warehouse to work in (default: the operator's own).", "NO"},
+        {"views", "Folder holding views/ with the data view definitions.", "DIR"},
+        {"screenshot", "Render the main window to a PNG file and exit.", "FILE"},
+    });
+    parser.process(application);
+
+    QString db = parser.value("db");
+    if (db.isEmpty()) {
+        QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        db = dir + "/jxc.db";
+    }
+    QDir().mkpath(QFileInfo(db).absolutePath());
+    const bool existed = QFileInfo::exists(db);
+    const bool demo = parser.isSet("demo");
+    const QString screenshot = parser.value("screenshot");
+
+    host::ui::WindowRegistry registry;
+    app::registerWindows(registry);
+    gui::QtUiPort ui;
+    gui::SessionOptions options;
+    options.database = fromQ(db);
+    options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
+    std::string error;
+    auto session = gui::Session::open(options, ui, registry, &error);
+    if (!session) {
+        fail(error);
+        return 1;
+    }
+    if (demo && (!existed || !gui::hasOperators(session->sqlca()))) {
+        if (createDemo(session->sqlca()) != 0) return 1;
+    }
+    if (parser.isSet("init-db")) return initDatabase(*session, parser, registry);
+
+    host::app::Host& host = session->host();
+    const std::string branch = fromQ(parser.value("branch"));
+    if (!gui::hasOperators(session->sqlca())) {
+        if (!screenshot.isEmpty()) {
+            fail("the database has no operator yet: run jxc --init-db first");
+            return 1;
+        }
+        gui::FirstOperatorDialog first(host, registry.classNames());
+        if (first.exec() != QDialog::Accepted) return 0;
+    }
+    std::string operatorCode = fromQ(parser.value("operator"));
+    std::string password = fromQ(parser.value("password"));
+    if (password.empty())
+        if (const char* env = std::getenv("JXC_PASSWORD")) password = env;
+    if (demo && !screenshot.isEmpty() && password.empty() &&
+        (operatorCode.empty() || operatorCode == app::kDemoOperator)) {
+        operatorCode = app::kDemoOperator;
+        password = app::kDemoPassword;
+    }
+    if (!operatorCode.empty()) {
+        auto outcome = host.login(operatorCode, password, branch);
+        if (outcome.result != 1) {
+            fail("login refused: " + outcome.reason);
+            return 1;
+        }
+    } else {
+        gui::LoginDialog login(host);
+        if (!branch.empty()) {
+            int at = login.branchCombo()->findData(toQ(branch));
+            if (at >= 0) login.branchCombo()->setCurrentIndex(at);
+        }
+        if (login.exec() != QDialog::Accepted) return 0;
+    }
+    session->context().setAppTitle(host.gvar.apptitle);
+
+    std::vector<gui::MenuEntry> menu;
+    for (const auto& entry : app::windowMenu())
+        if (registry.contains(entry.className)) menu.push_back({entry.menu, entry.title, entry.className, entry.param});
+    gui::MainFrame frame(session->frame(), menu);
+    frame.setWindowTitle(toQ(host.gvar.apptitle));
+    ui.setParentWidget(&frame);
+    std::string branchName = session->sqlca()
+                                 .selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
+                                              {{"b", host::Value(host.gvar.g_branch_no)}})
+                                 .toString();
+    frame.setSessionText(toQ(host.gvar.operinfo.operid + " " + host.gvar.operinfo.opername),
+                         toQ(host.gvar.g_branch_no + " " + branchName), db);
+    frame.show();
+
+    int status = 0;
+    if (parser.isSet("open")) {
+        const QString spec = parser.value("open");
+        const int colon = spec.indexOf(':');
+        const std::string className = fromQ(colon < 0 ? spec : spec.left(colon));
+        const std::string param = colon < 0 ? std::string() : fromQ(spec.mid(colon + 1));
+        QString openError;
+        if (!frame.openWindow(className, param, screenshot.isEmpty() ? nullptr : &openError) &&
+            !openError.isEmpty()) {
+            fail(fromQ(openError));
+            status = 1;
+        }
+    }
+    if (!screenshot.isEmpty()) {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        frame.syncViews();
+        QApplication::processEvents();
+        if (!frame.grab().save(screenshot)) {
+            fail("cannot write " + fromQ(screenshot));
+            return 1;
+        }
+        session->frame().closeAll();
+        return status;
+    }
+    const int result = application.exec();
+    ui.setParentWidget(nullptr);
+    return result;
+}

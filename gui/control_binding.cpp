@@ -1,0 +1,562 @@
+#include "gui/control_binding.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <map>
+#include <tuple>
+
+#include "gui/qt_text.h"
+#include "host/ui/buttons.h"
+#include "host/ui/choice_controls.h"
+#include "host/ui/date_controls.h"
+#include "host/ui/drop_down_list_box.h"
+#include "host/ui/status_bar.h"
+#include "host/ui/text_controls.h"
+#include "host/ui/toolbar.h"
+#include "host/ui/tree_view.h"
+#include "host/ui/window.h"
+
+namespace gui {
+
+using namespace host::ui;
+
+void ControlBinding::sync() {
+    if (!control_) return;
+    syncing_ = true;
+    widget_->setVisible(control_->visible());
+    widget_->setEnabled(control_->enabled());
+    if (control_->bold() != widget_->font().bold()) {
+        QFont f = widget_->font();
+        f.setBold(control_->bold());
+        widget_->setFont(f);
+    }
+    syncState();
+    syncing_ = false;
+}
+
+QString qtDateFormat(const std::string& format) {
+    QString in = toQ(format.empty() ? "yyyy-mm-dd" : format);
+    QString out;
+    bool seenHour = false;
+    for (int i = 0; i < in.size();) {
+        if (in.mid(i, 2).toLower() == "hh") {
+            seenHour = true;
+            out += "HH";
+            i += 2;
+        } else if (in.mid(i, 2).toLower() == "mm") {
+            out += seenHour ? "mm" : "MM";
+            i += 2;
+        } else {
+            out += in[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+QDate toQDate(const host::Date& d) { return QDate(d.year, d.month, d.day); }
+host::Date fromQDate(const QDate& d) { return host::Date{d.year(), d.month(), d.day()}; }
+// A date edit cannot be empty: its minimum shows as blank and stands for null.
+const QDate kNullDate(1900, 1, 1);
+
+class ButtonBinding : public ControlBinding {
+public:
+    ButtonBinding(CommandButton& button, QWidget* parent)
+        : ControlBinding(button, new QPushButton(parent)), button_(static_cast<QPushButton*>(widget_)) {
+        QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+            if (!control_ || syncing()) return;
+            static_cast<CommandButton*>(control_)->click();
+            inputDone();
+        });
+        // Enter and Esc are the window's keys (default and cancel buttons).
+        button_->setAutoDefault(false);
+    }
+
+protected:
+    void syncState() override {
+        auto& b = *static_cast<CommandButton*>(control_);
+        button_->setText(toQ(b.text()));
+        button_->setDefault(b.isDefault());
+    }
+
+private:
+    QPushButton* button_;
+};
+
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QLabel::mousePressEvent(event);
+        if (onClick && event->button() == Qt::LeftButton) onClick();
+    }
+};
+
+class StaticTextBinding : public ControlBinding {
+public:
+    StaticTextBinding(StaticText& text, QWidget* parent) : ControlBinding(text, new ClickLabel(parent)) {
+        auto* label = static_cast<ClickLabel*>(widget_);
+        label->onClick = [this] {
+            if (!control_) return;
+            static_cast<StaticText*>(control_)->click();
+            inputDone();
+        };
+    }
+
+protected:
+    void syncState() override { static_cast<QLabel*>(widget_)->setText(toQ(control_->text())); }
+};
+
+class LineEditBinding : public ControlBinding {
+public:
+    LineEditBinding(SingleLineEdit& edit, QWidget* parent) : ControlBinding(edit, new QLineEdit(parent)) {
+        auto* line = static_cast<QLineEdit*>(widget_);
+        line->setMinimumWidth(100);
+        QObject::connect(line, &QLineEdit::editingFinished, line, [this, line] {
+            if (!control_ || syncing()) return;
+            auto& e = *static_cast<SingleLineEdit*>(control_);
+            if (fromQ(line->text()) == e.text()) return;
+            e.type(fromQ(line->text()));
+            inputDone();
+        });
+    }
+
+protected:
+    void syncState() override {
+        auto& e = *static_cast<SingleLineEdit*>(control_);
+        auto* line = static_cast<QLineEdit*>(widget_);
+        line->setMaxLength(e.limit() > 0 ? e.limit() : 32767);
+        line->setEchoMode(e.password() ? QLineEdit::Password : QLineEdit::Normal);
+        line->setReadOnly(e.displayOnly());
+        if (auto* mask = dynamic_cast<EditMask*>(control_); mask && mask->maskType() == EditMask::Type::Number)
+            line->setAlignment(Qt::AlignRight);
+        if (line->text() != toQ(e.text())) line->setText(toQ(e.text()));
+    }
+};
+
+// A date or date-time edit mask: a QDateEdit / QDateTimeEdit with a calendar.
+class DateMaskBinding : public ControlBinding {
+public:
+    DateMaskBinding(EditMask& mask, QWidget* parent)
+        : ControlBinding(mask, mask.maskType() == EditMask::Type::Date ? new QDateEdit(parent)
+                                                                        : new QDateTimeEdit(parent)) {
+        auto* edit = static_cast<QDateTimeEdit*>(widget_);
+        edit->setCalendarPopup(true);
+        edit->setMinimumDate(kNullDate);
+        edit->setSpecialValueText(QStringLiteral(" "));
+        QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [this, edit](const QDateTime& at) {
+            if (!control_ || syncing()) return;
+            auto& m = *static_cast<EditMask*>(control_);
+            QString text = at.date() == kNullDate ? QString() : at.toString(edit->displayFormat());
+            if (fromQ(text) == m.text()) return;
+            m.type(fromQ(text));
+            inputDone();
+        });
+    }
+
+protected:
+    void syncState() override {
+        auto& m = *static_cast<EditMask*>(control_);
+        auto* edit = static_cast<QDateTimeEdit*>(widget_);
+        const bool dateOnly = m.maskType() == EditMask::Type::Date;
+        const QString format = qtDateFormat(m.mask().empty() ? (dateOnly ? "yyyy-mm-dd" : "yyyy-mm-dd hh:mm:ss")
+                                                             : m.mask());
+        if (edit->displayFormat() != format) edit->setDisplayFormat(format);
+        edit->setReadOnly(m.displayOnly());
+        host::Value v = m.value();
+        QDateTime at(kNullDate, QTime(0, 0));
+        if (v.type() == host::ValueType::Date) {
+            at = QDateTime(toQDate(v.date()), QTime(0, 0));
+        } else if (v.type() == host::ValueType::DateTime) {
+            const auto dt = v.dateTime();
+            at = QDateTime(toQDate(dt.date), QTime(dt.time.hour, dt.time.minute, dt.time.second));
+        }
+        if (edit->dateTime() != at) edit->setDateTime(at);
+    }
+};
+
+class CheckBoxBinding : public ControlBinding {
+public:
+    CheckBoxBinding(CheckBox& box, QWidget* parent) : ControlBinding(box, new QCheckBox(parent)) {
+        auto* check = static_cast<QCheckBox*>(widget_);
+        QObject::connect(check, &QCheckBox::clicked, check, [this] {
+            if (!control_ || syncing()) return;
+            static_cast<CheckBox*>(control_)->click();
+            inputDone();
+            sync();
+        });
+    }
+
+protected:
+    void syncState() override {
+        auto& b = *static_cast<CheckBox*>(control_);
+        auto* check = static_cast<QCheckBox*>(widget_);
+        check->setText(toQ(b.text()));
+        check->setChecked(b.checked());
+    }
+};
+
+class RadioBinding : public ControlBinding {
+public:
+    RadioBinding(RadioButton& radio, QWidget* parent) : ControlBinding(radio, new QRadioButton(parent)) {
+        auto* button = static_cast<QRadioButton*>(widget_);
+        // The control keeps the buttons of a group exclusive.
+        button->setAutoExclusive(false);
+        QObject::connect(button, &QRadioButton::clicked, button, [this] {
+            if (!control_ || syncing()) return;
+            static_cast<RadioButton*>(control_)->click();
+            inputDone();
+            sync();
+        });
+    }
+
+protected:
+    void syncState() override {
+        auto& r = *static_cast<RadioButton*>(control_);
+        auto* button = static_cast<QRadioButton*>(widget_);
+        button->setText(toQ(r.text()));
+        button->setChecked(r.checked());
+    }
+};
+
+class GroupBoxBinding : public ControlBinding {
+public:
+    GroupBoxBinding(GroupBox& group, QWidget* parent) : ControlBinding(group, new QGroupBox(parent)) {
+        auto* box = static_cast<QGroupBox*>(widget_);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(6, 4, 6, 4);
+        for (RadioButton* radio : group.buttons()) {
+            auto binding = std::make_unique<RadioBinding>(*radio, box);
+            binding->afterInput = [this] {
+                inputDone();
+                sync();
+            };
+            layout->addWidget(binding->widget());
+            radios_.push_back(std::move(binding));
+        }
+    }
+    void detach() override {
+        ControlBinding::detach();
+        for (auto& r : radios_) r->detach();
+    }
+
+protected:
+    void syncState() override {
+        static_cast<QGroupBox*>(widget_)->setTitle(toQ(control_->text()));
+        for (auto& r : radios_) r->sync();
+    }
+
+private:
+    std::vector<std::unique_ptr<RadioBinding>> radios_;
+};
+
+class DropDownBinding : public ControlBinding {
+public:
+    DropDownBinding(DropDownListBox& list, QWidget* parent) : ControlBinding(list, new QComboBox(parent)) {
+        auto* combo = static_cast<QComboBox*>(widget_);
+        combo->setMinimumWidth(120);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        QObject::connect(combo, &QComboBox::activated, combo, [this](int index) {
+            if (!control_ || syncing()) return;
+            static_cast<DropDownListBox*>(control_)->choose(index + 1);
+            inputDone();
+            sync();
+        });
+    }
+
+protected:
+    void syncState() override {
+        auto& l = *static_cast<DropDownListBox*>(control_);
+        auto* combo = static_cast<QComboBox*>(widget_);
+        if (combo->isEditable() != l.editable()) {
+            combo->setEditable(l.editable());
+            if (l.editable()) {
+                QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [this, combo] {
+                    if (!control_ || syncing()) return;
+                    auto& list = *static_cast<DropDownListBox*>(control_);
+                    if (fromQ(combo->currentText()) == list.text()) return;
+                    list.type(fromQ(combo->currentText()));
+                    inputDone();
+                });
+            }
+        }
+        bool same = combo->count() == l.totalItems();
+        for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == toQ(l.items()[i]);
+        if (!same) {
+            combo->clear();
+            for (const auto& item : l.items()) combo->addItem(toQ(item));
+        }
+        combo->setCurrentIndex(l.selectedIndex() - 1);
+        if (l.editable() && combo->currentText() != toQ(l.text())) combo->setEditText(toQ(l.text()));
+    }
+};
+
+class TreeBinding : public ControlBinding {
+public:
+    TreeBinding(TreeView& tree, QWidget* parent) : ControlBinding(tree, new QTreeWidget(parent)) {
+        auto* w = static_cast<QTreeWidget*>(widget_);
+        w->setHeaderHidden(true);
+        w->setMinimumWidth(180);
+        QObject::connect(w, &QTreeWidget::itemExpanded, w, [this](QTreeWidgetItem* item) {
+            if (!control_ || syncing()) return;
+            static_cast<TreeView*>(control_)->expand(handleOf(item));
+            inputDone();
+            sync();
+        });
+        QObject::connect(w, &QTreeWidget::itemCollapsed, w, [this](QTreeWidgetItem* item) {
+            if (!control_ || syncing()) return;
+            static_cast<TreeView*>(control_)->collapse(handleOf(item));
+            inputDone();
+        });
+        QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+            if (!control_ || syncing() || !item) return;
+            static_cast<TreeView*>(control_)->select(handleOf(item));
+            inputDone();
+        });
+        QObject::connect(w, &QTreeWidget::itemDoubleClicked, w, [this](QTreeWidgetItem* item, int) {
+            if (!control_ || !item) return;
+            static_cast<TreeView*>(control_)->doubleClick(handleOf(item));
+            inputDone();
+        });
+    }
+
+protected:
+    static long handleOf(QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toLongLong(); }
+
+    // Handle, parent, label, expanded, populated of every item, in tree order.
+    using Shape = std::vector<std::tuple<long, long, std::string, bool, bool>>;
+    void walk(const TreeView& t, long parent, Shape& out) const {
+        for (long h : t.children(parent)) {
+            out.emplace_back(h, parent, t.label(h), t.expanded(h), t.populated(h));
+            walk(t, h, out);
+        }
+    }
+
+    void syncState() override {
+        auto& t = *static_cast<TreeView*>(control_);
+        auto* w = static_cast<QTreeWidget*>(widget_);
+        Shape shape;
+        walk(t, 0, shape);
+        if (shape != shape_) {
+            shape_ = shape;
+            w->clear();
+            items_.clear();
+            for (const auto& [h, parent, label, expanded, populated] : shape) {
+                QTreeWidgetItem* item = parent == 0 ? new QTreeWidgetItem(w) : new QTreeWidgetItem(items_[parent]);
+                item->setText(0, toQ(label));
+                item->setData(0, Qt::UserRole, static_cast<qlonglong>(h));
+                // Not yet populated: show the expander so the operator can open it.
+                if (!populated) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                items_[h] = item;
+            }
+            for (const auto& [h, parent, label, expanded, populated] : shape) items_[h]->setExpanded(expanded);
+        }
+        auto it = items_.find(t.selected());
+        QTreeWidgetItem* want = it == items_.end() ? nullptr : it->second;
+        if (w->currentItem() != want) w->setCurrentItem(want);
+    }
+
+private:
+    Shape shape_;
+    std::map<long, QTreeWidgetItem*> items_;
+};
+
+class StatusBarBinding : public ControlBinding {
+public:
+    StatusBarBinding(StatusBar& bar, QWidget* parent) : ControlBinding(bar, new QFrame(parent)) {
+        auto* frame = static_cast<QFrame*>(widget_);
+        frame->setFrameShape(QFrame::StyledPanel);
+        new QHBoxLayout(frame);
+        frame->layout()->setContentsMargins(4, 1, 4, 1);
+    }
+
+protected:
+    void syncState() override {
+        auto& bar = *static_cast<StatusBar*>(control_);
+        auto* layout = static_cast<QHBoxLayout*>(widget_->layout());
+        while (static_cast<int>(labels_.size()) < bar.partCount()) {
+            auto* label = new QLabel(widget_);
+            label->setFrameShape(QFrame::Panel);
+            label->setFrameShadow(QFrame::Sunken);
+            layout->addWidget(label);
+            labels_.push_back(label);
+        }
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            const bool used = static_cast<int>(i) < bar.partCount();
+            labels_[i]->setVisible(used);
+            if (!used) continue;
+            const auto& part = bar.parts()[i];
+            labels_[i]->setText(toQ(part.text));
+            layout->setStretch(static_cast<int>(i), part.width == 0 ? 1 : 0);
+            if (part.width > 0) labels_[i]->setMinimumWidth(part.width);
+        }
+    }
+
+private:
+    std::vector<QLabel*> labels_;
+};
+
+class DatePickerBinding : public ControlBinding {
+public:
+    DatePickerBinding(DatePicker& picker, QWidget* parent) : ControlBinding(picker, new QDateEdit(parent)) {
+        auto* edit = static_cast<QDateEdit*>(widget_);
+        edit->setCalendarPopup(true);
+        QObject::connect(edit, &QDateEdit::dateChanged, edit, [this](const QDate& date) {
+            if (!control_ || syncing()) return;
+            auto& p = *static_cast<DatePicker*>(control_);
+            if (toQDate(p.date()) == date) return;
+            p.choose(host::DateTime{fromQDate(date), p.value().time});
+            inputDone();
+        });
+    }
+
+protected:
+    void syncState() override {
+        auto& p = *static_cast<DatePicker*>(control_);
+        auto* edit = static_cast<QDateEdit*>(widget_);
+        QString format = qtDateFormat(p.format());
+        if (edit->displayFormat() != format) edit->setDisplayFormat(format);
+        if (edit->date() != toQDate(p.date())) edit->setDate(toQDate(p.date()));
+    }
+};
+
+class CalendarBinding : public ControlBinding {
+public:
+    CalendarBinding(Calendar& calendar, QWidget* parent) : ControlBinding(calendar, new QCalendarWidget(parent)) {
+        auto* w = static_cast<QCalendarWidget*>(widget_);
+        QObject::connect(w, &QCalendarWidget::selectionChanged, w, [this, w] {
+            if (!control_ || syncing()) return;
+            auto& c = *static_cast<Calendar*>(control_);
+            if (toQDate(c.date()) == w->selectedDate()) return;
+            c.choose(fromQDate(w->selectedDate()));
+            inputDone();
+        });
+        QObject::connect(w, &QCalendarWidget::activated, w, [this](const QDate&) {
+            if (!control_) return;
+            auto& c = *static_cast<Calendar*>(control_);
+            if (c.onDoubleClicked && c.window())
+                c.window()->runEvent([&] { c.onDoubleClicked(); });
+            else if (c.onDoubleClicked)
+                c.onDoubleClicked();
+            inputDone();
+        });
+    }
+
+protected:
+    void syncState() override {
+        auto& c = *static_cast<Calendar*>(control_);
+        auto* w = static_cast<QCalendarWidget*>(widget_);
+        if (w->selectedDate() != toQDate(c.date())) w->setSelectedDate(toQDate(c.date()));
+    }
+};
+
+class ToolbarBinding : public ControlBinding {
+public:
+    ToolbarBinding(Toolbar& bar, QWidget* parent) : ControlBinding(bar, new QToolBar(parent)) {
+        static_cast<QToolBar*>(widget_)->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+
+protected:
+    void syncState() override {
+        auto& bar = *static_cast<Toolbar*>(control_);
+        auto* w = static_cast<QToolBar*>(widget_);
+        for (const auto& b : bar.buttons()) {
+            QAction*& action = actions_[b.number];
+            if (!action) {
+                action = w->addAction(toQ(b.text));
+                action->setObjectName(toQ(b.event));
+                const int number = b.number;
+                QObject::connect(action, &QAction::triggered, w, [this, number] {
+                    if (!control_ || syncing()) return;
+                    static_cast<Toolbar*>(control_)->click(number);
+                    inputDone();
+                });
+            }
+            action->setText(toQ(b.text));
+            action->setEnabled(b.enabled);
+            action->setVisible(b.visible);
+        }
+    }
+
+private:
+    std::map<int, QAction*> actions_;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> bindControl(Control& control, QWidget* parent) {
+    std::unique_ptr<ControlBinding> binding;
+    switch (control.kind()) {
+        case ControlKind::CommandButton:
+        case ControlKind::PictureButton:
+            binding = std::make_unique<ButtonBinding>(static_cast<CommandButton&>(control), parent);
+            break;
+        case ControlKind::StaticText:
+            binding = std::make_unique<StaticTextBinding>(static_cast<StaticText&>(control), parent);
+            break;
+        case ControlKind::SingleLineEdit:
+            binding = std::make_unique<LineEditBinding>(static_cast<SingleLineEdit&>(control), parent);
+            break;
+        case ControlKind::EditMask: {
+            auto& mask = static_cast<EditMask&>(control);
+            if (mask.maskType() == EditMask::Type::Date || mask.maskType() == EditMask::Type::DateTime)
+                binding = std::make_unique<DateMaskBinding>(mask, parent);
+            else
+                binding = std::make_unique<LineEditBinding>(mask, parent);
+            break;
+        }
+        case ControlKind::CheckBox:
+            binding = std::make_unique<CheckBoxBinding>(static_cast<CheckBox&>(control), parent);
+            break;
+        case ControlKind::RadioButton:
+            binding = std::make_unique<RadioBinding>(static_cast<RadioButton&>(control), parent);
+            break;
+        case ControlKind::GroupBox:
+            binding = std::make_unique<GroupBoxBinding>(static_cast<GroupBox&>(control), parent);
+            break;
+        case ControlKind::DropDownListBox:
+            binding = std::make_unique<DropDownBinding>(static_cast<DropDownListBox&>(control), parent);
+            break;
+        case ControlKind::TreeView:
+            binding = std::make_unique<TreeBinding>(static_cast<TreeView&>(control), parent);
+            break;
+        case ControlKind::StatusBar:
+            binding = std::make_unique<StatusBarBinding>(static_cast<StatusBar&>(control), parent);
+            break;
+        case ControlKind::DatePicker:
+            binding = std::make_unique<DatePickerBinding>(static_cast<DatePicker&>(control), parent);
+            break;
+        case ControlKind::Calendar:
+            binding = std::make_unique<CalendarBinding>(static_cast<Calendar&>(control), parent);
+            break;
+        case ControlKind::Toolbar:
+            binding = std::make_unique<ToolbarBinding>(static_cast<Toolbar&>(control), parent);
+            break;
+        case ControlKind::Grid:
+            return nullptr;
+    }
+    binding->widget()->setObjectName(toQ(control.name()));
+    return binding;
+}
+
+}  // namespace gui

@@ -1,0 +1,331 @@
+#include "gui/grid_model.h"
+
+#include <QFont>
+#include <QStringList>
+#include <algorithm>
+#include <cctype>
+
+#include "gui/qt_text.h"
+#include "host/dataview/definition.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/grid_control.h"
+
+namespace gui {
+
+using host::dataview::Column;
+using host::dataview::Definition;
+using host::dataview::EditKind;
+using host::dataview::ResultGrid;
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool isTotalsBand(const std::string& band) { return band == "footer" || band == "summary"; }
+
+// The column a total sums: the first name after "sum(" in its expression.
+std::string summedColumn(const std::string& expression) {
+    std::string e = lower(expression);
+    auto at = e.find("sum(");
+    if (at == std::string::npos) return {};
+    size_t i = at + 4;
+    while (i < e.size() && e[i] == ' ') ++i;
+    size_t start = i;
+    while (i < e.size() && (std::isalnum(static_cast<unsigned char>(e[i])) || e[i] == '_')) ++i;
+    return e.substr(start, i - start);
+}
+
+}  // namespace
+
+GridModel::GridModel(host::ui::GridControl& control, QObject* parent)
+    : QAbstractTableModel(parent), control_(&control) {
+    retrieveChildren();
+    buildColumns();
+    signature_ = signature();
+    rows_ = gridRows();
+}
+
+ResultGrid* GridModel::grid() const {
+    if (!control_ || !control_->hasGrid()) return nullptr;
+    ResultGrid& g = control_->grid();
+    return g.hasDefinition() ? &g : nullptr;
+}
+
+void GridModel::detach() {
+    beginResetModel();
+    control_ = nullptr;
+    columns_.clear();
+    totals_.clear();
+    otherTotals_.clear();
+    rows_ = 0;
+    endResetModel();
+}
+
+long GridModel::gridRows() const {
+    const ResultGrid* g = grid();
+    return g ? g->rowCount() : 0;
+}
+
+void GridModel::retrieveChildren() {
+    // A drop-down column shows the display column of its child list, which
+    // needs the list's rows: lists without arguments are read once here.
+    ResultGrid* g = grid();
+    if (!g) return;
+    const Definition& d = g->definition();
+    for (const Column& c : d.columns) {
+        if (c.edit.kind != EditKind::DropDown) continue;
+        ResultGrid* child = g->getChild(c.name);
+        if (child && child->hasDefinition() && child->rowCount() == 0 && child->definition().arguments.empty() &&
+            child->transaction())
+            child->retrieve();
+    }
+}
+
+void GridModel::buildColumns() {
+    columns_.clear();
+    totals_.clear();
+    otherTotals_.clear();
+    ResultGrid* g = grid();
+    if (!g) return;
+    const Definition& d = g->definition();
+    const long sample = g->rowCount() > 0 ? 1 : 0;
+    const int n = g->columnCount();
+    for (int i = 0; i < n; ++i)
+        if (d.columns[i].band == "detail" && g->columnVisible(i, sample)) columns_.push_back(i);
+    for (int j = 0; j < static_cast<int>(d.computed.size()); ++j)
+        if (d.computed[j].band == "detail" && g->columnVisible(n + j, sample)) columns_.push_back(n + j);
+    totals_.assign(columns_.size(), -1);
+    for (int j = 0; j < static_cast<int>(d.computed.size()); ++j) {
+        const auto& c = d.computed[j];
+        if (!isTotalsBand(c.band) || !g->columnVisible(n + j, sample)) continue;
+        std::string target = summedColumn(c.expression);
+        bool placed = false;
+        for (size_t m = 0; m < columns_.size() && !target.empty(); ++m) {
+            if (totals_[m] < 0 && lower(g->columnName(columns_[m])) == target) {
+                totals_[m] = n + j;
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) otherTotals_.push_back(n + j);
+    }
+    if (std::all_of(totals_.begin(), totals_.end(), [](int t) { return t < 0; })) totals_.clear();
+}
+
+std::string GridModel::signature() const {
+    const ResultGrid* g = grid();
+    if (!g) return {};
+    std::string s = g->definition().name;
+    for (int c : columns_) s += "|" + std::to_string(c);
+    s += "#";
+    for (int t : totals_) s += std::to_string(t) + ",";
+    for (int t : otherTotals_) s += std::to_string(t) + ";";
+    return s;
+}
+
+void GridModel::refresh() {
+    if (!control_) return;
+    retrieveChildren();
+    std::vector<int> oldColumns = columns_;
+    buildColumns();
+    const std::string sig = signature();
+    const long rows = gridRows();
+    if (sig != signature_ || rows != rows_) {
+        beginResetModel();
+        signature_ = sig;
+        rows_ = rows;
+        endResetModel();
+        return;
+    }
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+int GridModel::gridColumn(int modelColumn) const {
+    if (modelColumn < 0 || modelColumn >= static_cast<int>(columns_.size())) return -1;
+    return columns_[modelColumn];
+}
+
+int GridModel::modelColumn(int gridColumn) const {
+    auto it = std::find(columns_.begin(), columns_.end(), gridColumn);
+    return it == columns_.end() ? -1 : static_cast<int>(it - columns_.begin());
+}
+
+std::string GridModel::columnName(int modelColumn) const {
+    const ResultGrid* g = grid();
+    int c = gridColumn(modelColumn);
+    return g && c >= 0 ? g->columnName(c) : std::string();
+}
+
+bool GridModel::isTotalsRow(int modelRow) const { return hasTotalsRow() && modelRow == rows_; }
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !grid()) return 0;
+    return static_cast<int>(rows_) + (hasTotalsRow() ? 1 : 0);
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QString GridModel::label(int gridCol) const {
+    const ResultGrid* g = grid();
+    if (!g) return {};
+    const std::string name = g->columnName(gridCol);
+    std::string modified = g->describe(name + "_t.text");
+    if (modified != "!" && modified != "?" && !modified.empty()) return toQ(modified);
+    const Definition& d = g->definition();
+    const int n = g->columnCount();
+    std::string text = gridCol < n ? d.columns[gridCol].label : d.computed[gridCol - n].label;
+    if (text.empty()) text = name;
+    // Labels of free-form fields end in a colon; a heading does not need it.
+    QString q = toQ(text);
+    while (q.endsWith(':') || q.endsWith(QChar(0xFF1A))) q.chop(1);
+    return q;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal) {
+        int c = gridColumn(section);
+        return c >= 0 ? QVariant(label(c)) : QVariant();
+    }
+    if (isTotalsRow(section)) return QStringLiteral("合计");
+    return section + 1;
+}
+
+QVariant GridModel::totalsData(int column, int role) const {
+    const ResultGrid* g = grid();
+    if (!g || rows_ == 0) {
+        if (role == Qt::DisplayRole && column == 0 && totals_.empty()) return QStringLiteral("合计");
+        return {};
+    }
+    if (role == Qt::FontRole) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    if (role == Qt::TextAlignmentRole && column > 0) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    QString text;
+    if (!totals_.empty() && totals_[column] >= 0)
+        text = toQ(g->getItemFormatted(1, g->columnName(totals_[column])));
+    if (column == 0 && !otherTotals_.empty()) {
+        QStringList parts;
+        if (!text.isEmpty()) parts << text;
+        const Definition& d = g->definition();
+        const int n = g->columnCount();
+        for (int t : otherTotals_) {
+            QString lbl = toQ(d.computed[t - n].label);
+            QString value = toQ(g->getItemFormatted(1, g->columnName(t)));
+            parts << (lbl.isEmpty() ? value : lbl + QStringLiteral(" ") + value);
+        }
+        text = parts.join(QStringLiteral("  "));
+    }
+    if (column == 0 && text.isEmpty()) text = QStringLiteral("合计");
+    return text;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    const ResultGrid* g = grid();
+    if (!g || !index.isValid()) return {};
+    if (isTotalsRow(index.row())) return totalsData(index.column(), role);
+    const int c = gridColumn(index.column());
+    if (c < 0) return {};
+    const long row = index.row() + 1;
+    const int n = g->columnCount();
+    const std::string name = g->columnName(c);
+    const Column* column = c < n ? &g->definition().columns[c] : nullptr;
+    const EditKind kind = column ? column->edit.kind : EditKind::Edit;
+    switch (role) {
+        case Qt::DisplayRole:
+            if (kind == EditKind::CheckBox) return {};
+            return toQ(g->getItemDisplay(row, name));
+        case Qt::EditRole:
+            return toQ(g->getItemString(row, name));
+        case Qt::CheckStateRole:
+            if (kind != EditKind::CheckBox) return {};
+            return g->getItemString(row, name) == column->edit.onValue ? Qt::Checked : Qt::Unchecked;
+        case Qt::TextAlignmentRole: {
+            bool numeric = column ? column->type.isNumeric() : false;
+            if (!column) {
+                host::Value v = g->getItem(row, c);
+                numeric = v.type() == host::ValueType::Decimal || v.type() == host::ValueType::Integer;
+            }
+            return numeric && kind == EditKind::Edit ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        case EditKindRole:
+            return static_cast<int>(kind);
+        case ChoicesRole: {
+            if (!column) return {};
+            QVariantList list;
+            if (kind == EditKind::CodeTable || kind == EditKind::Radio) {
+                for (const auto& code : column->edit.codes)
+                    list << QVariant(QStringList{toQ(code.display), toQ(code.value)});
+            } else if (kind == EditKind::DropDown) {
+                auto* self = const_cast<ResultGrid*>(g);
+                ResultGrid* child = self->getChild(name);
+                if (child && child->hasDefinition()) {
+                    for (long r = 1; r <= child->rowCount(); ++r)
+                        list << QVariant(QStringList{toQ(child->getItemString(r, column->edit.displayColumn)),
+                                                     toQ(child->getItemString(r, column->edit.dataColumn))});
+                }
+            }
+            return list;
+        }
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    const ResultGrid* g = grid();
+    if (!g || !index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isTotalsRow(index.row())) return Qt::ItemIsEnabled;
+    const int c = gridColumn(index.column());
+    if (c < 0 || c >= g->columnCount()) return f;  // computed fields are shown only
+    if (control_->readOnly() || g->readOnly()) return f;
+    if (g->columnProtected(c, index.row() + 1)) return f;
+    const std::string tab = g->describe(g->columnName(c) + ".tabsequence");
+    if (tab == "0" || tab == "!") return f;
+    if (g->definition().columns[c].edit.kind == EditKind::CheckBox) return f | Qt::ItemIsUserCheckable;
+    return f | Qt::ItemIsEditable;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    ResultGrid* g = grid();
+    if (!g || !index.isValid() || isTotalsRow(index.row())) return false;
+    const int c = gridColumn(index.column());
+    if (c < 0 || c >= g->columnCount()) return false;
+    const Column& column = g->definition().columns[c];
+    std::string text;
+    if (role == Qt::CheckStateRole && column.edit.kind == EditKind::CheckBox) {
+        const bool on = value.toInt() == Qt::Checked;
+        text = on ? column.edit.onValue : column.edit.offValue;
+    } else if (role == Qt::EditRole) {
+        text = fromQ(value.toString());
+        // Nothing typed over an unchanged value: no item-changed.
+        if (text == g->getItemString(index.row() + 1, column.name)) return false;
+    } else {
+        return false;
+    }
+    lastTypeResult_ = control_->typeText(index.row() + 1, column.name, text);
+    // Item-changed may have set other columns and the totals: repaint all.
+    // Rows added or removed reset the model once the editor has closed.
+    if (!control_) return false;
+    if (gridRows() == rows_) {
+        emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
+    } else {
+        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    }
+    return lastTypeResult_ == 0;
+}
+
+}  // namespace gui

@@ -1,0 +1,83 @@
+#pragma once
+// GridModel: a QAbstractTableModel over the result grid of a GridControl.
+//
+// Columns are the definition's visible detail columns followed by its
+// visible detail computed fields; headings are the column labels. Cells show
+// the grid's display text (code-table and drop-down display values,
+// formatted numbers and dates). When the definition has footer or summary
+// computed fields, a totals row follows the rows: each total stands under the
+// column it sums, the others are listed in the first cell.
+//
+// The operator's edits go through GridControl::typeText, so the column's
+// validation rule and the grid's item-changed run exactly as for any typing;
+// a rejected text leaves the cell as it was.
+
+#include <QAbstractTableModel>
+#include <string>
+#include <vector>
+
+namespace host::ui {
+class GridControl;
+}
+namespace host::dataview {
+class ResultGrid;
+struct Column;
+}
+
+namespace gui {
+
+class GridModel : public QAbstractTableModel {
+public:
+    // Role giving the column's edit kind (host::dataview::EditKind as int).
+    static constexpr int EditKindRole = Qt::UserRole + 1;
+    // Role giving the choices of a code-table / drop-down / radio column as
+    // a QVariantList of QStringList{display, value}.
+    static constexpr int ChoicesRole = Qt::UserRole + 2;
+
+    explicit GridModel(host::ui::GridControl& control, QObject* parent = nullptr);
+
+    // The control is going away (its window closed): the model empties.
+    void detach();
+    host::ui::GridControl* control() const { return control_; }
+
+    // Re-reads the grid: a reset when the rows or columns changed, otherwise
+    // a repaint of every cell.
+    void refresh();
+
+    // The grid column behind a model column, and back; -1 when none.
+    int gridColumn(int modelColumn) const;
+    int modelColumn(int gridColumn) const;
+    // Name of the grid column behind a model column ("" for none).
+    std::string columnName(int modelColumn) const;
+    bool hasTotalsRow() const { return !totals_.empty() || !otherTotals_.empty(); }
+    bool isTotalsRow(int modelRow) const;
+    long gridRows() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The last result of typeText (0 stored, see GridControl::typeText).
+    int lastTypeResult() const { return lastTypeResult_; }
+
+private:
+    host::dataview::ResultGrid* grid() const;
+    void buildColumns();
+    std::string signature() const;
+    QString label(int gridColumn) const;
+    QVariant totalsData(int column, int role) const;
+    void retrieveChildren();
+
+    host::ui::GridControl* control_;
+    std::vector<int> columns_;        // grid column index per model column
+    std::vector<int> totals_;         // computed index (grid numbering) per model column, -1 none
+    std::vector<int> otherTotals_;    // totals that match no shown column
+    std::string signature_;
+    long rows_ = 0;
+    int lastTypeResult_ = 0;
+};
+
+}  // namespace gui

@@ -1,0 +1,179 @@
+#include "gui/grid_view.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "gui/choice_delegate.h"
+#include "gui/grid_model.h"
+#include "gui/qt_text.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/grid_control.h"
+
+namespace gui {
+
+using host::dataview::ObjectKind;
+
+namespace {
+
+// Right button and key presses of the table reach the grid's events.
+class GridTable : public QTableView {
+public:
+    GridTable(host::ui::GridControl*& control, GridModel* model, QWidget* parent)
+        : QTableView(parent), control_(control), model_(model) {}
+    std::function<void()> afterInput;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QTableView::mousePressEvent(event);
+        if (event->button() != Qt::RightButton || !control_) return;
+        QModelIndex at = indexAt(event->position().toPoint());
+        long row = at.isValid() && !model_->isTotalsRow(at.row()) ? at.row() + 1 : 0;
+        control_->rightButtonDown(row, model_->columnName(at.column()));
+        if (afterInput) afterInput();
+    }
+
+private:
+    host::ui::GridControl*& control_;
+    GridModel* model_;
+};
+
+}  // namespace
+
+GridView::GridView(host::ui::GridControl& control, QWidget* parent)
+    : QWidget(parent), control_(&control), model_(new GridModel(control, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    buildObjects();
+    if (title_) layout->addWidget(title_);
+    if (buttons_) layout->addLayout(buttons_);
+
+    auto* table = new GridTable(control_, model_, this);
+    table_ = table;
+    table_->setObjectName(toQ(control.name()));
+    table_->setModel(model_);
+    table_->setItemDelegate(new ChoiceDelegate(table_));
+    table_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->setDefaultSectionSize(24);
+    table_->verticalHeader()->setMinimumWidth(36);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setMinimumSectionSize(48);
+    layout->addWidget(table_, 1);
+    table->afterInput = [this] {
+        if (afterInput) afterInput();
+    };
+
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { currentMoved(current); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        table_->resizeColumnsToContents();
+        if (!syncing_) sync();
+    });
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& at) {
+        if (!control_ || syncing_) return;
+        long row = model_->isTotalsRow(at.row()) ? 0 : at.row() + 1;
+        control_->click(row, model_->columnName(at.column()));
+        if (afterInput) afterInput();
+    });
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (!control_) return;
+        long row = model_->isTotalsRow(at.row()) ? 0 : at.row() + 1;
+        control_->doubleClick(row, model_->columnName(at.column()));
+        if (afterInput) afterInput();
+    });
+    table_->resizeColumnsToContents();
+    sync();
+}
+
+GridView::~GridView() = default;
+
+void GridView::buildObjects() {
+    if (!control_->hasGrid() || !control_->grid().hasDefinition()) return;
+    const auto& def = control_->grid().definition();
+    for (const auto& object : def.objects) {
+        if (object.kind == ObjectKind::Text && object.band == "header" && !title_) {
+            title_ = new QLabel(toQ(object.text), this);
+            title_->setObjectName(toQ(object.name));
+            title_->setAlignment(Qt::AlignCenter);
+            QFont f = title_->font();
+            f.setBold(true);
+            f.setPointSizeF(f.pointSizeF() * 1.3);
+            title_->setFont(f);
+        } else if (object.kind == ObjectKind::Button) {
+            if (!buttons_) buttons_ = new QHBoxLayout();
+            auto* button = new QPushButton(toQ(object.text), this);
+            button->setObjectName(toQ(object.name));
+            const std::string name = object.name;
+            connect(button, &QPushButton::clicked, this, [this, name] {
+                if (!control_) return;
+                control_->clickButton(control_->row(), name);
+                if (afterInput) afterInput();
+            });
+            buttons_->addWidget(button);
+        }
+    }
+    if (buttons_) buttons_->addStretch(1);
+}
+
+void GridView::detach() {
+    control_ = nullptr;
+    model_->detach();
+}
+
+void GridView::currentMoved(const QModelIndex& current) {
+    if (!control_ || syncing_ || !current.isValid() || model_->isTotalsRow(current.row())) return;
+    const long row = current.row() + 1;
+    const std::string column = model_->columnName(current.column());
+    if (control_->row() != row) control_->setRow(row);
+    if (!column.empty() && control_->column() != column) control_->setColumn(column);
+    if (afterInput) afterInput();
+}
+
+void GridView::sync() {
+    if (!control_) return;
+    syncing_ = true;
+    setVisible(control_->visible());
+    setEnabled(control_->enabled());
+    model_->refresh();
+    if (control_->hasGrid() && control_->grid().hasDefinition()) {
+        auto& grid = control_->grid();
+        if (title_) {
+            std::string text = grid.describe(fromQ(title_->objectName()) + ".text");
+            if (text != "!" && text != "?") title_->setText(toQ(text));
+        }
+        if (buttons_) {
+            for (int i = 0; i < buttons_->count(); ++i) {
+                auto* button = qobject_cast<QPushButton*>(buttons_->itemAt(i)->widget());
+                if (!button) continue;
+                std::string visible = grid.describe(fromQ(button->objectName()) + ".visible");
+                button->setVisible(visible != "0");
+                std::string text = grid.describe(fromQ(button->objectName()) + ".text");
+                if (text != "!" && text != "?") button->setText(toQ(text));
+            }
+        }
+    }
+    // The current cell follows the control.
+    const long row = control_->row();
+    if (row >= 1 && row <= model_->gridRows()) {
+        int col = model_->modelColumn(control_->hasGrid() ? control_->grid().columnIndex(control_->column()) : -1);
+        if (col < 0) col = std::max(0, table_->currentIndex().column());
+        QModelIndex want = model_->index(static_cast<int>(row - 1), col);
+        if (want.isValid() && table_->currentIndex() != want) {
+            table_->selectionModel()->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect);
+            table_->scrollTo(want);
+        }
+    }
+    syncing_ = false;
+}
+
+}  // namespace gui

@@ -1,0 +1,55 @@
+#pragma once
+// The login: operator code and password, checked by the host against the
+// operator table (salted crypt hash), and the warehouse to work in, chosen
+// from bi_t_branch_info (the operator's own one preselected).
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+
+namespace host::app {
+class Host;
+}
+
+namespace gui {
+
+class LoginDialog : public QDialog {
+public:
+    LoginDialog(host::app::Host& host, QWidget* parent = nullptr);
+
+    QLineEdit* operatorEdit() const { return operator_; }
+    QLineEdit* passwordEdit() const { return password_; }
+    QComboBox* branchCombo() const { return branch_; }
+
+    // Tries the login with what is entered; on success accepts the dialog,
+    // otherwise shows why and stays. Returns the outcome.
+    bool tryLogin();
+
+private:
+    void operatorEntered();
+
+    host::app::Host& host_;
+    QLineEdit* operator_;
+    QLineEdit* password_;
+    QComboBox* branch_;
+};
+
+// The first operator of a new database: code, name and password twice.
+class FirstOperatorDialog : public QDialog {
+public:
+    FirstOperatorDialog(host::app::Host& host, std::vector<std::string> windowClasses, QWidget* parent = nullptr);
+    void accept() override;
+
+private:
+    host::app::Host& host_;
+    std::vector<std::string> windowClasses_;
+    QLineEdit* code_;
+    QLineEdit* name_;
+    QLineEdit* password_;
+    QLineEdit* again_;
+};
+
+}  // namespace gui

@@ -1,0 +1,77 @@
+#include "gui/operators.h"
+
+#include "host/db/transaction.h"
+#include "schema/password.h"
+
+namespace gui {
+
+using host::Value;
+
+bool hasOperators(host::db::Transaction& tx) {
+    Value n = tx.selectValue("SELECT count(*) FROM sa_t_operator_i");
+    auto count = n.toInteger();
+    return count && *count > 0;
+}
+
+std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
+                                const std::vector<std::string>& windowClasses) {
+    if (op.code.empty() || op.code.size() > 4) return "操作员编号须为1至4个字符。";
+    if (op.password.empty()) return "密码不能为空。";
+    auto hash = schema::hashPassword(op.password);
+    if (!hash) return "无法生成密码散列。";
+    auto fail = [&](const std::string& what) {
+        std::string reason = what + "：" + tx.sqlerrtext();
+        tx.rollback();
+        return reason;
+    };
+    if (tx.begin() != 0) return fail("无法开始事务");
+    Value exists = tx.selectValue("SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id", {{"id", Value(op.code)}});
+    if (tx.sqlcode() == -1) return fail("读取操作员失败");
+    if (exists.toInteger().value_or(0) > 0) {
+        tx.rollback();
+        return "操作员" + op.code + "已存在。";
+    }
+    Value branchCount = tx.selectValue("SELECT count(*) FROM bi_t_branch_info");
+    if (tx.sqlcode() == -1) return fail("读取仓库失败");
+    std::string branch;
+    if (branchCount.toInteger().value_or(0) == 0) {
+        branch = "000001";
+        if (tx.execute("INSERT INTO bi_t_branch_info (branch_no, branch_name, branch_type) "
+                       "VALUES ('000001', '总店', '0')") != 0)
+            return fail("建立总店失败");
+    } else {
+        branch = tx.selectValue("SELECT min(branch_no) FROM bi_t_branch_info").toString();
+    }
+    if (tx.execute("INSERT INTO sa_t_operator_i (oper_id, oper_name, oper_pw, branch_no, oper_status) "
+                   "VALUES (:id, :name, :pw, :branch, '1')",
+                   {{"id", Value(op.code)},
+                    {"name", Value(op.name.empty() ? op.code : op.name)},
+                    {"pw", Value(*hash)},
+                    {"branch", Value(branch)}}) != 0)
+        return fail("保存操作员失败");
+    for (const std::string& win : windowClasses) {
+        if (tx.execute("INSERT OR REPLACE INTO sa_t_oper_grant (oper_id, win_name, grant_flag) "
+                       "VALUES (:id, :win, '1')",
+                       {{"id", Value(op.code)}, {"win", Value(win)}}) != 0)
+            return fail("保存操作员权限失败");
+    }
+    if (tx.commit() != 0) return fail("提交失败");
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto cursor = tx.declare("SELECT branch_no, branch_name FROM bi_t_branch_info ORDER BY branch_no");
+    if (cursor.open() != 0) return out;
+    std::vector<Value> row;
+    while (cursor.fetch(row) == 0) out.emplace_back(row[0].toString(), row[1].toString());
+    cursor.close();
+    return out;
+}
+
+std::string operatorBranch(host::db::Transaction& tx, const std::string& code) {
+    return tx.selectValue("SELECT branch_no FROM sa_t_operator_i WHERE oper_id = :id", {{"id", Value(code)}})
+        .toString();
+}
+
+}  // namespace gui

@@ -1,0 +1,37 @@
+#pragma once
+// The operators and warehouses the login needs: whether a database has an
+// operator yet, the first operator of a new database, the warehouse list.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host::db {
+class Transaction;
+}
+
+namespace gui {
+
+struct FirstOperator {
+    std::string code;      // oper_id, up to 4 characters
+    std::string name;      // oper_name
+    std::string password;  // stored only as its salted hash
+};
+
+// True when sa_t_operator_i holds at least one operator.
+bool hasOperators(host::db::Transaction& tx);
+
+// Creates the first operator of a database in one transaction: the operator
+// with the hash of the password, the head office "000001" (总店) when there
+// is no warehouse yet, and the right to open each of `windowClasses`.
+// Returns an empty string, or the reason it failed (nothing is written then).
+std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
+                                const std::vector<std::string>& windowClasses);
+
+// Warehouses (branch_no, branch_name) in number order.
+std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx);
+
+// The operator's own warehouse; "" when there is no such operator.
+std::string operatorBranch(host::db::Transaction& tx, const std::string& code);
+
+}  // namespace gui

@@ -1,0 +1,58 @@
+#pragma once
+// QtUiPort: the UI port of the desktop program. Message boxes, the file-save
+// dialog, the progress indicator, the hourglass, pop-up menus and response
+// windows are real Qt widgets; host dialogs come from a DialogRegistry.
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/dialog_registry.h"
+#include "host/ui/ui_port.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace gui {
+
+class QtUiPort : public host::ui::UiPort {
+public:
+    QtUiPort();
+    ~QtUiPort() override;
+
+    // The widget dialogs are shown over (the main frame); may be null.
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+    QWidget* parentWidget() const { return parent_; }
+    DialogRegistry& dialogs() { return dialogs_; }
+
+    int messageBox(const host::ui::MessageBoxSpec& spec) override;
+    host::Value openDialog(const std::string& name, const host::ui::Message& param) override;
+    host::Value openResponse(host::ui::Window& window) override;
+    std::optional<std::string> fileSaveDialog(const std::string& title, const std::string& defaultName,
+                                              const std::string& filter) override;
+    void progressInit(const std::string& title, long maximum) override;
+    void progressStep(long position, const std::string& text) override;
+    void progressStop() override;
+    void setHourglass(bool on) override;
+    void processEvents() override;
+    int showPopupMenu(const std::vector<host::ui::MenuItem>& items) override;
+
+    bool hourglassOn() const { return hourglass_; }
+
+    // Qt's file dialog filter for the runtime's "Text files (*.txt),*.txt"
+    // style (pairs of description and pattern separated by commas).
+    static std::string qtFilter(const std::string& filter);
+
+private:
+    // While a modal dialog shows, the operator gets the normal pointer back.
+    class ArrowWhileModal;
+
+    QWidget* parent_ = nullptr;
+    DialogRegistry dialogs_;
+    QPointer<QProgressDialog> progress_;
+    bool hourglass_ = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,317 @@
+#include "gui/window_view.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/control_binding.h"
+#include "gui/freeform_view.h"
+#include "gui/grid_view.h"
+#include "gui/qt_text.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/choice_controls.h"
+#include "host/ui/context.h"
+#include "host/ui/frame.h"
+#include "host/ui/grid_control.h"
+#include "host/ui/keys.h"
+#include "host/ui/window.h"
+
+namespace gui {
+
+using host::ui::Control;
+using host::ui::ControlKind;
+
+namespace {
+
+bool isButton(ControlKind kind) { return kind == ControlKind::CommandButton || kind == ControlKind::PictureButton; }
+bool isField(ControlKind kind) {
+    return kind == ControlKind::SingleLineEdit || kind == ControlKind::EditMask ||
+           kind == ControlKind::DropDownListBox || kind == ControlKind::DatePicker;
+}
+const void* definitionOf(host::ui::GridControl& grid) {
+    if (!grid.hasGrid() || !grid.grid().hasDefinition()) return nullptr;
+    return &grid.grid().definition();
+}
+
+}  // namespace
+
+WindowView::WindowView(host::ui::Window& window, QWidget* parent)
+    : QWidget(parent), window_(&window), context_(&window.context()) {
+    setObjectName(toQ(window.className()));
+    setFocusPolicy(Qt::StrongFocus);
+    build();
+    window.setChangeListener([this](host::ui::Window&) { windowChanged(); });
+    for (const auto& control : window.controls())
+        control->setChangeListener([this](Control&) { scheduleSync(); });
+    title_ = toQ(window.title());
+    sync();
+}
+
+WindowView::~WindowView() {
+    if (window_) {
+        window_->setChangeListener(nullptr);
+        for (const auto& control : window_->controls()) control->setChangeListener(nullptr);
+    }
+}
+
+void WindowView::build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(4);
+
+    std::vector<Control*> small, buttons, trees, grids, bars, toolbars;
+    for (const auto& control : window_->controls()) {
+        Control* c = control.get();
+        switch (c->kind()) {
+            case ControlKind::Toolbar: toolbars.push_back(c); break;
+            case ControlKind::StatusBar: bars.push_back(c); break;
+            case ControlKind::TreeView: trees.push_back(c); break;
+            case ControlKind::Grid: grids.push_back(c); break;
+            case ControlKind::RadioButton:
+                // A group box shows its own radio buttons.
+                if (!static_cast<host::ui::RadioButton*>(c)->group()) small.push_back(c);
+                break;
+            default:
+                (isButton(c->kind()) ? buttons : small).push_back(c);
+        }
+    }
+    auto bind = [&](Control* c) -> QWidget* {
+        auto binding = bindControl(*c, this);
+        if (!binding) return nullptr;
+        binding->afterInput = [this] { afterInput(); };
+        QWidget* w = binding->widget();
+        bindings_.push_back(std::move(binding));
+        return w;
+    };
+
+    for (Control* c : toolbars) outer->addWidget(bind(c));
+
+    const bool hasGeometry =
+        std::any_of(small.begin(), small.end(), [](Control* c) { return c->geometry().width > 0; });
+    if (hasGeometry) {
+        // Rows by the controls' positions; the buttons take their places too.
+        std::vector<Control*> placed = small;
+        placed.insert(placed.end(), buttons.begin(), buttons.end());
+        buttons.clear();
+        std::stable_sort(placed.begin(), placed.end(), [](Control* a, Control* b) {
+            return std::make_pair(a->geometry().y, a->geometry().x) < std::make_pair(b->geometry().y, b->geometry().x);
+        });
+        QHBoxLayout* row = nullptr;
+        int rowY = 0, rowH = 0;
+        for (Control* c : placed) {
+            const auto& g = c->geometry();
+            if (!row || g.y - rowY > std::max(1, rowH / 2)) {
+                if (row) row->addStretch(1);
+                row = new QHBoxLayout();
+                outer->addLayout(row);
+                rowY = g.y;
+                rowH = g.height;
+            }
+            row->addWidget(bind(c));
+        }
+        if (row) row->addStretch(1);
+    } else if (!small.empty()) {
+        // Label/field pairs, three to a row.
+        auto* grid = new QGridLayout();
+        grid->setHorizontalSpacing(8);
+        int slot = 0;
+        for (size_t i = 0; i < small.size(); ++i) {
+            Control* c = small[i];
+            const int r = slot / 3, col = (slot % 3) * 2;
+            if (c->kind() == ControlKind::StaticText && i + 1 < small.size() && isField(small[i + 1]->kind())) {
+                QWidget* label = bind(c);
+                grid->addWidget(label, r, col, Qt::AlignRight | Qt::AlignVCenter);
+                grid->addWidget(bind(small[++i]), r, col + 1);
+            } else {
+                grid->addWidget(bind(c), r, col, 1, 2);
+            }
+            ++slot;
+        }
+        for (int col = 1; col < 6; col += 2) grid->setColumnStretch(col, 1);
+        outer->addLayout(grid);
+    }
+
+    if (!trees.empty() || !grids.empty()) {
+        auto* main = new QHBoxLayout();
+        if (!trees.empty()) {
+            auto* left = new QVBoxLayout();
+            for (Control* c : trees) left->addWidget(bind(c));
+            main->addLayout(left, 1);
+        }
+        auto* right = new QVBoxLayout();
+        for (Control* c : grids) {
+            GridSlot slot;
+            slot.control = static_cast<host::ui::GridControl*>(c);
+            slot.holder = new QWidget(this);
+            auto* holderLayout = new QVBoxLayout(slot.holder);
+            holderLayout->setContentsMargins(0, 0, 0, 0);
+            buildGridView(slot);
+            right->addWidget(slot.holder, slot.freeform ? 0 : 1);
+            grids_.push_back(slot);
+        }
+        main->addLayout(right, 4);
+        outer->addLayout(main, 1);
+    } else {
+        outer->addStretch(1);
+    }
+
+    if (!buttons.empty()) {
+        auto* row = new QHBoxLayout();
+        row->addStretch(1);
+        for (Control* c : buttons) row->addWidget(bind(c));
+        outer->addLayout(row);
+    }
+    for (Control* c : bars) outer->addWidget(bind(c));
+}
+
+void WindowView::buildGridView(GridSlot& slot) {
+    if (slot.view) {
+        slot.holder->layout()->removeWidget(slot.view);
+        if (auto* g = dynamic_cast<GridView*>(slot.view)) g->detach();
+        if (auto* f = dynamic_cast<FreeformView*>(slot.view)) f->detach();
+        slot.view->hide();
+        slot.view->deleteLater();
+        slot.view = nullptr;
+    }
+    auto& grid = *slot.control;
+    slot.definition = definitionOf(grid);
+    slot.freeform = grid.hasGrid() && grid.grid().hasDefinition() &&
+                    grid.grid().definition().style == host::dataview::Style::Freeform;
+    if (slot.freeform) {
+        auto* view = new FreeformView(grid, slot.holder);
+        view->afterInput = [this] { afterInput(); };
+        slot.view = view;
+    } else {
+        auto* view = new GridView(grid, slot.holder);
+        view->afterInput = [this] { afterInput(); };
+        slot.view = view;
+    }
+    slot.holder->layout()->addWidget(slot.view);
+}
+
+void WindowView::detach() {
+    if (!window_) return;
+    window_->setChangeListener(nullptr);
+    for (const auto& control : window_->controls()) control->setChangeListener(nullptr);
+    for (auto& b : bindings_) b->detach();
+    for (auto& slot : grids_) {
+        if (auto* g = dynamic_cast<GridView*>(slot.view)) g->detach();
+        if (auto* f = dynamic_cast<FreeformView*>(slot.view)) f->detach();
+        slot.control = nullptr;
+    }
+    window_ = nullptr;
+}
+
+void WindowView::windowChanged() {
+    if (!window_) return;
+    if (!window_->isOpen() && window_->state() == host::ui::WindowState::Closed) {
+        detach();
+        if (onClosed) onClosed();
+        return;
+    }
+    scheduleSync();
+}
+
+void WindowView::scheduleSync() {
+    if (syncPending_ || syncing_) return;
+    syncPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        syncPending_ = false;
+        sync();
+    });
+}
+
+void WindowView::afterInput() {
+    sync();
+    // Windows that closed during the events are released once no event of
+    // theirs runs any more.
+    host::ui::Context* context = context_;
+    QTimer::singleShot(0, [context] {
+        if (context->hasFrame()) context->frame().collect();
+    });
+}
+
+void WindowView::sync() {
+    if (!window_ || syncing_) return;
+    syncing_ = true;
+    setEnabled(window_->enabled());
+    for (auto& b : bindings_) b->sync();
+    for (auto& slot : grids_) {
+        if (definitionOf(*slot.control) != slot.definition) buildGridView(slot);
+        if (auto* g = dynamic_cast<GridView*>(slot.view)) g->sync();
+        if (auto* f = dynamic_cast<FreeformView*>(slot.view)) f->sync();
+    }
+    const QString title = toQ(window_->title());
+    syncing_ = false;
+    if (title != title_) {
+        title_ = title;
+        if (onTitleChanged) onTitleChanged(title);
+    }
+}
+
+QWidget* WindowView::widgetFor(const std::string& controlName) const {
+    const QString name = toQ(controlName);
+    for (const auto& b : bindings_)
+        if (b->control() && b->widget()->objectName().compare(name, Qt::CaseInsensitive) == 0) return b->widget();
+    for (const auto& slot : grids_)
+        if (slot.view && toQ(slot.control ? slot.control->name() : std::string())
+                                 .compare(name, Qt::CaseInsensitive) == 0)
+            return slot.view;
+    // Radio buttons inside group boxes.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+    return nullptr;
+}
+
+GridView* WindowView::gridView(const std::string& controlName) const {
+    return dynamic_cast<GridView*>(widgetFor(controlName));
+}
+
+FreeformView* WindowView::freeformView(const std::string& controlName) const {
+    return dynamic_cast<FreeformView*>(widgetFor(controlName));
+}
+
+int WindowView::keyCode(int qtKey) {
+    namespace keys = host::ui::keys;
+    switch (qtKey) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return keys::Enter;
+        case Qt::Key_Escape: return keys::Escape;
+        case Qt::Key_Tab: return keys::Tab;
+        case Qt::Key_Backspace: return keys::Back;
+        case Qt::Key_PageUp: return keys::PageUp;
+        case Qt::Key_PageDown: return keys::PageDown;
+        case Qt::Key_End: return keys::End;
+        case Qt::Key_Home: return keys::Home;
+        case Qt::Key_Left: return keys::Left;
+        case Qt::Key_Up: return keys::Up;
+        case Qt::Key_Right: return keys::Right;
+        case Qt::Key_Down: return keys::Down;
+        case Qt::Key_Insert: return keys::Insert;
+        case Qt::Key_Delete: return keys::Delete;
+        default: break;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return keys::F1 + (qtKey - Qt::Key_F1);
+    return 0;
+}
+
+void WindowView::keyPressEvent(QKeyEvent* event) {
+    const int code = keyCode(event->key());
+    if (!window_ || code == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    window_->key(code);
+    afterInput();
+    event->accept();
+}
+
+void WindowView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (window_ && window_->isOpen()) window_->resize(width(), height());
+}
+
+}  // namespace gui

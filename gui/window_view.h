@@ -1,0 +1,88 @@
+#pragma once
+// WindowView: renders any host::ui::Window as Qt widgets and keeps both sides
+// in step. Each control is bound to a widget (control_binding.h); a grid
+// control shows as a table (GridView) or, for a free-form definition, as a
+// form (FreeformView).
+//
+// Layout: the window's toolbars on top; then the small controls (texts,
+// edits, lists, check boxes, group boxes, date fields) in rows - by their
+// geometry when the window gives one, else as label/field pairs; then the
+// tree views on the left of the grids; the buttons in a row at the bottom
+// (when the window gives no geometry); the status bars last.
+//
+// Control and window changes made by code schedule a sync; operator input
+// syncs at once after the events it raised have run.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host::ui {
+class Context;
+class Control;
+class GridControl;
+class Window;
+}  // namespace host::ui
+
+namespace gui {
+
+class ControlBinding;
+class GridView;
+class FreeformView;
+
+class WindowView : public QWidget {
+public:
+    explicit WindowView(host::ui::Window& window, QWidget* parent = nullptr);
+    ~WindowView() override;
+
+    // nullptr once the window has closed.
+    host::ui::Window* window() const { return window_; }
+    // Every widget: control states -> widgets.
+    void sync();
+    // Stops using the window (it has closed and is about to be released).
+    void detach();
+
+    // The widget of a control (for a grid: its GridView or FreeformView).
+    QWidget* widgetFor(const std::string& controlName) const;
+    GridView* gridView(const std::string& controlName) const;
+    FreeformView* freeformView(const std::string& controlName) const;
+
+    // Called once when the window has closed.
+    std::function<void()> onClosed;
+    // Called when the window's title changed.
+    std::function<void(const QString&)> onTitleChanged;
+
+    // The runtime's key code for a Qt key; 0 when it has none.
+    static int keyCode(int qtKey);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct GridSlot {
+        host::ui::GridControl* control = nullptr;
+        QWidget* holder = nullptr;
+        QWidget* view = nullptr;
+        const void* definition = nullptr;
+        bool freeform = false;
+    };
+    void build();
+    void buildGridView(GridSlot& slot);
+    void scheduleSync();
+    void afterInput();
+    void windowChanged();
+
+    host::ui::Window* window_;
+    host::ui::Context* context_;
+    std::vector<std::unique_ptr<ControlBinding>> bindings_;
+    std::vector<GridSlot> grids_;
+    bool syncPending_ = false;
+    bool syncing_ = false;
+    QString title_;
+};
+
+}  // namespace gui

@@ -19,15 +19,26 @@ std::unique_ptr<dataview::ResultGrid> Context::makeGrid(const std::string& defin
 
 GridControl::GridControl(std::string name) : Control(ControlKind::Grid, std::move(name)) {}
 
-GridControl::~GridControl() = default;
+GridControl::~GridControl() { releaseHooks(); }
+
+void GridControl::releaseHooks() {
+    // A grid owned elsewhere outlives this control: it must not call back into it.
+    if (grid_ && grid_ != owned_.get()) {
+        grid_->setItemChangedHook(nullptr);
+        grid_->setUpdateStartHook(nullptr);
+        grid_->setRetrieveEndHook(nullptr);
+    }
+}
 
 void GridControl::attach(std::unique_ptr<dataview::ResultGrid> grid) {
+    releaseHooks();
     owned_ = std::move(grid);
     grid_ = owned_.get();
     installHooks();
 }
 
 void GridControl::reference(dataview::ResultGrid* grid) {
+    releaseHooks();
     owned_.reset();
     grid_ = grid;
     installHooks();

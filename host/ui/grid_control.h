@@ -125,6 +125,7 @@ public:
 
 private:
     void installHooks();
+    void releaseHooks();
     void moveTo(long row, int column);
     int columnNumber(std::string_view column) const;  // 0-based data column, -1 unknown
     void showMessage(const std::string& text);

@@ -188,6 +188,24 @@ TEST_F(GridFixture, UpdateStartCanCancelTheWrite) {
               std::optional<Decimal>(Decimal(9)));
 }
 
+TEST_F(GridFixture, AReferencedGridOutlivesItsControl) {
+    dataview::ResultGrid shared(registry->find("ic_d_test_lines"), registry.get());
+    shared.setTransaction(tx.get());
+    ASSERT_EQ(shared.retrieve({Value("S2")}), 1);
+    {
+        LoggingWindow other(t.context);
+        auto& view = other.add<GridControl>("dw_view");
+        view.reference(&shared);
+        int calls = 0;
+        view.onItemChanged = [&](long, const std::string&, const std::string&) { return ++calls, 0; };
+        EXPECT_EQ(view.typeText(1, "qty", "6"), 0);
+        EXPECT_EQ(calls, 1);
+    }
+    // The control is gone; typing into the grid directly must not reach it.
+    EXPECT_TRUE(shared.setText(1, "qty", "7").accepted);
+    EXPECT_EQ(shared.getItem(1, "qty"), Value(Decimal(7)));
+}
+
 TEST_F(GridFixture, SwappingTheDefinitionRaisesConstructedAndRetrieveEnd) {
     Log log;
     dw->onConstructed = [&] { log.push_back("constructed " + dw->definitionName()); };

@@ -143,6 +143,7 @@ void Frame::windowClosed(Window& window) {
                 break;
             }
         if (onActiveChanged) onActiveChanged(active_);
+        if (active_) active_->activate();  // the sheet that comes to the front
     }
     auto seen = std::find(announced_.begin(), announced_.end(), &window);
     if (seen != announced_.end()) {

@@ -148,6 +148,11 @@ public:
     // and waits for its return value.
     Value openResponse(const std::string& className, const Message& param = {});
 
+    // An instance variable the window shows to tests and scenarios
+    // (is_sheetno, is_optype, ...); nullopt when it does not expose `name`.
+    // Windows override this for the variables worth checking.
+    virtual std::optional<Value> variable(std::string_view name) const { return std::nullopt; }
+
     // The frame's hook: called once when the window has closed.
     void setClosedListener(std::function<void(Window&)> listener);
     // The renderer's hook: called after a window property changed.

@@ -105,8 +105,10 @@ TEST_F(FrameFixture, CloseGoesThroughCloseQueryAndActivatesAnother) {
     first->refuseClose = 1;
     EXPECT_FALSE(frame.closeAll());  // the active window closes last: nothing closed yet
     EXPECT_EQ(frame.windows().size(), 2u);
+    first->log.clear();
     EXPECT_TRUE(frame.close(*second));
     EXPECT_EQ(frame.active(), first);
+    EXPECT_EQ(first->log, (std::vector<std::string>{"activate"}));
     first->refuseClose = 0;
     EXPECT_TRUE(frame.closeAll());
     EXPECT_TRUE(frame.windows().empty());

@@ -197,14 +197,7 @@ void appendKey(std::string& key, const Cell& cell, const Arena& arena) {
     Cell::Tag tag = cell.tag();
     switch (tag) {
         case Cell::LongText:
-        case Cell::ShortText: {
-            std::string_view t = cell.text(arena);
-            uint32_t len = static_cast<uint32_t>(t.size());
-            key.push_back('s');
-            key.append(reinterpret_cast<const char*>(&len), 4);
-            key.append(t);
-            return;
-        }
+        case Cell::ShortText: appendTextKey(key, cell.text(arena)); return;
         case Cell::Null: key.push_back('n'); return;
         case Cell::Dec:
         case Cell::BigDec:

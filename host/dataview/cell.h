@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "host/dataview/definition.h"
 #include "host/value/value.h"
@@ -114,6 +115,8 @@ private:
     alignas(8) unsigned char raw_[16];
 };
 static_assert(sizeof(Cell) == 16);
+// Row chunks are zero-filled memory used as cells without construction.
+static_assert(std::is_trivially_copyable_v<Cell> && std::is_trivially_destructible_v<Cell>);
 
 // Conversion between values and the cells of a column of a given type.
 // nullopt when the value does not convert (text "abc" into a decimal column).
@@ -125,6 +128,13 @@ std::string cellText(const Cell& cell, const Arena& arena);
 bool sameValue(const Cell& a, const Arena& arenaA, const Cell& b, const Arena& arenaB);
 // Appends a form of the cell that is equal for equal values, for hash keys.
 void appendKey(std::string& key, const Cell& cell, const Arena& arena);
+// The same for a text value.
+inline void appendTextKey(std::string& key, std::string_view text) {
+    uint32_t len = static_cast<uint32_t>(text.size());
+    key.push_back('s');
+    key.append(reinterpret_cast<const char*>(&len), 4);
+    key.append(text);
+}
 
 // Fast helpers for retrieve and update.
 int64_t microsOf(const DateTime& dt);

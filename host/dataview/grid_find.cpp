@@ -53,14 +53,110 @@ long ResultGrid::findByIndex(const expr::Expression& e, long from, long to) {
     return idx.find(columns, findKey_, from, to);
 }
 
+// `name = 'text' and name = 'text' ...` over text columns, read without the
+// expression parser (the same lexical rules: ~ takes the next character,
+// ~n ~t ~r are control characters, a doubled quote is one quote) and answered
+// from the index. -2 when the text has any other form.
+long ResultGrid::quickFind(std::string_view s, long from, long to) {
+    quickTerms_.clear();
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+    };
+    auto isName = [](char c, bool first) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+               (!first && std::isdigit(static_cast<unsigned char>(c)));
+    };
+    while (true) {
+        blanks();
+        size_t start = i;
+        while (i < s.size() && isName(s[i], i == start)) ++i;
+        if (i == start) return -2;
+        int column = columnIndex(s.substr(start, i - start));
+        if (column < 0 || column >= columnCount() || def_->columns[column].type.kind != ColumnType::Char) return -2;
+        blanks();
+        if (i >= s.size() || s[i] != '=') return -2;
+        ++i;
+        blanks();
+        if (i >= s.size() || (s[i] != '\'' && s[i] != '"')) return -2;
+        char quote = s[i++];
+        size_t litStart = i;
+        bool escaped = false;
+        while (true) {
+            if (i >= s.size()) return -2;
+            if (s[i] == '~') {
+                escaped = true;
+                i += 2;
+                continue;
+            }
+            if (s[i] == quote) {
+                if (i + 1 < s.size() && s[i + 1] == quote) {
+                    escaped = true;
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        if (i > s.size()) return -2;
+        quickTerms_.push_back({column, s.substr(litStart, i - litStart), escaped});
+        ++i;
+        blanks();
+        if (i == s.size()) break;
+        if (i + 3 < s.size() && std::tolower(static_cast<unsigned char>(s[i])) == 'a' &&
+            std::tolower(static_cast<unsigned char>(s[i + 1])) == 'n' &&
+            std::tolower(static_cast<unsigned char>(s[i + 2])) == 'd' &&
+            (s[i + 3] == ' ' || s[i + 3] == '\t' || s[i + 3] == '(')) {
+            i += 3;
+            continue;
+        }
+        return -2;
+    }
+    if (quickTerms_.size() > 4) return -2;
+    std::sort(quickTerms_.begin(), quickTerms_.end(),
+              [](const QuickTerm& a, const QuickTerm& b) { return a.column < b.column; });
+    quickColumns_.clear();
+    findKey_.clear();
+    for (const QuickTerm& t : quickTerms_) {
+        if (!quickColumns_.empty() && quickColumns_.back() == t.column) return -2;
+        quickColumns_.push_back(t.column);
+        if (!t.escaped) {
+            appendTextKey(findKey_, t.literal);
+            continue;
+        }
+        quickText_.clear();
+        for (size_t k = 0; k < t.literal.size(); ++k) {
+            char c = t.literal[k];
+            if (c == '~' && k + 1 < t.literal.size()) {
+                char n = t.literal[++k];
+                quickText_.push_back(n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n);
+            } else if ((c == '\'' || c == '"') && k + 1 < t.literal.size() && t.literal[k + 1] == c) {
+                quickText_.push_back(c);
+                ++k;
+            } else {
+                quickText_.push_back(c);
+            }
+        }
+        appendTextKey(findKey_, quickText_);
+    }
+    FindIndexes& idx = store_->indexes();
+    idx.ensure(quickColumns_);
+    return idx.find(quickColumns_, findKey_, from, to);
+}
+
 long ResultGrid::find(std::string_view text, long from, long to) {
+    long n = rowCount();
+    if (n > 0) {
+        long quick = quickFind(text, std::clamp(from, 1L, n), std::clamp(to, 1L, n));
+        if (quick != -2) return quick;
+    }
     std::string error;
     auto e = compile(text, &error);
     if (!e) {
         setError("find: " + error);
         return -1;
     }
-    long n = rowCount();
     if (n == 0) return 0;
     from = std::clamp(from, 1L, n);
     to = std::clamp(to, 1L, n);

@@ -209,6 +209,7 @@ private:
     bool flagProperty(const std::string& text, long row) const;
     Value computedValue(int index, long row) const;
     long findByIndex(const expr::Expression& e, long from, long to);
+    long quickFind(std::string_view text, long from, long to);
     bool groupBreak(long row, int level) const;
     EditResult applyText(long row, int col, std::string_view text);
     void afterRowsChanged();
@@ -251,6 +252,14 @@ private:
     mutable uint64_t aggregateVersion_ = UINT64_MAX;
     mutable int evalDepth_ = 0;
     std::string findKey_;
+    struct QuickTerm {
+        int column;
+        std::string_view literal;
+        bool escaped;
+    };
+    std::vector<QuickTerm> quickTerms_;
+    std::vector<int> quickColumns_;
+    std::string quickText_;
 };
 
 }  // namespace host::dataview

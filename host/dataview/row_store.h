@@ -65,10 +65,10 @@ public:
     void release(uint32_t id);
 
     Cell* cells(uint32_t id) {
-        return chunks_[id >> kChunkShift].get() + static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
+        return chunks_[id >> kChunkShift] + static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
     }
     const Cell* cells(uint32_t id) const {
-        return chunks_[id >> kChunkShift].get() + static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
+        return chunks_[id >> kChunkShift] + static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
     }
 
     RowStatus status(uint32_t id) const { return static_cast<RowStatus>(status_[id]); }
@@ -106,8 +106,21 @@ public:
     size_t memoryBytes() const;
 
 private:
+    // Chunks of rows are carved from large zero-filled mappings that use huge
+    // pages where the system offers them: a million-row retrieve then costs a
+    // few hundred page faults instead of a hundred thousand.
+    struct Slab {
+        void* base;
+        size_t bytes;
+    };
+    Cell* newChunk();
+    void releaseSlabs();
+
     int columns_;
-    std::vector<std::unique_ptr<Cell[]>> chunks_;
+    std::vector<Cell*> chunks_;
+    std::vector<Slab> slabs_;
+    size_t slabUsed_ = 0;
+    size_t chunkBytesUsed_ = 0;
     uint32_t next_ = 0;
     std::vector<uint32_t> free_;
     std::vector<uint8_t> status_;

@@ -215,6 +215,15 @@ TEST_F(GridSearch, FindFilterSortWithQuotes) {
         EXPECT_EQ(g->find("upper(memo) = " + quoteLiteral(tricky[i]) + " or memo = " + quoteLiteral(tricky[i]), 1, 3),
                   i + 1);
     }
+    // Literal forms written by hand: doubled quotes, tilde escapes, mixed case keywords.
+    EXPECT_EQ(g->find("memo = 'O''Brien'", 1, 3), 1);
+    EXPECT_EQ(g->find("memo = \"say ~\"hi~\"\"", 1, 3), 2);
+    EXPECT_EQ(g->find("MEMO='O''Brien' AND item_no = 'I1'", 1, 3), 1);
+    EXPECT_EQ(g->find("memo = 'O''Brien' and item_no = 'I2'", 1, 3), 0);
+    EXPECT_LT(g->find("memo = 'O''Brien' and", 1, 3), 0);
+    EXPECT_LT(g->find("memo = 'unterminated", 1, 3), 0);
+    g->setItem(3, "item_size", Value("a\tb"));
+    EXPECT_EQ(g->find("item_size = 'a~tb'", 1, 3), 3);
     EXPECT_EQ(g->find("memo = 'nobody'", 1, 3), 0);
     EXPECT_LT(g->find("memo = = 'x'", 1, 3), 0);
     EXPECT_LT(g->find("nosuch = 'x'", 1, 3), 0);

@@ -74,9 +74,19 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
     // A large page cache keeps the index inserts of big runs in memory.
     host::Value oldCache = tx.selectValue("PRAGMA cache_size");
     tx.execute("PRAGMA cache_size = -262144");
+    // Index builds sort in memory, with helper threads where the library has them.
+    host::Value oldThreads = tx.selectValue("PRAGMA threads");
+    host::Value oldTempStore = tx.selectValue("PRAGMA temp_store");
+    tx.execute("PRAGMA threads = 4");
+    tx.execute("PRAGMA temp_store = MEMORY");
     auto restoreCache = [&] {
-        if (!oldCache.isNull() && oldCache.type() == host::ValueType::Integer)
-            tx.execute("PRAGMA cache_size = " + std::to_string(oldCache.integer()));
+        auto restore = [&](const char* pragma, const host::Value& old) {
+            if (!old.isNull() && old.type() == host::ValueType::Integer)
+                tx.execute(std::string("PRAGMA ") + pragma + " = " + std::to_string(old.integer()));
+        };
+        restore("cache_size", oldCache);
+        restore("threads", oldThreads);
+        restore("temp_store", oldTempStore);
     };
 
     if (tx.begin() != 0) {

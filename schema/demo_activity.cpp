@@ -230,7 +230,7 @@ void Generator::simulateDay(int dayIndex) {
 void Generator::sellAtCounter(int w, const host::Date& day) {
     Warehouse& wh = warehouses_[static_cast<size_t>(w)];
     if (wh.slots.empty()) return;
-    int64_t wanted = std::max<int64_t>(2, dailyBudget_ * 80 / 100);
+    int64_t wanted = std::max<int64_t>(2, dailyBudget_ * 90 / 100);
     wanted = std::min<int64_t>(wanted, static_cast<int64_t>(wh.slots.size()));
     std::string dayText = day.toString();
     std::string dayKey = day.toDayKey();

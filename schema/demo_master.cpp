@@ -157,7 +157,7 @@ void Generator::writeBranches() {
             .text(w == 0 ? "0" : "1")
             .text(personName(w + 3))
             .text("0571-8" + padded(w * 7919 % 10000000, 7))
-            .text(std::string(cityName(0)) + "市" + branchName(w == 0 ? 1 : w))
+            .text(std::string(cityName(0)) + "市中山路" + std::to_string(100 + w * 2) + "号")
             .run();
         warehouses_.push_back(std::move(wh));
     }

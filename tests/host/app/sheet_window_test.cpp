@@ -120,6 +120,38 @@ TEST_F(SheetWindowTest, NewDocumentIsNumberedWrittenAndCommitted) {
     EXPECT_EQ(count("ic_t_inout_store_master"), 1);
 }
 
+TEST_F(SheetWindowTest, StoredDocumentOpensWithItsHeaderAndLines) {
+    fill();
+    ASSERT_EQ(window_->wf_save_sheet(), 1);
+    const std::string number = window_->is_sheetno;
+
+    pub_w_sheetno_input other(context_, "ic_w_sheet_parent_form");
+    other.dw_1.attach(std::make_unique<dataview::ResultGrid>(headerView()));
+    other.dw_2.attach(std::make_unique<dataview::ResultGrid>(lineView()));
+    other.is_sheetno = number;
+    other.is_optype = "MOD";
+    other.wf_open_init();
+    ASSERT_EQ(other.dw_1.grid().rowCount(), 1);
+    EXPECT_EQ(other.dw_1.row(), 1);
+    EXPECT_EQ(other.dw_1.grid().getItemString(1, "branch_no"), "000001");
+    EXPECT_EQ(other.dw_2.grid().rowCount(), 2);
+    EXPECT_FALSE(other.uo_1.isEnabled(SheetToolbar::kSave));
+    EXPECT_TRUE(other.uo_1.isEnabled(SheetToolbar::kApprove));
+    EXPECT_EQ(other.wf_data_init("branch_no/sup_no"), 1);
+    EXPECT_EQ(other.dw_1.grid().getItemString(1, "t_branch_t"), "Main");
+    EXPECT_EQ(other.dw_1.grid().modifiedCount(), 0);  // names shown are no change
+
+    // The new-document command starts over with an empty, unmarked header.
+    other.dw_1.uf_mark(true, "已审核", "2");
+    other.raiseEvent("ue_new");
+    EXPECT_EQ(other.is_optype, "ADD");
+    EXPECT_EQ(other.is_sheetno, "");
+    EXPECT_FALSE(other.dw_1.marked());
+    EXPECT_EQ(other.dw_1.grid().rowCount(), 1);
+    EXPECT_EQ(other.dw_2.grid().rowCount(), 0);
+    EXPECT_TRUE(other.uo_1.isEnabled(SheetToolbar::kSave));
+}
+
 TEST_F(SheetWindowTest, FailedWriteRollsBackShowsTheErrorAndKeepsRows) {
     fill();
     sqlca_->faults().failWritesTo("ic_t_inout_store_detail");

@@ -1,0 +1,84 @@
+#include "scenario/commands.h"
+
+#include <iterator>
+
+#include "scenario/tokens.h"
+
+namespace scenario {
+
+namespace {
+
+// clang-format off
+const CommandSpec kCommands[] = {
+    {"sql",               0,  0, Block::Sql,  Role::Setup,  "sql (SQL lines) end", cmdSql},
+    {"set operator",      1,  1, Block::None, Role::Setup,  "set operator CODE", cmdSetOperator},
+    {"set branch",        1,  1, Block::None, Role::Setup,  "set branch NO", cmdSetBranch},
+    {"set clock",         1,  2, Block::None, Role::Setup,  "set clock YYYY-MM-DD [HH:MM:SS]", cmdSetClock},
+    {"set ini",           2, -1, Block::None, Role::Setup,  "set ini SECTION KEY VALUE", cmdSetIni},
+    {"set sysvar",        1, -1, Block::None, Role::Setup,  "set sysvar NAME VALUE", cmdSetSysvar},
+    {"set gvar",          1, -1, Block::None, Role::Setup,  "set gvar FIELD VALUE", cmdSetGvar},
+    {"fault nth",         1,  1, Block::None, Role::Setup,  "fault nth N", cmdFaultNth},
+    {"fault table",       1,  1, Block::None, Role::Setup,  "fault table TABLE", cmdFaultTable},
+    {"fault off",         0,  0, Block::None, Role::Setup,  "fault off", cmdFaultOff},
+
+    {"open",              1, -1, Block::None, Role::Action, "open CLASS [PARAMETER]", cmdOpen},
+    {"window",            1,  1, Block::None, Role::Action, "window CLASS", cmdWindow},
+    {"type",              3, -1, Block::None, Role::Action, "type GRID ROW COLUMN TEXT", cmdType},
+    {"edit",              1, -1, Block::None, Role::Action, "edit CONTROL TEXT", cmdEdit},
+    {"check",             1,  1, Block::None, Role::Action, "check CONTROL", cmdCheck},
+    {"uncheck",           1,  1, Block::None, Role::Action, "uncheck CONTROL", cmdUncheck},
+    {"choose",            2, -1, Block::None, Role::Action, "choose CONTROL ITEM", cmdChoose},
+    {"click",             1,  3, Block::None, Role::Action, "click CONTROL | click GRID BUTTON [ROW] | click GRID ROW COLUMN", cmdClick},
+    {"doubleclick",       3,  3, Block::None, Role::Action, "doubleclick GRID ROW COLUMN", cmdDoubleClick},
+    {"event",             1,  2, Block::None, Role::Action, "event [CONTROL] NAME", cmdEvent},
+    {"close",             0,  0, Block::None, Role::Action, "close", cmdClose},
+    {"insert",            1,  2, Block::None, Role::Action, "insert GRID [BEFORE-ROW]", cmdInsert},
+    {"delete",            2,  2, Block::None, Role::Action, "delete GRID ROW", cmdDelete},
+
+    {"answer",            1,  1, Block::None, Role::Answer, "answer yes|no|cancel|ok|retry|abort|ignore|N", cmdAnswer},
+    {"dialog",            1, -1, Block::None, Role::Answer, "dialog NAME [ANSWER]", cmdDialog},
+    {"response",          0, -1, Block::None, Role::Answer, "response [VALUE]", cmdResponse},
+    {"file",              1, -1, Block::None, Role::Answer, "file PATH | file cancel", cmdFile},
+    {"popup",             1,  1, Block::None, Role::Answer, "popup N", cmdPopup},
+    {"allow default",     0,  0, Block::None, Role::Answer, "allow default", cmdAllowDefault},
+
+    {"expect message",    1, -1, Block::None, Role::Expect, "expect message TEXT [icon ICON] [buttons BUTTONS]", cmdExpectMessage},
+    {"expect no message", 0,  0, Block::None, Role::Expect, "expect no message", cmdExpectNoMessage},
+    {"expect cell",       3, -1, Block::None, Role::Expect, "expect cell GRID ROW COLUMN VALUE", cmdExpectCell},
+    {"expect rows",       2,  2, Block::None, Role::Expect, "expect rows GRID N", cmdExpectRows},
+    {"expect control",    2, -1, Block::None, Role::Expect, "expect control NAME PROPERTY VALUE", cmdExpectControl},
+    {"expect toolbar",    3,  3, Block::None, Role::Expect, "expect toolbar NAME BUTTON enabled|visible true|false", cmdExpectToolbar},
+    {"expect var",        1, -1, Block::None, Role::Expect, "expect var NAME VALUE", cmdExpectVar},
+    {"expect closed",     0,  0, Block::None, Role::Expect, "expect closed", cmdExpectClosed},
+    {"expect open",       0,  0, Block::None, Role::Expect, "expect open", cmdExpectOpen},
+    {"query",             1, -1, Block::Rows, Role::Expect, "query SQL (expected rows a|b|c) end", cmdQuery},
+};
+// clang-format on
+
+size_t wordCount(std::string_view name) {
+    size_t n = 1;
+    for (char c : name)
+        if (c == ' ') ++n;
+    return n;
+}
+
+}  // namespace
+
+const CommandSpec* findCommand(const std::vector<std::string>& firstWords, size_t* words) {
+    const CommandSpec* best = nullptr;
+    size_t bestWords = 0;
+    for (const CommandSpec& spec : kCommands) {
+        const size_t n = wordCount(spec.name);
+        if (n > firstWords.size() || n <= bestWords) continue;
+        std::string joined;
+        for (size_t i = 0; i < n; ++i) joined += (i ? " " : "") + lower(firstWords[i]);
+        if (joined == spec.name) {
+            best = &spec;
+            bestWords = n;
+        }
+    }
+    if (words) *words = bestWords;
+    return best;
+}
+
+}  // namespace scenario

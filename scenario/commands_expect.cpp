@@ -1,0 +1,197 @@
+// Expectations: message boxes, grid cells and row counts, control states,
+// window variables, whether the window is open, and the rows of a query.
+
+#include "host/db/transaction.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/choice_controls.h"
+#include "host/ui/drop_down_list_box.h"
+#include "host/ui/grid_control.h"
+#include "host/ui/toolbar.h"
+#include "host/ui/window.h"
+#include "scenario/execution.h"
+#include "scenario/scenario_ui.h"
+#include "scenario/script.h"
+#include "scenario/values.h"
+
+namespace scenario {
+
+using namespace host::ui;
+
+namespace {
+
+[[noreturn]] void differs(const std::string& what, const std::string& expected, const std::string& actual) {
+    throw StepFailure{what + "\n  expected: " + expected + "\n  actual:   " + actual};
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Names of icons and button sets as scenarios write them.
+bool sameName(const char* actual, const std::string& expected) {
+    return lower(actual) == lower(expected) || (lower(expected) == "stop" && lower(actual) == "stopsign");
+}
+
+}  // namespace
+
+void cmdExpectMessage(Execution& x, const Step& step) {
+    if (step.argCount() % 2 == 0)
+        throw StepFailure{"usage: " + std::string(step.spec->usage) + " (options come in pairs)"};
+    const std::string text = step.arg(0);
+    const auto& boxes = x.env().ui().messageBoxes();
+    if (x.nextMessage >= boxes.size()) differs("no further message box was shown", quoted(text), "(none)");
+    const MessageBoxSpec& box = boxes[x.nextMessage++].spec;
+    if (box.text != text) differs("the message box differs", quoted(text), quoted(box.text));
+    for (size_t i = 1; i + 1 < step.argCount(); i += 2) {
+        const std::string option = lower(step.arg(i));
+        const std::string value = step.arg(i + 1);
+        if (option == "icon") {
+            if (!sameName(toString(box.icon), value))
+                differs("the message box's icon differs", value, toString(box.icon));
+        } else if (option == "buttons") {
+            if (!sameName(toString(box.buttons), value))
+                differs("the message box's buttons differ", value, toString(box.buttons));
+        } else if (option == "title") {
+            if (box.title != value) differs("the message box's title differs", quoted(value), quoted(box.title));
+        } else if (option == "default") {
+            const int n = ScenarioUi::buttonNumber(value, box.buttons);
+            if (n != box.defaultButton)
+                differs("the message box's default button differs", value, std::to_string(box.defaultButton));
+        } else {
+            throw StepFailure{"unknown option '" + step.arg(i) + "' (icon, buttons, title, default)"};
+        }
+    }
+}
+
+void cmdExpectNoMessage(Execution& x, const Step&) {
+    const auto& boxes = x.env().ui().messageBoxes();
+    if (x.nextMessage >= boxes.size()) return;
+    std::string shown;
+    for (size_t i = x.nextMessage; i < boxes.size(); ++i) shown += "\n    " + quoted(boxes[i].spec.text);
+    x.nextMessage = boxes.size();
+    throw StepFailure{"message boxes were shown that no expectation checked:" + shown};
+}
+
+void cmdExpectCell(Execution& x, const Step& step) {
+    GridControl& g = x.grid(step.arg(0));
+    const long row = parseNumber(step.arg(1), "the row");
+    const long rows = g.grid().rowCount();
+    const std::string expected = step.rest(3);
+    if (row < 1 || row > rows)
+        differs("the grid " + g.name() + " has no row " + std::to_string(row), quoted(expected),
+                 std::to_string(rows) + " rows");
+    if (g.grid().columnIndex(step.arg(2)) < 0) throw StepFailure{"the grid " + g.name() + " has no column " + step.arg(2)};
+    const host::Value actual = g.grid().getItem(row, step.arg(2));
+    if (!valueMatches(actual, expected))
+        differs(g.name() + " row " + std::to_string(row) + " column " + step.arg(2) + " differs", quoted(expected),
+                 actual.isNull() ? describeValue(actual) : quoted(actual.toString()));
+}
+
+void cmdExpectRows(Execution& x, const Step& step) {
+    GridControl& g = x.grid(step.arg(0));
+    const long expected = parseNumber(step.arg(1), "the row count");
+    const long actual = g.grid().rowCount();
+    if (actual != expected)
+        differs("the grid " + g.name() + " has another number of rows", std::to_string(expected),
+                 std::to_string(actual));
+}
+
+void cmdExpectControl(Execution& x, const Step& step) {
+    Control& c = x.control(step.arg(0));
+    const std::string property = lower(step.arg(1));
+    const std::string expected = step.rest(2);
+    std::string actual;
+    bool flag = false;
+    if (property == "visible") {
+        flag = true;
+        actual = c.visible() ? "true" : "false";
+    } else if (property == "enabled") {
+        flag = true;
+        actual = c.enabled() ? "true" : "false";
+    } else if (property == "text") {
+        actual = c.text();
+    } else if (property == "tag") {
+        actual = c.tag();
+    } else if (property == "checked") {
+        flag = true;
+        if (auto* b = dynamic_cast<CheckBox*>(&c)) actual = b->checked() ? "true" : "false";
+        else if (auto* r = dynamic_cast<RadioButton*>(&c)) actual = r->checked() ? "true" : "false";
+        else throw StepFailure{c.name() + " is not a check box or radio button"};
+    } else if (property == "selected") {
+        if (auto* d = dynamic_cast<DropDownListBox*>(&c)) actual = d->itemText(d->selectedIndex());
+        else if (auto* gb = dynamic_cast<GroupBox*>(&c)) actual = gb->checkedButton() ? gb->checkedButton()->name() : "";
+        else throw StepFailure{c.name() + " is not a drop-down list or group box"};
+    } else if (property == "items") {
+        auto* d = dynamic_cast<DropDownListBox*>(&c);
+        if (!d) throw StepFailure{c.name() + " is not a drop-down list"};
+        actual = std::to_string(d->totalItems());
+    } else {
+        throw StepFailure{"unknown property '" + step.arg(1) +
+                          "' (visible, enabled, text, tag, checked, selected, items)"};
+    }
+    const bool same = flag ? parseFlag(expected) == (actual == "true") : actual == expected;
+    if (!same) differs(c.name() + "." + property + " differs", quoted(expected), quoted(actual));
+}
+
+void cmdExpectToolbar(Execution& x, const Step& step) {
+    auto* t = dynamic_cast<Toolbar*>(&x.control(step.arg(0)));
+    if (!t) throw StepFailure{step.arg(0) + " is not a toolbar"};
+    const int number = static_cast<int>(parseNumber(step.arg(1), "the button number"));
+    const Toolbar::Button* b = t->button(number);
+    if (!b) throw StepFailure{"the toolbar " + t->name() + " has no button " + step.arg(1)};
+    const std::string property = lower(step.arg(2));
+    const std::string expected = step.arg(3);
+    bool actual = false;
+    if (property == "enabled") actual = b->enabled;
+    else if (property == "visible") actual = b->visible;
+    else throw StepFailure{"unknown property '" + step.arg(2) + "' (enabled, visible)"};
+    if (parseFlag(expected) != actual)
+        differs("toolbar button " + std::to_string(number) + " (" + b->text + ") " + property + " differs", expected,
+                 actual ? "true" : "false");
+}
+
+void cmdExpectVar(Execution& x, const Step& step) {
+    Window& w = x.window();
+    const std::optional<host::Value> actual = w.variable(step.arg(0));
+    if (!actual) throw StepFailure{"the window " + w.className() + " does not expose a variable " + step.arg(0)};
+    const std::string expected = step.rest(1);
+    if (!valueMatches(*actual, expected))
+        differs("the window variable " + step.arg(0) + " differs", quoted(expected),
+                 actual->isNull() ? describeValue(*actual) : quoted(actual->toString()));
+}
+
+void cmdExpectClosed(Execution& x, const Step&) {
+    if (x.windowClosed()) return;
+    if (!x.hasWindow()) throw StepFailure{"no window was opened"};
+    differs("the window " + x.windowClass() + " is still open", "closed", "open");
+}
+
+void cmdExpectOpen(Execution& x, const Step&) {
+    if (x.hasWindow()) return;
+    if (!x.windowClosed()) throw StepFailure{"no window was opened"};
+    differs("the window " + x.windowClass() + " has closed", "open", "closed");
+}
+
+void cmdQuery(Execution& x, const Step& step) {
+    std::vector<ExpectedRow> expected;
+    for (const auto& [line, text] : step.block) {
+        ExpectedRow row;
+        row.line = line;
+        std::string error;
+        if (!splitRow(text, row.cells, &error))
+            throw StepFailure{"line " + std::to_string(line) + ": " + error};
+        expected.push_back(std::move(row));
+    }
+    host::db::Transaction& tx = x.env().sqlca();
+    const std::string sql = step.rest(0);
+    host::db::Cursor cursor = tx.declare(sql);
+    if (cursor.open() != 0) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
+    std::vector<std::vector<host::Value>> actual;
+    std::vector<host::Value> row;
+    int rc = 0;
+    while ((rc = cursor.fetch(row)) == 0) actual.push_back(row);
+    cursor.close();
+    if (rc < 0) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
+    const std::string report = compareRows(actual, expected);
+    if (!report.empty()) throw StepFailure{report};
+}
+
+}  // namespace scenario

@@ -1,0 +1,70 @@
+#pragma once
+// Environment: what one scenario file runs in - a fresh database in a
+// temporary folder with the whole schema, an ini file beside it, a fixed
+// clock, the scripted UI, the host services, the context and the frame.
+// Everything is removed again when the environment goes.
+
+#include <memory>
+#include <string>
+
+#include "host/value/datetime.h"
+
+namespace host::db {
+class Transaction;
+}
+namespace host::dataview {
+class Registry;
+}
+namespace host::app {
+class Host;
+}
+namespace host::ui {
+class Context;
+class FixedClock;
+class Frame;
+class IniFile;
+class WindowRegistry;
+}  // namespace host::ui
+
+namespace scenario {
+
+class ScenarioUi;
+
+// The clock of a scenario until `set clock` moves it.
+inline const host::DateTime kDefaultClock{host::Date{2026, 1, 5}, host::Time{9, 0, 0, 0}};
+
+class Environment {
+public:
+    // nullptr and `error` when the folder, the database or the schema cannot
+    // be made.
+    static std::unique_ptr<Environment> create(const host::ui::WindowRegistry& windows,
+                                               const host::dataview::Registry& views, std::string* error);
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+    host::db::Transaction& sqlca() const { return *tx_; }
+    ScenarioUi& ui() const { return *ui_; }
+    host::ui::FixedClock& clock() const { return *clock_; }
+    host::ui::IniFile& ini() const { return *ini_; }
+    host::app::Host& host() const { return *host_; }
+    host::ui::Context& context() const { return *context_; }
+    host::ui::Frame& frame() const { return *frame_; }
+    const host::ui::WindowRegistry& windows() const { return windows_; }
+    const std::string& folder() const { return folder_; }
+
+private:
+    explicit Environment(const host::ui::WindowRegistry& windows);
+
+    const host::ui::WindowRegistry& windows_;
+    std::string folder_;
+    std::unique_ptr<host::db::Transaction> tx_;
+    std::unique_ptr<ScenarioUi> ui_;
+    std::unique_ptr<host::ui::FixedClock> clock_;
+    std::unique_ptr<host::ui::IniFile> ini_;
+    std::unique_ptr<host::app::Host> host_;
+    std::unique_ptr<host::ui::Context> context_;
+    std::unique_ptr<host::ui::Frame> frame_;
+};
+
+}  // namespace scenario

@@ -1,0 +1,115 @@
+#include "scenario/tokens.h"
+
+namespace scenario {
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool escaped(char c, char& out) {
+    switch (c) {
+        case 'n': out = '\n'; return true;
+        case 't': out = '\t'; return true;
+        case 'r': out = '\r'; return true;
+        case '"': out = '"'; return true;
+        case '\\': out = '\\'; return true;
+        case '|': out = '|'; return true;
+        default: return false;
+    }
+}
+}  // namespace
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+
+std::string TokenizedLine::rest(size_t index) const {
+    if (index >= tokens.size()) return {};
+    if (index + 1 == tokens.size() && tokens[index].quoted) return tokens[index].text;
+    return std::string(trim(std::string_view(raw).substr(tokens[index].begin)));
+}
+
+bool unescape(std::string_view text, std::string& out, std::string* error) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        char c = 0;
+        if (i + 1 >= text.size() || !escaped(text[i + 1], c)) {
+            if (error)
+                *error = i + 1 >= text.size() ? "a backslash ends the text"
+                                              : std::string("unknown escape \\") + text[i + 1];
+            return false;
+        }
+        out += c;
+        ++i;
+    }
+    return true;
+}
+
+bool tokenize(std::string_view line, TokenizedLine& out, std::string* error) {
+    out.raw = std::string(line);
+    out.tokens.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        if (isBlank(line[i])) {
+            ++i;
+            continue;
+        }
+        Token token;
+        token.begin = i;
+        if (line[i] == '"') {
+            token.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i];
+                if (c == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                if (c == '\\') {
+                    char e = 0;
+                    if (i + 1 >= line.size() || !escaped(line[i + 1], e)) {
+                        if (error)
+                            *error = i + 1 >= line.size() ? "a backslash ends the line"
+                                                          : std::string("unknown escape \\") + line[i + 1];
+                        return false;
+                    }
+                    token.text += e;
+                    i += 2;
+                    continue;
+                }
+                token.text += c;
+                ++i;
+            }
+            if (!closed) {
+                if (error) *error = "unterminated quoted text";
+                return false;
+            }
+            if (i < line.size() && !isBlank(line[i])) {
+                if (error) *error = "a quoted text must be followed by a blank";
+                return false;
+            }
+        } else {
+            while (i < line.size() && !isBlank(line[i])) token.text += line[i++];
+        }
+        out.tokens.push_back(std::move(token));
+    }
+    return true;
+}
+
+}  // namespace scenario

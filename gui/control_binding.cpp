@@ -247,6 +247,7 @@ public:
         layout->setContentsMargins(6, 4, 6, 4);
         for (RadioButton* radio : group.buttons()) {
             auto binding = std::make_unique<RadioBinding>(*radio, box);
+            binding->widget()->setObjectName(toQ(radio->name()));
             binding->afterInput = [this] {
                 inputDone();
                 sync();

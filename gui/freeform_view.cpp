@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "gui/grid_model.h"
 #include "gui/qt_text.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/grid_control.h"
@@ -43,6 +44,7 @@ FreeformView::FreeformView(host::ui::GridControl& control, QWidget* parent)
 
     QHBoxLayout* buttonRow = nullptr;
     for (const auto& object : def.objects) {
+        if (isLabelObject(def, object)) continue;
         if (object.kind == ObjectKind::Text && object.band == "header" && !title_) {
             title_ = new QLabel(toQ(object.text), this);
             title_->setObjectName(toQ(object.name));

@@ -41,6 +41,14 @@ std::string summedColumn(const std::string& expression) {
 
 }  // namespace
 
+bool isLabelObject(const Definition& definition, const host::dataview::DisplayObject& object) {
+    const std::string& n = object.name;
+    if (object.kind != host::dataview::ObjectKind::Text || n.size() < 3 || lower(n.substr(n.size() - 2)) != "_t")
+        return false;
+    const std::string base = n.substr(0, n.size() - 2);
+    return definition.columnIndex(base) >= 0 || definition.computedIndex(base) >= 0;
+}
+
 GridModel::GridModel(host::ui::GridControl& control, QObject* parent)
     : QAbstractTableModel(parent), control_(&control) {
     retrieveChildren();

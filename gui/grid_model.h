@@ -22,9 +22,15 @@ class GridControl;
 namespace host::dataview {
 class ResultGrid;
 struct Column;
+struct Definition;
+struct DisplayObject;
 }
 
 namespace gui {
+
+// True for the text object <name>_t that a labelled column or computed
+// field brings (shown as the heading, not as a text of its own).
+bool isLabelObject(const host::dataview::Definition& definition, const host::dataview::DisplayObject& object);
 
 class GridModel : public QAbstractTableModel {
 public:

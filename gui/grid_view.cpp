@@ -101,6 +101,7 @@ void GridView::buildObjects() {
     if (!control_->hasGrid() || !control_->grid().hasDefinition()) return;
     const auto& def = control_->grid().definition();
     for (const auto& object : def.objects) {
+        if (isLabelObject(def, object)) continue;
         if (object.kind == ObjectKind::Text && object.band == "header" && !title_) {
             title_ = new QLabel(toQ(object.text), this);
             title_->setObjectName(toQ(object.name));

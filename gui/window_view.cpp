@@ -44,6 +44,8 @@ WindowView::WindowView(host::ui::Window& window, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     build();
     window.setChangeListener([this](host::ui::Window&) { windowChanged(); });
+    // Grids change from code without telling: each finished event syncs.
+    window.setEventEndListener([this](host::ui::Window&) { scheduleSync(); });
     for (const auto& control : window.controls())
         control->setChangeListener([this](Control&) { scheduleSync(); });
     title_ = toQ(window.title());
@@ -53,6 +55,7 @@ WindowView::WindowView(host::ui::Window& window, QWidget* parent)
 WindowView::~WindowView() {
     if (window_) {
         window_->setChangeListener(nullptr);
+        window_->setEventEndListener(nullptr);
         for (const auto& control : window_->controls()) control->setChangeListener(nullptr);
     }
 }
@@ -195,6 +198,7 @@ void WindowView::buildGridView(GridSlot& slot) {
 void WindowView::detach() {
     if (!window_) return;
     window_->setChangeListener(nullptr);
+    window_->setEventEndListener(nullptr);
     for (const auto& control : window_->controls()) control->setChangeListener(nullptr);
     for (auto& b : bindings_) b->detach();
     for (auto& slot : grids_) {

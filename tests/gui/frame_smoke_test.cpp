@@ -1,0 +1,122 @@
+// The desktop program's frame over a demo database: every window class the
+// program registers opens (from the menu entries and bare), renders, and
+// closes.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <filesystem>
+
+#include "app/register_windows.h"
+#include "gui/main_frame.h"
+#include "gui/operators.h"
+#include "gui/session.h"
+#include "gui/window_view.h"
+#include "host/app/host.h"
+#include "host/db/transaction.h"
+#include "host/ui/frame.h"
+#include "host/ui/scripted_ui.h"
+#include "host/ui/window.h"
+#include "host/ui/window_registry.h"
+#include "schema/demo.h"
+#include "tests/gui/gui_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameSmoke : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gui::testing::application();
+        dir_ = fs::temp_directory_path() / "jxc_gui_smoke";
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+    void SetUp() override {
+        app::registerWindows(registry_);
+        ui_.allowDefaultAnswers(true);
+        gui::SessionOptions options;
+        options.database = (dir_ / "demo.db").string();
+        options.viewsRoot = JXC_SOURCE_DIR;
+        std::string error;
+        session_ = gui::Session::open(options, ui_, registry_, &error);
+        ASSERT_TRUE(session_) << error;
+        if (!gui::hasOperators(session_->sqlca())) {
+            schema::DemoOptions demo;
+            demo.items = 60;
+            demo.warehouses = 3;
+            demo.days = 5;
+            demo.operatorPassword = "smoke-test";
+            ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0) << session_->sqlca().sqlerrtext();
+        }
+        auto outcome = session_->host().login("1001", "smoke-test");
+        ASSERT_EQ(outcome.result, 1) << outcome.reason;
+    }
+
+    // Renders the frame and checks the picture is a real one.
+    static void expectRenders(gui::MainFrame& frame, const std::string& what) {
+        QApplication::processEvents();
+        frame.syncViews();
+        QImage image = frame.grab().toImage();
+        EXPECT_FALSE(image.isNull()) << what;
+        EXPECT_GE(image.width(), 640) << what;
+    }
+
+    static fs::path dir_;
+    host::ui::WindowRegistry registry_;
+    host::ui::ScriptedUi ui_;
+    std::unique_ptr<gui::Session> session_;
+};
+
+fs::path FrameSmoke::dir_;
+
+TEST_F(FrameSmoke, EmptyFrameShowsTheHostCommands) {
+    gui::MainFrame frame(session_->frame(), {});
+    frame.setSessionText("1001 演示操作员", "000001 总店", "demo.db");
+    frame.show();
+    expectRenders(frame, "empty frame");
+    int commands = 0;
+    for (const auto& command : gui::frameCommands()) {
+        auto* action = frame.findChild<QAction*>(QString::fromUtf8(command.events.front()));
+        ASSERT_NE(action, nullptr) << command.title;
+        ++commands;
+    }
+    EXPECT_GE(commands, 13);
+    // Without an open sheet a command reaches nobody.
+    EXPECT_FALSE(frame.runCommand(gui::frameCommands().front()));
+}
+
+TEST_F(FrameSmoke, EveryRegisteredWindowOpensAndRenders) {
+    gui::MainFrame frame(session_->frame(), {});
+    frame.show();
+    std::vector<std::pair<std::string, std::string>> toOpen;
+    for (const auto& entry : app::windowMenu()) {
+        EXPECT_TRUE(registry_.contains(entry.className)) << "menu entry of an unregistered class " << entry.className;
+        toOpen.emplace_back(entry.className, entry.param);
+    }
+    for (const auto& name : registry_.classNames()) toOpen.emplace_back(name, "");
+    for (const auto& [className, param] : toOpen) {
+        SCOPED_TRACE(className + ":" + param);
+        QString error;
+        host::ui::Window* window = frame.openWindow(className, param, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        expectRenders(frame, className);
+        if (window) {
+            ASSERT_NE(frame.viewOf(*window), nullptr);
+            EXPECT_EQ(frame.mdiArea()->subWindowList().size(), 1);
+        }
+        ASSERT_TRUE(session_->frame().closeAll()) << "a window refused to close";
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        session_->frame().collect();
+        EXPECT_TRUE(frame.mdiArea()->subWindowList().isEmpty());
+    }
+    ui_.clearRecords();
+}
+
+}  // namespace

@@ -1,9 +1,6 @@
 #include "host/app/host.h"
 
-#include <crypt.h>
-
 #include <cctype>
-#include <memory>
 #include <vector>
 
 #include "host/app/app_env.h"
@@ -11,6 +8,7 @@
 #include "host/app/text_helpers.h"
 #include "host/db/transaction.h"
 #include "host/ui/ini_file.h"
+#include "schema/password.h"
 
 namespace host::app {
 namespace {
@@ -24,20 +22,6 @@ std::string trimmed(std::string s) {
 
 constexpr const char* kBadLogin = "操作员代码或密码错误！";
 
-// True when `password` hashes to the stored crypt(3) string; an empty or
-// malformed stored string never matches.
-bool verifyPassword(std::string_view password, const std::string& stored) {
-    if (stored.empty() || stored[0] != '$') return false;
-    auto data = std::make_unique<crypt_data>();
-    const std::string pw(password);
-    const char* hash = crypt_r(pw.c_str(), stored.c_str(), data.get());
-    if (!hash || hash[0] == '*' || stored.size() != std::char_traits<char>::length(hash)) {
-        return false;
-    }
-    unsigned char diff = 0;  // compare in constant time
-    for (size_t i = 0; i < stored.size(); ++i) diff |= static_cast<unsigned char>(hash[i] ^ stored[i]);
-    return diff == 0;
-}
 
 }  // namespace
 
@@ -55,7 +39,7 @@ LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
         "WHERE oper_id = :oper",
         {{"oper", Value(operid)}}, row);
     if (rc == -1) return {0, "读取操作员失败：" + sqlca_.sqlerrtext()};
-    if (rc == 100 || !verifyPassword(password, str2str(row[1]))) return {0, kBadLogin};
+    if (rc == 100 || !schema::verifyPassword(password, str2str(row[1]))) return {0, kBadLogin};
     if (trimmed(str2str(row[3])) == "0") return {0, "该操作员已停用，不能登录！"};
 
     std::string branch = trimmed(std::string(branchIn));

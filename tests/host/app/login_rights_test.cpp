@@ -1,30 +1,20 @@
-#include <crypt.h>
-
 #include <fstream>
 
 #include "app_fixture.h"
 #include "host/ui/ini_file.h"
+#include "schema/password.h"
 
 namespace host::app {
 namespace {
 
 using testing::AppTest;
 
-std::optional<std::string> hashPassword(const char* password) {
-    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt)) return std::nullopt;
-    crypt_data data{};
-    const char* hash = crypt_r(password, salt, &data);
-    if (!hash || hash[0] == '*') return std::nullopt;
-    return std::string(hash);
-}
-
 class LoginTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
         host_->gvar.operinfo = {};
-        auto hash = hashPassword("secret");
+        auto hash = schema::hashPassword("secret");
         ASSERT_TRUE(hash);
         ASSERT_EQ(sqlca_->execute(
                       "INSERT INTO sa_t_operator_i (oper_id, oper_name, oper_pw, branch_no, "

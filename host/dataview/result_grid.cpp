@@ -163,6 +163,16 @@ bool ResultGrid::setDefinition(const std::string& name, std::string* error) {
     return setDefinition(d, error);
 }
 
+void ResultGrid::setTransaction(db::Transaction* tx) {
+    tx_ = tx;
+    for (auto& [col, child] : children_) child->setTransaction(tx);
+}
+
+void ResultGrid::setClock(std::function<DateTime()> clock) {
+    clock_ = std::move(clock);
+    for (auto& [col, child] : children_) child->setClock(clock_);
+}
+
 DateTime ResultGrid::now() const {
     if (clock_) return clock_();
     return DateTime{Date{2000, 1, 1}, Time{}};

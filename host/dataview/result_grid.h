@@ -62,10 +62,11 @@ public:
     bool hasDefinition() const { return def_ != nullptr; }
     void setRegistry(const Registry* registry) { registry_ = registry; }
 
-    void setTransaction(db::Transaction* tx) { tx_ = tx; }
+    // Also used by the drop-down children created so far.
+    void setTransaction(db::Transaction* tx);
     db::Transaction* transaction() const { return tx_; }
     // The clock today()/now() and the "today" initial value read.
-    void setClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
+    void setClock(std::function<DateTime()> clock);
 
     // Text of the last error (retrieve, update, find, filter, sort, import).
     const std::string& lastError() const { return lastError_; }

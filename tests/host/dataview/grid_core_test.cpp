@@ -68,6 +68,25 @@ TEST_F(GridRetrieve, RetrieveErrorsAreReported) {
     EXPECT_NE(wrong->lastError().find("2 columns"), std::string::npos) << wrong->lastError();
 }
 
+// A list argument binds one placeholder per value; an empty list matches nothing.
+TEST_F(GridRetrieve, ListArguments) {
+    auto g = gridFromText(R"Y(
+name: lst
+arguments:
+  - {name: items, type: string, list: true}
+  - {name: sheet, type: string}
+sql: |
+  SELECT item_no FROM ic_t_check_detail
+   WHERE item_no IN (:items) AND sheet_no = :sheet ORDER BY item_no
+columns:
+  - {name: item_no, type: char(13)}
+)Y");
+    EXPECT_EQ(g->retrieveLists({{Value("I1"), Value("I3"), Value("x') OR ('1'='1")}, {Value("PD0001")}}), 2)
+        << g->lastError();
+    EXPECT_EQ(g->getItemString(2, "item_no"), "I3");
+    EXPECT_EQ(g->retrieveLists({{}, {Value("PD0001")}}), 0) << g->lastError();
+}
+
 using GridRows = GridFixture;
 
 TEST_F(GridRows, StatusesThroughInsertSetAndDelete) {

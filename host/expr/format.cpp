@@ -157,7 +157,7 @@ std::string formatDateTime(const Date& date, const Time& time, std::string_view 
 }
 
 std::string formatValue(const Value& value, std::string_view format) {
-    if (format.empty()) return value.toString();
+    if (format.empty() || sameName(format, "[general]")) return value.toString();
     switch (value.type()) {
         case ValueType::Integer: return formatNumber(Decimal(value.integer()), format);
         case ValueType::Decimal: return formatNumber(value.decimal(), format);

@@ -55,8 +55,10 @@ FreeformView::FreeformView(host::ui::GridControl& control, QWidget* parent)
             title_->setFont(f);
         } else if (object.kind == ObjectKind::Button) {
             if (!buttonRow) buttonRow = new QHBoxLayout();
-            auto* button = new QPushButton(toQ(object.text), this);
+            // A button without a text is a chooser next to a field.
+            auto* button = new QPushButton(object.text.empty() ? QStringLiteral("…") : toQ(object.text), this);
             button->setObjectName(toQ(object.name));
+            button->setToolTip(toQ(object.name));
             const std::string name = object.name;
             connect(button, &QPushButton::clicked, this, [this, name] {
                 if (!control_) return;
@@ -293,7 +295,7 @@ void FreeformView::sync() {
         for (auto& [name, button] : buttons_) {
             button->setVisible(grid.describe(name + ".visible") != "0");
             std::string text = grid.describe(name + ".text");
-            if (text != "!" && text != "?") static_cast<QPushButton*>(button)->setText(toQ(text));
+            if (text != "!" && text != "?" && !text.empty()) static_cast<QPushButton*>(button)->setText(toQ(text));
         }
     }
     syncing_ = false;

@@ -112,8 +112,10 @@ void GridView::buildObjects() {
             title_->setFont(f);
         } else if (object.kind == ObjectKind::Button) {
             if (!buttons_) buttons_ = new QHBoxLayout();
-            auto* button = new QPushButton(toQ(object.text), this);
+            // A button without a text is a chooser next to a field.
+            auto* button = new QPushButton(object.text.empty() ? QStringLiteral("…") : toQ(object.text), this);
             button->setObjectName(toQ(object.name));
+            button->setToolTip(toQ(object.name));
             const std::string name = object.name;
             connect(button, &QPushButton::clicked, this, [this, name] {
                 if (!control_) return;
@@ -143,7 +145,8 @@ void GridView::currentMoved(const QModelIndex& current) {
 void GridView::sync() {
     if (!control_) return;
     syncing_ = true;
-    setVisible(control_->visible());
+    // A grid control that has no data view yet shows nothing.
+    setVisible(control_->visible() && control_->hasGrid() && control_->grid().hasDefinition());
     setEnabled(control_->enabled());
     model_->refresh();
     if (control_->hasGrid() && control_->grid().hasDefinition()) {
@@ -159,7 +162,7 @@ void GridView::sync() {
                 std::string visible = grid.describe(fromQ(button->objectName()) + ".visible");
                 button->setVisible(visible != "0");
                 std::string text = grid.describe(fromQ(button->objectName()) + ".text");
-                if (text != "!" && text != "?") button->setText(toQ(text));
+                if (text != "!" && text != "?" && !text.empty()) button->setText(toQ(text));
             }
         }
     }

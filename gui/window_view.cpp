@@ -247,6 +247,7 @@ void WindowView::sync() {
         if (definitionOf(*slot.control) != slot.definition) buildGridView(slot);
         if (auto* g = dynamic_cast<GridView*>(slot.view)) g->sync();
         if (auto* f = dynamic_cast<FreeformView*>(slot.view)) f->sync();
+        slot.holder->setVisible(!slot.view->isHidden());
     }
     const QString title = toQ(window_->title());
     syncing_ = false;

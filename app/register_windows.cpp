@@ -1,5 +1,6 @@
 #include "app/register_windows.h"
 
+#include "documents/ic_w_sheet_parent_form.h"
 #include "host/ui/window_registry.h"
 
 namespace app {
@@ -7,12 +8,20 @@ namespace app {
 void registerWindows(host::ui::WindowRegistry& registry) {
     // One line per window class, e.g.
     //   registry.add<ic_w_check_form>("ic_w_check_form");
-    (void)registry;
+    registry.add<documents::ic_w_sheet_parent_form>(documents::ic_w_sheet_parent_form::kClassName);
 }
 
 std::vector<WindowMenuEntry> windowMenu() {
     return {
         // {"库存盘点", "盘点录入单", "ic_w_check_form", "/PD"},
+        {"库存单据", "验收入库单", "ic_w_sheet_parent_form", "/PI"},
+        {"库存单据", "赠送入库单", "ic_w_sheet_parent_form", "/GI"},
+        {"库存单据", "采购退货单", "ic_w_sheet_parent_form", "/RO"},
+        {"库存单据", "销售退货单", "ic_w_sheet_parent_form", "/RI"},
+        {"库存单据", "报损单", "ic_w_sheet_parent_form", "/JO"},
+        {"库存单据", "领用单", "ic_w_sheet_parent_form", "/KO"},
+        {"库存单据", "其他单", "ic_w_sheet_parent_form", "/OO"},
+        {"库存单据", "调拨单", "ic_w_sheet_parent_form", "/IO"},
     };
 }
 

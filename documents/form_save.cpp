@@ -1,0 +1,112 @@
+// Saving a document: the form's checks before the host writes it, and the
+// completion of the header row while it is written.
+
+#include <cctype>
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+
+namespace documents {
+namespace {
+
+using host::Decimal;
+using host::Value;
+
+// A line total of the line grid (the same on every row); 0 without lines.
+Value lineTotal(host::dataview::ResultGrid& lines, std::string_view column) {
+    if (lines.rowCount() < 1) return Value(Decimal());
+    const long row = lines.currentRow() >= 1 && lines.currentRow() <= lines.rowCount()
+                         ? lines.currentRow()
+                         : 1;
+    return lines.getItem(row, column);
+}
+
+}  // namespace
+
+int ic_w_sheet_parent_form::wf_save_sheet() {
+    const long row = dw_1.row();
+    const std::string code = upperKind();
+    if (code == "IO") {
+        if (row < 1) return -1;
+        const std::string from = host::app::str2str(dw_1.grid().getItem(row, "branch_no"));
+        const std::string to = host::app::str2str(dw_1.grid().getItem(row, "d_branch_no"));
+        if (from.empty() || to.empty()) {
+            messageBox(form_text::kWarehousesEmpty);
+            return -1;
+        }
+        if (from == to) {
+            messageBox(form_text::kWarehousesSame);
+            return -1;
+        }
+    } else if (code == "PI") {
+        dw_2.acceptText();
+        if (row < 1) return -1;
+        if (dw_2.hasGrid()) {
+            auto& lines = dw_2.grid();
+            // Rows 1 to n - 1: the last row is the entry row still being filled.
+            for (long r = 1; r <= lines.rowCount() - 1; ++r) {
+                if (!gfunc().pub_f_dec2dec(lines.getItem(r, "in_qty")).isZero()) continue;
+                const int answer = messageBox(form_text::zeroQuantityQuestion(r),
+                                              host::ui::Icon::Question, host::ui::Buttons::YesNo);
+                if (answer != 1) {
+                    dw_2.setRow(r);
+                    dw_2.setColumn("in_qty");
+                    dw_2.selectRow(0, false);
+                    dw_2.selectRow(r, true);
+                    setFocus("dw_2");
+                    return -1;
+                }
+                break;
+            }
+        }
+    }
+    // Only an explicit success of the host's save counts as saved.
+    return wf_save(code) == 1 ? 1 : -1;
+}
+
+long ic_w_sheet_parent_form::headerUpdateStart() {
+    const long row = dw_1.row();
+    if (row < 0) return 1;
+    wf_master_default(row);
+    if (!kind_) return 1;
+    for (const RequiredField& field : kind_->required) {
+        if (wf_space_check(dw_1, std::string(field.column), std::string(field.label)) == -1) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ic_w_sheet_parent_form::wf_master_default(long al_row) {
+    if (al_row < 1 || !dw_1.hasGrid() || al_row > dw_1.grid().rowCount()) return -1;
+    const SheetKind* kind = findSheetKind(is_sheettype);
+    auto& header = dw_1.grid();
+
+    // Totals from the lines, whether or not the line grid has a current row.
+    if (dw_2.hasGrid()) {
+        auto& lines = dw_2.grid();
+        if (lines.columnIndex("c_total_amount") >= 0) {
+            header.setItem(al_row, "total_amount", lineTotal(lines, "c_total_amount"));
+            header.setItem(al_row, "inout_amount", lineTotal(lines, "c_total_amount"));
+        }
+        if (appEnv("sheetprint_hz").find("durvo_lm") == std::string::npos &&
+            lines.columnIndex("c_total_tax") >= 0) {
+            header.setItem(al_row, "tax_amount", lineTotal(lines, "c_total_tax"));
+        }
+    }
+    if (appEnv("sheet_moddate", "YES") == "YES") {
+        header.setItem(al_row, "oper_date", Value(context().clock().now()));
+        header.setItem(al_row, "work_date", Value(context().clock().now()));
+    }
+    if (kind) {
+        if (kind->stampsOperator) header.setItem(al_row, "oper_id", Value(gvar().operinfo.operid));
+        header.setItem(al_row, "trans_no", Value(std::string(kind->transNo)));
+        if (!kind->dbNo.empty()) header.setItem(al_row, "db_no", Value(std::string(kind->dbNo)));
+    }
+    return 1;
+}
+
+}  // namespace documents

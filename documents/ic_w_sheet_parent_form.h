@@ -1,0 +1,108 @@
+#pragma once
+// ic_w_sheet_parent_form: the inventory document form. One window class
+// enters, saves, approves and deletes the stock documents of eight kinds
+// (purchase receipt "PI", gift receipt "GI", return to supplier "RO",
+// customer return "RI", loss "JO", requisition "KO", other document "OO",
+// transfer "IO"), kept in ic_t_inout_store_master and ic_t_inout_store_detail.
+//
+// The host opens it with "sheet number/kind"; an empty sheet number (or "''")
+// starts a new document. The kind fixes, once at opening, the header and line
+// views, the document name and every later rule (see sheet_kinds.h).
+//
+// Host commands handled: ue_new (extends the ancestor's), ue_save (through
+// wf_save_sheet), ue_approve, ue_delsheet. While the host writes the header
+// row, the header grid's update-start completes it (wf_master_default) and
+// checks the required fields.
+//
+// Where the form is stricter than a plain sheet:
+//   - a kind code outside the table is refused with a message and the window
+//     closes; so does a window the operator has no right to (wf_oper_grant
+//     not 1);
+//   - a save counts as done only when the host's wf_save answers 1;
+//   - approval never approves a stored version other than the one shown:
+//     pending changes are saved first (a failed save refuses the approval
+//     with a message); the approving operator's stamp is written in the same
+//     unit of work as the approval;
+//   - the header's totals, dates, operator and movement codes are filled at
+//     every save even when the line grid has no current row (no lines: 0).
+
+#include <string>
+#include <string_view>
+
+#include "documents/line_entry.h"
+#include "documents/sheet_kinds.h"
+#include "host/app/sheet_window.h"
+
+namespace documents {
+
+// Operator texts of the form.
+namespace form_text {
+inline constexpr const char* kWarehousesEmpty = "‘调出仓库’和‘调入仓库’两者不能为空!";
+inline constexpr const char* kWarehousesSame = "‘调出仓库’不能和‘调入仓库’相同!";
+inline constexpr const char* kApprovedMark = "已审核";
+inline constexpr const char* kNotSavedNoApproval = "单据有未保存的修改，保存没有成功，不能审核！";
+// "单据类型[XX]无效，不能打开单据！"
+std::string unknownKind(std::string_view kind);
+// "您没有打开[验收入库单]的权限！"
+std::string noRight(std::string_view sheetName);
+// "第[r]行数量为零,确定保存吗?..."
+std::string zeroQuantityQuestion(long row);
+}  // namespace form_text
+
+class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
+public:
+    static constexpr const char* kClassName = "ic_w_sheet_parent_form";
+    // The window's own title, replaced by the document name at opening.
+    static constexpr const char* kWindowTitle = "库存单据";
+
+    explicit ic_w_sheet_parent_form(host::ui::Context& context);
+
+    // "YES" when new lines must name items of the header's supplier (system
+    // variable "POPI_CHECKITEM" as it stood at opening).
+    std::string is_popi_checkitem;
+
+    // The kind fixed at opening; nullptr before (or for a refused kind).
+    const SheetKind* kind() const { return kind_; }
+    // The control that holds the input focus ("dw_1", "dw_2"), "" when none.
+    const std::string& focusedControl() const { return focus_; }
+
+    // The save entry point: the kind's checks, then the host's wf_save.
+    // 1 saved, -1 not saved.
+    int wf_save_sheet() override;
+    // Fills the computed header columns of header row `al_row`: totals and
+    // tax from the lines, dates (ini "sheet_moddate"), operator, movement
+    // letter and direction. -1 (nothing changed) for a row below 1.
+    int wf_master_default(long al_row);
+    // At opening the rows were prepared before the header check; afterwards
+    // (a new document) the ancestor's preparation runs.
+    void wf_open_init() override;
+
+    LineEntry& lineEntry() { return lines_; }
+
+protected:
+    void onOpen(const host::ui::Message& param) override;
+    void ue_new() override;
+    void ue_approve() override;
+    void ue_delsheet() override;
+
+private:
+    long headerUpdateStart();
+    void applyNewDefaults(long row);
+    void showSourceButton(bool on);
+    void setFocus(std::string control) { focus_ = std::move(control); }
+    std::string appEnv(std::string_view key, std::string_view defaultValue = {}) const;
+    std::string upperKind() const;
+    // Changes the operator would lose sight of: any change of the lines, or of
+    // a header column other than the operator stamp.
+    bool hasPendingChanges(long headerRow) const;
+    // Approval steps 5 onwards: stock check, the host's approval (with the
+    // operator stamp in the same unit of work), the approved look.
+    bool approveStored(long headerRow, bool writeStamp);
+
+    const SheetKind* kind_ = nullptr;
+    bool opening_ = false;
+    std::string focus_;
+    LineEntry lines_;
+};
+
+}  // namespace documents

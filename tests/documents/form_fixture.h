@@ -143,6 +143,9 @@ protected:
         l.setItem(r, "orgi_price", Value(dec(price)));
         l.setItem(r, "sub_amount", Value((dec(qty) * dec(price)).rounded(4)));
         l.setItem(r, "tax", Value(dec(tax)));
+        // The retail price (the sending price on a transfer) of the item.
+        const Value retail = scalar("SELECT sale_price FROM bi_t_item_info WHERE item_no = '" + item + "'");
+        l.setItem(r, l.columnIndex("sale_price") >= 0 ? "sale_price" : "base_price", retail);
         return r;
     }
     // Appends the empty entry row the line grid keeps at its end.

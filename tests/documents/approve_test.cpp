@@ -1,0 +1,309 @@
+// Approving and deleting a document: the stock check per kind, the flow rows
+// and branch stock the approval leaves, refusals, atomicity, and the rule
+// that only the version on the screen is approved.
+
+#include "form_fixture.h"
+#include "host/app/approval.h"
+
+namespace documents::testing {
+namespace {
+
+using host::app::SheetToolbar;
+
+struct KindCase {
+    const char* kind;
+    const char* trans;
+    const char* db;     // stored direction
+    const char* other;  // supplier, customer or receiving warehouse
+    bool checksStock;
+    bool stampsOperator;
+    bool sourceButton;
+};
+
+const KindCase kKinds[] = {
+    {"PI", "A", "+", "S001", false, true, true},
+    {"GI", "E", "+", "S001", false, true, false},
+    {"RO", "F", "-", "S001", true, true, true},
+    {"RI", "D", "+", "C001", false, true, true},
+    {"JO", "J", "-", "", true, false, false},
+    {"KO", "K", "-", "", true, false, false},
+    {"OO", "O", "+", "", false, true, false},
+    {"OO", "O", "-", "", true, true, false},
+    {"IO", "G", "+", "000002", true, false, false},
+};
+
+class ApproveTest : public FormTest {
+protected:
+    // Opens a stored, unapproved document of the kind (lines: I001 4 x 2.5,
+    // I002 2 x 5, amounts 10 and 10).
+    ic_w_sheet_parent_form& openStored(const KindCase& c) {
+        const std::string sheet = std::string(c.kind) + "26030100001";
+        storeDocument(sheet, c.trans, c.db, "000001", c.other);
+        auto& f = open(sheet + "/" + c.kind);
+        EXPECT_TRUE(f.isOpen()) << lastMessage();
+        return f;
+    }
+    void stock(const std::string& branch, const char* i001, const char* i002) {
+        sql("DELETE FROM ic_t_branch_stock WHERE branch_no = '" + branch + "'");
+        sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES ('" +
+            branch + "', 'I001', " + i001 + ", 2), ('" + branch + "', 'I002', " + i002 + ", 5)");
+    }
+    std::string stockOf(const std::string& branch, const std::string& item) {
+        return num(scalar("SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '" + branch +
+                          "' AND item_no = '" + item + "'"));
+    }
+    void clearDocuments() {
+        sql("DELETE FROM ic_t_inout_store_master; DELETE FROM ic_t_inout_store_detail; "
+            "DELETE FROM ic_t_flow");
+    }
+    std::string approveFlag() { return text("SELECT approve_flag FROM ic_t_inout_store_master"); }
+    int64_t flows() { return count("SELECT count(*) FROM ic_t_flow"); }
+    // Everything about the document as stored, to compare before and after.
+    std::string snapshot() {
+        return text("SELECT group_concat(x, '|') FROM (SELECT sheet_no || approve_flag || "
+                    "oper_id || oper_date || total_amount AS x FROM ic_t_inout_store_master "
+                    "UNION ALL SELECT item_no || in_qty FROM ic_t_inout_store_detail "
+                    "UNION ALL SELECT branch_no || item_no || stock_qty || cost_price "
+                    "FROM ic_t_branch_stock UNION ALL SELECT count(*) FROM ic_t_flow)");
+    }
+    void expectStillEditable(ic_w_sheet_parent_form& f) {
+        EXPECT_FALSE(f.dw_1.readOnly());
+        EXPECT_FALSE(f.dw_2.readOnly());
+        EXPECT_FALSE(f.dw_1.marked());
+    }
+};
+
+TEST_F(ApproveTest, StockCheckRefusesOutgoingKindsWithoutStock) {
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(std::string(c.kind) + c.db);
+        clearDocuments();
+        stock("000001", "3", "10");  // I001: 3 in stock, the document takes 4
+        auto& f = openStored(c);
+        if (c.checksStock) ui_.answerMessageBox(1, "商品[I001]的库存数量不足");
+        f.raiseEvent("ue_approve");
+        EXPECT_TRUE(ui_.unusedAnswers().empty());
+        EXPECT_EQ(approveFlag(), c.checksStock ? "0" : "1");
+        EXPECT_EQ(flows(), c.checksStock ? 0 : 2);
+        // Edit and select stay disabled either way.
+        EXPECT_FALSE(f.uo_1.isEnabled(SheetToolbar::kEdit));
+        EXPECT_FALSE(f.uo_1.isEnabled(SheetToolbar::kSelect));
+        if (c.checksStock) expectStillEditable(f);
+    }
+}
+
+TEST_F(ApproveTest, ApprovalWritesFlowRowsAndMovesBranchStock) {
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(std::string(c.kind) + c.db);
+        clearDocuments();
+        stock("000001", "10", "10");
+        stock("000002", "0", "0");
+        clock_.set(at("2026-03-14 18:00:00"));
+        auto& f = openStored(c);
+        const std::string sheet = f.is_sheetno;
+        f.raiseEvent("ue_approve");
+        ASSERT_EQ(approveFlag(), "1") << lastMessage();
+
+        // The approved look.
+        EXPECT_TRUE(f.dw_1.readOnly());
+        EXPECT_TRUE(f.dw_2.readOnly());
+        EXPECT_TRUE(f.dw_1.marked());
+        EXPECT_EQ(f.dw_1.markText(), "已审核");
+        EXPECT_EQ(f.dw_1.markStyle(), "2");
+        EXPECT_FALSE(f.uo_1.isEnabled(SheetToolbar::kApprove));
+        EXPECT_FALSE(f.uo_1.isEnabled(SheetToolbar::kSelect));
+        EXPECT_EQ(header().describe("cb_voucher_no.visible"), c.sourceButton ? "0" : "!");
+        EXPECT_EQ(text("SELECT oper_id FROM ic_t_inout_store_master"),
+                  c.stampsOperator ? "0001" : "0009");
+        EXPECT_EQ(f.dw_1.grid().modifiedCount(), 0);
+        EXPECT_TRUE(ui_.messageBoxes().empty());
+
+        // One row per line (two for a transfer), the kind's letter and direction.
+        const bool transfer = std::string(c.kind) == "IO";
+        EXPECT_EQ(flows(), transfer ? 4 : 2);
+        EXPECT_EQ(count("SELECT count(*) FROM ic_t_flow WHERE voucher_no = '" + sheet +
+                        "' AND trans_no = '" + c.trans + "'"),
+                  flows());
+        EXPECT_EQ(text("SELECT group_concat(branch_no || db_no || item_no || ':' || "
+                       "CAST(real_qty AS TEXT) || '@' || CAST(in_price AS TEXT) || '=' || "
+                       "CAST(sheet_amount AS TEXT), ' ') FROM (SELECT * FROM ic_t_flow "
+                       "ORDER BY branch_no, item_no)"),
+                  transfer ? "000001-I001:4@2.5=10 000001-I002:2@5=10 "
+                             "000002+I001:4@2.5=10 000002+I002:2@5=10"
+                           : std::string("000001") + c.db + "I001:4@2.5=10 000001" + c.db +
+                                 "I002:2@5=10");
+        EXPECT_EQ(scalar("SELECT min(oper_date) FROM ic_t_flow").toDateTime(), clock_.now());
+
+        // Branch stock moves by the document's direction.
+        const bool in = std::string(c.db) == "+" && !transfer;
+        EXPECT_EQ(stockOf("000001", "I001"), in ? "14" : "6");
+        EXPECT_EQ(stockOf("000001", "I002"), in ? "12" : "8");
+        if (transfer) {
+            EXPECT_EQ(stockOf("000002", "I001"), "4");
+            EXPECT_EQ(stockOf("000002", "I002"), "2");
+            EXPECT_EQ(num(scalar("SELECT sum(CASE db_no WHEN '+' THEN real_qty ELSE -real_qty "
+                                 "END) FROM ic_t_flow")),
+                      "0");
+        }
+    }
+}
+
+TEST_F(ApproveTest, StockLockRefusesTheApproval) {
+    ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "1"), 0);
+    auto& f = openStored(kKinds[0]);
+    const std::string before = snapshot();
+    ui_.answerMessageBox(1, host::app::approval_text::kStockLocked);
+    f.raiseEvent("ue_approve");
+    EXPECT_TRUE(ui_.unusedAnswers().empty());
+    EXPECT_EQ(snapshot(), before);  // the operator stamp is not kept either
+    EXPECT_FALSE(sqlca_->inTransaction());
+    expectStillEditable(f);
+}
+
+TEST_F(ApproveTest, SecondApprovalIsRefused) {
+    auto& f = openStored(kKinds[0]);
+    f.raiseEvent("ue_approve");
+    ASSERT_EQ(approveFlag(), "1");
+    const std::string before = snapshot();
+    ui_.answerMessageBox(1, host::app::approval_text::kAlreadyApproved);
+    f.raiseEvent("ue_approve");
+    EXPECT_TRUE(ui_.unusedAnswers().empty());
+    EXPECT_EQ(snapshot(), before);
+
+    // Opened again later, the approved document is refused the same way.
+    auto& again = open(f.is_sheetno + "/PI");
+    ui_.answerMessageBox(1, host::app::approval_text::kAlreadyApproved);
+    again.raiseEvent("ue_approve");
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ApproveTest, FailedStatementLeavesNothingWritten) {
+    const KindCase& ro = kKinds[2];
+    for (const char* table : {"ic_t_flow", "ic_t_branch_stock", "ic_t_inout_store_master"}) {
+        SCOPED_TRACE(table);
+        clearDocuments();
+        stock("000001", "10", "10");
+        auto& f = openStored(ro);
+        const std::string before = snapshot();
+        sqlca_->faults().failWritesTo(table);
+        ui_.answerMessageBox(1, "失败");
+        f.raiseEvent("ue_approve");
+        sqlca_->faults().clear();
+        EXPECT_TRUE(ui_.unusedAnswers().empty());
+        EXPECT_NE(lastMessage().find(host::db::FaultInjector::kInjectedText), std::string::npos);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(sqlca_->inTransaction());
+        expectStillEditable(f);
+        // The retry goes through.
+        f.raiseEvent("ue_approve");
+        EXPECT_EQ(approveFlag(), "1") << lastMessage();
+        EXPECT_EQ(flows(), 2);
+    }
+    // Every statement of the approval in turn.
+    int injected = 0;
+    for (int n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        clearDocuments();
+        stock("000001", "10", "10");
+        auto& f = openStored(ro);
+        const std::string before = snapshot();
+        ui_.allowDefaultAnswers(true);
+        sqlca_->faults().failNthStatement(n);
+        f.raiseEvent("ue_approve");
+        const bool failed = sqlca_->faults().failuresInjected() > 0;
+        sqlca_->faults().clear();
+        ui_.allowDefaultAnswers(false);
+        if (failed) {
+            ++injected;
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(approveFlag(), "0");
+        } else {
+            EXPECT_EQ(approveFlag(), "1");
+        }
+        EXPECT_FALSE(sqlca_->inTransaction());
+    }
+    EXPECT_GE(injected, 6);  // stamp, header read, lines, mark, flow and stock writes
+}
+
+TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
+    stock("000001", "10", "10");
+    auto& f = openStored(kKinds[2]);  // a return to supplier
+    lines().setItem(1, "in_qty", Value(6));
+    lines().setItem(1, "sub_amount", Value(15));
+    f.raiseEvent("ue_approve");
+    ASSERT_EQ(approveFlag(), "1") << lastMessage();
+    EXPECT_EQ(num(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'")), "6");
+    EXPECT_EQ(num(scalar("SELECT real_qty FROM ic_t_flow WHERE item_no = 'I001'")), "6");
+    EXPECT_EQ(num(scalar("SELECT total_amount FROM ic_t_inout_store_master")), "25");
+    EXPECT_EQ(stockOf("000001", "I001"), "4");
+    EXPECT_EQ(lines().modifiedCount(), 0);
+}
+
+TEST_F(ApproveTest, PendingChangesThatCannotBeSavedRefuseTheApproval) {
+    stock("000001", "10", "10");
+    auto& f = openStored(kKinds[8]);  // a transfer
+    header().setItem(1, "d_branch_no", Value("000001"));
+    ui_.answerMessageBox(1, form_text::kWarehousesSame);
+    ui_.answerMessageBox(1, form_text::kNotSavedNoApproval);
+    f.raiseEvent("ue_approve");
+    EXPECT_TRUE(ui_.unusedAnswers().empty());
+    EXPECT_EQ(approveFlag(), "0");
+    EXPECT_EQ(flows(), 0);
+    EXPECT_EQ(text("SELECT d_branch_no FROM ic_t_inout_store_master"), "000002");
+    expectStillEditable(f);
+
+    // A deleted line is a change too.
+    clearDocuments();
+    auto& pi = openStored(kKinds[0]);
+    lines().deleteRow(2);
+    header().setItem(1, "sup_no", Value());  // and the save is refused
+    ui_.answerMessageBox(1, "‘供应商’不能为空！");
+    ui_.answerMessageBox(1, form_text::kNotSavedNoApproval);
+    pi.raiseEvent("ue_approve");
+    EXPECT_TRUE(ui_.unusedAnswers().empty());
+    EXPECT_EQ(approveFlag(), "0");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail"), 2);
+}
+
+TEST_F(ApproveTest, OperatorStampAloneIsWrittenWithTheApprovalNotBySaving) {
+    auto& f = openStored(kKinds[0]);
+    f.raiseEvent("ue_approve");
+    ASSERT_EQ(approveFlag(), "1") << lastMessage();
+    EXPECT_EQ(text("SELECT oper_id FROM ic_t_inout_store_master"), "0001");
+    // No save ran: the document date stays (a save would reset it).
+    EXPECT_EQ(scalar("SELECT oper_date FROM ic_t_inout_store_master").toDateTime(),
+              at("2026-03-01 09:00:00"));
+    EXPECT_EQ(num(scalar("SELECT total_amount FROM ic_t_inout_store_master")), "20");
+}
+
+TEST_F(ApproveTest, NeverSavedDocumentOnlyTakesTheOperatorStamp) {
+    for (const char* kind : {"PI", "JO"}) {
+        SCOPED_TRACE(kind);
+        auto& f = openNew(kind);
+        addLine("I001", "1", "1");
+        header().setItem(1, "oper_id", Value("0009"));
+        f.raiseEvent("ue_approve");
+        EXPECT_EQ(header().getItem(1, "oper_id"),
+                  std::string(kind) == "PI" ? Value("0001") : Value("0009"));
+        EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_master"), 0);
+        EXPECT_TRUE(f.uo_1.isEnabled(SheetToolbar::kEdit));
+        EXPECT_FALSE(f.dw_1.readOnly());
+    }
+    EXPECT_TRUE(ui_.messageBoxes().empty());
+}
+
+TEST_F(ApproveTest, DeleteCommandHandsTheDocumentToTheHost) {
+    auto& f = openStored(kKinds[0]);
+    ui_.answerMessageBox(2, "确定要删除");
+    f.raiseEvent("ue_delsheet");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_master"), 1);
+    ui_.answerMessageBox(1, "确定要删除");
+    f.raiseEvent("ue_delsheet");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_master"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail"), 0);
+    // The window goes on with a new document.
+    EXPECT_EQ(f.is_optype, "ADD");
+    EXPECT_EQ(header().getItem(1, "branch_no"), Value("000001"));
+}
+
+}  // namespace
+}  // namespace documents::testing

@@ -220,6 +220,19 @@ void ic_w_sheet_parent_form::ue_new() {
     setFocus("dw_1");
 }
 
+std::optional<Value> ic_w_sheet_parent_form::variable(std::string_view name) const {
+    const std::string key = lower(std::string(name));
+    if (key == "is_sheetno") return Value(is_sheetno);
+    if (key == "is_sheettype") return Value(is_sheettype);
+    if (key == "is_sheetcode") return Value(is_sheetcode);
+    if (key == "is_optype") return Value(is_optype);
+    if (key == "is_sheetname") return Value(is_sheetname);
+    if (key == "is_tempname") return Value(is_tempname);
+    if (key == "is_popi_checkitem") return Value(is_popi_checkitem);
+    if (key == "id_sheet_amount") return Value(id_sheet_amount);
+    return std::nullopt;
+}
+
 void ic_w_sheet_parent_form::ue_delsheet() {
     wf_delete_sheet(std::string(kLineTable), std::string(kHeaderTable));
 }

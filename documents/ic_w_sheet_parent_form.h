@@ -26,6 +26,7 @@
 //   - the header's totals, dates, operator and movement codes are filled at
 //     every save even when the line grid has no current row (no lines: 0).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,11 @@ public:
     void wf_open_init() override;
 
     LineEntry& lineEntry() { return lines_; }
+
+    // is_sheetno, is_sheettype, is_sheetcode, is_optype, is_sheetname,
+    // is_tempname, is_popi_checkitem and the document amount id_sheet_amount,
+    // for tests and scenarios.
+    std::optional<host::Value> variable(std::string_view name) const override;
 
 protected:
     void onOpen(const host::ui::Message& param) override;

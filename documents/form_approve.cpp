@@ -32,8 +32,12 @@ bool ic_w_sheet_parent_form::hasPendingChanges(long headerRow) const {
     const RowStatus status = header.getRowStatus(headerRow);
     if (status == RowStatus::New || status == RowStatus::NewModified) return true;
     if (status != RowStatus::DataModified) return false;
+    // The approval stamps the operator of most kinds itself; on the others
+    // (losses, requisitions, transfers) a changed operator is the operator's
+    // own choice and must be saved like any other change.
+    const bool stamped = kind_ && kind_->stampsOperator;
     for (const std::string& column : header.definition().update.updatable) {
-        if (column == "oper_id") continue;
+        if (stamped && column == "oper_id") continue;
         if (header.getItemStatus(headerRow, column) == RowStatus::DataModified) return true;
     }
     return false;
@@ -61,7 +65,8 @@ void ic_w_sheet_parent_form::ue_approve() {
         messageBox(form_text::kNotSavedNoApproval, host::ui::Icon::Exclamation);
         return;
     }
-    const bool writeStamp = header.getItemStatus(row, "oper_id") == RowStatus::DataModified;
+    const bool writeStamp = kind_ && kind_->stampsOperator &&
+                            header.getItemStatus(row, "oper_id") == RowStatus::DataModified;
     approveStored(row, writeStamp);
 }
 

@@ -275,6 +275,15 @@ TEST_F(ApproveTest, OperatorStampAloneIsWrittenWithTheApprovalNotBySaving) {
     EXPECT_EQ(num(scalar("SELECT total_amount FROM ic_t_inout_store_master")), "20");
 }
 
+TEST_F(ApproveTest, OperatorChosenOnALossIsSavedNotReplaced) {
+    stock("000001", "10", "10");
+    auto& f = openStored(kKinds[4]);  // a loss, stored with operator 0009
+    header().setItem(1, "oper_id", Value("0005"));
+    f.raiseEvent("ue_approve");
+    ASSERT_EQ(approveFlag(), "1") << lastMessage();
+    EXPECT_EQ(text("SELECT oper_id FROM ic_t_inout_store_master"), "0005");
+}
+
 TEST_F(ApproveTest, NeverSavedDocumentOnlyTakesTheOperatorStamp) {
     for (const char* kind : {"PI", "JO"}) {
         SCOPED_TRACE(kind);

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("jxc");
     QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));
+    // Calendars and date fields speak the operators' language.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     QCommandLineParser parser;
     parser.setApplicationDescription("jxc - inventory, purchase, sales and stock of a chain of stores");

@@ -209,10 +209,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 QVariant GridModel::totalsData(int column, int role) const {
     const ResultGrid* g = grid();
-    if (!g || rows_ == 0) {
-        if (role == Qt::DisplayRole && column == 0 && totals_.empty()) return QStringLiteral("合计");
-        return {};
-    }
+    if (!g || rows_ == 0) return {};
     if (role == Qt::FontRole) {
         QFont f;
         f.setBold(true);
@@ -235,7 +232,6 @@ QVariant GridModel::totalsData(int column, int role) const {
         }
         text = parts.join(QStringLiteral("  "));
     }
-    if (column == 0 && text.isEmpty()) text = QStringLiteral("合计");
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include "gui/choice_delegate.h"
 #include "gui/grid_model.h"
 #include "gui/qt_text.h"
+#include "gui/window_view.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/grid_control.h"
 
@@ -29,6 +31,20 @@ public:
     std::function<void()> afterInput;
 
 protected:
+    // Keys go to the grid's key event first; a handled key goes no further.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int code = WindowView::keyCode(event->key());
+        if (code != 0 && control_ && state() != QAbstractItemView::EditingState) {
+            const long handled = control_->pressKey(code);
+            if (afterInput) afterInput();
+            if (handled != 0) {
+                event->accept();
+                return;
+            }
+        }
+        QTableView::keyPressEvent(event);
+    }
+
     void mousePressEvent(QMouseEvent* event) override {
         QTableView::mousePressEvent(event);
         if (event->button() != Qt::RightButton || !control_) return;

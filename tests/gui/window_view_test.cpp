@@ -228,7 +228,10 @@ TEST_F(WindowViewTest, EachControlHasItsWidget) {
     EXPECT_EQ(sheetNo->text(), "PI2601310001");
     EXPECT_TRUE(sheetNo->isReadOnly());  // no tab order: not editable
     ASSERT_NE(view->gridView("dw_2"), nullptr);
-    EXPECT_FALSE(view->grab().isNull());
+    QPixmap picture = view->grab();
+    EXPECT_FALSE(picture.isNull());
+    // JXC_GUI_SHOTS=dir keeps the picture for a look.
+    if (const char* dir = std::getenv("JXC_GUI_SHOTS")) picture.save(QString(dir) + "/every_control.png");
 }
 
 TEST_F(WindowViewTest, ControlChangesReachTheWidgets) {

@@ -39,6 +39,21 @@ namespace {
 using gui::fromQ;
 using gui::toQ;
 
+// An error thrown by a window's event handler reaches the operator as a
+// message instead of ending the program.
+class JxcApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(activeWindow(), QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+};
+
 void fail(const std::string& text) { std::fprintf(stderr, "jxc: %s\n", text.c_str()); }
 
 // A line from the terminal; without echo for passwords.
@@ -112,7 +127,7 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args, const ho
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    JxcApplication application(argc, argv);
     QApplication::setApplicationName("jxc");
     QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));
     // Calendars and date fields speak the operators' language.

@@ -2,6 +2,8 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/ui/window_registry.h"
+#include "stockcheck/ic_w_check_form.h"
+#include "stockcheck/ic_w_check_inputqty.h"
 
 namespace app {
 
@@ -9,11 +11,13 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     // One line per window class, e.g.
     //   registry.add<ic_w_check_form>("ic_w_check_form");
     registry.add<documents::ic_w_sheet_parent_form>(documents::ic_w_sheet_parent_form::kClassName);
+    registry.add<stockcheck::ic_w_check_form>(stockcheck::ic_w_check_form::kClassName);
+    registry.add<stockcheck::ic_w_check_inputqty>(stockcheck::ic_w_check_inputqty::kClassName);
 }
 
 std::vector<WindowMenuEntry> windowMenu() {
     return {
-        // {"库存盘点", "盘点录入单", "ic_w_check_form", "/PD"},
+        {"库存盘点", "盘点录入单", "ic_w_check_form", "/PD"},
         {"库存单据", "验收入库单", "ic_w_sheet_parent_form", "/PI"},
         {"库存单据", "赠送入库单", "ic_w_sheet_parent_form", "/GI"},
         {"库存单据", "采购退货单", "ic_w_sheet_parent_form", "/RO"},

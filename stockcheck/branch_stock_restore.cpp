@@ -1,0 +1,59 @@
+#include "stockcheck/branch_stock_restore.h"
+
+#include "host/db/transaction.h"
+
+namespace stockcheck {
+namespace {
+
+constexpr const char* kCountBackup = "SELECT count(*) FROM ic_t_check_bak";
+
+// Rows the backup does not hold did not exist before the count.
+constexpr const char* kDropRowsNotInBackup =
+    "DELETE FROM ic_t_branch_stock WHERE NOT EXISTS (SELECT 1 FROM ic_t_check_bak b "
+    "WHERE b.branch_no = ic_t_branch_stock.branch_no AND b.item_no = ic_t_branch_stock.item_no)";
+
+// Existing rows take the backed-up quantity and keep their other columns;
+// missing ones are inserted with the table's defaults for the rest.
+constexpr const char* kCopyBackup =
+    "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) "
+    "SELECT branch_no, item_no, stock_qty FROM ic_t_check_bak WHERE true "
+    "ON CONFLICT (branch_no, item_no) DO UPDATE SET stock_qty = excluded.stock_qty";
+
+}  // namespace
+
+RestoreResult BranchStockRestore::fail(RestoreOutcome outcome) {
+    RestoreResult result;
+    result.outcome = outcome;
+    result.error = sqlca_.sqlerrtext();
+    const int64_t code = sqlca_.sqldbcode();
+    sqlca_.rollback();
+    // The caller reads why it failed, not the rollback's success.
+    if (!result.error.empty() || code != 0) sqlca_.setStatus(-1, code, result.error, 0);
+    return result;
+}
+
+RestoreResult BranchStockRestore::run() {
+    // Nothing half-done may ride along with the restore.
+    if (sqlca_.inTransaction()) sqlca_.rollback();
+    if (sqlca_.begin() != 0) return fail(RestoreOutcome::ReadFailed);
+
+    const host::Value rows = sqlca_.selectValue(kCountBackup);
+    if (sqlca_.sqlcode() != 0) return fail(RestoreOutcome::ReadFailed);
+    const int64_t backupRows = rows.toInteger().value_or(0);
+    if (backupRows <= 0) {
+        sqlca_.rollback();
+        RestoreResult result;
+        result.outcome = RestoreOutcome::EmptyBackup;
+        return result;
+    }
+
+    if (sqlca_.execute(kDropRowsNotInBackup) != 0) return fail(RestoreOutcome::DeleteFailed);
+    if (sqlca_.execute(kCopyBackup) != 0) return fail(RestoreOutcome::CopyFailed);
+    if (sqlca_.commit() != 0) return fail(RestoreOutcome::CommitFailed);
+
+    RestoreResult result;
+    result.backupRows = backupRows;
+    return result;
+}
+
+}  // namespace stockcheck

@@ -1,0 +1,43 @@
+#pragma once
+// Operator texts of the stock check window and its dialog, exactly as the
+// operators see them.
+
+#include <string>
+
+namespace stockcheck::check_text {
+
+inline constexpr const char* kSheetName = "盘点录入单";
+inline constexpr const char* kSheetKind = "PD";
+inline constexpr const char* kLayoutTemplate = "缺省";
+inline constexpr const char* kCurrency = "RMB";
+inline constexpr const char* kWarehouseLabel = "仓库";
+
+// The stock lock flag, the system variable shared by every workstation.
+inline constexpr const char* kStockLockVariable = "pd_stock";
+
+inline constexpr const char* kAlreadyLocked = "系统已“锁定”库存！";
+inline constexpr const char* kAlreadyUnlocked = "系统已“解除”库存锁定！";
+// The lock and unlock questions (three literals joined, nothing between).
+std::string lockQuestion();
+std::string unlockQuestion();
+// Shown when the system variable store refuses the new flag; the database's
+// error text follows.
+inline constexpr const char* kLockNotStored = "库存锁定标志保存失败！\r\n";
+
+inline constexpr const char* kRestoreQuestion = "您确认恢复商品原有库存量?";
+inline constexpr const char* kRestoreDone = "恢复盘点执行前数据成功!";
+inline constexpr const char* kRestoreFailed = "恢复盘点执行前数据失败!";
+// Refusal when there is no backup of branch stock to restore from: restoring
+// an empty backup would wipe the stock of every warehouse.
+inline constexpr const char* kRestoreNoBackup =
+    "没有盘点执行前的库存备份数据，不能恢复库存！";
+
+// "您没有打开[盘点录入单]的权限！"
+std::string noRight(const std::string& sheetName);
+
+// The quantity-entry dialog.
+inline constexpr const char* kQtyTitle = "盘点数量";
+inline constexpr const char* kQtyLabel = "本次累加数量：";
+inline constexpr const char* kQtyOk = "确定";
+
+}  // namespace stockcheck::check_text

@@ -1,0 +1,87 @@
+#pragma once
+// ic_w_check_form: the count sheet window ("盘点录入单", kind "PD"). One
+// count sheet of one warehouse and one batch at a time: header
+// ic_t_check_master in dw_1 (ic_d_check_form_master), lines
+// ic_t_check_detail in dw_2 (ic_d_chech_input_form), the sheet amount
+// (the lines' c_total_amount) in the footer dw_3.
+//
+// The host opens it with "sheet number/kind"; an empty sheet number or "''"
+// opens a new sheet. The opening runs the date check, then the operator's
+// right (anything but 1 closes the window after a message), then fills the
+// grids: a new sheet gets the operator, the count date and the operator's
+// warehouse; a stored sheet takes its warehouse from the header and hides the
+// header's three buttons.
+//
+// Commands: ue_new (a genuinely new sheet: the ancestor empties the grids,
+// drops the sheet number and returns to "ADD", so the next save never
+// overwrites the sheet saved before), ue_delsheet, the toolbar's exit and
+// spare commands (ue_other3 of uo_1 runs the restore), and the stock
+// commands ue_pdlock, ue_pdunlock and ue_other3 (stock_lock.cpp).
+//
+// The three hidden work grids dw_already, dw_stock and dw_zhuangui are built
+// with the window and left empty; the missed-items pass fills them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/app/sheet_window.h"
+#include "host/ui/grid_control.h"
+#include "host/value/value.h"
+
+namespace stockcheck {
+
+class ic_w_check_form : public host::app::pub_w_sheetno_input {
+public:
+    static constexpr const char* kClassName = "ic_w_check_form";
+    static constexpr const char* kHeaderView = "ic_d_check_form_master";
+    static constexpr const char* kLineView = "ic_d_chech_input_form";
+    static constexpr const char* kAlreadyView = "ic_d_check_already_sum";
+    static constexpr const char* kStockView = "ic_d_check_branch_stock";
+    static constexpr const char* kCounterItemsView = "ic_d_check_zhuangui_item";
+
+    explicit ic_w_check_form(host::ui::Context& context);
+
+    // Own variables.
+    std::string is_branch_no;   // warehouse being counted
+    std::string is_sumqty;      // repeated-item policy, "" until asked
+    bool ib_pdj_import = false; // an imported line is being looked up
+    bool ib_interrupt = true;   // the missed-items pass was interrupted
+
+    // Hidden work grids of the missed-items pass.
+    host::ui::GridControl& dw_already;
+    host::ui::GridControl& dw_stock;
+    host::ui::GridControl& dw_zhuangui;
+
+    // Shows the lines' c_total_amount in the footer when it is neither null
+    // nor 0. -1 (footer untouched) when the line grid has no row or no
+    // current row, 1 otherwise.
+    int wf_amount_set();
+    // Kept for the toolbar's second spare command: nothing to check, 1.
+    int wf_check_bak() { return 1; }
+
+    // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
+    // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt.
+    std::optional<host::Value> variable(std::string_view name) const override;
+
+protected:
+    void onOpen(const host::ui::Message& param) override;
+    void ue_new() override;
+    void ue_delsheet() override;
+    // Raised by the toolbar's second spare command; changes nothing.
+    virtual void ue_update();
+    // The stock commands (stock_lock.cpp).
+    virtual void ue_pdlock();
+    virtual void ue_pdunlock();
+    virtual void ue_other3();
+
+private:
+    // Operator, dates and warehouse of a new header row.
+    void applyNewDefaults(long row);
+    void setHeaderButton(const char* button, bool visible);
+    long headerUpdateStart();
+    // Stores the stock lock flag; a message when the store refuses it.
+    void putStockLock(const char* value);
+};
+
+}  // namespace stockcheck

@@ -1,0 +1,64 @@
+// The stock commands of the count sheet window: lock, unlock and the restore
+// of branch stock from its pre-count backup.
+
+#include "host/db/transaction.h"
+#include "stockcheck/branch_stock_restore.h"
+#include "stockcheck/check_texts.h"
+#include "stockcheck/ic_w_check_form.h"
+
+namespace stockcheck {
+
+using host::ui::Buttons;
+using host::ui::Icon;
+
+void ic_w_check_form::putStockLock(const char* value) {
+    // The flag must be committed now: nothing half-done may ride along.
+    if (sqlca().inTransaction()) sqlca().rollback();
+    if (gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, value) != 0) {
+        messageBox(check_text::kLockNotStored + sqlca().sqlerrtext(), Icon::StopSign);
+    }
+}
+
+void ic_w_check_form::ue_pdlock() {
+    // Only the exact text "1" is a lock; no value or any other text is not.
+    if (gfunc().pub_f_get_sysvar(check_text::kStockLockVariable) == "1") {
+        messageBox(check_text::kAlreadyLocked);
+        return;
+    }
+    if (messageBox(check_text::lockQuestion(), Icon::Exclamation, Buttons::YesNo, 2) != 1) return;
+    // Turning the lock on also backs branch stock up (the host's store).
+    putStockLock("1");
+}
+
+void ic_w_check_form::ue_pdunlock() {
+    if (gfunc().pub_f_get_sysvar(check_text::kStockLockVariable) == "0") {
+        messageBox(check_text::kAlreadyUnlocked);
+        return;
+    }
+    if (messageBox(check_text::unlockQuestion(), Icon::Exclamation, Buttons::YesNo, 2) != 1) return;
+    putStockLock("0");
+}
+
+void ic_w_check_form::ue_other3() {
+    if (messageBox(check_text::kRestoreQuestion, Icon::Exclamation, Buttons::YesNo, 1) != 1) return;
+    const RestoreResult result = BranchStockRestore(sqlca()).run();
+    switch (result.outcome) {
+        case RestoreOutcome::Restored:
+            messageBox(check_text::kRestoreDone);
+            uo_1.uf_cb_enabled(host::app::SheetToolbar::kRestore, false);
+            break;
+        case RestoreOutcome::EmptyBackup:
+            messageBox(check_text::kRestoreNoBackup, Icon::Exclamation);
+            break;
+        case RestoreOutcome::DeleteFailed:
+            // Rolled back before anything was copied; branch stock is as it was.
+            break;
+        case RestoreOutcome::ReadFailed:
+        case RestoreOutcome::CopyFailed:
+        case RestoreOutcome::CommitFailed:
+            messageBox(check_text::kRestoreFailed);
+            break;
+    }
+}
+
+}  // namespace stockcheck

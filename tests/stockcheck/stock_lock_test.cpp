@@ -1,0 +1,116 @@
+// The lock and unlock commands over every state of the stock lock flag, and
+// the backup of branch stock taken when the lock turns on.
+
+#include <optional>
+#include <ostream>
+
+#include "check_fixture.h"
+#include "stockcheck/check_texts.h"
+
+namespace stockcheck::testing {
+namespace {
+
+struct LockCase {
+    const char* command;                // ue_pdlock / ue_pdunlock
+    std::optional<std::string> before;  // nullopt: the flag was never set
+    int answer;                         // 1 Yes, 2 No, 0 no question expected
+    std::optional<std::string> after;
+    const char* report;                 // the "already" message, "" when asked
+};
+
+std::ostream& operator<<(std::ostream& os, const LockCase& c) {
+    return os << c.command << " from " << c.before.value_or("(unset)") << " answer " << c.answer;
+}
+
+class LockCommand : public CheckTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockCommand, AsksOrReportsAndWritesOnlyOnYes) {
+    const LockCase& c = GetParam();
+    if (c.before) {
+        sql("INSERT INTO sys_t_system (var_name, var_value) VALUES ('pd_stock', '" + *c.before + "')");
+    }
+    auto& f = open("/PD");
+    ui_.clearRecords();
+    const bool locking = std::string(c.command) == "ue_pdlock";
+    if (c.answer) ui_.answerMessageBox(c.answer);
+
+    ASSERT_TRUE(f.raiseEvent(c.command));
+
+    ASSERT_EQ(ui_.messageBoxes().size(), 1u) << "one box and nothing after it";
+    const auto& box = ui_.messageBoxes()[0].spec;
+    EXPECT_EQ(box.title, "进销存管理");
+    if (c.answer) {
+        EXPECT_EQ(box.text, locking ? check_text::lockQuestion() : check_text::unlockQuestion());
+        EXPECT_EQ(box.icon, host::ui::Icon::Exclamation);
+        EXPECT_EQ(box.buttons, host::ui::Buttons::YesNo);
+        EXPECT_EQ(box.defaultButton, 2);
+    } else {
+        EXPECT_EQ(box.text, c.report);
+        EXPECT_EQ(box.icon, host::ui::Icon::Information);
+        EXPECT_EQ(box.buttons, host::ui::Buttons::OK);
+    }
+    const Value stored = scalar("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'");
+    if (c.after) {
+        EXPECT_EQ(stored.toString(), *c.after);
+    } else {
+        EXPECT_TRUE(stored.isNull());
+    }
+    EXPECT_FALSE(sqlca_->inTransaction()) << "the flag is committed";
+}
+
+const LockCase kLockCases[] = {
+    {"ue_pdlock", std::nullopt, 1, "1", ""},
+    {"ue_pdlock", std::nullopt, 2, std::nullopt, ""},
+    {"ue_pdlock", "0", 1, "1", ""},
+    {"ue_pdlock", "0", 2, "0", ""},
+    {"ue_pdlock", "1", 0, "1", "系统已“锁定”库存！"},
+    {"ue_pdlock", "Y", 1, "1", ""},
+    {"ue_pdlock", "Y", 2, "Y", ""},
+    {"ue_pdlock", "", 1, "1", ""},
+    {"ue_pdunlock", std::nullopt, 1, "0", ""},
+    {"ue_pdunlock", std::nullopt, 2, std::nullopt, ""},
+    {"ue_pdunlock", "0", 0, "0", "系统已“解除”库存锁定！"},
+    {"ue_pdunlock", "1", 1, "0", ""},
+    {"ue_pdunlock", "1", 2, "1", ""},
+    {"ue_pdunlock", "Y", 1, "0", ""},
+    {"ue_pdunlock", "Y", 2, "Y", ""},
+    {"ue_pdunlock", " 0", 1, "0", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Flags, LockCommand, ::testing::ValuesIn(kLockCases));
+
+TEST_F(CheckTest, TurningTheLockOnBacksUpBranchStock) {
+    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
+        "('000001', 'I001', 12.5, 2), ('000002', 'I002', -4, 5);"
+        "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000001', 'OLD', 99);"
+        "INSERT INTO sys_t_system (var_name, var_value) VALUES ('pd_stock', '0');");
+    auto& f = open("/PD");
+    ui_.answerMessageBox(1);
+    ASSERT_TRUE(f.raiseEvent("ue_pdlock"));
+    EXPECT_EQ(rows("SELECT branch_no, item_no, stock_qty FROM ic_t_check_bak ORDER BY branch_no"),
+              "000001|I001|12.5\n000002|I002|-4\n");
+
+    // Unlocking keeps the backup; the restore needs it.
+    ui_.answerMessageBox(1);
+    ASSERT_TRUE(f.raiseEvent("ue_pdunlock"));
+    EXPECT_EQ(text("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'"), "0");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_bak"), 2);
+}
+
+TEST_F(CheckTest, ALockTheStoreRefusesIsReportedAndNothingChanges) {
+    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES ('000001', 'I001', 3);"
+        "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000001', 'OLD', 99);");
+    auto& f = open("/PD");
+    ui_.clearRecords();
+    sqlca_->faults().failWritesTo("ic_t_check_bak");
+    ui_.answerMessageBox(1);
+    ASSERT_TRUE(f.raiseEvent("ue_pdlock"));
+    sqlca_->faults().clear();
+    ASSERT_EQ(ui_.messageBoxes().size(), 2u);
+    EXPECT_EQ(lastMessage().rfind("库存锁定标志保存失败！", 0), 0u) << lastMessage();
+    EXPECT_EQ(count("SELECT count(*) FROM sys_t_system WHERE var_name = 'pd_stock'"), 0);
+    EXPECT_EQ(rows("SELECT item_no FROM ic_t_check_bak"), "OLD\n");
+}
+
+}  // namespace
+}  // namespace stockcheck::testing

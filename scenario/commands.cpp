@@ -47,7 +47,7 @@ const CommandSpec kCommands[] = {
     {"expect cell",       3, -1, Block::None, Role::Expect, "expect cell GRID ROW COLUMN VALUE", cmdExpectCell},
     {"expect rows",       2,  2, Block::None, Role::Expect, "expect rows GRID N", cmdExpectRows},
     {"expect control",    2, -1, Block::None, Role::Expect, "expect control NAME PROPERTY VALUE", cmdExpectControl},
-    {"expect toolbar",    3,  3, Block::None, Role::Expect, "expect toolbar NAME BUTTON enabled|visible true|false", cmdExpectToolbar},
+    {"expect toolbar",    4,  4, Block::None, Role::Expect, "expect toolbar NAME BUTTON enabled|visible true|false", cmdExpectToolbar},
     {"expect var",        1, -1, Block::None, Role::Expect, "expect var NAME VALUE", cmdExpectVar},
     {"expect closed",     0,  0, Block::None, Role::Expect, "expect closed", cmdExpectClosed},
     {"expect open",       0,  0, Block::None, Role::Expect, "expect open", cmdExpectOpen},

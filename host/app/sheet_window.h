@@ -57,6 +57,10 @@ public:
     // Shows (or, with false, removes) a stamp such as "已审核" over the grid.
     void uf_mark(bool on, std::string text, std::string style);
     bool marked() const { return marked_; }
+    // Makes the drop-down lists of the grid's columns ready to show: a list
+    // that holds no rows yet is read through the grid's transaction (a list
+    // sharing another's rows is left alone). 1.
+    int uf_make_dddw();
     const std::string& markText() const { return markText_; }
     const std::string& markStyle() const { return markStyle_; }
 
@@ -125,7 +129,17 @@ public:
                               const Decimal& qty);
     // The save entry point; the ancestor's saves under is_sheetcode.
     virtual int wf_save_sheet();
-    virtual int wf_update_item(long row, const std::string& column, const Decimal& qty) { return 1; }
+    // Sets `qty` into `column` of line `row` of dw_2 (the quantity handed over
+    // by import or quick entry). 1, -1 for a bad row or column.
+    virtual int wf_update_item(long row, const std::string& column, const Decimal& qty);
+    // The supplier ("S") or customer ("C") choice: opens the host dialog
+    // "pub_w_choose_supcust" titled `title` and enters the chosen code into
+    // `targetColumn` of `row` of `dw` as the operator would type it (the
+    // grid's checks and item-changed handling run). 1 entered, 0 nothing
+    // chosen, -1 the grid refused the code.
+    virtual int wf_set_supcust(const std::string& title, const std::string& flag,
+                               const std::string& keyColumn, ui::GridControl& dw,
+                               const std::string& targetColumn, long row);
     // Stock check before approving outgoing stock: the lines' quantities per
     // item against the book stock of the header's warehouse (row 1). 0 (after
     // a message naming the first item short) stops the approval.

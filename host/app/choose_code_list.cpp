@@ -1,0 +1,161 @@
+#include "host/app/choose_code_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/dataview/definition.h"
+#include "host/dataview/result_grid.h"
+
+namespace host::app {
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// One "name.property='value'" (or unquoted value) of a heading change; false
+// at the end of the text.
+bool nextAssignment(std::string_view text, size_t& at, std::string& name, std::string& property,
+                    std::string& value) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at >= text.size()) return false;
+    const size_t eq = text.find('=', at);
+    if (eq == std::string_view::npos) return false;
+    const std::string left(text.substr(at, eq - at));
+    const size_t dot = left.rfind('.');
+    name = lower(left.substr(0, dot == std::string::npos ? left.size() : dot));
+    property = dot == std::string::npos ? std::string() : lower(left.substr(dot + 1));
+    at = eq + 1;
+    value.clear();
+    if (at < text.size() && (text[at] == '\'' || text[at] == '"')) {
+        const char quote = text[at++];
+        while (at < text.size() && text[at] != quote) {
+            if (text[at] == '~' && at + 1 < text.size()) ++at;
+            value.push_back(text[at++]);
+        }
+        ++at;
+    } else {
+        while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) {
+            value.push_back(text[at++]);
+        }
+    }
+    return true;
+}
+
+bool allNumbers(const std::vector<std::vector<Value>>& rows, size_t c) {
+    bool any = false;
+    for (const auto& r : rows) {
+        if (c >= r.size() || r[c].isNull()) continue;
+        if (!r[c].isNumber()) return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+ChooseCodeList::ChooseCodeList(ChooseCodeRequest request, std::function<DateTime()> now)
+    : request_(std::move(request)) {
+    const size_t n = request_.columns.size();
+    headings_ = request_.columns;
+    widths_.assign(n, 0);
+    applyModify(request_.modify);
+
+    passed_.clear();
+    if (request_.filter.find_first_not_of(" \t\r\n") == std::string::npos) {
+        for (size_t i = 0; i < request_.rows.size(); ++i) passed_.push_back(i);
+    } else {
+        // The filter is a grid expression over the rows: load them into a grid
+        // of the request's columns and let the grid filter them.
+        auto def = std::make_shared<dataview::Definition>();
+        def->name = "pub_w_choose_code";
+        for (size_t c = 0; c < n; ++c) {
+            dataview::Column col;
+            col.name = request_.columns[c];
+            col.type.kind = allNumbers(request_.rows, c) ? dataview::ColumnType::Number
+                                                         : dataview::ColumnType::Char;
+            def->columns.push_back(col);
+        }
+        dataview::Column index;
+        index.name = "choose_code_row_index";
+        index.type.kind = dataview::ColumnType::Long;
+        def->columns.push_back(index);
+        dataview::ResultGrid grid;
+        std::string error;
+        if (!grid.setDefinition(def, &error)) {
+            filterError_ = error;
+        } else {
+            if (now) grid.setClock(now);
+            // Each row's index rides along in a column of its own.
+            for (size_t i = 0; i < request_.rows.size(); ++i) {
+                const long r = grid.insertRow(0);
+                for (size_t c = 0; c < n && c < request_.rows[i].size(); ++c) {
+                    grid.setItem(r, static_cast<int>(c), request_.rows[i][c]);
+                }
+                grid.setItem(r, static_cast<int>(n), Value(static_cast<int64_t>(i)));
+            }
+            if (grid.setFilter(request_.filter) != 1 || grid.filter() != 1) {
+                filterError_ = grid.lastError();
+            }
+        }
+        if (!filterError_.empty()) {
+            for (size_t i = 0; i < request_.rows.size(); ++i) passed_.push_back(i);
+        } else {
+            for (long r = 1; r <= grid.rowCount(); ++r) {
+                if (auto i = grid.getItem(r, static_cast<int>(n)).toInteger()) {
+                    passed_.push_back(static_cast<size_t>(*i));
+                }
+            }
+        }
+    }
+    shown_ = passed_;
+}
+
+ChooseCodeList::~ChooseCodeList() = default;
+
+void ChooseCodeList::applyModify(std::string_view text) {
+    size_t at = 0;
+    std::string name, property, value;
+    while (nextAssignment(text, at, name, property, value)) {
+        for (size_t c = 0; c < request_.columns.size(); ++c) {
+            const std::string col = lower(request_.columns[c]);
+            if (property == "text" && name == col + "_t") headings_[c] = value;
+            if (property == "width" && name == col) {
+                try {
+                    widths_[c] = std::stoi(value);
+                } catch (...) {
+                }
+            }
+        }
+    }
+}
+
+void ChooseCodeList::search(std::string_view text) {
+    shown_.clear();
+    const std::string needle = lower(text);
+    for (size_t i : passed_) {
+        if (needle.empty()) {
+            shown_.push_back(i);
+            continue;
+        }
+        for (const Value& v : request_.rows[i]) {
+            if (lower(v.toString()).find(needle) != std::string::npos) {
+                shown_.push_back(i);
+                break;
+            }
+        }
+    }
+}
+
+std::string ChooseCodeList::answer(const std::vector<size_t>& pickedShown) const {
+    std::vector<size_t> rows;
+    for (size_t p : pickedShown) {
+        if (p < shown_.size()) rows.push_back(shown_[p]);
+        if (!request_.multiple && !rows.empty()) break;
+    }
+    return request_.answerFor(rows);
+}
+
+}  // namespace host::app

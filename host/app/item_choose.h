@@ -1,0 +1,62 @@
+#pragma once
+// The item choice dialog "bi_w_item_choose": the operator searches the item
+// master by code, bar code, custom code, name or mnemonic, picks one or more
+// items, and the dialog adds them to the grid it was handed. It receives a
+// pub_s_dwobject as the message object's objectParm and answers the chosen
+// item codes joined by "|" ("" when nothing was added).
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/value/decimal.h"
+
+namespace host::db {
+class Transaction;
+}
+namespace host::ui {
+class GridControl;
+}
+
+namespace host::app {
+
+inline constexpr const char* kItemChooseDialog = "bi_w_item_choose";
+
+// What the opener hands the item choice.
+struct pub_s_dwobject {
+    ui::GridControl* dw_control = nullptr;  // the grid that receives the items
+    std::string objectname;                 // warehouse code
+    std::string x;                          // document kind
+    std::string border;                     // supplier code, "" when none
+    // How one chosen item becomes a line of dw_control; when empty the dialog
+    // fills the item's master columns into the grid itself.
+    std::function<void(const std::string& itemNo)> addItem;
+};
+
+enum class ItemSearchBy { Code, BarCode, SubCode, Name, Mnemonic };
+
+struct ItemRow {
+    std::string item_no;
+    std::string item_subno;
+    std::string item_name;
+    std::string item_size;
+    std::string unit_no;
+    Decimal price;       // purchase price
+    Decimal sale_price;  // retail price
+};
+
+// Items in use (display_flag not '0') found by `by`: code and custom code
+// from the start, names and mnemonic anywhere, bar codes exactly (the item
+// code or a second bar code of bi_t_item_multi_barcode). Every character of
+// `text` stands for itself. With `supplier` not empty only that supplier's
+// items. By item code, at most `limit`.
+std::vector<ItemRow> searchItems(db::Transaction& sqlca, ItemSearchBy by, std::string_view text,
+                                 std::string_view supplier = {}, int limit = 500);
+
+// Adds the chosen items to the dialog's grid (through addItem when set) and
+// gives the dialog's answer: the codes joined by "|".
+std::string addChosenItems(const pub_s_dwobject& target, db::Transaction& sqlca,
+                           const std::vector<std::string>& itemNos);
+
+}  // namespace host::app

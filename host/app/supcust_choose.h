@@ -1,0 +1,46 @@
+#pragma once
+// The supplier or customer choice dialog "pub_w_choose_supcust" behind the
+// sheet's wf_set_supcust: the operator searches bi_t_supcust_info of one
+// sort ("S" suppliers, "C" customers) by code or name and picks one. The
+// dialog receives a SupcustChooseRequest as the message object's objectParm
+// and answers "code^name" ("" when cancelled).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::db {
+class Transaction;
+}
+
+namespace host::app {
+
+inline constexpr const char* kSupcustChooseDialog = "pub_w_choose_supcust";
+
+struct SupcustChooseRequest {
+    std::string title;
+    std::string flag;       // "S" or "C"
+    std::string keyColumn;  // column whose value is the answer's first field ("supcust_no")
+};
+
+struct SupcustRow {
+    std::string supcust_no;
+    std::string sup_name;
+    std::string sup_man;
+    std::string sup_tel;
+};
+
+// The partners of sort `flag` whose code or name contains `text` (every
+// character of `text` stands for itself: "%", "_" and quotes included), by
+// code, at most `limit`. Empty on a failed read.
+std::vector<SupcustRow> searchSupcust(db::Transaction& sqlca, std::string_view flag,
+                                      std::string_view text, int limit = 500);
+
+// The dialog's answer for a chosen row.
+std::string supcustAnswer(const SupcustRow& row);
+
+// `text` as a LIKE pattern matching it anywhere, with "\" as the escape
+// character: "%a\_b%" for "a_b".
+std::string containsPattern(std::string_view text);
+
+}  // namespace host::app

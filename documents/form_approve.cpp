@@ -1,6 +1,7 @@
 // Approving the open document.
 
 #include "documents/ic_w_sheet_parent_form.h"
+#include "documents/stored_version.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -83,22 +84,32 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
     }
     if (checkStock && wf_approve_check("branch_no", "item_no", "in_qty") == 0) return false;
 
+    // One unit of work from here: the stored document is checked against the
+    // screen, the approving operator stamped, and the host's approval takes
+    // the unit over and commits or rolls back all of it.
     host::db::Transaction& tx = sqlca();
-    if (writeStamp) {
-        // The approving operator goes in with the approval: the host's
-        // approval takes this unit of work over and commits or rolls back both.
-        if (tx.inTransaction()) tx.rollback();
-        const bool ok =
-            tx.begin() == 0 &&
-            tx.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
-                       "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                       {{"oper", Value(gvar().operinfo.operid)}, {"sheet", Value(is_sheetno)}}) == 0;
-        if (!ok) {
-            const std::string error = tx.sqlerrtext();
-            tx.rollback();
-            messageBox("数据处理失败！\r\n" + error, host::ui::Icon::StopSign);
-            return false;
-        }
+    if (tx.inTransaction()) tx.rollback();
+    auto fail = [&](const std::string& text, host::ui::Icon icon) {
+        tx.rollback();
+        messageBox(text, icon);
+        return false;
+    };
+    if (tx.begin() != 0) {
+        return fail(form_text::kDatabaseFailure + tx.sqlerrtext(), host::ui::Icon::StopSign);
+    }
+    switch (compareStoredVersion(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid())) {
+        case StoredVersion::Same:
+            break;
+        case StoredVersion::Different:
+            return fail(form_text::kChangedElsewhere, host::ui::Icon::Exclamation);
+        case StoredVersion::Failed:
+            return fail(form_text::kDatabaseFailure + tx.sqlerrtext(), host::ui::Icon::StopSign);
+    }
+    if (writeStamp &&
+        tx.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
+                   "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
+                   {{"oper", Value(gvar().operinfo.operid)}, {"sheet", Value(is_sheetno)}}) != 0) {
+        return fail(form_text::kDatabaseFailure + tx.sqlerrtext(), host::ui::Icon::StopSign);
     }
     const int approved = gfunc().pub_f_approve(is_sheetno, std::string(kHeaderTable));
     if (tx.inTransaction()) tx.rollback();  // a refusal leaves nothing open

@@ -21,8 +21,9 @@
 //   - a save counts as done only when the host's wf_save answers 1;
 //   - approval never approves a stored version other than the one shown:
 //     pending changes are saved first (a failed save refuses the approval
-//     with a message); the approving operator's stamp is written in the same
-//     unit of work as the approval;
+//     with a message), a document changed or deleted elsewhere since it was
+//     read is refused with a message, and the approving operator's stamp is
+//     written in the same unit of work as the approval;
 //   - the header's totals, dates, operator and movement codes are filled at
 //     every save even when the line grid has no current row (no lines: 0).
 
@@ -42,6 +43,9 @@ inline constexpr const char* kWarehousesEmpty = "‘调出仓库’和‘调入�
 inline constexpr const char* kWarehousesSame = "‘调出仓库’不能和‘调入仓库’相同!";
 inline constexpr const char* kApprovedMark = "已审核";
 inline constexpr const char* kNotSavedNoApproval = "单据有未保存的修改，保存没有成功，不能审核！";
+inline constexpr const char* kChangedElsewhere = "单据已被修改或删除，请重新打开单据后再审核！";
+// Followed by the database's error text.
+inline constexpr const char* kDatabaseFailure = "数据处理失败！\r\n";
 // "单据类型[XX]无效，不能打开单据！"
 std::string unknownKind(std::string_view kind);
 // "您没有打开[验收入库单]的权限！"

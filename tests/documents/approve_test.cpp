@@ -229,6 +229,7 @@ TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
     auto& f = openStored(kKinds[2]);  // a return to supplier
     lines().setItem(1, "in_qty", Value(6));
     lines().setItem(1, "sub_amount", Value(15));
+    addEntryRow();
     f.raiseEvent("ue_approve");
     ASSERT_EQ(approveFlag(), "1") << lastMessage();
     EXPECT_EQ(num(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'")), "6");
@@ -273,6 +274,47 @@ TEST_F(ApproveTest, OperatorStampAloneIsWrittenWithTheApprovalNotBySaving) {
     EXPECT_EQ(scalar("SELECT oper_date FROM ic_t_inout_store_master").toDateTime(),
               at("2026-03-01 09:00:00"));
     EXPECT_EQ(num(scalar("SELECT total_amount FROM ic_t_inout_store_master")), "20");
+}
+
+TEST_F(ApproveTest, DocumentChangedElsewhereSinceItWasReadIsRefused) {
+    const char* changes[] = {
+        "UPDATE ic_t_inout_store_detail SET in_qty = 5 WHERE item_no = 'I001'",
+        "UPDATE ic_t_inout_store_detail SET valid_price = 9 WHERE item_no = 'I002'",
+        "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty) "
+        "SELECT sheet_no, 'I002', 1 FROM ic_t_inout_store_master",
+        "DELETE FROM ic_t_inout_store_detail WHERE item_no = 'I002'",
+        "UPDATE ic_t_inout_store_master SET branch_no = '000002'",
+        "UPDATE ic_t_inout_store_master SET supcust_no = 'S002'",
+        "DELETE FROM ic_t_inout_store_master",
+    };
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        clearDocuments();
+        stock("000001", "10", "10");
+        stock("000002", "10", "10");
+        auto& f = openStored(kKinds[2]);  // a return to supplier
+        sql(change);                      // another workstation saves
+        const std::string before = snapshot();
+        ui_.answerMessageBox(1, form_text::kChangedElsewhere);
+        f.raiseEvent("ue_approve");
+        EXPECT_TRUE(ui_.unusedAnswers().empty());
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(sqlca_->inTransaction());
+        expectStillEditable(f);
+    }
+}
+
+TEST_F(ApproveTest, SortedOrFilteredLinesAreStillTheStoredDocument) {
+    stock("000001", "10", "10");
+    auto& f = openStored(kKinds[2]);
+    ASSERT_EQ(lines().setSort("item_no D"), 1);
+    ASSERT_EQ(lines().sort(), 1);
+    ASSERT_EQ(lines().setFilter("item_no = 'I002'"), 1);
+    ASSERT_EQ(lines().filter(), 1);
+    ASSERT_EQ(lines().rowCount(), 1);
+    f.raiseEvent("ue_approve");
+    EXPECT_EQ(approveFlag(), "1") << lastMessage();
+    EXPECT_EQ(flows(), 2);
 }
 
 TEST_F(ApproveTest, OperatorChosenOnALossIsSavedNotReplaced) {

@@ -1,0 +1,31 @@
+#pragma once
+// Whether the stored document is still the one the form shows: the header's
+// warehouses, direction and partner, and the lines (item, quantity, price,
+// amount, in any order). Another workstation may have saved the document
+// since this form read it; approving then would turn lines into stock
+// movements that the operator never saw.
+
+#include <string>
+
+namespace host::db {
+class Transaction;
+}
+namespace host::dataview {
+class ResultGrid;
+}
+
+namespace documents {
+
+enum class StoredVersion {
+    Same,       // the stored document is the one on the screen
+    Different,  // it was changed (or deleted) since
+    Failed      // it could not be read; the transaction holds the error
+};
+
+// Compares the document `sheetNo` as stored with header row `headerRow` of
+// `header` and the rows of `lines` (rows never filled are left out).
+StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string& sheetNo,
+                                   const host::dataview::ResultGrid& header, long headerRow,
+                                   const host::dataview::ResultGrid& lines);
+
+}  // namespace documents

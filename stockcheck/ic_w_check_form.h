@@ -27,7 +27,9 @@
 
 #include "host/app/sheet_window.h"
 #include "host/ui/grid_control.h"
+#include "host/value/decimal.h"
 #include "host/value/value.h"
+#include "stockcheck/item_check.h"
 
 namespace stockcheck {
 
@@ -60,6 +62,48 @@ public:
     // Kept for the toolbar's second spare command: nothing to check, 1.
     int wf_check_bak() { return 1; }
 
+    // --- count lines ----------------------------------------------------------
+    // The item lookup of a line (item_check.h): "1" found, "0" no item for
+    // the line, "2" nothing to do.
+    std::string wf_item_check(long al_currow, const std::string& as_dwoname,
+                              const std::string& as_data, CheckItem& item);
+    // Book stock of the item in the warehouse; 0 when there is none.
+    host::Decimal wf_get_item_stockqty(const std::string& as_branchno,
+                                       const std::string& as_itemno);
+    // Count line entry (line_entry.cpp): the line grid's item-changed check
+    // (1 refuses the typed value and keeps the focus, 0 accepts it) and the
+    // host's user event ue_itemchanged of dw_2.
+    int dw_2_itemchanged(long row, const std::string& column, const std::string& data);
+    void ue_itemchanged(long row, const std::string& column, const std::string& data);
+    // Copies every line's c_balance_qty into balance_qty; -1 without lines.
+    int wf_bala_qty();
+    // Collector import (line_import.cpp): one code (is_import_itemno) and
+    // quantity (il_check_qty) onto the lines; after an import, the fold of
+    // rows al_beginrow..al_endrow into the lines before them.
+    void ue_update_detail();
+    int wf_import_detail_tot(long al_beginrow, long al_endrow);
+    // The item choice bi_w_item_choose (item_choice.cpp).
+    void ue_other2();
+    // Posted after a repeated item: the cursor back to an emptied item code.
+    void uo_posttab();
+
+    // --- saving (check_save.cpp) -----------------------------------------------
+    // The count sheet's save: 1 written and committed, 0 no lines (after the
+    // message, nothing written), -1 stopped, refused or failed (nothing
+    // written). wf_save_sheet gives the same for a count sheet ("PD").
+    int wf_save_pdsheet(const std::string& as_sheetid);
+    int wf_save_sheet() override;
+    // A counted quantity above this stops the save.
+    static const host::Decimal& countLimit();
+
+    // --- book stock (stock_refresh.cpp) ------------------------------------------
+    // Reads the header warehouse's book stock again into every line's stock_qty.
+    void wf_recheck_sysstock();
+
+    // True while the missed-items pass runs: the window then refuses to close
+    // and its commands refuse to run.
+    bool notcheckRunning() const { return ib_notcheck_running_; }
+
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt.
     std::optional<host::Value> variable(std::string_view name) const override;
@@ -74,12 +118,28 @@ protected:
     virtual void ue_pdlock();
     virtual void ue_pdunlock();
     virtual void ue_other3();
+    // Save and approve commands (check_save.cpp, check_approve.cpp).
+    void ue_save() override;
+    void ue_approve() override;
 
 private:
+    // The line grid's item-changed, ue_itemchanged, ue_update_detail,
+    // ue_other2 and uo_posttab (line_entry.cpp).
+    void wireLineEntry();
     // Operator, dates and warehouse of a new header row.
     void applyNewDefaults(long row);
     void setHeaderButton(const char* button, bool visible);
     long headerUpdateStart();
+    // check_save.cpp: the save without or with the approve-now question, the
+    // line pass (1, -1 after the too-large message) and the write with retry.
+    int savePdSheet(const std::string& kind, bool askApproveNow);
+    int prepareLines();
+    int writeSheet(const std::string& kind, bool adding, long headerRow, bool askApproveNow);
+    // check_approve.cpp: the sheet has changes not yet written.
+    bool hasPendingChanges() const;
+    // check_lock_way.cpp: "pd_lockway" is "pd_autolock" (its default).
+    bool autoLockWay() const;
+    bool ib_notcheck_running_ = false;
     // Stores the stock lock flag; a message when the store refuses it.
     void putStockLock(const char* value);
 };

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "host/app/host.h"
+#include "host/app/item_info.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/toolbar.h"
 #include "host/ui/window.h"
@@ -151,6 +152,13 @@ public:
     // Clean-up after a failed first write: nothing is left to clean, a failed
     // save is rolled back whole.
     virtual int wf_delete_sheet() { return 1; }
+    // The item lookup of a line (see ItemLookup): "1" when `column` is an item
+    // column (item_no, item_subno) and `data` names an item, whose data then
+    // fills `item`; "0" when it names none (after a message; an empty code
+    // says nothing); "2" for every other column. The cost price handed over
+    // is that of the header's warehouse (dw_1 row 1 branch_no).
+    virtual std::string wf_item_info(const std::string& column, const std::string& data,
+                                     ItemInfo& item);
 
 protected:
     // Window events; descendants override them (calling these first where

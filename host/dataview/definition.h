@@ -74,6 +74,7 @@ struct Column {
     int width = 0;
     std::string band = "detail";
     std::string color;               // expression giving an RGB number, optional
+    bool suppress = false;           // reports: a repeated value shows once per run
 };
 
 // A computed field: evaluated per row; aggregates (sum(x for all)) give the
@@ -88,6 +89,7 @@ struct Computed {
     std::string band = "detail";     // detail | header | footer | summary | group:<n>
     std::string color;
     int width = 0;
+    std::string column;              // reports: the column it lines up under, empty = first
 };
 
 enum class ObjectKind { Text, Button, Line };
@@ -100,6 +102,7 @@ struct DisplayObject {
     std::string band = "header";
     std::string visible = "1";
     std::optional<std::string> tag;
+    std::string column;              // reports: the column it lines up under, empty = first
 };
 
 enum class WhereMode { Key, KeyAndModified, KeyAndUpdatable };
@@ -120,6 +123,29 @@ struct Group {
     bool newPage = false;
 };
 
+// A value of a cross table: an aggregate over the rows of one cell
+// ("sum(real_qty)"), with its heading and display format.
+struct CrosstabValue {
+    std::string name;
+    std::string expression;
+    std::string label;
+    std::string format = "[general]";
+};
+
+// A cross table over the retrieved rows: one line per distinct combination of
+// the `rows` columns, one column group per distinct value of `columns`, the
+// `values` in each group; row totals and a grand total of the `totals` values.
+struct Crosstab {
+    std::vector<std::string> rows;
+    std::string columns;               // column (or computed field) whose values become column groups
+    std::string columnTitle;           // expression giving a group's heading; empty = the value
+    std::vector<CrosstabValue> values;
+    std::vector<std::string> totals;   // names of values in the total lines; empty = no totals
+    std::string rowTotalTitle;         // expression: a total line after each row; empty = none
+    std::string grandTotalTitle;       // text of the last line; empty = no grand total line
+    std::string totalsHeading;         // heading of the column group holding the row totals
+};
+
 struct Definition {
     std::string name;
     std::string title;
@@ -135,6 +161,10 @@ struct Definition {
     std::string filter;
     std::vector<Group> groups;
     bool readOnly = false;
+    // Reports: the shown columns and computed fields in order (empty = every
+    // visible column, then the labelled detail computed fields).
+    std::vector<std::string> layout;
+    std::optional<Crosstab> crosstab;
 
     int columnIndex(const std::string& name) const;    // case-insensitive; -1 when absent
     int computedIndex(const std::string& name) const;  // case-insensitive; -1 when absent

@@ -138,7 +138,8 @@ EditStyle editStyle(const YAML::Node& node) {
 
 Column column(const YAML::Node& node) {
     checkKeys(node, "column", {"name", "db", "type", "initial", "validation", "validation_message", "edit",
-                               "label", "format", "visible", "protect", "tab", "tag", "width", "band", "color"});
+                               "label", "format", "visible", "protect", "tab", "tag", "width", "band", "color",
+                               "suppress"});
     Column c;
     if (!node["name"]) throw LoadError(node, "column without a name");
     c.name = scalar(node["name"], "name");
@@ -166,12 +167,13 @@ Column column(const YAML::Node& node) {
     if (node["width"]) c.width = integer(node["width"], "width");
     if (node["band"]) c.band = scalar(node["band"], "band");
     if (node["color"]) c.color = scalar(node["color"], "color");
+    if (node["suppress"]) c.suppress = boolean(node["suppress"], "suppress");
     return c;
 }
 
 Computed computed(const YAML::Node& node, const char* band) {
     checkKeys(node, "computed field", {"name", "expression", "format", "label", "visible", "tag", "band", "color",
-                                       "width"});
+                                       "width", "column"});
     Computed c;
     c.band = band;
     if (!node["name"]) throw LoadError(node, "computed field without a name");
@@ -185,11 +187,12 @@ Computed computed(const YAML::Node& node, const char* band) {
     if (node["band"]) c.band = scalar(node["band"], "band");
     if (node["color"]) c.color = scalar(node["color"], "color");
     if (node["width"]) c.width = integer(node["width"], "width");
+    if (node["column"]) c.column = scalar(node["column"], "column");
     return c;
 }
 
 DisplayObject displayObject(const YAML::Node& node) {
-    checkKeys(node, "object", {"name", "kind", "text", "band", "visible", "tag"});
+    checkKeys(node, "object", {"name", "kind", "text", "band", "visible", "tag", "column"});
     DisplayObject o;
     if (!node["name"]) throw LoadError(node, "object without a name");
     o.name = scalar(node["name"], "name");
@@ -202,7 +205,44 @@ DisplayObject displayObject(const YAML::Node& node) {
     if (node["band"]) o.band = scalar(node["band"], "band");
     if (node["visible"]) o.visible = flagOrExpression(node["visible"], "visible");
     if (node["tag"]) o.tag = scalar(node["tag"], "tag");
+    if (node["column"]) o.column = scalar(node["column"], "column");
     return o;
+}
+
+Crosstab crosstab(const YAML::Node& node) {
+    checkKeys(node, "crosstab", {"rows", "columns", "column_title", "values", "totals", "row_total_title",
+                                 "grand_total_title", "totals_heading"});
+    Crosstab x;
+    if (!node["rows"] || !node["columns"] || !node["values"])
+        throw LoadError(node, "a crosstab needs rows, columns and values");
+    x.rows = nameList(node["rows"], "rows");
+    x.columns = scalar(node["columns"], "columns");
+    if (node["column_title"]) x.columnTitle = scalar(node["column_title"], "column_title");
+    if (!node["values"].IsSequence() || node["values"].size() == 0)
+        throw LoadError(node["values"], "crosstab values must be a list");
+    for (const auto& v : node["values"]) {
+        checkKeys(v, "crosstab value", {"name", "expression", "label", "format"});
+        if (!v["name"] || !v["expression"]) throw LoadError(v, "a crosstab value needs a name and an expression");
+        CrosstabValue value;
+        value.name = scalar(v["name"], "name");
+        value.expression = scalar(v["expression"], "expression");
+        if (v["label"]) value.label = scalar(v["label"], "label");
+        if (v["format"]) value.format = scalar(v["format"], "format");
+        for (const auto& other : x.values)
+            if (lower(other.name) == lower(value.name)) throw LoadError(v, "crosstab value '" + value.name + "' twice");
+        x.values.push_back(value);
+    }
+    if (node["totals"]) x.totals = nameList(node["totals"], "totals");
+    for (const auto& t : x.totals) {
+        bool known = false;
+        for (const auto& v : x.values)
+            if (lower(v.name) == lower(t)) known = true;
+        if (!known) throw LoadError(node["totals"], "crosstab totals name '" + t + "', which is not a value");
+    }
+    if (node["row_total_title"]) x.rowTotalTitle = scalar(node["row_total_title"], "row_total_title");
+    if (node["grand_total_title"]) x.grandTotalTitle = scalar(node["grand_total_title"], "grand_total_title");
+    if (node["totals_heading"]) x.totalsHeading = scalar(node["totals_heading"], "totals_heading");
+    return x;
 }
 
 // Names used as `:name` in the SQL, outside quotes and comments.
@@ -259,7 +299,8 @@ int lineOf(const YAML::Node& node) { return node.Mark().is_null() ? 0 : node.Mar
 std::shared_ptr<Definition> build(const YAML::Node& root) {
     if (!root.IsMap()) throw LoadError(root, "a definition must be a mapping");
     checkKeys(root, "definition", {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
-                                   "objects", "update", "sort", "filter", "groups", "readonly"});
+                                   "objects", "update", "sort", "filter", "groups", "readonly", "suppress", "layout",
+                                   "crosstab"});
     auto d = std::make_shared<Definition>();
     if (!root["name"]) throw LoadError(root, "definition has no name");
     d->name = scalar(root["name"], "name");
@@ -389,10 +430,17 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
             }
             if (g["header"]) group.header = nameList(g["header"], "header");
             if (g["trailer"]) group.trailer = nameList(g["trailer"], "trailer");
+            // Header and trailer lines show computed fields and text objects.
+            auto shownInGroup = [&](const std::string& n) {
+                if (d->computedIndex(n) >= 0) return true;
+                for (const auto& o : d->objects)
+                    if (lower(o.name) == lower(n)) return true;
+                return false;
+            };
             for (const auto& n : group.header)
-                if (d->computedIndex(n) < 0) throw LoadError(g["header"], "group header names unknown field '" + n + "'");
+                if (!shownInGroup(n)) throw LoadError(g["header"], "group header names unknown field '" + n + "'");
             for (const auto& n : group.trailer)
-                if (d->computedIndex(n) < 0) throw LoadError(g["trailer"], "group trailer names unknown field '" + n + "'");
+                if (!shownInGroup(n)) throw LoadError(g["trailer"], "group trailer names unknown field '" + n + "'");
             if (g["new_page"]) group.newPage = boolean(g["new_page"], "new_page");
             d->groups.push_back(group);
         }
@@ -415,6 +463,38 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
         checkExpression(*d, c.visible, "computed field '" + c.name + "' visible", computedLines[i]);
     }
     if (!d->filter.empty()) checkExpression(*d, d->filter, "filter", lineOf(root["filter"]));
+
+    // Report keys: suppressed columns, the shown order, placement under a column, the cross table.
+    auto requireShown = [&](const YAML::Node& node, const std::string& name, const std::string& what) {
+        if (d->columnIndex(name) < 0 && d->computedIndex(name) < 0)
+            throw LoadError(node, what + " names '" + name + "', which is not a column or computed field");
+    };
+    if (root["suppress"]) {
+        for (const auto& n : nameList(root["suppress"], "suppress")) {
+            requireColumn(root["suppress"], n, "suppress");
+            d->columns[static_cast<size_t>(d->columnIndex(n))].suppress = true;
+        }
+    }
+    if (root["layout"]) {
+        d->layout = nameList(root["layout"], "layout");
+        for (const auto& n : d->layout) requireShown(root["layout"], n, "layout");
+    }
+    for (size_t i = 0; i < d->computed.size(); ++i)
+        if (!d->computed[i].column.empty())
+            requireShown(root, d->computed[i].column, "computed field '" + d->computed[i].name + "' column");
+    for (const auto& o : d->objects)
+        if (!o.column.empty()) requireShown(root["objects"], o.column, "object '" + o.name + "' column");
+    if (root["crosstab"]) {
+        const auto& node = root["crosstab"];
+        Crosstab x = crosstab(node);
+        int line = lineOf(node);
+        for (const auto& n : x.rows) requireShown(node["rows"], n, "crosstab rows");
+        checkExpression(*d, x.columns, "crosstab columns", line);
+        checkExpression(*d, x.columnTitle, "crosstab column_title", line);
+        checkExpression(*d, x.rowTotalTitle, "crosstab row_total_title", line);
+        for (const auto& v : x.values) checkExpression(*d, v.expression, "crosstab value '" + v.name + "'", line);
+        d->crosstab = std::move(x);
+    }
     return d;
 }
 

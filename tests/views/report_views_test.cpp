@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dataview/crosstab.h"
 #include "tests/views/view_database.h"
 
 namespace {
@@ -79,19 +80,36 @@ TEST_F(ReportViews, BranchDetailSplitsDirectionsAndCountsStockCheckPositive) {
     EXPECT_EQ(Value::compare(grid->getItem(1, "compute_4"), dec("11.4")), 0);
 }
 
-TEST_F(ReportViews, BranchTotalAveragesPerDirectionAndSubtotalsPerWarehouse) {
+TEST_F(ReportViews, BranchTotalCrossTableAveragesPerDirectionAndSubtotalsPerWarehouse) {
     auto grid = march("ic_d_report_branch_io_total", 4);
     ASSERT_TRUE(grid);
-    // Sorted by warehouse and direction: 0001 '*', '+', '-'; 0002 '-'.
-    expectColumn(*grid, "real_qty", {"4", "10", "3", "3"});
-    expectColumn(*grid, "sub_amount", {"15.2", "38", "11.4", "6"});
-    expectColumn(*grid, "val", {"3.8", "3.8", "3.8", "2"});
-    EXPECT_EQ(grid->getItemString(2, "c_direction_title"), "项目:[+]入库");
-    EXPECT_EQ(grid->getItemString(3, "c_direction"), "[-]出库");
-    expectColumn(*grid, "c_branch_qty", {"17", "17", "17", "3"});
-    expectColumn(*grid, "c_branch_amount", {"64.6", "64.6", "64.6", "6"});
-    EXPECT_EQ(grid->getItemString(4, "c_branch_title"), "一店 小计：");
-    EXPECT_EQ(Value::compare(grid->getItem(1, "c_total_amount"), dec("70.6")), 0);
+    auto table = host::dataview::computeCrosstab(*grid);
+    ASSERT_TRUE(table);
+    // Warehouses 0001, 0002; directions '*', '+', '-' (the odd one headed as outgoing).
+    ASSERT_EQ(table->rows.size(), 2u);
+    ASSERT_EQ(table->groups.size(), 3u);
+    EXPECT_EQ(table->groups[0].title, "项目:[-]出库");
+    EXPECT_EQ(table->groups[1].title, "项目:[+]入库");
+    auto expectCell = [&](size_t row, size_t group, const char* value, const char* expected) {
+        Value got = table->cell(row, group, value);
+        if (*expected == '\0')
+            EXPECT_TRUE(got.isNull()) << value << " " << row << "/" << group << ": " << got.toString();
+        else
+            EXPECT_EQ(Value::compare(got, dec(expected)), 0)
+                << value << " " << row << "/" << group << ": got " << got.toString() << ", expected " << expected;
+    };
+    expectCell(0, 1, "real_qty", "10");
+    expectCell(0, 1, "sub_amount", "38");
+    expectCell(0, 2, "real_qty", "3");
+    expectCell(0, 2, "val", "3.8");
+    expectCell(1, 2, "val", "2");
+    // The second warehouse has no incoming rows: its cells stay empty.
+    expectCell(1, 1, "real_qty", "");
+    expectCell(1, 1, "val", "");
+    EXPECT_EQ(table->rows[1].totalTitle, "一店 小计：");
+    EXPECT_EQ(Value::compare(table->rowTotals[0][0], dec("17")), 0);
+    EXPECT_EQ(Value::compare(table->rowTotals[0][1], dec("64.6")), 0);
+    EXPECT_EQ(Value::compare(table->grandTotals[1], dec("70.6")), 0);
 }
 
 TEST_F(ReportViews, StockLedgerSignsQuantitiesAndKeepsUnknownItems) {
@@ -114,14 +132,14 @@ TEST_F(ReportViews, ItemReportsSumPerItemWithAverages) {
     expectColumn(*in, "c_inprice", {"2.5"});
     auto out = march("ic_d_report_itemout_master", 1);
     ASSERT_TRUE(out);
-    // Quantities as stored: the stock check row's -1 lowers the sum.
-    expectColumn(*out, "real_qty", {"1"});
-    expectColumn(*out, "out_amt", {"3.8"});
+    // The stock check row counts by its magnitude, as in every outgoing report.
+    expectColumn(*out, "real_qty", {"3"});
+    expectColumn(*out, "out_amt", {"11.4"});
     expectColumn(*out, "c_outprice", {"3.8"});
     auto detail = march("ic_d_report_itemout_detail", 2);
     ASSERT_TRUE(detail);
-    expectColumn(*detail, "sub_total", {"7.6", "-3.8"});
-    expectColumn(*detail, "c_group_amount", {"3.8", "3.8"});
+    expectColumn(*detail, "sub_total", {"7.6", "3.8"});
+    expectColumn(*detail, "c_group_amount", {"11.4", "11.4"});
 }
 
 TEST_F(ReportViews, TransferTotalCountsApprovedTransfersPerReceivingWarehouse) {

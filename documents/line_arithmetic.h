@@ -1,0 +1,63 @@
+#pragma once
+// Quantity, price, amount and big-unit figures of a document line: what a
+// typed value in one of them changes in the others.
+//
+//   in_qty      q typed:  other2 = q / u, other3 = sub_amount = p x q
+//   orgi_price  p typed:  other3 = sub_amount = q x p
+//   sub_amount  a typed:  orgi_price = a / q (0 without a quantity), other3 = a
+//   other2      b typed:  in_qty = b x u, sub_amount = other3 = b x p x u
+//   other3      a typed:  orgi_price = a / q; without a quantity in_qty = a / p
+//                         (when p > 0); other2 = in_qty / u; sub_amount = a
+//
+// u is the line's pack size num1 (1 when empty or not positive), p the line
+// price, q the quantity in small units. All arithmetic is exact decimal;
+// stored numbers keep four places, the big-unit texts are written with gvar's
+// numbermask. An empty operand gives an empty result.
+//
+// On transfers other2 holds the stock after the transfer and other3 a remark:
+// there the rules keep the amount only, leave both texts to the stock texts
+// (refreshed after a quantity change) and the remark alone.
+
+#include <optional>
+#include <string>
+
+#include "host/value/decimal.h"
+
+namespace documents {
+
+class LineCells;
+class LineStockTexts;
+
+class LineArithmetic {
+public:
+    LineArithmetic(LineCells& cells, LineStockTexts& stock) : cells_(cells), stock_(stock) {}
+
+    // Small units per big unit of the line: num1, 1 when empty or not above 0.
+    host::Decimal unitFactor(long row) const;
+
+    // Before a column rule: sub_amount := price x quantity, except when a
+    // purchase receipt's amount itself was typed (the receipt keeps a typed
+    // amount).
+    void refreshAmount(long row, const std::string& column);
+
+    // The rule of the typed column (in_qty, orgi_price, sub_amount, other2,
+    // other3): 0 applied, -1 when `column` has none, 1 when a big-unit text is
+    // no number (after a message; nothing changed). An empty big-unit text
+    // changes nothing else.
+    int applyColumnRule(long row, const std::string& column, const std::string& typed);
+
+    // After the line price changed by program (item entry, cost price,
+    // discount rate): the amount follows, sub_amount = price x quantity, and
+    // outside transfers other3 with it.
+    void amountFollowsPrice(long row);
+
+    bool isTransfer() const;
+
+private:
+    std::string masked(const std::optional<host::Decimal>& v) const;
+
+    LineCells& cells_;
+    LineStockTexts& stock_;
+};
+
+}  // namespace documents

@@ -1,0 +1,117 @@
+#include "documents/line_cells.h"
+
+#include <cctype>
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "host/app/app_env.h"
+#include "host/dataview/result_grid.h"
+#include "host/expr/format.h"
+#include "host/ui/context.h"
+
+namespace documents {
+
+using host::Decimal;
+using host::Value;
+
+std::string lowerText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string upperText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string trimmedText(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::optional<Decimal> times(const std::optional<Decimal>& a, const std::optional<Decimal>& b) {
+    if (!a || !b) return std::nullopt;
+    return *a * *b;
+}
+
+std::optional<Decimal> over(const std::optional<Decimal>& a, const std::optional<Decimal>& b,
+                            int scale) {
+    if (!a || !b || b->isZero()) return std::nullopt;
+    return Decimal::divide(*a, *b, scale);
+}
+
+bool positive(const std::optional<Decimal>& v) { return v && v->sign() > 0; }
+
+bool LineCells::hasLines() const { return form_.dw_2.hasGrid(); }
+
+host::dataview::ResultGrid& LineCells::lines() const { return form_.dw_2.grid(); }
+
+bool LineCells::has(std::string_view column) const {
+    return hasLines() && lines().columnIndex(column) >= 0;
+}
+
+long LineCells::rowCount() const { return hasLines() ? lines().rowCount() : 0; }
+
+std::string LineCells::kind() const {
+    return upperText(form_.is_sheetcode.empty() ? form_.is_sheettype : form_.is_sheetcode);
+}
+
+std::string LineCells::setting(std::string_view key) const {
+    host::ui::IniFile* ini = nullptr;
+    if (form_.context().hasIni()) {
+        ini = &form_.context().ini();
+    } else if (form_.context().hasHost()) {
+        ini = form_.host().ini();
+    }
+    if (!ini) return {};
+    return lowerText(host::app::AppEnv(*ini).read(key, {}));
+}
+
+Value LineCells::value(long row, std::string_view column) const {
+    if (!has(column) || row < 1 || row > rowCount()) return Value();
+    return lines().getItem(row, column);
+}
+
+std::optional<Decimal> LineCells::number(long row, std::string_view column) const {
+    const Value v = value(row, column);
+    if (v.isNull()) return std::nullopt;
+    if (v.isNumber()) return v.toDecimal();
+    return Decimal::parse(trimmedText(v.toString()));
+}
+
+std::string LineCells::text(long row, std::string_view column) const {
+    const Value v = value(row, column);
+    return v.isNull() ? std::string() : v.toString();
+}
+
+void LineCells::setValue(long row, std::string_view column, const Value& value) {
+    if (!has(column) || row < 1 || row > rowCount()) return;
+    lines().setItem(row, column, value);
+}
+
+void LineCells::setNumber(long row, std::string_view column, const std::optional<Decimal>& value) {
+    setValue(row, column, value ? Value(value->rounded(kScale)) : Value());
+}
+
+void LineCells::setText(long row, std::string_view column, const std::string& text) {
+    setValue(row, column, Value(text));
+}
+
+std::string LineCells::header(std::string_view column, long row) const {
+    if (!form_.dw_1.hasGrid()) return {};
+    auto& h = form_.dw_1.grid();
+    if (row == 0) row = form_.dw_1.row();
+    if (row < 1 || row > h.rowCount() || h.columnIndex(column) < 0) return {};
+    const Value v = h.getItem(row, column);
+    return v.isNull() ? std::string() : v.toString();
+}
+
+std::string LineCells::masked(const std::optional<Decimal>& value, std::string_view mask) {
+    if (!value) return {};
+    return host::expr::formatNumber(*value, mask);
+}
+
+}  // namespace documents

@@ -1,0 +1,77 @@
+#pragma once
+// Cell access for the line rules of the document form: the line grid dw_2 and
+// the header grid dw_1 read and written by view column names, decimals kept
+// exact (four places when stored), texts that carry numbers, the kind code
+// and the "app_env" settings as the rules read them (again on every use).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/value/decimal.h"
+#include "host/value/value.h"
+
+namespace host::dataview {
+class ResultGrid;
+}
+
+namespace documents {
+
+class ic_w_sheet_parent_form;
+
+class LineCells {
+public:
+    static constexpr int kScale = 4;  // places of the line table's numbers
+
+    explicit LineCells(ic_w_sheet_parent_form& form) : form_(form) {}
+
+    ic_w_sheet_parent_form& form() const { return form_; }
+    bool hasLines() const;
+    host::dataview::ResultGrid& lines() const;
+    bool has(std::string_view column) const;
+    long rowCount() const;
+
+    // The document kind in capitals ("PI", ...), whatever case the host passed.
+    std::string kind() const;
+    // The "app_env" key in lower case, read now; "" when missing.
+    std::string setting(std::string_view key) const;
+
+    // A line cell as a decimal: number columns as they are, text columns
+    // (other1..other3) parsed; nullopt for null, empty or no number.
+    std::optional<host::Decimal> number(long row, std::string_view column) const;
+    // A line cell as text; "" for null.
+    std::string text(long row, std::string_view column) const;
+    host::Value value(long row, std::string_view column) const;
+    // Writes a decimal rounded to four places (null for nullopt). Nothing
+    // happens when the view has no such column.
+    void setNumber(long row, std::string_view column, const std::optional<host::Decimal>& value);
+    void setText(long row, std::string_view column, const std::string& text);
+    void setValue(long row, std::string_view column, const host::Value& value);
+
+    // A header cell as text ("" for null or no such column); row 0 means the
+    // header grid's current row.
+    std::string header(std::string_view column, long row) const;
+
+    // The number as the rules write it into a text column, with the display
+    // mask; "" for nullopt.
+    static std::string masked(const std::optional<host::Decimal>& value, std::string_view mask);
+
+private:
+    ic_w_sheet_parent_form& form_;
+};
+
+// Exact arithmetic on optional decimals: nullopt (an empty operand) gives
+// nullopt.
+std::optional<host::Decimal> times(const std::optional<host::Decimal>& a,
+                                   const std::optional<host::Decimal>& b);
+// a / b to `scale` places, rounded half away from zero; nullopt for an empty
+// operand or b = 0.
+std::optional<host::Decimal> over(const std::optional<host::Decimal>& a,
+                                  const std::optional<host::Decimal>& b, int scale);
+bool positive(const std::optional<host::Decimal>& v);
+
+std::string lowerText(std::string_view s);
+std::string upperText(std::string_view s);
+std::string trimmedText(std::string_view s);
+
+}  // namespace documents

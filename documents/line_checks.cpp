@@ -1,0 +1,86 @@
+#include "documents/line_checks.h"
+
+#include <optional>
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "documents/line_arithmetic.h"
+#include "documents/line_cells.h"
+#include "documents/line_stock_texts.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+
+namespace documents {
+
+using host::Decimal;
+
+namespace {
+
+constexpr const char* kExpiryQuestion = "商品有效期一般应大于今天, 确认现在的输入吗？";
+
+std::optional<host::Date> typedDate(const std::string& typed) {
+    const std::string text = trimmedText(typed);
+    if (auto d = host::Date::parse(text)) return d;
+    if (auto dt = host::DateTime::parse(text)) return dt->date;
+    return std::nullopt;
+}
+
+// A text as a quoted value of a modify() assignment.
+std::string quoted(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '~') out.push_back('~');
+        out.push_back(c);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+}  // namespace
+
+int LineChecks::expiryDate(const std::string& typed) {
+    const std::optional<host::Date> date = typedDate(typed);
+    ic_w_sheet_parent_form& form = cells_.form();
+    if (!date || form.context().clock().today() < *date) return 0;
+    const int answer = form.messageBox(kExpiryQuestion, host::ui::Icon::Exclamation,
+                                       host::ui::Buttons::YesNo, 2);
+    return answer == 1 ? 0 : 2;
+}
+
+void LineChecks::discountRate(long row, const std::string& typed) {
+    const std::string kind = cells_.kind();
+    if ((kind != "PI" && kind != "RO") || cells_.setting("pisheet_specform") != "pi_book") return;
+    const std::optional<Decimal> rate = Decimal::parse(trimmedText(typed));
+    if (!positive(rate) || !(*rate < Decimal(1))) return;
+
+    auto& lines = cells_.lines();
+    const std::string initial = lines.describe("other1.initial");
+    const std::optional<Decimal> initialRate = Decimal::parse(trimmedText(initial));
+    if (lowerText(initial) == "null" || !initialRate || *initialRate != *rate) {
+        // Lines inserted from now on start with this rate.
+        lines.modify("other1.initial=" + quoted(typed));
+        if (row < cells_.rowCount() && trimmedText(cells_.text(row + 1, "item_no")).empty()) {
+            cells_.setText(row + 1, "other1", typed);
+        }
+    }
+    cells_.setNumber(row, "orgi_price", times(cells_.number(row, "sale_price"), rate));
+    arithmetic_.amountFollowsPrice(row);
+}
+
+bool LineChecks::stockCheckApplies(const std::string& column) const {
+    const std::string kind = cells_.kind();
+    return (kind == "RO" || kind == "IO" || kind == "KO" || kind == "JO") &&
+           cells_.form().gvar().stock_check && column == "in_qty";
+}
+
+void LineChecks::stockCheck(long row) {
+    ic_w_sheet_parent_form& form = cells_.form();
+    const std::string branch = cells_.header("branch_no", 1);
+    const std::string item = trimmedText(cells_.text(row, "item_no"));
+    // A line without an item has no stock to check yet.
+    if (item.empty()) return;
+    form.wf_check_qnty(branch, item, cells_.number(row, "in_qty").value_or(Decimal()));
+    if (cells_.kind() == "IO") stock_.wf_get_stock("item_no", item, row);
+}
+
+}  // namespace documents

@@ -1,0 +1,157 @@
+#include "documents/line_prices.h"
+
+#include <vector>
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "documents/line_arithmetic.h"
+#include "documents/line_cells.h"
+#include "documents/line_stock_texts.h"
+#include "host/db/transaction.h"
+
+namespace documents {
+
+using host::Decimal;
+using host::Value;
+using host::app::ItemInfo;
+
+namespace {
+
+// The rate used when no US dollar rate above 0 is kept.
+const Decimal kDefaultDollarRate = *Decimal::parse("8.2");
+
+std::optional<Decimal> numberOf(const Value& v) {
+    if (v.isNull()) return std::nullopt;
+    return v.toDecimal();
+}
+
+}  // namespace
+
+std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item, bool receiving) {
+    switch (type) {
+        case 1:
+            return item.item_price;
+        case 2:
+            return item.sale_price;
+        case 3:
+            return item.cost_price;
+        case 4: {
+            // The sending price's search counts for the receiving price too.
+            const bool foundBefore = purPrice_ && !purPrice_->isZero();
+            const bool found = stock_.wf_get_purprice(item.item_no, purPrice_);
+            if (found || (receiving && foundBefore)) return purPrice_;
+            return item.price;
+        }
+        default:
+            return item.price;
+    }
+}
+
+std::optional<Decimal> LinePrices::customerPrice(const ItemInfo& item) {
+    const std::string customer = cells_.header("customer_no", 0);
+    auto& sqlca = cells_.form().sqlca();
+    std::vector<Value> row;
+    Decimal newPrice, discount;
+    if (sqlca.selectInto(
+            "SELECT p.new_price, p.discount FROM bi_t_item_info i "
+            "LEFT JOIN bi_t_cust_price p ON p.item_no = i.item_no AND p.cust_id = :cust "
+            "WHERE i.item_no = :item",
+            {{"cust", Value(customer)}, {"item", Value(item.item_no)}}, row) == 0) {
+        newPrice = numberOf(row[0]).value_or(Decimal());
+        discount = numberOf(row[1]).value_or(Decimal());
+    }
+    if (newPrice.sign() > 0) {
+        // A customer price whose factor is not above 0 carries no discount: a
+        // factor of 0 would refund the return at nothing.
+        return discount.sign() > 0 ? newPrice * discount : newPrice;
+    }
+    if (discount.sign() > 0) return times(item.item_price, discount);
+    return item.item_price;
+}
+
+void LinePrices::priceLine(long row, const ItemInfo& item) {
+    host::app::Global& gvar = cells_.form().gvar();
+    const std::string kind = cells_.kind();
+    auto& sqlca = cells_.form().sqlca();
+    salePrice_ = item.sale_price;
+    purPrice_ = Decimal(0);
+
+    // 1. US dollar rate of the dollar layout.
+    if (cells_.setting("pisheet_specform") == "pi_mbow") {
+        std::optional<Decimal> rate =
+            numberOf(sqlca.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'"));
+        if (sqlca.sqlcode() != 0 || !positive(rate)) rate = kDefaultDollarRate;
+        cells_.setNumber(row, "coin_rate", rate);
+    }
+
+    // 2. The line price by kind.
+    if (kind == "IO") {
+        cells_.setNumber(row, "base_price", transferPrice(gvar.remove_pricetype, item, false));
+        cells_.setNumber(row, "orgi_price", transferPrice(gvar.remove_pricetype1, item, true));
+    } else if (kind == "RI") {
+        cells_.setNumber(row, "orgi_price", customerPrice(item));
+    } else if (kind == "GI") {
+        cells_.setNumber(row, "orgi_price", Decimal(0));
+    } else {
+        cells_.setNumber(row, "orgi_price", item.price);
+    }
+
+    // 3. The warehouse's own retail price, when it keeps one.
+    if (kind == "PI" || kind == "GI" || kind == "RO" || kind == "JO") {
+        Value branchPrice = sqlca.selectValue(
+            "SELECT sale_price FROM bi_t_item_price WHERE branch_no = :branch AND item_no = :item",
+            {{"branch", Value(cells_.header("branch_no", 1))}, {"item", Value(item.item_no)}});
+        const std::optional<Decimal> p = numberOf(branchPrice);
+        if (sqlca.sqlcode() == 0 && p && !p->isZero()) salePrice_ = p;
+    }
+
+    // 4. The retail column (transfers have none).
+    if (kind != "IO") cells_.setNumber(row, "sale_price", salePrice_);
+}
+
+bool LinePrices::afterFill(long row, const ItemInfo& item) {
+    ic_w_sheet_parent_form& form = cells_.form();
+    const std::string kind = cells_.kind();
+    auto& sqlca = form.sqlca();
+
+    // 5. The amount follows the price just set.
+    arithmetic_.amountFollowsPrice(row);
+
+    // 6. Stock texts of a transfer line.
+    if (kind == "IO") stock_.wf_get_stock("item_no", item.item_no, row);
+
+    // 7. The warehouse's cost price for returns, losses and other documents
+    // of the "vrlq" edition.
+    if ((kind == "RO" || kind == "JO" || kind == "OO") && form.gvar().gs_cust_version == "vrlq") {
+        Value cost = sqlca.selectValue(
+            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
+            {{"branch", Value(cells_.header("branch_no", 1))},
+             {"item", Value(cells_.text(row, "item_no"))}});
+        if (sqlca.sqlcode() == 0) {
+            const Decimal c = numberOf(cost).value_or(Decimal());
+            if (c.sign() > 0) {
+                cells_.setNumber(row, "orgi_price", c);
+                arithmetic_.amountFollowsPrice(row);
+            }
+        }
+    }
+
+    // 8. Stock check of outgoing kinds: item entry ends here.
+    if ((kind == "RO" || kind == "IO" || kind == "KO" || kind == "JO") && form.gvar().stock_check) {
+        form.wf_check_qnty(cells_.header("branch_no", 1), item.item_no,
+                           cells_.number(row, "in_qty").value_or(Decimal()));
+        return true;
+    }
+
+    // 9. Purchase receipts of the "pi_book" layout: retail price x the
+    // line's discount rate.
+    if (kind == "PI" && cells_.setting("pisheet_specform") == "pi_book") {
+        const std::optional<Decimal> rate = cells_.number(row, "other1");
+        if (positive(rate) && *rate < Decimal(1)) {
+            cells_.setNumber(row, "orgi_price", times(salePrice_, rate));
+            arithmetic_.amountFollowsPrice(row);
+        }
+    }
+    return false;
+}
+
+}  // namespace documents

@@ -1,0 +1,64 @@
+#include "documents/line_stock_texts.h"
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "documents/line_cells.h"
+#include "host/db/transaction.h"
+#include "host/expr/format.h"
+#include "host/ui/context.h"
+#include "host/ui/ui_port.h"
+
+namespace documents {
+
+using host::Decimal;
+using host::Value;
+
+bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
+    auto& sqlca = cells_.form().sqlca();
+    Value v = sqlca.selectValue(
+        "SELECT valid_price FROM ic_t_inout_store_detail WHERE flow_id = "
+        "(SELECT max(flow_id) FROM ic_t_inout_store_detail "
+        "WHERE item_no = :item AND sheet_no LIKE 'PI%')",
+        {{"item", Value(item)}});
+    if (sqlca.sqlcode() != 0) return false;
+    price = v.isNull() ? std::nullopt : v.toDecimal();
+    return true;
+}
+
+int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string& value, long row) {
+    ic_w_sheet_parent_form& form = cells_.form();
+    const std::string warehouse = cells_.header("branch_no", 1);
+    const std::string column = lowerText(columnIn);
+    std::string item;
+    std::optional<Decimal> moved;
+    if (column == "item_no") {
+        item = trimmedText(value);
+        moved = cells_.number(row, "in_qty");
+    } else if (column == "item_subno") {
+        auto& sqlca = form.sqlca();
+        Value found = sqlca.selectValue(
+            "SELECT item_no FROM bi_t_item_info WHERE item_subno = :code ORDER BY item_no LIMIT 1",
+            {{"code", Value(trimmedText(value))}});
+        if (sqlca.sqlcode() != 0) {
+            host::ui::MessageBoxSpec box;
+            box.title = form.gvar().appname;
+            box.text = "Item Subno is not Found!";
+            form.context().ui().messageBox(box);
+            return -1;
+        }
+        item = found.toString();
+        moved = cells_.number(row, "in_qty");
+    } else if (column == "in_qty") {
+        item = trimmedText(cells_.text(row, "item_no"));
+        moved = Decimal::parse(trimmedText(value));
+    } else {
+        return 1;
+    }
+    const Decimal stock = form.gfunc().pub_f_get_item_stock(warehouse, item);
+    cells_.setText(row, "other1", stock.normalized().toString());
+    std::optional<Decimal> after;
+    if (moved) after = stock - *moved;
+    cells_.setText(row, "other2", after ? host::expr::formatNumber(*after, "#,###.00") : "");
+    return 1;
+}
+
+}  // namespace documents

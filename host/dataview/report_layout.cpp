@@ -1,0 +1,342 @@
+#include "host/dataview/report_layout.h"
+
+#include <map>
+#include <memory>
+
+#include "host/dataview/crosstab.h"
+#include "host/dataview/result_grid.h"
+#include "host/expr/expression.h"
+#include "host/expr/format.h"
+#include "host/expr/text.h"
+
+namespace host::dataview {
+
+namespace {
+
+// The grid's rows with `for page` aggregates narrowed to one page.
+class PageRows : public expr::RowContext {
+public:
+    PageRows(const ResultGrid& grid, long first, long last) : grid_(grid), first_(first), last_(last) {}
+    Value column(int index, long row) const override { return grid_.column(index, row); }
+    long rowCount() const override { return grid_.rowCount(); }
+    std::pair<long, long> aggregateRows(expr::AggregateRange range, int level, long row) const override {
+        if (range == expr::AggregateRange::Page) return {first_, last_};
+        return grid_.aggregateRows(range, level, row);
+    }
+    Value displayValue(int index, long row) const override { return grid_.displayValue(index, row); }
+    DateTime now() const override { return grid_.now(); }
+
+private:
+    const ResultGrid& grid_;
+    long first_, last_;
+};
+
+// A field shown on a group, summary or page line: a computed field or a text object.
+struct Placed {
+    int position = 0;                       // shown column it lines up under
+    int computed = -1;                      // index of the computed field, -1 for a text
+    std::string text;                       // text object's text
+    std::shared_ptr<expr::Expression> expr; // summary and page fields, evaluated here
+    std::string format;
+};
+
+class Builder {
+public:
+    Builder(const ResultGrid& grid, const LayoutOptions& options)
+        : grid_(grid), def_(grid.definition()), options_(options) {}
+
+    ReportLayout build() {
+        layout_.title = def_.title.empty() ? def_.name : def_.title;
+        chooseColumns();
+        std::vector<HeadingCell> labels;
+        for (const auto& c : layout_.columns) labels.push_back({c.label, 1});
+        layout_.headings.push_back(labels);
+        placeBands();
+
+        const long n = grid_.rowCount();
+        const int levels = static_cast<int>(def_.groups.size());
+        paged_ = options_.linesPerPage > 0;
+        if (paged_) startPage();
+        for (long r = 1; r <= n; ++r) {
+            for (int level = 1; level <= levels; ++level) {
+                if (!grid_.isGroupStart(r, level)) continue;
+                if (r > 1 && def_.groups[static_cast<size_t>(level - 1)].newPage && paged_ && lineCount_ > 0)
+                    breakPage();
+                resetSuppression();
+                for (int l = level; l <= levels; ++l) groupLine(LineKind::GroupHeader, l, r);
+                break;
+            }
+            detailLine(r);
+            for (int level = levels; level >= 1; --level) {
+                if (r < n && !grid_.isGroupStart(r + 1, level)) break;
+                groupLine(LineKind::GroupTrailer, level, r);
+            }
+        }
+        if (!summary_.empty()) {
+            ReportLine line = emptyLine(LineKind::Summary, 0, n);
+            for (const auto& p : summary_) put(line, p, evaluate(p, PageRows(grid_, 1, n), 1));
+            push(std::move(line), options_.countAllLines);
+        }
+        if (paged_) endPage();
+        layout_.pages = page_;
+        return std::move(layout_);
+    }
+
+private:
+    void chooseColumns() {
+        const int n = grid_.columnCount();
+        std::vector<int> shown;
+        if (!def_.layout.empty()) {
+            for (const auto& name : def_.layout) shown.push_back(grid_.columnIndex(name));
+        } else {
+            for (int c = 0; c < n; ++c)
+                if (grid_.columnVisible(c, 1)) shown.push_back(c);
+            for (size_t i = 0; i < def_.computed.size(); ++i) {
+                const Computed& f = def_.computed[i];
+                if (f.band == "detail" && !f.label.empty() && grid_.columnVisible(n + static_cast<int>(i), 1))
+                    shown.push_back(n + static_cast<int>(i));
+            }
+        }
+        for (int index : shown) {
+            if (index < 0) continue;
+            ReportColumn c;
+            c.name = grid_.columnName(index);
+            if (index < n) {
+                const Column& col = def_.columns[static_cast<size_t>(index)];
+                c.label = col.label;
+                c.format = col.format;
+                c.numeric = col.type.isNumeric() && col.edit.kind != EditKind::DropDown &&
+                            col.edit.kind != EditKind::CodeTable && col.edit.kind != EditKind::Radio;
+                suppress_.push_back(col.suppress);
+            } else {
+                const Computed& f = def_.computed[static_cast<size_t>(index - n)];
+                c.label = f.label;
+                c.format = f.format;
+                c.numeric = grid_.rowCount() > 0 && grid_.getItem(1, index).isNumber();
+                suppress_.push_back(false);
+            }
+            indexes_.push_back(index);
+            layout_.columns.push_back(c);
+        }
+        previous_.assign(layout_.columns.size(), std::nullopt);
+    }
+
+    int positionOf(const std::string& column, const std::string& expression) const {
+        std::string target = column;
+        if (target.empty() && !expression.empty()) {
+            // An aggregate of one shown column lines up under it.
+            std::string error;
+            auto e = expr::Expression::parse(expression, &error);
+            if (e && e->bind(grid_, &error)) {
+                auto refs = e->referencedColumns();
+                if (refs.size() == 1) target = grid_.columnName(refs.front());
+            }
+        }
+        for (size_t i = 0; i < layout_.columns.size(); ++i)
+            if (expr::text::lower(layout_.columns[i].name) == expr::text::lower(target)) return static_cast<int>(i);
+        return 0;
+    }
+
+    Placed placeComputed(int index, bool evaluateHere) const {
+        const Computed& f = def_.computed[static_cast<size_t>(index)];
+        Placed p;
+        p.computed = index;
+        p.format = f.format;
+        p.position = positionOf(f.column, f.expression);
+        if (evaluateHere) {
+            std::string error;
+            p.expr = expr::Expression::parse(f.expression, &error);
+            if (p.expr && !p.expr->bind(grid_, &error)) p.expr.reset();
+        }
+        return p;
+    }
+
+    Placed placeObject(const DisplayObject& o) const {
+        Placed p;
+        p.text = o.text;
+        p.position = positionOf(o.column, {});
+        return p;
+    }
+
+    // Where the fields of group lines, the summary and the page footer go.
+    void placeBands() {
+        for (const auto& g : def_.groups) {
+            std::vector<Placed> header, trailer;
+            for (const auto& name : g.header) header.push_back(placeNamed(name));
+            for (const auto& name : g.trailer) trailer.push_back(placeNamed(name));
+            headers_.push_back(header);
+            trailers_.push_back(trailer);
+        }
+        for (size_t i = 0; i < def_.computed.size(); ++i) {
+            const std::string& band = def_.computed[i].band;
+            if (band == "summary") summary_.push_back(placeComputed(static_cast<int>(i), true));
+            else if (band == "footer") footer_.push_back(placeComputed(static_cast<int>(i), true));
+        }
+        for (const auto& o : def_.objects) {
+            if (o.kind != ObjectKind::Text || o.visible == "0") continue;
+            if (o.band == "summary") summary_.push_back(placeObject(o));
+            else if (o.band == "footer") footer_.push_back(placeObject(o));
+        }
+    }
+
+    Placed placeNamed(const std::string& name) const {
+        int c = def_.computedIndex(name);
+        if (c >= 0) return placeComputed(c, false);
+        for (const auto& o : def_.objects)
+            if (expr::text::lower(o.name) == expr::text::lower(name)) return placeObject(o);
+        return Placed{};
+    }
+
+    Value evaluate(const Placed& p, const expr::RowContext& context, long row) const {
+        if (p.computed < 0) return Value(p.text);
+        if (!p.expr) return Value();
+        return p.expr->evaluate(context, row);
+    }
+
+    ReportLine emptyLine(LineKind kind, int level, long row) const {
+        ReportLine line;
+        line.kind = kind;
+        line.level = level;
+        line.row = row;
+        line.page = page_;
+        line.cells.resize(layout_.columns.size());
+        return line;
+    }
+
+    void put(ReportLine& line, const Placed& p, const Value& value) const {
+        if (line.cells.empty()) return;
+        ReportCell& cell = line.cells[static_cast<size_t>(p.position)];
+        std::string text = p.computed < 0 ? p.text : expr::formatValue(value, p.format);
+        if (cell.text.empty() && cell.value.isNull()) {
+            cell.value = value;
+            cell.text = text;
+        } else {
+            cell.text += text;
+            cell.value = Value(cell.text);
+        }
+    }
+
+    void groupLine(LineKind kind, int level, long row) {
+        const auto& fields = (kind == LineKind::GroupHeader ? headers_ : trailers_)[static_cast<size_t>(level - 1)];
+        if (fields.empty()) return;
+        ReportLine line = emptyLine(kind, level, row);
+        const int n = grid_.columnCount();
+        for (const auto& p : fields)
+            put(line, p, p.computed < 0 ? Value(p.text) : grid_.getItem(row, n + p.computed));
+        push(std::move(line), options_.countAllLines);
+    }
+
+    void detailLine(long row) {
+        makeRoom(true);  // a new page shows its first values again
+        ReportLine line = emptyLine(LineKind::Detail, 0, row);
+        for (size_t i = 0; i < indexes_.size(); ++i) {
+            ReportCell& cell = line.cells[i];
+            cell.value = grid_.getItem(row, indexes_[i]);
+            cell.text = grid_.getItemDisplay(row, layout_.columns[i].name);
+            if (suppress_[i] && options_.suppressRepeats) {
+                if (previous_[i] && *previous_[i] == cell.text) {
+                    cell.suppressed = true;
+                    cell.text.clear();
+                } else {
+                    previous_[i] = cell.text;
+                }
+            }
+        }
+        push(std::move(line), true);
+    }
+
+    void makeRoom(bool counts) {
+        if (paged_ && counts && lineCount_ >= options_.linesPerPage) breakPage();
+    }
+
+    void push(ReportLine line, bool counts) {
+        makeRoom(counts);
+        line.page = page_;
+        if (paged_ && line.kind == LineKind::Detail) {
+            if (pageFirst_ == 0) pageFirst_ = line.row;
+            pageLast_ = line.row;
+        }
+        if (counts) ++lineCount_;
+        layout_.lines.push_back(std::move(line));
+    }
+
+    void resetSuppression() { previous_.assign(previous_.size(), std::nullopt); }
+
+    void startPage() {
+        lineCount_ = 0;
+        pageFirst_ = 0;
+        pageLast_ = -1;
+        resetSuppression();
+        layout_.lines.push_back(emptyLine(LineKind::PageHeader, 0, 0));
+    }
+
+    void endPage() {
+        ReportLine line = emptyLine(LineKind::PageFooter, 0, pageFirst_);
+        PageRows context(grid_, pageFirst_ == 0 ? 1 : pageFirst_, pageFirst_ == 0 ? 0 : pageLast_);
+        for (const auto& p : footer_) put(line, p, evaluate(p, context, pageFirst_ == 0 ? 1 : pageFirst_));
+        layout_.lines.push_back(std::move(line));
+    }
+
+    void breakPage() {
+        endPage();
+        ++page_;
+        startPage();
+    }
+
+    const ResultGrid& grid_;
+    const Definition& def_;
+    LayoutOptions options_;
+    ReportLayout layout_;
+    std::vector<int> indexes_;  // grid index of each shown column
+    std::vector<bool> suppress_;
+    std::vector<std::optional<std::string>> previous_;
+    std::vector<std::vector<Placed>> headers_, trailers_;
+    std::vector<Placed> summary_, footer_;
+    bool paged_ = false;
+    int page_ = 1;
+    long lineCount_ = 0;
+    long pageFirst_ = 0, pageLast_ = -1;
+};
+
+}  // namespace
+
+long ReportLayout::detailCount() const {
+    long n = 0;
+    for (const auto& l : lines)
+        if (l.kind == LineKind::Detail) ++n;
+    return n;
+}
+
+ReportLayout buildReportLayout(const ResultGrid& grid, const LayoutOptions& options) {
+    if (grid.definition().crosstab) {
+        std::string error;
+        auto table = computeCrosstab(grid, &error);
+        if (table) return crosstabLayout(grid, *table);
+        ReportLayout empty;
+        empty.title = error;
+        return empty;
+    }
+    return Builder(grid, options).build();
+}
+
+int retrieveDropDowns(ResultGrid& grid, std::string* error) {
+    int done = 0;
+    const Definition& def = grid.definition();
+    for (const auto& c : def.columns) {
+        if (c.edit.kind != EditKind::DropDown) continue;
+        std::string problem;
+        ResultGrid* child = grid.getChild(c.name, &problem);
+        if (child && child->definition().arguments.empty()) {
+            if (child->retrieve() >= 0) {
+                ++done;
+                continue;
+            }
+            problem = child->lastError();
+        }
+        if (child && !child->definition().arguments.empty()) continue;
+        if (error && error->empty()) *error = c.name + ": " + problem;
+    }
+    return done;
+}
+
+}  // namespace host::dataview

@@ -1,0 +1,330 @@
+// Report layouts of the eleven document and flow reports over a small flow:
+// every line with its shown texts (names from the drop-down lists, display
+// formats, repeated values suppressed), group lines, the cross table and the
+// totals; then paging with page sums, and the report keys of the loader.
+#include <gtest/gtest.h>
+
+#include "host/dataview/crosstab.h"
+#include "host/dataview/definition_loader.h"
+#include "tests/host/dataview/report_fixture.h"
+
+namespace {
+
+using host::Value;
+using host::dataview::buildReportLayout;
+using host::dataview::LayoutOptions;
+using host::dataview::LineKind;
+using host::dataview::ResultGrid;
+using report_test::FlowReports;
+using report_test::headings;
+using report_test::render;
+
+struct ReportCase {
+    const char* view;
+    const char* headings;
+    std::vector<const char*> lines;
+};
+
+const std::vector<ReportCase> kReports = {
+    {"ic_d_report_branch_io_detail",
+     "仓库|商品编码|自定义码|商品名称|摘要|日期|单据编号|出入方向|单价|入库数量|入库金额|出库数量|出库金额|\n",
+     {
+         "D|总仓|6901|01|饼干|进货入库|2024-03-01|PI0001|+|3.8|10|38",
+         "D|||||其他|2024-03-03|OO0001|-|3.8|||2|7.6",
+         // The count loss reads as an outgoing quantity of its magnitude.
+         "D|||||盘点|2024-03-05|PD0002|-|3.8|||1|3.8",
+         // An unknown direction has neither quantity nor amount.
+         "D|||||报损|2024-03-06|XX0001|*|3.8",
+         "D||6902|02|牛奶|进货入库|2024-03-02|PI0002|+|5.5|20|110",
+         "D|一店||||其他|2024-03-03|OO0002|+|5.5|1|5.5",
+         "D|总仓||||调拨|2024-03-04|IO0001|-|5.5|||5|27.5",
+         "D|一店||||调拨|2024-03-04|IO0001|+|5.5|5|27.5",
+         "D|||||盘点|2024-03-05|PD0001|+|5.5|2|11",
+         "S|||||||||合计：|38|192|8|38.9",
+     }},
+    {"ic_d_report_branch_io_master",
+     "仓库|商品编码|自定义码|商品名称|摘要|单价|入库数量|入库金额|出库数量|出库金额|\n",
+     {
+         "D|总仓|6901|01|饼干|进货入库|3.8|10|38",
+         "D|||||报损|3.8",
+         "D|||||其他|3.8|||2|7.6",
+         "D|||||盘点|3.8|||1|3.8",
+         "D||6902|02|牛奶|进货入库|5.5|20|110",
+         "D|||||调拨|5.5|||5|27.5",
+         "D|一店||||调拨|5.5|5|27.5",
+         "D|||||其他|5.5|1|5.5",
+         "D|||||盘点|5.5|2|11",
+         "S||||||合计：|38|192|8|38.9",
+     }},
+    {"ic_d_report_branch_io_total",
+     "||项目:[-]出库*3|项目:[+]入库*3|项目:[-]出库*3|*2|\n"
+     "仓库编码|仓库名称|数量|平均价|金额|数量|平均价|金额|数量|平均价|金额|数量|金额|\n",
+     {
+         // Directions '*', '+', '-': the unknown one is headed as outgoing.
+         "D|0001|总仓|4|3.80|15.2|30|4.9333|148|8|4.8625|38.9",
+         "T|总仓 小计：|||||||||||42|202.1",
+         // No outgoing rows: no outgoing values.
+         "D|0002|一店||||8|5.50|44",
+         "T|一店 小计：|||||||||||8|44",
+         "S|合计：||4||15.2|38||192|8||38.9|50|246.1",
+     }},
+    {"ic_d_report_itemin_detail",
+     "商品编码|商品名称|日期|摘要|单据编号|数量|进货价|进货金额|仓库|单位|规格|商品简称|产地|商品备注1|商品备注2|"
+     "商品备注3|\n",
+     {
+         "H|6901|饼干",
+         "D|6901|饼干|2024-03-01 00:00:00|进货入库|PI0001|10|2.5|25|总仓|包",
+         "T||||||10||25",
+         "H|6902|牛奶",
+         "D|6902|牛奶|2024-03-02 00:00:00|进货入库|PI0002|20|4|80|总仓|盒",
+         "D|||2024-03-03 00:00:00|其他|OO0002|1|4|4|一店|盒",
+         "D|||2024-03-04 00:00:00|调拨|IO0001|5|4|20||盒",
+         "D|||2024-03-05 00:00:00|盘点|PD0001|2|4|8||盒",
+         "T||||||28||112",
+         "S|||||||合计：|137",
+     }},
+    {"ic_d_report_itemin_master",
+     "商品编码|自定义码|商品名称|单位|规格|商品简称|产地|商品备注1|商品备注2|商品备注3|数量|进货金额|平均进货价|\n",
+     {
+         "D|6901|01|饼干|包|||||||10|25|2.50",
+         "D|6902|02|牛奶|盒|||||||28|112|4.00",
+         "S|合计：|||||||||||137",
+     }},
+    {"ic_d_report_itemout_detail",
+     "商品编码|商品名称|日期|摘要|单据编号|数量|出库价|出库金额|仓库|单位|规格|商品简称|产地|商品备注1|商品备注2|"
+     "商品备注3|\n",
+     {
+         "H|6901|饼干",
+         "D|6901|饼干|2024-03-03 00:00:00|其他|OO0001|2|3.8|7.6|总仓|包",
+         "D|||2024-03-05 00:00:00|盘点|PD0002|1|3.8|3.8||包",
+         "T||||||3||11.4",
+         "H|6902|牛奶",
+         "D|6902|牛奶|2024-03-04 00:00:00|调拨|IO0001|5|5.5|27.5|总仓|盒",
+         "T||||||5||27.5",
+         "S|||||||合计：|38.9",
+     }},
+    {"ic_d_report_itemout_master",
+     "商品编码|自定义码|商品名称|单位|规格|商品简称|产地|商品备注1|商品备注2|商品备注3|数量|出库金额|平均出库价|\n",
+     {
+         "D|6901|01|饼干|包|||||||3|11.4|3.80",
+         "D|6902|02|牛奶|盒|||||||5|27.5|5.50",
+         "S|合计：|||||||||||38.9",
+     }},
+    {"ic_d_report_stock_detail",
+     "仓库名称|商品编码|商品名称|操作日期|摘要|原始单号|数量|价格|金额|\n",
+     {
+         "D|一店|6902|牛奶|2024-03-03|其他|OO0002|1|5.5|5.5",
+         "D||||2024-03-04|调拨|IO0001|5|5.5|27.5",
+         "D||||2024-03-05|盘点|PD0001|2|5.5|11",
+         "T|||||||8||44",
+         "D|总仓|6901|饼干|2024-03-01|进货入库|PI0001|10|3.8|38",
+         "D||||2024-03-03|其他|OO0001|-2|3.8|-7.6",
+         "D||||2024-03-05|盘点|PD0002|-1|3.8|-3.8",
+         "D||||2024-03-06|报损|XX0001|-4|3.8|-15.2",
+         "D||6902|牛奶|2024-03-02|进货入库|PI0002|20|5.5|110",
+         "D||||2024-03-04|调拨|IO0001|-5|5.5|-27.5",
+         "T|||||||18||93.9",
+         "S|合计：||||||26||137.9",
+     }},
+    {"ic_d_report_deploy_total",
+     "仓库|类别|商品编码|自定义码|商品名称|数量|调出价|调出金额|调入价|调入金额|\n",
+     {
+         // The line without a transfer-in price has no transfer-in amount.
+         "D|一店|食品|6901|01|饼干|3.00|2.50|7.5",
+         "D|一店|饮料|6902|02|牛奶|5.00|4.00|20|4.2|21",
+         "S|||合计：|||8.00||27.5||21",
+     }},
+};
+
+TEST_F(FlowReports, EveryFlowReportShowsItsLinesGroupsAndTotals) {
+    for (const auto& c : kReports) {
+        SCOPED_TRACE(c.view);
+        auto grid = march(c.view);
+        ASSERT_TRUE(grid);
+        auto layout = buildReportLayout(*grid);
+        EXPECT_EQ(headings(layout), c.headings);
+        EXPECT_EQ(render(layout), std::vector<std::string>(c.lines.begin(), c.lines.end()));
+    }
+}
+
+TEST_F(FlowReports, SheetBrowseAndLetterListShowNamesAndTheApprovalMark) {
+    auto grid = views_test::openGrid("ic_d_report_sheet_browse", *tx);
+    ASSERT_TRUE(grid);
+    host::dataview::retrieveDropDowns(*grid);
+    ASSERT_EQ(grid->retrieve({Value("%"), Value(*host::DateTime::parse("2024-03-01 00:00:00")),
+                              Value(*host::DateTime::parse("2024-03-31 00:00:00")), Value("%")}),
+              4)
+        << grid->lastError();
+    ASSERT_EQ(grid->setSort("sheet_no A"), 1);
+    ASSERT_EQ(grid->sort(), 1);
+    auto layout = buildReportLayout(*grid);
+    EXPECT_EQ(headings(layout), "单号|操作方式|仓库|调入仓库|供应商客户名称|单据总金额|操作日期|操作员|备注1|备注2|备注3|审核|\n");
+    EXPECT_EQ(render(layout), (std::vector<std::string>{
+                                  "D|IO0001|调拨|总仓|一店||20|2024-03-04|||||√",
+                                  "D|IO0002|调拨|总仓|一店||8|2024-03-04",
+                                  "D|OO0001|其他|总仓|||7.6|2024-03-03|||||√",
+                                  "D|PI0001|进货入库|总仓||甲供应商|25|2024-03-01|||||√",
+                              }));
+
+    auto letters = views_test::openGrid("ic_d_trans_code_ds_info", *tx);
+    ASSERT_TRUE(letters);
+    ASSERT_EQ(letters->retrieve(), 5);
+    ASSERT_EQ(letters->setSort("trans_no A"), 1);
+    ASSERT_EQ(letters->sort(), 1);
+    layout = buildReportLayout(*letters);
+    EXPECT_EQ(headings(layout), "编码|名称|\n");
+    EXPECT_EQ(render(layout), (std::vector<std::string>{"D|A|进货入库", "D|G|调拨", "D|J|报损", "D|O|其他",
+                                                        "D|P|盘点"}));
+}
+
+TEST_F(FlowReports, CrossTableKeepsExactCellsAndTotals) {
+    auto grid = march("ic_d_report_branch_io_total");
+    ASSERT_TRUE(grid);
+    auto table = host::dataview::computeCrosstab(*grid);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->groups.size(), 3u);
+    // Values keep every decimal; only the shown text is rounded.
+    Value average = table->cell(0, 1, "val");
+    ASSERT_TRUE(average.isNumber());
+    EXPECT_EQ(average.decimal().toString().substr(0, 8), "4.933333");
+    EXPECT_EQ(Value::compare(table->groupTotals[2][0], Value(int64_t{8})), 0);
+    EXPECT_EQ(Value::compare(table->groupTotals[1][1], Value(int64_t{192})), 0);
+    EXPECT_EQ(table->totalIndex("val"), -1);
+    auto layout = buildReportLayout(*grid);
+    const auto& summary = layout.lines.back();
+    ASSERT_EQ(summary.kind, LineKind::Summary);
+    EXPECT_TRUE(summary.cells[3].value.isNull());  // averages are not totalled
+}
+
+// A report over the flow with a page footer of page sums, a suppressed
+// column and a group that starts a new page.
+const char* kPaged = R"Y(
+name: t_paged
+sql: SELECT branch_no, item_no, real_qty FROM ic_t_flow WHERE oper_date < '2024-04-01' ORDER BY branch_no, sheet_no
+columns:
+  - {name: branch_no, type: char(6), label: 仓库, suppress: true}
+  - {name: item_no, type: char(13), label: 商品}
+  - {name: real_qty, type: decimal(4), label: 数量}
+computed:
+  - {name: c_page_qty, expression: "sum(real_qty for page)", band: footer, column: real_qty}
+  - {name: c_group_qty, expression: "sum(real_qty for group 1)", band: "group:1"}
+totals:
+  - {name: c_total_qty, expression: "sum(real_qty for all)"}
+objects:
+  - {name: t_page, text: 本页小计, band: footer, column: item_no}
+  - {name: t_group, text: 小计, band: "group:1", column: item_no}
+groups:
+  - {by: [branch_no], trailer: [t_group, c_group_qty], new_page: NEW_PAGE}
+)Y";
+
+std::unique_ptr<ResultGrid> pagedGrid(host::db::Transaction& tx, bool newPage) {
+    std::string text = kPaged;
+    text.replace(text.find("NEW_PAGE"), 8, newPage ? "true" : "false");
+    std::string error;
+    auto def = host::dataview::loadDefinitionText(text, "t_paged.yaml", &error);
+    EXPECT_TRUE(def) << error;
+    if (!def) return nullptr;
+    auto grid = std::make_unique<ResultGrid>(def);
+    grid->setTransaction(&tx);
+    EXPECT_EQ(grid->retrieve(), 9) << grid->lastError();
+    return grid;
+}
+
+TEST_F(FlowReports, PagesCarryTheirOwnSumsAndShowSuppressedValuesAgain) {
+    auto grid = pagedGrid(*tx, false);
+    ASSERT_TRUE(grid);
+    LayoutOptions options;
+    options.linesPerPage = 4;
+    auto layout = buildReportLayout(*grid, options);
+    EXPECT_EQ(layout.pages, 3);
+    EXPECT_EQ(render(layout), (std::vector<std::string>{
+                                  "P",
+                                  "D|0001|6901|10",
+                                  "D||6902|20",
+                                  "D||6901|2",
+                                  "D||6902|5",
+                                  "F||本页小计|37",
+                                  "P",
+                                  // The first line of a page shows its warehouse again.
+                                  "D|0001|6901|-1",
+                                  "D||6901|4",
+                                  "T||小计|40",
+                                  "D|0002|6902|1",
+                                  "D||6902|5",
+                                  "F||本页小计|9",
+                                  "P",
+                                  "D|0002|6902|2",
+                                  "T||小计|8",
+                                  "S|||48",
+                                  "F||本页小计|2",
+                              }));
+    // Counting every line, a page holds exactly four body lines.
+    options.countAllLines = true;
+    layout = buildReportLayout(*grid, options);
+    long body = 0;
+    for (const auto& line : layout.lines) {
+        if (line.kind == LineKind::PageHeader) {
+            body = 0;
+        } else if (line.kind != LineKind::PageFooter) {
+            EXPECT_LE(++body, 4);
+        }
+    }
+    EXPECT_EQ(layout.pages, 3);
+}
+
+TEST_F(FlowReports, AGroupWithNewPageStartsOneAndUnpagedLayoutsHaveNoPageLines) {
+    auto grid = pagedGrid(*tx, true);
+    ASSERT_TRUE(grid);
+    LayoutOptions options;
+    options.linesPerPage = 100;
+    auto lines = render(buildReportLayout(*grid, options));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "P", "D|0001|6901|10", "D||6902|20", "D||6901|2", "D||6902|5", "D||6901|-1", "D||6901|4",
+                         "T||小计|40", "F||本页小计|40", "P", "D|0002|6902|1", "D||6902|5", "D||6902|2",
+                         "T||小计|8", "S|||48", "F||本页小计|8"}));
+    auto unpaged = buildReportLayout(*grid);
+    EXPECT_EQ(unpaged.pages, 1);
+    for (const auto& line : unpaged.lines)
+        EXPECT_TRUE(line.kind != LineKind::PageHeader && line.kind != LineKind::PageFooter);
+    // Exports keep every value.
+    options = {};
+    options.suppressRepeats = false;
+    EXPECT_EQ(render(buildReportLayout(*grid, options))[1], "D|0001|6902|20");
+}
+
+TEST(ReportKeys, LoaderChecksTheReportKeys) {
+    const std::string head = "name: t\nsql: SELECT a, b FROM t\ncolumns:\n  - {name: a, type: char(2)}\n"
+                             "  - {name: b, type: decimal(2)}\n";
+    struct Case {
+        const char* tail;
+        const char* error;  // "" = loads
+    };
+    const std::vector<Case> cases = {
+        {"suppress: [a]\nlayout: [b, a]\n", ""},
+        {"suppress: [x]\n", "suppress names 'x'"},
+        {"layout: [a, nope]\n", "layout names 'nope'"},
+        {"totals:\n  - {name: s, expression: sum(b for all), column: zz}\n", "column names 'zz'"},
+        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(b)}], totals: [w]}\n",
+         "crosstab totals name 'w'"},
+        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(c)}]}\n", "crosstab value 'v'"},
+        {"crosstab: {rows: [a], columns: a}\n", "needs rows, columns and values"},
+        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(b)}], colour: x}\n", "unknown key"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto def = host::dataview::loadDefinitionText(head + c.tail, "t.yaml", &error);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(def) << c.tail << ": " << error;
+            if (def) {
+                EXPECT_TRUE(def->columns[0].suppress);
+                EXPECT_EQ(def->layout, (std::vector<std::string>{"b", "a"}));
+            }
+        } else {
+            EXPECT_FALSE(def) << c.tail;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.tail << ": " << error;
+            EXPECT_EQ(error.rfind("t.yaml:", 0), 0u) << error;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "host/dataview/definition_from_sql.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "host/db/transaction.h"
+
+namespace host::dataview {
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The numbers inside "(p,s)" or "(n)"; empty when there are none.
+std::vector<int> sizes(const std::string& type) {
+    std::vector<int> out;
+    const auto open = type.find('(');
+    if (open == std::string::npos) return out;
+    const char* p = type.c_str() + open + 1;
+    while (*p) {
+        while (*p == ' ') ++p;
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        out.push_back(static_cast<int>(v));
+        p = end;
+        while (*p == ' ') ++p;
+        if (*p != ',') break;
+        ++p;
+    }
+    return out;
+}
+
+ColumnType typeOf(const char* declared) {
+    if (!declared) return {ColumnType::Char, 0};
+    const std::string t = lower(declared);
+    const std::vector<int> n = sizes(t);
+    auto starts = [&](std::string_view prefix) { return t.rfind(prefix, 0) == 0; };
+    if (starts("datetime") || starts("timestamp")) return {ColumnType::DateTime, 0};
+    if (starts("date")) return {ColumnType::Date, 0};
+    if (starts("time")) return {ColumnType::Time, 0};
+    if (starts("numeric") || starts("decimal") || starts("money")) {
+        return {ColumnType::Decimal, n.size() >= 2 ? n[1] : (starts("money") ? 4 : 0)};
+    }
+    if (t.find("int") != std::string::npos) return {ColumnType::Long, 0};
+    if (starts("real") || starts("float") || starts("double")) return {ColumnType::Number, 0};
+    return {ColumnType::Char, n.empty() ? 0 : n[0]};
+}
+
+}  // namespace
+
+std::shared_ptr<const Definition> definitionFromSql(db::Transaction& tx, std::string_view sql,
+                                                    std::string* error) {
+    auto fail = [&](std::string text) -> std::shared_ptr<const Definition> {
+        if (error) *error = std::move(text);
+        return nullptr;
+    };
+    db::Statement stmt = tx.prepare(sql);
+    if (!stmt.valid()) return fail(tx.sqlerrtext());
+    sqlite3_stmt* s = stmt.handle();
+    if (!sqlite3_stmt_readonly(s) || sqlite3_column_count(s) == 0) {
+        return fail("not a query: " + std::string(sql));
+    }
+
+    auto def = std::make_shared<Definition>();
+    def->style = Style::Grid;
+    def->sql = std::string(sql);
+    def->readOnly = true;
+    for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
+        const char* name = sqlite3_bind_parameter_name(s, i);
+        if (!name || (name[0] != ':' && name[0] != '@' && name[0] != '$')) {
+            return fail("the query's parameters must be named (:name)");
+        }
+        def->arguments.push_back(Argument{name + 1, ArgumentType::String, false});
+    }
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        Column column;
+        column.name = lower(sqlite3_column_name(s, c));
+        column.type = typeOf(sqlite3_column_decltype(s, c));
+        column.label = column.name;
+        if (def->columnIndex(column.name) >= 0) {
+            return fail("the query names column '" + column.name + "' twice");
+        }
+        def->columns.push_back(std::move(column));
+    }
+    return def;
+}
+
+}  // namespace host::dataview

@@ -1,0 +1,102 @@
+// Approving a count sheet: the stored sheet must be the one on the screen
+// (pending changes are saved first), then the host approval, the read-only
+// grids, the hidden header buttons, the stamp and the automatic unlock.
+
+#include <cctype>
+
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "stockcheck/check_texts.h"
+#include "stockcheck/ic_w_check_form.h"
+#include "stockcheck/stored_sheet.h"
+
+namespace stockcheck {
+namespace {
+
+using host::app::SheetToolbar;
+using host::dataview::RowStatus;
+using host::ui::Icon;
+
+constexpr const char* kHeaderTable = "ic_t_check_master";
+constexpr const char* kApprovedMark = "已审核";
+constexpr const char* kNotSaved = "单据有未保存的修改，保存没有成功，不能审核！";
+constexpr const char* kChangedElsewhere = "单据已被其他用户修改，请重新打开该单据后再审核！";
+constexpr const char* kDatabaseFailure = "数据库操作失败！\r\n";
+constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
+
+}  // namespace
+
+bool ic_w_check_form::hasPendingChanges() const {
+    std::string mode = is_optype;
+    for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (mode == "ADD") return true;
+    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return false;
+    const auto& lines = dw_2.grid();
+    if (lines.modifiedCount() > 0 || lines.deletedCount() > 0) return true;
+    const auto& header = dw_1.grid();
+    if (header.deletedCount() > 0) return true;
+    for (long r = 1; r <= header.rowCount(); ++r) {
+        const RowStatus status = header.getRowStatus(r);
+        if (status == RowStatus::New || status == RowStatus::NewModified) return true;
+        if (status != RowStatus::DataModified) continue;
+        // The entry mode and the warehouse name are not stored.
+        for (const std::string& column : header.definition().update.updatable) {
+            if (header.getItemStatus(r, column) == RowStatus::DataModified) return true;
+        }
+    }
+    return false;
+}
+
+void ic_w_check_form::ue_approve() {
+    // The ancestor takes in what is still being typed.
+    pub_w_sheetno_input::ue_approve();
+    if (notcheckRunning()) {
+        messageBox(kBusy, Icon::Exclamation);
+        return;
+    }
+    // The stored sheet must be the one the operator sees: save first.
+    if (hasPendingChanges()) {
+        const int saved = savePdSheet(check_text::kSheetKind, false);
+        if (saved != 1) {
+            messageBox(kNotSaved, Icon::Exclamation);
+            return;
+        }
+        // A count sheet that was saved locks stock like the save command.
+        if (autoLockWay()) putStockLock("1");
+    }
+
+    const long headerRow = dw_1.row() > 0 ? dw_1.row() : 1;
+    if (!dw_1.hasGrid() || headerRow > dw_1.grid().rowCount()) return;
+    host::db::Transaction& tx = sqlca();
+    if (tx.inTransaction()) tx.rollback();
+    // Compared and approved in one unit of work: the host approval takes
+    // the open unit over and commits or rolls back all of it.
+    StoredSheet stored = StoredSheet::Failed;
+    if (tx.begin() == 0) {
+        stored = compareStoredSheet(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
+    }
+    if (stored != StoredSheet::Same) {
+        const std::string error = tx.sqlerrtext();
+        tx.rollback();
+        if (stored == StoredSheet::Different) {
+            messageBox(kChangedElsewhere, Icon::Exclamation);
+        } else {
+            messageBox(kDatabaseFailure + error, Icon::StopSign);
+        }
+        return;
+    }
+    const int approved = gfunc().pub_f_approve(is_sheetno, kHeaderTable);
+    if (tx.inTransaction()) tx.rollback();  // a refusal leaves nothing open
+    if (approved == 0) return;
+
+    dw_1.setReadOnly(true);
+    dw_2.setReadOnly(true);
+    setHeaderButton("cb_notcheck", false);
+    setHeaderButton("cb_compare", false);
+    setHeaderButton("cb_recheck_sysstock", false);
+    uo_1.uf_cb_enabled(SheetToolbar::kApprove, false);
+    dw_1.uf_mark(true, kApprovedMark, "2");
+    if (autoLockWay()) putStockLock("0");
+}
+
+}  // namespace stockcheck

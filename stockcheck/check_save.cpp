@@ -1,0 +1,212 @@
+// Saving a count sheet: numbering, the approved-sheet test, the line pass
+// (empty lines dropped, retail price, difference and sheet number stored,
+// counted quantities above 100000 refused), header and lines written in one
+// unit of work with a retry question, the approve-now question and the
+// automatic stock lock.
+
+#include <cctype>
+
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "stockcheck/check_texts.h"
+#include "stockcheck/ic_w_check_form.h"
+
+namespace stockcheck {
+namespace {
+
+using host::Decimal;
+using host::Value;
+using host::app::SheetToolbar;
+using host::dataview::Buffer;
+using host::dataview::ResultGrid;
+using host::ui::Buttons;
+using host::ui::Icon;
+
+constexpr const char* kHeaderTable = "ic_t_check_master";
+constexpr const char* kProgressText = "正在盘点单处理";
+constexpr const char* kNoLines =
+    "没有输入单据的明细内容，不能保存！如果你想不保存退出，请选择[退出]。";
+constexpr const char* kApproved = "此单据已审核，不可再对其操作!";
+constexpr const char* kRetry = "单据保存失败，是否再试一次？";
+constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string approveNowQuestion() {
+    return std::string("保存成功！是否现在审核该单据？") +
+           "\n\n<是>--该单据立即生效，且不能再修改；" +
+           "\n<否>--只保存该单据但不生效，直到您下次审核后才生效。";
+}
+
+std::string tooLarge(const std::string& item) {
+    return "系统提示!\r\n\n商品" + item + "的实盘数量太大\r\n请检查数据的正确性，并重新调整数据！";
+}
+
+bool emptyCode(const Value& code) { return code.isNull() || code.toString().empty(); }
+
+}  // namespace
+
+const Decimal& ic_w_check_form::countLimit() {
+    static const Decimal limit(100000);
+    return limit;
+}
+
+void ic_w_check_form::ue_save() {
+    if (notcheckRunning()) {
+        messageBox(kBusy, Icon::Exclamation);
+        return;
+    }
+    // Only a sheet that was written and committed locks stock.
+    if (wf_save_sheet() != 1) return;
+    if (autoLockWay()) putStockLock("1");
+}
+
+int ic_w_check_form::wf_save_sheet() {
+    const int result = savePdSheet(check_text::kSheetKind, true);
+    return result == 1 ? 1 : (result == 0 ? 0 : -1);
+}
+
+int ic_w_check_form::wf_save_pdsheet(const std::string& as_sheetid) {
+    return savePdSheet(as_sheetid, true);
+}
+
+int ic_w_check_form::savePdSheet(const std::string& kind, bool askApproveNow) {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return -1;
+    // A refused pending edit stops the save: the grid has said why.
+    if (dw_2.acceptText() != 1) return -1;
+    if (wf_update() == 0) return -1;
+    if (dw_1.acceptText() != 1) return -1;
+    wf_set_amount();
+
+    ResultGrid& lines = dw_2.grid();
+    // Lines hidden by the re-check filter are lines of the sheet as well.
+    if (lines.rowCount() + lines.filteredCount() < 1) {
+        messageBox(kNoLines);
+        return 0;
+    }
+    const bool adding = upper(is_optype) == "ADD";
+    const long headerRow = dw_1.row();
+    if (adding && headerRow < 1) return -1;
+    if (upper(is_optype) == "MOD" &&
+        gfunc().pub_f_if_sheetapproved(kHeaderTable, is_sheetno) == "1") {
+        messageBox(kApproved);
+        return -1;
+    }
+    if (prepareLines() != 1) return -1;
+    return writeSheet(kind, adding, headerRow, askApproveNow);
+}
+
+int ic_w_check_form::prepareLines() {
+    ResultGrid& lines = dw_2.grid();
+    gfunc().pub_f_process_init(kProgressText);
+    // Prepares one line; false (after the message) when its count is too large.
+    auto prepare = [&](long r, Buffer buffer) {
+        lines.setItem(r, "out_price2", Value(gfunc().pub_f_dec2dec(lines.getItem(r, "sale_price", buffer))),
+                      buffer);
+        const Decimal difference = gfunc().pub_f_dec2dec(lines.getItem(r, "real_qty", buffer)) -
+                                   gfunc().pub_f_dec2dec(lines.getItem(r, "stock_qty", buffer));
+        lines.setItem(r, "balance_qty", Value(difference), buffer);
+        if (!is_sheetno.empty()) lines.setItem(r, "sheet_no", Value(is_sheetno), buffer);
+        const std::optional<Decimal> counted = lines.getItemDecimal(r, "real_qty", buffer);
+        if (counted && *counted > countLimit()) {
+            gfunc().pub_f_process_stop();
+            messageBox(tooLarge(lines.getItemString(r, "item_no", buffer)));
+            return false;
+        }
+        return true;
+    };
+
+    long n = lines.rowCount();
+    for (long r = 1; r <= n;) {
+        if (emptyCode(lines.getItem(r, "item_no"))) {
+            lines.deleteRow(r);
+            --n;
+            continue;
+        }
+        dw_2.scrollToRow(r);
+        gfunc().pub_f_process(kProgressText, Decimal::divide(Decimal(r), Decimal(n)).value_or(Decimal()));
+        if (!prepare(r, Buffer::Primary)) return -1;
+        ++r;
+    }
+    // The lines the re-check filter hides are written too: they get the same
+    // preparation, and hidden empty lines are dropped the same way.
+    for (long r = lines.filteredCount(); r >= 1; --r) {
+        if (emptyCode(lines.getItem(r, "item_no", Buffer::Filtered))) {
+            lines.rowsMove(r, r, Buffer::Filtered, lines, 0, Buffer::Deleted);
+        }
+    }
+    for (long r = 1; r <= lines.filteredCount(); ++r) {
+        if (!prepare(r, Buffer::Filtered)) return -1;
+    }
+    gfunc().pub_f_process_stop();
+    return 1;
+}
+
+int ic_w_check_form::writeSheet(const std::string& kind, bool adding, long headerRow,
+                                bool askApproveNow) {
+    ResultGrid& header = dw_1.grid();
+    ResultGrid& lines = dw_2.grid();
+    host::db::Transaction& tx = sqlca();
+    header.setTransaction(&tx);
+    lines.setTransaction(&tx);
+
+    // Puts a number into the header and every line (null takes it out again).
+    auto number = [&](const Value& sheet) {
+        header.setItem(headerRow, "sheet_no", sheet);
+        for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
+            const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+            for (long r = 1; r <= n; ++r) lines.setItem(r, "sheet_no", sheet, buffer);
+        }
+    };
+
+    for (;;) {
+        if (tx.inTransaction()) tx.rollback();  // nothing half-done rides along
+        // A new sheet draws its number inside the unit of work that writes
+        // it: a write that is rolled back gives the number back.
+        std::string sheet = is_sheetno;
+        int rc = tx.begin() == 0 ? 1 : -1;
+        if (rc == 1 && adding) {
+            sheet = gfunc().pub_f_get_sheeno(kind);
+            if (sheet.empty()) {
+                rc = -1;
+            } else {
+                number(Value(sheet));
+            }
+        }
+        if (rc == 1) rc = dw_1.update();
+        if (rc == 1) rc = dw_2.update();
+        if (rc == 1 && tx.commit() != 0) rc = -1;
+        if (rc == 1) {
+            header.resetUpdate();
+            lines.resetUpdate();
+            is_sheetno = sheet;
+            break;
+        }
+
+        tx.rollback();
+        if (adding) {
+            number(Value());
+            wf_delete_sheet();
+        }
+        // A header the update gate refused (no warehouse) has told the
+        // operator what is missing; trying again would meet the same refusal.
+        if (rc == 0) return -1;
+        if (messageBox(kRetry, Icon::Exclamation, Buttons::YesNo, 1) != 1) return -1;
+    }
+
+    uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
+    uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
+    is_optype = "MOD";
+
+    if (!askApproveNow || gvar().gs_prompt_after_save == "1") return 1;
+    if (messageBox(approveNowQuestion(), Icon::Question, Buttons::YesNo, 1) == 1) {
+        uo_1.raiseEvent("ue_confirm");
+    }
+    return 1;
+}
+
+}  // namespace stockcheck

@@ -1,0 +1,28 @@
+#pragma once
+// Whether the stored count sheet is the one on the screen: the header's
+// warehouse and every line (item, counted quantity, book stock and the two
+// line prices, found by flow_id) as the approval will read them. Read through
+// the transaction's open unit of work, so that what was compared is what the
+// approval in the same unit approves.
+
+#include <string>
+
+namespace host::db {
+class Transaction;
+}
+namespace host::dataview {
+class ResultGrid;
+}
+
+namespace stockcheck {
+
+enum class StoredSheet { Same, Different, Failed };
+
+// `header` row `headerRow` and every line of `lines` (shown and filtered)
+// against the stored sheet `sheetNo`. Failed: a read failed (the transaction
+// holds the error).
+StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& sheetNo,
+                               const host::dataview::ResultGrid& header, long headerRow,
+                               const host::dataview::ResultGrid& lines);
+
+}  // namespace stockcheck

@@ -236,7 +236,6 @@ private:
             if (suppress_[i] && options_.suppressRepeats) {
                 if (previous_[i] && *previous_[i] == cell.text) {
                     cell.suppressed = true;
-                    cell.text.clear();
                 } else {
                     previous_[i] = cell.text;
                 }
@@ -299,6 +298,11 @@ private:
 };
 
 }  // namespace
+
+const std::string& ReportCell::shown() const {
+    static const std::string kNone;
+    return suppressed ? kNone : text;
+}
 
 long ReportLayout::detailCount() const {
     long n = 0;

@@ -21,9 +21,11 @@ class ResultGrid;
 enum class LineKind { PageHeader, GroupHeader, Detail, GroupTrailer, Summary, PageFooter };
 
 struct ReportCell {
-    Value value;             // exact value; null when the cell is empty
-    std::string text;        // as shown: display value, formatted; "" when suppressed
-    bool suppressed = false;  // a repeated value not shown on this line
+    Value value;              // exact value; null when the cell is empty
+    std::string text;         // display value, formatted
+    bool suppressed = false;  // a repeated value: screens and printers leave it out
+
+    const std::string& shown() const;  // text, or "" when suppressed
 };
 
 // A shown column of the report.

@@ -63,9 +63,9 @@ inline std::vector<std::string> render(const host::dataview::ReportLayout& layou
             case LineKind::PageFooter: kind = "F"; break;
         }
         size_t last = line.cells.size();
-        while (last > 0 && line.cells[last - 1].text.empty()) --last;
+        while (last > 0 && line.cells[last - 1].shown().empty()) --last;
         std::string text = kind;
-        for (size_t i = 0; i < last; ++i) text += "|" + line.cells[i].text;
+        for (size_t i = 0; i < last; ++i) text += "|" + line.cells[i].shown();
         out.push_back(text);
     }
     return out;

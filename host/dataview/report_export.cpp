@@ -1,0 +1,245 @@
+#include "host/dataview/report_export.h"
+
+#include <iconv.h>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "host/expr/format.h"
+
+namespace host::dataview {
+
+namespace {
+
+bool isDateFormat(const std::string& format) {
+    return format.find("yy") != std::string::npos || format.find("dd") != std::string::npos ||
+           format.find("hh") != std::string::npos;
+}
+
+std::string csvField(const std::string& v) {
+    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"') out += "\"\"";
+        else out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+// The heading rows as one text per column (a spanning heading in its first column).
+std::vector<std::vector<std::string>> headingTexts(const ReportLayout& layout) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& heading : layout.headings) {
+        std::vector<std::string> row;
+        for (const auto& h : heading) {
+            row.push_back(h.text);
+            for (int i = 1; i < h.span; ++i) row.emplace_back();
+        }
+        row.resize(layout.columns.size());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Display width of UTF-8 text: wide (CJK) characters count two.
+double textWidth(const std::string& text) {
+    double w = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) w += 1;
+        else if (c >= 0xE0) w += 2;  // three- and four-byte sequences: CJK and symbols
+        else if (c >= 0xC0) w += 1;
+    }
+    return w;
+}
+
+}  // namespace
+
+std::string exportText(const ReportCell& cell, const ReportColumn& column) {
+    const Value& v = cell.value;
+    switch (v.type()) {
+        case ValueType::Null: return std::string();
+        case ValueType::Integer:
+        case ValueType::Decimal: return v.toString();
+        case ValueType::Date:
+        case ValueType::DateTime:
+        case ValueType::Time:
+            return isDateFormat(column.format) ? expr::formatValue(v, column.format) : v.toString();
+        default: break;
+    }
+    // Texts as shown: names of drop-down and code-table values.
+    return cell.text.empty() ? v.toString() : cell.text;
+}
+
+std::optional<std::string> utf8ToGbk(const std::string& text, std::string* error) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (error) *error = "the GBK encoding is not available";
+        return std::nullopt;
+    }
+    std::string out(text.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* dst = out.data();
+    size_t outLeft = out.size();
+    bool ok = true;
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1)) continue;
+        if (errno == E2BIG) {
+            size_t used = out.size() - outLeft;
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            outLeft = out.size() - used;
+            continue;
+        }
+        ok = false;
+        if (error) {
+            // Name the character that has no GBK form.
+            size_t at = static_cast<size_t>(in - text.data());
+            size_t len = 1;
+            unsigned char c = static_cast<unsigned char>(text[at]);
+            if (c >= 0xF0) len = 4;
+            else if (c >= 0xE0) len = 3;
+            else if (c >= 0xC0) len = 2;
+            *error = "the text '" + text.substr(at, len) + "' cannot be written in GBK";
+        }
+        break;
+    }
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options, std::string* error) {
+    std::string out;
+    if (options.encoding == CsvEncoding::Utf8 && options.byteOrderMark) out = "\xEF\xBB\xBF";
+    auto writeRow = [&](const std::vector<std::string>& fields) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i) out += ',';
+            out += csvField(fields[i]);
+        }
+        out += "\r\n";
+    };
+    for (const auto& row : headingTexts(layout)) writeRow(row);
+    for (const auto& line : layout.lines) {
+        if (line.kind == LineKind::PageHeader) continue;
+        std::vector<std::string> fields;
+        for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c)
+            fields.push_back(exportText(line.cells[c], layout.columns[c]));
+        writeRow(fields);
+    }
+    if (options.encoding == CsvEncoding::Gbk) return utf8ToGbk(out, error);
+    return out;
+}
+
+bool writeReportCsv(const ReportLayout& layout, const std::string& path, const CsvOptions& options,
+                    std::string* error) {
+    auto bytes = reportCsv(layout, options, error);
+    if (!bytes) return false;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    f << *bytes;
+    f.close();
+    if (!f) {
+        if (error) *error = path + ": writing failed";
+        return false;
+    }
+    return true;
+}
+
+bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::string* error) {
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (!book) {
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    std::string sheetName = layout.title.empty() ? "Sheet1" : layout.title;
+    if (workbook_validate_sheet_name(book, sheetName.c_str()) != LXW_NO_ERROR) sheetName = "Sheet1";
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
+
+    // One format per number format and weight.
+    std::map<std::pair<std::string, bool>, lxw_format*> formats;
+    auto format = [&](const std::string& numFormat, bool bold) -> lxw_format* {
+        auto key = std::make_pair(numFormat, bold);
+        if (auto it = formats.find(key); it != formats.end()) return it->second;
+        lxw_format* f = nullptr;
+        if (!numFormat.empty() || bold) {
+            f = workbook_add_format(book);
+            if (!numFormat.empty()) format_set_num_format(f, numFormat.c_str());
+            if (bold) format_set_bold(f);
+        }
+        formats.emplace(key, f);
+        return f;
+    };
+    std::vector<double> widths(layout.columns.size(), 6);
+    auto widen = [&](size_t c, const std::string& text) {
+        if (c < widths.size()) widths[c] = std::max(widths[c], std::min(60.0, textWidth(text) + 2));
+    };
+
+    lxw_row_t row = 0;
+    lxw_format* headingFormat = format("", true);
+    for (const auto& heading : layout.headings) {
+        lxw_col_t col = 0;
+        for (const auto& h : heading) {
+            if (h.span > 1) {
+                worksheet_merge_range(sheet, row, col, row, static_cast<lxw_col_t>(col + h.span - 1), h.text.c_str(),
+                                      headingFormat);
+            } else {
+                worksheet_write_string(sheet, row, col, h.text.c_str(), headingFormat);
+                widen(col, h.text);
+            }
+            col = static_cast<lxw_col_t>(col + h.span);
+        }
+        ++row;
+    }
+    const lxw_row_t headingRows = row;
+    for (const auto& line : layout.lines) {
+        if (line.kind == LineKind::PageHeader) continue;
+        const bool bold = line.kind != LineKind::Detail;
+        for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c) {
+            const ReportCell& cell = line.cells[c];
+            const ReportColumn& column = layout.columns[c];
+            const lxw_col_t col = static_cast<lxw_col_t>(c);
+            const Value& v = cell.value;
+            if (v.isNull()) continue;
+            if (v.isNumber()) {
+                std::string numFormat = column.format == "[general]" ? std::string() : column.format;
+                double number = std::strtod(v.toString().c_str(), nullptr);
+                worksheet_write_number(sheet, row, col, number, format(numFormat, bold));
+                widen(c, cell.text);
+            } else if (v.type() == ValueType::Date || v.type() == ValueType::DateTime) {
+                auto dt = v.toDateTime();
+                lxw_datetime when{dt->date.year, dt->date.month, dt->date.day, dt->time.hour, dt->time.minute,
+                                  static_cast<double>(dt->time.second)};
+                std::string numFormat = isDateFormat(column.format) ? column.format : "yyyy-mm-dd hh:mm:ss";
+                worksheet_write_datetime(sheet, row, col, &when, format(numFormat, bold));
+                widen(c, numFormat);
+            } else {
+                std::string text = exportText(cell, column);
+                worksheet_write_string(sheet, row, col, text.c_str(), format("", bold));
+                widen(c, text);
+            }
+        }
+        ++row;
+    }
+    for (size_t c = 0; c < widths.size(); ++c)
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+    if (headingRows > 0) worksheet_freeze_panes(sheet, headingRows, 0);
+    lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR) {
+        if (error) *error = path + ": " + lxw_strerror(result);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host::dataview

@@ -1,0 +1,41 @@
+#pragma once
+// Exports of a report layout to a CSV file and to an .xlsx workbook. Both
+// write the heading rows and every line (repeated values included), with the
+// exact values: numbers as exact decimal text in CSV and as numbers (with the
+// column's display format) in the workbook, dates by the column's date format,
+// texts as shown (names of drop-down codes). Page header lines are left out.
+
+#include <optional>
+#include <string>
+
+#include "host/dataview/report_layout.h"
+
+namespace host::dataview {
+
+enum class CsvEncoding { Utf8, Gbk };
+
+struct CsvOptions {
+    CsvEncoding encoding = CsvEncoding::Utf8;
+    bool byteOrderMark = true;  // UTF-8 only: lets spreadsheet programs recognise the encoding
+};
+
+// The exact text of a cell for an export: "" for null, the decimal without
+// rounding for numbers, dates by the column's date format (else ISO).
+std::string exportText(const ReportCell& cell, const ReportColumn& column);
+
+// The CSV bytes ("\r\n" line ends, fields with commas, quotes or line breaks
+// quoted). nullopt and `error` when a text has no GBK form.
+std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options = {},
+                                     std::string* error = nullptr);
+bool writeReportCsv(const ReportLayout& layout, const std::string& path, const CsvOptions& options = {},
+                    std::string* error = nullptr);
+
+// One worksheet named after the report: bold merged heading rows, bold group
+// and total lines, column widths from the texts, panes frozen under the headings.
+bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::string* error = nullptr);
+
+// UTF-8 to GBK through iconv; nullopt and `error` naming the first character
+// that has no GBK form.
+std::optional<std::string> utf8ToGbk(const std::string& text, std::string* error = nullptr);
+
+}  // namespace host::dataview

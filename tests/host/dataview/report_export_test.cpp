@@ -1,0 +1,233 @@
+// Exports of a report: the CSV and the .xlsx workbook read back give every
+// line with the exact values; GBK output for older spreadsheet programs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "host/dataview/report_export.h"
+#include "tests/host/dataview/report_fixture.h"
+
+namespace {
+
+using host::Value;
+using host::dataview::buildReportLayout;
+using host::dataview::CsvEncoding;
+using host::dataview::CsvOptions;
+using host::dataview::exportText;
+using host::dataview::ReportLayout;
+using report_test::FlowReports;
+
+// A CSV text split into records and fields (quoted fields may hold commas).
+std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                rows.back().back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                rows.back().back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            rows.emplace_back(1);
+        } else {
+            rows.back().back() += c;
+        }
+    }
+    if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+    return rows;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string unzipMember(const std::string& zip, const std::string& member) {
+    std::string out;
+    std::string command = "unzip -p '" + zip + "' '" + member + "'";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+std::string unescapeXml(std::string s) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
+    return s;
+}
+
+// The first worksheet's cells by reference ("A1"): shared strings resolved,
+// numbers as written.
+std::map<std::string, std::string> readSheet(const std::string& xlsx, std::string* sheetXml = nullptr) {
+    std::vector<std::string> strings;
+    std::string shared = unzipMember(xlsx, "xl/sharedStrings.xml");
+    std::regex si("<si><t[^>]*>([^<]*)</t></si>");
+    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), si); it != std::sregex_iterator(); ++it)
+        strings.push_back(unescapeXml((*it)[1]));
+    std::string sheet = unzipMember(xlsx, "xl/worksheets/sheet1.xml");
+    if (sheetXml) *sheetXml = sheet;
+    std::map<std::string, std::string> cells;
+    std::regex cell("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)");
+    std::regex value("<v>([^<]*)</v>");
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell); it != std::sregex_iterator(); ++it) {
+        std::string attrs = (*it)[2], inner = (*it)[4];
+        std::smatch v;
+        if (!std::regex_search(inner, v, value)) continue;
+        std::string text = v[1];
+        if (attrs.find("t=\"s\"") != std::string::npos) text = strings.at(std::stoul(text));
+        cells[(*it)[1]] = text;
+    }
+    return cells;
+}
+
+std::string cellRef(size_t column, size_t row) {
+    std::string letters;
+    for (size_t c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+class ReportExport : public FlowReports {
+protected:
+    ReportLayout layout(const char* view) {
+        auto grid = march(view);
+        EXPECT_TRUE(grid);
+        return grid ? buildReportLayout(*grid) : ReportLayout{};
+    }
+    std::string tempPath(const char* name) {
+        auto dir = std::filesystem::temp_directory_path() / ("jxc_report_export_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        return (dir / name).string();
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                    ("jxc_report_export_" + std::to_string(::getpid())));
+    }
+};
+
+TEST_F(ReportExport, CsvKeepsEveryLineAndExactValues) {
+    auto report = layout("ic_d_report_branch_io_detail");
+    std::string path = tempPath("detail.csv");
+    std::string error;
+    ASSERT_TRUE(host::dataview::writeReportCsv(report, path, {}, &error)) << error;
+    std::string text = readFile(path);
+    ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
+    auto rows = parseCsv(text.substr(3));
+    ASSERT_EQ(rows.size(), 1 + report.lines.size());
+    EXPECT_EQ(rows[0][0], "仓库");
+    EXPECT_EQ(rows[0][12], "出库金额");
+    // Repeated values are written on every line; amounts keep all their places.
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03", "OO0001", "-",
+                                                 "3.8", "", "", "2", "7.6"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"", "", "", "", "", "", "", "", "合计：", "38", "192", "8", "38.9"}));
+    for (size_t l = 0; l < report.lines.size(); ++l)
+        for (size_t c = 0; c < report.columns.size(); ++c)
+            EXPECT_EQ(rows[l + 1][c], exportText(report.lines[l].cells[c], report.columns[c])) << l << "/" << c;
+}
+
+TEST_F(ReportExport, CsvInGbkReadsBackAsTheSameTextAndRefusesWhatGbkLacks) {
+    auto report = layout("ic_d_report_stock_detail");
+    CsvOptions utf8;
+    utf8.byteOrderMark = false;
+    auto plain = host::dataview::reportCsv(report, utf8);
+    ASSERT_TRUE(plain);
+    CsvOptions gbk;
+    gbk.encoding = CsvEncoding::Gbk;
+    std::string error;
+    auto bytes = host::dataview::reportCsv(report, gbk, &error);
+    ASSERT_TRUE(bytes) << error;
+    EXPECT_NE(*bytes, *plain);
+    // "仓库名称" in GBK.
+    EXPECT_EQ(bytes->substr(0, 8), "\xB2\xD6\xBF\xE2\xC3\xFB\xB3\xC6");
+    // Back to UTF-8 through iconv gives the UTF-8 file.
+    std::string path = tempPath("gbk.csv");
+    std::ofstream(path, std::ios::binary) << *bytes;
+    FILE* p = popen(("iconv -f GBK -t UTF-8 '" + path + "'").c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string back;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) back.append(buffer, n);
+    pclose(p);
+    EXPECT_EQ(back, *plain);
+
+    // A name GBK cannot hold fails with a message, nothing half-written.
+    report.lines[0].cells[0].text = "한국";
+    error.clear();
+    EXPECT_FALSE(host::dataview::reportCsv(report, gbk, &error));
+    EXPECT_NE(error.find("한"), std::string::npos) << error;
+    EXPECT_FALSE(host::dataview::writeReportCsv(report, tempPath("bad.csv"), gbk, &error));
+    EXPECT_FALSE(std::filesystem::exists(tempPath("bad.csv")));
+}
+
+TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
+    auto report = layout("ic_d_report_branch_io_detail");
+    std::string path = tempPath("detail.xlsx");
+    std::string error;
+    ASSERT_TRUE(host::dataview::writeReportXlsx(report, path, &error)) << error;
+    std::string sheetXml;
+    auto cells = readSheet(path, &sheetXml);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells["A1"], "仓库");
+    for (size_t l = 0; l < report.lines.size(); ++l) {
+        for (size_t c = 0; c < report.columns.size(); ++c) {
+            const auto& cell = report.lines[l].cells[c];
+            std::string ref = cellRef(c, l + 1);
+            if (cell.value.isNull()) {
+                EXPECT_EQ(cells.count(ref), 0u) << ref;
+            } else if (cell.value.isNumber()) {
+                // A number cell, not a text: no shared string, the value itself.
+                EXPECT_EQ(cells[ref], cell.value.toString()) << ref;
+                EXPECT_EQ(sheetXml.find("<c r=\"" + ref + "\" t=\"s\""), std::string::npos) << ref;
+            } else if (cell.value.type() == host::ValueType::DateTime) {
+                EXPECT_FALSE(cells[ref].empty()) << ref;
+            } else {
+                EXPECT_EQ(cells[ref], exportText(cell, report.columns[c])) << ref;
+            }
+        }
+    }
+    // 2024-03-01 as a spreadsheet date serial.
+    EXPECT_EQ(cells["F2"], "45352");
+    EXPECT_EQ(cells["J2"], "10");
+    EXPECT_EQ(cells["M" + std::to_string(report.lines.size() + 1)], "38.9");
+}
+
+TEST_F(ReportExport, CrossTableWorkbookMergesTheGroupHeadings) {
+    auto report = layout("ic_d_report_branch_io_total");
+    std::string path = tempPath("total.xlsx");
+    std::string error;
+    ASSERT_TRUE(host::dataview::writeReportXlsx(report, path, &error)) << error;
+    std::string sheetXml;
+    auto cells = readSheet(path, &sheetXml);
+    EXPECT_EQ(cells["C1"], "项目:[-]出库");
+    EXPECT_EQ(cells["F1"], "项目:[+]入库");
+    EXPECT_NE(sheetXml.find("<mergeCell ref=\"C1:E1\"/>"), std::string::npos);
+    EXPECT_EQ(cells["A4"], "总仓 小计：");
+    EXPECT_EQ(cells["L4"], "42");
+    EXPECT_EQ(cells["M7"], "246.1");
+    EXPECT_EQ(cells["D3"].substr(0, 4), "3.8");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The missed-items pass: for the warehouse and batch of the open count sheet,
+// one line for every item with non-zero book stock that is not a counter item
+// and that no count sheet of the batch has counted yet, with count 0. The
+// pass yields to the message loop before each stock row; while it runs the
+// window cannot be closed, saved or changed under it.
+
+#include <utility>
+#include <vector>
+
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/expr/expression.h"
+#include "stockcheck/ic_w_check_form.h"
+
+namespace stockcheck {
+namespace {
+
+using host::Decimal;
+using host::Value;
+using host::ui::Buttons;
+using host::ui::Icon;
+
+constexpr const char* kNoBatch = "请输入本次盘点的批次号！";
+constexpr const char* kNoBranch = "请输入本次盘点的仓库号！";
+constexpr const char* kProgress = "数据处理";
+constexpr const char* kReadFailed = "读取盘点数据失败，不能生成漏盘商品！\r\n";
+constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
+constexpr const char* kBusyClose = "正在生成漏盘商品，已通知中止，请等待处理结束后再关闭窗口！";
+
+// The window's commands that would change, write or replace the sheet.
+constexpr const char* kCommands[] = {"ue_new",   "ue_save",          "ue_approve", "ue_delsheet",
+                                     "ue_other2", "ue_update_detail", "ue_other3",  "ue_update",
+                                     "ue_pdlock", "ue_pdunlock",      "ue_itemchanged"};
+
+std::string question(const std::string& batch, const std::string& branch) {
+    return "是否生成一张批次为[‘" + batch + "’]，仓库[‘" + branch + "’]的商品漏盘单据？";
+}
+
+}  // namespace
+
+// What the window is while the pass runs: the toolbar and both grids
+// disabled, every command answering that the pass is running; all of it
+// restored when the pass ends, whichever way it ends.
+class ic_w_check_form::NotcheckRun {
+public:
+    explicit NotcheckRun(ic_w_check_form& w) : w_(w) {
+        w_.ib_notcheck_running_ = true;
+        toolbar_ = w_.uo_1.enabled();
+        header_ = w_.dw_1.enabled();
+        lines_ = w_.dw_2.enabled();
+        w_.uo_1.setEnabled(false);
+        w_.dw_1.setEnabled(false);
+        w_.dw_2.setEnabled(false);
+        for (const char* name : kCommands) {
+            const host::ui::EventHandler* handler = w_.events().find(name);
+            if (!handler) continue;
+            saved_.emplace_back(name, *handler);
+            w_.events().on(name, [this] { w_.messageBox(kBusy, Icon::Exclamation); });
+        }
+        w_.gfunc().pub_f_process_init(kProgress);
+    }
+    ~NotcheckRun() {
+        w_.gfunc().pub_f_process_stop();
+        for (auto& [name, handler] : saved_) w_.events().set(name, std::move(handler));
+        w_.uo_1.setEnabled(toolbar_);
+        w_.dw_1.setEnabled(header_);
+        w_.dw_2.setEnabled(lines_);
+        w_.ib_notcheck_running_ = false;
+    }
+    NotcheckRun(const NotcheckRun&) = delete;
+    NotcheckRun& operator=(const NotcheckRun&) = delete;
+
+private:
+    ic_w_check_form& w_;
+    bool toolbar_ = true, header_ = true, lines_ = true;
+    std::vector<std::pair<std::string, host::ui::EventHandler>> saved_;
+};
+
+long ic_w_check_form::onCloseQuery() {
+    if (!ib_notcheck_running_) return 0;
+    // The pass stops at its next row; the window closes after that.
+    ib_interrupt = true;
+    messageBox(kBusyClose, Icon::Exclamation);
+    return 1;
+}
+
+int ic_w_check_form::wf_notcheck_item() {
+    if (ib_notcheck_running_ || !dw_1.hasGrid() || !dw_2.hasGrid()) return 0;
+    dw_1.acceptText();
+    const long headerRow = dw_1.row();
+    auto& header = dw_1.grid();
+    const Value batch = headerRow >= 1 ? header.getItem(headerRow, "other") : Value();
+    if (batch.isNull() || batch.toString().empty()) {
+        messageBox(kNoBatch);
+        return -1;
+    }
+    const Value branch = header.getItem(headerRow, "branch_no");
+    if (branch.isNull() || branch.toString().empty()) {
+        messageBox(kNoBranch);
+        return -1;
+    }
+    if (messageBox(question(batch.toString(), branch.toString()), Icon::Exclamation,
+                   Buttons::YesNo, 1) != 1) {
+        return 0;
+    }
+    ib_interrupt = false;
+
+    // A list that cannot be read would make every item look missed.
+    long n = -1, already = -1, counters = -1;
+    std::string error;
+    for (host::ui::GridControl* work : {&dw_stock, &dw_already, &dw_zhuangui}) {
+        if (work->hasGrid()) work->grid().setTransaction(&sqlca());
+    }
+    if (dw_stock.hasGrid()) n = dw_stock.retrieve({branch});
+    if (n >= 0 && dw_already.hasGrid()) already = dw_already.retrieve({branch, batch});
+    if (already >= 0 && dw_zhuangui.hasGrid()) counters = dw_zhuangui.retrieve();
+    if (n < 0 || already < 0 || counters < 0) {
+        messageBox(kReadFailed + sqlca().sqlerrtext(), Icon::StopSign);
+        return -1;
+    }
+
+    NotcheckRun run(*this);
+    auto& stock = dw_stock.grid();
+    auto& lines = dw_2.grid();
+    for (long i = 1; i <= n; ++i) {
+        yield();
+        if (ib_interrupt || !isOpen()) break;
+        gfunc().pub_f_process(kProgress, Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
+        const std::string code = stock.getItemString(i, "item_no");
+        const Value bookStock = stock.getItem(i, "stock_qty");
+        const std::string match = "item_no=" + host::expr::quoteLiteral(code);
+        if (dw_zhuangui.grid().find(match, 1, counters) > 0) continue;
+        if (dw_already.grid().find(match, 1, dw_already.grid().rowCount()) > 0) continue;
+
+        const long r = lines.insertRow(0);
+        if (r < 1) continue;
+        dw_2.scrollToRow(r);
+        CheckItem item;
+        if (wf_item_check(r, "item_no", code, item) != kLookupFound) continue;
+        is_itemno = item.item_no;
+        is_subitemno = item.item_subno;
+        is_itemname = item.item_name;
+        is_itemunit = item.unit_no;
+        is_itemsize = item.item_size;
+        lines.setItem(r, "item_no", Value(item.item_no));
+        lines.setItem(r, "item_subno", Value(item.item_subno));
+        lines.setItem(r, "item_name", Value(item.item_name));
+        lines.setItem(r, "unit_no", Value(item.unit_no));
+        lines.setItem(r, "item_size", Value(item.item_size));
+        lines.setItem(r, "stock_qty", bookStock);
+        lines.setItem(r, "out_price1", Value(item.base_price));
+        lines.setItem(r, "out_price2", Value(item.sale_price));
+        lines.setItem(r, "sale_price", Value(item.sale_price));
+        lines.setItem(r, "in_price", Value(item.base_price));
+        lines.setItem(r, "item_subname", Value(item.item_subname));
+        lines.setItem(r, "product_area", Value(item.product_area));
+        lines.setItem(r, "item_other1", Value(item.other1));
+        lines.setItem(r, "item_other2", Value(item.other2));
+        lines.setItem(r, "item_other3", Value(item.other3));
+    }
+    return 1;
+}
+
+}  // namespace stockcheck

@@ -1,6 +1,7 @@
 #include "app/register_windows.h"
 
 #include "documents/ic_w_sheet_parent_form.h"
+#include "host/app/item_input_form.h"
 #include "host/ui/window_registry.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
@@ -13,6 +14,8 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<documents::ic_w_sheet_parent_form>(documents::ic_w_sheet_parent_form::kClassName);
     registry.add<stockcheck::ic_w_check_form>(stockcheck::ic_w_check_form::kClassName);
     registry.add<stockcheck::ic_w_check_inputqty>(stockcheck::ic_w_check_inputqty::kClassName);
+    // The host's new-item entry, opened by the lines' item lookup.
+    registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
 }
 
 std::vector<WindowMenuEntry> windowMenu() {

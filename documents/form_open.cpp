@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "documents/ic_w_sheet_parent_form.h"
+#include "documents/header_events.h"
+#include "documents/item_choice.h"
 #include "host/app/app_env.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
@@ -67,6 +69,8 @@ ic_w_sheet_parent_form::ic_w_sheet_parent_form(host::ui::Context& context)
     dw_2.onItemChanged = [this](long row, const std::string& column, const std::string& text) {
         return lines_.itemChanged(row, column, text);
     };
+    installHeaderEvents(*this);
+    installItemChoice(*this);
 }
 
 std::string ic_w_sheet_parent_form::appEnv(std::string_view key,

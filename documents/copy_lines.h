@@ -1,0 +1,51 @@
+#pragma once
+// Copying the lines of a source document into the line grid dw_2:
+//   wf_po_sheet  purchase order lines (co_t_order_child) -> purchase receipt
+//   wf_so_sheet  sales sheet lines (sm_t_salesheet_detail, "RI") or purchase
+//                receipt lines (ic_t_inout_store_detail, "RO")
+// Each source line is joined to the item master (a line whose item is not in
+// bi_t_item_info is not copied) and appended as a new row; the rows already
+// in the grid stay. The copied values pass through none of the line rules.
+// Every line of one copy gets the same expiry stamp (the moment the copy
+// began) and an empty sheet_no; the amount is source price x quantity, null
+// when either is null. Lines come in the source's line order (flow_id).
+// Nothing is written to the database.
+
+#include <string>
+#include <string_view>
+
+#include "host/value/datetime.h"
+
+namespace host::dataview {
+class ResultGrid;
+}
+namespace host::db {
+class Transaction;
+}
+
+namespace documents {
+
+class ic_w_sheet_parent_form;
+
+// Appends the lines of purchase order `as_sheet` to `lines`. The pack columns
+// and the big-unit texts (other2, other3, num1, num2) are copied when
+// `sheetCode` is "PI", "GI" or "RO", the order line's other1 only for "PI".
+// Returns 1.
+int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
+                           std::string_view sheetCode, const std::string& as_sheet,
+                           const host::DateTime& stamp);
+
+// Appends the lines of sales sheet (`as_sheettype` "RI") or purchase receipt
+// ("RO") `as_sheet`, the type compared in capitals; any other type appends
+// nothing. Returns 1.
+int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
+                         const std::string& as_sheet, std::string_view as_sheettype,
+                         const host::DateTime& stamp);
+
+// The form's window functions: the same on the form's dw_2, with the form's
+// kind and the current time.
+int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet);
+int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
+                const std::string& as_sheettype);
+
+}  // namespace documents

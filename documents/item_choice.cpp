@@ -1,0 +1,143 @@
+#include "documents/item_choice.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "host/app/item_choose.h"
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+
+namespace documents {
+namespace {
+
+using host::Value;
+using host::dataview::Buffer;
+using host::dataview::RowStatus;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool viewHas(host::dataview::ResultGrid& g, const char* object) {
+    return lower(g.describe("datawindow.objects")).find(object) != std::string::npos;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    return s.substr(b);
+}
+
+}  // namespace
+
+namespace choice_text {
+std::string unknownWarehouse(const std::string& branch) {
+    return "仓库[" + branch + "]不存在，请重新输入(选择)！";
+}
+std::string unknownSupplier(const std::string& supplier) {
+    return "供应商[" + supplier + "]不存在，请重新输入(选择)！";
+}
+}  // namespace choice_text
+
+void installItemChoice(ic_w_sheet_parent_form& form) {
+    form.events().on("ue_other2", [&form] { ue_other2(form); });
+    form.dw_2.onItemFocusChanged = [&form](long row, const std::string&) {
+        lineItemFocusChanged(form, row);
+    };
+    form.dw_2.onUpdateStart = [&form] { return lineUpdateStart(form); };
+    form.dw_2.onLoseFocus = [] {};
+}
+
+void ue_other2(ic_w_sheet_parent_form& form) {
+    if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return;
+    if (form.dw_1.acceptText() == -1) return;
+    auto& header = form.dw_1.grid();
+    std::string branch;
+    if (viewHas(header, "branch_no")) {
+        const long row = form.dw_1.row();
+        if (row < 1) return;
+        branch = host::app::str2str(header.getItem(row, "branch_no"));
+    }
+    if (branch.empty()) branch = form.gvar().g_branch_no;
+    form.sqlca().selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
+                             {{"b", Value(branch)}});
+    if (form.sqlca().sqlcode() != 0) {
+        form.messageBox(choice_text::unknownWarehouse(branch), host::ui::Icon::Exclamation);
+        return;
+    }
+    std::string supplier;
+    if (viewHas(header, "sup_no")) {
+        const long row = form.dw_1.row();
+        if (row < 1) return;
+        supplier = host::app::str2str(header.getItem(row, "sup_no"));
+        if (!supplier.empty()) {
+            form.sqlca().selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :s",
+                                     {{"s", Value(supplier)}});
+            if (form.sqlca().sqlcode() != 0) {
+                form.messageBox(choice_text::unknownSupplier(supplier), host::ui::Icon::Exclamation);
+                return;
+            }
+        }
+    }
+    host::app::pub_s_dwobject target;
+    target.dw_control = &form.dw_2;
+    target.objectname = branch;
+    target.x = form.is_sheettype;
+    target.border = supplier;
+    target.addItem = [&form](const std::string& item) {
+        form.is_import_itemno = item;
+        form.il_check_qty = host::Decimal();
+        form.raiseEvent("ue_update_detail");
+    };
+    host::ui::Message param(form.is_sheettype);
+    param.objectParm = target;
+    const std::string answer =
+        form.context().hasUi()
+            ? host::app::str2str(form.context().ui().openDialog(host::app::kItemChooseDialog, param))
+            : std::string();
+    form.host().message.stringParm = answer;
+    if (answer.empty()) return;
+    form.wf_set_amount();
+    form.uo_1.uf_cb_enabled(host::app::SheetToolbar::kSave, true);
+}
+
+void lineItemFocusChanged(ic_w_sheet_parent_form& form, long row) {
+    if (row < 1 || !form.dw_2.hasGrid()) return;
+    if (upper(form.is_sheetcode) == "PI") return;
+    auto& lines = form.dw_2.grid();
+    if (row > lines.rowCount() || lines.columnIndex("c_sub_amount") < 0) return;
+    lines.setItem(row, "sub_amount", lines.getItem(row, "c_sub_amount"));
+}
+
+long lineUpdateStart(ic_w_sheet_parent_form& form) {
+    if (form.wf_update() == 0) return 1;
+    if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return 0;
+    auto& lines = form.dw_2.grid();
+    if (lines.columnIndex("sheet_no") < 0) return 0;
+    const long headerRow = form.dw_1.row() > 0 ? form.dw_1.row() : 1;
+    if (headerRow > form.dw_1.grid().rowCount()) return 0;
+    const Value number = form.dw_1.grid().getItem(headerRow, "sheet_no");
+    if (trimmed(host::app::str2str(number)).empty()) return 0;
+    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
+        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+        for (long r = 1; r <= n; ++r) {
+            if (lines.getRowStatus(r, buffer) == RowStatus::New) continue;  // never written
+            if (!trimmed(host::app::str2str(lines.getItem(r, "sheet_no", buffer))).empty()) continue;
+            lines.setItem(r, "sheet_no", number, buffer);
+        }
+    }
+    return 0;
+}
+
+}  // namespace documents

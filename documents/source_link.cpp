@@ -1,0 +1,191 @@
+#include "documents/source_link.h"
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "documents/copy_lines.h"
+#include "documents/ic_w_sheet_parent_form.h"
+#include "documents/source_lists.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+
+namespace documents {
+namespace {
+
+using host::Value;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
+
+// The header values a source hands over.
+struct SourceHeader {
+    Value partner;
+    Value branch;
+    Value memo;
+    bool approved = false;
+};
+
+// Reads the source `number` of `kind` in one statement (the number bound);
+// nullopt when there is no such source of the right kind or the read failed.
+std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, const std::string& kind,
+                                       const std::string& number) {
+    std::string sql;
+    if (kind == "PI") {
+        sql = "SELECT sup_no, branch_no, memo, approve_flag FROM co_t_order_main "
+              "WHERE sheet_no = :n AND trans_no = 'P'";
+    } else if (kind == "RI") {
+        sql = "SELECT cust_no, branch_no, NULL, approve_flag FROM sm_t_salesheet "
+              "WHERE sheet_no = :n";
+    } else if (kind == "RO") {
+        sql = "SELECT supcust_no, branch_no, NULL, approve_flag FROM ic_t_inout_store_master "
+              "WHERE sheet_no = :n AND trans_no = 'A'";
+    } else {
+        return std::nullopt;
+    }
+    std::vector<Value> row;
+    if (sqlca.selectInto(sql, {{"n", Value(number)}}, row) != 0 || row.size() < 4) {
+        return std::nullopt;
+    }
+    return SourceHeader{row[0], row[1], row[2], text(row[3]) == "1"};
+}
+
+// The header column that receives the source's partner.
+const char* partnerColumn(const std::string& kind) { return kind == "RI" ? "customer_no" : "sup_no"; }
+
+bool saved(ic_w_sheet_parent_form& form, long headerRow) {
+    if (upper(form.is_optype) == "MOD") return true;
+    return headerRow > 0 && !text(form.dw_1.grid().getItem(headerRow, "sheet_no")).empty();
+}
+
+// Deletes every line, from the first to the last, as the operator deletes
+// lines: stored ones go to the delete buffer.
+void deleteLines(host::dataview::ResultGrid& lines) {
+    while (lines.rowCount() > 0 && lines.deleteRow(1) == 1) {
+    }
+}
+
+// Drops the lines of dw_2: a saved document's lines are deleted as the
+// operator deletes them (stored ones go to the delete buffer, the next save
+// deletes them); an unsaved document's are discarded.
+void dropLines(ic_w_sheet_parent_form& form, long headerRow) {
+    auto& lines = form.dw_2.grid();
+    if (!saved(form, headerRow)) {
+        lines.reset();
+        return;
+    }
+    deleteLines(lines);
+}
+
+// Purchase receipt: what becomes of the lines already there.
+void settleExistingLines(ic_w_sheet_parent_form& form, long headerRow, bool typed) {
+    auto& lines = form.dw_2.grid();
+    const std::string sheet = text(form.dw_1.grid().getItem(form.dw_1.row(), "sheet_no"));
+    if (!sheet.empty() && lines.rowCount() >= 1) {
+        const int answer = form.messageBox(link_text::overwriteQuestion(typed),
+                                           host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 1);
+        if (answer == 1) deleteLines(lines);
+        return;
+    }
+    dropLines(form, headerRow);
+}
+
+// Header partner and warehouse (and memo) from the source, each code followed
+// by the host's wf_textset; then the lines.
+int applySource(ic_w_sheet_parent_form& form, long row, const std::string& kind,
+                const std::string& number, const SourceHeader& source, bool chosen) {
+    auto& header = form.dw_1.grid();
+    const char* partner = partnerColumn(kind);
+    header.setItem(row, partner, source.partner);
+    form.wf_textset(partner, text(source.partner));
+    header.setItem(row, "branch_no", source.branch);
+    form.wf_textset("branch_no", text(source.branch));
+    if (chosen && kind == "PI") header.setItem(row, "other1", source.memo);
+    if (kind == "RI" || kind == "RO") dropLines(form, row);
+    return kind == "PI" ? wf_po_sheet(form, number) : wf_so_sheet(form, number, kind);
+}
+
+}  // namespace
+
+namespace link_text {
+
+std::string notFound(const std::string& kind, const std::string& number) {
+    if (kind == "PI") return "没有找到此采购单号[" + number + "]，请重新输入！";
+    if (kind == "RI") return "没有找到此销售单号[" + number + "]，请重新输入！";
+    if (kind == "RO") return "没有找到此进货入库单号[" + number + "]，请重新输入！";
+    return {};
+}
+
+std::string notApproved(const std::string& kind, const std::string& number) {
+    if (kind == "PI") return "采购单号[" + number + "]尚未审核，不能引用，请重新输入！";
+    if (kind == "RI") return "销售单号[" + number + "]尚未审核，不能引用，请重新输入！";
+    if (kind == "RO") return "进货入库单号[" + number + "]尚未审核，不能引用，请重新输入！";
+    return {};
+}
+
+std::string overwriteQuestion(bool typed) {
+    return std::string("当前单据已有商品数据存在，是否覆盖？\r\n\r\n是：使用") +
+           (typed ? "当前的" : "选中的") +
+           "订单数据，覆盖当前已存在的商品。\r\n否：继续在当前的商品数据后追加。";
+}
+
+}  // namespace link_text
+
+int linkTypedSource(ic_w_sheet_parent_form& form, long row, const std::string& number) {
+    const std::string kind = upper(form.is_sheettype);
+    if (kind != "PI" && kind != "RI" && kind != "RO") return 0;
+    if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return 0;
+    const auto source = readSource(form.sqlca(), kind, number);
+    if (!source) {
+        form.messageBox(link_text::notFound(kind, number), host::ui::Icon::Exclamation);
+        return 2;
+    }
+    if (!source->approved) {
+        form.messageBox(link_text::notApproved(kind, number), host::ui::Icon::Exclamation);
+        return 2;
+    }
+    if (kind == "PI") settleExistingLines(form, row, true);
+    if (applySource(form, row, kind, number, *source, false) == -1) return 0;
+    form.wf_set_amount();
+    return 0;
+}
+
+bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
+    const std::string kind = upper(form.is_sheettype);
+    if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return false;
+    auto& header = form.dw_1.grid();
+    std::string supplier;
+    if (kind == "PI") {
+        supplier = text(header.getItem(form.dw_1.row(), "sup_no"));
+        const Value stored = form.sqlca().selectValue(
+            "SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :sup",
+            {{"sup", Value(supplier)}});
+        if (form.sqlca().sqlcode() == 0) supplier = text(stored);
+    }
+    const host::Date today = form.context().clock().today();
+    const auto list = sourceList(kind, supplier, sourceListWindow(form.gvar().query_day, today));
+    if (!list) return false;
+    form.gfunc().pub_f_choose_code("通用选择", "grid", list->sql, "sheet_no", "sheet_no", "N",
+                                   list->filter, list->modify);
+    const std::string answer = form.host().message.stringParm;
+    if (answer.empty()) return false;
+    const std::string number = form.gfunc().pub_f_xsubs(answer, "^", 1);
+    // Everything the header takes from the source is read before anything
+    // changes: a source that went away leaves the document as it was.
+    const auto source = readSource(form.sqlca(), kind, number);
+    if (!source) {
+        form.messageBox(link_text::notFound(kind, number), host::ui::Icon::Exclamation);
+        return false;
+    }
+    if (kind == "PI") settleExistingLines(form, row, false);
+    header.setItem(row, "voucher_no", Value(number));
+    return applySource(form, row, kind, number, *source, true) != -1;
+}
+
+}  // namespace documents

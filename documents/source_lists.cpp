@@ -1,0 +1,73 @@
+#include "documents/source_lists.h"
+
+#include <cctype>
+
+namespace documents {
+namespace {
+
+std::string trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string dateCondition(const ListWindow& window) {
+    return "and oper_date >= " + sqlLiteral(window.start) + " and oper_date <= " +
+           sqlLiteral(window.end) + " ";
+}
+
+}  // namespace
+
+std::string sqlLiteral(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\0') continue;  // a NUL would end the statement text early
+        if (c == '\'') out.push_back('\'');
+        out.push_back(c);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+ListWindow sourceListWindow(int queryDay, const host::Date& today) {
+    const int back = queryDay > 0 ? queryDay : 30;
+    return {today.addDays(-back).toString() + " 00:00:00",
+            today.addDays(1).toString() + " 00:00:00"};
+}
+
+std::optional<SourceList> sourceList(std::string_view kind, std::string_view supplier,
+                                     const ListWindow& window) {
+    if (kind == "PI") {
+        const std::string sup = trimmed(supplier);
+        const std::string supCondition =
+            sup.empty() ? "1 = 1" : "sup_no = " + sqlLiteral(supplier);
+        SourceList list;
+        list.sql =
+            "SELECT CASE order_status WHEN '2' THEN '全部进货' WHEN '1' THEN '部分进货' "
+            "ELSE '未进货' END AS order_status1, sheet_no, sup_no, oper_date, total_amount, "
+            "oper_id, valid_date FROM co_t_order_main "
+            "WHERE (approve_flag = '1' and trans_no = 'P') and (" + supCondition + ") " +
+            dateCondition(window);
+        list.filter =
+            "date(valid_date)  >= RelativeDate(today(), -1) and (order_status1 <> '全部进货')";
+        list.modify = "order_status1_t.text='订单状态' sup_no_t.text='供应商' sheet_no.width='600'";
+        return list;
+    }
+    if (kind == "RI") {
+        return SourceList{
+            "SELECT sheet_no, cust_no, oper_date, total_amount, oper_id FROM sm_t_salesheet "
+            "WHERE (approve_flag = '1') " + dateCondition(window),
+            "", ""};
+    }
+    if (kind == "RO") {
+        return SourceList{
+            "SELECT sheet_no, supcust_no, oper_date, total_amount, oper_id FROM "
+            "ic_t_inout_store_master WHERE (approve_flag = '1' and trans_no = 'A') " +
+                dateCondition(window),
+            "", ""};
+    }
+    return std::nullopt;
+}
+
+}  // namespace documents

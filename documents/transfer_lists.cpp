@@ -1,0 +1,70 @@
+#include "documents/transfer_lists.h"
+
+#include <cctype>
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "host/dataview/result_grid.h"
+
+namespace documents {
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Reloads the list of `primary` and lets the list of `other` show its rows.
+void reloadShared(ic_w_sheet_parent_form& form, const char* primary, const char* other) {
+    auto& header = form.dw_1.grid();
+    host::dataview::ResultGrid* mine = header.getChild(primary);
+    host::dataview::ResultGrid* theirs = header.getChild(other);
+    if (!mine) return;  // a failed list ends the step without a message
+    mine->setTransaction(&form.sqlca());
+    mine->retrieve();
+    if (!theirs) return;
+    theirs->setTransaction(&form.sqlca());
+    theirs->shareData(*mine);
+}
+
+}  // namespace
+
+void installTransferLists(ic_w_sheet_parent_form& form) {
+    form.dw_1.onItemFocusChanged = [&form](long row, const std::string& column) {
+        headerItemFocusChanged(form, row, column);
+    };
+    form.dw_1.events().on("ue_ds-synch", [&form] { wf_ds_synch(form); });
+}
+
+long headerItemFocusChanged(ic_w_sheet_parent_form& form, long row, const std::string& column) {
+    if (row < 1) return 0;
+    const std::string name = lower(column);
+    if (upper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
+    if (name == "branch_no") {
+        reloadShared(form, "branch_no", "d_branch_no");
+    } else if (name == "d_branch_no") {
+        reloadShared(form, "d_branch_no", "branch_no");
+    }
+    form.dw_1.uf_make_dddw();
+    return 1;
+}
+
+int wf_ds_synch(ic_w_sheet_parent_form& form) {
+    if (upper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
+    const std::string name = lower(form.dw_1.column());
+    const char* other = name == "branch_no" ? "d_branch_no" : name == "d_branch_no" ? "branch_no" : nullptr;
+    if (!other) return 1;
+    if (host::dataview::ResultGrid* list = form.dw_1.grid().getChild(other)) {
+        list->setTransaction(&form.sqlca());
+        list->retrieve();
+    }
+    return 1;
+}
+
+}  // namespace documents

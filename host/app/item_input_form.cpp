@@ -1,0 +1,211 @@
+#include "host/app/item_input_form.h"
+
+#include <cctype>
+#include <optional>
+
+#include "host/app/host.h"
+#include "host/app/text_helpers.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+#include "host/ui/keys.h"
+#include "host/value/decimal.h"
+
+namespace host::app {
+namespace {
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    return s.substr(b);
+}
+
+// Characters (UTF-8 code points) of `text`.
+size_t characters(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// A price field: null (empty) reads as 0; nullopt when the text is no number.
+std::optional<Decimal> priceOf(const ui::EditMask& field) {
+    if (trimmed(field.text()).empty()) return Decimal();
+    const Value v = field.value();
+    if (v.isNull()) return std::nullopt;
+    return v.toDecimal();
+}
+
+}  // namespace
+
+bi_w_item_input_form::bi_w_item_input_form(ui::Context& context)
+    : ui::Window(context, kClassName, ui::WindowKind::Response),
+      st_item_no(add<ui::StaticText>("st_item_no", "商品编码:")),
+      sle_item_no(add<ui::SingleLineEdit>("sle_item_no")),
+      st_item_subno(add<ui::StaticText>("st_item_subno", "自定义码:")),
+      sle_item_subno(add<ui::SingleLineEdit>("sle_item_subno")),
+      st_item_name(add<ui::StaticText>("st_item_name", "商品名称:")),
+      sle_item_name(add<ui::SingleLineEdit>("sle_item_name")),
+      st_barcode(add<ui::StaticText>("st_barcode", "条码:")),
+      sle_barcode(add<ui::SingleLineEdit>("sle_barcode")),
+      st_unit(add<ui::StaticText>("st_unit", "单位:")),
+      ddlb_unit(add<ui::DropDownListBox>("ddlb_unit")),
+      st_item_size(add<ui::StaticText>("st_item_size", "规格:")),
+      sle_item_size(add<ui::SingleLineEdit>("sle_item_size")),
+      st_price(add<ui::StaticText>("st_price", "进价:")),
+      em_price(add<ui::EditMask>("em_price", ui::EditMask::Type::Number)),
+      st_sale_price(add<ui::StaticText>("st_sale_price", "零售价:")),
+      em_sale_price(add<ui::EditMask>("em_sale_price", ui::EditMask::Type::Number)),
+      st_cls(add<ui::StaticText>("st_cls", "类别:")),
+      ddlb_cls(add<ui::DropDownListBox>("ddlb_cls")),
+      cb_save(add<ui::CommandButton>("cb_save", "保存")),
+      cb_cancel(add<ui::CommandButton>("cb_cancel", "取消")) {
+    setTitle("新增商品");
+    sle_item_no.setLimit(13);
+    sle_item_subno.setLimit(15);
+    sle_item_name.setLimit(40);
+    sle_barcode.setLimit(20);
+    sle_item_size.setLimit(20);
+    ddlb_unit.setEditable(true);
+
+    struct Row {
+        ui::StaticText& label;
+        ui::Control& field;
+    };
+    const Row rows[] = {{st_item_no, sle_item_no},   {st_item_subno, sle_item_subno},
+                        {st_item_name, sle_item_name}, {st_barcode, sle_barcode},
+                        {st_unit, ddlb_unit},        {st_item_size, sle_item_size},
+                        {st_price, em_price},        {st_sale_price, em_sale_price},
+                        {st_cls, ddlb_cls}};
+    int y = 12;
+    int order = 1;
+    for (const Row& r : rows) {
+        r.label.setGeometry({12, y + 2, 80, 20});
+        r.field.setGeometry({96, y, 220, 24});
+        r.field.setTabOrder(order++);
+        y += 30;
+    }
+    cb_save.setGeometry({96, y + 6, 80, 28});
+    cb_save.setDefault(true);
+    cb_save.setTabOrder(order++);
+    cb_cancel.setGeometry({200, y + 6, 80, 28});
+    cb_cancel.setCancel(true);
+    cb_cancel.setTabOrder(order);
+    cb_save.onClicked = [this] { cb_save_clicked(); };
+    cb_cancel.onClicked = [this] { finish(std::string()); };
+}
+
+void bi_w_item_input_form::onOpen(const ui::Message& param) {
+    const std::string code = trimmed(xsubs(param.stringParm, "/", 1));
+    if (characters(code) <= 13) sle_item_no.setText(code);
+    sle_item_subno.setText(code);
+
+    db::Transaction& sqlca = context().sqlca();
+    db::Cursor units = sqlca.declare(
+        "SELECT DISTINCT unit_no FROM bi_t_item_info WHERE unit_no IS NOT NULL AND unit_no <> '' "
+        "ORDER BY unit_no");
+    std::vector<Value> f;
+    if (units.open() == 0) {
+        while (units.fetch(f) == 0) ddlb_unit.addItem(str2str(f[0]));
+        units.close();
+    }
+    db::Cursor classes = sqlca.declare(
+        "SELECT item_clsno, item_clsname FROM bi_t_item_cls WHERE item_flag = '0' "
+        "ORDER BY item_clsno");
+    if (classes.open() == 0) {
+        while (classes.fetch(f) == 0) ddlb_cls.addItem(str2str(f[0]) + " " + str2str(f[1]));
+        classes.close();
+    }
+}
+
+long bi_w_item_input_form::onKey(int keyCode) {
+    if (keyCode == ui::keys::Escape) {
+        finish(std::string());
+        return 1;
+    }
+    return 0;
+}
+
+void bi_w_item_input_form::finish(const std::string& itemNo) {
+    if (context().hasHost()) context().host().message.stringParm = itemNo;
+    closeWithReturn(Value(itemNo));
+}
+
+bool bi_w_item_input_form::check(std::string& itemNo) {
+    itemNo = trimmed(sle_item_no.text());
+    if (itemNo.empty()) {
+        messageBox("商品编码不能为空！", ui::Icon::Exclamation);
+        return false;
+    }
+    if (trimmed(sle_item_name.text()).empty()) {
+        messageBox("商品名称不能为空！", ui::Icon::Exclamation);
+        return false;
+    }
+    if (characters(trimmed(ddlb_unit.text())) > 4) {
+        messageBox("单位最多4个字！", ui::Icon::Exclamation);
+        return false;
+    }
+    const std::optional<Decimal> price = priceOf(em_price);
+    const std::optional<Decimal> salePrice = priceOf(em_sale_price);
+    if (!price || !salePrice || *price < Decimal() || *salePrice < Decimal()) {
+        messageBox("进价和零售价必须是不小于0的数字！", ui::Icon::Exclamation);
+        return false;
+    }
+    db::Transaction& sqlca = context().sqlca();
+    sqlca.selectValue("SELECT item_no FROM bi_t_item_info WHERE item_no = :item",
+                      {{"item", Value(itemNo)}});
+    if (sqlca.sqlcode() == 0) {
+        messageBox("商品编码[" + itemNo + "]已存在！", ui::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+std::string bi_w_item_input_form::write(const std::string& itemNo) {
+    db::Transaction& tx = context().sqlca();
+    if (tx.inTransaction()) tx.rollback();  // nothing half-done may ride along
+    const std::string cls = trimmed(xsubs(ddlb_cls.text(), " ", 1));
+    const auto orNull = [](const std::string& text) {
+        return text.empty() ? Value() : Value(text);
+    };
+    const Decimal price = *priceOf(em_price);
+    const Decimal salePrice = *priceOf(em_sale_price);
+    const std::string barcode = trimmed(sle_barcode.text());
+
+    bool ok = tx.begin() == 0 &&
+              tx.execute("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, "
+                         "item_size, item_clsno, price, base_price, sale_price, display_flag, "
+                         "build_date) VALUES (:item, :subno, :name, :unit, :size, :cls, :price, "
+                         ":price, :sale, '1', :now)",
+                         {{"item", Value(itemNo)},
+                          {"subno", orNull(trimmed(sle_item_subno.text()))},
+                          {"name", Value(trimmed(sle_item_name.text()))},
+                          {"unit", orNull(trimmed(ddlb_unit.text()))},
+                          {"size", orNull(trimmed(sle_item_size.text()))},
+                          {"cls", orNull(cls)},
+                          {"price", Value(price)},
+                          {"sale", Value(salePrice)},
+                          {"now", Value(context().clock().now())}}) == 0;
+    if (ok && !barcode.empty() && barcode != itemNo) {
+        ok = tx.execute("INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) "
+                        "VALUES (:barcode, :item, '1')",
+                        {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == 0;
+    }
+    if (ok && tx.commit() == 0) return std::string();
+    std::string error = tx.sqlerrtext();
+    tx.rollback();
+    return error.empty() ? std::string("?") : error;
+}
+
+void bi_w_item_input_form::cb_save_clicked() {
+    std::string itemNo;
+    if (!check(itemNo)) return;
+    const std::string error = write(itemNo);
+    if (!error.empty()) {
+        messageBox("商品资料保存失败！\r\n" + error, ui::Icon::StopSign);
+        return;
+    }
+    finish(itemNo);
+}
+
+}  // namespace host::app

@@ -1,0 +1,189 @@
+// The count line's item lookup: common start, the item-code path (shared bar
+// code, item code, second bar code, new item), the common end, and the book
+// stock of an item in a warehouse.
+
+#include "stockcheck/item_check.h"
+
+#include <algorithm>
+
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "stockcheck/ic_w_check_form.h"
+#include "stockcheck/item_lookup_steps.h"
+#include "stockcheck/line_texts.h"
+#include "stockcheck/repeated_items.h"
+
+namespace stockcheck {
+
+using host::Decimal;
+using host::Value;
+
+namespace {
+
+std::string str(const Value& v) { return host::app::str2str(v); }
+Decimal dec(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal()); }
+
+// Items listed for a shared bar code: every item carrying it (bar_flag "2")
+// and the item whose own code it is, its code in the bar-code column.
+std::string sharedBarcodeQuery(const std::string& code) {
+    const std::string literal = sqlLiteral(code);
+    return "SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, "
+           "a.item_no AS bi_t_item_info_item_no, a.item_subno AS bi_t_item_info_item_subno, "
+           "a.item_name AS bi_t_item_info_item_name, a.unit_no AS bi_t_item_info_unit_no, "
+           "a.item_size AS bi_t_item_info_item_size, a.base_price AS bi_t_item_info_base_price, "
+           "a.price AS bi_t_item_info_price, a.sale_price AS bi_t_item_info_sale_price "
+           "FROM bi_t_item_multi_barcode b JOIN bi_t_item_info a ON a.item_no = b.item_no "
+           "WHERE b.bar_flag = '2' AND b.item_barcode = " + literal +
+           " UNION "
+           "SELECT a.item_no, a.item_no, a.item_subno, a.item_name, a.unit_no, a.item_size, "
+           "a.base_price, a.price, a.sale_price FROM bi_t_item_info a WHERE a.item_no = " +
+           literal;
+}
+
+// The item-code path; `followed` holds the codes already followed as second
+// bar codes in this lookup, so that a cycle of them ends.
+std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data,
+                             CheckItem& item, const LookupStart& start,
+                             std::vector<std::string>& followed);
+
+// The whole lookup, common start included (a nested lookup runs it again).
+std::string lookup(ic_w_check_form& w, long row, const std::string& column,
+                   const std::string& data, CheckItem& item, std::vector<std::string>& followed) {
+    LookupStart start;
+    w.dw_1.acceptText();
+    const long header = w.dw_1.row();
+    if (w.dw_1.hasGrid() && header >= 1) {
+        start.checkFlag = str(w.dw_1.grid().getItem(header, "check_flag"));
+        w.is_branch_no = str(w.dw_1.grid().getItem(header, "branch_no"));
+    }
+    if (data.empty()) return kLookupNothingToDo;
+    if (column == "item_no") return lookupByItemCode(w, row, data, item, start, followed);
+    if (column == "item_subno" || column == "item_name") {
+        return lookupBySubnoOrName(w, row, column, data, item, start);
+    }
+    return kLookupNothingToDo;
+}
+
+std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data,
+                             CheckItem& item, const LookupStart& start,
+                             std::vector<std::string>& followed) {
+    host::db::Transaction& sqlca = w.sqlca();
+    std::string code = data;
+
+    // One bar code for several items: the operator picks the item.
+    const Value shared = sqlca.selectValue(
+        "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND item_barcode = :code",
+        {{"code", Value(code)}});
+    if (sqlca.sqlcode() == 0 && dec(shared) > Decimal(0)) {
+        w.gfunc().pub_f_choose_code(line_text::kSharedBarcodeTitle, "grid", sharedBarcodeQuery(code),
+                                    "bi_t_item_info_item_no", "bi_t_item_info_item_no", "N", "",
+                                    line_text::kSharedBarcodeHeading);
+        const std::string chosen = w.gfunc().pub_f_xsubs(w.host().message.stringParm, "^", 1);
+        if (chosen.empty()) return kLookupNone;
+        code = chosen;
+    }
+
+    if (const long repeat = findRepeatLine(w, row, code)) {
+        return applyRepeatRule(w, row, repeat, data, RepeatPath::ItemCode, start.checkFlag);
+    }
+
+    const int read = readItemMaster(sqlca, code, item);
+    if (read == 0) {
+        item.stock_qty = w.wf_get_item_stockqty(w.is_branch_no, code);
+        return finishFoundItem(w, item);
+    }
+    if (read == -1) {
+        w.messageBox(line_text::itemReadFailed(code, sqlca.sqlerrtext()), host::ui::Icon::StopSign);
+        return kLookupNone;
+    }
+
+    // A second bar code of one item: the lookup again with that item's code.
+    const Value owner = sqlca.selectValue(
+        "SELECT min(item_no) FROM bi_t_item_multi_barcode WHERE bar_flag = '1' AND item_barcode = :code",
+        {{"code", Value(code)}});
+    const std::string ownerCode = sqlca.sqlcode() == 0 ? str(owner) : std::string();
+    if (!ownerCode.empty()) {
+        followed.push_back(code);
+        if (std::find(followed.begin(), followed.end(), ownerCode) != followed.end()) {
+            w.messageBox(line_text::barcodeCycle(followed.front()), host::ui::Icon::Exclamation);
+            return kLookupNone;
+        }
+        return lookup(w, row, "item_no", ownerCode, item, followed);
+    }
+
+    if (!offerNewItem(w, line_text::newItemByCode(code), code)) return kLookupNone;
+    return lookup(w, row, "item_no", code, item, followed);
+}
+
+}  // namespace
+
+std::string sqlLiteral(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+int readItemMaster(host::db::Transaction& sqlca, const std::string& itemNo, CheckItem& item) {
+    std::vector<Value> f;
+    const int rc = sqlca.selectInto(
+        "SELECT item_no, item_subno, item_name, unit_no, item_size, sale_price, price, "
+        "item_subname, product_area, other1, other2, other3 FROM bi_t_item_info "
+        "WHERE item_no = :item",
+        {{"item", Value(itemNo)}}, f);
+    if (rc != 0) return rc == 100 ? 100 : -1;
+    item.item_no = str(f[0]);
+    item.item_subno = str(f[1]);
+    item.item_name = str(f[2]);
+    item.unit_no = str(f[3]);
+    item.item_size = str(f[4]);
+    item.sale_price = dec(f[5]);
+    item.base_price = dec(f[6]);
+    item.item_subname = str(f[7]);
+    item.product_area = str(f[8]);
+    item.other1 = str(f[9]);
+    item.other2 = str(f[10]);
+    item.other3 = str(f[11]);
+    return 0;
+}
+
+std::string finishFoundItem(ic_w_check_form& w, CheckItem& item) {
+    host::db::Transaction& sqlca = w.sqlca();
+    const Value cost = sqlca.selectValue(
+        "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
+        {{"branch", Value(w.is_branch_no)}, {"item", Value(item.item_no)}});
+    // No row, a null cost price or a failed read: the master's price stays.
+    const Decimal costPrice = sqlca.sqlcode() == 0 ? dec(cost) : Decimal();
+    if (!costPrice.isZero()) item.base_price = costPrice;
+    return kLookupFound;
+}
+
+bool offerNewItem(ic_w_check_form& w, const std::string& question, const std::string& code) {
+    if (w.messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo, 1) != 1) {
+        return false;
+    }
+    w.host().message.stringParm.clear();
+    const Value answer = w.openResponse("bi_w_item_input_form", host::ui::Message(code + "/new"));
+    std::string saved = w.host().message.stringParm;
+    if (saved.empty()) saved = str(answer);
+    return !saved.empty();
+}
+
+std::string ic_w_check_form::wf_item_check(long al_currow, const std::string& as_dwoname,
+                                           const std::string& as_data, CheckItem& item) {
+    std::vector<std::string> followed;
+    return lookup(*this, al_currow, as_dwoname, as_data, item, followed);
+}
+
+Decimal ic_w_check_form::wf_get_item_stockqty(const std::string& as_branchno,
+                                              const std::string& as_itemno) {
+    const Value qty = sqlca().selectValue(
+        "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
+        {{"branch", Value(as_branchno)}, {"item", Value(as_itemno)}});
+    return sqlca().sqlcode() == 0 ? dec(qty) : Decimal();
+}
+
+}  // namespace stockcheck

@@ -1,0 +1,317 @@
+// Linking a source document: purchase orders into receipts (new and saved,
+// overwrite or append, typed or chosen from the list), sales sheets into
+// customer returns, receipts into returns to supplier, numbers that do not
+// exist or are not approved, the list query and its supplier literal.
+
+#include <gtest/gtest.h>
+
+#include <any>
+
+#include "documents/source_link.h"
+#include "documents/source_lists.h"
+#include "form_fixture.h"
+#include "host/app/choose_code.h"
+
+namespace documents::testing {
+namespace {
+
+using host::dataview::Buffer;
+
+class SourceLinkTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        sql("INSERT INTO bi_t_item_info (item_no, item_name, item_subno, item_size, sale_price, "
+            "num1, num2, other3) VALUES ('I003', '商品三', 'S3', '500ml', 9, 12, 1, '箱');");
+    }
+
+    void order(const std::string& sheet, const std::string& sup, const std::string& branch,
+               const std::string& approved = "1", const std::string& operDate = "2026-03-10 08:00:00",
+               const std::string& validDate = "2026-03-31 00:00:00", const std::string& status = "0",
+               const std::string& memo = "订单备注") {
+        sql("INSERT INTO co_t_order_main (sheet_no, trans_no, sup_no, branch_no, memo, "
+            "approve_flag, oper_date, valid_date, order_status, total_amount, oper_id) VALUES ('" +
+            sheet + "', 'P', '" + sup + "', '" + branch + "', '" + memo + "', '" + approved +
+            "', '" + operDate + "', '" + validDate + "', '" + status + "', 100, '0001')");
+    }
+    // Three order lines: I003 with every column, I002 without a quantity, and
+    // an item the master does not know (left out by the join).
+    void orderLines(const std::string& sheet) {
+        sql("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, in_price, "
+            "tax_rate, other1, other2, other3) VALUES "
+            "('" + sheet + "', 'I003', '瓶', 24, 2.5, 0.13, '0.9', '2', '60'), "
+            "('" + sheet + "', 'I002', '个', NULL, 4, 0, NULL, NULL, NULL), "
+            "('" + sheet + "', 'GONE', '个', 1, 1, 0, NULL, NULL, NULL)");
+    }
+    void salesSheet(const std::string& sheet, const std::string& approved = "1") {
+        sql("INSERT INTO sm_t_salesheet (sheet_no, cust_no, branch_no, approve_flag, oper_date, "
+            "total_amount, oper_id) VALUES ('" + sheet + "', 'C001', '000002', '" + approved +
+            "', '2026-03-12 10:00:00', 12, '0001');"
+            "INSERT INTO sm_t_salesheet_detail (sheet_no, item_no, unit_no, sale_qnty, sale_price, "
+            "real_price) VALUES ('" + sheet + "', 'I001', '个', 3, 5, 4)");
+    }
+    std::vector<std::string> items() {
+        std::vector<std::string> out;
+        for (long r = 1; r <= lines().rowCount(); ++r) out.push_back(lines().getItemString(r, "item_no"));
+        return out;
+    }
+    std::string h(const char* column) { return header().getItemString(1, column); }
+    std::string l(long row, const char* column) { return num(lines().getItem(row, column)); }
+};
+
+TEST_F(SourceLinkTest, TypedOrderIntoANewReceiptDropsTypedLinesAndCopiesTheOrder) {
+    order("PO0001", "S001", "000002");
+    orderLines("PO0001");
+    auto& f = openNew("PI");
+    addLine("I001", "1", "2");
+    header().setItem(1, "other1", Value("自己的备注"));
+
+    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO0001"), 0);
+    EXPECT_TRUE(ui_.messageBoxes().empty());  // no question: the receipt is not saved
+    EXPECT_EQ(h("voucher_no"), "PO0001");
+    EXPECT_EQ(h("sup_no"), "S001");
+    EXPECT_EQ(h("branch_no"), "000002");
+    EXPECT_EQ(h("other1"), "自己的备注");  // the typed path leaves the memo
+    EXPECT_EQ(h("t_branch_t"), "一分店");   // the host showed the warehouse name
+
+    ASSERT_EQ(items(), (std::vector<std::string>{"I003", "I002"}));
+    EXPECT_EQ(lines().deletedCount(), 0);
+    EXPECT_EQ(l(1, "in_qty"), "24");
+    EXPECT_EQ(l(1, "orgi_price"), "2.5");
+    EXPECT_EQ(l(1, "sale_price"), "9");
+    EXPECT_EQ(l(1, "sub_amount"), "60");
+    EXPECT_EQ(l(1, "tax"), "0.13");
+    EXPECT_EQ(lines().getItemString(1, "unit_no"), "瓶");
+    EXPECT_EQ(lines().getItemString(1, "item_name"), "商品三");
+    EXPECT_EQ(lines().getItemString(1, "item_subno"), "S3");
+    EXPECT_EQ(lines().getItemString(1, "other1"), "0.9");
+    EXPECT_EQ(lines().getItemString(1, "other2"), "2");
+    EXPECT_EQ(lines().getItemString(1, "other3"), "60");
+    EXPECT_EQ(lines().getItemString(1, "item_other3"), "箱");
+    EXPECT_EQ(l(1, "num1"), "12");
+    EXPECT_EQ(lines().getItem(1, "end_date").toString(), "2026-03-14 10:30:00");
+    EXPECT_EQ(lines().getItemString(1, "sheet_no"), "");
+    EXPECT_EQ(l(2, "sub_amount"), "null");  // no quantity: no amount
+    EXPECT_EQ(lines().getItem(2, "end_date").toString(), "2026-03-14 10:30:00");
+    EXPECT_EQ(f.id_sheet_amount.normalized().toString(), "60");
+}
+
+TEST_F(SourceLinkTest, SavedReceiptOverwriteMovesOldLinesToTheDeleteBuffer) {
+    order("PO0001", "S001", "000002");
+    orderLines("PO0001");
+    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
+    auto& f = open("PI2026030100001/PI");
+    ASSERT_EQ(lines().rowCount(), 2);
+    ui_.answerMessageBox(1, "是：使用当前的订单数据");
+    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO0001"), 0);
+    EXPECT_EQ(ui_.messageBoxes().back().spec.icon, host::ui::Icon::Exclamation);
+    EXPECT_EQ(ui_.messageBoxes().back().spec.buttons, host::ui::Buttons::YesNo);
+    EXPECT_EQ(items(), (std::vector<std::string>{"I003", "I002"}));
+    EXPECT_EQ(lines().deletedCount(), 2);
+    EXPECT_EQ(lines().getItemString(1, "item_no", Buffer::Deleted), "I001");
+}
+
+TEST_F(SourceLinkTest, SavedReceiptAppendKeepsTheOldLines) {
+    order("PO0001", "S001", "000002");
+    orderLines("PO0001");
+    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
+    auto& f = open("PI2026030100001/PI");
+    ui_.answerMessageBox(2, "否：继续在当前的商品数据后追加。");
+    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO0001"), 0);
+    EXPECT_EQ(items(), (std::vector<std::string>{"I001", "I002", "I003", "I002"}));
+    EXPECT_EQ(lines().deletedCount(), 0);
+}
+
+TEST_F(SourceLinkTest, TypedNumbersThatDoNotExistOrAreNotApprovedAreRefused) {
+    order("PO0002", "S001", "000002", "0");
+    orderLines("PO0002");
+    struct Case {
+        const char* kind;
+        const char* number;
+        const char* message;
+    } cases[] = {
+        {"PI", "PO9999", "没有找到此采购单号[PO9999]，请重新输入！"},
+        {"PI", "PO0002", "采购单号[PO0002]尚未审核，不能引用，请重新输入！"},
+        {"RI", "SS9999", "没有找到此销售单号[SS9999]，请重新输入！"},
+        {"RO", "PI9999", "没有找到此进货入库单号[PI9999]，请重新输入！"},
+        // A purchase order number is no purchase receipt.
+        {"RO", "PO0002", "没有找到此进货入库单号[PO0002]，请重新输入！"},
+    };
+    for (const auto& c : cases) {
+        auto& f = openNew(c.kind);
+        addLine("I001", "1", "2");
+        const std::string partnerBefore = h(std::string(c.kind) == "RI" ? "customer_no" : "sup_no");
+        ui_.answerMessageBox(1, c.message);
+        EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", c.number), 2) << c.number;
+        EXPECT_EQ(ui_.messageBoxes().back().spec.text, c.message);
+        EXPECT_EQ(h("voucher_no"), "") << c.number;
+        EXPECT_EQ(h("branch_no"), "000001") << c.number;
+        EXPECT_EQ(h(std::string(c.kind) == "RI" ? "customer_no" : "sup_no"), partnerBefore);
+        EXPECT_EQ(items(), (std::vector<std::string>{"I001"})) << c.number;
+    }
+}
+
+TEST_F(SourceLinkTest, SalesSheetIntoASavedCustomerReturnDeletesTheOldLines) {
+    salesSheet("SS0001");
+    storeDocument("RI2026030100001", "D", "+", "000001", "C001");
+    auto& f = open("RI2026030100001/RI");
+    ASSERT_EQ(lines().rowCount(), 2);
+    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "SS0001"), 0);
+    EXPECT_TRUE(ui_.messageBoxes().empty());  // never a question on a customer return
+    EXPECT_EQ(h("customer_no"), "C001");
+    EXPECT_EQ(h("branch_no"), "000002");
+    EXPECT_EQ(items(), (std::vector<std::string>{"I001"}));
+    // The stored lines will be deleted by the next save, not left beside the new ones.
+    EXPECT_EQ(lines().deletedCount(), 2);
+    EXPECT_EQ(l(1, "in_qty"), "3");
+    EXPECT_EQ(l(1, "orgi_price"), "4");
+    EXPECT_EQ(l(1, "sale_price"), "3");
+    EXPECT_EQ(l(1, "sub_amount"), "12");
+    EXPECT_EQ(l(1, "tax"), "0");  // left at the line view's initial value
+
+    // Saving writes exactly the copied line.
+    ui_.allowDefaultAnswers();
+    f.raiseEvent("ue_save");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"), 1);
+    EXPECT_EQ(text("SELECT item_no FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"), "I001");
+}
+
+TEST_F(SourceLinkTest, ReceiptIntoAReturnToSupplier) {
+    storeDocument("PI2026030100001", "A", "+", "000002", "S001", "1");
+    auto& f = openNew("RO");
+    addLine("I002", "1", "5");
+    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PI2026030100001"), 0);
+    EXPECT_EQ(h("sup_no"), "S001");
+    EXPECT_EQ(h("branch_no"), "000002");
+    EXPECT_EQ(items(), (std::vector<std::string>{"I001", "I002"}));
+    EXPECT_EQ(lines().deletedCount(), 0);  // an unsaved return had nothing stored
+    EXPECT_EQ(l(1, "in_qty"), "4");
+    EXPECT_EQ(l(1, "orgi_price"), "2.5");  // the receipt's price
+    EXPECT_EQ(l(1, "sale_price"), "3");    // the receipt's retail price
+    EXPECT_EQ(l(1, "sub_amount"), "10");
+    EXPECT_EQ(f.id_sheet_amount.normalized().toString(), "20");
+}
+
+TEST_F(SourceLinkTest, OtherKindsTakeTheVoucherAsText) {
+    auto& f = openNew("GI");
+    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO9999"), 0);
+    EXPECT_EQ(h("voucher_no"), "PO9999");
+    EXPECT_TRUE(ui_.messageBoxes().empty());
+}
+
+TEST_F(SourceLinkTest, ChosenOrderFromTheListSetsNumberMemoAndRunsTheClosingSteps) {
+    order("PO0001", "S001", "000002");
+    orderLines("PO0001");
+    order("PO0002", "S001", "000002", "0");                       // not approved
+    order("PO0003", "S001", "000002", "1", "2026-02-01 08:00:00");  // before the window
+    order("PO0004", "S001", "000002", "1", "2026-03-15 00:00:00");  // start of tomorrow: listed
+    order("PO0005", "S002", "000002");                             // another supplier
+    sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES ('S002', 'S', 'b')");
+    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
+    auto& f = open("PI2026030100001/PI");
+    ASSERT_FALSE(f.uo_1.isEnabled(2));
+
+    ui_.answerDialog(Value("PO0001^未进货^S001"), host::app::kChooseCodeDialog);
+    ui_.answerMessageBox(1, "是：使用选中的订单数据");
+    f.dw_1.clickButton(1, "cb_voucher_no");
+
+    ASSERT_EQ(ui_.dialogs().size(), 1u);
+    const auto& request =
+        std::any_cast<const host::app::ChooseCodeRequest&>(ui_.dialogs()[0].param.objectParm);
+    EXPECT_EQ(request.title, "通用选择");
+    EXPECT_EQ(request.style, "grid");
+    EXPECT_EQ(request.keyColumn, "sheet_no");
+    EXPECT_FALSE(request.multiple);
+    EXPECT_EQ(request.filter,
+              "date(valid_date)  >= RelativeDate(today(), -1) and (order_status1 <> '全部进货')");
+    EXPECT_EQ(request.columns, (std::vector<std::string>{"order_status1", "sheet_no", "sup_no",
+                                                         "oper_date", "total_amount", "oper_id",
+                                                         "valid_date"}));
+    std::vector<std::string> listed;
+    for (const auto& r : request.rows) listed.push_back(r[1].toString());
+    EXPECT_EQ(listed, (std::vector<std::string>{"PO0001", "PO0004"}));
+
+    EXPECT_EQ(h("voucher_no"), "PO0001");
+    EXPECT_EQ(h("other1"), "订单备注");
+    EXPECT_EQ(h("branch_no"), "000002");
+    EXPECT_EQ(items(), (std::vector<std::string>{"I003", "I002"}));
+    EXPECT_EQ(lines().deletedCount(), 2);
+    EXPECT_TRUE(f.uo_1.isEnabled(2));
+    EXPECT_EQ(f.id_sheet_amount.normalized().toString(), "60");
+}
+
+TEST_F(SourceLinkTest, CancelledListOrVanishedSourceChangesNothing) {
+    order("PO0001", "S001", "000002");
+    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
+    auto& f = open("PI2026030100001/PI");
+    ui_.answerDialog(Value(""));
+    f.dw_1.clickButton(1, "cb_voucher_no");
+    EXPECT_FALSE(f.uo_1.isEnabled(2));
+
+    // The chosen order was deleted meanwhile: a message, and the header keeps
+    // its partner, warehouse and memo.
+    ui_.answerDialog(Value("PO0404^未进货^S001"));
+    ui_.answerMessageBox(1, "没有找到此采购单号[PO0404]");
+    f.dw_1.clickButton(1, "cb_voucher_no");
+    EXPECT_EQ(h("voucher_no"), "");
+    EXPECT_EQ(h("branch_no"), "000001");
+    EXPECT_EQ(h("sup_no"), "S001");
+    EXPECT_EQ(items(), (std::vector<std::string>{"I001", "I002"}));
+    EXPECT_EQ(lines().deletedCount(), 0);
+    EXPECT_FALSE(f.uo_1.isEnabled(2));
+}
+
+TEST_F(SourceLinkTest, SupplierWithQuoteAndWildcardsSelectsExactlyItsOrders) {
+    sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
+        "('S''%_', 'S', 'q'), ('S''%X', 'S', 'r'), ('S''AB', 'S', 's')");
+    order("PO0001", "S''%_", "000002");
+    order("PO0002", "S''%X", "000002");
+    order("PO0003", "S''AB", "000002");
+    auto& f = openNew("PI");
+    header().setItem(1, "sup_no", Value("S'%_"));
+    ui_.answerDialog(Value(""));
+    f.dw_1.clickButton(1, "cb_voucher_no");
+    ASSERT_EQ(ui_.dialogs().size(), 1u);
+    const auto& request =
+        std::any_cast<const host::app::ChooseCodeRequest&>(ui_.dialogs()[0].param.objectParm);
+    ASSERT_EQ(request.rows.size(), 1u);
+    EXPECT_EQ(request.rows[0][1].toString(), "PO0001");
+}
+
+TEST_F(SourceLinkTest, BlankSupplierListsEveryApprovedOrderOfTheWindow) {
+    order("PO0001", "S001", "000002");
+    order("PO0002", "S002", "000002");
+    const auto list = sourceList("PI", "   ", sourceListWindow(0, *host::Date::parse("2026-03-14")));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(count("SELECT count(*) FROM (" + list->sql + ")"), 2);
+    EXPECT_EQ(sourceListWindow(7, *host::Date::parse("2026-03-14")).start, "2026-03-07 00:00:00");
+    EXPECT_EQ(sourceListWindow(-1, *host::Date::parse("2026-03-14")).start, "2026-02-12 00:00:00");
+    EXPECT_EQ(sourceListWindow(0, *host::Date::parse("2026-03-14")).end, "2026-03-15 00:00:00");
+    EXPECT_FALSE(sourceList("JO", "", sourceListWindow(0, *host::Date::parse("2026-03-14"))));
+}
+
+TEST_F(SourceLinkTest, SalesSheetAndReceiptListsOfferOnlyApprovedSources) {
+    salesSheet("SS0001");
+    salesSheet("SS0002", "0");
+    storeDocument("PI2026030100001", "A", "+", "000002", "S001", "1");
+    storeDocument("PI2026030100002", "A", "+", "000002", "S001", "0");
+    const auto window = sourceListWindow(30, *host::Date::parse("2026-03-14"));
+    EXPECT_EQ(text("SELECT group_concat(sheet_no) FROM (" + sourceList("RI", "", window)->sql + ")"),
+              "SS0001");
+    EXPECT_EQ(text("SELECT group_concat(sheet_no) FROM (" + sourceList("RO", "", window)->sql + ")"),
+              "PI2026030100001");
+}
+
+TEST_F(SourceLinkTest, SupplierButtonOfACustomerReturnChoosesACustomer) {
+    auto& f = openNew("RI");
+    header().setItem(1, "customer_no", Value());
+    ui_.answerDialog(Value("C001^客户一"), "pub_w_choose_supcust");
+    f.dw_1.clickButton(1, "cb_sup_cust");
+    ASSERT_EQ(ui_.dialogs().size(), 1u);
+    EXPECT_EQ(ui_.dialogs()[0].param.stringParm, "通用选择供应商信息");
+    EXPECT_EQ(h("customer_no"), "C001");
+    EXPECT_TRUE(f.uo_1.isEnabled(2));
+}
+
+}  // namespace
+}  // namespace documents::testing

@@ -52,6 +52,38 @@ TEST_F(LineItemTest, ItemCodeBarCodeAndCustomCodeFillTheLine) {
     }
 }
 
+TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
+    sql("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, price) VALUES "
+        "('Q002', '5000', '乙', 1), ('Q001', '5000', '甲', NULL), ('1001', '7000', '编码像自定义码', 1);"
+        "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) VALUES "
+        "('2100000000018', 'Q002', '2'), ('2100000000018', 'Q001', '2'),"
+        "('2100000000025', 'GONE', '1')");
+    host::app::ItemLookup lookup(*sqlca_);
+    using host::app::ItemCodeKind;
+    auto found = [&](const char* code, ItemCodeKind kind) {
+        auto item = lookup.find(code, kind, "000001");
+        return item ? item->item_no : std::string("none");
+    };
+    // A code several items share names the smallest item code.
+    EXPECT_EQ(found("2100000000018", ItemCodeKind::ItemNo), "Q001");
+    EXPECT_EQ(found("5000", ItemCodeKind::ItemNo), "Q001");
+    // A bar code of an item the master no longer has names nothing.
+    EXPECT_EQ(found("2100000000025", ItemCodeKind::ItemNo), "none");
+    EXPECT_EQ(found("", ItemCodeKind::ItemNo), "none");
+    // The column typed into decides which code wins when they overlap.
+    EXPECT_EQ(found("1001", ItemCodeKind::ItemNo), "1001");
+    EXPECT_EQ(found("1001", ItemCodeKind::SubNo), "P001");
+    // Prices: the warehouse's cost price when above 0, else the purchase
+    // price; a null price stays null.
+    auto p001 = lookup.find("P001", ItemCodeKind::ItemNo, "000001");
+    ASSERT_TRUE(p001);
+    EXPECT_EQ(p001->cost_price, dec("1.8"));
+    EXPECT_EQ(p001->item_price, dec("2.7"));
+    EXPECT_FALSE(p001->num1.has_value());
+    EXPECT_EQ(lookup.find("P001", ItemCodeKind::ItemNo, "000002")->cost_price, dec("2"));
+    EXPECT_FALSE(lookup.find("Q001", ItemCodeKind::ItemNo, "")->price.has_value());
+}
+
 TEST_F(LineItemTest, UnknownCodeEmptiesTheItemColumnsAndIsRefused) {
     auto& f = openWithLine("PI");
     ASSERT_EQ(type(1, "item_no", "P001"), 0);

@@ -6,6 +6,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/header_events.h"
 #include "documents/item_choice.h"
+#include "documents/line_arrivals.h"
 #include "host/app/app_env.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
@@ -71,6 +72,7 @@ ic_w_sheet_parent_form::ic_w_sheet_parent_form(host::ui::Context& context)
     };
     installHeaderEvents(*this);
     installItemChoice(*this);
+    installLineArrivals(*this);
 }
 
 std::string ic_w_sheet_parent_form::appEnv(std::string_view key,

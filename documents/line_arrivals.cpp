@@ -1,0 +1,199 @@
+#include "documents/line_arrivals.h"
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "documents/line_cells.h"
+#include "host/app/item_info.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/clock.h"
+
+namespace documents {
+namespace {
+
+using host::Decimal;
+using host::Value;
+using host::app::ItemInfo;
+
+bool outgoing(const std::string& kind) {
+    return kind == "RO" || kind == "IO" || kind == "KO" || kind == "JO";
+}
+
+// The form's copies of what the lookup found.
+void keepItem(ic_w_sheet_parent_form& form, const ItemInfo& item) {
+    form.is_itemno = item.item_no;
+    form.is_subitemno = item.item_subno;
+    form.is_itemname = item.item_name;
+    form.is_itemunit = item.unit_no;
+    form.is_itemsize = item.item_size;
+    form.id_itemprice = item.item_price.value_or(Decimal());
+}
+
+// Descriptive columns and the default expiry date.
+void fillDescription(ic_w_sheet_parent_form& form, LineCells& cells, long row, const ItemInfo& item) {
+    cells.setText(row, "item_subname", item.item_subname);
+    cells.setText(row, "product_area", item.product_area);
+    cells.setText(row, "item_other1", item.other1);
+    cells.setText(row, "item_other2", item.other2);
+    cells.setText(row, "item_other3", item.other3);
+    const int days = form.gvar().item_valid_day;
+    if (days != 0) {
+        const host::Date end = form.context().clock().today().addDays(days);
+        cells.setValue(row, "end_date", Value(host::DateTime{end, host::Time{}}));
+    }
+}
+
+// Runs `work` with the quantity texts written in `mask`.
+template <class F>
+void withNumberMask(ic_w_sheet_parent_form& form, const std::string& mask, F work) {
+    std::string kept = form.gvar().numbermask;
+    form.gvar().numbermask = mask;
+    work();
+    form.gvar().numbermask = kept;
+}
+
+}  // namespace
+
+void installLineArrivals(ic_w_sheet_parent_form& form) {
+    form.events().on("ue_update_detail", [&form] { ue_update_detail(form); });
+    form.dw_2.events().on("ue_itemchanged", [&form] {
+        const long row = form.dw_2.row();
+        const std::string column = form.dw_2.column();
+        if (row < 1 || column.empty()) return;
+        ue_itemchanged(form, row, column, form.dw_2.grid().getItemString(row, column));
+    });
+}
+
+void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& column,
+                    const std::string& data) {
+    if (row < 1 || !form.dw_2.hasGrid() || row > form.dw_2.grid().rowCount()) return;
+    LineEntry& entry = form.lineEntry();
+    LineCells cells(form);
+    const std::string kind = upperText(form.is_sheetcode);
+
+    // Amount refresh, on every event and every kind.
+    cells.setValue(row, "sub_amount", cells.value(row, "c_sub_amount"));
+
+    if (column == "end_date" && entry.checks().expiryDate(data) == 2) return;
+
+    if ((kind == "PI" || kind == "GI" || kind == "RO") &&
+        (column == "in_qty" || column == "orgi_price" || column == "other2" || column == "other3")) {
+        withNumberMask(form, "#0.0000", [&] { entry.arithmetic().applyColumnRule(row, column, data); });
+    }
+
+    if (entry.checks().stockCheckApplies(lowerText(column))) {
+        form.dw_2.acceptText();
+        entry.checks().stockCheck(row);
+        return;
+    }
+
+    ItemInfo item;
+    const std::string answer = form.wf_item_info(column, data, item);
+    if (answer == "0") {
+        cells.setText(row, "item_no", "");
+        cells.setText(row, "item_subno", "");
+        cells.setText(row, "item_name", "");
+        return;
+    }
+    if (answer != "1") return;
+    keepItem(form, item);
+
+    cells.setText(row, "item_name", item.item_name);
+    cells.setText(row, "unit_no", item.unit_no);
+    cells.setText(row, "item_no", item.item_no);
+    cells.setText(row, "item_subno", item.item_subno);
+    cells.setText(row, "item_size", item.item_size);
+    cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
+
+    // The kind's line price; the retail column keeps the item's own retail
+    // price and the dollar rate is left as it was.
+    const Value rate = cells.value(row, "coin_rate");
+    entry.prices().priceLine(row, item);
+    if (cells.has("coin_rate")) cells.setValue(row, "coin_rate", rate);
+    if (kind != "IO") cells.setNumber(row, "sale_price", item.sale_price);
+
+    fillDescription(form, cells, row, item);
+    cells.setValue(row, "sub_amount", cells.value(row, "orgi_price"));
+
+    if (kind == "IO") entry.wf_get_stock("item_no", form.is_itemno, row);
+
+    if (outgoing(kind) && form.gvar().stock_check) {
+        form.wf_check_qnty(cells.header("branch_no", 1), cells.text(row, "item_no"),
+                           cells.number(row, "in_qty").value_or(Decimal()));
+        return;
+    }
+
+    if ((kind == "PI" || kind == "RO") && cells.setting("pisheet_specform") == "pi_book") {
+        const auto r = cells.number(row, "other1");
+        if (positive(r) && *r < Decimal(1)) {
+            cells.setNumber(row, "orgi_price", times(item.sale_price, r));
+        }
+    }
+}
+
+void ue_update_detail(ic_w_sheet_parent_form& form) {
+    if (!form.dw_2.hasGrid()) return;
+    auto& lines = form.dw_2.grid();
+    LineEntry& entry = form.lineEntry();
+    LineCells cells(form);
+
+    // The row: the last one when it has no item yet, else a new one.
+    long row = lines.rowCount();
+    if (row >= 1) {
+        form.is_itemno = cells.text(row, "item_no");
+        if (!form.is_itemno.empty()) row = lines.insertRow(0);
+    } else {
+        row = lines.insertRow(0);
+    }
+    if (row < 1) return;
+    form.dw_2.scrollToRow(row);
+    form.dw_2.setRow(row);
+
+    ItemInfo item;
+    const std::string answer = form.wf_item_info("item_no", form.is_import_itemno, item);
+    if (answer == "0" || answer == "2") return;
+    if (answer == "1") {
+        keepItem(form, item);
+        cells.setText(row, "item_name", item.item_name);
+        cells.setText(row, "unit_no", item.unit_no);
+        cells.setText(row, "item_no", item.item_no);
+        cells.setText(row, "item_subno", item.item_subno);
+        cells.setText(row, "item_size", item.item_size);
+        cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
+
+        const auto& gvar = form.gvar();
+        if (form.is_sheettype == "IO") {
+            cells.setNumber(row, "base_price",
+                            entry.prices().transferPrice(gvar.remove_pricetype, item, false));
+            cells.setNumber(row, "orgi_price",
+                            entry.prices().transferPrice(gvar.remove_pricetype1, item, true));
+        } else if (form.is_sheettype == "RI") {
+            cells.setNumber(row, "orgi_price", item.item_price);
+        } else if (form.is_sheettype == "GI") {
+            cells.setNumber(row, "orgi_price", Decimal(0));
+        } else {
+            cells.setNumber(row, "orgi_price", item.price);
+        }
+        if (form.is_sheettype != "IO") cells.setNumber(row, "sale_price", item.sale_price);
+        fillDescription(form, cells, row, item);
+
+        cells.setValue(row, "sub_amount", cells.value(row, "orgi_price"));
+        form.wf_update_item(row, "in_qty", form.il_check_qty);
+
+        const std::string kind = upperText(form.is_sheetcode);
+        if (outgoing(kind) && gvar.stock_check) {
+            // The item found, not the code handed over (which may be a bar
+            // code or a custom code).
+            form.wf_check_qnty(cells.header("branch_no", 1), form.is_itemno, form.il_check_qty);
+        }
+        if (kind == "PI" || kind == "GI" || kind == "RO" || kind == "RI") {
+            const Decimal f = positive(item.num1) ? *item.num1 : Decimal(1);
+            const auto amount = cells.number(row, "c_sub_amount");
+            cells.setText(row, "other2",
+                          LineCells::masked(over(form.il_check_qty, f, 8), gvar.numbermask));
+            cells.setText(row, "other3", LineCells::masked(amount, gvar.moneymask));
+        }
+    }
+    cells.setValue(row, "sub_amount", cells.value(row, "c_sub_amount"));
+    form.wf_set_amount();
+}
+
+}  // namespace documents

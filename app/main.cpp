@@ -23,12 +23,18 @@
 #include "app/register_windows.h"
 #include "gui/login_dialog.h"
 #include "gui/main_frame.h"
+#include "gui/dialog_choose_code.h"
+#include "gui/dialog_item_choose.h"
+#include "gui/dialog_supcust.h"
 #include "gui/operators.h"
 #include "gui/qt_text.h"
 #include "gui/qt_ui_port.h"
+#include "gui/report_screen.h"
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
 #include "host/ui/window_registry.h"
@@ -140,7 +146,8 @@ int main(int argc, char** argv) {
         {"db", "The database file (created when missing).", "PATH"},
         {"demo", "Create the demo database at --db when it does not exist."},
         {"init-db", "Create the database and its first operator, then exit."},
-        {"open", "Open a window at start: CLASS or CLASS:PARAM.", "CLASS[:PARAM]"},
+        {"open", "Open a window at start: CLASS or CLASS:PARAM (report:NAME[/ARG...] for a report).",
+         "CLASS[:PARAM]"},
         {"operator", "Log in as this operator (with --password or JXC_PASSWORD).", "CODE"},
         {"password", "The operator's password (JXC_PASSWORD works too).", "PASSWORD"},
         {"name", "Name of the first operator (--init-db).", "NAME"},
@@ -172,6 +179,9 @@ int main(int argc, char** argv) {
         fail(error);
         return 1;
     }
+    gui::registerChooseCodeDialog(ui.dialogs(), [&clock = session->context().clock()] { return clock.now(); });
+    gui::registerSupcustDialog(ui.dialogs(), session->sqlca());
+    gui::registerItemChooseDialog(ui.dialogs(), session->sqlca());
     if (demo && (!existed || !gui::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca()) != 0) return 1;
     }
@@ -217,6 +227,7 @@ int main(int argc, char** argv) {
         if (registry.contains(entry.className)) menu.push_back({entry.menu, entry.title, entry.className, entry.param});
     gui::MainFrame frame(session->frame(), menu);
     frame.setWindowTitle(toQ(host.gvar.apptitle));
+    gui::installReportMenu(frame, *session);
     ui.setParentWidget(&frame);
     std::string branchName = session->sqlca()
                                  .selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
@@ -233,7 +244,13 @@ int main(int argc, char** argv) {
         const std::string className = fromQ(colon < 0 ? spec : spec.left(colon));
         const std::string param = colon < 0 ? std::string() : fromQ(spec.mid(colon + 1));
         QString openError;
-        if (!frame.openWindow(className, param, screenshot.isEmpty() ? nullptr : &openError) &&
+        // "report:NAME[/arg/...]" opens the report screen on that report.
+        if (className == "report") {
+            if (!gui::openReportScreen(frame, *session, param, &openError)) {
+                fail(fromQ(openError));
+                status = 1;
+            }
+        } else if (!frame.openWindow(className, param, screenshot.isEmpty() ? nullptr : &openError) &&
             !openError.isEmpty()) {
             fail(fromQ(openError));
             status = 1;

@@ -1,0 +1,31 @@
+#pragma once
+// ReportModel: a report layout as a table model. A single heading row is the
+// table's header; several (the column group titles of a cross table above
+// the labels) come first as rows of their own; group and total lines are bold on a tinted background;
+// suppressed repeats are blank; numbers align right.
+
+#include <QAbstractTableModel>
+
+#include "host/dataview/report_layout.h"
+
+namespace gui {
+
+class ReportModel : public QAbstractTableModel {
+public:
+    explicit ReportModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    void setReport(host::dataview::ReportLayout layout);
+    const host::dataview::ReportLayout& report() const { return layout_; }
+    // Heading rows shown as the first rows of the table (0 when the header shows them).
+    int headingRows() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    host::dataview::ReportLayout layout_;
+};
+
+}  // namespace gui

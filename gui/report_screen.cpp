@@ -1,0 +1,319 @@
+#include "gui/report_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/busy_cursor.h"
+#include "gui/main_frame.h"
+#include "gui/qt_text.h"
+#include "gui/report_model.h"
+#include "gui/report_print.h"
+#include "gui/session.h"
+#include "host/dataview/registry.h"
+#include "host/dataview/report_export.h"
+#include "host/dataview/report_layout.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+
+namespace gui {
+
+using host::dataview::ArgumentType;
+
+std::vector<ReportChoice> reportChoices(const Session& session) {
+    std::vector<ReportChoice> out;
+    for (const auto& name : session.views().names()) {
+        auto def = session.views().find(name);
+        if (!def) continue;
+        if (def->style != host::dataview::Style::Report && def->name.rfind("ic_d_report_", 0) != 0) continue;
+        out.push_back({def->name, def->title});
+    }
+    std::sort(out.begin(), out.end(), [](const ReportChoice& a, const ReportChoice& b) { return a.name < b.name; });
+    return out;
+}
+
+ReportScreen::ReportScreen(Session& session, QWidget* parent)
+    : QWidget(parent), session_(session), choices_(reportChoices(session)) {
+    setWindowTitle(QStringLiteral("报表查询"));
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("报表：")));
+    reports_ = new QComboBox;
+    reports_->setObjectName(QStringLiteral("reports"));
+    for (const auto& c : choices_)
+        reports_->addItem(toQ(c.title.empty() ? c.name : c.title + "  (" + c.name + ")"), toQ(c.name));
+    bar->addWidget(reports_, 1);
+    auto* form = new QWidget;
+    arguments_ = new QFormLayout(form);
+    arguments_->setContentsMargins(0, 0, 0, 0);
+    auto* argumentBox = new QHBoxLayout;
+    argumentBox->addWidget(form);
+    argumentBox->addStretch(1);
+
+    auto button = [&](const char* text, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(text));
+        b->setObjectName(QString::fromUtf8(name));
+        bar->addWidget(b);
+        return b;
+    };
+    QPushButton* query = button("查询", "retrieve");
+    QPushButton* preview = button("打印预览", "preview");
+    QPushButton* print = button("打印", "print");
+    QPushButton* csv = button("导出CSV", "export_csv");
+    QPushButton* xlsx = button("导出Excel", "export_xlsx");
+    gbk_ = new QCheckBox(QStringLiteral("CSV用GBK编码"));
+    gbk_->setToolTip(QStringLiteral("供较旧的电子表格程序打开"));
+    bar->addWidget(gbk_);
+    top->addLayout(bar);
+    top->addLayout(argumentBox);
+
+    model_ = new ReportModel(this);
+    view_ = new QTableView;
+    view_->setModel(model_);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->verticalHeader()->setVisible(false);
+    view_->verticalHeader()->setDefaultSectionSize(22);
+    view_->setWordWrap(false);
+    top->addWidget(view_, 1);
+    status_ = new QLabel;
+    top->addWidget(status_);
+
+    connect(reports_, &QComboBox::currentIndexChanged, this, [this] { buildArguments(); });
+    connect(query, &QPushButton::clicked, this, [this] {
+        QString error;
+        if (!retrieve(&error)) QMessageBox::warning(this, windowTitle(), error);
+    });
+    auto needRows = [this] {
+        if (grid_) return true;
+        QMessageBox::information(this, windowTitle(), QStringLiteral("请先查询报表。"));
+        return false;
+    };
+    connect(preview, &QPushButton::clicked, this, [this, needRows] {
+        if (needRows()) previewReport(*grid_, this);
+    });
+    connect(print, &QPushButton::clicked, this, [this, needRows] {
+        if (needRows()) printReportDialog(*grid_, this);
+    });
+    connect(csv, &QPushButton::clicked, this, [this, needRows] {
+        if (needRows()) exportCsv();
+    });
+    connect(xlsx, &QPushButton::clicked, this, [this, needRows] {
+        if (needRows()) exportXlsx();
+    });
+    buildArguments();
+}
+
+ReportScreen::~ReportScreen() = default;
+
+bool ReportScreen::selectReport(const std::string& name) {
+    int at = reports_->findData(toQ(name));
+    if (at < 0) return false;
+    reports_->setCurrentIndex(at);
+    buildArguments();
+    return true;
+}
+
+void ReportScreen::buildArguments() {
+    while (arguments_->rowCount() > 0) arguments_->removeRow(0);
+    argumentEdits_.clear();
+    const QString name = reports_->currentData().toString();
+    if (name.isEmpty()) return;
+    auto def = session_.views().find(fromQ(name));
+    if (!def) return;
+    const QDate today = [&] {
+        host::Date d = session_.context().hasClock() ? session_.context().clock().today()
+                                                     : host::ui::SystemClock().today();
+        return QDate(d.year, d.month, d.day);
+    }();
+    int dates = 0;
+    for (const auto& a : def->arguments) {
+        QWidget* edit = nullptr;
+        if (a.type == ArgumentType::Date || a.type == ArgumentType::DateTime) {
+            auto* date = new QDateEdit(dates++ == 0 ? QDate(today.year(), today.month(), 1) : today);
+            date->setCalendarPopup(true);
+            date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            edit = date;
+        } else {
+            auto* line = new QLineEdit;
+            if (a.type == ArgumentType::String) {
+                // Report texts are patterns: "%" takes every value.
+                line->setText(QStringLiteral("%"));
+            } else {
+                line->setValidator(new QDoubleValidator(line));
+            }
+            edit = line;
+        }
+        edit->setObjectName(toQ(a.name));
+        QString label = toQ(a.name);
+        if (qobject_cast<QDateEdit*>(edit)) label = dates == 1 ? QStringLiteral("起始日期") : QStringLiteral("截止日期");
+        edit->setToolTip(toQ(a.name));
+        arguments_->addRow(label, edit);
+        argumentEdits_.push_back(edit);
+    }
+}
+
+void ReportScreen::setArguments(const std::vector<std::string>& texts) {
+    for (size_t i = 0; i < texts.size() && i < argumentEdits_.size(); ++i) {
+        if (auto* date = qobject_cast<QDateEdit*>(argumentEdits_[i])) {
+            QDate d = QDate::fromString(toQ(texts[i]).left(10), QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid()) date->setDate(d);
+        } else if (auto* line = qobject_cast<QLineEdit*>(argumentEdits_[i])) {
+            line->setText(toQ(texts[i]));
+        }
+    }
+}
+
+bool ReportScreen::retrieve(QString* error) {
+    BusyCursor busy;
+    auto fail = [&](const QString& text) {
+        if (error) *error = text;
+        status_->setText(text);
+        return false;
+    };
+    const std::string name = fromQ(reports_->currentData().toString());
+    std::string problem;
+    auto def = session_.views().find(name, &problem);
+    if (!def) return fail(toQ(problem));
+    auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &session_.views());
+    if (!grid->setDefinition(def, &problem)) return fail(toQ(problem));
+    grid->setTransaction(&session_.sqlca());
+    if (session_.context().hasClock()) {
+        const host::ui::Clock* clock = &session_.context().clock();
+        grid->setClock([clock] { return clock->now(); });
+    }
+    std::vector<host::Value> args;
+    int dates = 0;
+    for (size_t i = 0; i < def->arguments.size() && i < argumentEdits_.size(); ++i) {
+        const auto& a = def->arguments[i];
+        if (auto* date = qobject_cast<QDateEdit*>(argumentEdits_[i])) {
+            QDate d = date->date();
+            host::Date day{d.year(), d.month(), d.day()};
+            if (a.type == ArgumentType::Date) {
+                args.emplace_back(day);
+            } else {
+                // A range runs from the first moment of its first day to the last of its last.
+                const bool last = dates++ > 0;
+                args.emplace_back(host::DateTime{day, last ? host::Time{23, 59, 59} : host::Time{0, 0, 0}});
+            }
+        } else if (auto* line = qobject_cast<QLineEdit*>(argumentEdits_[i])) {
+            args.emplace_back(fromQ(line->text()));
+        }
+    }
+    host::dataview::retrieveDropDowns(*grid, &problem);
+    if (grid->retrieve(args) < 0) return fail(QStringLiteral("查询失败：") + toQ(grid->lastError()));
+    grid_ = std::move(grid);
+    showLayout();
+    return true;
+}
+
+void ReportScreen::showLayout() {
+    view_->clearSpans();
+    model_->setReport(host::dataview::buildReportLayout(*grid_));
+    const auto& layout = model_->report();
+    view_->horizontalHeader()->setVisible(model_->headingRows() == 0);
+    for (int r = 0; r < model_->headingRows(); ++r) {
+        int c = 0;
+        for (const auto& h : layout.headings[static_cast<size_t>(r)]) {
+            if (h.span > 1) view_->setSpan(r, c, 1, h.span);
+            c += h.span;
+        }
+    }
+    view_->resizeColumnsToContents();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        view_->setColumnWidth(c, std::min(view_->columnWidth(c) + 12, 260));
+    setWindowTitle(QStringLiteral("报表查询 - ") + toQ(layout.title));
+    if (parentWidget()) parentWidget()->setWindowTitle(windowTitle());
+    status_->setText(QStringLiteral("共 %1 行").arg(grid_->rowCount()));
+}
+
+void ReportScreen::exportCsv() {
+    const auto& layout = model_->report();
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), toQ(layout.title) + ".csv",
+                                                QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    host::dataview::CsvOptions options;
+    if (gbk_->isChecked()) options.encoding = host::dataview::CsvEncoding::Gbk;
+    std::string error;
+    if (!host::dataview::writeReportCsv(layout, fromQ(path), options, &error))
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("导出失败：") + toQ(error));
+}
+
+void ReportScreen::exportXlsx() {
+    const auto& layout = model_->report();
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), toQ(layout.title) + ".xlsx",
+                                                QStringLiteral("Excel (*.xlsx)"));
+    if (path.isEmpty()) return;
+    std::string error;
+    if (!host::dataview::writeReportXlsx(layout, fromQ(path), &error))
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("导出失败：") + toQ(error));
+}
+
+ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& spec, QString* error) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t slash = spec.find('/', start);
+        parts.push_back(spec.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    auto* screen = new ReportScreen(session);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    if (!parts[0].empty() && !screen->selectReport(parts[0])) {
+        if (error) *error = QStringLiteral("无此报表：") + toQ(parts[0]);
+        delete screen;
+        return nullptr;
+    }
+    QMdiSubWindow* sub = frame.mdiArea()->addSubWindow(screen);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(screen->windowTitle());
+    sub->showMaximized();
+    if (!parts[0].empty()) {
+        screen->setArguments(std::vector<std::string>(parts.begin() + 1, parts.end()));
+        if (!screen->retrieve(error)) return nullptr;
+    }
+    return screen;
+}
+
+void installReportMenu(MainFrame& frame, Session& session) {
+    auto* menu = new QMenu(QStringLiteral("报表(&R)"), &frame);
+    menu->setObjectName(QStringLiteral("reports"));
+    QAction* open = menu->addAction(QStringLiteral("报表查询(&Q)..."));
+    QObject::connect(open, &QAction::triggered, &frame, [&frame, &session] { openReportScreen(frame, session, {}); });
+    menu->addSeparator();
+    for (const auto& c : reportChoices(session)) {
+        QAction* a = menu->addAction(toQ(c.title.empty() ? c.name : c.title));
+        a->setToolTip(toQ(c.name));
+        const std::string name = c.name;
+        QObject::connect(a, &QAction::triggered, &frame, [&frame, &session, name] {
+            QString error;
+            if (!openReportScreen(frame, session, name, &error) && !error.isEmpty())
+                QMessageBox::warning(&frame, frame.windowTitle(), error);
+        });
+    }
+    // Before the window menu, the last one.
+    QList<QAction*> menus = frame.menuBar()->actions();
+    if (menus.isEmpty()) frame.menuBar()->addMenu(menu);
+    else frame.menuBar()->insertMenu(menus.back(), menu);
+}
+
+}  // namespace gui

@@ -1,0 +1,79 @@
+#pragma once
+// ReportScreen: the host's report screen. The operator chooses a report
+// definition by title and name (every definition of style report and the
+// ic_d_report_* ones), enters its retrieval arguments (dates with a calendar
+// pop-up, texts as line edits), and sees the result laid out with its groups
+// and totals; it prints with a preview and exports to CSV (UTF-8 or GBK) and
+// to an .xlsx workbook.
+
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QCheckBox;
+class QFormLayout;
+class QLabel;
+class QTableView;
+
+namespace host::dataview {
+class ResultGrid;
+}
+
+namespace gui {
+
+class MainFrame;
+class ReportModel;
+class Session;
+
+// A report the screen offers.
+struct ReportChoice {
+    std::string name;
+    std::string title;
+};
+// The report definitions found in the session's views, by name.
+std::vector<ReportChoice> reportChoices(const Session& session);
+
+class ReportScreen : public QWidget {
+public:
+    explicit ReportScreen(Session& session, QWidget* parent = nullptr);
+    ~ReportScreen() override;
+
+    // Chooses the report; false when it is not one of the choices.
+    bool selectReport(const std::string& name);
+    // Argument texts in the definition's order (dates "yyyy-mm-dd").
+    void setArguments(const std::vector<std::string>& texts);
+    // Retrieves and shows the report; false and `error` when it fails.
+    bool retrieve(QString* error = nullptr);
+
+    const ReportModel& model() const { return *model_; }
+    QTableView* view() const { return view_; }
+
+private:
+    void buildArguments();
+    void showLayout();
+    void exportCsv();
+    void exportXlsx();
+
+    Session& session_;
+    std::vector<ReportChoice> choices_;
+    QComboBox* reports_;
+    QFormLayout* arguments_;
+    std::vector<QWidget*> argumentEdits_;
+    QCheckBox* gbk_;
+    QTableView* view_;
+    QLabel* status_;
+    ReportModel* model_;
+    std::unique_ptr<host::dataview::ResultGrid> grid_;
+};
+
+// Opens the report screen in the frame; `spec` is "" or "NAME" or
+// "NAME/arg1/arg2...", which retrieves at once. nullptr and `error` when the
+// report is unknown or its retrieve fails.
+ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& spec, QString* error = nullptr);
+
+// Adds the report menu ("报表") to the frame's menu bar.
+void installReportMenu(MainFrame& frame, Session& session);
+
+}  // namespace gui

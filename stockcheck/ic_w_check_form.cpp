@@ -69,6 +69,8 @@ ic_w_check_form::ic_w_check_form(host::ui::Context& context)
     // The toolbar's spare commands run the window's events at once.
     uo_1.events().on("ue_other2", [this] { raiseEvent("ue_update"); });
     uo_1.events().on("ue_other3", [this] { raiseEvent("ue_other3"); });
+    // The header's warehouse change and its three buttons.
+    wireHeader();
     // Count lines: item-changed, import, item choice, posted tab.
     wireLineEntry();
 }

@@ -104,6 +104,15 @@ public:
     // and its commands refuse to run.
     bool notcheckRunning() const { return ib_notcheck_running_; }
 
+    // --- missed items and header (missed_items.cpp, check_header.cpp) -------------
+    // The missed-items pass: -1 no batch or warehouse (after the message) or a
+    // list that could not be read, 0 not confirmed, 1 ran (to its end or until
+    // ib_interrupt was set).
+    int wf_notcheck_item();
+    // Looks every line up again for the header's (new) warehouse and writes
+    // its book stock; 0 without lines, 1 done.
+    int wf_branch_change(const std::string& as_branch);
+
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt.
     std::optional<host::Value> variable(std::string_view name) const override;
@@ -121,6 +130,8 @@ protected:
     // Save and approve commands (check_save.cpp, check_approve.cpp).
     void ue_save() override;
     void ue_approve() override;
+    // Refuses to close while the missed-items pass runs (and asks it to stop).
+    long onCloseQuery() override;
 
 private:
     // The line grid's item-changed, ue_itemchanged, ue_update_detail,
@@ -139,6 +150,12 @@ private:
     bool hasPendingChanges() const;
     // check_lock_way.cpp: "pd_lockway" is "pd_autolock" (its default).
     bool autoLockWay() const;
+    // check_header.cpp: the header grid's item-changed and button clicks.
+    void wireHeader();
+    int headerItemChanged(long row, const std::string& column, const std::string& data);
+    void headerButtonClicked(long row, const std::string& button);
+    // missed_items.cpp: the window's state while the pass runs.
+    class NotcheckRun;
     bool ib_notcheck_running_ = false;
     // Stores the stock lock flag; a message when the store refuses it.
     void putStockLock(const char* value);

@@ -23,6 +23,9 @@
 #include "app/register_windows.h"
 #include "gui/login_dialog.h"
 #include "gui/main_frame.h"
+#include "gui/dialog_choose_code.h"
+#include "gui/dialog_item_choose.h"
+#include "gui/dialog_supcust.h"
 #include "gui/operators.h"
 #include "gui/qt_text.h"
 #include "gui/qt_ui_port.h"
@@ -30,6 +33,7 @@
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
+#include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
 #include "host/ui/window_registry.h"
@@ -174,6 +178,9 @@ int main(int argc, char** argv) {
         fail(error);
         return 1;
     }
+    gui::registerChooseCodeDialog(ui.dialogs(), [&clock = session->context().clock()] { return clock.now(); });
+    gui::registerSupcustDialog(ui.dialogs(), session->sqlca());
+    gui::registerItemChooseDialog(ui.dialogs(), session->sqlca());
     if (demo && (!existed || !gui::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca()) != 0) return 1;
     }

@@ -1,0 +1,49 @@
+#pragma once
+// The item choice "bi_w_item_choose": the operator searches the item master
+// by code, bar code, custom code, name or mnemonic (optionally only the
+// supplier's items), picks one or several items, and OK adds them to the grid
+// handed over in the pub_s_dwobject. The answer: the added item codes joined
+// by "|", "" when none was added.
+
+#include <QDialog>
+
+#include "gui/dialog_registry.h"
+#include "host/app/item_choose.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+
+namespace host::db {
+class Transaction;
+}
+
+namespace gui {
+
+class ItemChooseDialog : public QDialog {
+public:
+    ItemChooseDialog(host::db::Transaction& sqlca, host::app::pub_s_dwobject target,
+                     QWidget* parent = nullptr);
+    // The codes of the picked rows, in table order.
+    std::vector<std::string> picked() const;
+    // Adds the picked items to the target grid; the dialog's answer.
+    std::string addPicked();
+    QLineEdit* searchBox() const { return search_; }
+    QComboBox* searchBy() const { return by_; }
+
+private:
+    void refresh();
+
+    host::db::Transaction& sqlca_;
+    host::app::pub_s_dwobject target_;
+    std::vector<host::app::ItemRow> rows_;
+    QComboBox* by_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QCheckBox* supplierOnly_ = nullptr;
+    QTableWidget* table_ = nullptr;
+};
+
+void registerItemChooseDialog(DialogRegistry& dialogs, host::db::Transaction& sqlca);
+
+}  // namespace gui

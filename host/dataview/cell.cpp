@@ -27,19 +27,6 @@ std::optional<Cell> numberCell(const Decimal& d, Arena& arena) {
     return Cell::makeBigDecimal(units, n.scale(), arena);
 }
 
-std::optional<Time> timeOf(const Value& v) {
-    switch (v.type()) {
-        case ValueType::Time: return v.time();
-        case ValueType::DateTime: return v.dateTime().time;
-        case ValueType::String: {
-            if (auto t = Time::parse(v.str())) return t;
-            if (auto dt = DateTime::parse(v.str())) return dt->time;
-            return std::nullopt;
-        }
-        default: return std::nullopt;
-    }
-}
-
 }  // namespace
 
 int64_t microsOf(const DateTime& dt) {
@@ -160,7 +147,7 @@ std::optional<Cell> toCell(const Value& value, const ColumnType& type, Arena& ar
         }
         case ColumnType::Time: {
             if (value.type() == ValueType::String && value.str().empty()) return Cell();
-            auto t = timeOf(value);
+            auto t = value.toTime();
             if (!t) return std::nullopt;
             return Cell::makeInt(Cell::TimeOfDay, microsOfTime(*t));
         }

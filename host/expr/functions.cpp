@@ -39,41 +39,6 @@ std::optional<Decimal> decimalOf(const Value& v) {
     return v.toDecimal();
 }
 
-std::optional<Date> dateOf(const Value& v) {
-    switch (v.type()) {
-        case ValueType::Date: return v.date();
-        case ValueType::DateTime: return v.dateTime().date;
-        case ValueType::String: {
-            if (auto d = Date::parse(v.str())) return d;
-            if (auto dt = DateTime::parse(v.str())) return dt->date;
-            return std::nullopt;
-        }
-        default: return std::nullopt;
-    }
-}
-
-std::optional<DateTime> dateTimeOf(const Value& v) {
-    switch (v.type()) {
-        case ValueType::Date: return DateTime{v.date(), Time{}};
-        case ValueType::DateTime: return v.dateTime();
-        case ValueType::String: return DateTime::parse(v.str());
-        default: return std::nullopt;
-    }
-}
-
-std::optional<Time> timeOf(const Value& v) {
-    switch (v.type()) {
-        case ValueType::Time: return v.time();
-        case ValueType::DateTime: return v.dateTime().time;
-        case ValueType::String: {
-            if (auto t = Time::parse(v.str())) return t;
-            if (auto dt = DateTime::parse(v.str())) return dt->time;
-            return std::nullopt;
-        }
-        default: return std::nullopt;
-    }
-}
-
 // Text to number: blank text is 0, text that is not a number gives null.
 std::optional<Decimal> numberOf(const Value& v) {
     if (v.type() == ValueType::String) {
@@ -386,15 +351,15 @@ Value fnDate(const Args& a) {
         }
         return Value(Date{static_cast<int>(*y), static_cast<int>(*m), static_cast<int>(*d)});
     }
-    auto d = dateOf(a[0]);
+    auto d = a[0].toDate();
     return d ? Value(*d) : Value();
 }
 
 Value fnDateTime(const Args& a) {
-    auto dt = dateTimeOf(a[0]);
+    auto dt = a[0].toDateTime();
     if (!dt) return Value();
     if (a.size() > 1) {
-        auto t = timeOf(a[1]);
+        auto t = a[1].toTime();
         if (!t) return Value();
         dt->time = *t;
     }
@@ -408,45 +373,45 @@ Value fnTime(const Args& a) {
         if (!h || !m || !s || *h < 0 || *h > 23 || *m < 0 || *m > 59 || *s < 0 || *s > 59) return Value();
         return Value(Time{static_cast<int>(*h), static_cast<int>(*m), static_cast<int>(*s), 0});
     }
-    auto t = timeOf(a[0]);
+    auto t = a[0].toTime();
     return t ? Value(*t) : Value();
 }
 
 Value fnYear(const Args& a) {
-    auto d = dateOf(a[0]);
+    auto d = a[0].toDate();
     return d ? Value(int64_t{d->year}) : Value();
 }
 Value fnMonth(const Args& a) {
-    auto d = dateOf(a[0]);
+    auto d = a[0].toDate();
     return d ? Value(int64_t{d->month}) : Value();
 }
 Value fnDay(const Args& a) {
-    auto d = dateOf(a[0]);
+    auto d = a[0].toDate();
     return d ? Value(int64_t{d->day}) : Value();
 }
 Value fnHour(const Args& a) {
-    auto t = timeOf(a[0]);
+    auto t = a[0].toTime();
     return t ? Value(int64_t{t->hour}) : Value();
 }
 Value fnMinute(const Args& a) {
-    auto t = timeOf(a[0]);
+    auto t = a[0].toTime();
     return t ? Value(int64_t{t->minute}) : Value();
 }
 Value fnSecond(const Args& a) {
-    auto t = timeOf(a[0]);
+    auto t = a[0].toTime();
     return t ? Value(int64_t{t->second}) : Value();
 }
 
 Value fnRelativeDate(const Args& a) {
-    auto d = dateOf(a[0]);
+    auto d = a[0].toDate();
     auto n = integerOf(a[1]);
     if (!d || !n || *n > 3'000'000 || *n < -3'000'000) return Value();
     return Value(d->addDays(*n));
 }
 
 Value fnDaysAfter(const Args& a) {
-    auto from = dateOf(a[0]);
-    auto to = dateOf(a[1]);
+    auto from = a[0].toDate();
+    auto to = a[1].toDate();
     if (!from || !to) return Value();
     return Value(Date::daysBetween(*from, *to));
 }
@@ -458,9 +423,9 @@ Value fnRelativeTime(const Args& a) {
     auto n = integerOf(a[1]);
     if (!n || *n > 100'000'000'000 || *n < -100'000'000'000) return Value();
     if (v.type() == ValueType::DateTime || v.type() == ValueType::Date) {
-        return Value(dateTimeOf(v)->addSeconds(*n));
+        return Value(v.toDateTime()->addSeconds(*n));
     }
-    auto t = timeOf(v);
+    auto t = v.toTime();
     if (!t) return Value();
     // A time of day stays within the day.
     int64_t s = std::min<int64_t>(std::max<int64_t>(secondsOfDay(*t) + *n, 0), 86399);
@@ -470,24 +435,24 @@ Value fnRelativeTime(const Args& a) {
 Value fnSecondsAfter(const Args& a) {
     Value x = a[0], y = a[1];
     if (x.type() == ValueType::Time || y.type() == ValueType::Time) {
-        auto t1 = timeOf(x), t2 = timeOf(y);
+        auto t1 = x.toTime(), t2 = y.toTime();
         if (!t1 || !t2) return Value();
         return Value(secondsOfDay(*t2) - secondsOfDay(*t1));
     }
-    auto d1 = dateTimeOf(x), d2 = dateTimeOf(y);
+    auto d1 = x.toDateTime(), d2 = y.toDateTime();
     if (!d1 || !d2) return Value();
     return Value(DateTime::secondsBetween(*d1, *d2));
 }
 
 Value fnDayNumber(const Args& a) {
-    auto d = dateOf(a[0]);
+    auto d = a[0].toDate();
     return d ? Value(int64_t{d->dayOfWeek()}) : Value();
 }
 
 Value fnDayName(const Args& a) {
     static constexpr const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
                                             "Thursday", "Friday", "Saturday"};
-    auto d = dateOf(a[0]);
+    auto d = a[0].toDate();
     return d ? Value(names[(d->dayOfWeek() - 1) % 7]) : Value();
 }
 

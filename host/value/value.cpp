@@ -61,6 +61,20 @@ std::optional<Date> Value::toDate() const {
     }
 }
 
+std::optional<Time> Value::toTime() const {
+    switch (type()) {
+    case ValueType::Time: return time();
+    case ValueType::DateTime: return dateTime().time;
+    case ValueType::String: {
+        if (auto t = Time::parse(str())) return t;
+        auto dt = DateTime::parse(str());
+        if (!dt) return std::nullopt;
+        return dt->time;
+    }
+    default: return std::nullopt;
+    }
+}
+
 std::optional<bool> Value::toBool() const {
     switch (type()) {
     case ValueType::Boolean: return boolean();

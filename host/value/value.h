@@ -56,6 +56,9 @@ public:
     std::optional<int64_t> toInteger() const;   // decimals truncate toward zero
     std::optional<DateTime> toDateTime() const; // dates give midnight
     std::optional<Date> toDate() const;
+    // Times, the time of a date-time, text "hh:mm[:ss[.ffffff]]" or a
+    // date-time text (a date alone gives midnight); dates give nullopt.
+    std::optional<Time> toTime() const;
     std::optional<bool> toBool() const;         // numbers: non-zero is true
 
     // Text of the value: "" for null, decimals in their shortest plain form,

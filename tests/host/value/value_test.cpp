@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -72,6 +74,38 @@ TEST(ValueConversionTest, FromStringsAndBetweenKinds) {
     EXPECT_EQ(Value(d("0.01")).toBool(), true);
     EXPECT_EQ(Value("TRUE").toBool(), true);
     EXPECT_FALSE(Value("maybe").toBool());
+}
+
+// Dates and times from every kind the grid and the expression functions pass.
+TEST(ValueConversionTest, DatesAndTimesFromEachKind) {
+    struct Case {
+        Value value;
+        std::optional<std::string> date;  // toDate()
+        std::optional<std::string> time;  // toTime()
+    };
+    const Case cases[] = {
+        {Value(Date{2024, 3, 5}), "2024-03-05", std::nullopt},
+        {Value(Time{8, 9, 10, 0}), std::nullopt, "08:09:10"},
+        {Value(DateTime{Date{2024, 3, 5}, Time{23, 59, 1, 0}}), "2024-03-05", "23:59:01"},
+        {Value(" 2024/03/05 "), "2024-03-05", "00:00:00"},
+        {Value("2024.03.05"), "2024-03-05", "00:00:00"},
+        {Value("20240305"), "2024-03-05", "00:00:00"},
+        {Value("2024-03-05T10:11"), "2024-03-05", "10:11:00"},
+        {Value(" 10:11:12.5 "), std::nullopt, "10:11:12"},
+        {Value("24:00:00"), std::nullopt, std::nullopt},
+        {Value("2024-03-05 25:00"), std::nullopt, std::nullopt},
+        {Value(""), std::nullopt, std::nullopt},
+        {Value(), std::nullopt, std::nullopt},
+        {Value(20240305), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString());
+        auto date = c.value.toDate();
+        auto time = c.value.toTime();
+        EXPECT_EQ(date ? std::optional(date->toString()) : std::nullopt, c.date);
+        EXPECT_EQ(time ? std::optional(time->toString()) : std::nullopt, c.time);
+    }
+    EXPECT_EQ(Value(" 10:11:12.5 ").toTime()->microsecond, 500000);
 }
 
 TEST(ValueConversionTest, Text) {

@@ -1,25 +1,15 @@
 #pragma once
-// Session: everything a running program holds for its windows - the
-// database transaction, the data view definitions, the clock, the ini
-// settings, the host services, the context and the frame - wired together
-// once at start.
+// Session: the desktop program's running session - the shared wiring of the
+// database, the definitions, the ini settings, the host services, the
+// context and the frame (host::app::Session) over the wall clock and the
+// program's UI port.
 
 #include <memory>
 #include <string>
 
-namespace host::db {
-class Transaction;
-}
-namespace host::dataview {
-class Registry;
-}
-namespace host::app {
-class Host;
-}
+#include "host/app/session.h"
+
 namespace host::ui {
-class Context;
-class Frame;
-class IniFile;
 class SystemClock;
 class UiPort;
 class WindowRegistry;
@@ -27,11 +17,7 @@ class WindowRegistry;
 
 namespace gui {
 
-struct SessionOptions {
-    std::string database;   // SQLite file (created when missing)
-    std::string viewsRoot;  // folder holding views/ with the definitions
-    std::string iniPath;    // settings file; "" for jxc.ini next to the database
-};
+using SessionOptions = host::app::SessionOptions;
 
 class Session {
 public:
@@ -41,23 +27,17 @@ public:
                                          const host::ui::WindowRegistry& windows, std::string* error);
     ~Session();
 
-    host::db::Transaction& sqlca() const { return *tx_; }
-    host::app::Host& host() const { return *host_; }
-    host::ui::Context& context() const { return *context_; }
-    host::ui::Frame& frame() const { return *frame_; }
-    host::dataview::Registry& views() const { return *views_; }
-    const SessionOptions& options() const { return options_; }
+    host::db::Transaction& sqlca() const { return session_->sqlca(); }
+    host::app::Host& host() const { return session_->host(); }
+    host::ui::Context& context() const { return session_->context(); }
+    host::ui::Frame& frame() const { return session_->frame(); }
+    const host::dataview::Registry& views() const { return session_->views(); }
+    const SessionOptions& options() const { return session_->options(); }
 
 private:
     Session() = default;
-    SessionOptions options_;
-    std::unique_ptr<host::db::Transaction> tx_;
-    std::unique_ptr<host::dataview::Registry> views_;
     std::unique_ptr<host::ui::SystemClock> clock_;
-    std::unique_ptr<host::ui::IniFile> ini_;
-    std::unique_ptr<host::app::Host> host_;
-    std::unique_ptr<host::ui::Context> context_;
-    std::unique_ptr<host::ui::Frame> frame_;
+    std::unique_ptr<host::app::Session> session_;  // after the clock: goes first
 };
 
 }  // namespace gui

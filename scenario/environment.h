@@ -7,23 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "host/app/session.h"
 #include "host/value/datetime.h"
 
-namespace host::db {
-class Transaction;
-}
-namespace host::dataview {
-class Registry;
-}
-namespace host::app {
-class Host;
-}
 namespace host::ui {
-class Context;
 class FixedClock;
-class Frame;
-class IniFile;
-class WindowRegistry;
 }  // namespace host::ui
 
 namespace scenario {
@@ -43,13 +31,13 @@ public:
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
 
-    host::db::Transaction& sqlca() const { return *tx_; }
+    host::db::Transaction& sqlca() const { return session_->sqlca(); }
     ScenarioUi& ui() const { return *ui_; }
     host::ui::FixedClock& clock() const { return *clock_; }
-    host::ui::IniFile& ini() const { return *ini_; }
-    host::app::Host& host() const { return *host_; }
-    host::ui::Context& context() const { return *context_; }
-    host::ui::Frame& frame() const { return *frame_; }
+    host::ui::IniFile& ini() const { return session_->ini(); }
+    host::app::Host& host() const { return session_->host(); }
+    host::ui::Context& context() const { return session_->context(); }
+    host::ui::Frame& frame() const { return session_->frame(); }
     const host::ui::WindowRegistry& windows() const { return windows_; }
     const std::string& folder() const { return folder_; }
 
@@ -58,13 +46,9 @@ private:
 
     const host::ui::WindowRegistry& windows_;
     std::string folder_;
-    std::unique_ptr<host::db::Transaction> tx_;
     std::unique_ptr<ScenarioUi> ui_;
     std::unique_ptr<host::ui::FixedClock> clock_;
-    std::unique_ptr<host::ui::IniFile> ini_;
-    std::unique_ptr<host::app::Host> host_;
-    std::unique_ptr<host::ui::Context> context_;
-    std::unique_ptr<host::ui::Frame> frame_;
+    std::unique_ptr<host::app::Session> session_;
 };
 
 }  // namespace scenario

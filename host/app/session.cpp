@@ -1,0 +1,74 @@
+#include "host/app/session.h"
+
+#include <filesystem>
+
+#include "host/app/host.h"
+#include "host/dataview/registry.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+#include "host/ui/frame.h"
+#include "host/ui/ini_file.h"
+#include "host/ui/window_registry.h"
+#include "schema/schema.h"
+
+namespace host::app {
+
+Session::~Session() {
+    // The frame's windows go before the context, the host and the database
+    // they use.
+    frame_.reset();
+    context_.reset();
+    host_.reset();
+}
+
+std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::Clock& clock,
+                                       ui::UiPort& ui, const ui::WindowRegistry& windows,
+                                       std::string* error) {
+    std::unique_ptr<Session> s(new Session());
+    s->options_ = options;
+    std::string why;
+    db::Transaction::Options dbOptions;
+    dbOptions.wal = options.wal;
+    s->tx_ = db::Transaction::open(options.database, dbOptions, &why);
+    if (!s->tx_) {
+        if (error) *error = "无法打开数据库 " + options.database + "：" + why;
+        return nullptr;
+    }
+    if (schema::create(*s->tx_) != 0) {
+        if (error) *error = "无法建立数据库结构：" + s->tx_->sqlerrtext();
+        return nullptr;
+    }
+    std::string ini = options.iniPath;
+    if (ini.empty()) ini = (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
+    s->ini_ = std::make_unique<ui::IniFile>(ini);
+    if (options.views) {
+        s->views_ = options.views;
+    } else {
+        s->ownViews_ = std::make_unique<dataview::Registry>(options.viewsRoot);
+        s->views_ = s->ownViews_.get();
+    }
+    s->host_ = std::make_unique<Host>(*s->tx_, clock, s->ini_.get(), &ui);
+    s->context_ = std::make_unique<ui::Context>();
+    db::Transaction* tx = s->tx_.get();
+    const dataview::Registry* views = s->views_;
+    const ui::Clock* clockp = &clock;
+    s->context_->setTransaction(tx)
+        .setUi(&ui)
+        .setClock(&clock)
+        .setIni(s->ini_.get())
+        .setHost(s->host_.get())
+        .setAppTitle(s->host_->gvar.apptitle)
+        .setGridFactory([tx, views, clockp](const std::string& name) -> std::unique_ptr<dataview::ResultGrid> {
+            auto grid = std::make_unique<dataview::ResultGrid>(nullptr, views);
+            if (!grid->setDefinition(name)) return nullptr;
+            grid->setTransaction(tx);
+            grid->setClock([clockp] { return clockp->now(); });
+            return grid;
+        });
+    s->frame_ = std::make_unique<ui::Frame>(*s->context_, windows);
+    return s;
+}
+
+}  // namespace host::app

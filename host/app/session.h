@@ -1,0 +1,76 @@
+#pragma once
+// Session: what a running program holds for its windows - the database
+// transaction over a file with the whole schema, the data view definitions,
+// the ini settings, the host services, the context and the frame - wired
+// together once. The clock and the UI port belong to the caller: the desktop
+// program passes the wall clock and its Qt port, the scenario runner a fixed
+// clock and its scripted UI.
+
+#include <memory>
+#include <string>
+
+namespace host::db {
+class Transaction;
+}
+namespace host::dataview {
+class Registry;
+}
+namespace host::ui {
+class Clock;
+class Context;
+class Frame;
+class IniFile;
+class UiPort;
+class WindowRegistry;
+}  // namespace host::ui
+
+namespace host::app {
+
+class Host;
+
+struct SessionOptions {
+    std::string database;   // SQLite file (created when missing)
+    std::string viewsRoot;  // folder holding views/ with the definitions
+    std::string iniPath;    // settings file; "" for jxc.ini next to the database
+    // Definitions already read and shared with other sessions; when set,
+    // viewsRoot is not used. It must outlive the session.
+    const dataview::Registry* views = nullptr;
+    // Write-ahead journal; a single short-lived connection is set up quicker
+    // without it.
+    bool wal = true;
+};
+
+class Session {
+public:
+    // Opens the database and creates the schema where it is missing. nullptr
+    // and `error` when the file cannot be opened or the schema not created.
+    // `clock`, `ui` and `windows` must outlive the session.
+    static std::unique_ptr<Session> open(const SessionOptions& options, const ui::Clock& clock,
+                                         ui::UiPort& ui, const ui::WindowRegistry& windows,
+                                         std::string* error);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    db::Transaction& sqlca() const { return *tx_; }
+    const dataview::Registry& views() const { return *views_; }
+    ui::IniFile& ini() const { return *ini_; }
+    Host& host() const { return *host_; }
+    ui::Context& context() const { return *context_; }
+    ui::Frame& frame() const { return *frame_; }
+    const SessionOptions& options() const { return options_; }
+
+private:
+    Session() = default;
+
+    SessionOptions options_;
+    std::unique_ptr<db::Transaction> tx_;
+    std::unique_ptr<dataview::Registry> ownViews_;  // when not given in the options
+    const dataview::Registry* views_ = nullptr;
+    std::unique_ptr<ui::IniFile> ini_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<ui::Context> context_;
+    std::unique_ptr<ui::Frame> frame_;
+};
+
+}  // namespace host::app

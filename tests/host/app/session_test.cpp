@@ -1,0 +1,114 @@
+// The session every program runs its windows in: a database file with the
+// schema, the definitions, the ini file and the host, all reached through one
+// context and one frame.
+
+#include "host/app/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/app/host.h"
+#include "host/dataview/registry.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+#include "host/ui/frame.h"
+#include "host/ui/ini_file.h"
+#include "host/ui/scripted_ui.h"
+#include "host/ui/window_registry.h"
+#include "schema/schema.h"
+
+namespace host::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) / (std::string("host_app_session_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        options_.database = (dir_ / "jxc.db").string();
+        options_.viewsRoot = JXC_SOURCE_DIR;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::unique_ptr<Session> open(std::string* error = nullptr) {
+        return Session::open(options_, clock_, ui_, windows_, error);
+    }
+
+    fs::path dir_;
+    SessionOptions options_;
+    ui::FixedClock clock_{*DateTime::parse("2026-01-05 09:00:00")};
+    ui::ScriptedUi ui_;
+    ui::WindowRegistry windows_;
+};
+
+TEST_F(SessionTest, WiresTheContextOverANewDatabaseWithTheSchema) {
+    std::string error;
+    auto session = open(&error);
+    ASSERT_TRUE(session) << error;
+
+    Value version = session->sqlca().selectValue("SELECT max(version) FROM sys_t_schema_version");
+    EXPECT_EQ(version.toInteger(), schema::kVersion);
+    EXPECT_EQ(session->ini().path(), (dir_ / "jxc.ini").string());
+    EXPECT_EQ(session->host().gvar.initfile, (dir_ / "jxc.ini").string());
+    EXPECT_EQ(session->views().root(), JXC_SOURCE_DIR);
+
+    ui::Context& context = session->context();
+    EXPECT_EQ(&context.sqlca(), &session->sqlca());
+    EXPECT_EQ(&context.ui(), &ui_);
+    EXPECT_EQ(&context.clock(), &clock_);
+    EXPECT_EQ(&context.ini(), &session->ini());
+    EXPECT_EQ(&context.host(), &session->host());
+    EXPECT_EQ(&context.frame(), &session->frame());
+    EXPECT_EQ(context.appTitle(), session->host().gvar.apptitle);
+
+    auto grid = context.makeGrid("ic_d_check_form_master");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->transaction(), &session->sqlca());
+    EXPECT_FALSE(context.makeGrid("no_such_view"));
+}
+
+TEST_F(SessionTest, TakesTheGivenIniFileAndSharedDefinitionsAndReopensTheDatabase) {
+    const dataview::Registry shared(JXC_SOURCE_DIR);
+    options_.views = &shared;
+    options_.viewsRoot = "/nowhere";
+    options_.iniPath = (dir_ / "settings.ini").string();
+    options_.wal = false;
+    ASSERT_TRUE(open());  // creates the schema; the second open finds it
+    std::string error;
+    auto session = open(&error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_EQ(&session->views(), &shared);
+    EXPECT_EQ(session->ini().path(), options_.iniPath);
+    EXPECT_TRUE(session->context().makeGrid("ic_d_check_form_master"));
+}
+
+TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
+    options_.database = (dir_ / "missing" / "jxc.db").string();
+    std::string error;
+    EXPECT_FALSE(open(&error));
+    EXPECT_NE(error.find(options_.database), std::string::npos) << error;
+
+    options_.database = (dir_ / "newer.db").string();
+    {
+        auto tx = db::Transaction::open(options_.database);
+        ASSERT_TRUE(tx);
+        ASSERT_EQ(schema::create(*tx), 0);
+        ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v", {{":v", Value(schema::kVersion + 1)}}), 0);
+        ASSERT_EQ(tx->commit(), 0);
+    }
+    error.clear();
+    EXPECT_FALSE(open(&error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace host::app

@@ -1,0 +1,146 @@
+// The report screen over a small flow: the reports it offers, a grouped
+// report and a cross table opened by name with their arguments, the end date
+// taken to its last moment, printing into a PDF, and the report menu.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QTableView>
+#include <filesystem>
+
+#include "app/register_windows.h"
+#include "gui/main_frame.h"
+#include "gui/report_model.h"
+#include "gui/report_print.h"
+#include "gui/report_screen.h"
+#include "gui/session.h"
+#include "host/db/transaction.h"
+#include "host/ui/scripted_ui.h"
+#include "host/ui/window_registry.h"
+#include "tests/gui/gui_test_env.h"
+#include "tests/host/dataview/report_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReportScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gui::testing::application();
+        dir_ = fs::temp_directory_path() / ("jxc_report_screen_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        app::registerWindows(registry_);
+        gui::SessionOptions options;
+        options.database = (dir_ / "flow.db").string();
+        options.viewsRoot = JXC_SOURCE_DIR;
+        std::string error;
+        session_ = gui::Session::open(options, ui_, registry_, &error);
+        ASSERT_TRUE(session_) << error;
+        ASSERT_EQ(session_->sqlca().executeScript(report_test::kFlow), 0) << session_->sqlca().sqlerrtext();
+        if (session_->sqlca().inTransaction()) {
+            ASSERT_EQ(session_->sqlca().commit(), 0);
+        }
+        frame_ = std::make_unique<gui::MainFrame>(session_->frame(), std::vector<gui::MenuEntry>{});
+    }
+    void TearDown() override {
+        frame_.reset();
+        session_.reset();
+        fs::remove_all(dir_);
+    }
+
+    // The texts of one model row, trailing blanks left out.
+    static std::vector<std::string> rowTexts(const gui::ReportModel& model, int row) {
+        std::vector<std::string> out;
+        for (int c = 0; c < model.columnCount(); ++c)
+            out.push_back(model.data(model.index(row, c), Qt::DisplayRole).toString().toStdString());
+        while (!out.empty() && out.back().empty()) out.pop_back();
+        return out;
+    }
+
+    fs::path dir_;
+    host::ui::WindowRegistry registry_;
+    host::ui::ScriptedUi ui_;
+    std::unique_ptr<gui::Session> session_;
+    std::unique_ptr<gui::MainFrame> frame_;
+};
+
+TEST_F(ReportScreenTest, OffersTheReportDefinitionsByTitle) {
+    auto choices = gui::reportChoices(*session_);
+    std::vector<std::string> names;
+    for (const auto& c : choices) names.push_back(c.name);
+    for (const char* name : {"ic_d_report_branch_io_detail", "ic_d_report_branch_io_total", "ic_d_report_stock_detail",
+                             "ic_d_report_sheet_browse", "ic_d_report_deploy_total"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "ic_d_trans_code_ds_info"), names.end());
+    for (const auto& c : choices) {
+        if (c.name == "ic_d_report_stock_detail") {
+            EXPECT_EQ(c.title, "库存台账");
+        }
+    }
+}
+
+TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTheEndDay) {
+    QString error;
+    // The count gain at 18:00 on the end day counts.
+    auto* screen = gui::openReportScreen(*frame_, *session_, "ic_d_report_itemin_detail/2024-03-01/2024-03-05", &error);
+    ASSERT_TRUE(screen) << error.toStdString();
+    const auto& model = screen->model();
+    EXPECT_EQ(model.headingRows(), 0);
+    EXPECT_TRUE(screen->view()->horizontalHeader()->isVisibleTo(screen));
+    ASSERT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(rowTexts(model, 0), (std::vector<std::string>{"6901", "饼干"}));
+    EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(rowTexts(model, 8), (std::vector<std::string>{"", "", "", "", "", "28", "", "112"}));
+    EXPECT_EQ(rowTexts(model, 9), (std::vector<std::string>{"", "", "", "", "", "", "合计：", "137"}));
+    // Suppressed repeats are blank; numbers align right.
+    EXPECT_EQ(rowTexts(model, 5)[0], "");
+    EXPECT_TRUE(model.data(model.index(5, 5), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("商品编码"));
+
+    // Printing into a PDF paints its pages.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = QString::fromStdString((dir_ / "report.pdf").string());
+    printer.setOutputFileName(pdf);
+    auto grid = views_test::openGrid("ic_d_report_itemin_detail", session_->sqlca());
+    ASSERT_TRUE(grid);
+    ASSERT_GT(grid->retrieve({host::Value(*host::DateTime::parse("2024-03-01 00:00:00")),
+                              host::Value(*host::DateTime::parse("2024-03-31 23:59:59"))}),
+              0);
+    EXPECT_EQ(gui::printReport(*grid, printer), 1);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
+
+TEST_F(ReportScreenTest, CrossTableShowsItsGroupTitlesAboveTheLabels) {
+    QString error;
+    auto* screen = gui::openReportScreen(*frame_, *session_, "ic_d_report_branch_io_total/2024-03-01/2024-03-31", &error);
+    ASSERT_TRUE(screen) << error.toStdString();
+    const auto& model = screen->model();
+    ASSERT_EQ(model.headingRows(), 2);
+    EXPECT_FALSE(screen->view()->horizontalHeader()->isVisibleTo(screen));
+    EXPECT_EQ(rowTexts(model, 0), (std::vector<std::string>{"", "", "项目:[-]出库", "", "", "项目:[+]入库", "", "",
+                                                            "项目:[-]出库"}));
+    EXPECT_EQ(screen->view()->columnSpan(0, 2), 3);
+    EXPECT_EQ(rowTexts(model, 1)[2], "数量");
+    EXPECT_EQ(rowTexts(model, 3)[0], "总仓 小计：");
+    EXPECT_EQ(rowTexts(model, model.rowCount() - 1).back(), "246.1");
+}
+
+TEST_F(ReportScreenTest, UnknownReportIsRefusedAndTheMenuOffersReports) {
+    QString error;
+    EXPECT_FALSE(gui::openReportScreen(*frame_, *session_, "ic_d_report_nothing", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("ic_d_report_nothing")));
+    gui::installReportMenu(*frame_, *session_);
+    QStringList titles;
+    for (QAction* a : frame_->menuBar()->actions()) titles << a->text();
+    const int reports = static_cast<int>(titles.indexOf(QStringLiteral("报表(&R)")));
+    ASSERT_GE(reports, 0);
+    EXPECT_EQ(reports, titles.size() - 2);  // just before the window menu
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/grid_model.h"
+#include "gui/layout_objects.h"
 #include "gui/qt_text.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/grid_control.h"
@@ -46,19 +47,10 @@ FreeformView::FreeformView(host::ui::GridControl& control, QWidget* parent)
     for (const auto& object : def.objects) {
         if (isLabelObject(def, object)) continue;
         if (object.kind == ObjectKind::Text && object.band == "header" && !title_) {
-            title_ = new QLabel(toQ(object.text), this);
-            title_->setObjectName(toQ(object.name));
-            title_->setAlignment(Qt::AlignCenter);
-            QFont f = title_->font();
-            f.setBold(true);
-            f.setPointSizeF(f.pointSizeF() * 1.4);
-            title_->setFont(f);
+            title_ = makeTitleLabel(object, 1.4, this);
         } else if (object.kind == ObjectKind::Button) {
             if (!buttonRow) buttonRow = new QHBoxLayout();
-            // A button without a text is a chooser next to a field.
-            auto* button = new QPushButton(object.text.empty() ? QStringLiteral("…") : toQ(object.text), this);
-            button->setObjectName(toQ(object.name));
-            button->setToolTip(toQ(object.name));
+            QPushButton* button = makeObjectButton(object, this);
             const std::string name = object.name;
             connect(button, &QPushButton::clicked, this, [this, name] {
                 if (!control_) return;

@@ -12,6 +12,7 @@
 
 #include "gui/choice_delegate.h"
 #include "gui/grid_model.h"
+#include "gui/layout_objects.h"
 #include "gui/qt_text.h"
 #include "gui/window_view.h"
 #include "host/dataview/result_grid.h"
@@ -119,19 +120,10 @@ void GridView::buildObjects() {
     for (const auto& object : def.objects) {
         if (isLabelObject(def, object)) continue;
         if (object.kind == ObjectKind::Text && object.band == "header" && !title_) {
-            title_ = new QLabel(toQ(object.text), this);
-            title_->setObjectName(toQ(object.name));
-            title_->setAlignment(Qt::AlignCenter);
-            QFont f = title_->font();
-            f.setBold(true);
-            f.setPointSizeF(f.pointSizeF() * 1.3);
-            title_->setFont(f);
+            title_ = makeTitleLabel(object, 1.3, this);
         } else if (object.kind == ObjectKind::Button) {
             if (!buttons_) buttons_ = new QHBoxLayout();
-            // A button without a text is a chooser next to a field.
-            auto* button = new QPushButton(object.text.empty() ? QStringLiteral("…") : toQ(object.text), this);
-            button->setObjectName(toQ(object.name));
-            button->setToolTip(toQ(object.name));
+            QPushButton* button = makeObjectButton(object, this);
             const std::string name = object.name;
             connect(button, &QPushButton::clicked, this, [this, name] {
                 if (!control_) return;

@@ -31,7 +31,7 @@ const std::vector<FrameCommand>& frameCommands() {
         {"审核", "", {"ue_approve"}, true},
         {"删除", "", {"ue_delsheet", "ue_delete"}, true},
         {"选商品", "F2", {"ue_other2"}, true},
-        {"导入", "", {"ue_update_detail", "ue_update"}, true},
+        {"导入", "", {"ue_import", "ue_update_detail", "ue_update"}, true},
         {"打印", "Ctrl+P", {"ue_print"}, true},
         {"排序", "", {"ue_sort"}, true},
         {"查找", "Ctrl+F", {"ue_query", "ue_find"}, true},

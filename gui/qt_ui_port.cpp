@@ -138,6 +138,13 @@ std::optional<std::string> QtUiPort::fileSaveDialog(const std::string& title, co
     return fromQ(path);
 }
 
+std::optional<std::string> QtUiPort::fileOpenDialog(const std::string& title, const std::string& filter) {
+    ArrowWhileModal arrow(hourglass_);
+    QString path = QFileDialog::getOpenFileName(parent_, toQ(title), QString(), toQ(qtFilter(filter)));
+    if (path.isEmpty()) return std::nullopt;
+    return fromQ(path);
+}
+
 void QtUiPort::progressInit(const std::string& title, long maximum) {
     if (!progress_) {
         progress_ = new QProgressDialog(parent_);

@@ -1,7 +1,8 @@
 #pragma once
-// QtUiPort: the UI port of the desktop program. Message boxes, the file-save
-// dialog, the progress indicator, the hourglass, pop-up menus and response
-// windows are real Qt widgets; host dialogs come from a DialogRegistry.
+// QtUiPort: the UI port of the desktop program. Message boxes, the file-open
+// and file-save dialogs, the progress indicator, the hourglass, pop-up menus
+// and response windows are real Qt widgets; host dialogs come from a
+// DialogRegistry.
 
 #include <QPointer>
 #include <memory>
@@ -32,6 +33,7 @@ public:
     host::Value openResponse(host::ui::Window& window) override;
     std::optional<std::string> fileSaveDialog(const std::string& title, const std::string& defaultName,
                                               const std::string& filter) override;
+    std::optional<std::string> fileOpenDialog(const std::string& title, const std::string& filter) override;
     void progressInit(const std::string& title, long maximum) override;
     void progressStep(long position, const std::string& text) override;
     void progressStop() override;

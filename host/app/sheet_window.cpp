@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "host/app/collector_import.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -94,6 +95,8 @@ pub_w_sheetno_input::pub_w_sheetno_input(ui::Context& context, std::string class
     events().on("ue_delsheet", [this] { ue_delsheet(); });
     uo_1.events().on("ue_exit", [this] { close(); });
     uo_1.events().on("ue_confirm", [this] { raiseEvent("ue_approve"); });
+    uo_1.events().on("ue_update_detail", [this] { wf_import_collector(*this); });
+    events().on("ue_import", [this] { uo_1.click(SheetToolbar::kImport); });
 }
 
 void pub_w_sheetno_input::bindGrids() {

@@ -14,6 +14,12 @@
 // The toolbar's own events ue_exit (closes the window), ue_other2, ue_other3
 // and ue_confirm (runs the window's ue_approve) are registered on uo_1.
 //
+// Import: button 9 raises ue_update_detail on uo_1, the host's import
+// command: it asks for a data collector's file and hands its lines to the
+// window one by one (collector_import.h), each through the window's own
+// ue_update_detail, which code may also raise directly with one line. The
+// frame's "导入" raises the window event ue_import, which clicks button 9.
+//
 // Saving (wf_save): a new document ("ADD") draws its number from the host
 // numbering and writes it into the header row and every line; header and
 // lines are written through their grids (update-start runs for each; 1
@@ -152,6 +158,10 @@ public:
     // Clean-up after a failed first write: nothing is left to clean, a failed
     // save is rolled back whole.
     virtual int wf_delete_sheet() { return 1; }
+    // After an import: `al_beginrow` .. `al_endrow` are the rows of dw_2 the
+    // import produced. The ancestor leaves them as they are (0); the count
+    // sheet folds repeated items into its earlier lines.
+    virtual int wf_import_detail_tot(long al_beginrow, long al_endrow) { return 0; }
     // The item lookup of a line (see ItemLookup): "1" when `column` is an item
     // column (item_no, item_subno) and `data` names an item, whose data then
     // fills `item`; "0" when it names none (after a message; an empty code

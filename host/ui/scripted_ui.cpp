@@ -150,6 +150,19 @@ std::optional<std::string> ScriptedUi::fileSaveDialog(const std::string& title, 
     return answer;
 }
 
+std::optional<std::string> ScriptedUi::fileOpenDialog(const std::string& title, const std::string& filter) {
+    std::optional<std::string> answer;
+    if (!fileAnswers_.empty()) {
+        answer = fileAnswers_.front();
+        fileAnswers_.pop_front();
+    } else if (!allowDefaults_) {
+        throw ScriptError("unexpected file open dialog " + quoted(title) + ": no file name queued");
+    }
+    files_.push_back({title, {}, filter, answer, true});
+    journal_.push_back("file open " + quoted(title) + " -> " + quoted(answer.value_or("(cancel)")));
+    return answer;
+}
+
 void ScriptedUi::progressInit(const std::string& title, long maximum) {
     progress_.push_back({ProgressRecord::Init, title, maximum});
     journal_.push_back("progress init " + title + " " + std::to_string(maximum));

@@ -40,6 +40,7 @@ public:
         std::string defaultName;
         std::string filter;
         std::optional<std::string> answer;
+        bool open = false;  // fileOpenDialog (true) or fileSaveDialog
     };
     struct PopupRecord {
         std::vector<MenuItem> items;
@@ -106,6 +107,8 @@ public:
     std::optional<std::string> fileSaveDialog(const std::string& title,
                                               const std::string& defaultName,
                                               const std::string& filter) override;
+    // Takes the next queued file name (answerFileName), as fileSaveDialog.
+    std::optional<std::string> fileOpenDialog(const std::string& title, const std::string& filter) override;
     void progressInit(const std::string& title, long maximum) override;
     void progressStep(long position, const std::string& text) override;
     void progressStop() override;

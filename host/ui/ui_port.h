@@ -64,6 +64,13 @@ public:
                                                       const std::string& defaultName,
                                                       const std::string& filter) = 0;
 
+    // A file to open; nullopt when the operator cancelled. `filter` as for
+    // fileSaveDialog ("Text files (*.txt),*.txt"). A port without file
+    // dialogs answers as cancelled.
+    virtual std::optional<std::string> fileOpenDialog(const std::string& title, const std::string& filter) {
+        return std::nullopt;
+    }
+
     // The host progress indicator.
     virtual void progressInit(const std::string& title, long maximum) = 0;
     virtual void progressStep(long position, const std::string& text) = 0;

@@ -9,6 +9,7 @@
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/grid_control.h"
+#include "host/value/ascii.h"
 
 namespace gui {
 
@@ -19,17 +20,11 @@ using host::dataview::ResultGrid;
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool isTotalsBand(const std::string& band) { return band == "footer" || band == "summary"; }
 
 // The column a total sums: the first name after "sum(" in its expression.
 std::string summedColumn(const std::string& expression) {
-    std::string e = lower(expression);
+    std::string e = host::asciiLower(expression);
     auto at = e.find("sum(");
     if (at == std::string::npos) return {};
     size_t i = at + 4;
@@ -43,7 +38,7 @@ std::string summedColumn(const std::string& expression) {
 
 bool isLabelObject(const Definition& definition, const host::dataview::DisplayObject& object) {
     const std::string& n = object.name;
-    if (object.kind != host::dataview::ObjectKind::Text || n.size() < 3 || lower(n.substr(n.size() - 2)) != "_t")
+    if (object.kind != host::dataview::ObjectKind::Text || n.size() < 3 || host::asciiLower(n.substr(n.size() - 2)) != "_t")
         return false;
     const std::string base = n.substr(0, n.size() - 2);
     return definition.columnIndex(base) >= 0 || definition.computedIndex(base) >= 0;
@@ -113,7 +108,7 @@ void GridModel::buildColumns() {
         std::string target = summedColumn(c.expression);
         bool placed = false;
         for (size_t m = 0; m < columns_.size() && !target.empty(); ++m) {
-            if (totals_[m] < 0 && lower(g->columnName(columns_[m])) == target) {
+            if (totals_[m] < 0 && host::asciiLower(g->columnName(columns_[m])) == target) {
                 totals_[m] = n + j;
                 placed = true;
                 break;

@@ -9,6 +9,7 @@
 #include "host/app/system_variables.h"
 #include "host/app/text_helpers.h"
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
 namespace {
@@ -47,13 +48,6 @@ const KindRule* ruleOf(const std::string& sheetNo, const std::string& transNo) {
     return nullptr;
 }
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
-
 struct FlowRow {
     char letter;
     char direction;
@@ -87,7 +81,7 @@ ApprovalOutcome Approval::databaseFailure() {
 }
 
 ApprovalOutcome Approval::approve(std::string_view sheetNoIn, std::string_view headerTable) {
-    const std::string sheetNo = trimmed(std::string(sheetNoIn));
+    const std::string sheetNo = trimBlanks(std::string(sheetNoIn));
     if (sheetNo.empty()) return {0, "单据号为空，不能审核！"};
     if (headerTable != kStockHeader && headerTable != kCountHeader) {
         return {0, "不能审核此类单据：" + std::string(headerTable)};
@@ -168,7 +162,7 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
     if (rc == 100) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
 
-    const KindRule* rule = ruleOf(sheetNo, trimmed(str2str(h[1])));
+    const KindRule* rule = ruleOf(sheetNo, trimBlanks(str2str(h[1])));
     if (!rule) return refuse("单据[" + sheetNo + "]的类型不明，不能审核！");
 
     bool failed = false;
@@ -176,12 +170,12 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
     if (failed) return databaseFailure();
     if (locked) return refuse(approval_text::kStockLocked);
 
-    const std::string branch = trimmed(str2str(h[3]));
-    const std::string otherBranch = trimmed(str2str(h[4]));
+    const std::string branch = trimBlanks(str2str(h[3]));
+    const std::string otherBranch = trimBlanks(str2str(h[4]));
     if (branch.empty()) return refuse("单据[" + sheetNo + "]没有指定仓库，不能审核！");
     char direction = rule->direction;
     if (direction == '*') {
-        const std::string own = trimmed(str2str(h[2]));
+        const std::string own = trimBlanks(str2str(h[2]));
         if (own != "+" && own != "-") {
             return refuse("单据[" + sheetNo + "]的出入库标志不明，不能审核！");
         }
@@ -190,7 +184,7 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
     if (direction == 'T' && (otherBranch.empty() || otherBranch == branch)) {
         return refuse("调拨单[" + sheetNo + "]的调入仓库为空或与调出仓库相同，不能审核！");
     }
-    const std::string supcustText = trimmed(str2str(h[5]));
+    const std::string supcustText = trimBlanks(str2str(h[5]));
     const Value supcust = supcustText.empty() ? Value() : Value(supcustText);
 
     std::vector<FlowRow> rows;
@@ -200,7 +194,7 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
     if (lines.open({{"sheet", Value(sheetNo)}}) != 0) return databaseFailure();
     std::vector<Value> line;
     while ((rc = lines.fetch(line)) == 0) {
-        const std::string item = trimmed(str2str(line[0]));
+        const std::string item = trimBlanks(str2str(line[0]));
         const Decimal qty = dec2dec(line[1]);
         if (item.empty() || qty.isZero()) continue;
         const Decimal price = dec2dec(line[2]);
@@ -238,7 +232,7 @@ ApprovalOutcome Approval::approveCountSheet(const std::string& sheetNo) {
     if (rc == -1) return databaseFailure();
     if (rc == 100) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
-    const std::string branch = trimmed(str2str(h[1]));
+    const std::string branch = trimBlanks(str2str(h[1]));
     if (branch.empty()) return refuse("单据[" + sheetNo + "]没有指定仓库，不能审核！");
 
     std::vector<FlowRow> rows;
@@ -248,7 +242,7 @@ ApprovalOutcome Approval::approveCountSheet(const std::string& sheetNo) {
     if (lines.open({{"sheet", Value(sheetNo)}}) != 0) return databaseFailure();
     std::vector<Value> line;
     while ((rc = lines.fetch(line)) == 0) {
-        const std::string item = trimmed(str2str(line[0]));
+        const std::string item = trimBlanks(str2str(line[0]));
         if (item.empty()) continue;
         const Decimal diff = dec2dec(line[1]) - dec2dec(line[2]);
         const Decimal price = dec2dec(line[3]);

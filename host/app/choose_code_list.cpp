@@ -5,15 +5,10 @@
 
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // One "name.property='value'" (or unquoted value) of a heading change; false
 // at the end of the text.
@@ -25,8 +20,8 @@ bool nextAssignment(std::string_view text, size_t& at, std::string& name, std::s
     if (eq == std::string_view::npos) return false;
     const std::string left(text.substr(at, eq - at));
     const size_t dot = left.rfind('.');
-    name = lower(left.substr(0, dot == std::string::npos ? left.size() : dot));
-    property = dot == std::string::npos ? std::string() : lower(left.substr(dot + 1));
+    name = asciiLower(left.substr(0, dot == std::string::npos ? left.size() : dot));
+    property = dot == std::string::npos ? std::string() : asciiLower(left.substr(dot + 1));
     at = eq + 1;
     value.clear();
     if (at < text.size() && (text[at] == '\'' || text[at] == '"')) {
@@ -120,7 +115,7 @@ void ChooseCodeList::applyModify(std::string_view text) {
     std::string name, property, value;
     while (nextAssignment(text, at, name, property, value)) {
         for (size_t c = 0; c < request_.columns.size(); ++c) {
-            const std::string col = lower(request_.columns[c]);
+            const std::string col = asciiLower(request_.columns[c]);
             if (property == "text" && name == col + "_t") headings_[c] = value;
             if (property == "width" && name == col) {
                 try {
@@ -134,14 +129,14 @@ void ChooseCodeList::applyModify(std::string_view text) {
 
 void ChooseCodeList::search(std::string_view text) {
     shown_.clear();
-    const std::string needle = lower(text);
+    const std::string needle = asciiLower(text);
     for (size_t i : passed_) {
         if (needle.empty()) {
             shown_.push_back(i);
             continue;
         }
         for (const Value& v : request_.rows[i]) {
-            if (lower(v.toString()).find(needle) != std::string::npos) {
+            if (asciiLower(v.toString()).find(needle) != std::string::npos) {
                 shown_.push_back(i);
                 break;
             }

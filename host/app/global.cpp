@@ -4,19 +4,14 @@
 #include <cctype>
 #include <charconv>
 
+#include "host/value/ascii.h"
+
 namespace host::app {
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 void readInt(const std::optional<std::string>& text, int& field) {
     if (!text) return;
-    std::string t = trimmed(*text);
+    std::string t = trimBlanks(*text);
     int v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec == std::errc() && end == t.data() + t.size() && !t.empty()) field = v;
@@ -24,7 +19,7 @@ void readInt(const std::optional<std::string>& text, int& field) {
 
 void readBool(const std::optional<std::string>& text, bool& field) {
     if (!text) return;
-    std::string t = trimmed(*text);
+    std::string t = trimBlanks(*text);
     std::transform(t.begin(), t.end(), t.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     field = t == "1" || t == "true" || t == "yes" || t == "y" || t == "on";

@@ -8,20 +8,13 @@
 #include "host/app/text_helpers.h"
 #include "host/db/transaction.h"
 #include "host/ui/ini_file.h"
+#include "host/value/ascii.h"
 #include "schema/password.h"
 
 namespace host::app {
 namespace {
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
-
 constexpr const char* kBadLogin = "操作员代码或密码错误！";
-
 
 }  // namespace
 
@@ -32,7 +25,7 @@ Host::Host(db::Transaction& sqlca, const ui::Clock& clock, ui::IniFile* ini, ui:
 
 LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
                          std::string_view branchIn) {
-    const std::string operid = trimmed(std::string(operidIn));
+    const std::string operid = trimBlanks(operidIn);
     std::vector<Value> row;
     int rc = sqlca_.selectInto(
         "SELECT oper_name, oper_pw, branch_no, oper_status FROM sa_t_operator_i "
@@ -40,10 +33,10 @@ LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
         {{"oper", Value(operid)}}, row);
     if (rc == -1) return {0, "读取操作员失败：" + sqlca_.sqlerrtext()};
     if (rc == 100 || !schema::verifyPassword(password, str2str(row[1]))) return {0, kBadLogin};
-    if (trimmed(str2str(row[3])) == "0") return {0, "该操作员已停用，不能登录！"};
+    if (trimBlanks(str2str(row[3])) == "0") return {0, "该操作员已停用，不能登录！"};
 
-    std::string branch = trimmed(std::string(branchIn));
-    if (branch.empty()) branch = trimmed(str2str(row[2]));
+    std::string branch = trimBlanks(branchIn);
+    if (branch.empty()) branch = trimBlanks(str2str(row[2]));
     if (branch.empty()) return {0, "请选择登录的仓库！"};
     Value found = sqlca_.selectValue("SELECT branch_no FROM bi_t_branch_info WHERE branch_no = :b",
                                      {{"b", Value(branch)}});
@@ -51,7 +44,7 @@ LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
     if (found.isNull()) return {0, "仓库[" + branch + "]不存在！"};
 
     gvar.operinfo.operid = operid;
-    gvar.operinfo.opername = trimmed(str2str(row[0]));
+    gvar.operinfo.opername = trimBlanks(str2str(row[0]));
     gvar.g_branch_no = branch;
     loadSettings();
     return {1, ""};
@@ -75,7 +68,7 @@ int Host::wf_oper_grant(std::string_view windowClass, int right) {
         "SELECT grant_flag FROM sa_t_oper_grant WHERE oper_id = :oper "
         "AND lower(win_name) = lower(:win)",
         {{"oper", Value(gvar.operinfo.operid)}, {"win", Value(windowClass)}});
-    return sqlca_.sqlcode() == 0 && trimmed(str2str(flag)) == "1" ? 1 : 0;
+    return sqlca_.sqlcode() == 0 && trimBlanks(str2str(flag)) == "1" ? 1 : 0;
 }
 
 }  // namespace host::app

@@ -7,16 +7,10 @@
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
 namespace {
-
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::optional<Decimal> decimalOf(const Value& v) {
     if (v.isNull()) return std::nullopt;
@@ -80,7 +74,7 @@ std::optional<ItemInfo> ItemLookup::load(const std::string& itemNo, std::string_
 
     // The cost price is the warehouse's when it keeps one above 0.
     info.cost_price = info.price;
-    const std::string warehouse = trimmed(branch);
+    const std::string warehouse = trimBlanks(branch);
     if (!warehouse.empty()) {
         Value cost = sqlca_.selectValue(
             "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
@@ -95,7 +89,7 @@ std::optional<ItemInfo> ItemLookup::load(const std::string& itemNo, std::string_
 
 std::optional<ItemInfo> ItemLookup::find(std::string_view typed, ItemCodeKind typedInto,
                                          std::string_view branch) {
-    const std::string code = trimmed(typed);
+    const std::string code = trimBlanks(typed);
     if (code.empty()) return std::nullopt;
     std::optional<std::string> item;
     if (typedInto == ItemCodeKind::SubNo) {
@@ -128,7 +122,7 @@ std::string pub_w_sheetno_input::wf_item_info(const std::string& column, const s
     } else {
         return "2";
     }
-    const std::string code = trimmed(data);
+    const std::string code = trimBlanks(data);
     if (code.empty()) return "0";
     std::string branch;
     if (dw_1.hasGrid() && dw_1.grid().rowCount() > 0 && dw_1.grid().columnIndex("branch_no") >= 0) {

@@ -3,42 +3,19 @@
 #include <cctype>
 #include <charconv>
 
+#include "host/value/ascii.h"
+
 namespace host::dataview {
 
-namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-}  // namespace
-
 std::optional<ColumnType> ColumnType::parse(const std::string& text) {
-    std::string t = lower(trim(text));
+    std::string t = asciiLower(trimBlanks(text));
     ColumnType type;
     std::string base = t;
     std::optional<int> size;
     if (auto open = t.find('('); open != std::string::npos) {
         if (t.back() != ')') return std::nullopt;
-        base = trim(t.substr(0, open));
-        std::string inner = trim(t.substr(open + 1, t.size() - open - 2));
+        base = trimBlanks(t.substr(0, open));
+        std::string inner = trimBlanks(t.substr(open + 1, t.size() - open - 2));
         int n = 0;
         auto [p, ec] = std::from_chars(inner.data(), inner.data() + inner.size(), n);
         if (ec != std::errc() || p != inner.data() + inner.size() || n < 0) return std::nullopt;

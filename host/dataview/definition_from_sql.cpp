@@ -6,15 +6,10 @@
 #include <cstdlib>
 
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The numbers inside "(p,s)" or "(n)"; empty when there are none.
 std::vector<int> sizes(const std::string& type) {
@@ -38,7 +33,7 @@ std::vector<int> sizes(const std::string& type) {
 
 ColumnType typeOf(const char* declared) {
     if (!declared) return {ColumnType::Char, 0};
-    const std::string t = lower(declared);
+    const std::string t = asciiLower(declared);
     const std::vector<int> n = sizes(t);
     auto starts = [&](std::string_view prefix) { return t.rfind(prefix, 0) == 0; };
     if (starts("datetime") || starts("timestamp")) return {ColumnType::DateTime, 0};
@@ -80,7 +75,7 @@ std::shared_ptr<const Definition> definitionFromSql(db::Transaction& tx, std::st
     }
     for (int c = 0; c < sqlite3_column_count(s); ++c) {
         Column column;
-        column.name = lower(sqlite3_column_name(s, c));
+        column.name = asciiLower(sqlite3_column_name(s, c));
         column.type = typeOf(sqlite3_column_decltype(s, c));
         column.label = column.name;
         if (def->columnIndex(column.name) >= 0) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "host/expr/expression.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 
@@ -21,11 +22,6 @@ struct LoadError : std::runtime_error {
     LoadError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
     int line;
 };
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void checkKeys(const YAML::Node& map, const char* what, std::initializer_list<const char*> allowed) {
     if (!map.IsMap()) throw LoadError(map, std::string(what) + " must be a mapping");
@@ -55,7 +51,7 @@ int integer(const YAML::Node& node, const char* what) {
 }
 
 bool boolean(const YAML::Node& node, const char* what) {
-    std::string s = lower(scalar(node, what));
+    std::string s = asciiLower(scalar(node, what));
     if (s == "true" || s == "yes" || s == "1") return true;
     if (s == "false" || s == "no" || s == "0") return false;
     throw LoadError(node, std::string(what) + " must be true or false, not '" + s + "'");
@@ -64,7 +60,7 @@ bool boolean(const YAML::Node& node, const char* what) {
 // visible / protect: true/false or "1"/"0", anything else is an expression.
 std::string flagOrExpression(const YAML::Node& node, const char* what) {
     std::string s = scalar(node, what);
-    std::string l = lower(s);
+    std::string l = asciiLower(s);
     if (l == "true" || l == "yes" || l == "1") return "1";
     if (l == "false" || l == "no" || l == "0") return "0";
     return s;
@@ -107,7 +103,7 @@ EditStyle editStyle(const YAML::Node& node) {
     checkKeys(node, "edit", {"style", "limit", "case", "password", "codes", "child", "display", "data",
                              "on", "off", "text", "across"});
     EditStyle e;
-    std::string style = node["style"] ? lower(scalar(node["style"], "style")) : "edit";
+    std::string style = node["style"] ? asciiLower(scalar(node["style"], "style")) : "edit";
     if (style == "edit") e.kind = EditKind::Edit;
     else if (style == "codetable") e.kind = EditKind::CodeTable;
     else if (style == "dropdown") e.kind = EditKind::DropDown;
@@ -116,7 +112,7 @@ EditStyle editStyle(const YAML::Node& node) {
     else throw LoadError(node["style"], "unknown edit style '" + style + "' (edit, codetable, dropdown, checkbox, radio)");
     if (node["limit"]) e.limit = integer(node["limit"], "limit");
     if (node["case"]) {
-        e.textCase = lower(scalar(node["case"], "case"));
+        e.textCase = asciiLower(scalar(node["case"], "case"));
         if (e.textCase != "any" && e.textCase != "upper" && e.textCase != "lower")
             throw LoadError(node["case"], "case must be any, upper or lower");
     }
@@ -196,7 +192,7 @@ DisplayObject displayObject(const YAML::Node& node) {
     DisplayObject o;
     if (!node["name"]) throw LoadError(node, "object without a name");
     o.name = scalar(node["name"], "name");
-    std::string kind = node["kind"] ? lower(scalar(node["kind"], "kind")) : "text";
+    std::string kind = node["kind"] ? asciiLower(scalar(node["kind"], "kind")) : "text";
     if (kind == "text") o.kind = ObjectKind::Text;
     else if (kind == "button") o.kind = ObjectKind::Button;
     else if (kind == "line") o.kind = ObjectKind::Line;
@@ -229,14 +225,14 @@ Crosstab crosstab(const YAML::Node& node) {
         if (v["label"]) value.label = scalar(v["label"], "label");
         if (v["format"]) value.format = scalar(v["format"], "format");
         for (const auto& other : x.values)
-            if (lower(other.name) == lower(value.name)) throw LoadError(v, "crosstab value '" + value.name + "' twice");
+            if (asciiLower(other.name) == asciiLower(value.name)) throw LoadError(v, "crosstab value '" + value.name + "' twice");
         x.values.push_back(value);
     }
     if (node["totals"]) x.totals = nameList(node["totals"], "totals");
     for (const auto& t : x.totals) {
         bool known = false;
         for (const auto& v : x.values)
-            if (lower(v.name) == lower(t)) known = true;
+            if (asciiLower(v.name) == asciiLower(t)) known = true;
         if (!known) throw LoadError(node["totals"], "crosstab totals name '" + t + "', which is not a value");
     }
     if (node["row_total_title"]) x.rowTotalTitle = scalar(node["row_total_title"], "row_total_title");
@@ -260,7 +256,7 @@ std::set<std::string> sqlParameters(const std::string& sql) {
                    (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_')) {
             size_t j = i + 1;
             while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
-            names.insert(lower(sql.substr(i + 1, j - i - 1)));
+            names.insert(asciiLower(sql.substr(i + 1, j - i - 1)));
             i = j - 1;
         }
     }
@@ -306,7 +302,7 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
     d->name = scalar(root["name"], "name");
     if (root["title"]) d->title = scalar(root["title"], "title");
     if (root["style"]) {
-        std::string s = lower(scalar(root["style"], "style"));
+        std::string s = asciiLower(scalar(root["style"], "style"));
         if (s == "grid") d->style = Style::Grid;
         else if (s == "freeform") d->style = Style::Freeform;
         else if (s == "report") d->style = Style::Report;
@@ -320,7 +316,7 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
             Argument arg;
             if (!a["name"]) throw LoadError(a, "argument without a name");
             arg.name = scalar(a["name"], "name");
-            std::string t = a["type"] ? lower(scalar(a["type"], "type")) : "string";
+            std::string t = a["type"] ? asciiLower(scalar(a["type"], "type")) : "string";
             if (t == "string") arg.type = ArgumentType::String;
             else if (t == "number") arg.type = ArgumentType::Number;
             else if (t == "decimal") arg.type = ArgumentType::Decimal;
@@ -336,7 +332,7 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
     for (const auto& p : sqlParameters(d->sql)) {
         bool known = false;
         for (const auto& a : d->arguments)
-            if (lower(a.name) == p) known = true;
+            if (asciiLower(a.name) == p) known = true;
         if (!known) throw LoadError(root["sql"], "sql uses :" + p + ", which is not an argument");
     }
     if (!root["columns"] || !root["columns"].IsSequence() || root["columns"].size() == 0)
@@ -344,7 +340,7 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
     std::set<std::string> names;
     std::vector<int> computedLines;
     auto unique = [&](const YAML::Node& node, const std::string& name) {
-        if (!names.insert(lower(name)).second) throw LoadError(node, "the name '" + name + "' is used twice");
+        if (!names.insert(asciiLower(name)).second) throw LoadError(node, "the name '" + name + "' is used twice");
     };
     for (const auto& c : root["columns"]) {
         d->columns.push_back(column(c));
@@ -371,7 +367,7 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
         if (label.empty()) return;
         std::string objName = name + "_t";
         for (const auto& o : d->objects)
-            if (lower(o.name) == lower(objName)) return;
+            if (asciiLower(o.name) == asciiLower(objName)) return;
         unique(where, objName);
         DisplayObject o;
         o.name = objName;
@@ -395,7 +391,7 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
         if (u["keys"]) d->update.keys = nameList(u["keys"], "keys");
         if (d->update.keys.empty()) throw LoadError(u, "update needs key columns");
         if (u["where"]) {
-            std::string w = lower(scalar(u["where"], "where"));
+            std::string w = asciiLower(scalar(u["where"], "where"));
             if (w == "key") d->update.where = WhereMode::Key;
             else if (w == "key_and_modified") d->update.where = WhereMode::KeyAndModified;
             else if (w == "key_and_updatable") d->update.where = WhereMode::KeyAndUpdatable;
@@ -434,7 +430,7 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
             auto shownInGroup = [&](const std::string& n) {
                 if (d->computedIndex(n) >= 0) return true;
                 for (const auto& o : d->objects)
-                    if (lower(o.name) == lower(n)) return true;
+                    if (asciiLower(o.name) == asciiLower(n)) return true;
                 return false;
             };
             for (const auto& n : group.header)

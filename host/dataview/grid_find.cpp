@@ -5,19 +5,9 @@
 
 #include "host/dataview/find_index.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
-
-namespace {
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-}  // namespace
 
 // An equality conjunction over columns answers from a hash index. Returns -2
 // when the index cannot answer exactly (the caller scans instead).
@@ -173,7 +163,7 @@ long ResultGrid::find(std::string_view text, long from, long to) {
 }
 
 int ResultGrid::setFilter(std::string_view text) {
-    std::string t = trim(text);
+    std::string t = trimBlanks(text);
     if (t.empty()) {
         filter_.reset();
         filterText_.clear();
@@ -221,7 +211,7 @@ int ResultGrid::setSort(std::string_view spec) {
     int depth = 0;
     std::string part;
     auto flush = [&]() -> bool {
-        std::string item = trim(part);
+        std::string item = trimBlanks(part);
         part.clear();
         if (item.empty()) return true;
         bool ascending = true;
@@ -230,7 +220,7 @@ int ResultGrid::setSort(std::string_view spec) {
             std::string dir = item.substr(sp + 1);
             if (dir == "A" || dir == "a" || dir == "D" || dir == "d") {
                 ascending = dir == "A" || dir == "a";
-                item = trim(item.substr(0, sp));
+                item = trimBlanks(item.substr(0, sp));
             }
         }
         std::string error;
@@ -254,7 +244,7 @@ int ResultGrid::setSort(std::string_view spec) {
     }
     if (!flush()) return -1;
     sortKeys_ = std::move(keys);
-    sortText_ = trim(spec);
+    sortText_ = trimBlanks(spec);
     return 1;
 }
 

@@ -3,16 +3,11 @@
 
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Splits "a.b c.d" on blanks outside quotes.
 std::vector<std::string> words(std::string_view text) {
@@ -54,7 +49,6 @@ std::string unescape(std::string_view s) {
     return out;
 }
 
-
 }  // namespace
 
 std::string ResultGrid::describe(std::string_view properties) const {
@@ -63,7 +57,7 @@ std::string ResultGrid::describe(std::string_view properties) const {
     for (const std::string& prop : words(properties)) {
         if (!first) result.push_back('\n');
         first = false;
-        std::string p = lower(prop);
+        std::string p = asciiLower(prop);
         auto value = [&]() -> std::string {
             if (!def_) return "!";
             if (p == "datawindow.objects") {
@@ -124,7 +118,7 @@ std::string ResultGrid::describe(std::string_view properties) const {
                 return "!";
             }
             for (const auto& o : def_->objects) {
-                if (lower(o.name) != name) continue;
+                if (asciiLower(o.name) != name) continue;
                 if (what == "text") return o.text;
                 if (what == "visible") return o.visible;
                 if (what == "tag") return o.tag ? *o.tag : "?";
@@ -151,13 +145,13 @@ std::string ResultGrid::modify(std::string_view assignments) {
     for (const std::string& w : words(assignments)) {
         auto eq = w.find('=');
         if (eq == std::string::npos) return "incorrect syntax at '" + w + "'";
-        std::string key = lower(w.substr(0, eq));
+        std::string key = asciiLower(w.substr(0, eq));
         std::string raw = w.substr(eq + 1);
         if (raw.size() >= 2 && (raw.front() == '\'' || raw.front() == '"') && raw.back() == raw.front())
             raw = raw.substr(1, raw.size() - 2);
         std::string value = unescape(raw);
         if (key == "datawindow.readonly") {
-            std::string v = lower(value);
+            std::string v = asciiLower(value);
             if (v == "yes" || v == "1" || v == "true") newReadOnly = true;
             else if (v == "no" || v == "0" || v == "false") newReadOnly = false;
             else return "datawindow.readonly takes yes or no, not '" + value + "'";
@@ -174,7 +168,7 @@ std::string ResultGrid::modify(std::string_view assignments) {
         int comp = def_->computedIndex(name);
         bool isObject = false;
         for (const auto& o : def_->objects)
-            if (lower(o.name) == name) isObject = true;
+            if (asciiLower(o.name) == name) isObject = true;
         if (col < 0 && comp < 0 && !isObject) return "unknown object '" + name + "'";
         bool allowed = false;
         if (col >= 0)

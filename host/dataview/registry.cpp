@@ -4,17 +4,11 @@
 #include <filesystem>
 
 #include "host/dataview/definition_loader.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-}  // namespace
 
 Registry::Registry(std::string root) : root_(std::move(root)) {}
 
@@ -30,13 +24,13 @@ void Registry::scan() const {
         if (!it->is_regular_file(ec)) continue;
         const fs::path& p = it->path();
         if (p.extension() != ".yaml" && p.extension() != ".yml") continue;
-        paths_.emplace(lower(p.stem().string()), p.string());
+        paths_.emplace(asciiLower(p.stem().string()), p.string());
     }
 }
 
 std::shared_ptr<const Definition> Registry::find(const std::string& name, std::string* error) const {
     std::lock_guard lock(mutex_);
-    std::string key = lower(name);
+    std::string key = asciiLower(name);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     scan();
     auto path = paths_.find(key);
@@ -46,7 +40,7 @@ std::shared_ptr<const Definition> Registry::find(const std::string& name, std::s
     }
     auto d = loadDefinitionFile(path->second, error);
     if (!d) return nullptr;
-    if (lower(d->name) != key) {
+    if (asciiLower(d->name) != key) {
         if (error) *error = path->second + ": the file defines '" + d->name + "', expected '" + name + "'";
         return nullptr;
     }
@@ -56,7 +50,7 @@ std::shared_ptr<const Definition> Registry::find(const std::string& name, std::s
 
 void Registry::add(std::shared_ptr<const Definition> definition) {
     std::lock_guard lock(mutex_);
-    cache_[lower(definition->name)] = std::move(definition);
+    cache_[asciiLower(definition->name)] = std::move(definition);
 }
 
 std::vector<std::string> Registry::names() const {

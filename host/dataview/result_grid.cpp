@@ -4,28 +4,15 @@
 #include <cctype>
 #include <regex>
 
-#include "host/expr/format.h"
 #include "host/dataview/find_index.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/registry.h"
+#include "host/expr/format.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string dbColumnOf(const std::string& dbName) {
     auto dot = dbName.rfind('.');
@@ -56,8 +43,8 @@ std::optional<std::pair<expr::AggregateRange, int>> singleAggregateRange(const s
             break;
         }
     }
-    if (lower(m[1].str()) == "cumulativesum") return std::nullopt;
-    std::string range = lower(m[3].str());
+    if (asciiLower(m[1].str()) == "cumulativesum") return std::nullopt;
+    std::string range = asciiLower(m[3].str());
     if (range == "all") return std::make_pair(expr::AggregateRange::All, 0);
     if (range == "page") return std::make_pair(expr::AggregateRange::Page, 0);
     return std::make_pair(expr::AggregateRange::Group, std::stoi(m[4].str()));
@@ -178,7 +165,7 @@ DateTime ResultGrid::now() const {
     return DateTime{Date{2000, 1, 1}, Time{}};
 }
 
-std::string ResultGrid::lowerName(std::string_view name) { return lower(name); }
+std::string ResultGrid::lowerName(std::string_view name) { return asciiLower(name); }
 
 // --- rows ---------------------------------------------------------------
 
@@ -219,9 +206,9 @@ void ResultGrid::initRow(uint32_t id) {
         const Column& c = def_->columns[i];
         std::optional<std::string> initial = c.initial;
         if (!properties_.empty())
-            if (auto it = properties_.find(lower(c.name) + ".initial"); it != properties_.end()) initial = it->second;
+            if (auto it = properties_.find(asciiLower(c.name) + ".initial"); it != properties_.end()) initial = it->second;
         if (!initial) continue;
-        std::string init = lower(*initial);
+        std::string init = asciiLower(*initial);
         Value v;
         if (init == "today") v = (c.type.kind == ColumnType::DateTime) ? Value(DateTime{now().date, Time{}})
                                                                       : Value(now().date);
@@ -627,7 +614,7 @@ std::string ResultGrid::getItemFormatted(long row, std::string_view col) const {
     int n = columnCount();
     std::string format = index < n ? def_->columns[index].format : def_->computed[index - n].format;
     std::string name = columnName(index);
-    if (auto it = properties_.find(lower(name) + ".format"); it != properties_.end()) format = it->second;
+    if (auto it = properties_.find(asciiLower(name) + ".format"); it != properties_.end()) format = it->second;
     return expr::formatValue(v, format);
 }
 
@@ -642,7 +629,7 @@ bool ResultGrid::flagProperty(const std::string& text, long row) const {
 
 bool ResultGrid::columnVisible(int col, long row) const {
     if (col < 0) return false;
-    std::string name = lower(columnName(col));
+    std::string name = asciiLower(columnName(col));
     if (auto it = properties_.find(name + ".visible"); it != properties_.end()) return flagProperty(it->second, row);
     int n = columnCount();
     return flagProperty(col < n ? def_->columns[col].visible : def_->computed[col - n].visible, row);
@@ -651,7 +638,7 @@ bool ResultGrid::columnVisible(int col, long row) const {
 bool ResultGrid::columnProtected(int col, long row) const {
     if (readOnly_) return true;
     if (col < 0 || col >= columnCount()) return true;
-    std::string name = lower(columnName(col));
+    std::string name = asciiLower(columnName(col));
     if (auto it = properties_.find(name + ".protect"); it != properties_.end()) return flagProperty(it->second, row);
     return flagProperty(def_->columns[col].protect, row);
 }

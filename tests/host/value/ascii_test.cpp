@@ -1,0 +1,27 @@
+#include "host/value/ascii.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+// Names and codes mix ASCII with UTF-8 text: only A-Z and the ASCII blanks
+// are touched, whatever the locale.
+TEST(AsciiText, CaseAndBlanksOfTheAsciiRangeOnly) {
+    EXPECT_EQ(asciiLower("IC_D_Check_Form 商品 ÄÖ"), "ic_d_check_form 商品 ÄÖ");
+    EXPECT_EQ(asciiLower(""), "");
+
+    EXPECT_TRUE(equalsNoCase("Item_No", "ITEM_no"));
+    EXPECT_TRUE(equalsNoCase("商品A", "商品a"));
+    EXPECT_FALSE(equalsNoCase("item", "items"));
+    EXPECT_FALSE(equalsNoCase("Ä", "ä"));
+    EXPECT_FALSE(equalsNoCase("[", "{"));  // one apart from 'Z'/'z' but no letter
+
+    EXPECT_EQ(trimBlanks(" \t\n\v\f\r 0001 仓库 \r\n"), "0001 仓库");
+    EXPECT_EQ(trimBlanks("a b"), "a b");
+    EXPECT_EQ(trimBlanks(" \t "), "");
+    EXPECT_EQ(trimBlanks("\xE3\x80\x80x"), "\xE3\x80\x80x");  // an ideographic space is text
+}
+
+}  // namespace
+}  // namespace host

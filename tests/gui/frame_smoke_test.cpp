@@ -8,6 +8,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
@@ -31,7 +34,9 @@ class FrameSmoke : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         gui::testing::application();
-        dir_ = fs::temp_directory_path() / "jxc_gui_smoke";
+        // A folder of this process's own: ctest runs each case as a process
+        // of its own, side by side.
+        dir_ = fs::temp_directory_path() / ("jxc_gui_smoke-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

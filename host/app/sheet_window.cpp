@@ -10,21 +10,10 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool isIdentifier(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -113,7 +102,7 @@ int pub_w_sheetno_input::wf_oper_grant(int right) {
 }
 
 std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std::string& value) {
-    const std::string code = trimmed(value);
+    const std::string code = trimBlanks(value);
     if (code.empty() || !dw_1.hasGrid()) return "1";
     std::string sql, nameColumn, what;
     if (column == "branch_no" || column == "d_branch_no") {
@@ -147,7 +136,7 @@ int pub_w_sheetno_input::wf_data_init(const std::string& codeColumns) {
     const long row = dw_1.row() > 0 ? dw_1.row() : 1;
     if (row > dw_1.grid().rowCount()) return 1;
     for (int64_t i = 1;; ++i) {
-        std::string column = trimmed(xsubs(codeColumns, "/", i));
+        std::string column = trimBlanks(xsubs(codeColumns, "/", i));
         if (column.empty()) break;
         if (!hasColumn(dw_1.grid(), column)) continue;
         wf_textset(column, str2str(dw_1.grid().getItem(row, column)));
@@ -179,7 +168,7 @@ int pub_w_sheetno_input::wf_space_check(ui::GridControl& dw, const std::string& 
                                         const std::string& label) {
     if (!dw.hasGrid()) return -1;
     long row = dw.row() > 0 ? dw.row() : 1;
-    if (row > dw.grid().rowCount() || trimmed(dw.grid().getItemString(row, column)).empty()) {
+    if (row > dw.grid().rowCount() || trimBlanks(dw.grid().getItemString(row, column)).empty()) {
         messageBox("‘" + label + "’不能为空！", ui::Icon::Exclamation);
         if (row <= dw.grid().rowCount()) dw.setColumn(column);
         return -1;
@@ -189,7 +178,7 @@ int pub_w_sheetno_input::wf_space_check(ui::GridControl& dw, const std::string& 
 
 void pub_w_sheetno_input::wf_open_init() {
     bindGrids();
-    if (upper(is_optype) == "ADD") {
+    if (asciiUpper(is_optype) == "ADD") {
         if (dw_2.hasGrid()) dw_2.grid().reset();
         if (dw_1.hasGrid()) {
             dw_1.grid().reset();
@@ -215,19 +204,19 @@ int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::str
 }
 
 int pub_w_sheetno_input::wf_save_sheet() {
-    return wf_save(is_sheetcode.empty() ? upper(is_sheettype) : is_sheetcode);
+    return wf_save(is_sheetcode.empty() ? asciiUpper(is_sheettype) : is_sheetcode);
 }
 
 int pub_w_sheetno_input::wf_approve_check(const std::string& branchColumn,
                                           const std::string& itemColumn,
                                           const std::string& qtyColumn) {
     if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return 0;
-    const std::string branch = trimmed(dw_1.grid().getItemString(1, branchColumn));
+    const std::string branch = trimBlanks(dw_1.grid().getItemString(1, branchColumn));
     std::vector<std::string> order;
     std::map<std::string, Decimal> needed;
     auto& lines = dw_2.grid();
     for (long r = 1; r <= lines.rowCount(); ++r) {
-        std::string item = trimmed(lines.getItemString(r, itemColumn));
+        std::string item = trimBlanks(lines.getItemString(r, itemColumn));
         if (item.empty()) continue;
         if (!needed.count(item)) order.push_back(item);
         needed[item] += lines.getItemDecimal(r, qtyColumn).value_or(Decimal());
@@ -252,8 +241,8 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     if (headerRow < 1) return -1;
     bindGrids();
 
-    const std::string kind = upper(trimmed(kindIn));
-    const bool adding = upper(is_optype) == "ADD";
+    const std::string kind = asciiUpper(trimBlanks(kindIn));
+    const bool adding = asciiUpper(is_optype) == "ADD";
     const std::string headerTable = header.definition().update.table;
     db::Transaction& tx = sqlca();
 
@@ -334,8 +323,8 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
 
 int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
                                          const std::string& headerTable) {
-    const std::string sheet = trimmed(is_sheetno);
-    if (sheet.empty() || upper(is_optype) == "ADD") {
+    const std::string sheet = trimBlanks(is_sheetno);
+    if (sheet.empty() || asciiUpper(is_optype) == "ADD") {
         messageBox("单据尚未保存，不能删除！");
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "host/expr/lexer.h"
 
+#include "host/value/ascii.h"
+
 namespace host::expr {
 
 namespace {
@@ -182,12 +184,6 @@ bool sameName(std::string_view name, std::string_view lowerKeyword) {
     return true;
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+std::string lowerAscii(std::string_view text) { return asciiLower(text); }
 
 }  // namespace host::expr

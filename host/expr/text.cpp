@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/value/ascii.h"
+
 namespace host::expr::text {
 
 namespace {
@@ -55,21 +57,9 @@ int64_t position(std::string_view s, std::string_view part, int64_t start) {
     return length(s.substr(0, at)) + 1;
 }
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
+std::string upper(std::string_view s) { return asciiUpper(s); }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+std::string lower(std::string_view s) { return asciiLower(s); }
 
 std::string_view trimLeft(std::string_view s) {
     size_t i = 0;

@@ -11,6 +11,9 @@ namespace host {
 // The text with A-Z turned into a-z.
 std::string asciiLower(std::string_view text);
 
+// The text with a-z turned into A-Z.
+std::string asciiUpper(std::string_view text);
+
 // Equal once A-Z are taken as a-z.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

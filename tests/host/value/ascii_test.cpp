@@ -10,6 +10,7 @@ namespace {
 TEST(AsciiText, CaseAndBlanksOfTheAsciiRangeOnly) {
     EXPECT_EQ(asciiLower("IC_D_Check_Form 商品 ÄÖ"), "ic_d_check_form 商品 ÄÖ");
     EXPECT_EQ(asciiLower(""), "");
+    EXPECT_EQ(asciiUpper("add 商品 äö {z}"), "ADD 商品 äö {Z}");
 
     EXPECT_TRUE(equalsNoCase("Item_No", "ITEM_no"));
     EXPECT_TRUE(equalsNoCase("商品A", "商品a"));

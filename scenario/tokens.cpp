@@ -1,5 +1,7 @@
 #include "scenario/tokens.h"
 
+#include "host/value/ascii.h"
+
 namespace scenario {
 
 namespace {
@@ -24,14 +26,9 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string lower(std::string_view text) { return host::asciiLower(text); }
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+bool equalsNoCase(std::string_view a, std::string_view b) { return host::equalsNoCase(a, b); }
 
 std::string TokenizedLine::rest(size_t index) const {
     if (index >= tokens.size()) return {};

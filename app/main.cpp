@@ -89,9 +89,12 @@ std::string defaultViewsRoot() {
     return JXC_SOURCE_DIR;
 }
 
-int createDemo(host::db::Transaction& tx) {
+// The demo's activity ends on the session's today, so that every window and
+// report shows recent movements.
+int createDemo(host::db::Transaction& tx, const host::Date& today) {
     schema::DemoOptions options;
     options.operatorPassword = app::kDemoPassword;
+    options.endDate = today;
     std::fprintf(stderr, "jxc: creating the demo database ...\n");
     if (schema::generateDemo(tx, options) != 0) {
         fail("the demo database could not be created: " + tx.sqlerrtext());
@@ -182,7 +185,7 @@ int main(int argc, char** argv) {
     gui::registerSupcustDialog(ui.dialogs(), session->sqlca());
     gui::registerItemChooseDialog(ui.dialogs(), session->sqlca());
     if (demo && (!existed || !gui::hasOperators(session->sqlca()))) {
-        if (createDemo(session->sqlca()) != 0) return 1;
+        if (createDemo(session->sqlca(), session->context().clock().today()) != 0) return 1;
     }
     if (parser.isSet("init-db")) return initDatabase(*session, parser, registry);
 

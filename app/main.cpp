@@ -241,10 +241,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (parser.isSet("open")) {
-        const QString spec = parser.value("open");
-        const int colon = spec.indexOf(':');
-        const std::string className = fromQ(colon < 0 ? spec : spec.left(colon));
-        const std::string param = colon < 0 ? std::string() : fromQ(spec.mid(colon + 1));
+        const QString shape = parser.value("open");
+        const int colon = shape.indexOf(':');
+        const std::string className = fromQ(colon < 0 ? shape : shape.left(colon));
+        const std::string param = colon < 0 ? std::string() : fromQ(shape.mid(colon + 1));
         QString openError;
         // "report:NAME[/arg/...]" opens the report screen on that report.
         if (className == "report") {

@@ -39,7 +39,7 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
             "SELECT item_no FROM bi_t_item_info WHERE item_subno = :code ORDER BY item_no LIMIT 1",
             {{"code", Value(trimmedText(value))}});
         if (sqlca.sqlcode() != 0) {
-            host::ui::MessageBoxSpec box;
+            host::ui::MessageBoxRequest box;
             box.title = form.gvar().appname;
             box.text = "Item Subno is not Found!";
             form.context().ui().messageBox(box);

@@ -81,16 +81,16 @@ QMessageBox::Icon qtIcon(Icon icon) {
 
 }  // namespace
 
-int QtUiPort::messageBox(const host::ui::MessageBoxSpec& spec) {
+int QtUiPort::messageBox(const host::ui::MessageBoxRequest& shape) {
     ArrowWhileModal arrow(hourglass_);
-    QMessageBox box(qtIcon(spec.icon), toQ(spec.title), toQ(spec.text), QMessageBox::NoButton, parent_);
-    const auto buttons = standardButtons(spec.buttons);
+    QMessageBox box(qtIcon(shape.icon), toQ(shape.title), toQ(shape.text), QMessageBox::NoButton, parent_);
+    const auto buttons = standardButtons(shape.buttons);
     for (auto b : buttons) {
         box.addButton(b);
         box.button(b)->setText(buttonText(b));
     }
-    const int def = spec.defaultButton >= 1 && spec.defaultButton <= static_cast<int>(buttons.size())
-                        ? spec.defaultButton
+    const int def = shape.defaultButton >= 1 && shape.defaultButton <= static_cast<int>(buttons.size())
+                        ? shape.defaultButton
                         : 1;
     box.setDefaultButton(buttons[def - 1]);
     // Esc answers the last button (Cancel, No) when there is more than one.

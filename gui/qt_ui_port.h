@@ -28,7 +28,7 @@ public:
     QWidget* parentWidget() const { return parent_; }
     DialogRegistry& dialogs() { return dialogs_; }
 
-    int messageBox(const host::ui::MessageBoxSpec& spec) override;
+    int messageBox(const host::ui::MessageBoxRequest& shape) override;
     host::Value openDialog(const std::string& name, const host::ui::Message& param) override;
     host::Value openResponse(host::ui::Window& window) override;
     std::optional<std::string> fileSaveDialog(const std::string& title, const std::string& defaultName,

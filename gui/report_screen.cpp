@@ -267,12 +267,12 @@ void ReportScreen::exportXlsx() {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("导出失败：") + toQ(error));
 }
 
-ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& spec, QString* error) {
+ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape, QString* error) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
-        size_t slash = spec.find('/', start);
-        parts.push_back(spec.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        size_t slash = shape.find('/', start);
+        parts.push_back(shape.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) break;
         start = slash + 1;
     }

@@ -68,10 +68,10 @@ private:
     std::unique_ptr<host::dataview::ResultGrid> grid_;
 };
 
-// Opens the report screen in the frame; `spec` is "" or "NAME" or
+// Opens the report screen in the frame; `shape` is "" or "NAME" or
 // "NAME/arg1/arg2...", which retrieves at once. nullptr and `error` when the
 // report is unknown or its retrieve fails.
-ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& spec, QString* error = nullptr);
+ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape, QString* error = nullptr);
 
 // Adds the report menu ("报表") to the frame's menu bar.
 void installReportMenu(MainFrame& frame, Session& session);

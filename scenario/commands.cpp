@@ -9,7 +9,7 @@ namespace scenario {
 namespace {
 
 // clang-format off
-const CommandSpec kCommands[] = {
+const CommandShape kCommands[] = {
     {"sql",               0,  0, Block::Sql,  Role::Setup,  "sql (SQL lines) end", cmdSql},
     {"set operator",      1,  1, Block::None, Role::Setup,  "set operator CODE", cmdSetOperator},
     {"set branch",        1,  1, Block::None, Role::Setup,  "set branch NO", cmdSetBranch},
@@ -64,16 +64,16 @@ size_t wordCount(std::string_view name) {
 
 }  // namespace
 
-const CommandSpec* findCommand(const std::vector<std::string>& firstWords, size_t* words) {
-    const CommandSpec* best = nullptr;
+const CommandShape* findCommand(const std::vector<std::string>& firstWords, size_t* words) {
+    const CommandShape* best = nullptr;
     size_t bestWords = 0;
-    for (const CommandSpec& spec : kCommands) {
-        const size_t n = wordCount(spec.name);
+    for (const CommandShape& shape : kCommands) {
+        const size_t n = wordCount(shape.name);
         if (n > firstWords.size() || n <= bestWords) continue;
         std::string joined;
         for (size_t i = 0; i < n; ++i) joined += (i ? " " : "") + lower(firstWords[i]);
-        if (joined == spec.name) {
-            best = &spec;
+        if (joined == shape.name) {
+            best = &shape;
             bestWords = n;
         }
     }

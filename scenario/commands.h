@@ -24,7 +24,7 @@ enum class Role {
 
 using CommandFn = void (*)(Execution&, const Step&);
 
-struct CommandSpec {
+struct CommandShape {
     const char* name;  // "expect cell"
     int minArgs;       // words after the name
     int maxArgs;       // -1: any number
@@ -37,7 +37,7 @@ struct CommandSpec {
 // The command whose name the line starts with: the longest name that
 // matches the first words (case-insensitive); nullptr when none does.
 // `words` receives the number of words the name has.
-const CommandSpec* findCommand(const std::vector<std::string>& firstWords, size_t* words);
+const CommandShape* findCommand(const std::vector<std::string>& firstWords, size_t* words);
 
 // Thrown by a command that fails; the message says what and why, one or
 // more lines.

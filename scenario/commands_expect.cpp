@@ -34,11 +34,11 @@ bool sameName(const char* actual, const std::string& expected) {
 
 void cmdExpectMessage(Execution& x, const Step& step) {
     if (step.argCount() % 2 == 0)
-        throw StepFailure{"usage: " + std::string(step.spec->usage) + " (options come in pairs)"};
+        throw StepFailure{"usage: " + std::string(step.shape->usage) + " (options come in pairs)"};
     const std::string text = step.arg(0);
     const auto& boxes = x.env().ui().messageBoxes();
     if (x.nextMessage >= boxes.size()) differs("no further message box was shown", quoted(text), "(none)");
-    const MessageBoxSpec& box = boxes[x.nextMessage++].spec;
+    const MessageBoxRequest& box = boxes[x.nextMessage++].shape;
     if (box.text != text) differs("the message box differs", quoted(text), quoted(box.text));
     for (size_t i = 1; i + 1 < step.argCount(); i += 2) {
         const std::string option = lower(step.arg(i));
@@ -65,7 +65,7 @@ void cmdExpectNoMessage(Execution& x, const Step&) {
     const auto& boxes = x.env().ui().messageBoxes();
     if (x.nextMessage >= boxes.size()) return;
     std::string shown;
-    for (size_t i = x.nextMessage; i < boxes.size(); ++i) shown += "\n    " + quoted(boxes[i].spec.text);
+    for (size_t i = x.nextMessage; i < boxes.size(); ++i) shown += "\n    " + quoted(boxes[i].shape.text);
     x.nextMessage = boxes.size();
     throw StepFailure{"message boxes were shown that no expectation checked:" + shown};
 }

@@ -86,7 +86,7 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
             const Step& step = script.steps[i];
             std::string failure;
             try {
-                step.spec->run(x, step);
+                step.shape->run(x, step);
             } catch (const StepFailure& f) {
                 failure = f.message;
             } catch (const host::ui::ScriptError& e) {
@@ -102,7 +102,7 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
             }
             ++tally.failed;
             report(step.line, step.text(), failure);
-            if (step.spec->role != Role::Expect) {
+            if (step.shape->role != Role::Expect) {
                 stopped = true;
                 ++i;
                 break;

@@ -53,17 +53,17 @@ std::vector<std::string> ScenarioUi::unusedAnswers() const {
     return out;
 }
 
-int ScenarioUi::messageBox(const host::ui::MessageBoxSpec& spec) {
+int ScenarioUi::messageBox(const host::ui::MessageBoxRequest& shape) {
     if (!answers_.empty()) {
         const std::string answer = answers_.front();
         answers_.pop_front();
-        const int n = buttonNumber(answer, spec.buttons);
+        const int n = buttonNumber(answer, shape.buttons);
         if (n == 0)
-            throw host::ui::ScriptError("answer '" + answer + "' is not a button of message box \"" + spec.text +
-                                        "\" (" + host::ui::toString(spec.buttons) + ")");
+            throw host::ui::ScriptError("answer '" + answer + "' is not a button of message box \"" + shape.text +
+                                        "\" (" + host::ui::toString(shape.buttons) + ")");
         answerMessageBox(n);
     }
-    return ScriptedUi::messageBox(spec);
+    return ScriptedUi::messageBox(shape);
 }
 
 }  // namespace scenario

@@ -25,7 +25,7 @@ public:
     // Queued answers never asked for (message boxes first).
     std::vector<std::string> unusedAnswers() const;
 
-    int messageBox(const host::ui::MessageBoxSpec& spec) override;
+    int messageBox(const host::ui::MessageBoxRequest& shape) override;
 
 private:
     std::deque<std::string> answers_;

@@ -60,8 +60,8 @@ Script parseScript(std::string_view text, std::string name) {
             if (!step.words.tokens[w].quoted) firstWords.push_back(step.words.tokens[w].text);
             else break;
         size_t nameWords = 0;
-        step.spec = findCommand(firstWords, &nameWords);
-        if (!step.spec) {
+        step.shape = findCommand(firstWords, &nameWords);
+        if (!step.shape) {
             const std::string word = step.words.tokens.front().text;
             script.errors.push_back({lineNo, equalsNoCase(word, "end") ? "'end' without an open sql or query block"
                                                                        : "unknown command '" + word + "'"});
@@ -69,11 +69,11 @@ Script parseScript(std::string_view text, std::string name) {
         }
         step.first = nameWords;
         const int args = static_cast<int>(step.argCount());
-        if (args < step.spec->minArgs || (step.spec->maxArgs >= 0 && args > step.spec->maxArgs)) {
-            script.errors.push_back({lineNo, "wrong number of words; usage: " + std::string(step.spec->usage)});
+        if (args < step.shape->minArgs || (step.shape->maxArgs >= 0 && args > step.shape->maxArgs)) {
+            script.errors.push_back({lineNo, "wrong number of words; usage: " + std::string(step.shape->usage)});
             continue;
         }
-        if (step.spec->block != Block::None) {
+        if (step.shape->block != Block::None) {
             bool closed = false;
             for (++i; i < lines.size(); ++i) {
                 std::string_view t = trim(lines[i]);
@@ -83,11 +83,11 @@ Script parseScript(std::string_view text, std::string name) {
                 }
                 // Comments and blank lines are left out of expected rows; SQL
                 // keeps its own comments.
-                if (step.spec->block == Block::Rows && isCommentOrBlank(lines[i])) continue;
+                if (step.shape->block == Block::Rows && isCommentOrBlank(lines[i])) continue;
                 step.block.emplace_back(static_cast<int>(i) + 1, std::string(lines[i]));
             }
             if (!closed) {
-                script.errors.push_back({lineNo, "'" + std::string(step.spec->name) +
+                script.errors.push_back({lineNo, "'" + std::string(step.shape->name) +
                                                      "' block is not closed by a line 'end'"});
                 continue;
             }

@@ -13,11 +13,11 @@
 
 namespace scenario {
 
-struct CommandSpec;
+struct CommandShape;
 
 struct Step {
     int line = 0;
-    const CommandSpec* spec = nullptr;
+    const CommandShape* shape = nullptr;
     TokenizedLine words;  // the whole line
     size_t first = 0;     // index of the first argument word
     // Lines of the block (sql text, expected rows), with their line numbers;

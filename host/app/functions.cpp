@@ -79,11 +79,11 @@ int Functions::pub_f_approve(std::string_view sheetNo, std::string_view headerTa
 void Functions::show(const std::string& text) {
     lastMessage_ = text;
     if (!ui_) return;
-    ui::MessageBoxSpec spec;
-    spec.title = gvar_.apptitle;
-    spec.text = text;
-    spec.icon = ui::Icon::Exclamation;
-    ui_->messageBox(spec);
+    ui::MessageBoxRequest shape;
+    shape.title = gvar_.apptitle;
+    shape.text = text;
+    shape.icon = ui::Icon::Exclamation;
+    ui_->messageBox(shape);
 }
 
 int Functions::pub_f_choose_code(std::string_view title, std::string_view style,

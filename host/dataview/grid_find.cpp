@@ -204,9 +204,9 @@ int ResultGrid::filter() {
     return 1;
 }
 
-int ResultGrid::setSort(std::string_view spec) {
+int ResultGrid::setSort(std::string_view shape) {
     std::vector<std::pair<std::shared_ptr<expr::Expression>, bool>> keys;
-    std::string s(spec);
+    std::string s(shape);
     size_t pos = 0;
     int depth = 0;
     std::string part;
@@ -244,7 +244,7 @@ int ResultGrid::setSort(std::string_view spec) {
     }
     if (!flush()) return -1;
     sortKeys_ = std::move(keys);
-    sortText_ = trimBlanks(spec);
+    sortText_ = trimBlanks(shape);
     return 1;
 }
 

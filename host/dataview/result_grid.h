@@ -130,7 +130,7 @@ public:
     int setFilter(std::string_view expression);  // 1, -1 when it does not parse/bind
     int filter();                                // 1, -1 on error
     const std::string& filterText() const { return filterText_; }
-    int setSort(std::string_view spec);          // "item_clsno A, item_no D"; 1 or -1
+    int setSort(std::string_view shape);          // "item_clsno A, item_no D"; 1 or -1
     int sort();
     const std::string& sortText() const { return sortText_; }
     // Index of the groups (1-based level) a row starts, for report rendering.

@@ -180,12 +180,12 @@ bool GridControl::isSelected(long row) const {
 void GridControl::showMessage(const std::string& text) {
     Window* w = window();
     if (!w || text.empty()) return;
-    MessageBoxSpec spec;
-    spec.title = w->context().appTitle();
-    spec.text = text;
-    spec.icon = Icon::Exclamation;
-    spec.buttons = Buttons::OK;
-    w->context().ui().messageBox(spec);
+    MessageBoxRequest shape;
+    shape.title = w->context().appTitle();
+    shape.text = text;
+    shape.icon = Icon::Exclamation;
+    shape.buttons = Buttons::OK;
+    w->context().ui().messageBox(shape);
 }
 
 int GridControl::typeText(long row, std::string_view column, std::string_view text) {

@@ -75,27 +75,27 @@ void ScriptedUi::clearRecords() {
     journal_.clear();
 }
 
-int ScriptedUi::messageBox(const MessageBoxSpec& spec) {
+int ScriptedUi::messageBox(const MessageBoxRequest& shape) {
     int answer = 0;
     if (!boxAnswers_.empty()) {
         BoxAnswer next = boxAnswers_.front();
         boxAnswers_.pop_front();
-        if (!next.expectText.empty() && spec.text.find(next.expectText) == std::string::npos)
-            throw ScriptError("message box " + quoted(spec.text) + " appeared where one containing " +
+        if (!next.expectText.empty() && shape.text.find(next.expectText) == std::string::npos)
+            throw ScriptError("message box " + quoted(shape.text) + " appeared where one containing " +
                               quoted(next.expectText) + " was expected");
         answer = next.answer;
-        if (answer < 1 || answer > buttonCount(spec.buttons))
+        if (answer < 1 || answer > buttonCount(shape.buttons))
             throw ScriptError("answer " + std::to_string(answer) + " is not a button of message box " +
-                              quoted(spec.text) + " (" + toString(spec.buttons) + ")");
+                              quoted(shape.text) + " (" + toString(shape.buttons) + ")");
     } else if (allowDefaults_) {
-        answer = spec.defaultButton;
+        answer = shape.defaultButton;
     } else {
-        throw ScriptError("unexpected message box " + quoted(spec.text) + " titled " + quoted(spec.title) +
-                          " (" + toString(spec.buttons) + "): no answer queued");
+        throw ScriptError("unexpected message box " + quoted(shape.text) + " titled " + quoted(shape.title) +
+                          " (" + toString(shape.buttons) + "): no answer queued");
     }
-    boxes_.push_back({spec, answer});
-    journal_.push_back("messagebox [" + spec.title + "] " + spec.text + " (" + toString(spec.icon) + ", " +
-                       toString(spec.buttons) + ", default " + std::to_string(spec.defaultButton) +
+    boxes_.push_back({shape, answer});
+    journal_.push_back("messagebox [" + shape.title + "] " + shape.text + " (" + toString(shape.icon) + ", " +
+                       toString(shape.buttons) + ", default " + std::to_string(shape.defaultButton) +
                        ") -> " + std::to_string(answer));
     return answer;
 }

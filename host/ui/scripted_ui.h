@@ -27,7 +27,7 @@ public:
 class ScriptedUi : public UiPort {
 public:
     struct MessageBoxRecord {
-        MessageBoxSpec spec;
+        MessageBoxRequest shape;
         int answer = 0;
     };
     struct DialogRecord {
@@ -101,7 +101,7 @@ public:
     void clearRecords();
 
     // --- UiPort --------------------------------------------------------------
-    int messageBox(const MessageBoxSpec& spec) override;
+    int messageBox(const MessageBoxRequest& shape) override;
     Value openDialog(const std::string& name, const Message& param) override;
     Value openResponse(Window& window) override;
     std::optional<std::string> fileSaveDialog(const std::string& title,

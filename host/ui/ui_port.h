@@ -26,7 +26,7 @@ int buttonCount(Buttons buttons);
 const char* toString(Icon icon);
 const char* toString(Buttons buttons);
 
-struct MessageBoxSpec {
+struct MessageBoxRequest {
     std::string title;
     std::string text;
     Icon icon = Icon::Information;
@@ -48,7 +48,7 @@ public:
     virtual ~UiPort() = default;
 
     // The operator's answer, a 1-based button number.
-    virtual int messageBox(const MessageBoxSpec& spec) = 0;
+    virtual int messageBox(const MessageBoxRequest& shape) = 0;
 
     // A host dialog by name (generic code choice, item choice, supplier or
     // customer choice, ...). The answer as the dialog leaves it in the message

@@ -187,13 +187,13 @@ Control* Window::findControl(std::string_view name) const {
 }
 
 int Window::messageBox(std::string text, Icon icon, Buttons buttons, int defaultButton) {
-    MessageBoxSpec spec;
-    spec.title = context_.appTitle();
-    spec.text = std::move(text);
-    spec.icon = icon;
-    spec.buttons = buttons;
-    spec.defaultButton = defaultButton;
-    return context_.ui().messageBox(spec);
+    MessageBoxRequest shape;
+    shape.title = context_.appTitle();
+    shape.text = std::move(text);
+    shape.icon = icon;
+    shape.buttons = buttons;
+    shape.defaultButton = defaultButton;
+    return context_.ui().messageBox(shape);
 }
 
 Value Window::openResponse(const std::string& className, const Message& param) {

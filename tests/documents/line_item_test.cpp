@@ -107,7 +107,7 @@ TEST_F(LineItemTest, DisabledItemIsRefusedWhicheverCodeIsTyped) {
         ui_.answerMessageBox(1);
         EXPECT_EQ(type(1, "item_no", code), 1);
         EXPECT_EQ(lastMessage(), "商品X001在基本档案中已经停用，不能进行业务操作！");
-        EXPECT_EQ(ui_.messageBoxes().back().spec.icon, host::ui::Icon::Information);
+        EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Information);
         // Nothing on the line changed.
         checkItem(1, "P001", "1001", "矿泉水");
         EXPECT_EQ(cell(1, "orgi_price"), "2.0000");
@@ -194,7 +194,7 @@ TEST_F(LineItemTest, ExpiryDateOnOrBeforeTodayAsksAndNoRefusesIt) {
     ui_.answerMessageBox(2);  // No
     EXPECT_EQ(type(1, "end_date", "2026-03-14"), 2);
     ASSERT_EQ(ui_.messageBoxes().size(), 1u);
-    const auto& box = ui_.messageBoxes().back().spec;
+    const auto& box = ui_.messageBoxes().back().shape;
     EXPECT_EQ(box.text, question);
     EXPECT_EQ(box.icon, host::ui::Icon::Exclamation);
     EXPECT_EQ(box.buttons, host::ui::Buttons::YesNo);
@@ -286,7 +286,7 @@ TEST_F(LineItemTest, TransferStockTexts) {
     ui_.answerMessageBox(1);
     EXPECT_EQ(entry.wf_get_stock("item_subno", "nosuch", 1), -1);
     EXPECT_EQ(lastMessage(), "Item Subno is not Found!");
-    EXPECT_EQ(ui_.messageBoxes().back().spec.title, host_->gvar.appname);
+    EXPECT_EQ(ui_.messageBoxes().back().shape.title, host_->gvar.appname);
     EXPECT_EQ(cell(1, "other1"), "x");
 }
 

@@ -175,7 +175,7 @@ TEST_F(OpenTest, KindOutsideTheTableIsRefusedAndTheWindowCloses) {
         EXPECT_EQ(f.is_sheetcode, "");
     }
     EXPECT_EQ(lastMessage(), form_text::unknownKind(""));
-    EXPECT_EQ(ui_.messageBoxes().front().spec.text, "单据类型[XX]无效，不能打开单据！");
+    EXPECT_EQ(ui_.messageBoxes().front().shape.text, "单据类型[XX]无效，不能打开单据！");
 }
 
 TEST_F(OpenTest, WindowWithoutTheOperatorsRightCloses) {

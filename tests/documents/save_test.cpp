@@ -59,7 +59,7 @@ TEST_F(SaveTest, ZeroQuantityQuestionNoStopsOnTheFirstZeroLine) {
     ui_.answerMessageBox(2, "第[2]行数量为零");
     EXPECT_EQ(f.wf_save_sheet(), -1);
     EXPECT_EQ(ui_.messageBoxes().size(), 1u);
-    const auto& box = ui_.messageBoxes().back().spec;
+    const auto& box = ui_.messageBoxes().back().shape;
     EXPECT_EQ(box.text, "第[2]行数量为零,确定保存吗?\r\n<是>--确定保存现有结果,<否>--修改后再保存");
     EXPECT_EQ(box.icon, host::ui::Icon::Question);
     EXPECT_EQ(box.buttons, host::ui::Buttons::YesNo);

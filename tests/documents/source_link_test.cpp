@@ -104,8 +104,8 @@ TEST_F(SourceLinkTest, SavedReceiptOverwriteMovesOldLinesToTheDeleteBuffer) {
     ASSERT_EQ(lines().rowCount(), 2);
     ui_.answerMessageBox(1, "是：使用当前的订单数据");
     EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO0001"), 0);
-    EXPECT_EQ(ui_.messageBoxes().back().spec.icon, host::ui::Icon::Exclamation);
-    EXPECT_EQ(ui_.messageBoxes().back().spec.buttons, host::ui::Buttons::YesNo);
+    EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
+    EXPECT_EQ(ui_.messageBoxes().back().shape.buttons, host::ui::Buttons::YesNo);
     EXPECT_EQ(items(), (std::vector<std::string>{"I003", "I002"}));
     EXPECT_EQ(lines().deletedCount(), 2);
     EXPECT_EQ(lines().getItemString(1, "item_no", Buffer::Deleted), "I001");
@@ -143,7 +143,7 @@ TEST_F(SourceLinkTest, TypedNumbersThatDoNotExistOrAreNotApprovedAreRefused) {
         const std::string partnerBefore = h(std::string(c.kind) == "RI" ? "customer_no" : "sup_no");
         ui_.answerMessageBox(1, c.message);
         EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", c.number), 2) << c.number;
-        EXPECT_EQ(ui_.messageBoxes().back().spec.text, c.message);
+        EXPECT_EQ(ui_.messageBoxes().back().shape.text, c.message);
         EXPECT_EQ(h("voucher_no"), "") << c.number;
         EXPECT_EQ(h("branch_no"), "000001") << c.number;
         EXPECT_EQ(h(std::string(c.kind) == "RI" ? "customer_no" : "sup_no"), partnerBefore);

@@ -303,7 +303,7 @@ TEST_F(WindowViewTest, TypingIntoACellRunsValidationAndItemChanged) {
     EXPECT_EQ(m.index(0, column("qty")).data().toString(), "1.00");
     EXPECT_TRUE(ui.unusedAnswers().empty());
     ASSERT_EQ(ui.messageBoxes().size(), 1u);
-    EXPECT_EQ(ui.messageBoxes()[0].spec.title, "进销存管理");
+    EXPECT_EQ(ui.messageBoxes()[0].shape.title, "进销存管理");
 
     // Accepted text: item-changed runs, the value, computed field and total follow.
     EXPECT_TRUE(m.setData(m.index(0, column("qty")), "4"));

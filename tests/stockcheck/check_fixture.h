@@ -143,7 +143,7 @@ protected:
 
     // Last message box text, "" when none was shown.
     std::string lastMessage() const {
-        return ui_.messageBoxes().empty() ? "" : ui_.messageBoxes().back().spec.text;
+        return ui_.messageBoxes().empty() ? "" : ui_.messageBoxes().back().shape.text;
     }
 
     host::ui::FixedClock clock_{at("2026-03-14 10:30:00")};

@@ -61,7 +61,7 @@ TEST_F(HeaderTest, YesReadsEachLinesBookStockForTheNewWarehouse) {
     ui_.answerMessageBox(1, kBranchQuestion);
     EXPECT_EQ(f.dw_1.typeText(1, "branch_no", "000002"), 0);
 
-    const auto& box = ui_.messageBoxes().at(0).spec;
+    const auto& box = ui_.messageBoxes().at(0).shape;
     EXPECT_EQ(box.icon, host::ui::Icon::Exclamation);
     EXPECT_EQ(box.buttons, host::ui::Buttons::YesNoCancel);
     EXPECT_EQ(box.defaultButton, 2);
@@ -157,8 +157,8 @@ TEST_F(HeaderTest, TheRefreshButtonAsksFirst) {
     ui_.answerMessageBox(2, "是否执行电脑库存重新检索的操作！");
     f.dw_1.clickButton(1, "cb_recheck_sysstock");
     EXPECT_EQ(column("stock_qty"), "5 0 2 1");
-    EXPECT_EQ(ui_.messageBoxes().at(0).spec.icon, host::ui::Icon::Question);
-    EXPECT_EQ(ui_.messageBoxes().at(0).spec.defaultButton, 2);
+    EXPECT_EQ(ui_.messageBoxes().at(0).shape.icon, host::ui::Icon::Question);
+    EXPECT_EQ(ui_.messageBoxes().at(0).shape.defaultButton, 2);
     ui_.answerMessageBox(1, "是否执行电脑库存重新检索的操作！");
     f.dw_1.clickButton(1, "cb_recheck_sysstock");
     EXPECT_EQ(column("stock_qty"), "11 0 0 0");

@@ -86,7 +86,7 @@ TEST_F(SaveTest, ANewSheetIsNumberedAndWrittenWithItsLines) {
 
     // The approve-now question, then nothing else.
     ASSERT_EQ(ui_.messageBoxes().size(), 1u);
-    const auto& question = ui_.messageBoxes()[0].spec;
+    const auto& question = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(question.text, kApproveNow);
     EXPECT_EQ(question.icon, Icon::Question);
     EXPECT_EQ(question.buttons, Buttons::YesNo);
@@ -199,7 +199,7 @@ TEST_F(SaveTest, ACountAboveTheLimitStopsTheSaveAndWritesNothing) {
     ASSERT_EQ(ui_.messageBoxes().size(), 1u);
     EXPECT_EQ(lastMessage(),
               "系统提示!\r\n\n商品I002的实盘数量太大\r\n请检查数据的正确性，并重新调整数据！");
-    EXPECT_EQ(ui_.messageBoxes()[0].spec.icon, Icon::Information);
+    EXPECT_EQ(ui_.messageBoxes()[0].shape.icon, Icon::Information);
     EXPECT_EQ(ui_.progress().back().kind, host::ui::ScriptedUi::ProgressRecord::Stop);
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_detail"), 0);
@@ -246,7 +246,7 @@ TEST_F(SaveTest, AFailingWriteAsksToRetryAndNoWritesNothing) {
     ASSERT_TRUE(f.raiseEvent("ue_save"));
 
     ASSERT_EQ(ui_.messageBoxes().size(), 2u) << "the retry question is the only report";
-    const auto& retry = ui_.messageBoxes()[0].spec;
+    const auto& retry = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(retry.text, kRetry);
     EXPECT_EQ(retry.icon, Icon::Exclamation);
     EXPECT_EQ(retry.buttons, Buttons::YesNo);

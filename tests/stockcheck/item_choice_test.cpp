@@ -14,7 +14,7 @@ TEST_F(LineTest, WithoutAWarehouseTheChoiceDoesNotOpen) {
     header().setItem(1, "branch_no", Value(std::string()));
     ui_.answerMessageBox(1, "请先选择[盘点录入单]的仓库！");
     form_->raiseEvent("ue_other2");
-    EXPECT_EQ(ui_.messageBoxes().back().spec.icon, host::ui::Icon::Exclamation);
+    EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
     EXPECT_EQ(chooseUi_->itemChoices(), 0);
 }
 

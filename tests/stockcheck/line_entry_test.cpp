@@ -75,7 +75,7 @@ TEST_F(LineTest, ACountAbove100000IsQuestionedButKept) {
     ui_.answerMessageBox(1);
     EXPECT_EQ(form_->dw_2.typeText(1, "real_qty", "100000.5"), 0);
     EXPECT_EQ(lastMessage(), "系统提示!\r\n\n您当前输入了一个大的数值，请确认其有效性！");
-    EXPECT_EQ(ui_.messageBoxes().back().spec.icon, host::ui::Icon::Information);
+    EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Information);
     EXPECT_EQ(cell(1, "real_qty"), "100000.5");
     // Other columns go through the lookup, which has nothing to do.
     EXPECT_EQ(cell(1, "item_no"), "I001");

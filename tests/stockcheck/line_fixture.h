@@ -40,7 +40,7 @@ public:
     int itemChoices() const { return opened_; }
     host::app::pub_s_dwobject lastRequest;
 
-    int messageBox(const host::ui::MessageBoxSpec& spec) override { return ui_.messageBox(spec); }
+    int messageBox(const host::ui::MessageBoxRequest& shape) override { return ui_.messageBox(shape); }
     host::Value openDialog(const std::string& name, const host::ui::Message& param) override {
         if (name != host::app::kItemChooseDialog) return ui_.openDialog(name, param);
         ++opened_;
@@ -143,7 +143,7 @@ protected:
 
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
-        for (const auto& b : ui_.messageBoxes()) out.push_back(b.spec.text);
+        for (const auto& b : ui_.messageBoxes()) out.push_back(b.shape.text);
         return out;
     }
 

@@ -80,7 +80,7 @@ TEST_F(MissedItemsTest, AddsEveryUncountedItemOfTheWarehouseAndBatch) {
               "I006|商品六|S6|个|7|0|3|5|3|5||\n");
     EXPECT_EQ(lines().getRowStatus(2), RowStatus::NewModified);
     ASSERT_EQ(ui_.messageBoxes().size(), 1u);
-    const auto& question = ui_.messageBoxes()[0].spec;
+    const auto& question = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(question.icon, host::ui::Icon::Exclamation);
     EXPECT_EQ(question.buttons, host::ui::Buttons::YesNo);
     EXPECT_EQ(question.defaultButton, 1);

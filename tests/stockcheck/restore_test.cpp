@@ -47,12 +47,12 @@ TEST_F(RestoreTest, PutsBackTheBackupAndKeepsEachRowsOtherColumns) {
               "000001|I003|7|0|1\n"        // back from the backup: the table's defaults
               "000002|I002|-4|5|1\n");     // the row the backup lacks is gone
     ASSERT_EQ(ui_.messageBoxes().size(), 2u);
-    const auto& question = ui_.messageBoxes()[0].spec;
+    const auto& question = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(question.icon, host::ui::Icon::Exclamation);
     EXPECT_EQ(question.buttons, host::ui::Buttons::YesNo);
     EXPECT_EQ(question.defaultButton, 1);
     EXPECT_EQ(lastMessage(), "恢复盘点执行前数据成功!");
-    EXPECT_EQ(ui_.messageBoxes()[1].spec.icon, host::ui::Icon::Information);
+    EXPECT_EQ(ui_.messageBoxes()[1].shape.icon, host::ui::Icon::Information);
     EXPECT_FALSE(f.uo_1.isEnabled(SheetToolbar::kRestore));
     EXPECT_FALSE(sqlca_->inTransaction());
     // The backup and the lock flag are left alone.
@@ -75,7 +75,7 @@ TEST_F(RestoreTest, AnEmptyBackupIsRefusedAndBranchStockKept) {
     auto& f = restore();
     EXPECT_EQ(stock(), kStockBefore);
     EXPECT_EQ(lastMessage(), check_text::kRestoreNoBackup);
-    EXPECT_EQ(ui_.messageBoxes().back().spec.icon, host::ui::Icon::Exclamation);
+    EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
     EXPECT_TRUE(f.uo_1.isEnabled(SheetToolbar::kRestore));
     EXPECT_FALSE(sqlca_->inTransaction());
 }
@@ -107,7 +107,7 @@ TEST_P(RestoreFault, LeavesBranchStockAsItWasAndNeverClaimsSuccess) {
     } else {
         EXPECT_EQ(ui_.messageBoxes().size(), 1u);
     }
-    for (const auto& box : ui_.messageBoxes()) EXPECT_NE(box.spec.text, check_text::kRestoreDone);
+    for (const auto& box : ui_.messageBoxes()) EXPECT_NE(box.shape.text, check_text::kRestoreDone);
 }
 
 TEST_P(RestoreFault, TellsTheCallerWhichStepFailed) {

@@ -37,7 +37,7 @@ TEST_P(LockCommand, AsksOrReportsAndWritesOnlyOnYes) {
     ASSERT_TRUE(f.raiseEvent(c.command));
 
     ASSERT_EQ(ui_.messageBoxes().size(), 1u) << "one box and nothing after it";
-    const auto& box = ui_.messageBoxes()[0].spec;
+    const auto& box = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(box.title, "进销存管理");
     if (c.answer) {
         EXPECT_EQ(box.text, locking ? check_text::lockQuestion() : check_text::unlockQuestion());

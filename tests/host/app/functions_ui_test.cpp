@@ -21,9 +21,9 @@ TEST_F(FunctionsUiTest, RefusedApprovalIsShownWithTheApplicationTitle) {
     ui_.answerMessageBox(1, "不存在");
     EXPECT_EQ(host_->gfunc.pub_f_approve("PI260301000001", "ic_t_inout_store_master"), 0);
     ASSERT_EQ(ui_.messageBoxes().size(), 1u);
-    EXPECT_EQ(ui_.messageBoxes()[0].spec.title, "进销存");
-    EXPECT_EQ(ui_.messageBoxes()[0].spec.icon, ui::Icon::Exclamation);
-    EXPECT_EQ(host_->gfunc.lastMessage(), ui_.messageBoxes()[0].spec.text);
+    EXPECT_EQ(ui_.messageBoxes()[0].shape.title, "进销存");
+    EXPECT_EQ(ui_.messageBoxes()[0].shape.icon, ui::Icon::Exclamation);
+    EXPECT_EQ(host_->gfunc.lastMessage(), ui_.messageBoxes()[0].shape.text);
 }
 
 TEST_F(FunctionsUiTest, ApprovalWithoutUiKeepsTheReason) {

@@ -96,7 +96,7 @@ TEST_F(SheetWindowTest, NewDocumentIsNumberedWrittenAndCommitted) {
     fill();
     ASSERT_EQ(window_->wf_save_sheet(), 1) << (ui_.messageBoxes().empty()
                                                    ? ""
-                                                   : ui_.messageBoxes().back().spec.text);
+                                                   : ui_.messageBoxes().back().shape.text);
     EXPECT_EQ(window_->is_sheetno, "PI260314000001");
     EXPECT_EQ(window_->is_optype, "MOD");
     EXPECT_FALSE(sqlca_->inTransaction());
@@ -158,7 +158,7 @@ TEST_F(SheetWindowTest, FailedWriteRollsBackShowsTheErrorAndKeepsRows) {
     ui_.answerMessageBox(1, "数据保存失败，错误代码为：");
     EXPECT_EQ(window_->wf_save_sheet(), -1);
     sqlca_->faults().clear();
-    EXPECT_NE(ui_.messageBoxes().back().spec.text.find(db::FaultInjector::kInjectedText),
+    EXPECT_NE(ui_.messageBoxes().back().shape.text.find(db::FaultInjector::kInjectedText),
               std::string::npos);
     EXPECT_FALSE(sqlca_->inTransaction());
     EXPECT_EQ(count("ic_t_inout_store_master"), 0);

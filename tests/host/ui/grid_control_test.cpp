@@ -93,8 +93,8 @@ TEST_F(GridFixture, AFailingValidationRuleShowsItsMessageAndRejectsTheText) {
     EXPECT_EQ(itemChanged, 0);
     EXPECT_EQ(qty(1), Value(Decimal(1)));
     ASSERT_EQ(t.ui.messageBoxes().size(), 1u);
-    EXPECT_EQ(t.ui.messageBoxes()[0].spec.title, "进销存");
-    EXPECT_EQ(t.ui.messageBoxes()[0].spec.text, "数量不能为负数！");
+    EXPECT_EQ(t.ui.messageBoxes()[0].shape.title, "进销存");
+    EXPECT_EQ(t.ui.messageBoxes()[0].shape.text, "数量不能为负数！");
     // Text that is no number at all is refused the same way, before the rule.
     t.ui.answerMessageBox(1);
     EXPECT_EQ(dw->typeText(1, "qty", "abc"), -1);

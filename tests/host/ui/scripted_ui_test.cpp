@@ -6,8 +6,8 @@
 namespace host::ui {
 namespace {
 
-MessageBoxSpec box(std::string text, Buttons buttons = Buttons::YesNo, int defaultButton = 1) {
-    return MessageBoxSpec{"进销存", std::move(text), Icon::Question, buttons, defaultButton};
+MessageBoxRequest box(std::string text, Buttons buttons = Buttons::YesNo, int defaultButton = 1) {
+    return MessageBoxRequest{"进销存", std::move(text), Icon::Question, buttons, defaultButton};
 }
 
 TEST(ScriptedUi, AnswersMessageBoxesInOrderAndRecordsThem) {
@@ -16,8 +16,8 @@ TEST(ScriptedUi, AnswersMessageBoxesInOrderAndRecordsThem) {
     EXPECT_EQ(ui.messageBox(box("数量为零，是否保存？")), 1);
     EXPECT_EQ(ui.messageBox(box("是否取消？", Buttons::YesNoCancel, 2)), 3);
     ASSERT_EQ(ui.messageBoxes().size(), 2u);
-    EXPECT_EQ(ui.messageBoxes()[1].spec.text, "是否取消？");
-    EXPECT_EQ(ui.messageBoxes()[1].spec.defaultButton, 2);
+    EXPECT_EQ(ui.messageBoxes()[1].shape.text, "是否取消？");
+    EXPECT_EQ(ui.messageBoxes()[1].shape.defaultButton, 2);
     EXPECT_EQ(ui.messageBoxes()[1].answer, 3);
     EXPECT_TRUE(ui.unusedAnswers().empty());
     ASSERT_EQ(ui.journal().size(), 2u);

@@ -209,12 +209,12 @@ TEST(WindowMessages, MessageBoxIsTitledWithTheApplicationTitle) {
     t.ui.answerMessageBox(2);
     EXPECT_EQ(w.messageBox("是否保存？", Icon::Question, Buttons::YesNo, 2), 2);
     ASSERT_EQ(t.ui.messageBoxes().size(), 1u);
-    const MessageBoxSpec& spec = t.ui.messageBoxes()[0].spec;
-    EXPECT_EQ(spec.title, "进销存");
-    EXPECT_EQ(spec.text, "是否保存？");
-    EXPECT_EQ(spec.icon, Icon::Question);
-    EXPECT_EQ(spec.buttons, Buttons::YesNo);
-    EXPECT_EQ(spec.defaultButton, 2);
+    const MessageBoxRequest& shape = t.ui.messageBoxes()[0].shape;
+    EXPECT_EQ(shape.title, "进销存");
+    EXPECT_EQ(shape.text, "是否保存？");
+    EXPECT_EQ(shape.icon, Icon::Question);
+    EXPECT_EQ(shape.buttons, Buttons::YesNo);
+    EXPECT_EQ(shape.defaultButton, 2);
 }
 
 }  // namespace

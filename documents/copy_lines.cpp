@@ -5,6 +5,7 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 
@@ -12,12 +13,6 @@ namespace documents {
 namespace {
 
 using host::Value;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Price x quantity as fetched; null when either is null.
 Value product(const Value& price, const Value& qty) {
@@ -89,7 +84,7 @@ int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transact
 int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                          const std::string& as_sheet, std::string_view as_sheettype,
                          const host::DateTime& stamp) {
-    const std::string type = upper(as_sheettype);
+    const std::string type = host::asciiUpper(as_sheettype);
     if (type == "RI") {
         eachLine(sqlca,
                  "SELECT d.item_no, i.item_name, i.item_subno, d.unit_no, d.real_price, "

@@ -7,22 +7,11 @@
 #include "documents/source_link.h"
 #include "documents/transfer_lists.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 #include "host/ui/clock.h"
 
 namespace documents {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 }  // namespace
 
@@ -40,16 +29,16 @@ int headerItemChanged(ic_w_sheet_parent_form& form, long row, const std::string&
                       const std::string& value) {
     if (row < 1) return 0;
     if (form.wf_textset(column, value) == "0") return 2;
-    const std::string name = lower(column);
+    const std::string name = host::asciiLower(column);
     if (name == "voucher_no") return linkTypedSource(form, row, value);
-    if (name == "sup_no" && upper(form.is_sheettype) == "PI") applyPaymentDue(form, row, value);
+    if (name == "sup_no" && host::asciiUpper(form.is_sheettype) == "PI") applyPaymentDue(form, row, value);
     return 0;
 }
 
 void headerButtonClicked(ic_w_sheet_parent_form& form, long row, const std::string& button) {
     if (row < 1) return;
-    const std::string kind = upper(form.is_sheettype);
-    const std::string name = lower(button);
+    const std::string kind = host::asciiUpper(form.is_sheettype);
+    const std::string name = host::asciiLower(button);
     if (name == "cb_voucher_no") {
         if (!linkChosenSource(form, row)) return;
     } else if (name == "cb_sup_cust") {

@@ -7,6 +7,7 @@
 #include "host/app/item_choose.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 #include "host/db/transaction.h"
 
 namespace documents {
@@ -16,20 +17,8 @@ using host::Value;
 using host::dataview::Buffer;
 using host::dataview::RowStatus;
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool viewHas(host::dataview::ResultGrid& g, const char* object) {
-    return lower(g.describe("datawindow.objects")).find(object) != std::string::npos;
+    return host::asciiLower(g.describe("datawindow.objects")).find(object) != std::string::npos;
 }
 
 std::string trimmed(std::string s) {
@@ -114,7 +103,7 @@ void ue_other2(ic_w_sheet_parent_form& form) {
 
 void lineItemFocusChanged(ic_w_sheet_parent_form& form, long row) {
     if (row < 1 || !form.dw_2.hasGrid()) return;
-    if (upper(form.is_sheetcode) == "PI") return;
+    if (host::asciiUpper(form.is_sheetcode) == "PI") return;
     auto& lines = form.dw_2.grid();
     if (row > lines.rowCount() || lines.columnIndex("c_sub_amount") < 0) return;
     lines.setItem(row, "sub_amount", lines.getItem(row, "c_sub_amount"));

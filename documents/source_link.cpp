@@ -8,6 +8,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/source_lists.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 
@@ -15,12 +16,6 @@ namespace documents {
 namespace {
 
 using host::Value;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
 
@@ -60,7 +55,7 @@ std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, const std::
 const char* partnerColumn(const std::string& kind) { return kind == "RI" ? "customer_no" : "sup_no"; }
 
 bool saved(ic_w_sheet_parent_form& form, long headerRow) {
-    if (upper(form.is_optype) == "MOD") return true;
+    if (host::asciiUpper(form.is_optype) == "MOD") return true;
     return headerRow > 0 && !text(form.dw_1.grid().getItem(headerRow, "sheet_no")).empty();
 }
 
@@ -138,7 +133,7 @@ std::string overwriteQuestion(bool typed) {
 }  // namespace link_text
 
 int linkTypedSource(ic_w_sheet_parent_form& form, long row, const std::string& number) {
-    const std::string kind = upper(form.is_sheettype);
+    const std::string kind = host::asciiUpper(form.is_sheettype);
     if (kind != "PI" && kind != "RI" && kind != "RO") return 0;
     if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return 0;
     const auto source = readSource(form.sqlca(), kind, number);
@@ -157,7 +152,7 @@ int linkTypedSource(ic_w_sheet_parent_form& form, long row, const std::string& n
 }
 
 bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
-    const std::string kind = upper(form.is_sheettype);
+    const std::string kind = host::asciiUpper(form.is_sheettype);
     if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return false;
     auto& header = form.dw_1.grid();
     std::string supplier;

@@ -4,21 +4,10 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Reloads the list of `primary` and lets the list of `other` show its rows.
 void reloadShared(ic_w_sheet_parent_form& form, const char* primary, const char* other) {
@@ -44,8 +33,8 @@ void installTransferLists(ic_w_sheet_parent_form& form) {
 
 long headerItemFocusChanged(ic_w_sheet_parent_form& form, long row, const std::string& column) {
     if (row < 1) return 0;
-    const std::string name = lower(column);
-    if (upper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
+    const std::string name = host::asciiLower(column);
+    if (host::asciiUpper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
     if (name == "branch_no") {
         reloadShared(form, "branch_no", "d_branch_no");
     } else if (name == "d_branch_no") {
@@ -56,8 +45,8 @@ long headerItemFocusChanged(ic_w_sheet_parent_form& form, long row, const std::s
 }
 
 int wf_ds_synch(ic_w_sheet_parent_form& form) {
-    if (upper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
-    const std::string name = lower(form.dw_1.column());
+    if (host::asciiUpper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
+    const std::string name = host::asciiLower(form.dw_1.column());
     const char* other = name == "branch_no" ? "d_branch_no" : name == "d_branch_no" ? "branch_no" : nullptr;
     if (!other) return 1;
     if (host::dataview::ResultGrid* list = form.dw_1.grid().getChild(other)) {

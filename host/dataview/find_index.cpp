@@ -1,6 +1,8 @@
 #include "host/dataview/find_index.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "host/dataview/row_store.h"
 
@@ -8,7 +10,10 @@ namespace host::dataview {
 
 namespace {
 constexpr size_t kMaxIndexes = 8;
+uint64_t hashKey(const std::string& key) {
+    return std::hash<std::string_view>{}(key);
 }
+}  // namespace
 
 FindIndexes::Index* FindIndexes::lookup(const std::vector<int>& columns) {
     for (auto& index : indexes_)
@@ -28,27 +33,86 @@ void FindIndexes::rowKey(uint32_t id, const std::vector<int>& columns, std::stri
     for (int c : columns) appendKey(key, cells[c], store_.arena());
 }
 
+size_t FindIndexes::probe(const Index& index, uint64_t h, const std::string& key) const {
+    const size_t mask = index.slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot& s = index.slots[i];
+        if (s.head == kNone) return i;
+        if (s.hash == h) {
+            rowKey(s.head, index.columns, probeKey_);
+            if (probeKey_ == key) return i;
+        }
+    }
+}
+
+void FindIndexes::grow(Index& index) {
+    std::vector<Slot> old;
+    old.swap(index.slots);
+    index.slots.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+    const size_t mask = index.slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.head == kNone) continue;
+        size_t i = s.hash & mask;
+        while (index.slots[i].head != kNone) i = (i + 1) & mask;
+        index.slots[i] = s;
+    }
+}
+
+// Backward-shift deletion keeps every probe chain unbroken without tombstones.
+void FindIndexes::eraseSlot(Index& index, size_t at) {
+    const size_t mask = index.slots.size() - 1;
+    --index.used;
+    size_t i = at;
+    while (true) {
+        index.slots[i].head = kNone;
+        size_t j = i;
+        while (true) {
+            j = (j + 1) & mask;
+            if (index.slots[j].head == kNone) return;
+            size_t home = index.slots[j].hash & mask;
+            // Slot j may stay when its home lies cyclically in (i, j].
+            bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!stays) break;
+        }
+        index.slots[i] = index.slots[j];
+        i = j;
+    }
+}
+
 void FindIndexes::add(Index& index, const std::string& key, uint32_t id) {
-    Entry& e = index.map[key];
-    if (e.first == UINT32_MAX) e.first = id;
-    else e.more.push_back(id);
+    if (id >= index.next.size())
+        index.next.resize(std::max<size_t>(id + 1, index.next.size() * 2), kNone);
+    if ((index.used + 1) * 2 > index.slots.size()) grow(index);
+    const uint64_t h = hashKey(key);
+    Slot& s = index.slots[probe(index, h, key)];
+    if (s.head == kNone) {
+        s.hash = h;
+        s.head = id;
+        index.next[id] = kNone;
+        ++index.used;
+    } else {
+        index.next[id] = index.next[s.head];
+        index.next[s.head] = id;
+    }
 }
 
 void FindIndexes::remove(Index& index, const std::string& key, uint32_t id) {
-    auto it = index.map.find(key);
-    if (it == index.map.end()) return;
-    Entry& e = it->second;
-    if (e.first == id) {
-        if (e.more.empty()) {
-            index.map.erase(it);
-            return;
-        }
-        e.first = e.more.back();
-        e.more.pop_back();
-        return;
+    if (index.used == 0 || id >= index.next.size()) return;
+    size_t at = probe(index, hashKey(key), key);
+    Slot& s = index.slots[at];
+    if (s.head == kNone) return;
+    if (s.head == id) {
+        if (index.next[id] == kNone)
+            eraseSlot(index, at);
+        else
+            s.head = index.next[id];
+    } else {
+        uint32_t p = s.head;
+        while (index.next[p] != kNone && index.next[p] != id) p = index.next[p];
+        if (index.next[p] != id) return;
+        index.next[p] = index.next[id];
     }
-    auto m = std::find(e.more.begin(), e.more.end(), id);
-    if (m != e.more.end()) e.more.erase(m);
+    index.next[id] = kNone;
 }
 
 void FindIndexes::ensure(const std::vector<int>& columns) {
@@ -57,8 +121,15 @@ void FindIndexes::ensure(const std::vector<int>& columns) {
     auto index = std::make_unique<Index>();
     index->columns = columns;
     size_t rows = 0;
-    for (Buffer b : {Buffer::Primary, Buffer::Filtered, Buffer::Deleted}) rows += store_.buffer(b).size();
-    index->map.reserve(rows);
+    uint32_t maxId = 0;
+    for (Buffer b : {Buffer::Primary, Buffer::Filtered, Buffer::Deleted}) {
+        rows += store_.buffer(b).size();
+        for (uint32_t id : store_.buffer(b)) maxId = std::max(maxId, id);
+    }
+    size_t slots = 16;
+    while (slots < rows * 2) slots *= 2;
+    index->slots.assign(slots, Slot{});
+    index->next.assign(static_cast<size_t>(maxId) + 1, kNone);
     for (Buffer b : {Buffer::Primary, Buffer::Filtered, Buffer::Deleted}) {
         for (uint32_t id : store_.buffer(b)) {
             rowKey(id, columns, scratch_);
@@ -80,26 +151,24 @@ void FindIndexes::ensurePositions() {
     positionsValid_ = true;
 }
 
-long FindIndexes::find(const std::vector<int>& columns, const std::string& key, long from, long to) {
+long FindIndexes::find(const std::vector<int>& columns, const std::string& key, long from,
+                       long to) {
     Index* index = lookup(columns);
-    if (!index) return 0;
+    if (!index || index->used == 0) return 0;
     ensurePositions();
-    auto it = index->map.find(key);
-    if (it == index->map.end()) return 0;
-    const Entry& e = it->second;
-    bool backwards = to < from;
+    const Slot& s = index->slots[probe(*index, hashKey(key), key)];
+    if (s.head == kNone) return 0;
+    const bool backwards = to < from;
     long best = 0;
-    auto consider = [&](uint32_t id) {
+    for (uint32_t id = s.head; id != kNone; id = index->next[id]) {
         long p = id < position_.size() ? position_[id] : 0;
-        if (p == 0) return;
+        if (p == 0) continue;
         if (!backwards) {
             if (p >= from && p <= to && (best == 0 || p < best)) best = p;
         } else {
             if (p <= from && p >= to && p > best) best = p;
         }
-    };
-    consider(e.first);
-    for (uint32_t id : e.more) consider(id);
+    }
     return best;
 }
 
@@ -120,7 +189,8 @@ void FindIndexes::rowReleased(uint32_t id) {
 
 void FindIndexes::beforeChange(uint32_t id, int column) {
     for (auto& index : indexes_) {
-        if (std::find(index->columns.begin(), index->columns.end(), column) == index->columns.end()) continue;
+        if (std::find(index->columns.begin(), index->columns.end(), column) == index->columns.end())
+            continue;
         rowKey(id, index->columns, scratch_);
         remove(*index, scratch_, id);
     }
@@ -128,7 +198,8 @@ void FindIndexes::beforeChange(uint32_t id, int column) {
 
 void FindIndexes::afterChange(uint32_t id, int column) {
     for (auto& index : indexes_) {
-        if (std::find(index->columns.begin(), index->columns.end(), column) == index->columns.end()) continue;
+        if (std::find(index->columns.begin(), index->columns.end(), column) == index->columns.end())
+            continue;
         rowKey(id, index->columns, scratch_);
         add(*index, scratch_, id);
     }
@@ -158,7 +229,7 @@ void FindIndexes::clear() {
 size_t FindIndexes::memoryBytes() const {
     size_t bytes = position_.capacity() * sizeof(uint32_t);
     for (const auto& index : indexes_)
-        bytes += index->map.size() * (sizeof(Entry) + 64) + index->map.bucket_count() * sizeof(void*);
+        bytes += index->slots.capacity() * sizeof(Slot) + index->next.capacity() * sizeof(uint32_t);
     return bytes;
 }
 

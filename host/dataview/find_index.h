@@ -3,11 +3,16 @@
 // values" without scanning: one index per searched column set, built on first
 // use over every live row, kept current as values and rows change, and the
 // position of each row of the primary buffer to pick the nearest match.
+//
+// An index is an open-addressing table (linear probing) of slots holding a
+// key's 64-bit hash and the first row id with that key; further rows with the
+// same key are chained through a per-row `next` array. The keys themselves are
+// not stored: a candidate is confirmed by comparing the row's own cells, so an
+// index costs 16 bytes a distinct key plus 4 bytes a row.
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/dataview/cell.h"
@@ -17,7 +22,7 @@ namespace host::dataview {
 class RowStore;
 
 class FindIndexes {
-public:
+  public:
     explicit FindIndexes(RowStore& store) : store_(store) {}
 
     // Index over `columns` (sorted), built now if it does not exist.
@@ -43,18 +48,25 @@ public:
     bool empty() const { return indexes_.empty(); }
     size_t memoryBytes() const;
 
-private:
-    struct Entry {
-        uint32_t first = UINT32_MAX;
-        std::vector<uint32_t> more;
+  private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t head = kNone;  // first row id with this key; kNone = empty slot
     };
     struct Index {
         std::vector<int> columns;
-        std::unordered_map<std::string, Entry> map;
+        std::vector<Slot> slots;     // power-of-two size
+        std::vector<uint32_t> next;  // row id -> next row id with the same key
+        size_t used = 0;             // occupied slots (distinct keys)
     };
     Index* lookup(const std::vector<int>& columns);
-    static void add(Index& index, const std::string& key, uint32_t id);
-    static void remove(Index& index, const std::string& key, uint32_t id);
+    // The slot holding `key` (hash `h`), or the empty slot where it would go.
+    size_t probe(const Index& index, uint64_t h, const std::string& key) const;
+    void add(Index& index, const std::string& key, uint32_t id);
+    void remove(Index& index, const std::string& key, uint32_t id);
+    void grow(Index& index);
+    static void eraseSlot(Index& index, size_t at);
     void ensurePositions();
 
     RowStore& store_;
@@ -62,6 +74,7 @@ private:
     std::vector<uint32_t> position_;  // row id -> 1-based primary position, 0 = not primary
     bool positionsValid_ = false;
     std::string scratch_;
+    mutable std::string probeKey_;
 };
 
 }  // namespace host::dataview

@@ -337,6 +337,57 @@ columns:
     EXPECT_EQ(g->find("q = 3.001", 1, g->rowCount()), 0);
 }
 
+// Many distinct keys, so the index grows, keys leave it and probe chains are
+// reshaped: after every random edit each indexed answer equals a plain scan.
+TEST_F(GridSearch, FindIndexMatchesScanOverManyKeys) {
+    auto g = gridFromText(R"Y(
+name: idx2
+sql: SELECT item_no, sheet_no FROM ic_t_check_detail WHERE 0
+columns:
+  - {name: a, type: char(10)}
+  - {name: b, type: char(10)}
+)Y");
+    ASSERT_EQ(g->retrieve(), 0);
+    std::mt19937 rng(11);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto key = [&](int v) { return "k" + std::to_string(v); };
+    constexpr int kKeys = 300;
+    for (int i = 0; i < 600; ++i) {
+        long r = g->insertRow(0);
+        g->setItem(r, "a", Value(key(pick(kKeys))));
+        g->setItem(r, "b", Value(key(pick(2))));
+    }
+    auto scan = [&](const std::string& a, const std::string& b, long from, long to) -> long {
+        long step = to < from ? -1 : 1;
+        for (long r = from; step > 0 ? r <= to : r >= to; r += step)
+            if (g->getItemString(r, "a") == a && g->getItemString(r, "b") == b) return r;
+        return 0;
+    };
+    for (int round = 0; round < 300; ++round) {
+        long n = g->rowCount();
+        switch (pick(5)) {
+            case 0: g->setItem(1 + pick(static_cast<int>(n)), "a", Value(key(pick(kKeys)))); break;
+            case 1: g->setItem(1 + pick(static_cast<int>(n)), "b", Value(key(pick(2)))); break;
+            case 2: if (n > 50) g->deleteRow(1 + pick(static_cast<int>(n))); break;
+            case 3: {
+                long r = g->insertRow(1 + pick(static_cast<int>(n)));
+                g->setItem(r, "a", Value(key(pick(kKeys))));
+                break;
+            }
+            case 4: g->setItem(1 + pick(static_cast<int>(n)), "a", Value()); break;
+        }
+        n = g->rowCount();
+        for (int probe = 0; probe < 8; ++probe) {
+            std::string a = key(pick(kKeys)), b = key(pick(2));
+            long from = 1 + pick(static_cast<int>(n)), to = 1 + pick(static_cast<int>(n));
+            if (probe == 0) from = 1, to = n;
+            ASSERT_EQ(g->find("a = " + quoteLiteral(a) + " and b = " + quoteLiteral(b), from, to),
+                      scan(a, b, from, to))
+                << "round " << round << ": " << a << "/" << b << " from " << from << " to " << to;
+        }
+    }
+}
+
 using GridEditing = GridFixture;
 
 // Validation first, then item-changed decides: 0 stores, 1 and 2 reject.

@@ -8,7 +8,11 @@
 //   ./dataview_bench
 //   ./dataview_bench --benchmark_filter=Find
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <memory>
@@ -163,19 +167,36 @@ void BM_Retrieve34Columns(benchmark::State& state) {
 }
 BENCHMARK(BM_Retrieve34Columns)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Memory of a retrieved row: cells, buffers, status, string arena.
+// The process's resident memory, from /proc/self/statm.
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Memory of a retrieved row, as the process's resident memory grows while the
+// grid retrieves (rss_bytes_per_row), beside the grid's own count of its
+// cells, buffers, statuses and string arena (grid_bytes_per_row). The ratio is
+// the resident figure over the goal of 500 bytes a row.
 void BM_MemoryPerRow(benchmark::State& state) {
     Fixture& f = fixture();
-    size_t bytes = 0;
+    size_t bytes = 0, rss = 0;
     for (auto _ : state) {
+        malloc_trim(0);
+        size_t before = residentBytes();
         ResultGrid g(f.def);
         g.setTransaction(f.tx.get());
         g.retrieve();
+        rss = residentBytes() - before;
         bytes = g.memoryBytes();
     }
-    state.counters["bytes_per_row"] = static_cast<double>(bytes) / kRows;
-    state.counters["limit"] = 600;
-    state.counters["ratio"] = static_cast<double>(bytes) / kRows / 600.0;
+    state.counters["grid_bytes_per_row"] = static_cast<double>(bytes) / kRows;
+    state.counters["rss_bytes_per_row"] = static_cast<double>(rss) / kRows;
+    state.counters["goal"] = 500;
+    state.counters["ratio"] = static_cast<double>(rss) / kRows / 500.0;
 }
 BENCHMARK(BM_MemoryPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 // Demo data generation at the size of a large chain: 30,000 items, 100
 // warehouses, about 1,000,000 stock flow rows, into a fresh database file.
+// It has no baseline (no other program writes these data): it reports the
+// time and the rows written, hence its name.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-void BM_GenerateDemo(benchmark::State& state) {
+void BM_GenerateDemo_NoBaseline(benchmark::State& state) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "jxc_demo_bench.db").string();
     schema::DemoSummary summary;
@@ -40,6 +42,6 @@ void BM_GenerateDemo(benchmark::State& state) {
     state.counters["pos_lines"] = static_cast<double>(summary.posLines);
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
-BENCHMARK(BM_GenerateDemo)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GenerateDemo_NoBaseline)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -39,15 +39,7 @@ namespace gui {
 using host::dataview::ArgumentType;
 
 std::vector<ReportChoice> reportChoices(const Session& session) {
-    std::vector<ReportChoice> out;
-    for (const auto& name : session.views().names()) {
-        auto def = session.views().find(name);
-        if (!def) continue;
-        if (def->style != host::dataview::Style::Report && def->name.rfind("ic_d_report_", 0) != 0) continue;
-        out.push_back({def->name, def->title});
-    }
-    std::sort(out.begin(), out.end(), [](const ReportChoice& a, const ReportChoice& b) { return a.name < b.name; });
-    return out;
+    return host::dataview::reportChoices(session.views());
 }
 
 ReportScreen::ReportScreen(Session& session, QWidget* parent)
@@ -139,27 +131,20 @@ void ReportScreen::buildArguments() {
     if (name.isEmpty()) return;
     auto def = session_.views().find(fromQ(name));
     if (!def) return;
-    const QDate today = [&] {
-        host::Date d = session_.context().hasClock() ? session_.context().clock().today()
-                                                     : host::ui::SystemClock().today();
-        return QDate(d.year, d.month, d.day);
-    }();
+    const std::vector<std::string> defaults = host::dataview::defaultReportArguments(*def, today());
     int dates = 0;
-    for (const auto& a : def->arguments) {
+    for (size_t i = 0; i < def->arguments.size(); ++i) {
+        const auto& a = def->arguments[i];
         QWidget* edit = nullptr;
         if (a.type == ArgumentType::Date || a.type == ArgumentType::DateTime) {
-            auto* date = new QDateEdit(dates++ == 0 ? QDate(today.year(), today.month(), 1) : today);
+            ++dates;
+            auto* date = new QDateEdit(QDate::fromString(toQ(defaults[i]), QStringLiteral("yyyy-MM-dd")));
             date->setCalendarPopup(true);
             date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             edit = date;
         } else {
-            auto* line = new QLineEdit;
-            if (a.type == ArgumentType::String) {
-                // Report texts are patterns: "%" takes every value.
-                line->setText(QStringLiteral("%"));
-            } else {
-                line->setValidator(new QDoubleValidator(line));
-            }
+            auto* line = new QLineEdit(toQ(defaults[i]));
+            if (a.type != ArgumentType::String) line->setValidator(new QDoubleValidator(line));
             edit = line;
         }
         edit->setObjectName(toQ(a.name));
@@ -169,6 +154,10 @@ void ReportScreen::buildArguments() {
         arguments_->addRow(label, edit);
         argumentEdits_.push_back(edit);
     }
+}
+
+host::Date ReportScreen::today() const {
+    return session_.context().hasClock() ? session_.context().clock().today() : host::ui::SystemClock().today();
 }
 
 void ReportScreen::setArguments(const std::vector<std::string>& texts) {
@@ -184,42 +173,29 @@ void ReportScreen::setArguments(const std::vector<std::string>& texts) {
 
 bool ReportScreen::retrieve(QString* error) {
     BusyCursor busy;
-    auto fail = [&](const QString& text) {
-        if (error) *error = text;
-        status_->setText(text);
-        return false;
-    };
-    const std::string name = fromQ(reports_->currentData().toString());
-    std::string problem;
-    auto def = session_.views().find(name, &problem);
-    if (!def) return fail(toQ(problem));
-    auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &session_.views());
-    if (!grid->setDefinition(def, &problem)) return fail(toQ(problem));
-    grid->setTransaction(&session_.sqlca());
+    std::vector<std::string> texts;
+    for (QWidget* edit : argumentEdits_) {
+        if (auto* date = qobject_cast<QDateEdit*>(edit))
+            texts.push_back(fromQ(date->date().toString(QStringLiteral("yyyy-MM-dd"))));
+        else if (auto* line = qobject_cast<QLineEdit*>(edit))
+            texts.push_back(fromQ(line->text()));
+    }
+    host::dataview::ReportQuery query;
+    query.registry = &session_.views();
+    query.transaction = &session_.sqlca();
     if (session_.context().hasClock()) {
         const host::ui::Clock* clock = &session_.context().clock();
-        grid->setClock([clock] { return clock->now(); });
+        query.clock = [clock] { return clock->now(); };
+    } else {
+        query.clock = [] { return host::ui::SystemClock().now(); };
     }
-    std::vector<host::Value> args;
-    int dates = 0;
-    for (size_t i = 0; i < def->arguments.size() && i < argumentEdits_.size(); ++i) {
-        const auto& a = def->arguments[i];
-        if (auto* date = qobject_cast<QDateEdit*>(argumentEdits_[i])) {
-            QDate d = date->date();
-            host::Date day{d.year(), d.month(), d.day()};
-            if (a.type == ArgumentType::Date) {
-                args.emplace_back(day);
-            } else {
-                // A range runs from the first moment of its first day to the last of its last.
-                const bool last = dates++ > 0;
-                args.emplace_back(host::DateTime{day, last ? host::Time{23, 59, 59} : host::Time{0, 0, 0}});
-            }
-        } else if (auto* line = qobject_cast<QLineEdit*>(argumentEdits_[i])) {
-            args.emplace_back(fromQ(line->text()));
-        }
+    std::string problem;
+    auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts, &problem);
+    if (!grid) {
+        if (error) *error = toQ(problem);
+        status_->setText(toQ(problem));
+        return false;
     }
-    host::dataview::retrieveDropDowns(*grid, &problem);
-    if (grid->retrieve(args) < 0) return fail(QStringLiteral("查询失败：") + toQ(grid->lastError()));
     grid_ = std::move(grid);
     showLayout();
     return true;

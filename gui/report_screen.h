@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/dataview/report_query.h"
+
 class QComboBox;
 class QCheckBox;
 class QFormLayout;
@@ -27,11 +29,7 @@ class MainFrame;
 class ReportModel;
 class Session;
 
-// A report the screen offers.
-struct ReportChoice {
-    std::string name;
-    std::string title;
-};
+using host::dataview::ReportChoice;
 // The report definitions found in the session's views, by name.
 std::vector<ReportChoice> reportChoices(const Session& session);
 
@@ -52,6 +50,7 @@ public:
 
 private:
     void buildArguments();
+    host::Date today() const;
     void showLayout();
     void exportCsv();
     void exportXlsx();

@@ -12,7 +12,9 @@ namespace scenario {
 class Execution;
 struct Step;
 
-enum class Block { None, Sql, Rows };
+// Sql: SQL lines; Rows: expected rows; Steps: scenario steps run when
+// something happens (a response window opens, a long pass yields).
+enum class Block { None, Sql, Rows, Steps };
 
 // What a failing command means for the rest of the file.
 enum class Role {
@@ -85,8 +87,28 @@ void cmdExpectRows(Execution&, const Step&);
 void cmdExpectControl(Execution&, const Step&);
 void cmdExpectToolbar(Execution&, const Step&);
 void cmdExpectVar(Execution&, const Step&);
+void cmdExpectTitle(Execution&, const Step&);
+void cmdExpectButton(Execution&, const Step&);
+void cmdExpectColumn(Execution&, const Step&);
 void cmdExpectClosed(Execution&, const Step&);
 void cmdExpectOpen(Execution&, const Step&);
 void cmdQuery(Execution&, const Step&);
+
+void cmdRespond(Execution&, const Step&);
+void cmdOnYield(Execution&, const Step&);
+void cmdKey(Execution&, const Step&);
+void cmdRaise(Execution&, const Step&);
+void cmdExpectResponse(Execution&, const Step&);
+void cmdExpectProgress(Execution&, const Step&);
+void cmdPick(Execution&, const Step&);
+void cmdExpectChoices(Execution&, const Step&);
+void cmdExpectChoicesTitle(Execution&, const Step&);
+
+void cmdReport(Execution&, const Step&);
+void cmdExportReport(Execution&, const Step&);
+void cmdExpectReport(Execution&, const Step&);
+void cmdExpectReportTitle(Execution&, const Step&);
+void cmdExpectReportCsv(Execution&, const Step&);
+void cmdExpectCsv(Execution&, const Step&);
 
 }  // namespace scenario

@@ -16,8 +16,9 @@ void cmdAnswer(Execution& x, const Step& step) {
 
 void cmdDialog(Execution& x, const Step& step) {
     // Without an answer the operator cancels the dialog.
-    host::Value answer = step.argCount() >= 2 ? host::Value(step.rest(1)) : host::Value();
-    x.env().ui().answerDialog(answer, step.arg(0));
+    std::optional<host::Value> answer;
+    if (step.argCount() >= 2) answer = host::Value(step.rest(1));
+    x.env().ui().queueDialog(step.arg(0), answer);
 }
 
 void cmdResponse(Execution& x, const Step& step) {
@@ -28,7 +29,7 @@ void cmdFile(Execution& x, const Step& step) {
     if (step.argCount() == 1 && !step.argQuoted(0) && equalsNoCase(step.arg(0), "cancel"))
         x.env().ui().answerFileName(std::nullopt);
     else
-        x.env().ui().answerFileName(step.rest(0));
+        x.env().ui().answerFileName(stepPath(x, step, step.rest(0)));
 }
 
 void cmdPopup(Execution& x, const Step& step) {

@@ -1,11 +1,15 @@
 // Expectations: message boxes, grid cells and row counts, control states,
 // window variables, whether the window is open, and the rows of a query.
 
+#include <algorithm>
+
+#include "host/app/sheet_window.h"
 #include "host/db/transaction.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/choice_controls.h"
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/grid_control.h"
+#include "host/ui/text_controls.h"
 #include "host/ui/toolbar.h"
 #include "host/ui/window.h"
 #include "scenario/execution.h"
@@ -123,9 +127,22 @@ void cmdExpectControl(Execution& x, const Step& step) {
         auto* d = dynamic_cast<DropDownListBox*>(&c);
         if (!d) throw StepFailure{c.name() + " is not a drop-down list"};
         actual = std::to_string(d->totalItems());
+    } else if (property == "readonly") {
+        flag = true;
+        if (auto* g = dynamic_cast<GridControl*>(&c)) actual = g->readOnly() ? "true" : "false";
+        else if (auto* e = dynamic_cast<SingleLineEdit*>(&c)) actual = e->displayOnly() ? "true" : "false";
+        else throw StepFailure{c.name() + " is not a grid or edit field"};
+    } else if (property == "stamp") {
+        auto* g = dynamic_cast<host::app::SheetGrid*>(&c);
+        if (!g) throw StepFailure{c.name() + " is not a sheet grid"};
+        actual = g->marked() ? g->markText() : "";
+    } else if (property == "row" || property == "column") {
+        auto* g = dynamic_cast<GridControl*>(&c);
+        if (!g) throw StepFailure{c.name() + " is not a grid"};
+        actual = property == "row" ? std::to_string(g->row()) : g->column();
     } else {
         throw StepFailure{"unknown property '" + step.arg(1) +
-                          "' (visible, enabled, text, tag, checked, selected, items)"};
+                          "' (visible, enabled, text, tag, checked, selected, items, readonly, row, column, stamp)"};
     }
     const bool same = flag ? parseFlag(expected) == (actual == "true") : actual == expected;
     if (!same) differs(c.name() + "." + property + " differs", quoted(expected), quoted(actual));
@@ -134,18 +151,90 @@ void cmdExpectControl(Execution& x, const Step& step) {
 void cmdExpectToolbar(Execution& x, const Step& step) {
     auto* t = dynamic_cast<Toolbar*>(&x.control(step.arg(0)));
     if (!t) throw StepFailure{step.arg(0) + " is not a toolbar"};
-    const int number = static_cast<int>(parseNumber(step.arg(1), "the button number"));
+    const std::string& which = step.arg(1);
+    const bool byNumber = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
+    const int number = byNumber ? static_cast<int>(parseNumber(which, "the button number")) : t->buttonNumber(which);
     const Toolbar::Button* b = t->button(number);
-    if (!b) throw StepFailure{"the toolbar " + t->name() + " has no button " + step.arg(1)};
+    if (!b) throw StepFailure{"the toolbar " + t->name() + " has no button " + which};
     const std::string property = lower(step.arg(2));
-    const std::string expected = step.arg(3);
+    const std::string expected = step.rest(3);
+    const std::string what = "toolbar button " + std::to_string(number) + " (" + b->text + ") " + property + " differs";
+    if (property == "text") {
+        if (b->text != expected) differs(what, quoted(expected), quoted(b->text));
+        return;
+    }
     bool actual = false;
     if (property == "enabled") actual = b->enabled;
     else if (property == "visible") actual = b->visible;
-    else throw StepFailure{"unknown property '" + step.arg(2) + "' (enabled, visible)"};
-    if (parseFlag(expected) != actual)
-        differs("toolbar button " + std::to_string(number) + " (" + b->text + ") " + property + " differs", expected,
-                 actual ? "true" : "false");
+    else throw StepFailure{"unknown property '" + step.arg(2) + "' (enabled, visible, text)"};
+    if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
+}
+
+void cmdExpectTitle(Execution& x, const Step& step) {
+    const std::string expected = step.rest(0);
+    const std::string& actual = x.window().title();
+    if (actual != expected)
+        differs("the title of " + x.window().className() + " differs", quoted(expected), quoted(actual));
+}
+
+void cmdExpectButton(Execution& x, const Step& step) {
+    GridControl& g = x.grid(step.arg(0));
+    const auto& objects = g.grid().definition().objects;
+    auto it = std::find_if(objects.begin(), objects.end(), [&](const host::dataview::DisplayObject& o) {
+        return o.kind == host::dataview::ObjectKind::Button && equalsNoCase(o.name, step.arg(1));
+    });
+    if (it == objects.end()) {
+        std::string names;
+        for (const auto& o : objects)
+            if (o.kind == host::dataview::ObjectKind::Button) names += (names.empty() ? "" : ", ") + o.name;
+        throw StepFailure{"the data view of " + g.name() + " has no button " + step.arg(1) + "\n(its buttons: " +
+                          (names.empty() ? "none" : names) + ")"};
+    }
+    const std::string property = lower(step.arg(2));
+    const std::string expected = step.rest(3);
+    const std::string what = g.name() + " button " + it->name + " " + property + " differs";
+    if (property == "text") {
+        const std::string actual = g.grid().describe(it->name + ".text");
+        if (actual != expected) differs(what, quoted(expected), quoted(actual));
+        return;
+    }
+    // A button shows when its grid shows and its visible property is not
+    // "0"; it takes clicks when its grid does.
+    bool actual = false;
+    if (property == "visible") actual = g.visible() && g.grid().describe(it->name + ".visible") != "0";
+    else if (property == "enabled") actual = g.visible() && g.enabled();
+    else throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, enabled, text)"};
+    if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
+}
+
+void cmdExpectColumn(Execution& x, const Step& step) {
+    GridControl& g = x.grid(step.arg(0));
+    const int col = g.grid().columnIndex(step.arg(1));
+    if (col < 0 || col >= g.grid().columnCount())
+        throw StepFailure{"the grid " + g.name() + " has no column " + step.arg(1)};
+    const std::string property = lower(step.arg(2));
+    const std::string expected = step.rest(3);
+    const long row = g.row();
+    const std::string what = g.name() + " column " + step.arg(1) + " " + property + " differs" +
+                             (row > 0 ? " (row " + std::to_string(row) + ")" : "");
+    if (property == "label" || property == "heading") {
+        // The heading text object, as changed by modify(); else the column's label.
+        std::string actual = g.grid().describe(g.grid().columnName(col) + "_t.text");
+        if (actual == "!" || actual == "?") actual = g.grid().definition().columns[static_cast<size_t>(col)].label;
+        if (actual != expected) differs(what, quoted(expected), quoted(actual));
+        return;
+    }
+    // In the current row, as the operator meets the column there.
+    bool actual = false;
+    if (property == "visible") actual = g.grid().columnVisible(col, row);
+    else if (property == "readonly") {
+        // As the desktop grid decides whether the cell takes typing.
+        const std::string tab = g.grid().describe(g.grid().columnName(col) + ".tabsequence");
+        actual = g.readOnly() || g.grid().readOnly() || !g.enabled() || g.grid().columnProtected(col, row) ||
+                 tab == "0" || tab == "!";
+    }
+    else throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, readonly, label)"};
+    if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 
 void cmdExpectVar(Execution& x, const Step& step) {

@@ -33,6 +33,7 @@ std::unique_ptr<Environment> Environment::create(const host::ui::WindowRegistry&
     options.wal = false;  // one connection only; a plain journal is quicker to set up
     env->session_ = host::app::Session::open(options, *env->clock_, *env->ui_, windows, error);
     if (!env->session_) return nullptr;
+    env->ui_->attach(&env->session_->sqlca(), env->clock_.get());
     // The settings of the ini file and the system variables from the start,
     // as a logged-in program has them.
     env->host().loadSettings();

@@ -38,6 +38,7 @@ public:
     host::app::Host& host() const { return session_->host(); }
     host::ui::Context& context() const { return session_->context(); }
     host::ui::Frame& frame() const { return session_->frame(); }
+    const host::dataview::Registry& views() const { return session_->views(); }
     const host::ui::WindowRegistry& windows() const { return windows_; }
     const std::string& folder() const { return folder_; }
 

@@ -1,10 +1,14 @@
 #include "scenario/execution.h"
 
 #include <charconv>
+#include <filesystem>
 
+#include "host/dataview/result_grid.h"
 #include "host/ui/frame.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/window.h"
+#include "scenario/scenario_ui.h"
+#include "scenario/script.h"
 #include "scenario/tokens.h"
 
 namespace scenario {
@@ -13,9 +17,49 @@ Execution::Execution(Environment& env) : env_(env) {
     env_.frame().onClosed = [this](host::ui::Window& w) {
         if (&w == window_) window_ = nullptr;
     };
+    env_.ui().onProcessEvents([this] {
+        if (yields_.empty() || --yields_.front().remaining > 0) return;
+        const Step* step = yields_.front().step;
+        yields_.pop_front();
+        runNested(step->steps, window_);
+    });
 }
 
-Execution::~Execution() { env_.frame().onClosed = nullptr; }
+Execution::~Execution() {
+    env_.frame().onClosed = nullptr;
+    env_.ui().onProcessEvents(nullptr);
+}
+
+void Execution::runNested(const std::vector<Step>& steps, host::ui::Window* window) {
+    host::ui::Window* before = window_;
+    const std::string beforeClass = className_;
+    const bool beforeOpened = opened_;
+    if (window) setWindow(window, window->className());
+    auto restore = [&] {
+        window_ = before && before->isOpen() ? before : nullptr;
+        className_ = beforeClass;
+        opened_ = beforeOpened;
+    };
+    for (const Step& step : steps) {
+        if (runStep && !runStep(step)) {
+            restore();
+            throw StepsStopped{};
+        }
+    }
+    restore();
+}
+
+void Execution::queueAtYield(const Step& step, int count) { yields_.push_back({&step, count}); }
+
+std::vector<std::string> Execution::unusedYields() const {
+    std::vector<std::string> out;
+    for (const YieldPlan& y : yields_)
+        out.push_back("the steps of line " + std::to_string(y.step->line) + " (" + y.step->text() +
+                      "): no yield came");
+    return out;
+}
+
+bool Execution::hasWindow() const { return window_ && window_->isOpen(); }
 
 void Execution::setWindow(host::ui::Window* window, std::string className) {
     window_ = window;
@@ -23,8 +67,19 @@ void Execution::setWindow(host::ui::Window* window, std::string className) {
     opened_ = true;
 }
 
+void Execution::setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std::string name) {
+    report_ = host::dataview::buildReportLayout(*grid);
+    reportGrid_ = std::move(grid);
+    reportName_ = std::move(name);
+}
+
+const host::dataview::ReportLayout& Execution::report() const {
+    if (!reportGrid_) throw StepFailure{"no report was run (use 'report NAME [ARGUMENTS...]' first)"};
+    return report_;
+}
+
 host::ui::Window& Execution::window() const {
-    if (window_) return *window_;
+    if (window_ && window_->isOpen()) return *window_;
     if (opened_) throw StepFailure{"the window " + className_ + " has closed"};
     throw StepFailure{"no window is open (use 'open CLASS' first)"};
 }
@@ -47,6 +102,15 @@ host::ui::GridControl& Execution::grid(const std::string& name) const {
         return *g;
     }
     noControl(name, "grid");
+}
+
+std::string stepPath(const Execution& x, const Step& step, const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path == "$TMP" || path.rfind("$TMP/", 0) == 0) return x.env().folder() + path.substr(4);
+    const std::string beside = pathBeside(step.file, path);
+    std::error_code ec;
+    if (beside != path && !fs::exists(beside, ec) && fs::exists(path, ec)) return path;
+    return beside;
 }
 
 long parseNumber(const std::string& text, const char* what) {

@@ -4,11 +4,19 @@
 // message boxes have been checked. Commands reach windows and controls
 // through it and fail with a StepFailure that names what is missing.
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "host/dataview/report_layout.h"
 #include "scenario/commands.h"
 #include "scenario/environment.h"
 
+namespace host::dataview {
+class ResultGrid;
+}
 namespace host::ui {
 class Control;
 class GridControl;
@@ -32,9 +40,9 @@ public:
     void setWindow(host::ui::Window* window, std::string className);
     // The current window; StepFailure when none was opened or it has closed.
     host::ui::Window& window() const;
-    bool hasWindow() const { return window_ != nullptr; }
+    bool hasWindow() const;
     // A window was opened and has closed since.
-    bool windowClosed() const { return opened_ && window_ == nullptr; }
+    bool windowClosed() const { return opened_ && !hasWindow(); }
     const std::string& windowClass() const { return className_; }
 
     // A control of the current window; StepFailure listing the window's
@@ -45,6 +53,30 @@ public:
     // Index of the first message box not yet checked by an expectation.
     size_t nextMessage = 0;
 
+    // Index of the first progress record not yet checked.
+    size_t nextProgress = 0;
+
+    // --- steps run later, inside an action ---------------------------------
+    // Runs one step with the runner's reporting; false when it stopped the
+    // file. Set by the runner.
+    std::function<bool(const Step&)> runStep;
+    // Runs `steps` with `window` as the current window, then makes the
+    // window current again that was before. Throws StepsStopped when a step
+    // stopped the file (it has been reported).
+    void runNested(const std::vector<Step>& steps, host::ui::Window* window);
+    // Runs `steps` (in the current window) when the UI port processes
+    // operator input for the `count`-th time from now: the N-th yield of a
+    // long pass.
+    void queueAtYield(const Step& step, int count);
+    // Descriptions of yield blocks that never ran.
+    std::vector<std::string> unusedYields() const;
+
+    // --- the report last run (`report NAME ...`) --------------------------
+    void setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std::string name);
+    // Its layout as the report screen shows it; StepFailure when no report ran.
+    const host::dataview::ReportLayout& report() const;
+    const std::string& reportName() const { return reportName_; }
+
 private:
     [[noreturn]] void noControl(const std::string& name, const char* kind) const;
 
@@ -52,7 +84,25 @@ private:
     host::ui::Window* window_ = nullptr;
     std::string className_;
     bool opened_ = false;
+    struct YieldPlan {
+        const Step* step;
+        int remaining;
+    };
+    std::deque<YieldPlan> yields_;
+    std::unique_ptr<host::dataview::ResultGrid> reportGrid_;
+    host::dataview::ReportLayout report_;
+    std::string reportName_;
 };
+
+// A file path written in a step: `$TMP/...` is in the scenario's temporary
+// folder (removed after the file); other relative paths are taken from the
+// folder of the scenario file the step is in - or, when nothing is there
+// but the path names a file from the working directory, that file (files
+// written before paths were taken from the scenario's folder).
+std::string stepPath(const Execution& x, const Step& step, const std::string& path);
+
+// Thrown out of an action when a step run inside it stopped the file.
+struct StepsStopped {};
 
 // Helpers shared by the commands.
 // A whole number; StepFailure naming `what` when the text is not one.

@@ -26,6 +26,18 @@ std::string indented(const std::string& text) {
     return out;
 }
 
+bool readFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the file";
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
 }  // namespace
 
 Runner::Runner(const host::ui::WindowRegistry& windows, const host::dataview::Registry& views, std::ostream& out,
@@ -39,28 +51,28 @@ std::string Runner::summary() const {
 }
 
 Tally Runner::runFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out_ << path << ": FAILED: cannot read the file\n";
+    std::string text;
+    std::string error;
+    if (!readFile(path, text, error)) {
+        out_ << path << ": FAILED: " << error << "\n";
         Tally t;
         t.failed = 1;
         total_ += t;
         return t;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return runText(text.str(), path);
+    return runText(text, path);
 }
 
 Tally Runner::runText(std::string_view text, const std::string& name) {
     Tally tally;
-    const Script script = parseScript(text, name);
-    auto report = [&](int line, const std::string& what, const std::string& why) {
-        out_ << name << ":" << line << ": FAILED: " << what << "\n" << indented(why) << "\n";
+    const Script script = parseScript(text, name, readFile);
+    auto reportAt = [&](const std::string& file, int line, const std::string& what, const std::string& why) {
+        out_ << file << ":" << line << ": FAILED: " << what << "\n" << indented(why) << "\n";
     };
+    auto report = [&](int line, const std::string& what, const std::string& why) { reportAt(name, line, what, why); };
 
     if (!script.errors.empty()) {
-        for (const ParseError& e : script.errors) report(e.line, "cannot read the line", e.message);
+        for (const ParseError& e : script.errors) reportAt(e.file, e.line, "cannot read the line", e.message);
         tally.failed = static_cast<int>(script.errors.size());
         tally.skipped = static_cast<int>(script.steps.size());
         out_ << name << ": not run (" << script.errors.size() << " bad lines)\n";
@@ -80,13 +92,16 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
 
     {
         Execution x(*env);
-        size_t i = 0;
-        bool stopped = false;
-        for (; i < script.steps.size(); ++i) {
-            const Step& step = script.steps[i];
+        // Runs one step, reports it, and tells whether the file goes on.
+        // Steps of `respond` and `on yield` blocks run through here too,
+        // inside the action that opened the window or yielded.
+        x.runStep = [&](const Step& step) {
             std::string failure;
+            bool reported = false;
             try {
                 step.shape->run(x, step);
+            } catch (const StepsStopped&) {
+                reported = true;  // a step inside it failed and was reported
             } catch (const StepFailure& f) {
                 failure = f.message;
             } catch (const host::ui::ScriptError& e) {
@@ -95,14 +110,20 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
                 failure = std::string("error: ") + e.what();
             }
             env->frame().collect();
+            if (reported) return false;
             if (failure.empty()) {
                 ++tally.passed;
-                if (options_.verbose) out_ << name << ":" << step.line << ": ok: " << step.text() << "\n";
-                continue;
+                if (options_.verbose) out_ << step.file << ":" << step.line << ": ok: " << step.text() << "\n";
+                return true;
             }
             ++tally.failed;
-            report(step.line, step.text(), failure);
-            if (step.shape->role != Role::Expect) {
+            reportAt(step.file, step.line, step.text(), failure);
+            return step.shape->role == Role::Expect;
+        };
+        size_t i = 0;
+        bool stopped = false;
+        for (; i < script.steps.size(); ++i) {
+            if (!x.runStep(script.steps[i])) {
                 stopped = true;
                 ++i;
                 break;
@@ -110,11 +131,13 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
         }
         if (stopped && i < script.steps.size()) {
             tally.skipped = static_cast<int>(script.steps.size() - i);
-            out_ << name << ": the " << tally.skipped << " steps after line " << script.steps[i - 1].line
-                 << " are skipped\n";
+            const Step& last = script.steps[i - 1];
+            out_ << name << ": the " << tally.skipped << " steps after " << (last.file == name ? "" : last.file + " ")
+                 << "line " << last.line << " are skipped\n";
         }
         if (!stopped) {
-            const std::vector<std::string> unused = env->ui().unusedAnswers();
+            std::vector<std::string> unused = env->ui().unusedAnswers();
+            for (std::string& y : x.unusedYields()) unused.push_back(std::move(y));
             if (!unused.empty()) {
                 std::string list = "answers were queued that nothing asked for:";
                 for (const std::string& u : unused) list += "\n  " + u;
@@ -122,6 +145,7 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
                 ++tally.failed;
             }
         }
+        x.runStep = nullptr;
     }
     env.reset();
 

@@ -1,5 +1,8 @@
 #include "scenario/script.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "scenario/commands.h"
 
 namespace scenario {
@@ -37,22 +40,56 @@ bool Step::argQuoted(size_t i) const {
     return first + i < words.tokens.size() && words.tokens[first + i].quoted;
 }
 
-Script parseScript(std::string_view text, std::string name) {
-    Script script;
-    script.name = std::move(name);
-    // A byte-order mark at the start is not part of the first command.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    const std::vector<std::string_view> lines = splitLines(text);
-    script.lineCount = static_cast<int>(lines.size());
+std::string pathBeside(const std::string& from, const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path p(path);
+    if (p.is_absolute() || from.empty()) return path;
+    return (fs::path(from).parent_path() / p).lexically_normal().string();
+}
 
-    for (size_t i = 0; i < lines.size(); ++i) {
+namespace {
+
+// Deeper includes than this are taken for a loop the path names hide.
+constexpr size_t kMaxIncludeDepth = 16;
+
+void parseInto(std::string_view text, const std::string& name, const FileReader& read,
+               std::vector<std::string>& including, Script& script, std::vector<Step>& out);
+
+// Reads lines from `i` on into `out` until the end of the lines or, when
+// `nested`, a line `end` (left at `i`; true when it was found).
+bool parseLines(const std::vector<std::string_view>& lines, size_t& i, const std::string& name,
+                const FileReader& read, std::vector<std::string>& including, Script& script,
+                std::vector<Step>& out, bool nested) {
+    for (; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         if (isCommentOrBlank(lines[i])) continue;
+        if (nested && equalsNoCase(trim(lines[i]), "end")) return true;
         Step step;
+        step.file = name;
         step.line = lineNo;
         std::string error;
         if (!tokenize(lines[i], step.words, &error)) {
-            script.errors.push_back({lineNo, error});
+            script.errors.push_back({name, lineNo, error});
+            continue;
+        }
+        if (!step.words.tokens.front().quoted && equalsNoCase(step.words.tokens.front().text, "include")) {
+            if (step.words.tokens.size() < 2) {
+                script.errors.push_back({name, lineNo, "wrong number of words; usage: include FILE"});
+                continue;
+            }
+            const std::string path = pathBeside(name, step.words.rest(1));
+            const std::string normal = std::filesystem::path(path).lexically_normal().string();
+            std::string included;
+            if (std::find(including.begin(), including.end(), normal) != including.end() ||
+                including.size() >= kMaxIncludeDepth) {
+                script.errors.push_back({name, lineNo, "the file " + path + " includes itself"});
+            } else if (!read) {
+                script.errors.push_back({name, lineNo, "files cannot be included here"});
+            } else if (!read(path, included, error)) {
+                script.errors.push_back({name, lineNo, "cannot include " + path + ": " + error});
+            } else {
+                parseInto(included, path, read, including, script, out);
+            }
             continue;
         }
         std::vector<std::string> firstWords;
@@ -63,17 +100,28 @@ Script parseScript(std::string_view text, std::string name) {
         step.shape = findCommand(firstWords, &nameWords);
         if (!step.shape) {
             const std::string word = step.words.tokens.front().text;
-            script.errors.push_back({lineNo, equalsNoCase(word, "end") ? "'end' without an open sql or query block"
-                                                                       : "unknown command '" + word + "'"});
+            script.errors.push_back({name, lineNo,
+                                     equalsNoCase(word, "end") ? "'end' without an open block"
+                                                               : "unknown command '" + word + "'"});
             continue;
         }
         step.first = nameWords;
         const int args = static_cast<int>(step.argCount());
-        if (args < step.shape->minArgs || (step.shape->maxArgs >= 0 && args > step.shape->maxArgs)) {
-            script.errors.push_back({lineNo, "wrong number of words; usage: " + std::string(step.shape->usage)});
-            continue;
-        }
-        if (step.shape->block != Block::None) {
+        const bool wrongCount =
+            args < step.shape->minArgs || (step.shape->maxArgs >= 0 && args > step.shape->maxArgs);
+        if (wrongCount)
+            script.errors.push_back(
+                {name, lineNo, "wrong number of words; usage: " + std::string(step.shape->usage)});
+        if (step.shape->block == Block::Steps) {
+            // The steps of the block are read even when its line is wrong, so
+            // that its `end` does not end anything else.
+            ++i;
+            if (!parseLines(lines, i, name, read, including, script, step.steps, true)) {
+                script.errors.push_back({name, lineNo, "'" + std::string(step.shape->name) +
+                                                           "' block is not closed by a line 'end'"});
+                continue;
+            }
+        } else if (step.shape->block != Block::None) {
             bool closed = false;
             for (++i; i < lines.size(); ++i) {
                 std::string_view t = trim(lines[i]);
@@ -87,13 +135,35 @@ Script parseScript(std::string_view text, std::string name) {
                 step.block.emplace_back(static_cast<int>(i) + 1, std::string(lines[i]));
             }
             if (!closed) {
-                script.errors.push_back({lineNo, "'" + std::string(step.shape->name) +
-                                                     "' block is not closed by a line 'end'"});
+                script.errors.push_back({name, lineNo, "'" + std::string(step.shape->name) +
+                                                           "' block is not closed by a line 'end'"});
                 continue;
             }
         }
-        script.steps.push_back(std::move(step));
+        if (!wrongCount) out.push_back(std::move(step));
     }
+    return false;
+}
+
+void parseInto(std::string_view text, const std::string& name, const FileReader& read,
+               std::vector<std::string>& including, Script& script, std::vector<Step>& out) {
+    // A byte-order mark at the start is not part of the first command.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const std::vector<std::string_view> lines = splitLines(text);
+    if (including.empty()) script.lineCount = static_cast<int>(lines.size());
+    including.push_back(std::filesystem::path(name).lexically_normal().string());
+    size_t i = 0;
+    parseLines(lines, i, name, read, including, script, out, false);
+    including.pop_back();
+}
+
+}  // namespace
+
+Script parseScript(std::string_view text, std::string name, const FileReader& read) {
+    Script script;
+    script.name = std::move(name);
+    std::vector<std::string> including;
+    parseInto(text, script.name, read, including, script, script.steps);
     return script;
 }
 

@@ -4,6 +4,7 @@
 // checks every command name, its number of words and its block, so a file
 // with a mistake is reported whole before anything runs.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@ namespace scenario {
 struct CommandShape;
 
 struct Step {
+    std::string file;  // the file the line is in (an included file's path for its lines)
     int line = 0;
     const CommandShape* shape = nullptr;
     TokenizedLine words;  // the whole line
@@ -23,6 +25,8 @@ struct Step {
     // Lines of the block (sql text, expected rows), with their line numbers;
     // the closing `end` not included.
     std::vector<std::pair<int, std::string>> block;
+    // The steps of a block of steps (`respond`, `on yield`), run later.
+    std::vector<Step> steps;
 
     size_t argCount() const { return words.tokens.size() - first; }
     // Argument `i` (0-based), "" when absent.
@@ -35,6 +39,7 @@ struct Step {
 };
 
 struct ParseError {
+    std::string file;
     int line = 0;
     std::string message;
 };
@@ -46,6 +51,17 @@ struct Script {
     int lineCount = 0;
 };
 
-Script parseScript(std::string_view text, std::string name);
+// Reads the file at `path` into `text`; false with `error` when it cannot.
+using FileReader =
+    std::function<bool(const std::string& path, std::string& text, std::string& error)>;
+
+// Reads the scenario. A line `include FILE` puts the steps of FILE (a path
+// relative to the folder of the including file) in its place; `read` reads
+// it (none: includes are an error). An include that cannot be read, or that
+// includes itself again, is a reading error of its line.
+Script parseScript(std::string_view text, std::string name, const FileReader& read = {});
+
+// `path` taken from the folder of the file `from`; absolute paths stay.
+std::string pathBeside(const std::string& from, const std::string& path);
 
 }  // namespace scenario

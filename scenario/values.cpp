@@ -85,7 +85,7 @@ std::string rowText(const std::vector<host::Value>& row) {
 }
 
 std::string compareRows(const std::vector<std::vector<host::Value>>& actual,
-                        const std::vector<ExpectedRow>& expected) {
+                        const std::vector<ExpectedRow>& expected, const std::string& source) {
     std::string report;
     const size_t n = std::max(actual.size(), expected.size());
     for (size_t i = 0; i < n; ++i) {
@@ -100,12 +100,12 @@ std::string compareRows(const std::vector<std::vector<host::Value>>& actual,
                       "    expected: " + cellsText(expected[i].cells) + "\n" +
                       "    actual:   " + rowText(actual[i]) + "\n";
             if (actual[i].size() != expected[i].cells.size())
-                report += "    (" + std::to_string(expected[i].cells.size()) + " cells expected, the query gives " +
+                report += "    (" + std::to_string(expected[i].cells.size()) + " cells expected, " + source + " gives " +
                           std::to_string(actual[i].size()) + ")\n";
         }
     }
     if (report.empty()) return report;
-    report = "the query gives " + std::to_string(actual.size()) + " rows, " + std::to_string(expected.size()) +
+    report = source + " gives " + std::to_string(actual.size()) + " rows, " + std::to_string(expected.size()) +
              " expected\n" + report + "  actual rows:\n";
     for (const auto& row : actual) report += "    " + rowText(row) + "\n";
     if (actual.empty()) report += "    (none)\n";

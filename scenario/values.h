@@ -39,7 +39,9 @@ struct ExpectedRow {
 // Compares rows in order. Empty when they match; otherwise a report of
 // each differing, missing and extra row followed by the actual rows, ready
 // to paste into the scenario.
+// `source` names what gave the rows in the report ("the query").
 std::string compareRows(const std::vector<std::vector<host::Value>>& actual,
-                        const std::vector<ExpectedRow>& expected);
+                        const std::vector<ExpectedRow>& expected,
+                        const std::string& source = "the query");
 
 }  // namespace scenario

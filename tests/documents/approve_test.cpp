@@ -151,7 +151,7 @@ TEST_F(ApproveTest, StockLockRefusesTheApproval) {
     ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "1"), 0);
     auto& f = openStored(kKinds[0]);
     const std::string before = snapshot();
-    ui_.answerMessageBox(1, host::app::approval_text::kStockLocked);
+    ui_.answerMessageBox(1, "系统已“锁定”库存，不能审核业务单据！\r\n请在[盘点录入单]审核或解除库存锁定后再审核。");
     f.raiseEvent("ue_approve");
     EXPECT_TRUE(ui_.unusedAnswers().empty());
     EXPECT_EQ(snapshot(), before);  // the operator stamp is not kept either
@@ -164,14 +164,14 @@ TEST_F(ApproveTest, SecondApprovalIsRefused) {
     f.raiseEvent("ue_approve");
     ASSERT_EQ(approveFlag(), "1");
     const std::string before = snapshot();
-    ui_.answerMessageBox(1, host::app::approval_text::kAlreadyApproved);
+    ui_.answerMessageBox(1, "此单据已审核，不可再对其操作!");
     f.raiseEvent("ue_approve");
     EXPECT_TRUE(ui_.unusedAnswers().empty());
     EXPECT_EQ(snapshot(), before);
 
     // Opened again later, the approved document is refused the same way.
     auto& again = open(f.is_sheetno + "/PI");
-    ui_.answerMessageBox(1, host::app::approval_text::kAlreadyApproved);
+    ui_.answerMessageBox(1, "此单据已审核，不可再对其操作!");
     again.raiseEvent("ue_approve");
     EXPECT_EQ(snapshot(), before);
 }
@@ -243,8 +243,8 @@ TEST_F(ApproveTest, PendingChangesThatCannotBeSavedRefuseTheApproval) {
     stock("000001", "10", "10");
     auto& f = openStored(kKinds[8]);  // a transfer
     header().setItem(1, "d_branch_no", Value("000001"));
-    ui_.answerMessageBox(1, form_text::kWarehousesSame);
-    ui_.answerMessageBox(1, form_text::kNotSavedNoApproval);
+    ui_.answerMessageBox(1, "‘调出仓库’不能和‘调入仓库’相同!");
+    ui_.answerMessageBox(1, "单据有未保存的修改，保存没有成功，不能审核！");
     f.raiseEvent("ue_approve");
     EXPECT_TRUE(ui_.unusedAnswers().empty());
     EXPECT_EQ(approveFlag(), "0");
@@ -258,7 +258,7 @@ TEST_F(ApproveTest, PendingChangesThatCannotBeSavedRefuseTheApproval) {
     lines().deleteRow(2);
     header().setItem(1, "sup_no", Value());  // and the save is refused
     ui_.answerMessageBox(1, "‘供应商’不能为空！");
-    ui_.answerMessageBox(1, form_text::kNotSavedNoApproval);
+    ui_.answerMessageBox(1, "单据有未保存的修改，保存没有成功，不能审核！");
     pi.raiseEvent("ue_approve");
     EXPECT_TRUE(ui_.unusedAnswers().empty());
     EXPECT_EQ(approveFlag(), "0");
@@ -295,7 +295,7 @@ TEST_F(ApproveTest, DocumentChangedElsewhereSinceItWasReadIsRefused) {
         auto& f = openStored(kKinds[2]);  // a return to supplier
         sql(change);                      // another workstation saves
         const std::string before = snapshot();
-        ui_.answerMessageBox(1, form_text::kChangedElsewhere);
+        ui_.answerMessageBox(1, "单据已被修改或删除，请重新打开单据后再审核！");
         f.raiseEvent("ue_approve");
         EXPECT_TRUE(ui_.unusedAnswers().empty());
         EXPECT_EQ(snapshot(), before);

@@ -174,7 +174,7 @@ TEST_F(OpenTest, KindOutsideTheTableIsRefusedAndTheWindowCloses) {
         EXPECT_EQ(f.kind(), nullptr);
         EXPECT_EQ(f.is_sheetcode, "");
     }
-    EXPECT_EQ(lastMessage(), form_text::unknownKind(""));
+    EXPECT_EQ(lastMessage(), "单据类型[]无效，不能打开单据！");
     EXPECT_EQ(ui_.messageBoxes().front().shape.text, "单据类型[XX]无效，不能打开单据！");
 }
 

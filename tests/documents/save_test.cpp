@@ -25,10 +25,10 @@ TEST_F(SaveTest, TransferNeedsTwoDifferentWarehouses) {
         const char* to;
         const char* message;
     } cases[] = {
-        {"", "000002", form_text::kWarehousesEmpty},
-        {"000001", "", form_text::kWarehousesEmpty},
-        {"", "", form_text::kWarehousesEmpty},  // empty is tested before equal
-        {"000001", "000001", form_text::kWarehousesSame},
+        {"", "000002", "‘调出仓库’和‘调入仓库’两者不能为空!"},
+        {"000001", "", "‘调出仓库’和‘调入仓库’两者不能为空!"},
+        {"", "", "‘调出仓库’和‘调入仓库’两者不能为空!"},  // empty is tested before equal
+        {"000001", "000001", "‘调出仓库’不能和‘调入仓库’相同!"},
     };
     auto& f = openNew("IO");
     addLine("I001", "4", "2.5");
@@ -288,7 +288,7 @@ TEST_F(SaveTest, OnlyAnExplicitSuccessCountsAsSaved) {
 TEST_F(SaveTest, SaveCommandRunsTheFormsChecks) {
     auto& f = openNew("IO");
     header().setItem(1, "d_branch_no", Value("000001"));
-    ui_.answerMessageBox(1, form_text::kWarehousesSame);
+    ui_.answerMessageBox(1, "‘调出仓库’不能和‘调入仓库’相同!");
     f.raiseEvent("ue_save");
     EXPECT_TRUE(ui_.unusedAnswers().empty());
     header().setItem(1, "d_branch_no", Value("000002"));

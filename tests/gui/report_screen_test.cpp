@@ -21,6 +21,7 @@
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
 #include "tests/gui/gui_test_env.h"
+#include "tests/gui/model_tester.h"
 #include "tests/host/dataview/report_fixture.h"
 
 namespace {
@@ -129,6 +130,26 @@ TEST_F(ReportScreenTest, CrossTableShowsItsGroupTitlesAboveTheLabels) {
     EXPECT_EQ(rowTexts(model, 1)[2], "数量");
     EXPECT_EQ(rowTexts(model, 3)[0], "总仓 小计：");
     EXPECT_EQ(rowTexts(model, model.rowCount() - 1).back(), "246.1");
+}
+
+TEST_F(ReportScreenTest, TheReportModelKeepsQtsModelRules) {
+    QString error;
+    auto* screen = gui::openReportScreen(*frame_, *session_, "", &error);
+    ASSERT_TRUE(screen) << error.toStdString();
+    auto& model = const_cast<gui::ReportModel&>(screen->model());
+    gui::testing::ModelRules rules(&model);
+    // A grouped report, a cross table with heading rows, and an empty one.
+    ASSERT_TRUE(screen->selectReport("ic_d_report_itemin_detail"));
+    screen->setArguments({"2024-03-01", "2024-03-05"});
+    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    EXPECT_GT(model.rowCount(), 0);
+    ASSERT_TRUE(screen->selectReport("ic_d_report_branch_io_total"));
+    screen->setArguments({"2024-03-01", "2024-03-31"});
+    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    EXPECT_EQ(model.headingRows(), 2);
+    screen->setArguments({"2020-01-01", "2020-01-31"});
+    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    EXPECT_EQ(rules.broken(), QString());
 }
 
 TEST_F(ReportScreenTest, UnknownReportIsRefusedAndTheMenuOffersReports) {

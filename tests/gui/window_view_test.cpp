@@ -37,6 +37,7 @@
 #include "host/ui/tree_view.h"
 #include "host/ui/window.h"
 #include "tests/gui/gui_test_env.h"
+#include "tests/gui/model_tester.h"
 
 namespace {
 
@@ -354,6 +355,25 @@ TEST_F(WindowViewTest, GridButtonsAndFreeformFieldsReachTheWindow) {
     emit memo->editingFinished();
     EXPECT_EQ(window->header->grid().getItemString(1, "memo"), "备注文字");
     EXPECT_EQ(window->log, (std::vector<std::string>{"button cb_more"}));
+}
+
+TEST_F(WindowViewTest, TheGridModelKeepsQtsModelRules) {
+    gui::GridModel& m = lines();
+    gui::testing::ModelRules rules(&m);
+    // Edits, rows added and removed from code, a refresh, and the window
+    // going away: the tester checks every signal and index on the way.
+    EXPECT_TRUE(m.setData(m.index(0, column("qty")), "4"));
+    auto& grid = window->lines->grid();
+    ASSERT_GT(grid.insertRow(0), 0);
+    m.refresh();
+    EXPECT_EQ(m.rowCount(), 4);
+    ASSERT_EQ(grid.deleteRow(1), 1);
+    ASSERT_EQ(grid.deleteRow(1), 1);
+    m.refresh();
+    EXPECT_EQ(m.rowCount(), 2);
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(rules.broken(), QString());
 }
 
 TEST_F(WindowViewTest, ClosingTheWindowDetachesTheView) {

@@ -13,42 +13,13 @@
 #include "host/ui/window_registry.h"
 #include "scenario/command_line.h"
 #include "scenario/runner.h"
+#include "tests/scenario/runner_fixture.h"
 #include "tests/scenario/test_window.h"
 
 namespace scenario {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The fixture every scenario of these tests starts with: the test tables,
-// two lines, and the test window open.
-const std::string kPrefix = std::string("sql\n") + testing::kTestTables +
-                            "INSERT INTO sc_test_lines VALUES ('01', 5, 10);\n"
-                            "INSERT INTO sc_test_lines VALUES ('02', 3, 6);\n"
-                            "end\n"
-                            "set operator 0001\n"
-                            "open sc_w_test ''/PI\n";
-constexpr int kPrefixSteps = 3;
-const int kPrefixLines = static_cast<int>(std::count(kPrefix.begin(), kPrefix.end(), '\n'));
-
-// "t.scn:N:" for line `n` of a body run after the prefix.
-std::string at(int n) { return "t.scn:" + std::to_string(kPrefixLines + n) + ":"; }
-
-struct RunnerFixture : ::testing::Test {
-    host::ui::WindowRegistry windows;
-    host::dataview::Registry views{"/nonexistent-views-root"};
-    std::ostringstream out;
-
-    RunnerFixture() {
-        testing::addTestWindows(windows);
-        testing::addTestViews(views);
-    }
-
-    Tally run(const std::string& body, const std::string& name = "t.scn") {
-        Runner runner(windows, views, out);
-        return runner.runText(kPrefix + body, name);
-    }
-};
 
 TEST_F(RunnerFixture, AnOperatorSessionPassesEveryStep) {
     const std::string body = R"(# the window shows the stored lines
@@ -127,11 +98,6 @@ expect closed
 
 // Each failing expectation is reported with the file, the line and a diff;
 // the file goes on, so the last step still passes.
-struct FailingCase {
-    const char* name;
-    const char* steps;
-    std::vector<std::string> report;  // fragments the report must hold
-};
 
 TEST_F(RunnerFixture, FailingExpectationsAreReportedAndTheFileGoesOn) {
     const std::vector<FailingCase> cases = {
@@ -278,7 +244,7 @@ TEST_F(RunnerFixture, LinesThatDoNotReadAreReportedBeforeAnythingRuns) {
          {"bad.scn:4: FAILED: cannot read the line\n    unknown command 'opne'",
           "bad.scn:5: FAILED: cannot read the line\n    unterminated quoted text",
           "bad.scn:6: FAILED: cannot read the line\n    wrong number of words; usage: expect rows GRID N",
-          "bad.scn:7: FAILED: cannot read the line\n    'end' without an open sql or query block",
+          "bad.scn:7: FAILED: cannot read the line\n    'end' without an open block",
           "bad.scn:8: FAILED: cannot read the line\n    'query' block is not closed by a line 'end'",
           "bad.scn: not run"})
         EXPECT_NE(s.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in:\n" << s;

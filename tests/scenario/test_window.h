@@ -20,7 +20,10 @@ namespace scenario::testing {
 
 // The test view sc_d_test_lines over the table sc_test_lines.
 void addTestViews(host::dataview::Registry& registry);
-// sc_w_test (the window below) and sc_w_refuse (closes itself on open).
+// sc_w_test (the window below: also a toolbar, a response window it opens
+// with ue_ask, a yielding pass ue_pass with progress, a choice ue_choose of
+// its lines), sc_w_refuse (closes itself on open) and sc_w_ask (the
+// response window).
 void addTestWindows(host::ui::WindowRegistry& registry);
 
 // SQL that makes the tables the test window works on, for `sql` blocks.

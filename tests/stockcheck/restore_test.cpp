@@ -34,7 +34,7 @@ protected:
     ic_w_check_form& restore() {
         auto& f = open("/PD");
         ui_.clearRecords();
-        ui_.answerMessageBox(1, check_text::kRestoreQuestion);
+        ui_.answerMessageBox(1, "您确认恢复商品原有库存量?");
         EXPECT_TRUE(f.raiseEvent("ue_other3"));
         return f;
     }
@@ -74,7 +74,7 @@ TEST_F(RestoreTest, AnEmptyBackupIsRefusedAndBranchStockKept) {
     sql("DELETE FROM ic_t_check_bak");
     auto& f = restore();
     EXPECT_EQ(stock(), kStockBefore);
-    EXPECT_EQ(lastMessage(), check_text::kRestoreNoBackup);
+    EXPECT_EQ(lastMessage(), "没有盘点执行前的库存备份数据，不能恢复库存！");
     EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
     EXPECT_TRUE(f.uo_1.isEnabled(SheetToolbar::kRestore));
     EXPECT_FALSE(sqlca_->inTransaction());
@@ -92,7 +92,7 @@ TEST_P(RestoreFault, LeavesBranchStockAsItWasAndNeverClaimsSuccess) {
     const FaultCase& c = GetParam();
     auto& f = open("/PD");
     ui_.clearRecords();
-    ui_.answerMessageBox(1, check_text::kRestoreQuestion);
+    ui_.answerMessageBox(1, "您确认恢复商品原有库存量?");
     sqlca_->faults().failNthStatement(c.statement);
     ASSERT_TRUE(f.raiseEvent("ue_other3"));
     EXPECT_EQ(sqlca_->faults().failuresInjected(), 1);
@@ -107,7 +107,7 @@ TEST_P(RestoreFault, LeavesBranchStockAsItWasAndNeverClaimsSuccess) {
     } else {
         EXPECT_EQ(ui_.messageBoxes().size(), 1u);
     }
-    for (const auto& box : ui_.messageBoxes()) EXPECT_NE(box.shape.text, check_text::kRestoreDone);
+    for (const auto& box : ui_.messageBoxes()) EXPECT_NE(box.shape.text, "恢复盘点执行前数据成功!");
 }
 
 TEST_P(RestoreFault, TellsTheCallerWhichStepFailed) {

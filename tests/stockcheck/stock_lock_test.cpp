@@ -40,7 +40,7 @@ TEST_P(LockCommand, AsksOrReportsAndWritesOnlyOnYes) {
     const auto& box = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(box.title, "进销存管理");
     if (c.answer) {
-        EXPECT_EQ(box.text, locking ? check_text::lockQuestion() : check_text::unlockQuestion());
+        EXPECT_EQ(box.text, locking ? std::string("是否将系统库存“锁定”？\n\n注意：一旦锁定库存，系统影响库存的业务将被屏蔽，只有当[盘点录入单]审核，或手工解除库存锁定标志后，才可以审核业务单据或做系统POS日结。") : std::string("是否“解除”库存锁定？\n\n注意：如果有盘点实数未输入到[盘点录入单]，或有[盘点录入单]未审核，请不要“解除”库存锁定，否则将影响系统库存数据和系统综合分析数据的正确性！"));
         EXPECT_EQ(box.icon, host::ui::Icon::Exclamation);
         EXPECT_EQ(box.buttons, host::ui::Buttons::YesNo);
         EXPECT_EQ(box.defaultButton, 2);

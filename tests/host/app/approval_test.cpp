@@ -228,7 +228,7 @@ TEST_F(ApprovalTest, SecondApprovalIsRefused) {
     const std::string after = snapshot();
     ApprovalOutcome again = host_->gfunc.approve("RO260313000001", "ic_t_inout_store_master");
     EXPECT_EQ(again.result, 0);
-    EXPECT_EQ(again.reason, approval_text::kAlreadyApproved);
+    EXPECT_EQ(again.reason, "此单据已审核，不可再对其操作!");
     EXPECT_EQ(snapshot(), after);
     EXPECT_EQ(host_->gfunc.pub_f_if_sheetapproved("ic_t_inout_store_master", "RO260313000001"),
               "1");

@@ -1,0 +1,105 @@
+#include "host/dataview/report_query.h"
+
+#include <algorithm>
+
+#include "host/dataview/definition.h"
+#include "host/dataview/registry.h"
+#include "host/dataview/report_layout.h"
+#include "host/dataview/result_grid.h"
+
+namespace host::dataview {
+
+namespace {
+bool isDate(ArgumentType type) {
+    return type == ArgumentType::Date || type == ArgumentType::DateTime;
+}
+
+std::optional<Date> dateOf(const std::string& text) {
+    if (auto d = Date::parse(text)) return d;
+    if (auto at = DateTime::parse(text)) return at->date;
+    return std::nullopt;
+}
+}  // namespace
+
+bool isReportDefinition(const Definition& definition) {
+    return definition.style == Style::Report || definition.name.rfind("ic_d_report_", 0) == 0;
+}
+
+std::vector<ReportChoice> reportChoices(const Registry& registry) {
+    std::vector<ReportChoice> out;
+    for (const auto& name : registry.names()) {
+        auto def = registry.find(name);
+        if (!def || !isReportDefinition(*def)) continue;
+        out.push_back({def->name, def->title});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ReportChoice& a, const ReportChoice& b) { return a.name < b.name; });
+    return out;
+}
+
+std::vector<std::string> defaultReportArguments(const Definition& definition, Date today) {
+    std::vector<std::string> texts;
+    int dates = 0;
+    for (const auto& a : definition.arguments) {
+        if (isDate(a.type))
+            texts.push_back((dates++ == 0 ? Date{today.year, today.month, 1} : today).toString());
+        else if (a.type == ArgumentType::String)
+            texts.emplace_back("%");
+        else
+            texts.emplace_back();
+    }
+    return texts;
+}
+
+std::optional<std::vector<Value>> reportArgumentValues(const Definition& definition,
+                                                       const std::vector<std::string>& texts,
+                                                       Date today, std::string* error) {
+    const std::vector<std::string> defaults = defaultReportArguments(definition, today);
+    std::vector<Value> values;
+    int dates = 0;
+    for (size_t i = 0; i < definition.arguments.size(); ++i) {
+        const Argument& a = definition.arguments[i];
+        const std::string& text = i < texts.size() ? texts[i] : defaults[i];
+        if (!isDate(a.type)) {
+            values.emplace_back(text);
+            continue;
+        }
+        const std::optional<Date> day = dateOf(text);
+        if (!day) {
+            if (error) *error = "参数 " + a.name + " 不是日期（yyyy-mm-dd）：" + text;
+            return std::nullopt;
+        }
+        if (a.type == ArgumentType::Date) {
+            values.emplace_back(*day);
+        } else {
+            const bool last = dates++ > 0;
+            values.emplace_back(DateTime{*day, last ? Time{23, 59, 59} : Time{0, 0, 0}});
+        }
+    }
+    return values;
+}
+
+std::unique_ptr<ResultGrid> runReport(const ReportQuery& query, const std::string& name,
+                                      const std::vector<std::string>& texts, std::string* error) {
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return nullptr;
+    };
+    if (!query.registry) return fail("no data view definitions");
+    std::string problem;
+    auto def = query.registry->find(name, &problem);
+    if (!def) return fail(problem.empty() ? "无此报表：" + name : problem);
+    if (!isReportDefinition(*def)) return fail("无此报表：" + name);
+    auto grid = std::make_unique<ResultGrid>(nullptr, query.registry);
+    if (!grid->setDefinition(def, &problem)) return fail(problem);
+    grid->setTransaction(query.transaction);
+    if (query.clock) grid->setClock(query.clock);
+    const Date today = query.clock ? query.clock().date : Date{1970, 1, 1};
+    auto args = reportArgumentValues(*def, texts, today, &problem);
+    if (!args) return fail(problem);
+    retrieveDropDowns(*grid, &problem);
+    if (grid->retrieve(*args) < 0) return fail("查询失败：" + grid->lastError());
+    return grid;
+}
+
+}  // namespace host::dataview

@@ -1,0 +1,159 @@
+// Reports as the report screen runs them: run a report definition with its
+// argument texts, expect its title and laid-out lines, export it, and
+// compare exported CSV with expected rows.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/dataview/report_export.h"
+#include "host/dataview/report_query.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/clock.h"
+#include "scenario/csv.h"
+#include "scenario/execution.h"
+#include "scenario/script.h"
+#include "scenario/values.h"
+
+namespace scenario {
+
+using namespace host::dataview;
+
+namespace {
+
+// The first cell of an expected report line: what kind of line it is.
+std::string lineKind(const ReportLine& line) {
+    switch (line.kind) {
+        case LineKind::PageHeader:
+            return "page header";
+        case LineKind::GroupHeader:
+            return "group " + std::to_string(line.level);
+        case LineKind::Detail:
+            return "line";
+        case LineKind::GroupTrailer:
+            return "total " + std::to_string(line.level);
+        case LineKind::Summary:
+            return "total";
+        case LineKind::PageFooter:
+            return "page footer";
+    }
+    return "line";
+}
+
+std::vector<ExpectedRow> expectedRows(const Step& step) {
+    std::vector<ExpectedRow> expected;
+    for (const auto& [line, text] : step.block) {
+        ExpectedRow row;
+        row.line = line;
+        std::string error;
+        if (!splitRow(text, row.cells, &error))
+            throw StepFailure{"line " + std::to_string(line) + ": " + error};
+        expected.push_back(std::move(row));
+    }
+    return expected;
+}
+
+std::vector<std::vector<host::Value>> asValues(
+    const std::vector<std::vector<std::string>>& records) {
+    std::vector<std::vector<host::Value>> rows;
+    for (const auto& record : records) {
+        std::vector<host::Value> row;
+        for (const auto& field : record) row.emplace_back(field);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void compareCsv(const std::string& bytes, const Step& step, const std::string& source) {
+    std::vector<std::vector<std::string>> records;
+    std::string error;
+    if (!parseCsv(bytes, records, &error)) throw StepFailure{source + " is not CSV: " + error};
+    const std::string report = compareRows(asValues(records), expectedRows(step), source);
+    if (!report.empty()) throw StepFailure{report};
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && equalsNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+}  // namespace
+
+void cmdReport(Execution& x, const Step& step) {
+    ReportQuery query;
+    query.registry = &x.env().views();
+    query.transaction = &x.env().sqlca();
+    const host::ui::Clock* clock = &x.env().clock();
+    query.clock = [clock] { return clock->now(); };
+    std::vector<std::string> texts;
+    for (size_t i = 1; i < step.argCount(); ++i) texts.push_back(step.arg(i));
+    std::string error;
+    auto grid = runReport(query, step.arg(0), texts, &error);
+    if (!grid) throw StepFailure{"the report " + step.arg(0) + " cannot be run: " + error};
+    x.setReport(std::move(grid), step.arg(0));
+}
+
+void cmdExpectReport(Execution& x, const Step& step) {
+    const ReportLayout& layout = x.report();
+    std::vector<std::vector<host::Value>> actual;
+    for (const auto& heading : layout.headings) {
+        std::vector<host::Value> row{host::Value(std::string("heading"))};
+        for (const auto& cell : heading) row.emplace_back(cell.text);
+        actual.push_back(std::move(row));
+    }
+    for (const auto& line : layout.lines) {
+        std::vector<host::Value> row{host::Value(lineKind(line))};
+        for (const auto& cell : line.cells) row.emplace_back(cell.shown());
+        actual.push_back(std::move(row));
+    }
+    const std::string report =
+        compareRows(actual, expectedRows(step), "the report " + x.reportName());
+    if (!report.empty()) throw StepFailure{report};
+}
+
+void cmdExpectReportTitle(Execution& x, const Step& step) {
+    const std::string expected = step.rest(0);
+    const std::string& actual = x.report().title;
+    if (actual != expected)
+        throw StepFailure{"the report's title differs\n  expected: \"" + expected +
+                          "\"\n  actual:   \"" + actual + "\""};
+}
+
+void cmdExpectReportCsv(Execution& x, const Step& step) {
+    CsvOptions options;
+    options.byteOrderMark = false;
+    std::string error;
+    auto bytes = reportCsv(x.report(), options, &error);
+    if (!bytes) throw StepFailure{"the report cannot be exported: " + error};
+    compareCsv(*bytes, step, "the CSV export of " + x.reportName());
+}
+
+void cmdExportReport(Execution& x, const Step& step) {
+    const ReportLayout& layout = x.report();
+    const std::string path = stepPath(x, step, step.arg(0));
+    std::string error;
+    bool ok = false;
+    if (endsWith(path, ".xlsx")) {
+        if (step.argCount() > 1) throw StepFailure{"an .xlsx export takes no encoding"};
+        ok = writeReportXlsx(layout, path, &error);
+    } else {
+        CsvOptions options;
+        if (step.argCount() > 1) {
+            if (!equalsNoCase(step.arg(1), "gbk") && !equalsNoCase(step.arg(1), "utf8"))
+                throw StepFailure{"unknown encoding '" + step.arg(1) + "' (utf8, gbk)"};
+            if (equalsNoCase(step.arg(1), "gbk")) options.encoding = CsvEncoding::Gbk;
+        }
+        ok = writeReportCsv(layout, path, options, &error);
+    }
+    if (!ok) throw StepFailure{"the report cannot be exported: " + error};
+}
+
+void cmdExpectCsv(Execution& x, const Step& step) {
+    const std::string path = stepPath(x, step, step.arg(0));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw StepFailure{"cannot read the file " + path};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    compareCsv(bytes.str(), step, "the file " + step.arg(0));
+}
+
+}  // namespace scenario

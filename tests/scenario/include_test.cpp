@@ -1,0 +1,106 @@
+// Shared fixtures and data files: `include FILE` puts another file's steps
+// in place (paths from the including file's folder), and file answers are
+// taken from the scenario's folder. Failures name the included file and
+// its line.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/scenario/runner_fixture.h"
+
+namespace scenario {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct IncludeFixture : RunnerFixture {
+    fs::path dir = fs::temp_directory_path() /
+                   ("jxc_scenario_include_" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+
+    IncludeFixture() {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "fixtures");
+    }
+    ~IncludeFixture() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    Tally runFile(const std::string& path) {
+        Runner runner(windows, views, out);
+        return runner.runFile(path);
+    }
+};
+
+TEST_F(IncludeFixture, AnIncludedFixtureRunsInPlace) {
+    write("fixtures/lines.scn", kPrefix);
+    // Nested: the fixture's own include is taken from the fixtures folder.
+    write("fixtures/more.scn",
+          "include lines.scn\nsql\nINSERT INTO sc_test_lines VALUES ('03', 1, 2);\nend\n");
+    const std::string main =
+        write("main.scn",
+              "include fixtures/more.scn\nwindow sc_w_test\nexpect rows dw_2 2\n"
+              "query SELECT count(*) FROM sc_test_lines\n3\nend\n");
+    const Tally t = runFile(main);
+    EXPECT_EQ(t.failed, 0) << out.str();
+    EXPECT_EQ(t.passed, kPrefixSteps + 1 + 3) << out.str();
+}
+
+TEST_F(IncludeFixture, FailuresNameTheIncludedFileAndLine) {
+    write("fixtures/lines.scn", kPrefix + "expect rows dw_2 9\n");
+    const std::string main = write("main.scn", "include fixtures/lines.scn\nexpect rows dw_2 2\n");
+    const Tally t = runFile(main);
+    EXPECT_EQ(t.failed, 1);
+    const std::string included = (dir / "fixtures/lines.scn").string();
+    EXPECT_NE(out.str().find(included + ":" + std::to_string(kPrefixLines + 1) +
+                             ": FAILED: expect rows dw_2 9"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(IncludeFixture, IncludesThatCannotBeReadStopTheFileBeforeItRuns) {
+    write("fixtures/loop.scn", "include ../main.scn\n");
+    write("fixtures/bad.scn", "expect nothing\n");
+    const std::string main = write("main.scn",
+                                   "include fixtures/missing.scn\ninclude fixtures/loop.scn\n"
+                                   "include fixtures/bad.scn\ninclude\n");
+    const Tally t = runFile(main);
+    EXPECT_EQ(t.failed, 4) << out.str();
+    EXPECT_EQ(t.passed, 0);
+    const std::string s = out.str();
+    for (const std::string& fragment :
+         {main + ":1: FAILED: cannot read the line\n    cannot include " +
+              (dir / "fixtures/missing.scn").string() + ": cannot read the file",
+          (dir / "fixtures/loop.scn").string() + ":1: FAILED: cannot read the line\n    the file " +
+              main + " includes itself",
+          (dir / "fixtures/bad.scn").string() +
+              ":1: FAILED: cannot read the line\n    unknown command 'expect'",
+          main +
+              ":4: FAILED: cannot read the line\n    wrong number of words; usage: include FILE"})
+        EXPECT_NE(s.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in:\n"
+                                                       << s;
+}
+
+TEST_F(IncludeFixture, FilePathsAreTakenFromTheScenarioFolder) {
+    // The answer names a file beside the scenario; the test window reads
+    // what the file dialog returned through the journal of the port.
+    write("data.txt", "x");
+    write("fixtures/lines.scn", kPrefix + "file ../data.txt\n");
+    const std::string main = write("main.scn", "include fixtures/lines.scn\nfile $TMP/out.csv\n");
+    Runner runner(windows, views, out);
+    // Nothing asks for the files: the end-of-file report lists the answers
+    // with the paths they were taken to.
+    const Tally t = runner.runFile(main);
+    EXPECT_EQ(t.failed, 1);
+    EXPECT_NE(out.str().find((dir / "data.txt").string()), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("jxc-scenario-"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("/out.csv"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace scenario

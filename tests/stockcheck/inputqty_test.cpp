@@ -1,5 +1,6 @@
-// The quantity-entry dialog: what each way of closing hands back, and what
-// the opener adds.
+// The quantity-entry dialog: what the opener adds for each way of closing
+// it, and its layout. What each way hands back is the scenario file
+// tests/scenarios/count_quantity_dialog_closing.scn.
 
 #include <functional>
 #include <optional>
@@ -15,22 +16,21 @@ using Drive = std::function<void(ic_w_check_inputqty&)>;
 struct QtyCase {
     const char* name;
     Drive drive;
-    const char* returned;  // plain(), "null" for none
-    const char* added;     // what the opener adds, "none"
+    const char* added;  // what the opener adds, "none"
 };
 
 void pressEnter(ic_w_check_inputqty& d) { d.key(host::ui::keys::Enter); }
 
 const QtyCase kQtyCases[] = {
-    {"EnterAtOnce", pressEnter, "1", "1"},
-    {"TypeThreeAndClick", [](auto& d) { d.em_1.type("3"); d.cb_1.click(); }, "3", "3"},
-    {"TypeAFractionAndEnter", [](auto& d) { d.em_1.type("2.5"); pressEnter(d); }, "2.5", "2.5"},
-    {"Escape", [](auto& d) { d.key(host::ui::keys::Escape); }, "0", "none"},
-    {"TypeZeroAndEnter", [](auto& d) { d.em_1.type("0"); pressEnter(d); }, "0", "none"},
-    {"TypeANegativeNumber", [](auto& d) { d.em_1.type("-2"); pressEnter(d); }, "-2", "none"},
-    {"TypeText", [](auto& d) { d.em_1.type("abc"); pressEnter(d); }, "null", "none"},
-    {"ClearTheField", [](auto& d) { d.em_1.type(""); d.cb_1.click(); }, "null", "none"},
-    {"TitleBarClose", [](auto& d) { d.close(); }, "null", "none"},
+    {"EnterAtOnce", pressEnter, "1"},
+    {"TypeThreeAndClick", [](auto& d) { d.em_1.type("3"); d.cb_1.click(); }, "3"},
+    {"TypeAFractionAndEnter", [](auto& d) { d.em_1.type("2.5"); pressEnter(d); }, "2.5"},
+    {"Escape", [](auto& d) { d.key(host::ui::keys::Escape); }, "none"},
+    {"TypeZeroAndEnter", [](auto& d) { d.em_1.type("0"); pressEnter(d); }, "none"},
+    {"TypeANegativeNumber", [](auto& d) { d.em_1.type("-2"); pressEnter(d); }, "none"},
+    {"TypeText", [](auto& d) { d.em_1.type("abc"); pressEnter(d); }, "none"},
+    {"ClearTheField", [](auto& d) { d.em_1.type(""); d.cb_1.click(); }, "none"},
+    {"TitleBarClose", [](auto& d) { d.close(); }, "none"},
 };
 
 class QuantityDialog : public CheckTest, public ::testing::WithParamInterface<QtyCase> {
@@ -43,14 +43,6 @@ protected:
         });
     }
 };
-
-TEST_P(QuantityDialog, HandsBackTheNumberOfEachWayOfClosing) {
-    queue(GetParam().drive);
-    const Value returned = frame_->openResponse(ic_w_check_inputqty::kClassName);
-    EXPECT_EQ(plain(returned), GetParam().returned);
-    ASSERT_EQ(ui_.responses().size(), 1u);
-    EXPECT_EQ(ui_.responses()[0].title, "盘点数量");
-}
 
 TEST_P(QuantityDialog, TheOpenerAddsOnlyAPositiveQuantity) {
     auto& f = open("/PD");

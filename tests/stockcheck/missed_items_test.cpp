@@ -1,6 +1,7 @@
 // The missed-items pass: exactly the lines added for a batch across several
-// sheets, warehouses and batches; its refusals; a failed read; and the window
-// while the pass yields (no close, no save, no edit, an interruption).
+// sheets, warehouses and batches; its refusals; a failed read. The window
+// while the pass yields (no close, no command, no edit, an interruption) is
+// the scenario file tests/scenarios/count_missed_items_pass.scn.
 
 #include "check_fixture.h"
 #include "host/app/sheet_window.h"
@@ -154,46 +155,6 @@ TEST_F(MissedItemsTest, AFailedReadStopsThePassInsteadOfAddingEverything) {
     EXPECT_NE(lastMessage().find("读取盘点数据失败，不能生成漏盘商品！"), std::string::npos);
     EXPECT_EQ(lines().rowCount(), 1);
     EXPECT_TRUE(ui_.progress().empty());
-}
-
-TEST_F(MissedItemsTest, WhileThePassYieldsTheWindowCannotBeClosedSavedOrChanged) {
-    auto& f = openSheet();
-    int yields = 0;
-    ui_.onProcessEvents([&] {
-        if (++yields != 3) return;
-        EXPECT_TRUE(f.notcheckRunning());
-        // Commands refuse, the grids and the toolbar take no input.
-        ASSERT_TRUE(f.raiseEvent("ue_save"));
-        ASSERT_TRUE(f.raiseEvent("ue_new"));
-        ASSERT_TRUE(f.raiseEvent("ue_approve"));
-        EXPECT_EQ(f.dw_2.typeText(1, "real_qty", "9"), -3);
-        EXPECT_FALSE(f.uo_1.click(SheetToolbar::kSave));
-        // Closing is refused and asks the pass to stop.
-        EXPECT_FALSE(f.close());
-        EXPECT_TRUE(f.ib_interrupt);
-    });
-    ui_.answerMessageBox(1, kQuestion);
-    for (int i = 0; i < 4; ++i) ui_.answerMessageBox(1, "正在生成漏盘商品");
-    EXPECT_EQ(f.wf_notcheck_item(), 1);
-
-    EXPECT_EQ(yields, 3) << "the pass stopped before the next stock row";
-    // Rows 1 and 2 were looked at: I001 counted, I002 added.
-    ASSERT_EQ(lines().rowCount(), 2);
-    EXPECT_EQ(lines().getItemString(2, "item_no"), "I002");
-    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_detail WHERE sheet_no = 'PD260301000009'"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 5);
-    EXPECT_TRUE(f.isOpen());
-    EXPECT_TRUE(ui_.unusedAnswers().empty());
-
-    // Afterwards everything works again.
-    EXPECT_FALSE(f.notcheckRunning());
-    EXPECT_TRUE(f.dw_2.enabled());
-    EXPECT_TRUE(f.uo_1.enabled());
-    ui_.onProcessEvents({});
-    ui_.answerMessageBox(2, "保存成功！");
-    ASSERT_TRUE(f.raiseEvent("ue_save"));
-    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_detail WHERE sheet_no = 'PD260301000009'"), 2);
-    EXPECT_TRUE(f.close());
 }
 
 }  // namespace

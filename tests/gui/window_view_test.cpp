@@ -357,6 +357,22 @@ TEST_F(WindowViewTest, GridButtonsAndFreeformFieldsReachTheWindow) {
     EXPECT_EQ(window->log, (std::vector<std::string>{"button cb_more"}));
 }
 
+// The check itself catches a model that breaks the rules: a table whose
+// cells claim children.
+class ChildrenEverywhere : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex&) const override { return 2; }
+    int columnCount(const QModelIndex&) const override { return 2; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+};
+
+TEST(ModelRules, CatchesAModelThatBreaksThem) {
+    gui::testing::application();
+    ChildrenEverywhere broken;
+    gui::testing::ModelRules rules(&broken);
+    EXPECT_NE(rules.broken(), QString());
+}
+
 TEST_F(WindowViewTest, TheGridModelKeepsQtsModelRules) {
     gui::GridModel& m = lines();
     gui::testing::ModelRules rules(&m);

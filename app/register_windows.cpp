@@ -3,6 +3,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/item_input_form.h"
 #include "host/ui/window_registry.h"
+#include "replenishment/ic_w_stock_target_form.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
 
@@ -16,6 +17,7 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<stockcheck::ic_w_check_inputqty>(stockcheck::ic_w_check_inputqty::kClassName);
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
+    registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
 }
 
 std::vector<WindowMenuEntry> windowMenu() {
@@ -29,6 +31,7 @@ std::vector<WindowMenuEntry> windowMenu() {
         {"库存单据", "领用单", "ic_w_sheet_parent_form", "/KO"},
         {"库存单据", "其他单", "ic_w_sheet_parent_form", "/OO"},
         {"库存单据", "调拨单", "ic_w_sheet_parent_form", "/IO"},
+        {"智能补货", "库存指标设置", "ic_w_stock_target_form", ""},
     };
 }
 

@@ -36,6 +36,9 @@ const CommandShape kCommands[] = {
     {"delete",            2,  2, Block::None, Role::Action, "delete GRID ROW", cmdDelete},
     {"key",               1,  2, Block::None, Role::Action, "key [GRID] KEY", cmdKey},
     {"raise",             2, -1, Block::None, Role::Action, "raise GRID EVENT [ROW [COLUMN|BUTTON [TEXT]]]", cmdRaise},
+    {"expand",            2, -1, Block::None, Role::Action, "expand TREE PATH", cmdExpand},
+    {"select",            2, -1, Block::None, Role::Action, "select TREE PATH", cmdSelect},
+    {"press",             2,  2, Block::None, Role::Action, "press GRID KEY", cmdPress},
 
     {"answer",            1,  1, Block::None, Role::Answer, "answer yes|no|cancel|ok|retry|abort|ignore|N", cmdAnswer},
     {"dialog",            1, -1, Block::None, Role::Answer, "dialog NAME [ANSWER]", cmdDialog},
@@ -59,6 +62,8 @@ const CommandShape kCommands[] = {
     {"expect var",        1, -1, Block::None, Role::Expect, "expect var NAME VALUE", cmdExpectVar},
     {"expect closed",     0,  0, Block::None, Role::Expect, "expect closed", cmdExpectClosed},
     {"expect open",       0,  0, Block::None, Role::Expect, "expect open", cmdExpectOpen},
+    {"expect tree",       2, -1, Block::None, Role::Expect, "expect tree TREE PATH|/ [CHILD,CHILD...]", cmdExpectTree},
+    {"expect selected",   2, -1, Block::None, Role::Expect, "expect selected TREE PATH", cmdExpectSelected},
     {"query",             1, -1, Block::Rows, Role::Expect, "query SQL (expected rows a|b|c) end", cmdQuery},
     {"expect response",   0, -1, Block::None, Role::Expect, "expect response VALUE", cmdExpectResponse},
     {"expect progress",   0,  0, Block::Rows, Role::Expect, "expect progress (init|TITLE|MAX, step|N|TEXT, stop) end", cmdExpectProgress},

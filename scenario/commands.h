@@ -73,6 +73,13 @@ void cmdClose(Execution&, const Step&);
 void cmdInsert(Execution&, const Step&);
 void cmdDelete(Execution&, const Step&);
 
+// Tree views and keys (commands_tree.cpp).
+void cmdExpand(Execution&, const Step&);
+void cmdSelect(Execution&, const Step&);
+void cmdPress(Execution&, const Step&);
+void cmdExpectTree(Execution&, const Step&);
+void cmdExpectSelected(Execution&, const Step&);
+
 void cmdAnswer(Execution&, const Step&);
 void cmdDialog(Execution&, const Step&);
 void cmdResponse(Execution&, const Step&);

@@ -171,14 +171,3 @@ CREATE TABLE IF NOT EXISTS ic_t_stock_settle_info (
     PRIMARY KEY (branch_no, item_no, year_month)
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_stock_settle_info_date ON ic_t_stock_settle_info (settle_date);
-
--- Minimum and maximum stock per warehouse and item.
-CREATE TABLE IF NOT EXISTS ic_t_branch_stock_target (
-    branch_no    char(6)     NOT NULL,
-    item_no      varchar(13) NOT NULL,
-    min_qty      numeric(16,4) DEFAULT 0,
-    max_qty      numeric(16,4) DEFAULT 100,
-    display_flag char(1)     DEFAULT '1',
-    PRIMARY KEY (branch_no, item_no)
-);
-CREATE INDEX IF NOT EXISTS ix_ic_t_branch_stock_target_item ON ic_t_branch_stock_target (item_no);

@@ -20,20 +20,6 @@ CREATE TABLE IF NOT EXISTS pos_t_saleflow (
 CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_date ON pos_t_saleflow (oper_date, branch_no, item_no);
 CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_flow_no ON pos_t_saleflow (flow_no);
 
--- Current stock per item and warehouse.
-CREATE VIEW IF NOT EXISTS pos_v_stock_total AS
-SELECT s.item_no       AS v_item_no,
-       i.item_subno    AS v_item_subno,
-       s.branch_no     AS v_branch_no,
-       s.stock_qty     AS v_stock_total,
-       i.item_name     AS v_item_name,
-       i.item_subname  AS v_item_subname,
-       i.item_clsno    AS v_item_clsno,
-       i.item_brand    AS v_item_brand,
-       i.item_brand    AS v_item_brandname
-  FROM ic_t_branch_stock s
-  LEFT JOIN bi_t_item_info i ON i.item_no = s.item_no;
-
 -- Point-of-sale day sums: one row per warehouse, item and day ("yyyymmdd").
 CREATE TABLE IF NOT EXISTS pos_t_daysum (
     branch_no   char(6)     NOT NULL,

@@ -1,0 +1,216 @@
+// The stock target form: building, opening, the class tree, new lines, the
+// item chooser, the unsaved-changes guards and the checks before a save.
+
+#include "replenishment/ic_w_stock_target_form.h"
+
+#include <cmath>
+
+#include "host/app/item_choose.h"
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/expr/expression.h"
+#include "host/ui/ui_port.h"
+#include "host/value/ascii.h"
+
+namespace replenishment {
+
+using host::Value;
+using host::app::str2str;
+
+namespace {
+
+constexpr const char* kDiscardQuestion = "当前类别的库存指标已修改但尚未保存，是否放弃这些修改？";
+constexpr int kRootPicture = 2;
+
+}  // namespace
+
+ic_w_stock_target_form::ic_w_stock_target_form(host::ui::Context& context)
+    : bi_w_base_parent_form(context, kClassName) {
+    setTitle(kTitle);
+    setTag(kTitle);
+    cb_popup.setText("选择商品(&I)");
+    dw_tv.setDefinition(kClassView);
+    dw_1.setDefinition(kTargetView);
+    dw_1.onItemChanged = [this](long row, const std::string& column, const std::string& text) {
+        return dw_1_itemchanged(row, column, text);
+    };
+    wf_fill_find_columns();
+}
+
+std::optional<Value> ic_w_stock_target_form::variable(std::string_view name) const {
+    const std::string n = host::asciiLower(name);
+    if (n == "il_len") return Value(static_cast<int64_t>(il_len));
+    if (n == "il_podlen") return Value(static_cast<int64_t>(il_podlen));
+    if (n == "il_addok") return Value(static_cast<int64_t>(il_addok));
+    return std::nullopt;
+}
+
+void ic_w_stock_target_form::onOpen(const host::ui::Message& param) {
+    bi_w_base_parent_form::onOpen(param);
+    if (wf_oper_grant(1) == 0) {
+        uo_statusbar.setPartText(1, "没有使用本窗口的权限");
+        return;
+    }
+    il_len = gvar().gl_itm_cls_nolen;
+    if (il_len < 1) {
+        // The tree needs a positive level length: without it no class could
+        // ever be shown or chosen.
+        messageBox("商品类别编码的级长设置为[" + std::to_string(il_len) +
+                       "]，无法显示类别树，窗口不能打开！",
+                   host::ui::Icon::Exclamation);
+        close();
+        return;
+    }
+    il_podlen = static_cast<long>(std::floor(6.0 / static_cast<double>(il_len)));
+    bindGrids();
+    if (dw_tv.hasGrid()) dw_tv.retrieve();
+    raiseEvent("ue_postopen");
+}
+
+void ic_w_stock_target_form::ue_postopen() {
+    bi_w_base_parent_form::ue_postopen();
+    const long root = tv_1.insertItem(0, kRootLabel, Value(std::string(kRootData)), kRootPicture);
+    if (root == -1) return;
+    tv_1.expand(root);
+    tv_1.select(root);
+}
+
+std::string ic_w_stock_target_form::classFilter(long level, const std::string& code) const {
+    if (level < 1 || il_podlen < 1 || level > il_podlen) return "1=2";
+    const std::string levelMark(static_cast<size_t>(il_len), '_');
+    const std::string parent = level == 1 ? std::string() : host::trimBlanks(code);
+    return "(item_flag = '0') and (item_clsno like " +
+           host::expr::quoteLiteral(parent + levelMark) + ")";
+}
+
+std::string ic_w_stock_target_form::wf_itemcls_data(long level, const std::string& code) {
+    if (!dw_tv.hasGrid()) return "";
+    dw_tv.grid().setFilter(classFilter(level, code));
+    dw_tv.grid().filter();
+    return "";
+}
+
+void ic_w_stock_target_form::tv_itempopulate(long handle) {
+    bi_w_base_parent_form::tv_itempopulate(handle);
+    if (!tv_1.exists(handle)) return;
+    wf_itemcls_data(tv_1.level(handle), str2str(tv_1.itemData(handle)));
+    wf_tv_populate(handle, "item_clsno", "item_clsname");
+}
+
+void ic_w_stock_target_form::tv_selectionchanged(long oldHandle, long newHandle) {
+    bi_w_base_parent_form::tv_selectionchanged(oldHandle, newHandle);
+    if (ib_reselecting_) return;
+    if (!tv_1.exists(newHandle)) return;
+    if (tv_1.level(newHandle) == 1) return;
+    if (!dw_1.hasGrid()) return;
+    dw_1.acceptText();
+    if (wf_has_changes() &&
+        messageBox(kDiscardQuestion, host::ui::Icon::Question, host::ui::Buttons::YesNo, 2) != 1) {
+        // Back to the class whose lines are still in the grid.
+        ib_reselecting_ = true;
+        if (tv_1.exists(oldHandle)) tv_1.select(oldHandle);
+        ib_reselecting_ = false;
+        return;
+    }
+    dw_1.retrieve({tv_1.itemData(newHandle)});
+}
+
+long ic_w_stock_target_form::onCloseQuery() {
+    if (dw_1.hasGrid()) dw_1.acceptText();
+    if (!wf_has_changes()) return 0;
+    return messageBox(kDiscardQuestion, host::ui::Icon::Question, host::ui::Buttons::YesNo, 2) == 1
+               ? 0
+               : 1;
+}
+
+void ic_w_stock_target_form::appendLine() {
+    if (!dw_1.hasGrid()) return;
+    const long row = dw_1.grid().insertRow(0);
+    if (row < 1) return;
+    dw_1.scrollToRow(row);
+    dw_1.setColumn(1);
+}
+
+void ic_w_stock_target_form::ue_insert() {
+    bi_w_base_parent_form::ue_insert();
+    if (il_addok == -1) return;
+    appendLine();
+}
+
+void ic_w_stock_target_form::ue_enter_tab() {
+    if (dw_1.hasGrid() && dw_1.acceptText() == -1) return;
+    appendLine();
+}
+
+void ic_w_stock_target_form::ue_popup() {
+    bi_w_base_parent_form::ue_popup();
+    if (!context().hasUi()) return;
+    host::app::pub_s_dwobject target;
+    target.dw_control = &dw_1;
+    host::ui::Message param;
+    param.objectParm = target;
+    context().ui().openDialog(host::app::kItemChooseDialog, param);
+}
+
+long ic_w_stock_target_form::duplicatePair(long row, const std::string& branch,
+                                           const std::string& itemNo) const {
+    const auto& g = dw_1.grid();
+    for (long r = 1; r <= g.rowCount(); ++r) {
+        if (r == row) continue;
+        if (host::trimBlanks(str2str(g.getItem(r, "branch_no"))) == branch &&
+            host::trimBlanks(str2str(g.getItem(r, "item_no"))) == itemNo) {
+            return r;
+        }
+    }
+    return 0;
+}
+
+int ic_w_stock_target_form::wf_check_save() {
+    if (!dw_1.hasGrid()) return -1;
+    auto& g = dw_1.grid();
+    if (g.filteredCount() > 0) {
+        // Lines hidden by the quick find are saved too: check them in view.
+        wf_quick_find("", "", "");
+    }
+    for (long r = 1; r <= g.rowCount(); ++r) {
+        const std::string item = host::trimBlanks(str2str(g.getItem(r, "item_no")));
+        const std::string branch = host::trimBlanks(str2str(g.getItem(r, "branch_no")));
+        if (item.empty() && branch.empty() && g.getRowStatus(r) == host::dataview::RowStatus::New) {
+            continue;  // an untouched empty line is not written
+        }
+        if (item.empty()) {
+            messageBox("第[" + std::to_string(r) + "]行没有输入商品，不能保存！",
+                       host::ui::Icon::Exclamation);
+            dw_1.scrollToRow(r);
+            dw_1.setColumn("item_no");
+            return -1;
+        }
+        if (branch.empty()) {
+            messageBox("第[" + std::to_string(r) + "]行没有选择仓库，不能保存！",
+                       host::ui::Icon::Exclamation);
+            dw_1.scrollToRow(r);
+            dw_1.setColumn("branch_no");
+            return -1;
+        }
+        if (const long other = duplicatePair(r, branch, item); other > 0 && other < r) {
+            messageBox("第[" + std::to_string(other) + "]行与第[" + std::to_string(r) +
+                           "]行的仓库和商品相同，不能保存！",
+                       host::ui::Icon::Exclamation);
+            dw_1.scrollToRow(r);
+            dw_1.setColumn("branch_no");
+            return -1;
+        }
+    }
+    // Untouched empty lines are dropped rather than written as targets
+    // without a key.
+    for (long r = g.rowCount(); r >= 1; --r) {
+        if (g.getRowStatus(r) == host::dataview::RowStatus::New &&
+            str2str(g.getItem(r, "item_no")).empty() &&
+            str2str(g.getItem(r, "branch_no")).empty()) {
+            g.rowsDiscard(r, r, host::dataview::Buffer::Primary);
+        }
+    }
+    return 1;
+}
+
+}  // namespace replenishment

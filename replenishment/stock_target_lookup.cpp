@@ -1,0 +1,152 @@
+// The stock target form's line entry: the min / max rule of the quantity
+// columns and the item lookup of a typed item code or custom code.
+
+#include <vector>
+
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/expr/expression.h"
+#include "host/value/ascii.h"
+#include "host/value/decimal.h"
+#include "replenishment/ic_w_stock_target_form.h"
+
+namespace replenishment {
+
+using host::Decimal;
+using host::Value;
+using host::app::str2str;
+
+namespace {
+
+constexpr const char* kMinAboveMax = "[最小库存]不能大于[最大库存]";
+
+void take(const std::vector<Value>& f, TargetItem& item) {
+    item.item_no = str2str(f[0]);
+    item.item_subno = str2str(f[1]);
+    item.item_name = str2str(f[2]);
+    item.unit_no = str2str(f[3]);
+    item.item_size = str2str(f[4]);
+}
+
+}  // namespace
+
+int ic_w_stock_target_form::dw_1_itemchanged(long row, const std::string& column,
+                                             const std::string& text) {
+    const std::string name = host::asciiLower(host::trimBlanks(column));
+    auto& g = dw_1.grid();
+    if (name == "min_qty" || name == "max_qty") {
+        const std::optional<Decimal> typed = Decimal::parse(host::trimBlanks(text));
+        const bool typedMin = name == "min_qty";
+        const Decimal other =
+            gfunc().pub_f_dec2dec(g.getItem(row, typedMin ? "max_qty" : "min_qty"));
+        if (typed) {
+            const Decimal& min = typedMin ? *typed : other;
+            const Decimal& max = typedMin ? other : *typed;
+            if (min > max) {
+                messageBox(kMinAboveMax, host::ui::Icon::Exclamation);
+                return 2;
+            }
+        }
+    }
+    TargetItem item;
+    const std::string rc = wf_item_no(column, text, item);
+    if (rc == "2") return 0;
+    if (rc == "0") {
+        g.setItem(row, "item_no", Value(std::string()));
+        g.setItem(row, "item_subno", Value(std::string()));
+        return 1;
+    }
+    g.setItem(row, "item_name", Value(item.item_name));
+    g.setItem(row, "unit_no", Value(item.unit_no));
+    g.setItem(row, "item_no", Value(item.item_no));
+    g.setItem(row, "item_subno", Value(item.item_subno));
+    g.setItem(row, "item_size", Value(item.item_size));
+    for (const char* hidden :
+         {"item_subname", "product_area", "item_other1", "item_other2", "item_other3"}) {
+        g.setItem(row, hidden, Value(std::string()));
+    }
+    return 0;
+}
+
+std::string ic_w_stock_target_form::findByCode(const std::string& code, TargetItem& item) {
+    std::vector<Value> f;
+    const int rc = sqlca().selectInto(
+        "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info WHERE "
+        "item_no = :code",
+        {{"code", Value(code)}}, f);
+    if (rc == 0) {
+        take(f, item);
+        return "1";
+    }
+    if (rc == 100) return "0";
+    messageBox("读取商品资料失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
+    return "-1";
+}
+
+std::string ic_w_stock_target_form::findBySubno(const std::string& subno, TargetItem& item) {
+    const Value count = sqlca().selectValue(
+        "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :subno", {{"subno", Value(subno)}});
+    if (sqlca().sqlcode() != 0) {
+        messageBox("读取商品资料失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
+        return "-1";
+    }
+    const int64_t n = count.toInteger().value_or(0);
+    if (n == 0) return "0";
+    std::string code;
+    if (n == 1) {
+        code = str2str(
+            sqlca().selectValue("SELECT item_no FROM bi_t_item_info WHERE item_subno = :subno",
+                                {{"subno", Value(subno)}}));
+    } else {
+        // Several items carry the code: the operator says which one is meant,
+        // so that the line shows one item's fields.
+        const std::string query =
+            "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info "
+            "WHERE item_subno = " +
+            host::expr::quoteLiteral(subno) + " ORDER BY item_no";
+        if (gfunc().pub_f_choose_code("通用选择", "grid", query, "item_no", "item_name", "N") != 1)
+            return "";
+        code = gfunc().pub_f_xsubs(host().message.stringParm, "^", 1);
+        if (code.empty()) return "";
+    }
+    return findByCode(code, item);
+}
+
+std::string ic_w_stock_target_form::wf_item_no(const std::string& column, const std::string& text,
+                                               TargetItem& item) {
+    if (text.empty()) return "2";
+    const long row = dw_1.row();
+    const std::string name = host::asciiLower(host::trimBlanks(column));
+    if (name != "item_no" && name != "item_subno") return "2";
+
+    // The new-item entry may be opened again and again; each round is one
+    // pass of this loop, never a deeper call.
+    for (;;) {
+        std::string rc = name == "item_no" ? findByCode(text, item) : findBySubno(text, item);
+        if (rc == "-1" || rc.empty()) return "0";
+        if (rc == "1") {
+            if (name == "item_subno" && row >= 1) {
+                const std::string branch =
+                    host::trimBlanks(str2str(dw_1.grid().getItem(row, "branch_no")));
+                if (duplicatePair(row, branch, item.item_no) > 0) {
+                    messageBox("自定义码为[" + text + "]的商品已存在,不用再输入,谢谢合作");
+                    dw_1.grid().setItem(row, "item_no", Value(std::string()));
+                    return "0";
+                }
+            }
+            return "1";
+        }
+        if (messageBox("不存在商品(" + text + ")是否增加", host::ui::Icon::Question,
+                       host::ui::Buttons::YesNo) != 1) {
+            return "0";
+        }
+        host().message.stringParm.clear();
+        const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(text + "/new"));
+        std::string saved = host().message.stringParm;
+        if (saved.empty()) saved = str2str(answer);
+        if (saved.empty()) return "0";
+    }
+}
+
+}  // namespace replenishment

@@ -21,6 +21,7 @@
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
+#include "host/ui/window.h"
 #include "host/ui/window_registry.h"
 #include "schema/schema.h"
 

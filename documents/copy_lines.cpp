@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "documents/ic_w_sheet_parent_form.h"
+#include "documents/item_admission.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
 #include "host/db/transaction.h"
-#include "host/ui/clock.h"
 
 namespace documents {
 namespace {
@@ -41,7 +41,7 @@ void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::str
 
 int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                            std::string_view sheetCode, const std::string& as_sheet,
-                           const host::DateTime& stamp) {
+                           const ItemFilter& admit) {
     const bool packs = sheetCode == "PI" || sheetCode == "GI" || sheetCode == "RO";
     const bool memo = sheetCode == "PI";
     eachLine(sqlca,
@@ -51,6 +51,7 @@ int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transact
              "FROM co_t_order_child c JOIN bi_t_item_info i ON i.item_no = c.item_no "
              "WHERE c.sheet_no = :sheet ORDER BY c.flow_id",
              as_sheet, [&](const std::vector<Value>& f) {
+                 if (admit && !admit(f[0].isNull() ? std::string() : f[0].toString())) return;
                  const long r = lines.insertRow(0);
                  if (r < 1) return;
                  put(lines, r, "item_no", f[0]);
@@ -62,7 +63,6 @@ int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transact
                  put(lines, r, "sale_price", f[10]);
                  put(lines, r, "orgi_price", f[5]);
                  put(lines, r, "sub_amount", product(f[5], f[6]));
-                 put(lines, r, "end_date", Value(stamp));
                  put(lines, r, "sheet_no", Value(""));
                  put(lines, r, "tax", f[18]);
                  if (packs) {
@@ -83,7 +83,7 @@ int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transact
 
 int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                          const std::string& as_sheet, std::string_view as_sheettype,
-                         const host::DateTime& stamp) {
+                         const ItemFilter& admit) {
     const std::string type = host::asciiUpper(as_sheettype);
     if (type == "RI") {
         eachLine(sqlca,
@@ -93,6 +93,7 @@ int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transactio
                  "FROM sm_t_salesheet_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
                  "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
                  as_sheet, [&](const std::vector<Value>& f) {
+                     if (admit && !admit(f[0].isNull() ? std::string() : f[0].toString())) return;
                      const long r = lines.insertRow(0);
                      if (r < 1) return;
                      put(lines, r, "item_no", f[0]);
@@ -104,7 +105,6 @@ int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transactio
                      put(lines, r, "sale_price", f[6]);
                      put(lines, r, "orgi_price", f[4]);
                      put(lines, r, "sub_amount", product(f[4], f[5]));
-                     put(lines, r, "end_date", Value(stamp));
                      put(lines, r, "sheet_no", Value(""));
                      put(lines, r, "item_subname", f[8]);
                      put(lines, r, "product_area", f[9]);
@@ -116,10 +116,11 @@ int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transactio
         eachLine(sqlca,
                  "SELECT d.item_no, i.item_name, i.item_subno, d.unit_no, d.valid_price, "
                  "d.orgi_price, d.in_qty, d.other2, d.other3, i.item_size, i.item_subname, "
-                 "i.product_area, i.other1, i.other2, i.other3, i.num1, i.num2 "
+                 "i.product_area, i.other1, i.other2, i.other3, i.num1, i.num2, d.valid_date "
                  "FROM ic_t_inout_store_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
                  "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
                  as_sheet, [&](const std::vector<Value>& f) {
+                     if (admit && !admit(f[0].isNull() ? std::string() : f[0].toString())) return;
                      const long r = lines.insertRow(0);
                      if (r < 1) return;
                      put(lines, r, "item_no", f[0]);
@@ -131,7 +132,8 @@ int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transactio
                      put(lines, r, "sale_price", f[5]);
                      put(lines, r, "orgi_price", f[4]);
                      put(lines, r, "sub_amount", product(f[4], f[6]));
-                     put(lines, r, "end_date", Value(stamp));
+                     // The receipt line's own expiry date, if it had one.
+                     put(lines, r, "end_date", f[17]);
                      put(lines, r, "sheet_no", Value(""));
                      put(lines, r, "other2", f[7]);
                      put(lines, r, "other3", f[8]);
@@ -149,15 +151,16 @@ int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transactio
 
 int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet) {
     if (!form.dw_2.hasGrid()) return 1;
-    return copyPurchaseOrderLines(form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
-                                  form.context().clock().now());
+    return copyPurchaseOrderLines(
+        form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
+        [&form](const std::string& item) { return admitItem(form, item); });
 }
 
 int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
                 const std::string& as_sheettype) {
     if (!form.dw_2.hasGrid()) return 1;
     return copySourceSheetLines(form.dw_2.grid(), form.sqlca(), as_sheet, as_sheettype,
-                                form.context().clock().now());
+                                [&form](const std::string& item) { return admitItem(form, item); });
 }
 
 }  // namespace documents

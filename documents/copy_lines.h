@@ -6,15 +6,17 @@
 // Each source line is joined to the item master (a line whose item is not in
 // bi_t_item_info is not copied) and appended as a new row; the rows already
 // in the grid stay. The copied values pass through none of the line rules.
-// Every line of one copy gets the same expiry stamp (the moment the copy
-// began) and an empty sheet_no; the amount is source price x quantity, null
-// when either is null. Lines come in the source's line order (flow_id).
-// Nothing is written to the database.
+// A copied line gets an empty sheet_no and no expiry date of the copy's
+// making: end_date stays empty, except that a return copied from a receipt
+// takes the receipt line's own expiry date. The amount is source price x
+// quantity, null when either is null. Lines come in the source's line order
+// (flow_id). A line whose item the filter refuses (on the form: a disabled
+// item, another supplier's item; item_admission.h) is left out, after the
+// refusal's message. Nothing is written to the database.
 
+#include <functional>
 #include <string>
 #include <string_view>
-
-#include "host/value/datetime.h"
 
 namespace host::dataview {
 class ResultGrid;
@@ -27,23 +29,27 @@ namespace documents {
 
 class ic_w_sheet_parent_form;
 
+// Decides whether a source line's item (its code) is copied; an empty filter
+// copies every line.
+using ItemFilter = std::function<bool(const std::string& item)>;
+
 // Appends the lines of purchase order `as_sheet` to `lines`. The pack columns
 // and the big-unit texts (other2, other3, num1, num2) are copied when
 // `sheetCode` is "PI", "GI" or "RO", the order line's other1 only for "PI".
 // Returns 1.
 int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                            std::string_view sheetCode, const std::string& as_sheet,
-                           const host::DateTime& stamp);
+                           const ItemFilter& admit = {});
 
 // Appends the lines of sales sheet (`as_sheettype` "RI") or purchase receipt
 // ("RO") `as_sheet`, the type compared in capitals; any other type appends
 // nothing. Returns 1.
 int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                          const std::string& as_sheet, std::string_view as_sheettype,
-                         const host::DateTime& stamp);
+                         const ItemFilter& admit = {});
 
 // The form's window functions: the same on the form's dw_2, with the form's
-// kind and the current time.
+// kind and its item rules.
 int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet);
 int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
                 const std::string& as_sheettype);

@@ -8,6 +8,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
@@ -46,8 +47,14 @@ int ic_w_sheet_parent_form::wf_save_sheet() {
         if (row < 1) return -1;
         if (dw_2.hasGrid()) {
             auto& lines = dw_2.grid();
-            // Rows 1 to n - 1: the last row is the entry row still being filled.
-            for (long r = 1; r <= lines.rowCount() - 1; ++r) {
+            // Every line with an item, the last one included; only a trailing
+            // entry row that holds no item yet is passed over.
+            long last = lines.rowCount();
+            if (last >= 1 &&
+                host::trimBlanks(host::app::str2str(lines.getItem(last, "item_no"))).empty()) {
+                --last;
+            }
+            for (long r = 1; r <= last; ++r) {
                 if (!gfunc().pub_f_dec2dec(lines.getItem(r, "in_qty")).isZero()) continue;
                 const int answer = messageBox(form_text::zeroQuantityQuestion(r),
                                               host::ui::Icon::Question, host::ui::Buttons::YesNo);

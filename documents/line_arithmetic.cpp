@@ -40,6 +40,11 @@ void LineArithmetic::amountFollowsPrice(long row) {
     if (!isTransfer()) cells_.setText(row, "other3", masked(amount));
 }
 
+int LineArithmetic::refuseAmountWithoutQuantity() {
+    cells_.form().messageBox(kAmountNeedsQuantity, host::ui::Icon::Exclamation);
+    return 1;
+}
+
 int LineArithmetic::applyColumnRule(long row, const std::string& column, const std::string& typed) {
     const Decimal u = unitFactor(row);
     const bool transfer = isTransfer();
@@ -68,6 +73,7 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     if (column == "sub_amount") {
         const std::optional<Decimal> amount = typedNumber(typed);
         const std::optional<Decimal> q = cells_.number(row, "in_qty");
+        if (!positive(q) && amount && !amount->isZero()) return refuseAmountWithoutQuantity();
         std::optional<Decimal> price = Decimal(0);
         if (positive(q)) price = over(amount, q, LineCells::kScale);
         cells_.setNumber(row, "orgi_price", price);
@@ -99,6 +105,7 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     const Decimal& amount = *typedValue;
     std::optional<Decimal> q = cells_.number(row, "in_qty");
     std::optional<Decimal> p = cells_.number(row, "orgi_price");
+    if (!positive(q) && !positive(p) && !amount.isZero()) return refuseAmountWithoutQuantity();
     if (positive(q)) {
         p = over(amount, q, LineCells::kScale);
     } else if (positive(p)) {

@@ -4,10 +4,16 @@
 //
 //   in_qty      q typed:  other2 = q / u, other3 = sub_amount = p x q
 //   orgi_price  p typed:  other3 = sub_amount = q x p
-//   sub_amount  a typed:  orgi_price = a / q (0 without a quantity), other3 = a
+//   sub_amount  a typed:  orgi_price = a / q, other3 = a
 //   other2      b typed:  in_qty = b x u, sub_amount = other3 = b x p x u
 //   other3      a typed:  orgi_price = a / q; without a quantity in_qty = a / p
 //                         (when p > 0); other2 = in_qty / u; sub_amount = a
+//
+// A line's amount is always its price x quantity, so that the lines and the
+// document total (the sum of price x quantity) agree: an amount other than 0
+// typed on a line without a quantity (sub_amount; other3 when the line has
+// no price either, so no quantity can follow from it) is refused with
+// kAmountNeedsQuantity, and nothing on the line changes.
 //
 // u is the line's pack size num1 (1 when empty or not positive), p the line
 // price, q the quantity in small units. All arithmetic is exact decimal;
@@ -28,6 +34,8 @@ namespace documents {
 class LineCells;
 class LineStockTexts;
 
+inline constexpr const char* kAmountNeedsQuantity = "数量为零时不能输入金额，请先输入数量！";
+
 class LineArithmetic {
 public:
     LineArithmetic(LineCells& cells, LineStockTexts& stock) : cells_(cells), stock_(stock) {}
@@ -42,8 +50,8 @@ public:
 
     // The rule of the typed column (in_qty, orgi_price, sub_amount, other2,
     // other3): 0 applied, -1 when `column` has none, 1 when a big-unit text is
-    // no number (after a message; nothing changed). An empty big-unit text
-    // changes nothing else.
+    // no number or an amount comes without a quantity (after a message;
+    // nothing changed). An empty big-unit text changes nothing else.
     int applyColumnRule(long row, const std::string& column, const std::string& typed);
 
     // After the line price changed by program (item entry, cost price,
@@ -54,6 +62,7 @@ public:
     bool isTransfer() const;
 
 private:
+    int refuseAmountWithoutQuantity();
     std::string masked(const std::optional<host::Decimal>& v) const;
 
     LineCells& cells_;

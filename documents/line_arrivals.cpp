@@ -1,6 +1,7 @@
 #include "documents/line_arrivals.h"
 
 #include "documents/ic_w_sheet_parent_form.h"
+#include "documents/item_admission.h"
 #include "documents/line_cells.h"
 #include "host/app/item_info.h"
 #include "host/dataview/result_grid.h"
@@ -95,6 +96,14 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
     }
     if (answer != "1") return;
     keepItem(form, item);
+    // The item rules of typed entry: a refused item leaves the line without
+    // an item, as an unknown code does.
+    if (!admitItem(form, item.item_no)) {
+        cells.setText(row, "item_no", "");
+        cells.setText(row, "item_subno", "");
+        cells.setText(row, "item_name", "");
+        return;
+    }
 
     cells.setText(row, "item_name", item.item_name);
     cells.setText(row, "unit_no", item.unit_no);
@@ -152,6 +161,9 @@ void ue_update_detail(ic_w_sheet_parent_form& form) {
     if (answer == "0" || answer == "2") return;
     if (answer == "1") {
         keepItem(form, item);
+        // A refused item is reported and brings in no line; the row stays as
+        // it was, so the next item handed over fills an appended row.
+        if (!admitItem(form, item.item_no)) return;
         cells.setText(row, "item_name", item.item_name);
         cells.setText(row, "unit_no", item.unit_no);
         cells.setText(row, "item_no", item.item_no);

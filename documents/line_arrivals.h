@@ -7,18 +7,22 @@
 // question (No ends, nothing is refused), the quantity / price / big-unit
 // rules on receipts, gift receipts and returns to supplier (big-unit texts
 // written "#0.0000"), the stock check of outgoing kinds, then the item
-// lookup and fill with the kind's line price (no supplier or disabled-item
-// refusal, no dollar rate, no warehouse retail or cost price; the retail
-// column takes the item's retail price), the transfer stock texts, the stock
+// lookup and fill with the kind's line price (no dollar rate, no warehouse
+// retail or cost price; the retail column takes the item's retail price),
+// the transfer stock texts, the stock
 // check after the lookup and the discount price of "pi_book" receipts and
-// returns. Nothing is ever refused.
+// returns. Nothing is refused back to the host, but the item rules of typed
+// entry hold: a disabled item or another supplier's item is reported with
+// its message and the line's item code, custom code and name are emptied.
 //
 // ue_update_detail: the host's import or quick entry hands over one item
 // (is_import_itemno) and quantity (il_check_qty). The item goes into the
 // grid's last row when that has no item yet, else into a new row; it is
 // looked up, priced by kind (customer returns take the item's further price,
 // transfers their two price settings), the quantity handed to wf_update_item,
-// and receipts and returns get their big-unit texts. The stock check of
+// and receipts and returns get their big-unit texts. A disabled item or
+// another supplier's item is reported with the typed road's message and
+// brings in no line (the rest of an import still comes in). The stock check of
 // outgoing kinds checks the item the lookup found (whatever code was handed
 // over: bar code or custom code) and keeps the line.
 

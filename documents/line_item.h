@@ -2,15 +2,11 @@
 // Item entry on a document line: the host's lookup wf_item_info, the tests of
 // the item it found, and the fill of the line.
 //
-// Whatever code was typed (item code, bar code, custom code), the tests apply
-// to the item the lookup found:
-//   - a disabled item (display_flag other than "1"; null counts as in use) is
-//     refused: "商品<code>在基本档案中已经停用，不能进行业务操作！", nothing on
-//     the line changes;
-//   - with the system variable "POPI_CHECKITEM" = "YES" (as read at opening),
-//     on supplier documents (PI, GI, RO) whose header names a supplier, an
-//     item of another supplier is refused with a message and the line's item
-//     code, custom code and name are emptied.
+// Whatever code was typed (item code, bar code, custom code), the item rules
+// of item_admission.h apply to the item the lookup found: a disabled item is
+// refused with its message and nothing on the line changes; another
+// supplier's item is refused with its message and the line's item code,
+// custom code and name are emptied.
 // A code the lookup does not know empties the same three columns. A found
 // item fills the line: item columns, pack size (1 when the master has none),
 // prices (LinePrices), descriptive columns, expiry date (today + gvar's
@@ -34,8 +30,6 @@ public:
     int enter(long row, const std::string& column, const std::string& typed, bool& filled);
 
 private:
-    bool disabled(const std::string& item);
-    bool suppliedByHeaderSupplier(const std::string& item, std::string& supplier);
     void clearItem(long row);
     void fill(long row, const host::app::ItemInfo& item);
 

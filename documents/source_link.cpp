@@ -78,11 +78,21 @@ void dropLines(ic_w_sheet_parent_form& form, long headerRow) {
     deleteLines(lines);
 }
 
-// Purchase receipt: what becomes of the lines already there.
+// True when some line of the grid names an item, saved or not.
+bool holdsItems(host::dataview::ResultGrid& lines) {
+    for (long r = 1; r <= lines.rowCount(); ++r) {
+        if (!host::trimBlanks(text(lines.getItem(r, "item_no"))).empty()) return true;
+    }
+    return false;
+}
+
+// Purchase receipt: what becomes of the lines already there. Lines that name
+// an item, typed or stored, are never dropped without the operator's answer:
+// Yes deletes them, No keeps them and the copy appends after them. A grid
+// without such lines (only empty entry rows) is emptied.
 void settleExistingLines(ic_w_sheet_parent_form& form, long headerRow, bool typed) {
     auto& lines = form.dw_2.grid();
-    const std::string sheet = text(form.dw_1.grid().getItem(form.dw_1.row(), "sheet_no"));
-    if (!sheet.empty() && lines.rowCount() >= 1) {
+    if (holdsItems(lines)) {
         const int answer = form.messageBox(link_text::overwriteQuestion(typed),
                                            host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 1);
         if (answer == 1) deleteLines(lines);

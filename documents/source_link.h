@@ -7,9 +7,10 @@
 // Nothing is written to the database.
 //
 // Lines already there:
-//   - purchase receipt: an unsaved document's lines are dropped; a saved one
-//     with lines asks whether to overwrite (Yes: the old lines go to the
-//     delete buffer, so the next save deletes them) or append (No);
+//   - purchase receipt: when some line names an item, saved or only typed,
+//     the operator is asked whether to overwrite (Yes: the old lines go,
+//     stored ones to the delete buffer, so the next save deletes them) or
+//     append (No); a grid holding only empty entry rows is emptied;
 //   - customer return, return to supplier: the old lines are dropped without
 //     a question; the lines of a saved document go to the delete buffer.
 //

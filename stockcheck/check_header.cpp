@@ -1,13 +1,19 @@
 // The count sheet header: the warehouse change (with its Yes / No / Cancel
-// question and the lines' book stock read again for the new warehouse) and
+// question and the lines' book stock read again for the new warehouse; no
+// other column of the lines changes) and
 // the three header buttons: the re-check comparison, the missed-items pass
 // and the book-stock refresh.
 
 #include <cctype>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
 #include "stockcheck/ic_w_check_form.h"
+#include "stockcheck/item_lookup_steps.h"
 
 namespace stockcheck {
 namespace {
@@ -28,6 +34,8 @@ constexpr const char* kNotcheckApproved = "单据已审核，不能得到漏盘�
 constexpr const char* kSaveFirst = "请先保存，再进行此操作!";
 constexpr const char* kRecheckApproved = "此单据已审核，不能执行此操作！";
 constexpr const char* kRecheckQuestion = "是否执行电脑库存重新检索的操作！";
+// Followed by the item code, "]" and the database's error text.
+constexpr const char* kBranchStockFailed = "读取新仓库的库存失败，仓库没有改变！\r\n商品[";
 
 std::string trimmed(std::string s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
@@ -73,10 +81,16 @@ int ic_w_check_form::headerItemChanged(long row, const std::string& column,
         wf_textset(column, host::app::str2str(header.getItem(row, "branch_no")));
         return 2;
     }
-    // The lookups read the warehouse from the header row: it must hold the
-    // new one before they run.
+    const Value before = header.getItem(row, "branch_no");
     header.setItem(row, "branch_no", Value(data));
-    wf_branch_change(is_branch_no);
+    if (wf_branch_change(is_branch_no) == -1) {
+        // A book stock that could not be read: the sheet stays with the old
+        // warehouse and the book stock read for it.
+        is_branch_no = previous;
+        header.setItem(row, "branch_no", before);
+        wf_textset(column, host::app::str2str(before));
+        return 2;
+    }
     return 0;
 }
 
@@ -85,19 +99,24 @@ int ic_w_check_form::wf_branch_change(const std::string& /*as_branch*/) {
     auto& lines = dw_2.grid();
     const long n = lines.rowCount();
     if (n < 1) return 0;
-    if (!lines.getItem(n, "item_no").isNull()) lines.insertRow(0);
+    // Only the book stock changes with the warehouse: each line's item keeps
+    // its line, its count and its prices, so the lines are not looked up
+    // again (a lookup would run the repeated-item rule against the sheet's
+    // own lines). Every stock is read before any is written: a failed read
+    // leaves all lines as they were.
+    std::vector<std::pair<long, host::Decimal>> stocks;
     for (long r = 1; r <= n; ++r) {
-        const Value stored = lines.getItem(r, "item_no");
-        const std::string code = trimmed(host::app::str2str(stored));
-        if (stored.isNull() || code.empty()) continue;
-        CheckItem item;
-        // A line whose item the lookup no longer finds still takes the new
-        // warehouse's book stock, never keeps the old one.
-        const host::Decimal stock = wf_item_check(r, "item_no", code, item) == kLookupFound
-                                        ? item.stock_qty
-                                        : wf_get_item_stockqty(is_branch_no, code);
-        lines.setItem(r, "stock_qty", Value(stock));
+        const std::string code = trimmed(host::app::str2str(lines.getItem(r, "item_no")));
+        if (code.empty()) continue;
+        const std::optional<host::Decimal> stock = readBookStock(sqlca(), is_branch_no, code);
+        if (!stock) {
+            messageBox(kBranchStockFailed + code + "]\r\n" + sqlca().sqlerrtext(), Icon::StopSign);
+            return -1;
+        }
+        stocks.emplace_back(r, *stock);
     }
+    if (!lines.getItem(n, "item_no").isNull()) lines.insertRow(0);
+    for (const auto& [r, stock] : stocks) lines.setItem(r, "stock_qty", Value(stock));
     return 1;
 }
 

@@ -109,8 +109,9 @@ public:
     // list that could not be read, 0 not confirmed, 1 ran (to its end or until
     // ib_interrupt was set).
     int wf_notcheck_item();
-    // Looks every line up again for the header's (new) warehouse and writes
-    // its book stock; 0 without lines, 1 done.
+    // Reads every line's book stock in the window's (new) warehouse
+    // is_branch_no and writes it into stock_qty, nothing else; 0 without
+    // lines, 1 done, -1 when a read failed (after a message; no line changed).
     int wf_branch_change(const std::string& as_branch);
 
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,

@@ -90,7 +90,7 @@ std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& da
 
     const int read = readItemMaster(sqlca, code, item);
     if (read == 0) {
-        item.stock_qty = w.wf_get_item_stockqty(w.is_branch_no, code);
+        if (!takeBookStock(w, item, code)) return kLookupNone;
         return finishFoundItem(w, item);
     }
     if (read == -1) {
@@ -178,12 +178,29 @@ std::string ic_w_check_form::wf_item_check(long al_currow, const std::string& as
     return lookup(*this, al_currow, as_dwoname, as_data, item, followed);
 }
 
+std::optional<Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
+                                     const std::string& itemNo) {
+    const Value qty = sqlca.selectValue(
+        "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
+        {{"branch", Value(branch)}, {"item", Value(itemNo)}});
+    if (sqlca.sqlcode() == -1) return std::nullopt;
+    return sqlca.sqlcode() == 0 ? dec(qty) : Decimal();
+}
+
+bool takeBookStock(ic_w_check_form& w, CheckItem& item, const std::string& itemNo) {
+    const std::optional<Decimal> stock = readBookStock(w.sqlca(), w.is_branch_no, itemNo);
+    if (!stock) {
+        w.messageBox(line_text::itemReadFailed(itemNo, w.sqlca().sqlerrtext()),
+                     host::ui::Icon::StopSign);
+        return false;
+    }
+    item.stock_qty = *stock;
+    return true;
+}
+
 Decimal ic_w_check_form::wf_get_item_stockqty(const std::string& as_branchno,
                                               const std::string& as_itemno) {
-    const Value qty = sqlca().selectValue(
-        "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
-        {{"branch", Value(as_branchno)}, {"item", Value(as_itemno)}});
-    return sqlca().sqlcode() == 0 ? dec(qty) : Decimal();
+    return readBookStock(sqlca(), as_branchno, as_itemno).value_or(Decimal());
 }
 
 }  // namespace stockcheck

@@ -18,8 +18,8 @@
 //
 // Results: "1" found (every field of CheckItem filled, none null), "0" the
 // line gets no item (nothing found, a choice or creation declined, a repeat
-// handled, a failed read after its message), "2" nothing to do (empty text or
-// another column).
+// handled, a failed read of the item or of its book stock after its message),
+// "2" nothing to do (empty text or another column).
 //
 // The purchase price handed back is the warehouse's cost price when it is not
 // 0, else the master's price. Every operator value reaches SQL as a bound

@@ -2,6 +2,7 @@
 // Steps of the count line's item lookup shared by its paths (item_check.cpp,
 // subno_name_lookup.cpp). Internal to the stock check.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,17 @@ std::string finishFoundItem(ic_w_check_form& w, CheckItem& item);
 // The item master row of `itemNo` into `item` (stock_qty untouched): 0 read,
 // 100 no such item, -1 failed.
 int readItemMaster(host::db::Transaction& sqlca, const std::string& itemNo, CheckItem& item);
+
+// The book stock of `itemNo` in warehouse `branch`: 0 when the warehouse has
+// no row for it (or a null quantity), nullopt when the read failed.
+std::optional<host::Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
+                                           const std::string& itemNo);
+
+// readBookStock into item.stock_qty for the lookup: a failed read is reported
+// ("读取商品[..]的资料失败，本行未录入！" with the database's text) and false
+// tells the lookup to give "0", so that no count is entered against a book
+// stock that was never read.
+bool takeBookStock(ic_w_check_form& w, CheckItem& item, const std::string& itemNo);
 
 // Opens the new-item entry bi_w_item_input_form with "<code>/new" and waits:
 // true when an item was saved.

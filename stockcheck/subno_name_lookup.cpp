@@ -97,7 +97,7 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
         item.other1 = str(f[10]);
         item.other2 = str(f[11]);
         item.other3 = str(f[12]);
-        item.stock_qty = w.wf_get_item_stockqty(w.is_branch_no, item.item_no);
+        if (!takeBookStock(w, item, item.item_no)) return kLookupNone;
         if (const long repeat = findRepeatLine(w, row, item.item_no)) {
             return applyRepeatRule(w, row, repeat, data, RepeatPath::OneMatch, start.checkFlag);
         }
@@ -121,7 +121,7 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
                      host::ui::Icon::StopSign);
         return kLookupNone;
     }
-    item.stock_qty = w.wf_get_item_stockqty(w.is_branch_no, chosen);
+    if (!takeBookStock(w, item, chosen)) return kLookupNone;
     return finishFoundItem(w, item);
 }
 

@@ -1,6 +1,7 @@
 // The line arithmetic: a value typed into the quantity, price, amount or
 // big-unit columns of a line and what it leaves in the others.
 
+#include "documents/line_arithmetic.h"
 #include "line_fixture.h"
 
 namespace documents::testing {
@@ -37,10 +38,10 @@ const ArithmeticCase kCases[] = {
     // Price: amount q x p; the big-unit quantity stays.
     {"price", "PI", "12", "24", "2.5", "60", "orgi_price", "3.3333", "24", "3.3333", "79.9992", "-", "80.00"},
     {"price, no quantity", "GI", "null", "0", "2.5", "0", "orgi_price", "4", "0", "4", "0", "-", "0.00"},
-    // Amount: price a / q, 0 without a quantity.
+    // Amount: price a / q (an amount without a quantity: see below).
     {"amount, receipt keeps it", "PI", "null", "10", "9.5", "95", "sub_amount", "99", "10", "9.9", "99", "-", "99.00"},
     {"amount, other kind", "OO", "null", "10", "9.5", "95", "sub_amount", "99", "10", "9.9", "99", "-", "99.00"},
-    {"amount, no quantity", "PI", "null", "0", "2", "0", "sub_amount", "50", "0", "0", "50", "-", "50.00"},
+    {"amount 0, no quantity", "PI", "null", "0", "2", "0", "sub_amount", "0", "0", "0", "0", "-", "0.00"},
     {"amount, thirds", "KO", "12", "3", "1", "3", "sub_amount", "10", "3", "3.3333", "10", "-", "10.00"},
     {"amount, half rounds away", "PI", "null", "2", "1", "2", "sub_amount", "0.0001", "2", "0.0001", "0.0001", "-", "0.00"},
     // Big-unit quantity: in_qty b x u, amount b x p x u.
@@ -51,7 +52,7 @@ const ArithmeticCase kCases[] = {
     {"pack amount, quantity", "PI", "12", "3", "1", "3", "other3", "10", "3", "3.3333", "10", "0.25", "10"},
     {"pack amount, no quantity", "PI", "null", "0", "2", "0", "other3", "50", "25", "2", "50", "25.00", "50"},
     {"pack amount, packs", "JO", "12", "0", "2", "0", "other3", "48", "24", "2", "48", "2.00", "48"},
-    {"pack amount, nothing", "PI", "null", "0", "0", "0", "other3", "50", "0", "0", "50", "0.00", "50"},
+    {"pack amount 0, nothing", "PI", "null", "0", "0", "0", "other3", "0", "0", "0", "0", "0.00", "0"},
     // Any other change refreshes the amount outside purchase receipts.
     {"expiry, other kind", "OO", "null", "10", "9.5", "80", "end_date", "2027-01-01", "10", "9.5", "95", "-", "-"},
     {"expiry, receipt", "PI", "null", "10", "9.5", "80", "end_date", "2027-01-01", "10", "9.5", "95", "-", "-"},
@@ -80,6 +81,44 @@ TEST_F(LineArithmeticTest, TypedFiguresKeepTheLineConsistent) {
         EXPECT_EQ(cell(1, "other2"), other2);
         EXPECT_EQ(cell(1, "other3"), other3);
         EXPECT_TRUE(ui_.messageBoxes().empty()) << lastMessage();
+    }
+}
+
+// An amount on a line without a quantity cannot be price x quantity: it is
+// refused with a message and the line stays as it was, so that the line
+// amounts and the document total never disagree.
+TEST_F(LineArithmeticTest, AmountWithoutQuantityIsRefused) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* inQty;  // "null": empty
+        const char* price;
+        const char* column;
+        const char* typed;
+        const char* amountAfter = "0";  // outside receipts the refresh ran first
+    } cases[] = {
+        {"receipt amount, quantity 0", "PI", "0", "2", "sub_amount", "50"},
+        {"receipt amount, no quantity", "PI", "null", "2", "sub_amount", "50"},
+        {"other kind amount, quantity 0", "OO", "0", "2", "sub_amount", "50"},
+        {"negative amount", "RO", "0", "2", "sub_amount", "-5"},
+        {"pack amount, neither quantity nor price", "PI", "0", "0", "other3", "50"},
+        {"pack amount, loss without quantity or price", "JO", "null", "null", "other3", "50", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithLine(c.kind);
+        auto& l = lines();
+        auto number = [](const char* text) { return std::string(text) == "null" ? Value() : Value(dec(text)); };
+        l.setItem(1, "in_qty", number(c.inQty));
+        l.setItem(1, "orgi_price", number(c.price));
+        l.setItem(1, "sub_amount", Value(dec("0")));
+        ui_.answerMessageBox(1, kAmountNeedsQuantity);
+        EXPECT_EQ(type(1, c.column, c.typed), 1);
+        EXPECT_TRUE(ui_.unusedAnswers().empty());
+        EXPECT_EQ(cell(1, "sub_amount"), four(c.amountAfter));
+        EXPECT_EQ(cell(1, "orgi_price"), four(c.price));
+        EXPECT_EQ(cell(1, "in_qty"), four(c.inQty));
+        EXPECT_EQ(cell(1, "other3"), "null");
     }
 }
 

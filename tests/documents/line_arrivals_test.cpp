@@ -52,8 +52,8 @@ TEST_F(LineArrivalsTest, HostRaisedChangeDiffersFromTypingWhereItShould) {
          {}, "other2", "2.00", "null"},
         {"receipt amount: no price derived from it", "PI", "P001", "4", "2", nullptr, nullptr,
          "sub_amount", "10", {}, "orgi_price", "2.5000", "2.0000"},
-        {"disabled item: refused by typing, filled by the host", "PI", nullptr, "0", "0", nullptr,
-         nullptr, "item_no", "X001", {1}, "item_name", "null", "停用品"},
+        {"disabled item: refused by typing, emptied by the host", "PI", nullptr, "0", "0", nullptr,
+         nullptr, "item_no", "X001", {1}, "item_name", "null", ""},
         {"retail price: the warehouse's by typing, the item's by the host", "PI", nullptr, "0",
          "0", nullptr, nullptr, "item_no", "P001", {}, "sale_price", "3.5000", "3.0000"},
         {"discount price of a return under pi_book: host only", "RO", nullptr, "0", "0", nullptr,
@@ -109,6 +109,48 @@ TEST_F(LineArrivalsTest, UnknownItemClearsTheItemCells) {
     EXPECT_EQ(cell(1, "item_no"), "");
     EXPECT_EQ(cell(1, "item_name"), "");
     EXPECT_EQ(cell(1, "in_qty"), "4.0000");
+}
+
+// The item rules of typed entry hold on the host's roads too: the item found
+// (whatever code was given) is refused with the typed road's message when it
+// is disabled or, under POPI_CHECKITEM, another supplier's.
+TEST_F(LineArrivalsTest, ItemRulesHoldWhenTheHostChangesOrHandsOverALine) {
+    struct Case {
+        const char* code;
+        const char* message;  // nullptr: admitted
+    } cases[] = {
+        {"X001", "商品X001在基本档案中已经停用，不能进行业务操作！"},
+        {"6900000000093", "商品X001在基本档案中已经停用，不能进行业务操作！"},
+        {"P012", "此商品‘P012’不是此供应商‘S001’提供的商品，在此供应商的单据中不能输入或选择此商品！"},
+        {"1001", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (bool import : {false, true}) {
+            SCOPED_TRACE(std::string(c.code) + (import ? " / import" : " / host change"));
+            auto& f = openNew("PI");
+            f.is_popi_checkitem = "YES";
+            if (c.message) ui_.answerMessageBox(1, c.message);
+            if (import) {
+                f.is_import_itemno = c.code;
+                f.il_check_qty = dec("3");
+                f.raiseEvent("ue_update_detail");
+            } else {
+                lines().insertRow(0);
+                lines().setItem(1, "item_no", Value(c.code));
+                ue_itemchanged(f, 1, "item_no", c.code);
+            }
+            EXPECT_TRUE(ui_.unusedAnswers().empty());
+            if (c.message) {
+                EXPECT_EQ(ui_.messageBoxes().back().shape.text, c.message);
+                EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Information);
+                EXPECT_EQ(cell(1, "item_name"), import ? "null" : "");
+                EXPECT_NE(cell(1, "item_no"), "X001");
+                EXPECT_NE(cell(1, "item_no"), "P012");
+            } else {
+                EXPECT_EQ(cell(1, "item_no"), "P001");
+            }
+        }
+    }
 }
 
 // --- import and quick entry --------------------------------------------------

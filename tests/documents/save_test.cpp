@@ -85,7 +85,7 @@ TEST_F(SaveTest, ZeroQuantityQuestionYesSavesAtOnce) {
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail"), 4);
 }
 
-TEST_F(SaveTest, ZeroQuantityQuestionSkipsTheLastRowAndOtherKinds) {
+TEST_F(SaveTest, ZeroQuantityQuestionCoversTheLastLineButNotAnEmptyEntryRow) {
     // A null quantity counts as zero.
     auto& f = openNew("PI");
     addLine("I001", "5", "1");
@@ -94,15 +94,25 @@ TEST_F(SaveTest, ZeroQuantityQuestionSkipsTheLastRowAndOtherKinds) {
     ui_.answerMessageBox(2, "第[1]行数量为零");
     EXPECT_EQ(f.wf_save_sheet(), -1);
 
-    // Only the last row is zero: no question.
+    // The zero line is the last row: asked about like any other line.
     openNew("PI");
     addLine("I001", "5", "1");
     addLine("I002", "0", "1");
-    EXPECT_EQ(form_->wf_save_sheet(), 1) << lastMessage();
+    ui_.answerMessageBox(2, "第[2]行数量为零");
+    EXPECT_EQ(form_->wf_save_sheet(), -1);
+    EXPECT_EQ(form_->dw_2.row(), 2);
 
-    // A single zero line is never asked about.
+    // A single zero line is asked about too.
     openNew("PI");
     addLine("I001", "0", "1");
+    ui_.answerMessageBox(2, "第[1]行数量为零");
+    EXPECT_EQ(form_->wf_save_sheet(), -1);
+    EXPECT_EQ(documents(), 0);
+
+    // A trailing entry row without an item is passed over.
+    openNew("PI");
+    addLine("I001", "5", "1");
+    addEntryRow();
     EXPECT_EQ(form_->wf_save_sheet(), 1) << lastMessage();
 
     // Other kinds save zero lines without a question.
@@ -111,7 +121,8 @@ TEST_F(SaveTest, ZeroQuantityQuestionSkipsTheLastRowAndOtherKinds) {
     addLine("I002", "0", "1");
     addEntryRow();
     EXPECT_EQ(form_->wf_save_sheet(), 1) << lastMessage();
-    EXPECT_EQ(ui_.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui_.messageBoxes().size(), 3u);
+    EXPECT_TRUE(ui_.unusedAnswers().empty());
 }
 
 TEST_F(SaveTest, HeaderIsCompletedPerKind) {

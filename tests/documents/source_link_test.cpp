@@ -59,15 +59,17 @@ protected:
     std::string l(long row, const char* column) { return num(lines().getItem(row, column)); }
 };
 
-TEST_F(SourceLinkTest, TypedOrderIntoANewReceiptDropsTypedLinesAndCopiesTheOrder) {
+TEST_F(SourceLinkTest, TypedOrderIntoANewReceiptAsksAboutTypedLinesAndCopiesTheOrder) {
     order("PO0001", "S001", "000002");
     orderLines("PO0001");
     auto& f = openNew("PI");
     addLine("I001", "1", "2");
     header().setItem(1, "other1", Value("自己的备注"));
 
+    // A typed line is not thrown away unasked, saved or not: Yes overwrites it.
+    ui_.answerMessageBox(1, "是：使用当前的订单数据");
     EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO0001"), 0);
-    EXPECT_TRUE(ui_.messageBoxes().empty());  // no question: the receipt is not saved
+    EXPECT_EQ(ui_.messageBoxes().size(), 1u);
     EXPECT_EQ(h("voucher_no"), "PO0001");
     EXPECT_EQ(h("sup_no"), "S001");
     EXPECT_EQ(h("branch_no"), "000002");
@@ -89,10 +91,10 @@ TEST_F(SourceLinkTest, TypedOrderIntoANewReceiptDropsTypedLinesAndCopiesTheOrder
     EXPECT_EQ(lines().getItemString(1, "other3"), "60");
     EXPECT_EQ(lines().getItemString(1, "item_other3"), "箱");
     EXPECT_EQ(l(1, "num1"), "12");
-    EXPECT_EQ(lines().getItem(1, "end_date").toString(), "2026-03-14 10:30:00");
+    EXPECT_TRUE(lines().getItem(1, "end_date").isNull());  // no expiry of the copy's making
     EXPECT_EQ(lines().getItemString(1, "sheet_no"), "");
     EXPECT_EQ(l(2, "sub_amount"), "null");  // no quantity: no amount
-    EXPECT_EQ(lines().getItem(2, "end_date").toString(), "2026-03-14 10:30:00");
+    EXPECT_TRUE(lines().getItem(2, "end_date").isNull());
     EXPECT_EQ(f.id_sheet_amount.normalized().toString(), "60");
 }
 

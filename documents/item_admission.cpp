@@ -1,0 +1,59 @@
+#include "documents/item_admission.h"
+
+#include "documents/ic_w_sheet_parent_form.h"
+#include "documents/line_cells.h"
+#include "host/db/transaction.h"
+#include "host/ui/context.h"
+
+namespace documents {
+namespace {
+
+using host::Value;
+
+bool disabled(host::db::Transaction& sqlca, const std::string& item) {
+    const Value flag = sqlca.selectValue(
+        "SELECT display_flag FROM bi_t_item_info WHERE item_no = :item", {{"item", Value(item)}});
+    // A null flag, a missing item and a failed read let the entry go on.
+    return sqlca.sqlcode() == 0 && !flag.isNull() && flag.toString() != "1";
+}
+
+// True unless the header's supplier must supply the item and does not; the
+// supplier checked is left in `supplier`.
+bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& item,
+                              std::string& supplier) {
+    if (form.is_popi_checkitem != "YES") return true;
+    const std::string kind = upperText(form.is_sheetcode);
+    if (kind != "PO" && kind != "PI" && kind != "GI" && kind != "RO") return true;
+    supplier = LineCells(form).header("sup_no", 0);
+    if (trimmedText(supplier).empty()) return true;
+    auto& sqlca = form.sqlca();
+    sqlca.selectValue("SELECT 1 FROM bi_t_item_info WHERE item_no = :item AND sup_no = :sup",
+                      {{"item", Value(item)}, {"sup", Value(supplier)}});
+    // Not found and a failed read both refuse.
+    return sqlca.sqlcode() == 0;
+}
+
+}  // namespace
+
+std::optional<ItemRefusal> itemRefusal(ic_w_sheet_parent_form& form, const std::string& itemNo) {
+    if (disabled(form.sqlca(), itemNo)) {
+        return ItemRefusal{ItemRefusal::Reason::Disabled,
+                           "商品" + itemNo + "在基本档案中已经停用，不能进行业务操作！"};
+    }
+    std::string supplier;
+    if (!suppliedByHeaderSupplier(form, itemNo, supplier)) {
+        return ItemRefusal{ItemRefusal::Reason::OtherSupplier,
+                           "此商品‘" + itemNo + "’不是此供应商‘" + supplier +
+                               "’提供的商品，在此供应商的单据中不能输入或选择此商品！"};
+    }
+    return std::nullopt;
+}
+
+bool admitItem(ic_w_sheet_parent_form& form, const std::string& itemNo) {
+    const auto refusal = itemRefusal(form, itemNo);
+    if (!refusal) return true;
+    form.messageBox(refusal->message, host::ui::Icon::Information);
+    return false;
+}
+
+}  // namespace documents

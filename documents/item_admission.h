@@ -1,0 +1,33 @@
+#pragma once
+// The item rules every road that puts an item on a document line applies to
+// the item actually found (whatever code was given: item code, bar code,
+// custom code): the operator's typing, the host's line change, its import and
+// quick entry, and the copy of a source document's lines.
+//
+//   - a disabled item (display_flag other than "1"; null counts as in use) is
+//     refused: "商品<code>在基本档案中已经停用，不能进行业务操作！";
+//   - with the system variable "POPI_CHECKITEM" = "YES" (as read at opening),
+//     on supplier documents (PI, GI, RO) whose header names a supplier, an
+//     item of another supplier is refused:
+//     "此商品‘<code>’不是此供应商‘<supplier>’提供的商品，在此供应商的单据中不能输入或选择此商品！".
+
+#include <optional>
+#include <string>
+
+namespace documents {
+
+class ic_w_sheet_parent_form;
+
+struct ItemRefusal {
+    enum class Reason { Disabled, OtherSupplier };
+    Reason reason;
+    std::string message;  // the operator's message, shown with the information icon
+};
+
+// Why `itemNo` may not go on a line of `form`; nullopt when it may.
+std::optional<ItemRefusal> itemRefusal(ic_w_sheet_parent_form& form, const std::string& itemNo);
+
+// itemRefusal, with its message shown: true when the item may go on a line.
+bool admitItem(ic_w_sheet_parent_form& form, const std::string& itemNo);
+
+}  // namespace documents

@@ -6,7 +6,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_admission.h"
 #include "host/dataview/result_grid.h"
-#include "host/value/ascii.h"
+#include "host/app/item_line_columns.h"
 #include "host/db/transaction.h"
 
 namespace documents {
@@ -37,46 +37,77 @@ void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::str
     cursor.close();
 }
 
+// The item master's columns of the item -> line column map (identity, then
+// description), as a copy selects them after its own columns ("i." is the
+// item master).
+std::string itemMapColumns() {
+    std::string sql;
+    for (const auto* columns : {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
+        for (const host::app::ItemLineColumn& c : *columns) {
+            sql += (sql.empty() ? "i." : ", i.") + std::string(c.master);
+        }
+    }
+    return sql;
+}
+
+// The fetched item master columns from position `first` on, into the line by
+// the map; the item code is the first of them.
+void putItemColumns(host::dataview::ResultGrid& g, long row, const std::vector<Value>& f,
+                    size_t first) {
+    size_t i = first;
+    for (const auto* columns : {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
+        for (const host::app::ItemLineColumn& c : *columns) put(g, row, c.line, f[i++]);
+    }
+}
+
+std::string itemCode(const std::vector<Value>& f, size_t first) {
+    return f[first].isNull() ? std::string() : f[first].toString();
+}
+
+// Appends one row for a fetched source line, unless the filter refuses its
+// item: the item's columns by the map, then `source` puts the source line's
+// own columns (which take precedence, as the unit does).
+template <class F>
+void appendLine(host::dataview::ResultGrid& lines, const std::vector<Value>& f, size_t first,
+                const ItemFilter& admit, F source) {
+    if (admit && !admit(itemCode(f, first))) return;
+    const long r = lines.insertRow(0);
+    if (r < 1) return;
+    putItemColumns(lines, r, f, first);
+    put(lines, r, "sheet_no", Value(""));
+    source(r);
+}
+
 }  // namespace
 
 int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                            std::string_view sheetCode, const std::string& as_sheet,
                            const ItemFilter& admit) {
-    const bool packs = sheetCode == "PI" || sheetCode == "GI" || sheetCode == "RO";
-    const bool memo = sheetCode == "PI";
+    const SheetKind& kind = kindOrNone(findSheetKindExact(sheetCode));
+    const bool packs = kind.supplierDocument();
+    const bool memo = kind.purchaseReceipt;
+    constexpr size_t kItem = 10;  // the map's columns follow the order line's own
     eachLine(sqlca,
-             "SELECT c.item_no, i.item_name, i.item_subno, i.item_size, c.unit_no, c.in_price, "
-             "c.order_qnty, c.other1, c.other2, c.other3, i.sale_price, i.item_subname, "
-             "i.product_area, i.other1, i.other2, i.other3, i.num1, i.num2, c.tax_rate "
-             "FROM co_t_order_child c JOIN bi_t_item_info i ON i.item_no = c.item_no "
-             "WHERE c.sheet_no = :sheet ORDER BY c.flow_id",
+             "SELECT c.unit_no, c.in_price, c.order_qnty, c.other1, c.other2, c.other3, "
+             "i.sale_price, i.num1, i.num2, c.tax_rate, " + itemMapColumns() +
+                 " FROM co_t_order_child c JOIN bi_t_item_info i ON i.item_no = c.item_no "
+                 "WHERE c.sheet_no = :sheet ORDER BY c.flow_id",
              as_sheet, [&](const std::vector<Value>& f) {
-                 if (admit && !admit(f[0].isNull() ? std::string() : f[0].toString())) return;
-                 const long r = lines.insertRow(0);
-                 if (r < 1) return;
-                 put(lines, r, "item_no", f[0]);
-                 put(lines, r, "item_subno", f[2]);
-                 put(lines, r, "item_name", f[1]);
-                 put(lines, r, "item_size", f[3]);
-                 put(lines, r, "unit_no", f[4]);
-                 put(lines, r, "in_qty", f[6]);
-                 put(lines, r, "sale_price", f[10]);
-                 put(lines, r, "orgi_price", f[5]);
-                 put(lines, r, "sub_amount", product(f[5], f[6]));
-                 put(lines, r, "sheet_no", Value(""));
-                 put(lines, r, "tax", f[18]);
-                 if (packs) {
-                     put(lines, r, "other2", f[8]);
-                     put(lines, r, "other3", f[9]);
-                     put(lines, r, "num1", f[16]);
-                     put(lines, r, "num2", f[17]);
-                 }
-                 if (memo) put(lines, r, "other1", f[7]);
-                 put(lines, r, "item_subname", f[11]);
-                 put(lines, r, "product_area", f[12]);
-                 put(lines, r, "item_other1", f[13]);
-                 put(lines, r, "item_other2", f[14]);
-                 put(lines, r, "item_other3", f[15]);
+                 appendLine(lines, f, kItem, admit, [&](long r) {
+                     put(lines, r, "unit_no", f[0]);
+                     put(lines, r, "in_qty", f[2]);
+                     put(lines, r, "sale_price", f[6]);
+                     put(lines, r, "orgi_price", f[1]);
+                     put(lines, r, "sub_amount", product(f[1], f[2]));
+                     put(lines, r, "tax", f[9]);
+                     if (packs) {
+                         put(lines, r, "other2", f[4]);
+                         put(lines, r, "other3", f[5]);
+                         put(lines, r, "num1", f[7]);
+                         put(lines, r, "num2", f[8]);
+                     }
+                     if (memo) put(lines, r, "other1", f[3]);
+                 });
              });
     return 1;
 }
@@ -84,66 +115,43 @@ int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transact
 int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                          const std::string& as_sheet, std::string_view as_sheettype,
                          const ItemFilter& admit) {
-    const std::string type = host::asciiUpper(as_sheettype);
-    if (type == "RI") {
+    const SourceDocument source = kindOrNone(findSheetKind(as_sheettype)).source;
+    if (source == SourceDocument::SalesSheet) {
+        constexpr size_t kItem = 4;
         eachLine(sqlca,
-                 "SELECT d.item_no, i.item_name, i.item_subno, d.unit_no, d.real_price, "
-                 "d.sale_qnty, i.sale_price, i.item_size, i.item_subname, i.product_area, "
-                 "i.other1, i.other2, i.other3 "
-                 "FROM sm_t_salesheet_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
-                 "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
+                 "SELECT d.unit_no, d.real_price, d.sale_qnty, i.sale_price, " + itemMapColumns() +
+                     " FROM sm_t_salesheet_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
+                     "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
                  as_sheet, [&](const std::vector<Value>& f) {
-                     if (admit && !admit(f[0].isNull() ? std::string() : f[0].toString())) return;
-                     const long r = lines.insertRow(0);
-                     if (r < 1) return;
-                     put(lines, r, "item_no", f[0]);
-                     put(lines, r, "item_subno", f[2]);
-                     put(lines, r, "item_name", f[1]);
-                     put(lines, r, "item_size", f[7]);
-                     put(lines, r, "unit_no", f[3]);
-                     put(lines, r, "in_qty", f[5]);
-                     put(lines, r, "sale_price", f[6]);
-                     put(lines, r, "orgi_price", f[4]);
-                     put(lines, r, "sub_amount", product(f[4], f[5]));
-                     put(lines, r, "sheet_no", Value(""));
-                     put(lines, r, "item_subname", f[8]);
-                     put(lines, r, "product_area", f[9]);
-                     put(lines, r, "item_other1", f[10]);
-                     put(lines, r, "item_other2", f[11]);
-                     put(lines, r, "item_other3", f[12]);
+                     appendLine(lines, f, kItem, admit, [&](long r) {
+                         put(lines, r, "unit_no", f[0]);
+                         put(lines, r, "in_qty", f[2]);
+                         put(lines, r, "sale_price", f[3]);
+                         put(lines, r, "orgi_price", f[1]);
+                         put(lines, r, "sub_amount", product(f[1], f[2]));
+                     });
                  });
-    } else if (type == "RO") {
+    } else if (source == SourceDocument::PurchaseReceipt) {
+        constexpr size_t kItem = 9;
         eachLine(sqlca,
-                 "SELECT d.item_no, i.item_name, i.item_subno, d.unit_no, d.valid_price, "
-                 "d.orgi_price, d.in_qty, d.other2, d.other3, i.item_size, i.item_subname, "
-                 "i.product_area, i.other1, i.other2, i.other3, i.num1, i.num2, d.valid_date "
-                 "FROM ic_t_inout_store_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
-                 "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
+                 "SELECT d.unit_no, d.valid_price, d.orgi_price, d.in_qty, d.other2, d.other3, "
+                 "i.num1, i.num2, d.valid_date, " + itemMapColumns() +
+                     " FROM ic_t_inout_store_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
+                     "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
                  as_sheet, [&](const std::vector<Value>& f) {
-                     if (admit && !admit(f[0].isNull() ? std::string() : f[0].toString())) return;
-                     const long r = lines.insertRow(0);
-                     if (r < 1) return;
-                     put(lines, r, "item_no", f[0]);
-                     put(lines, r, "item_subno", f[2]);
-                     put(lines, r, "item_name", f[1]);
-                     put(lines, r, "item_size", f[9]);
-                     put(lines, r, "unit_no", f[3]);
-                     put(lines, r, "in_qty", f[6]);
-                     put(lines, r, "sale_price", f[5]);
-                     put(lines, r, "orgi_price", f[4]);
-                     put(lines, r, "sub_amount", product(f[4], f[6]));
-                     // The receipt line's own expiry date, if it had one.
-                     put(lines, r, "end_date", f[17]);
-                     put(lines, r, "sheet_no", Value(""));
-                     put(lines, r, "other2", f[7]);
-                     put(lines, r, "other3", f[8]);
-                     put(lines, r, "num1", f[15]);
-                     put(lines, r, "num2", f[16]);
-                     put(lines, r, "item_subname", f[10]);
-                     put(lines, r, "product_area", f[11]);
-                     put(lines, r, "item_other1", f[12]);
-                     put(lines, r, "item_other2", f[13]);
-                     put(lines, r, "item_other3", f[14]);
+                     appendLine(lines, f, kItem, admit, [&](long r) {
+                         put(lines, r, "unit_no", f[0]);
+                         put(lines, r, "in_qty", f[3]);
+                         put(lines, r, "sale_price", f[2]);
+                         put(lines, r, "orgi_price", f[1]);
+                         put(lines, r, "sub_amount", product(f[1], f[3]));
+                         // The receipt line's own expiry date, if it had one.
+                         put(lines, r, "end_date", f[8]);
+                         put(lines, r, "other2", f[4]);
+                         put(lines, r, "other3", f[5]);
+                         put(lines, r, "num1", f[6]);
+                         put(lines, r, "num2", f[7]);
+                     });
                  });
     }
     return 1;

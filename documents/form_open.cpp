@@ -121,7 +121,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
     const std::string code(kind_->code);
     dw_1.setDefinition(std::string(kind_->headerView));
     if (dw_1.hasGrid()) dw_1.grid().setTransaction(&sqlca());
-    if (code == "PI") {
+    if (kind_->purchaseReceipt) {
         std::string lineView(kDefaultLineView);
         if (lower(appEnv("pisheet_specform")) == "pi_mbow") {
             lineView = kPiLineViewMbow;
@@ -132,7 +132,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
     } else if (!kind_->lineView.empty()) {
         dw_2.setDefinition(std::string(kind_->lineView));
     }
-    if ((code == "PI" || code == "RO") && dw_2.hasGrid() &&
+    if (kind_->discountRate && dw_2.hasGrid() &&
         lower(appEnv("pisheet_specform")) == "pi_book") {
         // Every line inserted from now on starts with the discount rate 0.70.
         dw_2.grid().modify("other1.initial='0.70'");
@@ -184,7 +184,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
     // 15-19.
     wf_open_init();
     wf_set_amount();
-    if (upperKind() == "OO" && dw_1.hasGrid()) {
+    if (kind_ && kind_->operatorDirection() && dw_1.hasGrid()) {
         dw_1.grid().modify("db_no.visible='1' db_no_t.visible='1' db_no.tag='nn'");
     }
     is_popi_checkitem = gfunc().pub_f_get_sysvar("POPI_CHECKITEM");
@@ -221,8 +221,7 @@ void ic_w_sheet_parent_form::ue_new() {
     const long row = dw_1.row();
     if (row <= 0) return;
     applyNewDefaults(row);
-    const std::string code = upperKind();
-    if (code == "PI" || code == "RO" || code == "RI") showSourceButton(true);
+    if (kindOrNone(findSheetKind(is_sheettype)).hasSourceDocument) showSourceButton(true);
     setFocus("dw_1");
 }
 

@@ -30,7 +30,8 @@ Value lineTotal(host::dataview::ResultGrid& lines, std::string_view column) {
 int ic_w_sheet_parent_form::wf_save_sheet() {
     const long row = dw_1.row();
     const std::string code = upperKind();
-    if (code == "IO") {
+    const SheetKind& kind = kindOrNone(findSheetKind(code));
+    if (kind.transfer) {
         if (row < 1) return -1;
         const std::string from = host::app::str2str(dw_1.grid().getItem(row, "branch_no"));
         const std::string to = host::app::str2str(dw_1.grid().getItem(row, "d_branch_no"));
@@ -42,7 +43,7 @@ int ic_w_sheet_parent_form::wf_save_sheet() {
             messageBox(form_text::kWarehousesSame);
             return -1;
         }
-    } else if (code == "PI") {
+    } else if (kind.purchaseReceipt) {
         dw_2.acceptText();
         if (row < 1) return -1;
         if (dw_2.hasGrid()) {

@@ -31,20 +31,22 @@ int headerItemChanged(ic_w_sheet_parent_form& form, long row, const std::string&
     if (form.wf_textset(column, value) == "0") return 2;
     const std::string name = host::asciiLower(column);
     if (name == "voucher_no") return linkTypedSource(form, row, value);
-    if (name == "sup_no" && host::asciiUpper(form.is_sheettype) == "PI") applyPaymentDue(form, row, value);
+    if (name == "sup_no" && kindOrNone(findSheetKind(form.is_sheettype)).purchaseReceipt) {
+        applyPaymentDue(form, row, value);
+    }
     return 0;
 }
 
 void headerButtonClicked(ic_w_sheet_parent_form& form, long row, const std::string& button) {
     if (row < 1) return;
-    const std::string kind = host::asciiUpper(form.is_sheettype);
+    const SheetKind& kind = kindOrNone(findSheetKind(form.is_sheettype));
     const std::string name = host::asciiLower(button);
     if (name == "cb_voucher_no") {
         if (!linkChosenSource(form, row)) return;
     } else if (name == "cb_sup_cust") {
-        if (kind == "PI" || kind == "RO" || kind == "GI") {
+        if (kind.partner == Partner::Supplier) {
             form.wf_set_supcust("通用选择供应商信息", "S", "supcust_no", form.dw_1, "sup_no", row);
-        } else if (kind == "RI") {
+        } else if (kind.partner == Partner::Customer) {
             form.wf_set_supcust("通用选择供应商信息", "C", "supcust_no", form.dw_1, "customer_no", row);
         }
     }

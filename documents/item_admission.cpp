@@ -22,8 +22,7 @@ bool disabled(host::db::Transaction& sqlca, const std::string& item) {
 bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& item,
                               std::string& supplier) {
     if (form.is_popi_checkitem != "YES") return true;
-    const std::string kind = upperText(form.is_sheetcode);
-    if (kind != "PO" && kind != "PI" && kind != "GI" && kind != "RO") return true;
+    if (!kindOrNone(findSheetKind(form.is_sheetcode)).supplierDocument()) return true;
     supplier = LineCells(form).header("sup_no", 0);
     if (trimmedText(supplier).empty()) return true;
     auto& sqlca = form.sqlca();

@@ -103,7 +103,8 @@ void ue_other2(ic_w_sheet_parent_form& form) {
 
 void lineItemFocusChanged(ic_w_sheet_parent_form& form, long row) {
     if (row < 1 || !form.dw_2.hasGrid()) return;
-    if (host::asciiUpper(form.is_sheetcode) == "PI") return;
+    // A purchase receipt keeps the amounts its operator typed.
+    if (kindOrNone(findSheetKind(form.is_sheetcode)).purchaseReceipt) return;
     auto& lines = form.dw_2.grid();
     if (row > lines.rowCount() || lines.columnIndex("c_sub_amount") < 0) return;
     lines.setItem(row, "sub_amount", lines.getItem(row, "c_sub_amount"));

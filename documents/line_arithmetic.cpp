@@ -16,7 +16,7 @@ std::optional<Decimal> typedNumber(const std::string& typed) {
 
 }  // namespace
 
-bool LineArithmetic::isTransfer() const { return cells_.kind() == "IO"; }
+bool LineArithmetic::isTransfer() const { return cells_.sheetKind().transfer; }
 
 std::string LineArithmetic::masked(const std::optional<Decimal>& v) const {
     return LineCells::masked(v, cells_.form().gvar().numbermask);
@@ -28,7 +28,7 @@ Decimal LineArithmetic::unitFactor(long row) const {
 }
 
 void LineArithmetic::refreshAmount(long row, const std::string& column) {
-    if (cells_.kind() == "PI" && column == "sub_amount") return;
+    if (cells_.sheetKind().purchaseReceipt && column == "sub_amount") return;
     cells_.setNumber(row, "sub_amount",
                      times(cells_.number(row, "orgi_price"), cells_.number(row, "in_qty")));
 }

@@ -14,10 +14,6 @@ using host::Decimal;
 using host::Value;
 using host::app::ItemInfo;
 
-bool outgoing(const std::string& kind) {
-    return kind == "RO" || kind == "IO" || kind == "KO" || kind == "JO";
-}
-
 // The form's copies of what the lookup found.
 void keepItem(ic_w_sheet_parent_form& form, const ItemInfo& item) {
     form.is_itemno = item.item_no;
@@ -30,11 +26,7 @@ void keepItem(ic_w_sheet_parent_form& form, const ItemInfo& item) {
 
 // Descriptive columns and the default expiry date.
 void fillDescription(ic_w_sheet_parent_form& form, LineCells& cells, long row, const ItemInfo& item) {
-    cells.setText(row, "item_subname", item.item_subname);
-    cells.setText(row, "product_area", item.product_area);
-    cells.setText(row, "item_other1", item.other1);
-    cells.setText(row, "item_other2", item.other2);
-    cells.setText(row, "item_other3", item.other3);
+    cells.setItemColumns(row, item, host::app::kItemDescriptionColumns);
     const int days = form.gvar().item_valid_day;
     if (days != 0) {
         const host::Date end = form.context().clock().today().addDays(days);
@@ -68,14 +60,14 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
     if (row < 1 || !form.dw_2.hasGrid() || row > form.dw_2.grid().rowCount()) return;
     LineEntry& entry = form.lineEntry();
     LineCells cells(form);
-    const std::string kind = upperText(form.is_sheetcode);
+    const SheetKind& kind = kindOrNone(findSheetKind(form.is_sheetcode));
 
     // Amount refresh, on every event and every kind.
     cells.setValue(row, "sub_amount", cells.value(row, "c_sub_amount"));
 
     if (column == "end_date" && entry.checks().expiryDate(data) == 2) return;
 
-    if ((kind == "PI" || kind == "GI" || kind == "RO") &&
+    if (kind.supplierDocument() &&
         (column == "in_qty" || column == "orgi_price" || column == "other2" || column == "other3")) {
         withNumberMask(form, "#0.0000", [&] { entry.arithmetic().applyColumnRule(row, column, data); });
     }
@@ -105,11 +97,7 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
         return;
     }
 
-    cells.setText(row, "item_name", item.item_name);
-    cells.setText(row, "unit_no", item.unit_no);
-    cells.setText(row, "item_no", item.item_no);
-    cells.setText(row, "item_subno", item.item_subno);
-    cells.setText(row, "item_size", item.item_size);
+    cells.setItemColumns(row, item, host::app::kItemIdentityColumns);
     cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
 
     // The kind's line price; the retail column keeps the item's own retail
@@ -117,20 +105,20 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
     const Value rate = cells.value(row, "coin_rate");
     entry.prices().priceLine(row, item);
     if (cells.has("coin_rate")) cells.setValue(row, "coin_rate", rate);
-    if (kind != "IO") cells.setNumber(row, "sale_price", item.sale_price);
+    if (!kind.transfer) cells.setNumber(row, "sale_price", item.sale_price);
 
     fillDescription(form, cells, row, item);
     cells.setValue(row, "sub_amount", cells.value(row, "orgi_price"));
 
-    if (kind == "IO") entry.wf_get_stock("item_no", form.is_itemno, row);
+    if (kind.transfer) entry.wf_get_stock("item_no", form.is_itemno, row);
 
-    if (outgoing(kind) && form.gvar().stock_check) {
+    if (kind.outgoing() && form.gvar().stock_check) {
         form.wf_check_qnty(cells.header("branch_no", 1), cells.text(row, "item_no"),
                            cells.number(row, "in_qty").value_or(Decimal()));
         return;
     }
 
-    if ((kind == "PI" || kind == "RO") && cells.setting("pisheet_specform") == "pi_book") {
+    if (kind.discountRate && cells.setting("pisheet_specform") == "pi_book") {
         const auto r = cells.number(row, "other1");
         if (positive(r) && *r < Decimal(1)) {
             cells.setNumber(row, "orgi_price", times(item.sale_price, r));
@@ -164,39 +152,37 @@ void ue_update_detail(ic_w_sheet_parent_form& form) {
         // A refused item is reported and brings in no line; the row stays as
         // it was, so the next item handed over fills an appended row.
         if (!admitItem(form, item.item_no)) return;
-        cells.setText(row, "item_name", item.item_name);
-        cells.setText(row, "unit_no", item.unit_no);
-        cells.setText(row, "item_no", item.item_no);
-        cells.setText(row, "item_subno", item.item_subno);
-        cells.setText(row, "item_size", item.item_size);
+        cells.setItemColumns(row, item, host::app::kItemIdentityColumns);
         cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
 
         const auto& gvar = form.gvar();
-        if (form.is_sheettype == "IO") {
-            cells.setNumber(row, "base_price",
-                            entry.prices().transferPrice(gvar.remove_pricetype, item, false));
-            cells.setNumber(row, "orgi_price",
-                            entry.prices().transferPrice(gvar.remove_pricetype1, item, true));
-        } else if (form.is_sheettype == "RI") {
-            cells.setNumber(row, "orgi_price", item.item_price);
-        } else if (form.is_sheettype == "GI") {
-            cells.setNumber(row, "orgi_price", Decimal(0));
-        } else {
-            cells.setNumber(row, "orgi_price", item.price);
+        // The price goes by the kind as the host wrote it: a code in lower
+        // case is none of the kinds and takes the purchase price.
+        const SheetKind& written = kindOrNone(findSheetKindExact(form.is_sheettype));
+        switch (written.linePrice) {
+            case LinePrice::Transfer:
+                cells.setNumber(row, "base_price",
+                                entry.prices().transferPrice(gvar.remove_pricetype, item, false));
+                cells.setNumber(row, "orgi_price",
+                                entry.prices().transferPrice(gvar.remove_pricetype1, item, true));
+                break;
+            case LinePrice::Customer: cells.setNumber(row, "orgi_price", item.item_price); break;
+            case LinePrice::Free: cells.setNumber(row, "orgi_price", Decimal(0)); break;
+            case LinePrice::Purchase: cells.setNumber(row, "orgi_price", item.price); break;
         }
-        if (form.is_sheettype != "IO") cells.setNumber(row, "sale_price", item.sale_price);
+        if (!written.transfer) cells.setNumber(row, "sale_price", item.sale_price);
         fillDescription(form, cells, row, item);
 
         cells.setValue(row, "sub_amount", cells.value(row, "orgi_price"));
         form.wf_update_item(row, "in_qty", form.il_check_qty);
 
-        const std::string kind = upperText(form.is_sheetcode);
-        if (outgoing(kind) && gvar.stock_check) {
+        const SheetKind& kind = kindOrNone(findSheetKind(form.is_sheetcode));
+        if (kind.outgoing() && gvar.stock_check) {
             // The item found, not the code handed over (which may be a bar
             // code or a custom code).
             form.wf_check_qnty(cells.header("branch_no", 1), form.is_itemno, form.il_check_qty);
         }
-        if (kind == "PI" || kind == "GI" || kind == "RO" || kind == "RI") {
+        if (kind.importBigUnitTexts) {
             const Decimal f = positive(item.num1) ? *item.num1 : Decimal(1);
             const auto amount = cells.number(row, "c_sub_amount");
             cells.setText(row, "other2",

@@ -55,8 +55,9 @@ bool LineCells::has(std::string_view column) const {
 
 long LineCells::rowCount() const { return hasLines() ? lines().rowCount() : 0; }
 
-std::string LineCells::kind() const {
-    return upperText(form_.is_sheetcode.empty() ? form_.is_sheettype : form_.is_sheetcode);
+const SheetKind& LineCells::sheetKind() const {
+    return kindOrNone(
+        findSheetKind(form_.is_sheetcode.empty() ? form_.is_sheettype : form_.is_sheetcode));
 }
 
 std::string LineCells::setting(std::string_view key) const {
@@ -98,6 +99,13 @@ void LineCells::setNumber(long row, std::string_view column, const std::optional
 
 void LineCells::setText(long row, std::string_view column, const std::string& text) {
     setValue(row, column, Value(text));
+}
+
+void LineCells::setItemColumns(long row, const host::app::ItemInfo& item,
+                               std::span<const host::app::ItemLineColumn> columns) {
+    host::app::fillItemColumns(item, columns, [&](std::string_view column, const std::string& text) {
+        setText(row, column, text);
+    });
 }
 
 std::string LineCells::header(std::string_view column, long row) const {

@@ -5,9 +5,13 @@
 // and the "app_env" settings as the rules read them (again on every use).
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "documents/sheet_kinds.h"
+#include "host/app/item_info.h"
+#include "host/app/item_line_columns.h"
 #include "host/value/decimal.h"
 #include "host/value/value.h"
 
@@ -31,8 +35,9 @@ public:
     bool has(std::string_view column) const;
     long rowCount() const;
 
-    // The document kind in capitals ("PI", ...), whatever case the host passed.
-    std::string kind() const;
+    // The document kind (is_sheetcode, else is_sheettype, in any letter case);
+    // noSheetKind() for a code outside the table.
+    const SheetKind& sheetKind() const;
     // The "app_env" key in lower case, read now; "" when missing.
     std::string setting(std::string_view key) const;
 
@@ -47,6 +52,10 @@ public:
     void setNumber(long row, std::string_view column, const std::optional<host::Decimal>& value);
     void setText(long row, std::string_view column, const std::string& text);
     void setValue(long row, std::string_view column, const host::Value& value);
+    // The item's texts in `columns` of the item -> line column map
+    // (host/app/item_line_columns.h): its identity or its descriptive columns.
+    void setItemColumns(long row, const host::app::ItemInfo& item,
+                        std::span<const host::app::ItemLineColumn> columns);
 
     // A header cell as text ("" for null or no such column); row 0 means the
     // header grid's current row.

@@ -48,8 +48,7 @@ int LineChecks::expiryDate(const std::string& typed) {
 }
 
 void LineChecks::discountRate(long row, const std::string& typed) {
-    const std::string kind = cells_.kind();
-    if ((kind != "PI" && kind != "RO") || cells_.setting("pisheet_specform") != "pi_book") return;
+    if (!cells_.sheetKind().discountRate || cells_.setting("pisheet_specform") != "pi_book") return;
     const std::optional<Decimal> rate = Decimal::parse(trimmedText(typed));
     if (!positive(rate) || !(*rate < Decimal(1))) return;
 
@@ -68,9 +67,7 @@ void LineChecks::discountRate(long row, const std::string& typed) {
 }
 
 bool LineChecks::stockCheckApplies(const std::string& column) const {
-    const std::string kind = cells_.kind();
-    return (kind == "RO" || kind == "IO" || kind == "KO" || kind == "JO") &&
-           cells_.form().gvar().stock_check && column == "in_qty";
+    return cells_.sheetKind().outgoing() && cells_.form().gvar().stock_check && column == "in_qty";
 }
 
 void LineChecks::stockCheck(long row) {
@@ -80,7 +77,7 @@ void LineChecks::stockCheck(long row) {
     // A line without an item has no stock to check yet.
     if (item.empty()) return;
     form.wf_check_qnty(branch, item, cells_.number(row, "in_qty").value_or(Decimal()));
-    if (cells_.kind() == "IO") stock_.wf_get_stock("item_no", item, row);
+    if (cells_.sheetKind().transfer) stock_.wf_get_stock("item_no", item, row);
 }
 
 }  // namespace documents

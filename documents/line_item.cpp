@@ -51,20 +51,12 @@ int LineItem::enter(long row, const std::string& column, const std::string& type
 }
 
 void LineItem::fill(long row, const ItemInfo& item) {
-    cells_.setText(row, "item_name", item.item_name);
-    cells_.setText(row, "item_no", item.item_no);
-    cells_.setText(row, "item_subno", item.item_subno);
-    cells_.setText(row, "unit_no", item.unit_no);
-    cells_.setText(row, "item_size", item.item_size);
+    cells_.setItemColumns(row, item, host::app::kItemIdentityColumns);
     cells_.setNumber(row, "num1", item.num1.value_or(Decimal(1)));
 
     prices_.priceLine(row, item);
 
-    cells_.setText(row, "item_subname", item.item_subname);
-    cells_.setText(row, "product_area", item.product_area);
-    cells_.setText(row, "item_other1", item.other1);
-    cells_.setText(row, "item_other2", item.other2);
-    cells_.setText(row, "item_other3", item.other3);
+    cells_.setItemColumns(row, item, host::app::kItemDescriptionColumns);
 
     const int validDays = cells_.form().gvar().item_valid_day;
     if (validDays != 0) {

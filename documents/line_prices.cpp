@@ -70,7 +70,7 @@ std::optional<Decimal> LinePrices::customerPrice(const ItemInfo& item) {
 
 void LinePrices::priceLine(long row, const ItemInfo& item) {
     host::app::Global& gvar = cells_.form().gvar();
-    const std::string kind = cells_.kind();
+    const SheetKind& kind = cells_.sheetKind();
     auto& sqlca = cells_.form().sqlca();
     salePrice_ = item.sale_price;
     purPrice_ = Decimal(0);
@@ -84,19 +84,18 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
     }
 
     // 2. The line price by kind.
-    if (kind == "IO") {
-        cells_.setNumber(row, "base_price", transferPrice(gvar.remove_pricetype, item, false));
-        cells_.setNumber(row, "orgi_price", transferPrice(gvar.remove_pricetype1, item, true));
-    } else if (kind == "RI") {
-        cells_.setNumber(row, "orgi_price", customerPrice(item));
-    } else if (kind == "GI") {
-        cells_.setNumber(row, "orgi_price", Decimal(0));
-    } else {
-        cells_.setNumber(row, "orgi_price", item.price);
+    switch (kind.linePrice) {
+        case LinePrice::Transfer:
+            cells_.setNumber(row, "base_price", transferPrice(gvar.remove_pricetype, item, false));
+            cells_.setNumber(row, "orgi_price", transferPrice(gvar.remove_pricetype1, item, true));
+            break;
+        case LinePrice::Customer: cells_.setNumber(row, "orgi_price", customerPrice(item)); break;
+        case LinePrice::Free: cells_.setNumber(row, "orgi_price", Decimal(0)); break;
+        case LinePrice::Purchase: cells_.setNumber(row, "orgi_price", item.price); break;
     }
 
     // 3. The warehouse's own retail price, when it keeps one.
-    if (kind == "PI" || kind == "GI" || kind == "RO" || kind == "JO") {
+    if (kind.warehouseRetailPrice) {
         Value branchPrice = sqlca.selectValue(
             "SELECT sale_price FROM bi_t_item_price WHERE branch_no = :branch AND item_no = :item",
             {{"branch", Value(cells_.header("branch_no", 1))}, {"item", Value(item.item_no)}});
@@ -105,23 +104,23 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
     }
 
     // 4. The retail column (transfers have none).
-    if (kind != "IO") cells_.setNumber(row, "sale_price", salePrice_);
+    if (!kind.transfer) cells_.setNumber(row, "sale_price", salePrice_);
 }
 
 bool LinePrices::afterFill(long row, const ItemInfo& item) {
     ic_w_sheet_parent_form& form = cells_.form();
-    const std::string kind = cells_.kind();
+    const SheetKind& kind = cells_.sheetKind();
     auto& sqlca = form.sqlca();
 
     // 5. The amount follows the price just set.
     arithmetic_.amountFollowsPrice(row);
 
     // 6. Stock texts of a transfer line.
-    if (kind == "IO") stock_.wf_get_stock("item_no", item.item_no, row);
+    if (kind.transfer) stock_.wf_get_stock("item_no", item.item_no, row);
 
     // 7. The warehouse's cost price for returns, losses and other documents
     // of the "vrlq" edition.
-    if ((kind == "RO" || kind == "JO" || kind == "OO") && form.gvar().gs_cust_version == "vrlq") {
+    if (kind.editionCostPrice && form.gvar().gs_cust_version == "vrlq") {
         Value cost = sqlca.selectValue(
             "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
             {{"branch", Value(cells_.header("branch_no", 1))},
@@ -136,7 +135,7 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
     }
 
     // 8. Stock check of outgoing kinds: item entry ends here.
-    if ((kind == "RO" || kind == "IO" || kind == "KO" || kind == "JO") && form.gvar().stock_check) {
+    if (kind.outgoing() && form.gvar().stock_check) {
         form.wf_check_qnty(cells_.header("branch_no", 1), item.item_no,
                            cells_.number(row, "in_qty").value_or(Decimal()));
         return true;
@@ -144,7 +143,7 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
 
     // 9. Purchase receipts of the "pi_book" layout: retail price x the
     // line's discount rate.
-    if (kind == "PI" && cells_.setting("pisheet_specform") == "pi_book") {
+    if (kind.discountOnItemEntry && cells_.setting("pisheet_specform") == "pi_book") {
         const std::optional<Decimal> rate = cells_.number(row, "other1");
         if (positive(rate) && *rate < Decimal(1)) {
             cells_.setNumber(row, "orgi_price", times(salePrice_, rate));

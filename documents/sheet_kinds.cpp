@@ -1,41 +1,158 @@
 #include "documents/sheet_kinds.h"
 
-#include <cctype>
+#include "host/value/ascii.h"
 
 namespace documents {
 
 const std::vector<SheetKind>& sheetKinds() {
     static const std::vector<SheetKind> kinds = {
-        {"PI", "验收入库单", "ic_d_form_supply_master", "", "sup_no/branch_no", "A", "+", true, true,
-         StockCheck::None, {{"branch_no", "仓库"}, {"sup_no", "供应商"}}},
-        {"GI", "赠送入库单", "ic_d_form_supsend_master", "ic_d_inout_pifrom_detail",
-         "sup_no/branch_no", "E", "+", true, false, StockCheck::None,
-         {{"branch_no", "仓库"}, {"sup_no", "供应商"}}},
-        {"RO", "采购退货单", "ic_d_form_supply_master", "ic_d_inout_pifrom_detail",
-         "sup_no/branch_no", "F", "-", true, true, StockCheck::Always,
-         {{"branch_no", "仓库"}, {"sup_no", "供应商"}}},
-        {"RI", "销售退货单", "ic_d_form_customer_master", "", "customer_no/branch_no", "D", "+", true,
-         true, StockCheck::None, {{"branch_no", "仓库"}, {"customer_no", "客户"}}},
-        {"JO", "报损单", "ic_d_form_interuse_master", "", "branch_no", "J", "-", false, false,
-         StockCheck::Always, {{"branch_no", "仓库"}}},
-        {"KO", "领用单", "ic_d_form_interuse_master", "", "branch_no", "K", "-", false, false,
-         StockCheck::Always, {{"branch_no", "仓库"}}},
-        {"OO", "其他单", "ic_d_form_interuse_master", "", "branch_no", "O", "", true, false,
-         StockCheck::WhenOutgoingOnly, {{"branch_no", "仓库"}}},
-        {"IO", "调拨单", "ic_d_form_io_master", "ic_d_redeploy_detail", "branch_no/d_branch_no", "G",
-         "+", false, false, StockCheck::Always,
-         {{"branch_no", "调出仓库"}, {"d_branch_no", "调入仓库"}}},
+        {.code = "PI",
+         .name = "验收入库单",
+         .headerView = "ic_d_form_supply_master",
+         .lineView = "",
+         .codeColumns = "sup_no/branch_no",
+         .transNo = "A",
+         .dbNo = "+",
+         .stampsOperator = true,
+         .hasSourceDocument = true,
+         .stockCheck = StockCheck::None,
+         .required = {{"branch_no", "仓库"}, {"sup_no", "供应商"}},
+         .partner = Partner::Supplier,
+         .source = SourceDocument::PurchaseOrder,
+         .linePrice = LinePrice::Purchase,
+         .importBigUnitTexts = true,
+         .warehouseRetailPrice = true,
+         .discountRate = true,
+         .discountOnItemEntry = true,
+         .purchaseReceipt = true},
+        {.code = "GI",
+         .name = "赠送入库单",
+         .headerView = "ic_d_form_supsend_master",
+         .lineView = "ic_d_inout_pifrom_detail",
+         .codeColumns = "sup_no/branch_no",
+         .transNo = "E",
+         .dbNo = "+",
+         .stampsOperator = true,
+         .hasSourceDocument = false,
+         .stockCheck = StockCheck::None,
+         .required = {{"branch_no", "仓库"}, {"sup_no", "供应商"}},
+         .partner = Partner::Supplier,
+         .linePrice = LinePrice::Free,
+         .importBigUnitTexts = true,
+         .warehouseRetailPrice = true},
+        {.code = "RO",
+         .name = "采购退货单",
+         .headerView = "ic_d_form_supply_master",
+         .lineView = "ic_d_inout_pifrom_detail",
+         .codeColumns = "sup_no/branch_no",
+         .transNo = "F",
+         .dbNo = "-",
+         .stampsOperator = true,
+         .hasSourceDocument = true,
+         .stockCheck = StockCheck::Always,
+         .required = {{"branch_no", "仓库"}, {"sup_no", "供应商"}},
+         .partner = Partner::Supplier,
+         .source = SourceDocument::PurchaseReceipt,
+         .linePrice = LinePrice::Purchase,
+         .importBigUnitTexts = true,
+         .warehouseRetailPrice = true,
+         .editionCostPrice = true,
+         .discountRate = true},
+        {.code = "RI",
+         .name = "销售退货单",
+         .headerView = "ic_d_form_customer_master",
+         .lineView = "",
+         .codeColumns = "customer_no/branch_no",
+         .transNo = "D",
+         .dbNo = "+",
+         .stampsOperator = true,
+         .hasSourceDocument = true,
+         .stockCheck = StockCheck::None,
+         .required = {{"branch_no", "仓库"}, {"customer_no", "客户"}},
+         .partner = Partner::Customer,
+         .source = SourceDocument::SalesSheet,
+         .linePrice = LinePrice::Customer,
+         .importBigUnitTexts = true},
+        {.code = "JO",
+         .name = "报损单",
+         .headerView = "ic_d_form_interuse_master",
+         .lineView = "",
+         .codeColumns = "branch_no",
+         .transNo = "J",
+         .dbNo = "-",
+         .stampsOperator = false,
+         .hasSourceDocument = false,
+         .stockCheck = StockCheck::Always,
+         .required = {{"branch_no", "仓库"}},
+         .warehouseRetailPrice = true,
+         .editionCostPrice = true},
+        {.code = "KO",
+         .name = "领用单",
+         .headerView = "ic_d_form_interuse_master",
+         .lineView = "",
+         .codeColumns = "branch_no",
+         .transNo = "K",
+         .dbNo = "-",
+         .stampsOperator = false,
+         .hasSourceDocument = false,
+         .stockCheck = StockCheck::Always,
+         .required = {{"branch_no", "仓库"}}},
+        {.code = "OO",
+         .name = "其他单",
+         .headerView = "ic_d_form_interuse_master",
+         .lineView = "",
+         .codeColumns = "branch_no",
+         .transNo = "O",
+         .dbNo = "",
+         .stampsOperator = true,
+         .hasSourceDocument = false,
+         .stockCheck = StockCheck::WhenOutgoingOnly,
+         .required = {{"branch_no", "仓库"}},
+         .editionCostPrice = true},
+        {.code = "IO",
+         .name = "调拨单",
+         .headerView = "ic_d_form_io_master",
+         .lineView = "ic_d_redeploy_detail",
+         .codeColumns = "branch_no/d_branch_no",
+         .transNo = "G",
+         .dbNo = "+",
+         .stampsOperator = false,
+         .hasSourceDocument = false,
+         .stockCheck = StockCheck::Always,
+         .required = {{"branch_no", "调出仓库"}, {"d_branch_no", "调入仓库"}},
+         .linePrice = LinePrice::Transfer,
+         .transfer = true},
     };
     return kinds;
 }
 
 const SheetKind* findSheetKind(std::string_view code) {
-    std::string upper(code);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return findSheetKindExact(host::asciiUpper(code));
+}
+
+const SheetKind* findSheetKindExact(std::string_view code) {
     for (const SheetKind& kind : sheetKinds()) {
-        if (kind.code == upper) return &kind;
+        if (kind.code == code) return &kind;
     }
     return nullptr;
+}
+
+const SheetKind& noSheetKind() {
+    static const SheetKind none{.code = "", .name = "", .headerView = "", .lineView = "",
+                                .codeColumns = "", .transNo = "", .dbNo = "",
+                                .stampsOperator = false, .hasSourceDocument = false,
+                                .stockCheck = StockCheck::None, .required = {}};
+    return none;
+}
+
+std::string_view partnerColumn(const SheetKind* kind) {
+    if (!kind) return {};
+    switch (kind->partner) {
+        case Partner::Supplier: return "sup_no";
+        case Partner::Customer: return "customer_no";
+        case Partner::None: break;
+    }
+    return {};
 }
 
 }  // namespace documents

@@ -1,8 +1,12 @@
 #pragma once
-// The stock document kinds of the inventory document form: for each kind its
-// document name, the header and line views, the header code columns the host
-// shows names for, the movement letter and direction written at every save,
-// the required header fields, and whether approving it checks book stock.
+// The stock document kinds of the inventory document form, as one table of
+// data: for each kind its document name, the header and line views, the
+// header code columns the host shows names for, the movement letter and
+// direction written at every save, the required header fields, whether
+// approving it checks book stock, the header's partner and the source
+// document it links (the source lists), whether it is a transfer (the
+// transfer warehouse lists), the rule that prices a line and which line
+// rules apply. The rules read the table instead of comparing kind codes.
 
 #include <optional>
 #include <string>
@@ -23,6 +27,30 @@ enum class StockCheck {
     WhenOutgoingOnly  // "OO": only when the header's direction is "-"
 };
 
+// The partner the header names.
+enum class Partner {
+    None,
+    Supplier,  // sup_no
+    Customer   // customer_no
+};
+
+// The source document a kind links through voucher_no.
+enum class SourceDocument {
+    None,
+    PurchaseOrder,   // co_t_order_main, lines co_t_order_child
+    SalesSheet,      // sm_t_salesheet, lines sm_t_salesheet_detail
+    PurchaseReceipt  // ic_t_inout_store_master (trans_no 'A'), lines ic_t_inout_store_detail
+};
+
+// Where a line's price comes from when an item is entered.
+enum class LinePrice {
+    Purchase,  // the item's purchase price
+    Customer,  // typed: the customer's price, else the item's further price;
+               // import: the item's further price
+    Free,      // 0
+    Transfer   // sending price and line price by the two transfer price settings
+};
+
 struct SheetKind {
     std::string_view code;          // "PI", always in capitals
     std::string_view name;          // document name, e.g. "验收入库单"
@@ -33,8 +61,39 @@ struct SheetKind {
     std::string_view dbNo;          // direction written at every save; "" leaves the operator's
     bool stampsOperator;            // the saving / approving operator goes into oper_id
     bool hasSourceDocument;         // the header view holds the source button cb_voucher_no
-    StockCheck stockCheck;
+    StockCheck stockCheck;          // at approval; Always also on a typed line quantity
     std::vector<RequiredField> required;
+    Partner partner = Partner::None;
+    SourceDocument source = SourceDocument::None;  // set exactly when hasSourceDocument
+    LinePrice linePrice = LinePrice::Purchase;
+    // Two warehouses: the lines carry the sending price and no retail column,
+    // other1 / other2 hold stock texts instead of big-unit figures.
+    bool transfer = false;
+    // The host's import writes the big-unit texts other2 / other3.
+    bool importBigUnitTexts = false;
+    // The warehouse's own retail price (bi_t_item_price) replaces the item's.
+    bool warehouseRetailPrice = false;
+    // Under the client edition "vrlq" the warehouse's cost price is the line price.
+    bool editionCostPrice = false;
+    // The "pi_book" layout: a discount rate typed in other1 reprices the line
+    // (lines start with the rate 0.70), also on the host's line change.
+    bool discountRate = false;
+    // The "pi_book" discount price follows at once when an item is typed.
+    bool discountOnItemEntry = false;
+    // The purchase receipt's own rules: a typed amount is kept, the save asks
+    // about lines without a quantity, the supplier sets the payment due date,
+    // the line layout follows the ini settings, and linking a source asks
+    // before lines with items are overwritten.
+    bool purchaseReceipt = false;
+
+    // Supplier documents (PI, GI, RO): copied order lines carry the pack
+    // columns, the host's line change applies the quantity / price / big-unit
+    // rules, and the "POPI_CHECKITEM" supplier rule of items applies.
+    bool supplierDocument() const { return partner == Partner::Supplier; }
+    // Outgoing stock: a typed quantity is checked against book stock.
+    bool outgoing() const { return stockCheck == StockCheck::Always; }
+    // The header's direction db_no is the operator's choice ("OO").
+    bool operatorDirection() const { return dbNo.empty(); }
 };
 
 // The header and line views the window is built with.
@@ -55,5 +114,21 @@ const std::vector<SheetKind>& sheetKinds();
 // The kind of `code`, compared without regard to letter case; nullptr for a
 // code outside the table.
 const SheetKind* findSheetKind(std::string_view code);
+
+// The kind of `code` written exactly as in the table (in capitals); nullptr
+// otherwise. For the rules that treat a kind code received in lower case as
+// none of the kinds.
+const SheetKind* findSheetKindExact(std::string_view code);
+
+// What the rules read for a code outside the table: no partner, no source,
+// the purchase price, none of the kinds' own line rules.
+const SheetKind& noSheetKind();
+
+// `kind`, or noSheetKind() for nullptr.
+inline const SheetKind& kindOrNone(const SheetKind* kind) { return kind ? *kind : noSheetKind(); }
+
+// The header column of the kind's partner: "sup_no", "customer_no", or ""
+// without a partner (and for nullptr).
+std::string_view partnerColumn(const SheetKind* kind);
 
 }  // namespace documents

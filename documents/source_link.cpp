@@ -27,22 +27,25 @@ struct SourceHeader {
     bool approved = false;
 };
 
-// Reads the source `number` of `kind` in one statement (the number bound);
-// nullopt when there is no such source of the right kind or the read failed.
-std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, const std::string& kind,
+// Reads the source `number` in one statement (the number bound); nullopt
+// when there is no such source of the right kind or the read failed.
+std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, SourceDocument source,
                                        const std::string& number) {
     std::string sql;
-    if (kind == "PI") {
-        sql = "SELECT sup_no, branch_no, memo, approve_flag FROM co_t_order_main "
-              "WHERE sheet_no = :n AND trans_no = 'P'";
-    } else if (kind == "RI") {
-        sql = "SELECT cust_no, branch_no, NULL, approve_flag FROM sm_t_salesheet "
-              "WHERE sheet_no = :n";
-    } else if (kind == "RO") {
-        sql = "SELECT supcust_no, branch_no, NULL, approve_flag FROM ic_t_inout_store_master "
-              "WHERE sheet_no = :n AND trans_no = 'A'";
-    } else {
-        return std::nullopt;
+    switch (source) {
+        case SourceDocument::PurchaseOrder:
+            sql = "SELECT sup_no, branch_no, memo, approve_flag FROM co_t_order_main "
+                  "WHERE sheet_no = :n AND trans_no = 'P'";
+            break;
+        case SourceDocument::SalesSheet:
+            sql = "SELECT cust_no, branch_no, NULL, approve_flag FROM sm_t_salesheet "
+                  "WHERE sheet_no = :n";
+            break;
+        case SourceDocument::PurchaseReceipt:
+            sql = "SELECT supcust_no, branch_no, NULL, approve_flag FROM ic_t_inout_store_master "
+                  "WHERE sheet_no = :n AND trans_no = 'A'";
+            break;
+        case SourceDocument::None: return std::nullopt;
     }
     std::vector<Value> row;
     if (sqlca.selectInto(sql, {{"n", Value(number)}}, row) != 0 || row.size() < 4) {
@@ -50,9 +53,6 @@ std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, const std::
     }
     return SourceHeader{row[0], row[1], row[2], text(row[3]) == "1"};
 }
-
-// The header column that receives the source's partner.
-const char* partnerColumn(const std::string& kind) { return kind == "RI" ? "customer_no" : "sup_no"; }
 
 bool saved(ic_w_sheet_parent_form& form, long headerRow) {
     if (host::asciiUpper(form.is_optype) == "MOD") return true;
@@ -103,35 +103,49 @@ void settleExistingLines(ic_w_sheet_parent_form& form, long headerRow, bool type
 
 // Header partner and warehouse (and memo) from the source, each code followed
 // by the host's wf_textset; then the lines.
-int applySource(ic_w_sheet_parent_form& form, long row, const std::string& kind,
+int applySource(ic_w_sheet_parent_form& form, long row, const SheetKind& kind,
                 const std::string& number, const SourceHeader& source, bool chosen) {
     auto& header = form.dw_1.grid();
-    const char* partner = partnerColumn(kind);
+    const std::string partner(partnerColumn(&kind));
     header.setItem(row, partner, source.partner);
     form.wf_textset(partner, text(source.partner));
     header.setItem(row, "branch_no", source.branch);
     form.wf_textset("branch_no", text(source.branch));
-    if (chosen && kind == "PI") header.setItem(row, "other1", source.memo);
-    if (kind == "RI" || kind == "RO") dropLines(form, row);
-    return kind == "PI" ? wf_po_sheet(form, number) : wf_so_sheet(form, number, kind);
+    const bool order = kind.source == SourceDocument::PurchaseOrder;
+    // A chosen order's memo becomes the header memo.
+    if (chosen && order) header.setItem(row, "other1", source.memo);
+    // Only the purchase receipt asks about its lines (before the header changed).
+    if (!kind.purchaseReceipt) dropLines(form, row);
+    return order ? wf_po_sheet(form, number) : wf_so_sheet(form, number, std::string(kind.code));
 }
 
 }  // namespace
 
 namespace link_text {
 
-std::string notFound(const std::string& kind, const std::string& number) {
-    if (kind == "PI") return "没有找到此采购单号[" + number + "]，请重新输入！";
-    if (kind == "RI") return "没有找到此销售单号[" + number + "]，请重新输入！";
-    if (kind == "RO") return "没有找到此进货入库单号[" + number + "]，请重新输入！";
+namespace {
+
+// The source's name in the link's messages.
+std::string sourceName(SourceDocument source) {
+    switch (source) {
+        case SourceDocument::PurchaseOrder: return "采购单号";
+        case SourceDocument::SalesSheet: return "销售单号";
+        case SourceDocument::PurchaseReceipt: return "进货入库单号";
+        case SourceDocument::None: break;
+    }
     return {};
 }
 
-std::string notApproved(const std::string& kind, const std::string& number) {
-    if (kind == "PI") return "采购单号[" + number + "]尚未审核，不能引用，请重新输入！";
-    if (kind == "RI") return "销售单号[" + number + "]尚未审核，不能引用，请重新输入！";
-    if (kind == "RO") return "进货入库单号[" + number + "]尚未审核，不能引用，请重新输入！";
-    return {};
+}  // namespace
+
+std::string notFound(SourceDocument source, const std::string& number) {
+    if (source == SourceDocument::None) return {};
+    return "没有找到此" + sourceName(source) + "[" + number + "]，请重新输入！";
+}
+
+std::string notApproved(SourceDocument source, const std::string& number) {
+    if (source == SourceDocument::None) return {};
+    return sourceName(source) + "[" + number + "]尚未审核，不能引用，请重新输入！";
 }
 
 std::string overwriteQuestion(bool typed) {
@@ -143,30 +157,30 @@ std::string overwriteQuestion(bool typed) {
 }  // namespace link_text
 
 int linkTypedSource(ic_w_sheet_parent_form& form, long row, const std::string& number) {
-    const std::string kind = host::asciiUpper(form.is_sheettype);
-    if (kind != "PI" && kind != "RI" && kind != "RO") return 0;
+    const SheetKind& kind = kindOrNone(findSheetKind(form.is_sheettype));
+    if (!kind.hasSourceDocument) return 0;
     if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return 0;
-    const auto source = readSource(form.sqlca(), kind, number);
+    const auto source = readSource(form.sqlca(), kind.source, number);
     if (!source) {
-        form.messageBox(link_text::notFound(kind, number), host::ui::Icon::Exclamation);
+        form.messageBox(link_text::notFound(kind.source, number), host::ui::Icon::Exclamation);
         return 2;
     }
     if (!source->approved) {
-        form.messageBox(link_text::notApproved(kind, number), host::ui::Icon::Exclamation);
+        form.messageBox(link_text::notApproved(kind.source, number), host::ui::Icon::Exclamation);
         return 2;
     }
-    if (kind == "PI") settleExistingLines(form, row, true);
+    if (kind.purchaseReceipt) settleExistingLines(form, row, true);
     if (applySource(form, row, kind, number, *source, false) == -1) return 0;
     form.wf_set_amount();
     return 0;
 }
 
 bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
-    const std::string kind = host::asciiUpper(form.is_sheettype);
+    const SheetKind& kind = kindOrNone(findSheetKind(form.is_sheettype));
     if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return false;
     auto& header = form.dw_1.grid();
     std::string supplier;
-    if (kind == "PI") {
+    if (kind.source == SourceDocument::PurchaseOrder) {
         supplier = text(header.getItem(form.dw_1.row(), "sup_no"));
         const Value stored = form.sqlca().selectValue(
             "SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :sup",
@@ -174,7 +188,8 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
         if (form.sqlca().sqlcode() == 0) supplier = text(stored);
     }
     const host::Date today = form.context().clock().today();
-    const auto list = sourceList(kind, supplier, sourceListWindow(form.gvar().query_day, today));
+    const auto list =
+        sourceList(kind.code, supplier, sourceListWindow(form.gvar().query_day, today));
     if (!list) return false;
     form.gfunc().pub_f_choose_code("通用选择", "grid", list->sql, "sheet_no", "sheet_no", "N",
                                    list->filter, list->modify);
@@ -183,12 +198,12 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
     const std::string number = form.gfunc().pub_f_xsubs(answer, "^", 1);
     // Everything the header takes from the source is read before anything
     // changes: a source that went away leaves the document as it was.
-    const auto source = readSource(form.sqlca(), kind, number);
+    const auto source = readSource(form.sqlca(), kind.source, number);
     if (!source) {
-        form.messageBox(link_text::notFound(kind, number), host::ui::Icon::Exclamation);
+        form.messageBox(link_text::notFound(kind.source, number), host::ui::Icon::Exclamation);
         return false;
     }
-    if (kind == "PI") settleExistingLines(form, row, false);
+    if (kind.purchaseReceipt) settleExistingLines(form, row, false);
     header.setItem(row, "voucher_no", Value(number));
     return applySource(form, row, kind, number, *source, true) != -1;
 }

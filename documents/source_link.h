@@ -24,16 +24,18 @@
 
 #include <string>
 
+#include "documents/sheet_kinds.h"
+
 namespace documents {
 
 class ic_w_sheet_parent_form;
 
 namespace link_text {
 // "没有找到此采购单号[n]，请重新输入！" and the sales sheet / receipt variants;
-// "" for a kind without source documents.
-std::string notFound(const std::string& kind, const std::string& number);
+// "" without a source document.
+std::string notFound(SourceDocument source, const std::string& number);
 // The typed number names a source that is not approved.
-std::string notApproved(const std::string& kind, const std::string& number);
+std::string notApproved(SourceDocument source, const std::string& number);
 // The overwrite-or-append question, typed or chosen number.
 std::string overwriteQuestion(bool typed);
 }  // namespace link_text

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "documents/sheet_kinds.h"
+
 namespace documents {
 namespace {
 
@@ -38,7 +40,8 @@ ListWindow sourceListWindow(int queryDay, const host::Date& today) {
 
 std::optional<SourceList> sourceList(std::string_view kind, std::string_view supplier,
                                      const ListWindow& window) {
-    if (kind == "PI") {
+    const SourceDocument source = kindOrNone(findSheetKindExact(kind)).source;
+    if (source == SourceDocument::PurchaseOrder) {
         const std::string sup = trimmed(supplier);
         const std::string supCondition =
             sup.empty() ? "1 = 1" : "sup_no = " + sqlLiteral(supplier);
@@ -54,13 +57,13 @@ std::optional<SourceList> sourceList(std::string_view kind, std::string_view sup
         list.modify = "order_status1_t.text='订单状态' sup_no_t.text='供应商' sheet_no.width='600'";
         return list;
     }
-    if (kind == "RI") {
+    if (source == SourceDocument::SalesSheet) {
         return SourceList{
             "SELECT sheet_no, cust_no, oper_date, total_amount, oper_id FROM sm_t_salesheet "
             "WHERE (approve_flag = '1') " + dateCondition(window),
             "", ""};
     }
-    if (kind == "RO") {
+    if (source == SourceDocument::PurchaseReceipt) {
         return SourceList{
             "SELECT sheet_no, supcust_no, oper_date, total_amount, oper_id FROM "
             "ic_t_inout_store_master WHERE (approve_flag = '1' and trans_no = 'A') " +

@@ -22,6 +22,11 @@ void reloadShared(ic_w_sheet_parent_form& form, const char* primary, const char*
     theirs->shareData(*mine);
 }
 
+// The warehouse lists belong to transfers only.
+bool isTransfer(ic_w_sheet_parent_form& form) {
+    return kindOrNone(findSheetKind(form.is_sheettype)).transfer;
+}
+
 }  // namespace
 
 void installTransferLists(ic_w_sheet_parent_form& form) {
@@ -34,7 +39,7 @@ void installTransferLists(ic_w_sheet_parent_form& form) {
 long headerItemFocusChanged(ic_w_sheet_parent_form& form, long row, const std::string& column) {
     if (row < 1) return 0;
     const std::string name = host::asciiLower(column);
-    if (host::asciiUpper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
+    if (!isTransfer(form) || !form.dw_1.hasGrid()) return 1;
     if (name == "branch_no") {
         reloadShared(form, "branch_no", "d_branch_no");
     } else if (name == "d_branch_no") {
@@ -45,7 +50,7 @@ long headerItemFocusChanged(ic_w_sheet_parent_form& form, long row, const std::s
 }
 
 int wf_ds_synch(ic_w_sheet_parent_form& form) {
-    if (host::asciiUpper(form.is_sheettype) != "IO" || !form.dw_1.hasGrid()) return 1;
+    if (!isTransfer(form) || !form.dw_1.hasGrid()) return 1;
     const std::string name = host::asciiLower(form.dw_1.column());
     const char* other = name == "branch_no" ? "d_branch_no" : name == "d_branch_no" ? "branch_no" : nullptr;
     if (!other) return 1;

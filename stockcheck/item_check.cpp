@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "host/app/item_line_columns.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -117,6 +118,19 @@ std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& da
 }
 
 }  // namespace
+
+void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem& item) {
+    auto put = [&](std::string_view column, const std::string& text) {
+        lines.setItem(row, column, Value(text));
+    };
+    host::app::fillItemColumns(item, host::app::kItemIdentityColumns, put);
+    lines.setItem(row, "stock_qty", Value(item.stock_qty));
+    lines.setItem(row, "out_price1", Value(item.base_price));
+    lines.setItem(row, "out_price2", Value(item.sale_price));
+    lines.setItem(row, "sale_price", Value(item.sale_price));
+    lines.setItem(row, "in_price", Value(item.base_price));
+    host::app::fillItemColumns(item, host::app::kItemDescriptionColumns, put);
+}
 
 std::string sqlLiteral(const std::string& text) {
     std::string out = "'";

@@ -29,6 +29,10 @@
 
 #include "host/value/decimal.h"
 
+namespace host::dataview {
+class ResultGrid;
+}
+
 namespace stockcheck {
 
 // The item data the lookup hands back (wf_item_check's outputs), named after
@@ -52,6 +56,12 @@ struct CheckItem {
 inline constexpr const char* kLookupFound = "1";
 inline constexpr const char* kLookupNone = "0";
 inline constexpr const char* kLookupNothingToDo = "2";
+
+// Writes the found item into count line `row` of `lines`: its identity and
+// descriptive columns by the item -> line column map
+// (host/app/item_line_columns.h), its book stock (stock_qty), purchase price
+// (out_price1, in_price) and retail price (out_price2, sale_price).
+void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem& item);
 
 // A text as an SQL string literal for statements built at run time: every
 // quote character doubled, the whole in quotes.

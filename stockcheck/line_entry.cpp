@@ -54,21 +54,7 @@ void ic_w_check_form::wireLineEntry() {
 // line's purchase price.
 static void fillLine(ic_w_check_form& w, long row, const CheckItem& item) {
     auto& g = w.dw_2.grid();
-    g.setItem(row, "item_no", Value(w.is_itemno));
-    g.setItem(row, "item_subno", Value(w.is_subitemno));
-    g.setItem(row, "item_name", Value(w.is_itemname));
-    g.setItem(row, "unit_no", Value(w.is_itemunit));
-    g.setItem(row, "item_size", Value(w.is_itemsize));
-    g.setItem(row, "stock_qty", Value(item.stock_qty));
-    g.setItem(row, "out_price1", Value(item.base_price));
-    g.setItem(row, "out_price2", Value(item.sale_price));
-    g.setItem(row, "sale_price", Value(item.sale_price));
-    g.setItem(row, "in_price", Value(item.base_price));
-    g.setItem(row, "item_subname", Value(item.item_subname));
-    g.setItem(row, "product_area", Value(item.product_area));
-    g.setItem(row, "item_other1", Value(item.other1));
-    g.setItem(row, "item_other2", Value(item.other2));
-    g.setItem(row, "item_other3", Value(item.other3));
+    fillCountLine(g, row, item);
 
     if (w.gvar().gs_cust_version != "vrlq") return;
     std::string branch;

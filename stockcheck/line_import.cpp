@@ -66,21 +66,7 @@ void ic_w_check_form::ue_update_detail() {
         is_itemname = item.item_name;
         is_itemunit = item.unit_no;
         is_itemsize = item.item_size;
-        g.setItem(target, "item_no", Value(is_itemno));
-        g.setItem(target, "item_subno", Value(is_subitemno));
-        g.setItem(target, "item_name", Value(is_itemname));
-        g.setItem(target, "unit_no", Value(is_itemunit));
-        g.setItem(target, "item_size", Value(is_itemsize));
-        g.setItem(target, "stock_qty", Value(item.stock_qty));
-        g.setItem(target, "out_price1", Value(item.base_price));
-        g.setItem(target, "out_price2", Value(item.sale_price));
-        g.setItem(target, "sale_price", Value(item.sale_price));
-        g.setItem(target, "in_price", Value(item.base_price));
-        g.setItem(target, "item_subname", Value(item.item_subname));
-        g.setItem(target, "product_area", Value(item.product_area));
-        g.setItem(target, "item_other1", Value(item.other1));
-        g.setItem(target, "item_other2", Value(item.other2));
-        g.setItem(target, "item_other3", Value(item.other3));
+        fillCountLine(g, target, item);
         if (checkFlag == "1") {
             g.setItem(target, "memo", Value(il_check_qty.toString(2)));
         } else {

@@ -142,21 +142,9 @@ int ic_w_check_form::wf_notcheck_item() {
         is_itemname = item.item_name;
         is_itemunit = item.unit_no;
         is_itemsize = item.item_size;
-        lines.setItem(r, "item_no", Value(item.item_no));
-        lines.setItem(r, "item_subno", Value(item.item_subno));
-        lines.setItem(r, "item_name", Value(item.item_name));
-        lines.setItem(r, "unit_no", Value(item.unit_no));
-        lines.setItem(r, "item_size", Value(item.item_size));
+        fillCountLine(lines, r, item);
+        // The pass's own stock list holds the book stock it counted from.
         lines.setItem(r, "stock_qty", bookStock);
-        lines.setItem(r, "out_price1", Value(item.base_price));
-        lines.setItem(r, "out_price2", Value(item.sale_price));
-        lines.setItem(r, "sale_price", Value(item.sale_price));
-        lines.setItem(r, "in_price", Value(item.base_price));
-        lines.setItem(r, "item_subname", Value(item.item_subname));
-        lines.setItem(r, "product_area", Value(item.product_area));
-        lines.setItem(r, "item_other1", Value(item.other1));
-        lines.setItem(r, "item_other2", Value(item.other2));
-        lines.setItem(r, "item_other3", Value(item.other3));
     }
     return 1;
 }

@@ -13,7 +13,16 @@ using host::dataview::LineKind;
 void ReportModel::setReport(host::dataview::ReportLayout layout) {
     beginResetModel();
     layout_ = std::move(layout);
+    cachedIndex_ = SIZE_MAX;
     endResetModel();
+}
+
+const host::dataview::ReportLine& ReportModel::lineAt(size_t index) const {
+    if (index != cachedIndex_) {
+        cached_ = layout_.lines[index];
+        cachedIndex_ = index;
+    }
+    return cached_;
 }
 
 int ReportModel::headingRows() const {
@@ -50,7 +59,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     }
-    const auto& line = layout_.lines[static_cast<size_t>(row - headingRows())];
+    if (static_cast<size_t>(row - headingRows()) >= layout_.lines.size()) return {};
+    const auto& line = lineAt(static_cast<size_t>(row - headingRows()));
     if (col >= line.cells.size()) return {};
     switch (role) {
         case Qt::DisplayRole: return toQ(line.cells[col].shown());

@@ -1,17 +1,19 @@
 #pragma once
 // ReportModel: a report layout as a table model. A single heading row is the
 // table's header; several (the column group titles of a cross table above
-// the labels) come first as rows of their own; group and total lines are bold on a tinted background;
-// suppressed repeats are blank; numbers align right.
+// the labels) come first as rows of their own; group and total lines are bold on a tinted
+// background; suppressed repeats are blank; numbers align right.
 
 #include <QAbstractTableModel>
+
+#include <cstdint>
 
 #include "host/dataview/report_layout.h"
 
 namespace gui {
 
 class ReportModel : public QAbstractTableModel {
-public:
+  public:
     explicit ReportModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void setReport(host::dataview::ReportLayout layout);
@@ -24,8 +26,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
+    // The line last asked for: a view asks for every cell and role of a line
+    // in turn, and a detail line is made from the grid each time it is read.
+    const host::dataview::ReportLine& lineAt(size_t index) const;
+
     host::dataview::ReportLayout layout_;
+    mutable size_t cachedIndex_ = SIZE_MAX;
+    mutable host::dataview::ReportLine cached_;
 };
 
 }  // namespace gui

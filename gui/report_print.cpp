@@ -124,7 +124,8 @@ int printReport(const host::dataview::ResultGrid& grid, QPrinter& printer) {
         -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     PagePainter out(painter, page);
     host::dataview::LayoutOptions options;
-    const ReportLayout probe = host::dataview::buildReportLayout(grid);
+    options.readDetailsFromGrid = true;  // the grid outlives the print run
+    const ReportLayout probe = host::dataview::buildReportLayout(grid, options);
     options.linesPerPage = out.bodyLines(static_cast<int>(probe.headings.size()));
     options.countAllLines = true;
     const ReportLayout layout = host::dataview::buildReportLayout(grid, options);

@@ -114,7 +114,9 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
     buildArguments();
 }
 
-ReportScreen::~ReportScreen() = default;
+ReportScreen::~ReportScreen() {
+    if (model_) model_->setReport({});  // before grid_, which its lines read, goes
+}
 
 bool ReportScreen::selectReport(const std::string& name) {
     int at = reports_->findData(toQ(name));
@@ -196,6 +198,7 @@ bool ReportScreen::retrieve(QString* error) {
         status_->setText(toQ(problem));
         return false;
     }
+    model_->setReport({});  // the shown lines are read from the grid being replaced
     grid_ = std::move(grid);
     showLayout();
     return true;
@@ -203,7 +206,10 @@ bool ReportScreen::retrieve(QString* error) {
 
 void ReportScreen::showLayout() {
     view_->clearSpans();
-    model_->setReport(host::dataview::buildReportLayout(*grid_));
+    // Detail lines are made from grid_ as they are shown, not copied up front.
+    host::dataview::LayoutOptions options;
+    options.readDetailsFromGrid = true;
+    model_->setReport(host::dataview::buildReportLayout(*grid_, options));
     const auto& layout = model_->report();
     view_->horizontalHeader()->setVisible(model_->headingRows() == 0);
     for (int r = 0; r < model_->headingRows(); ++r) {

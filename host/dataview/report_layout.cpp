@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "host/dataview/crosstab.h"
 #include "host/dataview/result_grid.h"
@@ -10,6 +11,78 @@
 #include "host/expr/text.h"
 
 namespace host::dataview {
+
+// Makes the detail line of a grid row: the shown columns' values and texts,
+// with a repeated text suppressed against the row before.
+class DetailSource {
+public:
+    DetailSource(const ResultGrid& grid, std::vector<int> indexes, std::vector<bool> suppress)
+        : grid_(grid), indexes_(std::move(indexes)), suppress_(std::move(suppress)) {}
+
+    ReportLine make(long row, int page, bool fresh) const {
+        ReportLine line;
+        line.kind = LineKind::Detail;
+        line.row = row;
+        line.page = page;
+        line.cells.resize(indexes_.size());
+        for (size_t i = 0; i < indexes_.size(); ++i) {
+            ReportCell& cell = line.cells[i];
+            cell.value = grid_.getItem(row, indexes_[i]);
+            cell.text = grid_.getItemDisplay(row, indexes_[i]);
+            if (suppress_[i] && !fresh && row > 1 && grid_.getItemDisplay(row - 1, indexes_[i]) == cell.text)
+                cell.suppressed = true;
+        }
+        return line;
+    }
+
+private:
+    const ResultGrid& grid_;
+    std::vector<int> indexes_;
+    std::vector<bool> suppress_;  // suppress repeats of this column
+};
+
+ReportLines::ReportLines() = default;
+ReportLines::~ReportLines() = default;
+ReportLines::ReportLines(ReportLines&&) noexcept = default;
+ReportLines& ReportLines::operator=(ReportLines&&) noexcept = default;
+ReportLines::ReportLines(const ReportLines&) = default;
+ReportLines& ReportLines::operator=(const ReportLines&) = default;
+
+ReportLine ReportLines::operator[](size_t i) const {
+    const Entry& e = entries_[i];
+    if (e.stored < kFreshDetail) return stored_[e.stored];
+    return source_->make(e.row, e.page, e.stored == kFreshDetail);
+}
+
+LineKind ReportLines::kind(size_t i) const {
+    const Entry& e = entries_[i];
+    return e.stored < kFreshDetail ? stored_[e.stored].kind : LineKind::Detail;
+}
+
+void ReportLines::push_back(ReportLine line) {
+    entries_.push_back({static_cast<uint32_t>(line.row), line.page, static_cast<uint32_t>(stored_.size())});
+    stored_.push_back(std::move(line));
+}
+
+void ReportLines::pushDetail(long row, int page, bool fresh) {
+    entries_.push_back({static_cast<uint32_t>(row), page, fresh ? kFreshDetail : kDetail});
+}
+
+void ReportLines::setDetailSource(std::shared_ptr<const DetailSource> source) { source_ = std::move(source); }
+
+ReportLine& ReportLines::stored(size_t i) {
+    if (entries_.at(i).stored >= kFreshDetail) throw std::logic_error("a detail line made from the grid is not stored");
+    return stored_[entries_[i].stored];
+}
+
+size_t ReportLines::memoryBytes() const {
+    size_t bytes = entries_.capacity() * sizeof(Entry) + stored_.capacity() * sizeof(ReportLine);
+    for (const auto& l : stored_) {
+        bytes += l.cells.capacity() * sizeof(ReportCell);
+        for (const auto& c : l.cells) bytes += c.text.capacity() > 15 ? c.text.capacity() : 0;
+    }
+    return bytes;
+}
 
 namespace {
 
@@ -56,6 +129,9 @@ public:
         const long n = grid_.rowCount();
         const int levels = static_cast<int>(def_.groups.size());
         paged_ = options_.linesPerPage > 0;
+        if (options_.readDetailsFromGrid)
+            layout_.lines.setDetailSource(std::make_shared<DetailSource>(
+                grid_, indexes_, options_.suppressRepeats ? suppress_ : std::vector<bool>(suppress_.size(), false)));
         if (paged_) startPage();
         for (long r = 1; r <= n; ++r) {
             for (int level = 1; level <= levels; ++level) {
@@ -79,6 +155,7 @@ public:
         }
         if (paged_) endPage();
         layout_.pages = page_;
+        layout_.lines.shrinkToFit();
         return std::move(layout_);
     }
 
@@ -228,6 +305,16 @@ private:
 
     void detailLine(long row) {
         makeRoom(true);  // a new page shows its first values again
+        if (options_.readDetailsFromGrid) {
+            if (paged_) {
+                if (pageFirst_ == 0) pageFirst_ = row;
+                pageLast_ = row;
+            }
+            ++lineCount_;
+            layout_.lines.pushDetail(row, page_, fresh_);
+            fresh_ = false;
+            return;
+        }
         ReportLine line = emptyLine(LineKind::Detail, 0, row);
         for (size_t i = 0; i < indexes_.size(); ++i) {
             ReportCell& cell = line.cells[i];
@@ -259,7 +346,10 @@ private:
         layout_.lines.push_back(std::move(line));
     }
 
-    void resetSuppression() { previous_.assign(previous_.size(), std::nullopt); }
+    void resetSuppression() {
+        previous_.assign(previous_.size(), std::nullopt);
+        fresh_ = true;
+    }
 
     void startPage() {
         lineCount_ = 0;
@@ -292,6 +382,7 @@ private:
     std::vector<std::vector<Placed>> headers_, trailers_;
     std::vector<Placed> summary_, footer_;
     bool paged_ = false;
+    bool fresh_ = true;  // no detail line since the last reset of suppression
     int page_ = 1;
     long lineCount_ = 0;
     long pageFirst_ = 0, pageLast_ = -1;
@@ -306,8 +397,8 @@ const std::string& ReportCell::shown() const {
 
 long ReportLayout::detailCount() const {
     long n = 0;
-    for (const auto& l : lines)
-        if (l.kind == LineKind::Detail) ++n;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines.kind(i) == LineKind::Detail) ++n;
     return n;
 }
 

@@ -8,7 +8,14 @@
 //
 // Every cell keeps its exact value next to the text shown, so exports write
 // the values and screens the texts.
+//
+// A layout can hold its detail lines as grid rows only (LayoutOptions::
+// readDetailsFromGrid): each is then made from the grid when it is read, so a
+// report of a million lines costs a few bytes a line beyond the grid itself.
 
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +37,9 @@ struct ReportCell {
 
 // A shown column of the report.
 struct ReportColumn {
-    std::string name;     // the grid column, computed field or cross table value
-    std::string label;    // heading text
-    std::string format;   // display format ("[general]", "#,##0.00", "yyyy-mm-dd")
+    std::string name;    // the grid column, computed field or cross table value
+    std::string label;   // heading text
+    std::string format;  // display format ("[general]", "#,##0.00", "yyyy-mm-dd")
     bool numeric = false;
 };
 
@@ -44,10 +51,81 @@ struct HeadingCell {
 
 struct ReportLine {
     LineKind kind = LineKind::Detail;
-    int level = 0;   // group level (1 = outermost) of group lines
-    long row = 0;    // grid row of a detail line (a group's first / last row for group lines)
-    int page = 1;    // page number, from 1
+    int level = 0;  // group level (1 = outermost) of group lines
+    long row = 0;   // grid row of a detail line (a group's first / last row for group lines)
+    int page = 1;   // page number, from 1
     std::vector<ReportCell> cells;  // one per column
+};
+
+class DetailSource;
+
+// The lines of a layout, in order. A line is handed out by value: either a copy
+// of a stored line or a detail line made from its grid row when read.
+class ReportLines {
+  public:
+    ReportLines();
+    ~ReportLines();
+    ReportLines(ReportLines&&) noexcept;
+    ReportLines& operator=(ReportLines&&) noexcept;
+    ReportLines(const ReportLines&);
+    ReportLines& operator=(const ReportLines&);
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    ReportLine operator[](size_t i) const;
+    ReportLine front() const { return (*this)[0]; }
+    ReportLine back() const { return (*this)[entries_.size() - 1]; }
+    // What a line is, without making it.
+    LineKind kind(size_t i) const;
+    int page(size_t i) const { return entries_[i].page; }
+    long row(size_t i) const { return entries_[i].row; }
+
+    class const_iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ReportLine;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = ReportLine;
+        const_iterator(const ReportLines* lines, size_t at) : lines_(lines), at_(at) {}
+        ReportLine operator*() const { return (*lines_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+        bool operator!=(const const_iterator& o) const { return at_ != o.at_; }
+
+      private:
+        const ReportLines* lines_;
+        size_t at_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, entries_.size()}; }
+
+    // A line kept as it is.
+    void push_back(ReportLine line);
+    // A detail line of grid row `row`, made when read; `fresh` when no repeat
+    // is suppressed against the row before (first line of a group or page).
+    void pushDetail(long row, int page, bool fresh);
+    void setDetailSource(std::shared_ptr<const DetailSource> source);
+    void shrinkToFit() { entries_.shrink_to_fit(); }
+    // The stored line `i` (a line added by push_back), to change it in place.
+    ReportLine& stored(size_t i);
+    size_t memoryBytes() const;
+
+  private:
+    // 12 bytes a line: a detail line read from the grid costs no more.
+    static constexpr uint32_t kDetail = UINT32_MAX;           // a detail line made when read
+    static constexpr uint32_t kFreshDetail = UINT32_MAX - 1;  // the same, suppressing no repeat
+    struct Entry {
+        uint32_t row = 0;
+        int32_t page = 1;
+        uint32_t stored = kDetail;  // index into stored_, or kDetail / kFreshDetail
+    };
+    std::vector<Entry> entries_;
+    std::vector<ReportLine> stored_;
+    std::shared_ptr<const DetailSource> source_;
 };
 
 struct ReportLayout {
@@ -55,7 +133,7 @@ struct ReportLayout {
     std::vector<ReportColumn> columns;
     // Heading rows from top to bottom; the last one holds the column labels.
     std::vector<std::vector<HeadingCell>> headings;
-    std::vector<ReportLine> lines;
+    ReportLines lines;
     int pages = 1;
 
     long detailCount() const;
@@ -69,6 +147,10 @@ struct LayoutOptions {
     bool countAllLines = false;
     // false: repeated values are kept (exports).
     bool suppressRepeats = true;
+    // true: detail lines are made from the grid when they are read, instead of
+    // being copied into the layout. The grid must then outlive the layout and
+    // stay as it is while the layout is used (a report screen, a print run).
+    bool readDetailsFromGrid = false;
 };
 
 // The layout of the grid's primary rows. Drop-down columns show their child's

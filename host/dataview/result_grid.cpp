@@ -579,8 +579,11 @@ Value ResultGrid::displayValue(int index, long row) const {
 }
 
 std::string ResultGrid::getItemDisplay(long row, std::string_view col) const {
-    int index = columnIndex(col);
-    if (index < 0) return std::string();
+    return getItemDisplay(row, columnIndex(col));
+}
+
+std::string ResultGrid::getItemDisplay(long row, int index) const {
+    if (!def_ || index < 0 || index >= columnCount() + static_cast<int>(def_->computed.size())) return std::string();
     Value v = getItem(row, index);
     if (index < columnCount()) {
         const EditStyle& e = def_->columns[index].edit;
@@ -604,12 +607,15 @@ std::string ResultGrid::getItemDisplay(long row, std::string_view col) const {
             return text;
         }
     }
-    return getItemFormatted(row, col);
+    return getItemFormatted(row, index);
 }
 
 std::string ResultGrid::getItemFormatted(long row, std::string_view col) const {
-    int index = columnIndex(col);
-    if (index < 0) return std::string();
+    return getItemFormatted(row, columnIndex(col));
+}
+
+std::string ResultGrid::getItemFormatted(long row, int index) const {
+    if (!def_ || index < 0 || index >= columnCount() + static_cast<int>(def_->computed.size())) return std::string();
     Value v = getItem(row, index);
     int n = columnCount();
     std::string format = index < n ? def_->columns[index].format : def_->computed[index - n].format;

@@ -121,7 +121,9 @@ public:
 
     // Shown text: code-table / drop-down display value, else the formatted value.
     std::string getItemDisplay(long row, std::string_view col) const;
+    std::string getItemDisplay(long row, int index) const;
     std::string getItemFormatted(long row, std::string_view col) const;
+    std::string getItemFormatted(long row, int index) const;
 
     // --- find, filter, sort ----------------------------------------------
     // First row in [from, to] (backwards when to < from) where the expression

@@ -174,7 +174,7 @@ TEST_F(ReportExport, CsvInGbkReadsBackAsTheSameTextAndRefusesWhatGbkLacks) {
     EXPECT_EQ(back, *plain);
 
     // A name GBK cannot hold fails with a message, nothing half-written.
-    report.lines[0].cells[0].text = "한국";
+    report.lines.stored(0).cells[0].text = "한국";
     error.clear();
     EXPECT_FALSE(host::dataview::reportCsv(report, gbk, &error));
     EXPECT_NE(error.find("한"), std::string::npos) << error;

@@ -6,6 +6,9 @@
 
 #include "host/dataview/crosstab.h"
 #include "host/dataview/definition_loader.h"
+#include "host/dataview/report_export.h"
+#include "host/db/transaction.h"
+#include "host/value/decimal.h"
 #include "tests/host/dataview/report_fixture.h"
 
 namespace {
@@ -290,6 +293,104 @@ TEST_F(FlowReports, AGroupWithNewPageStartsOneAndUnpagedLayoutsHaveNoPageLines) 
     options = {};
     options.suppressRepeats = false;
     EXPECT_EQ(render(buildReportLayout(*grid, options))[1], "D|0001|6902|20");
+}
+
+// Detail lines read from the grid when shown give exactly the lines that
+// copying them up front gives: suppressed repeats, groups, pages and page sums.
+TEST_F(FlowReports, LinesReadFromTheGridEqualCopiedLines) {
+    struct Case {
+        bool newPage;
+        long linesPerPage;
+        bool countAllLines;
+        bool suppressRepeats;
+    };
+    const Case cases[] = {
+        {false, 0, false, true}, {false, 4, false, true}, {false, 4, true, true}, {true, 100, false, true},
+        {true, 3, true, true},   {false, 0, false, false}, {true, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        auto grid = pagedGrid(*tx, c.newPage);
+        ASSERT_TRUE(grid);
+        LayoutOptions copied;
+        copied.linesPerPage = c.linesPerPage;
+        copied.countAllLines = c.countAllLines;
+        copied.suppressRepeats = c.suppressRepeats;
+        LayoutOptions read = copied;
+        read.readDetailsFromGrid = true;
+        auto a = buildReportLayout(*grid, copied);
+        auto b = buildReportLayout(*grid, read);
+        EXPECT_EQ(render(b), render(a)) << c.newPage << "/" << c.linesPerPage << "/" << c.countAllLines;
+        EXPECT_EQ(b.pages, a.pages);
+        ASSERT_EQ(b.lines.size(), a.lines.size());
+        for (size_t i = 0; i < a.lines.size(); ++i) {
+            EXPECT_EQ(b.lines.kind(i), a.lines[i].kind);
+            EXPECT_EQ(b.lines[i].page, a.lines[i].page);
+            EXPECT_EQ(b.lines[i].row, a.lines[i].row);
+        }
+    }
+}
+
+// A grouped report of 100,000 lines read from its grid: every line reaches the
+// export, the totals hold, and the layout adds a small fraction to the grid's
+// own memory.
+TEST(ReportLines, AHundredThousandLinesExportWhole) {
+    std::string error;
+    auto tx = host::db::Transaction::open(":memory:", &error);
+    ASSERT_TRUE(tx) << error;
+    ASSERT_EQ(tx->executeScript(R"SQL(
+        CREATE TABLE t (branch_no TEXT, item_no TEXT, qty NUMERIC);
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+        INSERT INTO t SELECT printf('%04d', i % 7), printf('I%06d', i), (i % 13) + 0.25 FROM n;
+    )SQL"),
+              0)
+        << tx->sqlerrtext();
+    if (tx->inTransaction()) {
+        ASSERT_EQ(tx->commit(), 0);
+    }
+    auto def = host::dataview::loadDefinitionText(R"Y(
+name: t_big
+sql: SELECT branch_no, item_no, qty FROM t ORDER BY branch_no, item_no
+columns:
+  - {name: branch_no, type: char(6), label: 仓库, suppress: true}
+  - {name: item_no, type: char(13), label: 商品}
+  - {name: qty, type: decimal(4), label: 数量}
+computed:
+  - {name: c_group_qty, expression: "sum(qty for group 1)", band: "group:1"}
+totals:
+  - {name: c_total_qty, expression: "sum(qty for all)"}
+groups:
+  - {by: [branch_no], trailer: [c_group_qty]}
+)Y",
+                                                  "t_big.yaml", &error);
+    ASSERT_TRUE(def) << error;
+    ResultGrid grid(def);
+    grid.setTransaction(tx.get());
+    ASSERT_EQ(grid.retrieve(), 100000) << grid.lastError();
+    LayoutOptions options;
+    options.readDetailsFromGrid = true;
+    auto layout = buildReportLayout(grid, options);
+    EXPECT_EQ(layout.detailCount(), 100000);
+    EXPECT_EQ(layout.lines.size(), 100000u + 7u + 1u);  // details, seven group trailers, the summary
+    // A line read from the grid costs an index entry; a copied line costs its cells.
+    EXPECT_LE(layout.lines.memoryBytes(), 16 * layout.lines.size());
+    EXPECT_GT(buildReportLayout(grid).lines.memoryBytes(), 10 * layout.lines.memoryBytes());
+
+    auto csv = host::dataview::reportCsv(layout, {}, &error);
+    ASSERT_TRUE(csv) << error;
+    size_t rows = 0, details = 0;
+    for (size_t at = 0; at < csv->size();) {
+        size_t end = csv->find('\n', at);
+        if (end == std::string::npos) end = csv->size();
+        if (csv->compare(at, 1, "I") == 0 || csv->find(",I", at) < end) ++details;
+        ++rows;
+        at = end + 1;
+    }
+    EXPECT_EQ(rows, 1 + layout.lines.size());
+    EXPECT_EQ(details, 100000u);
+    // Sum of (i % 13) + 0.25 over i = 1..100000.
+    long whole = 0;
+    for (long i = 1; i <= 100000; ++i) whole += i % 13;
+    EXPECT_EQ(layout.lines.back().cells[2].value.toDecimal(), host::Decimal(whole + 25000));
 }
 
 TEST(ReportKeys, LoaderChecksTheReportKeys) {

@@ -25,9 +25,6 @@ Num divide(const Num& a, const Num& b) {
 bool isZero(const Num& v) {
     return v && v->isZero();
 }
-bool positive(const Num& v) {
-    return v && v->sign() > 0;
-}
 bool negative(const Num& v) {
     return v && v->sign() < 0;
 }
@@ -52,8 +49,9 @@ class Progress {
     long shown_ = -1;
 };
 
+// The database's own text: the dialog's failure branch puts it in its message.
 std::string lookupFailed(host::db::Transaction& tx) {
-    return "数据处理失败！\r\n\n错误信息:" + tx.sqlerrtext();
+    return tx.sqlerrtext();
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ TEST_F(SaveTest, DailySaveReplacesTheStoredRowsOfItsRangeOnly) {
     EXPECT_FALSE(tx->inTransaction());
     EXPECT_EQ(rows("SELECT item_no, oper_date, in_qty, in_amt, flag, other3, start_date, end_date "
                    "FROM ic_t_jxc_daysum ORDER BY oper_date, item_no"),
-              "KEEP|2024-02-29|7|0|0||||\n"
+              "KEEP|2024-02-29|7|0|0|||\n"
               "6901|2024-03-01|2|3.3334|0||2024-03-01|2024-03-02\n"
-              "KEEP|2024-03-03|7|0|0||||\n");
+              "KEEP|2024-03-03|7|0|0|||\n");
 }
 
 TEST_F(SaveTest, AFailedSaveKeepsTheOldRowsAndTheNewRowsInTheBuffer) {

@@ -42,25 +42,25 @@ st_w_stat_jxc_daysum::st_w_stat_jxc_daysum(host::ui::Context& context)
     dw_deploy_ = &addHiddenGrid("dw_deploy", "st_d_jxc_settle_deploy");
     dw_jxc_ = &addHiddenGrid("dw_jxc", "st_d_jxc_settle_jxcdaysum");
 
-    // Layout units of the dialog's design, a quarter of them in pixels.
-    gb_1.setGeometry({10, 13, 268, 90});
-    st_from.setGeometry({27, 38, 100, 20});
-    em_from.setGeometry({136, 36, 134, 21});
-    st_this.setGeometry({27, 72, 100, 20});
-    em_to.setGeometry({136, 70, 134, 21});
-    gb_2.setGeometry({12, 114, 268, 144});
-    cbx_pos.setGeometry({30, 131, 200, 20});
-    opt_.rb_cost->setGeometry({30, 153, 240, 20});
-    opt_.rb_item->setGeometry({30, 175, 240, 20});
-    opt_.cbx_in_tax->setGeometry({30, 197, 120, 20});
-    opt_.st_tax->setGeometry({30, 224, 70, 20});
-    opt_.em_intax->setGeometry({100, 222, 50, 21});
-    opt_.st_1->setGeometry({160, 224, 70, 20});
-    opt_.em_saletax->setGeometry({225, 222, 50, 21});
-    uo_1.setGeometry({308, 20, 180, 100});
-    cb_stat.setGeometry({294, 120, 96, 26});
-    cb_cancel.setGeometry({294, 152, 96, 26});
-    cb_reset.setGeometry({294, 545, 96, 26});
+    // Rows of the layout: the range, the options, the calendar.
+    gb_1.setGeometry({10, 10, 380, 16});
+    st_from.setGeometry({20, 30, 100, 22});
+    em_from.setGeometry({120, 30, 134, 22});
+    cb_stat.setGeometry({300, 30, 96, 22});
+    st_this.setGeometry({20, 60, 100, 22});
+    em_to.setGeometry({120, 60, 134, 22});
+    cb_cancel.setGeometry({300, 60, 96, 22});
+    gb_2.setGeometry({10, 90, 380, 60});
+    cbx_pos.setGeometry({20, 160, 200, 22});
+    opt_.rb_cost->setGeometry({20, 100, 240, 20});
+    opt_.rb_item->setGeometry({20, 122, 240, 20});
+    opt_.cbx_in_tax->setGeometry({220, 160, 120, 22});
+    opt_.st_tax->setGeometry({20, 190, 70, 22});
+    opt_.em_intax->setGeometry({90, 190, 50, 22});
+    opt_.st_1->setGeometry({160, 190, 70, 22});
+    opt_.em_saletax->setGeometry({230, 190, 50, 22});
+    uo_1.setGeometry({20, 220, 200, 120});
+    cb_reset.setGeometry({300, 545, 96, 22});
     st_from.setEnabled(false);
     st_this.setEnabled(false);
     em_from.setSpin(true);

@@ -57,6 +57,13 @@ class SettlementScreens : public ::testing::Test {
         fs::remove_all(dir_);
     }
 
+    // The demo's last day of movements.
+    std::string lastDay() {
+        return session_->sqlca()
+            .selectValue("SELECT max(substr(oper_date, 1, 10)) FROM ic_t_flow")
+            .toString();
+    }
+
     bool saidSaved() const {
         for (const auto& box : ui_.messageBoxes())
             if (box.shape.text == "保存成功！处理完毕！") return true;
@@ -87,6 +94,9 @@ TEST_F(SettlementScreens, DailyRunInTheFrame) {
     auto* w = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(
         frame.openWindow("st_w_stat_jxc_daysum", "", &error));
     ASSERT_NE(w, nullptr) << error.toStdString();
+    const std::string last = lastDay();
+    w->em_from.setText(last.substr(0, 8) + "01");
+    w->em_to.setText(last);
     w->cb_stat.click();
     EXPECT_TRUE(saidSaved());
     EXPECT_FALSE(w->cb_stat.enabled());
@@ -104,12 +114,17 @@ TEST_F(SettlementScreens, PeriodRunInTheFrame) {
     auto* w = dynamic_cast<settlement::st_w_stat_jxc_form*>(
         frame.openWindow("st_w_stat_jxc_form", "", &error));
     ASSERT_NE(w, nullptr) << error.toStdString();
-    w->ddlb_year.choose(1);
-    // The whole month up to today.
-    w->em_from.setText(w->em_to.text().substr(0, 8) + "01");
+    // The month of the demo's last movements, from its first day.
+    const std::string last = lastDay();
+    w->ddlb_year.type(last.substr(0, 4) + last.substr(5, 2));
+    w->em_from.setText(last.substr(0, 8) + "01");
+    w->em_to.setText(last);
     w->cb_stat.click();
     EXPECT_TRUE(saidSaved());
     EXPECT_FALSE(w->cb_stat.enabled());
+    EXPECT_GT(
+        session_->sqlca().selectValue("SELECT count(*) FROM ic_t_total_inout_info").toString(),
+        "0");
     save(frame, "settlement_period.png");
     session_->frame().closeAll();
 }

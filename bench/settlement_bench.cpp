@@ -85,7 +85,7 @@ Data& data(long rows) {
     const char* letters[][2] = {{"A", "+"}, {"A", "+"}, {"F", "-"}, {"E", "+"}, {"O", "+"},
                                 {"O", "-"}, {"I", "-"}, {"I", "-"}, {"I", "-"}, {"D", "+"},
                                 {"K", "-"}, {"J", "-"}, {"G", "-"}, {"G", "+"}, {"P", "+"}};
-    char branch[8], item[16], when[24];
+    char branch[16], item[32], when[64];
     for (long i = 0; i < rows; ++i) {
         const auto& l = letters[rng() % 15];
         std::snprintf(branch, sizeof branch, "%06d", 1 + static_cast<int>(rng() % kBranches));
@@ -215,7 +215,7 @@ void BM_PeriodRun(benchmark::State& state) {
 void BM_DailyRun(benchmark::State& state) {
     Data& d = data(1000000);
     QuietHost host;
-    char last[16];
+    char last[32];
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
     size_t result = 0;
     for (auto _ : state) {

@@ -4,6 +4,8 @@
 #include "host/app/item_input_form.h"
 #include "host/ui/window_registry.h"
 #include "replenishment/ic_w_stock_target_form.h"
+#include "settlement/st_w_stat_jxc_daysum.h"
+#include "settlement/st_w_stat_jxc_form.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
 
@@ -15,6 +17,8 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<documents::ic_w_sheet_parent_form>(documents::ic_w_sheet_parent_form::kClassName);
     registry.add<stockcheck::ic_w_check_form>(stockcheck::ic_w_check_form::kClassName);
     registry.add<stockcheck::ic_w_check_inputqty>(stockcheck::ic_w_check_inputqty::kClassName);
+    registry.add<settlement::st_w_stat_jxc_daysum>(settlement::st_w_stat_jxc_daysum::kClassName);
+    registry.add<settlement::st_w_stat_jxc_form>(settlement::st_w_stat_jxc_form::kClassName);
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
     registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
@@ -32,6 +36,8 @@ std::vector<WindowMenuEntry> windowMenu() {
         {"库存单据", "其他单", "ic_w_sheet_parent_form", "/OO"},
         {"库存单据", "调拨单", "ic_w_sheet_parent_form", "/IO"},
         {"智能补货", "库存指标设置", "ic_w_stock_target_form", ""},
+        {"综合结算", "综合数据日结", "st_w_stat_jxc_daysum", ""},
+        {"综合结算", "综合数据月结", "st_w_stat_jxc_form", ""},
     };
 }
 

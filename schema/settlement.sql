@@ -132,3 +132,8 @@ CREATE TABLE IF NOT EXISTS ic_t_fifo (
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_fifo_issue_sup ON ic_t_fifo (issue_date, sup_no);
 CREATE INDEX IF NOT EXISTS ix_ic_t_fifo_end ON ic_t_fifo (end_date);
+
+-- The settlement passes read the stock flow by movement letter and date
+-- range, the period settlement reads a period's stored rows by its code.
+CREATE INDEX IF NOT EXISTS ix_ic_t_flow_trans_date ON ic_t_flow (trans_no, oper_date);
+CREATE INDEX IF NOT EXISTS ix_ic_t_total_inout_info_date ON ic_t_total_inout_info (oper_date);

@@ -11,6 +11,7 @@
 #include "host/ui/frame.h"
 #include "host/ui/ini_file.h"
 #include "host/ui/window_registry.h"
+#include "schema/procedures.h"
 #include "schema/schema.h"
 
 namespace host::app {
@@ -40,6 +41,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
         if (error) *error = "无法建立数据库结构：" + s->tx_->sqlerrtext();
         return nullptr;
     }
+    schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
     if (ini.empty()) ini = (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
     s->ini_ = std::make_unique<ui::IniFile>(ini);

@@ -1,0 +1,27 @@
+#pragma once
+// The database's stored procedures, registered by name on a connection:
+//
+//   POS_PR_DAYSUM            the point-of-sale day-end: rebuilds pos_t_daysum
+//                            from pos_t_saleflow for every day that has sale
+//                            lines (sales, returns "B", giveaways)
+//   ic_pr_jxc_daysum 'from', 'to'
+//                            after a daily settlement of the days from..to
+//                            ("yyyy-mm-dd"): the average selling price
+//                            out_price of those day rows
+//
+// They write inside the caller's unit of work and leave the commit or the
+// rollback to it; a failure is status -1 with the database's code and text.
+
+namespace host::db {
+class Transaction;
+}
+
+namespace schema {
+
+void registerProcedures(host::db::Transaction& tx);
+
+// The procedures' bodies, also callable directly.
+int posDaySum(host::db::Transaction& tx);
+int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last);
+
+}  // namespace schema

@@ -1,0 +1,158 @@
+#include "settlement/check_flow_itemno.h"
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "host/db/transaction.h"
+#include "host/ui/context.h"
+#include "host/ui/window.h"
+#include "host/value/ascii.h"
+
+namespace settlement {
+
+namespace {
+
+struct Change {
+    std::vector<host::Value> key;  // the row's key as read (old code included)
+    std::string newCode;
+};
+
+// The master codes: exact ones, and for each upper-cased code the first
+// master code in ascending order.
+struct Master {
+    std::set<std::string, std::less<>> exact;
+    std::unordered_map<std::string, std::string> byUpper;
+};
+
+// The code a row's code becomes; empty when it stays.
+std::string repaired(const Master& m, const std::string& code) {
+    if (code.empty() || m.exact.count(code)) return {};
+    auto it = m.byUpper.find(host::asciiUpper(code));
+    return it == m.byUpper.end() ? std::string() : it->second;
+}
+
+// Writes the changes of one table in one transaction: 1 committed, 0 nothing
+// to write, -1 failed (told to the operator, rolled back).
+int save(host::ui::Window& owner, host::db::Transaction& tx, const char* update,
+         const std::vector<Change>& changes, const std::vector<const char*>& keyNames) {
+    if (changes.empty()) return 0;
+    auto fail = [&] {
+        const std::string text = "保存错误！\r\n\n代码：" + std::to_string(tx.sqldbcode()) +
+                                 "\r\n错误信息：" + tx.sqlerrtext();
+        tx.rollback();
+        owner.messageBox(text, host::ui::Icon::StopSign);
+        return -1;
+    };
+    if (!tx.inTransaction() && tx.begin() != 0) return fail();
+    for (const Change& c : changes) {
+        host::db::Params p{{"new_code", host::Value(c.newCode)}};
+        for (size_t i = 0; i < keyNames.size(); ++i) p.emplace_back(keyNames[i], c.key[i]);
+        if (tx.execute(update, p) == -1) return fail();
+    }
+    if (tx.commit() != 0) return fail();
+    return 1;
+}
+
+}  // namespace
+
+void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from,
+                         const host::DateTime& adt_to) {
+    host::db::Transaction& tx = owner.context().sqlca();
+    host::ui::UiPort* ui = owner.context().hasUi() ? &owner.context().ui() : nullptr;
+    if (ui) ui->setHourglass(true);
+    struct Busy {
+        host::ui::UiPort* ui;
+        ~Busy() {
+            if (ui) ui->setHourglass(false);
+        }
+    } busy{ui};
+
+    Master master;
+    {
+        auto cursor = tx.declare("SELECT item_no FROM bi_t_item_info ORDER BY item_no");
+        if (cursor.open() != 0) return;
+        std::vector<host::Value> v;
+        while (cursor.fetch(v) == 0) {
+            if (v[0].isNull()) continue;
+            const std::string code = v[0].toString();
+            master.exact.insert(code);
+            master.byUpper.try_emplace(host::asciiUpper(code), code);
+        }
+        cursor.close();
+    }
+    if (master.exact.empty()) return;
+
+    // Day sums: key (warehouse, item, day).
+    {
+        std::vector<Change> changes;
+        auto cursor = tx.declare(
+            "SELECT item_no, oper_date, branch_no FROM pos_t_daysum WHERE oper_date >= :f AND "
+            "oper_date <= :t");
+        if (cursor.open({{"f", host::Value(adt_from.date.toDayKey())},
+                         {"t", host::Value(adt_to.date.toDayKey())}}) == 0) {
+            std::vector<host::Value> v;
+            while (cursor.fetch(v) == 0) {
+                const std::string code = v[0].isNull() ? "" : v[0].toString();
+                const std::string fixed = repaired(master, code);
+                if (!fixed.empty()) changes.push_back({v, fixed});
+            }
+            cursor.close();
+        }
+        // The keys the table would hold: a repaired row must not meet a row
+        // already there (in or outside the range) nor another repaired row.
+        std::vector<std::string> conflicts;
+        std::set<std::tuple<std::string, std::string, std::string>> taken;
+        for (const Change& c : changes) {
+            const std::string day = c.key[1].toString(), branch = c.key[2].toString();
+            host::Value there = tx.selectValue(
+                "SELECT 1 FROM pos_t_daysum WHERE branch_no = :b AND item_no = :i AND oper_date = "
+                ":d",
+                {{"b", host::Value(branch)},
+                 {"i", host::Value(c.newCode)},
+                 {"d", host::Value(day)}});
+            if (!there.isNull() || !taken.insert({branch, c.newCode, day}).second)
+                conflicts.push_back("仓库 " + branch + " 日期 " + day + "：" + c.key[0].toString() +
+                                    " → " + c.newCode);
+        }
+        if (!conflicts.empty()) {
+            std::string text =
+                "以下POS日结数据改为商品档案中的编码后与已有记录重复，POS日结数据未作修改：";
+            for (const auto& line : conflicts) text += "\r\n" + line;
+            owner.messageBox(text, host::ui::Icon::Exclamation);
+        } else if (save(owner, tx,
+                        "UPDATE pos_t_daysum SET item_no = :new_code "
+                        " WHERE item_no = :item_no AND oper_date = :oper_date AND branch_no = "
+                        ":branch_no",
+                        changes, {"item_no", "oper_date", "branch_no"}) == -1) {
+            return;
+        }
+    }
+
+    // Stock flow: key (serial, item); the serial alone is unique, so no
+    // rewrite can collide.
+    {
+        std::vector<Change> changes;
+        auto cursor = tx.declare(
+            "SELECT sheet_no, item_no FROM ic_t_flow WHERE oper_date BETWEEN :f AND :t ORDER BY "
+            "item_no");
+        if (cursor.open({{"f", host::Value(adt_from)}, {"t", host::Value(adt_to)}}) == 0) {
+            std::vector<host::Value> v;
+            while (cursor.fetch(v) == 0) {
+                const std::string fixed = repaired(master, v[1].isNull() ? "" : v[1].toString());
+                if (!fixed.empty()) changes.push_back({v, fixed});
+            }
+            cursor.close();
+        }
+        if (save(owner, tx,
+                 "UPDATE ic_t_flow SET item_no = :new_code WHERE sheet_no = :sheet_no AND item_no "
+                 "= :item_no",
+                 changes, {"sheet_no", "item_no"}) == -1)
+            return;
+    }
+    owner.messageBox("检查完毕！");
+}
+
+}  // namespace settlement

@@ -1,0 +1,94 @@
+#pragma once
+// The frame every collection pass follows (see engine.h). Internal to the
+// engine's pass files.
+
+#include <string>
+#include <string_view>
+
+#include "host/dataview/definition.h"
+#include "settlement/engine.h"
+#include "settlement/source_rows.h"
+
+namespace settlement {
+
+class PassFrame {
+  public:
+    explicit PassFrame(SettlementEngine& engine) : e_(engine) {}
+    ~PassFrame() {
+        if (busy_) e_.host_.hourglass(false);
+    }
+    PassFrame(const PassFrame&) = delete;
+    PassFrame& operator=(const PassFrame&) = delete;
+
+    // Hourglass on, then the dialog's f_getdate: false when it stopped the pass.
+    bool begin() {
+        e_.host_.hourglass(true);
+        busy_ = true;
+        return e_.host_.f_getdate() >= 0;
+    }
+
+    const SettleRange& range() const { return e_.range_; }
+    Form form() const { return e_.form(); }
+    const std::string& edition() const { return e_.edition_; }
+
+    // Reads the source `view` (its SQL, or `sql` when given) with `params`
+    // and calls perRow(rows) for every row, with progress. 1 done; -1 when the
+    // source could not be read (the operator is told).
+    template <class PerRow>
+    int each(const std::string& view, const host::db::Params& params, PerRow&& perRow,
+             std::string_view sql = {}) {
+        std::string text(sql);
+        if (text.empty()) {
+            auto def = e_.definition(view);
+            if (!def) return sourceFailed(view, e_.lastError_);
+            text = def->sql;
+        }
+        // The rows are streamed, so their number is counted first: the
+        // indicator moves by the rows read against that count.
+        const long n = count(text, params);
+        if (n < 0) return sourceFailed(view, e_.tx_.sqlerrtext());
+        SourceRows rows(e_.tx_, text, params);
+        if (!rows.ok()) return sourceFailed(view, e_.tx_.sqlerrtext());
+        e_.f_process_bar("init", "正在初始化......", host::Decimal(0));
+        long i = 0, shown = -1;
+        while (rows.next()) {
+            ++i;
+            if (n > 0) {
+                long step = i * 100 / (n > i ? n : i);
+                if (step != shown) {
+                    shown = step;
+                    e_.f_process_bar("process", "......", *host::Decimal::divide(step, 100, 2));
+                }
+            }
+            perRow(rows);
+        }
+        e_.nulls_ += rows.nulls();
+        if (rows.failed()) {
+            e_.f_process_bar("stop", "", host::Decimal(0));
+            return sourceFailed(view, e_.tx_.sqlerrtext());
+        }
+        e_.f_process_bar("stop", "", host::Decimal(0));
+        return 1;
+    }
+
+    // The result row of a source row: daily by warehouse, item and day;
+    // period by warehouse and item, a new row getting the period code.
+    ResultRow& rowFor(std::string_view branch, std::string_view item, std::string_view day) {
+        if (form() == Form::Daily) return e_.buffer_.findOrAppend(branch, item, day, day);
+        return e_.buffer_.findOrAppend(branch, item, day, e_.range_.is_yearmonth);
+    }
+
+  private:
+    int sourceFailed(const std::string& view, const std::string& why) {
+        e_.lastError_ = "读取数据失败！[" + view + "]\r\n\n错误信息:" + why;
+        e_.host_.error(e_.lastError_);
+        return -1;
+    }
+    // The number of rows of the source; -1 when the count failed.
+    long count(const std::string& sql, const host::db::Params& params);
+
+    SettlementEngine& e_;
+    bool busy_ = false;
+};
+
+}  // namespace settlement

@@ -1,0 +1,118 @@
+#pragma once
+// The settlement's result rows (`dw_jxc` while a run collects): one row per
+// warehouse, item and, in the daily settlement, day. Rows stand in the order
+// their keys first occurred; a key is found through a hash on warehouse, item
+// (and day), never by a search expression built from codes.
+//
+// Numbers are exact decimals (null = no value); they are rounded to the
+// table's four places only when stored.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/value/decimal.h"
+
+namespace settlement {
+
+using Num = std::optional<host::Decimal>;
+
+enum class Form { Daily, Period };
+
+// The numeric columns of both summary tables (sale_cost_tax: daily only).
+enum NumCol : int {
+    avg_inprice,
+    init_qty,
+    init_amt,
+    in_qty,
+    in_amt,
+    pi_qty,
+    pi_amt,
+    out_qty,
+    out_price,
+    out_amt,
+    pf_qty,
+    pf_amt,
+    ls_qty,
+    ls_amt,
+    deploy_qty,
+    deploy_amt,
+    settle_qty,
+    settle_amt,
+    sale_cost,
+    sale_profit_tax,
+    sale_profit,
+    check_qty,
+    check_amt,
+    sale_cost_tax,
+    kNumCols
+};
+
+const char* numColName(NumCol col);
+
+struct ResultRow {
+    std::string branch_no;
+    std::string item_no;
+    std::string oper_date;  // daily: the day "yyyy-mm-dd"; period: the period "yyyymm"
+    std::array<Num, kNumCols> n;
+    std::optional<std::string> start_date, end_date, memo, other1, other2, other3;
+    std::string flag = "0";
+
+    ResultRow();  // the initial values of a new row: numbers 0, sale_cost_tax null
+    Num& operator[](NumCol c) { return n[c]; }
+    const Num& operator[](NumCol c) const { return n[c]; }
+};
+
+class ResultBuffer {
+  public:
+    explicit ResultBuffer(Form form = Form::Daily) : form_(form) {}
+
+    Form form() const { return form_; }
+    size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    ResultRow& operator[](size_t i) { return rows_[i]; }
+    const ResultRow& operator[](size_t i) const { return rows_[i]; }
+    const std::vector<ResultRow>& rows() const { return rows_; }
+
+    // The row of warehouse, item (and, daily, day); -1 when there is none.
+    // The period form ignores `day`.
+    long find(std::string_view branch, std::string_view item, std::string_view day) const;
+    // The row found, or a new row appended with branch_no, oper_date
+    // (`operDate`) and item_no set; `created` tells which.
+    ResultRow& findOrAppend(std::string_view branch, std::string_view item, std::string_view day,
+                            std::string_view operDate, bool* created = nullptr);
+
+    void clear();
+    void reserve(size_t n);
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    const std::string& key(std::string_view branch, std::string_view item,
+                           std::string_view day) const;
+
+    Form form_;
+    std::vector<ResultRow> rows_;
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
+    mutable std::string keyBuf_;
+};
+
+// Null-propagating arithmetic on optional decimals.
+inline Num add(const Num& a, const Num& b) {
+    return a && b ? Num(*a + *b) : Num();
+}
+inline Num sub(const Num& a, const Num& b) {
+    return a && b ? Num(*a - *b) : Num();
+}
+inline Num mul(const Num& a, const Num& b) {
+    return a && b ? Num(*a * *b) : Num();
+}
+
+}  // namespace settlement

@@ -1,0 +1,61 @@
+#include "settlement/settle_options.h"
+
+#include "host/ui/ini_file.h"
+
+namespace settlement {
+
+namespace {
+
+constexpr const char* kSection = "app_env";
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// The percent figure written back for a rate field: its value times 100, or
+// "17" when the field holds no number.
+std::string percentText(const std::string& text) {
+    auto rate = SettleOptions::rateValue(text);
+    if (!rate) return "17";
+    return (*rate * host::Decimal(100)).normalized().toString();
+}
+
+}  // namespace
+
+std::optional<host::Decimal> SettleOptions::rateValue(const std::string& percentText) {
+    std::string t = trimmed(percentText);
+    if (!t.empty() && t.back() == '%') t = trimmed(t.substr(0, t.size() - 1));
+    auto d = host::Decimal::parse(t);
+    if (!d) return std::nullopt;
+    return host::Decimal::divide(*d, host::Decimal(100), 18);
+}
+
+host::Decimal taxFactor(const std::optional<host::Decimal>& rate) {
+    static const host::Decimal kDefault = *host::Decimal::parse("1.17");
+    if (!rate) return kDefault;
+    if (rate->sign() >= 0 && *rate < host::Decimal(1)) return host::Decimal(1) + *rate;
+    return kDefault;
+}
+
+SettleOptions loadOptions(const host::ui::IniFile& ini) {
+    SettleOptions o;
+    o.rb_item = ini.read(kSection, "DMsettle_price", "0") == "1";
+    o.cbx_in_tax = ini.read(kSection, "DMsettle_istax", "1") == "1";
+    o.em_intax = ini.read(kSection, "DMsettle_taxno_in", "17");
+    if (o.em_intax.empty()) o.em_intax = "17";
+    o.em_saletax = ini.read(kSection, "DMsettle_taxno_sale", "17");
+    if (o.em_saletax.empty()) o.em_saletax = "17";
+    return o;
+}
+
+void saveOptions(host::ui::IniFile& ini, const SettleOptions& o) {
+    ini.write(kSection, "DMsettle_price", o.rb_item ? "1" : "0");
+    ini.write(kSection, "DMsettle_istax", o.cbx_in_tax ? "1" : "0");
+    ini.write(kSection, "DMsettle_taxno_in", percentText(o.em_intax));
+    ini.write(kSection, "DMsettle_taxno_sale", percentText(o.em_saletax));
+}
+
+}  // namespace settlement

@@ -1,0 +1,77 @@
+#pragma once
+// What the daily and the period settlement dialogs share: the engine they
+// run, the five valuation options kept in the ini file (`f_opensave_var`),
+// the progress indicator and hourglass of a run, the result grid `dw_jxc`
+// shown after a run, and its export.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/ui/buttons.h"
+#include "host/ui/choice_controls.h"
+#include "host/ui/grid_control.h"
+#include "host/ui/text_controls.h"
+#include "host/ui/window.h"
+#include "settlement/engine.h"
+
+namespace settlement {
+
+inline constexpr const char* kSavedMessage = "保存成功！处理完毕！";
+inline constexpr const char* kFailedMessage = "数据处理失败！";
+
+class SettlementDialog : public host::ui::Window, public EngineHost {
+  public:
+    SettlementEngine& engine() { return engine_; }
+
+    // "OPEN" loads the options into the controls, "SAVE" stores them (any
+    // case); anything else does nothing. Always 1.
+    int f_opensave_var(std::string_view flag);
+
+    // EngineHost: the host's progress indicator and hourglass; a source that
+    // could not be read is told in a stop box.
+    void progressInit(const std::string& label) override;
+    void progressStep(const std::string& label, const host::Decimal& fraction) override;
+    void progressStop() override;
+    void hourglass(bool on) override;
+    void error(const std::string& text) override;
+
+  protected:
+    SettlementDialog(host::ui::Context& context, const char* className, Form form);
+
+    // The option controls, made by the dialog in its own creation order.
+    struct Options {
+        host::ui::RadioButton* rb_cost = nullptr;
+        host::ui::RadioButton* rb_item = nullptr;
+        host::ui::CheckBox* cbx_in_tax = nullptr;
+        host::ui::EditMask* em_intax = nullptr;
+        host::ui::EditMask* em_saletax = nullptr;
+        host::ui::StaticText* st_tax = nullptr;
+        host::ui::StaticText* st_1 = nullptr;
+    } opt_;
+    // Makes one option control (rb_cost, rb_item, cbx_in_tax, st_tax,
+    // em_intax, st_1, em_saletax) into `group`.
+    void addOption(std::string_view name, host::ui::GroupBox& group);
+
+    // A hidden work grid on `view`.
+    host::ui::GridControl& addHiddenGrid(const char* name, const char* view);
+
+    // The engine's options from the controls.
+    void takeOptions();
+    // Shows the engine's rows in dw_jxc.
+    void showResult(host::ui::GridControl& dw_jxc);
+    // Saves dw_jxc as tab-separated text without headings to a file the
+    // operator names.
+    void exportResult(host::ui::GridControl& dw_jxc);
+    // Tells the operator that source values were empty and counted as 0.
+    void reportNullValues();
+
+  private:
+    std::shared_ptr<const host::dataview::Definition> definition(const std::string& name);
+
+    std::map<std::string, std::shared_ptr<const host::dataview::Definition>> definitions_;
+    SettlementEngine engine_;
+};
+
+}  // namespace settlement

@@ -1,0 +1,70 @@
+#include "settlement/source_rows.h"
+
+#include <sqlite3.h>
+
+#include "host/value/ascii.h"
+
+namespace settlement {
+
+SourceRows::SourceRows(host::db::Transaction& tx, std::string_view sql,
+                       const host::db::Params& params)
+    : tx_(tx) {
+    stmt_ = tx.prepare(sql);
+    if (!stmt_.valid()) return;
+    stmt_.reset();
+    for (const auto& [name, value] : params) {
+        std::string key = name.empty() || name[0] == ':' ? name : ":" + name;
+        int index = stmt_.parameterIndex(key);
+        if (index > 0) stmt_.bind(index, value);
+    }
+    const int n = stmt_.columnCount();
+    for (int i = 0; i < n; ++i) names_.push_back(host::asciiLower(stmt_.columnName(i)));
+    ok_ = true;
+}
+
+bool SourceRows::next() {
+    if (!ok_ || done_) return false;
+    int rc = stmt_.step();
+    if (rc == 0) return true;
+    done_ = true;
+    failed_ = rc != 100;
+    stmt_.reset();
+    return false;
+}
+
+int SourceRows::column(std::string_view name) const {
+    const std::string key = host::asciiLower(name);
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == key) return static_cast<int>(i);
+    return -1;
+}
+
+std::string_view SourceRows::text(int col) const {
+    if (col < 0) return {};
+    return stmt_.columnText(col);
+}
+
+bool SourceRows::isNull(int col) const {
+    return col < 0 || stmt_.columnIsNull(col);
+}
+
+host::Decimal SourceRows::number(int col, int scale) {
+    sqlite3_stmt* h = stmt_.handle();
+    switch (col < 0 ? SQLITE_NULL : sqlite3_column_type(h, col)) {
+        case SQLITE_INTEGER:
+            return host::Decimal(static_cast<int64_t>(sqlite3_column_int64(h, col)));
+        case SQLITE_FLOAT:
+            return host::Decimal::fromDouble(sqlite3_column_double(h, col)).rounded(scale);
+        case SQLITE_TEXT: {
+            auto d = host::Decimal::parse(stmt_.columnText(col));
+            if (d) return d->rounded(scale);
+            break;
+        }
+        default:
+            break;
+    }
+    ++nulls_;
+    return host::Decimal(0);
+}
+
+}  // namespace settlement

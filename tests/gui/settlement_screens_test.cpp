@@ -1,0 +1,132 @@
+// The daily and the period settlement dialogs in the desktop frame over a
+// small demo database: a run ends with its success message and a disabled
+// run button. With JXC_SCREENSHOT_DIR set, each dialog is saved there after
+// its run (settlement_daily.png, settlement_period.png).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/register_windows.h"
+#include "gui/main_frame.h"
+#include "gui/operators.h"
+#include "gui/session.h"
+#include "host/app/host.h"
+#include "host/db/transaction.h"
+#include "host/ui/frame.h"
+#include "host/ui/scripted_ui.h"
+#include "host/ui/window_registry.h"
+#include "schema/demo.h"
+#include "settlement/st_w_stat_jxc_daysum.h"
+#include "settlement/st_w_stat_jxc_form.h"
+#include "tests/gui/gui_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettlementScreens : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gui::testing::application();
+        dir_ = fs::temp_directory_path() / ("jxc_gui_settle-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        app::registerWindows(registry_);
+        ui_.allowDefaultAnswers(true);
+        gui::SessionOptions options;
+        options.database = (dir_ / "demo.db").string();
+        options.viewsRoot = JXC_SOURCE_DIR;
+        std::string error;
+        session_ = gui::Session::open(options, ui_, registry_, &error);
+        ASSERT_TRUE(session_) << error;
+        schema::DemoOptions demo;
+        demo.items = 60;
+        demo.warehouses = 3;
+        demo.days = 5;
+        demo.operatorPassword = "screens";
+        ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0)
+            << session_->sqlca().sqlerrtext();
+        ASSERT_EQ(session_->host().login("1001", "screens").result, 1);
+    }
+    void TearDown() override {
+        session_.reset();
+        fs::remove_all(dir_);
+    }
+
+    // The demo's last day of movements.
+    std::string lastDay() {
+        return session_->sqlca()
+            .selectValue("SELECT max(substr(oper_date, 1, 10)) FROM ic_t_flow")
+            .toString();
+    }
+
+    bool saidSaved() const {
+        for (const auto& box : ui_.messageBoxes())
+            if (box.shape.text == "保存成功！处理完毕！") return true;
+        return false;
+    }
+
+    void save(gui::MainFrame& frame, const char* name) {
+        QApplication::processEvents();
+        frame.syncViews();
+        QImage image = frame.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        if (const char* dir = std::getenv("JXC_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(image.save(QString::fromUtf8(dir) + "/" + name));
+        }
+    }
+
+    fs::path dir_;
+    host::ui::WindowRegistry registry_;
+    host::ui::ScriptedUi ui_;
+    std::unique_ptr<gui::Session> session_;
+};
+
+TEST_F(SettlementScreens, DailyRunInTheFrame) {
+    gui::MainFrame frame(session_->frame(), {});
+    frame.resize(1000, 700);
+    frame.show();
+    QString error;
+    auto* w = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(
+        frame.openWindow("st_w_stat_jxc_daysum", "", &error));
+    ASSERT_NE(w, nullptr) << error.toStdString();
+    const std::string last = lastDay();
+    w->em_from.setText(last.substr(0, 8) + "01");
+    w->em_to.setText(last);
+    w->cb_stat.click();
+    EXPECT_TRUE(saidSaved());
+    EXPECT_FALSE(w->cb_stat.enabled());
+    EXPECT_GT(session_->sqlca().selectValue("SELECT count(*) FROM ic_t_jxc_daysum").toString(),
+              "0");
+    save(frame, "settlement_daily.png");
+    session_->frame().closeAll();
+}
+
+TEST_F(SettlementScreens, PeriodRunInTheFrame) {
+    gui::MainFrame frame(session_->frame(), {});
+    frame.resize(1000, 700);
+    frame.show();
+    QString error;
+    auto* w = dynamic_cast<settlement::st_w_stat_jxc_form*>(
+        frame.openWindow("st_w_stat_jxc_form", "", &error));
+    ASSERT_NE(w, nullptr) << error.toStdString();
+    // The month of the demo's last movements, from its first day.
+    const std::string last = lastDay();
+    w->ddlb_year.type(last.substr(0, 4) + last.substr(5, 2));
+    w->em_from.setText(last.substr(0, 8) + "01");
+    w->em_to.setText(last);
+    w->cb_stat.click();
+    EXPECT_TRUE(saidSaved());
+    EXPECT_FALSE(w->cb_stat.enabled());
+    EXPECT_GT(
+        session_->sqlca().selectValue("SELECT count(*) FROM ic_t_total_inout_info").toString(),
+        "0");
+    save(frame, "settlement_period.png");
+    session_->frame().closeAll();
+}
+
+}  // namespace

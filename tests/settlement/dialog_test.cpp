@@ -1,0 +1,231 @@
+// The settlement dialogs' own functions: the options kept in the ini file,
+// the point-of-sale day-end with its retries and stamp, and the procedure
+// that follows a daily run; the database procedures themselves.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+
+#include "host/app/host.h"
+#include "host/dataview/registry.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+#include "host/ui/ini_file.h"
+#include "host/ui/scripted_ui.h"
+#include "schema/demo.h"
+#include "schema/procedures.h"
+#include "schema/schema.h"
+#include "settlement/st_w_stat_jxc_daysum.h"
+#include "settlement/st_w_stat_jxc_form.h"
+#include "tests/settlement/engine_fixture.h"
+
+namespace settlement {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("jxc_settle_dialog-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        ini_ = std::make_unique<host::ui::IniFile>((dir_ / "jxc.ini").string());
+        std::string error;
+        sqlca_ = host::db::Transaction::open(":memory:", &error);
+        ASSERT_TRUE(sqlca_) << error;
+        ASSERT_EQ(schema::create(*sqlca_), 0);
+        schema::registerProcedures(*sqlca_);
+        ASSERT_EQ(
+            sqlca_->executeScript(
+                "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
+                "('0001 ', 'st_w_stat_jxc_daysum', '1'), ('0001 ', 'st_w_stat_jxc_form', '1'), "
+                "('0001', 'st_w_stat_jxc_daysum', '1'), ('0001', 'st_w_stat_jxc_form', '1');"),
+            0);
+        ASSERT_EQ(sqlca_->commit(), 0);
+        host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, ini_.get(), &ui_);
+        host_->gvar.operinfo = {"0001 ", " 张三 "};
+        context_.setTransaction(sqlca_.get())
+            .setUi(&ui_)
+            .setClock(&clock_)
+            .setIni(ini_.get())
+            .setHost(host_.get())
+            .setGridFactory([this](const std::string& name) {
+                auto grid = std::make_unique<host::dataview::ResultGrid>(
+                    nullptr, &settlement_test::registry());
+                if (!grid->setDefinition(name))
+                    return std::unique_ptr<host::dataview::ResultGrid>();
+                grid->setTransaction(sqlca_.get());
+                return grid;
+            });
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string sysvar(const char* name) { return host_->gfunc.pub_f_get_sysvar(name); }
+
+    fs::path dir_;
+    std::unique_ptr<host::ui::IniFile> ini_;
+    std::unique_ptr<host::db::Transaction> sqlca_;
+    host::ui::FixedClock clock_{*host::DateTime::parse("2024-03-05 18:00:07")};
+    host::ui::ScriptedUi ui_;
+    std::unique_ptr<host::app::Host> host_;
+    host::ui::Context context_;
+};
+
+TEST_F(DialogTest, OptionsLoadWithDefaultsAndSaveAsPercentFigures) {
+    {
+        st_w_stat_jxc_daysum w(context_);
+        ASSERT_TRUE(w.open());
+        EXPECT_TRUE(w.control<host::ui::RadioButton>("rb_cost")->checked());
+        EXPECT_FALSE(w.control<host::ui::RadioButton>("rb_item")->checked());
+        EXPECT_TRUE(w.control<host::ui::CheckBox>("cbx_in_tax")->checked());
+        EXPECT_EQ(w.control<host::ui::EditMask>("em_intax")->text(), "17");
+        EXPECT_EQ(w.control<host::ui::EditMask>("em_saletax")->text(), "17");
+        // Changed in one dialog and stored by a run's first step...
+        w.control<host::ui::RadioButton>("rb_item")->click();
+        w.control<host::ui::CheckBox>("cbx_in_tax")->click();
+        w.control<host::ui::EditMask>("em_intax")->type("13");
+        EXPECT_EQ(w.f_opensave_var("other"), 1);
+        EXPECT_EQ(ini_->read("app_env", "DMsettle_taxno_in", "none"), "none");
+        EXPECT_EQ(w.f_opensave_var("Save"), 1);
+    }
+    EXPECT_EQ(ini_->read("app_env", "DMsettle_price"), "1");
+    EXPECT_EQ(ini_->read("app_env", "DMsettle_istax"), "0");
+    EXPECT_EQ(ini_->read("app_env", "DMsettle_taxno_in"), "13");
+    EXPECT_EQ(ini_->read("app_env", "DMsettle_taxno_sale"), "17");
+    // ...and loaded by the other when it opens.
+    st_w_stat_jxc_form form(context_);
+    ASSERT_TRUE(form.open());
+    EXPECT_TRUE(form.control<host::ui::RadioButton>("rb_item")->checked());
+    EXPECT_FALSE(form.control<host::ui::CheckBox>("cbx_in_tax")->checked());
+    EXPECT_EQ(form.control<host::ui::EditMask>("em_intax")->text(), "13");
+    // Only "1" selects; an empty rate reads as 17.
+    ini_->write("app_env", "DMsettle_price", "2");
+    ini_->write("app_env", "DMsettle_istax", "yes");
+    ini_->write("app_env", "DMsettle_taxno_sale", "");
+    EXPECT_EQ(form.f_opensave_var("oPEN"), 1);
+    EXPECT_TRUE(form.control<host::ui::RadioButton>("rb_cost")->checked());
+    EXPECT_FALSE(form.control<host::ui::CheckBox>("cbx_in_tax")->checked());
+    EXPECT_EQ(form.control<host::ui::EditMask>("em_saletax")->text(), "17");
+}
+
+TEST_F(DialogTest, DayEndRetriedTwiceThenStamped) {
+    int calls = 0;
+    sqlca_->registerProcedure("POS_PR_DAYSUM", [&](host::db::Transaction& tx,
+                                                   const std::vector<host::Value>&) {
+        ++calls;
+        EXPECT_EQ(
+            tx.execute(
+                "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date) VALUES ('000001', :i, "
+                "'20240301')",
+                {{"i", host::Value("I" + std::to_string(calls))}}),
+            0);
+        if (calls <= 2) return tx.fail(547, "deadlock " + std::to_string(calls));
+        return 100;
+    });
+    st_w_stat_jxc_daysum w(context_);
+    ASSERT_TRUE(w.open());
+    ui_.answerMessageBox(1).answerMessageBox(1);
+    EXPECT_EQ(w.f_pos_daysum(), 1);
+    EXPECT_EQ(calls, 3);
+    ASSERT_EQ(ui_.messageBoxes().size(), 2u);
+    EXPECT_EQ(ui_.messageBoxes()[0].shape.text, "后台数据处理错误!\r\n\r\n547: deadlock 1");
+    EXPECT_EQ(ui_.messageBoxes()[1].shape.text, "后台数据处理错误!\r\n\r\n547: deadlock 2");
+    EXPECT_EQ(ui_.messageBoxes()[0].shape.buttons, host::ui::Buttons::OKCancel);
+    // The failed attempts were rolled back, the third committed.
+    EXPECT_EQ(sqlca_->selectValue("SELECT group_concat(item_no) FROM pos_t_daysum").toString(),
+              "I3");
+    EXPECT_FALSE(sqlca_->inTransaction());
+    EXPECT_EQ(sysvar("Account_Date"), "20240305/18:00:07/张三(0001 )/成功");
+}
+
+TEST_F(DialogTest, DayEndGivenUpLeavesTheStamp) {
+    host_->gfunc.pub_f_put_sysvar("Account_Date", "old");
+    sqlca_->registerProcedure("POS_PR_DAYSUM",
+                              [](host::db::Transaction& tx, const std::vector<host::Value>&) {
+                                  return tx.fail(1, "down");
+                              });
+    st_w_stat_jxc_daysum w(context_);
+    ASSERT_TRUE(w.open());
+    ui_.answerMessageBox(2).answerMessageBox(1);
+    EXPECT_EQ(w.f_pos_daysum(), -1);
+    ASSERT_EQ(ui_.messageBoxes().size(), 2u);
+    EXPECT_EQ(ui_.messageBoxes()[1].shape.text, "本次日结失败!");
+    EXPECT_EQ(sysvar("Account_Date"), "old");
+}
+
+TEST_F(DialogTest, AFailedFollowUpProcedureIsReportedNotSaved) {
+    host_->gfunc.pub_f_put_sysvar("day_settle", "YES");
+    sqlca_->registerProcedure("ic_pr_jxc_daysum",
+                              [](host::db::Transaction& tx, const std::vector<host::Value>& a) {
+                                  EXPECT_EQ(a.size(), 2u);
+                                  EXPECT_EQ(a[0].toString(), "2024-03-05");
+                                  tx.execute("UPDATE ic_t_jxc_daysum SET memo = 'touched'");
+                                  return tx.fail(2, "procedure broke");
+                              });
+    sqlca_->executeScript(
+        "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, real_qty, "
+        "sheet_amount) "
+        "VALUES ('A', '+', '000001', 'I1', '2024-03-05 10:00:00', 1, 1);");
+    sqlca_->commit();
+    st_w_stat_jxc_daysum w(context_);
+    ASSERT_TRUE(w.open());
+    w.cbx_pos.setChecked(false);
+    ui_.answerMessageBox(1).answerMessageBox(1);
+    w.cb_stat.click();
+    ASSERT_EQ(ui_.messageBoxes().size(), 2u);
+    EXPECT_EQ(ui_.messageBoxes()[1].shape.text, "数据处理失败！\r\n\n错误信息:procedure broke");
+    EXPECT_TRUE(w.cb_stat.enabled());
+    // The day rows were saved before; the procedure's own change is undone.
+    EXPECT_EQ(
+        sqlca_->selectValue("SELECT count(*) FROM ic_t_jxc_daysum WHERE memo IS NULL").toString(),
+        "1");
+}
+
+TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
+    auto tx = host::db::Transaction::open(":memory:");
+    ASSERT_EQ(schema::create(*tx), 0);
+    schema::DemoOptions demo;
+    demo.items = 40;
+    demo.warehouses = 2;
+    demo.days = 4;
+    ASSERT_EQ(schema::generateDemo(*tx, demo), 0);
+    const char* all =
+        "SELECT group_concat(branch_no || item_no || oper_date || ':' || sale_qnty || '/' || "
+        "ret_qnty "
+        "|| '/' || giv_qnty || '/' || round(sale_amount, 4) || '/' || round(ret_amount, 4), ';') "
+        "FROM (SELECT * FROM pos_t_daysum ORDER BY branch_no, item_no, oper_date)";
+    const std::string generated = tx->selectValue(all).toString();
+    ASSERT_FALSE(generated.empty());
+    ASSERT_EQ(tx->execute("UPDATE pos_t_daysum SET sale_qnty = 0"), 0);
+    schema::registerProcedures(*tx);
+    ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), 0) << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), 0);
+    EXPECT_EQ(tx->selectValue(all).toString(), generated);
+}
+
+TEST(Procedures, FollowUpSetsTheAverageSellingPriceOfTheRange) {
+    auto tx = host::db::Transaction::open(":memory:");
+    ASSERT_EQ(schema::create(*tx), 0);
+    schema::registerProcedures(*tx);
+    ASSERT_EQ(tx->executeScript(
+                  "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, out_qty, out_amt) "
+                  "VALUES ('1', 'a', '2024-03-01', 3, 10), ('1', 'b', '2024-03-02', 0, 5), "
+                  "('1', 'c', '2024-03-03', 2, 7);"),
+              0);
+    ASSERT_EQ(tx->executeProcedureText(" EXECUTE ic_pr_jxc_daysum '2024-03-01', '2024-03-02'"), 0);
+    EXPECT_EQ(
+        tx->selectValue(
+              "SELECT group_concat(out_price, ' ') FROM (SELECT out_price FROM ic_t_jxc_daysum "
+              "ORDER BY item_no)")
+            .toString(),
+        "3.3333 0 0");
+    EXPECT_EQ(tx->executeProcedureText("EXECUTE ic_pr_jxc_daysum 'x', '2024-03-02'"), -1);
+    EXPECT_EQ(tx->sqlcode(), -1);
+}
+
+}  // namespace
+}  // namespace settlement

@@ -1,0 +1,102 @@
+#pragma once
+// A settlement engine over a fresh in-memory database with the real schema
+// and the views of the source tree; the host records progress and errors.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/dataview/registry.h"
+#include "host/db/transaction.h"
+#include "schema/schema.h"
+#include "settlement/engine.h"
+
+namespace settlement_test {
+
+inline const host::dataview::Registry& registry() {
+    static host::dataview::Registry r(JXC_SOURCE_DIR);
+    return r;
+}
+
+class RecordingHost : public settlement::EngineHost {
+  public:
+    int getdateResult = 1;
+    std::vector<std::string> calls;  // "init", "process", "stop"
+    std::vector<std::string> errors;
+    int f_getdate() override { return getdateResult; }
+    void progressInit(const std::string&) override { calls.push_back("init"); }
+    void progressStep(const std::string&, const host::Decimal&) override {
+        calls.push_back("process");
+    }
+    void progressStop() override { calls.push_back("stop"); }
+    void error(const std::string& text) override { errors.push_back(text); }
+};
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        tx = host::db::Transaction::open(":memory:", &error);
+        ASSERT_TRUE(tx) << error;
+        ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    }
+
+    std::unique_ptr<settlement::SettlementEngine> engine(settlement::Form form,
+                                                         const std::string& from,
+                                                         const std::string& to,
+                                                         const std::string& period = "") {
+        auto e = std::make_unique<settlement::SettlementEngine>(
+            form, *tx, [](const std::string& name) { return registry().find(name); }, host);
+        if (form == settlement::Form::Daily) {
+            EXPECT_TRUE(settlement::readRange(from, to, e->range()).ok);
+        } else {
+            EXPECT_TRUE(settlement::readPeriodRange(period, from, to, e->range()).ok);
+        }
+        return e;
+    }
+
+    void sql(const std::string& script) {
+        ASSERT_EQ(tx->executeScript(script), 0) << tx->sqlerrtext();
+        ASSERT_EQ(tx->commit(), 0) << tx->sqlerrtext();
+    }
+
+    // A flow row: letter, direction, warehouse, item, date-time, quantity, amount.
+    void flow(const char* trans, const char* db, const char* branch, const char* item,
+              const char* when, const char* qty, const char* amt) {
+        ASSERT_EQ(
+            tx->execute(
+                "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, real_qty, "
+                "sheet_amount) VALUES (:t, :d, :b, :i, :w, :q, :a)",
+                {{"t", host::Value(trans)},
+                 {"d", db ? host::Value(db) : host::Value()},
+                 {"b", host::Value(branch)},
+                 {"i", host::Value(item)},
+                 {"w", host::Value(when)},
+                 {"q", qty ? host::Value(*host::Decimal::parse(qty)) : host::Value()},
+                 {"a", amt ? host::Value(*host::Decimal::parse(amt)) : host::Value()}}),
+            0)
+            << tx->sqlerrtext();
+        ASSERT_EQ(tx->commit(), 0);
+    }
+
+    // Runs every collection pass of the form, as the dialogs do.
+    void collect(settlement::SettlementEngine& e) {
+        e.startRun();
+        ASSERT_EQ(e.f_settle_pi(), 1);
+        ASSERT_EQ(e.f_settle_pos(), 1);
+        ASSERT_EQ(e.f_settle_sm(), 1);
+        ASSERT_EQ(e.f_settle_deploy(), 1);
+        ASSERT_EQ(e.f_settle_check(), 1);
+    }
+
+    static std::string cell(const settlement::Num& v) {
+        return v ? v->rounded(4).toString(4) : "null";
+    }
+
+    std::unique_ptr<host::db::Transaction> tx;
+    RecordingHost host;
+};
+
+}  // namespace settlement_test

@@ -6,6 +6,7 @@
 #include "replenishment/ic_w_stock_target_form.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
+#include "supplier/st_w_sup_jxc_form.h"
 
 namespace app {
 
@@ -15,6 +16,7 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<documents::ic_w_sheet_parent_form>(documents::ic_w_sheet_parent_form::kClassName);
     registry.add<stockcheck::ic_w_check_form>(stockcheck::ic_w_check_form::kClassName);
     registry.add<stockcheck::ic_w_check_inputqty>(stockcheck::ic_w_check_inputqty::kClassName);
+    registry.add<supplier::st_w_sup_jxc_form>(supplier::st_w_sup_jxc_form::kClassName);
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
     registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
@@ -32,6 +34,7 @@ std::vector<WindowMenuEntry> windowMenu() {
         {"库存单据", "其他单", "ic_w_sheet_parent_form", "/OO"},
         {"库存单据", "调拨单", "ic_w_sheet_parent_form", "/IO"},
         {"智能补货", "库存指标设置", "ic_w_stock_target_form", ""},
+        {"供应商结算", "供应商进销存结算", "st_w_sup_jxc_form", ""},
     };
 }
 

@@ -35,7 +35,8 @@ std::string supplierNo(int k) {
 }
 
 // A database of `rows` flow rows in November 2026 over `suppliers` suppliers
-// (item i belongs to supplier i mod suppliers); built once per shape.
+// (item i belongs to supplier i mod suppliers); built once per shape and
+// kept in the temporary folder for the next run.
 std::string database(long rows, int suppliers) {
     std::string path = (std::filesystem::temp_directory_path() /
                         ("jxc_sup_bench_" + std::to_string(::getpid()) + "_" +

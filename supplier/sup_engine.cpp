@@ -37,16 +37,18 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
         int rc = readFlow(tx_, period, one, [&](const FlowRow& r) {
             Source source;
             if (!flowSource(r, source)) return;
-            if (feed && source == Source::Pi && r.flow_sup) {
+            if (feed && source == Source::Pi && r.flow_sup && feed->feeds(r.main_sup)) {
                 ReceiptLine line{*r.flow_sup,    r.m.voucher_no, r.m.oper_date,
                                  r.trans == "A", r.m.qty,        r.m.price};
                 feed->addReceipt(r.m.branch_no, r.m.item_no, std::move(line), r.sheet_amount,
                                  options);
             }
-            if (feed && source == Source::Pos)
+            if (feed && source == Source::Pos && feed->feeds(r.main_sup))
                 feed->addSale(r.m.branch_no, r.m.item_no, r.m.qty, times(r.m.qty, r.m.price), true,
                               options);
             const Text& sup = source == Source::Pi ? r.flow_sup : r.main_sup;
+            // A one-supplier scan also brings the other suppliers' receipts of
+            // its items, for the sharing; they belong to no result here.
             if (!sup) return;
             if (SupResult* target = resultOf(*sup)) applyMovement(source, r.m, options, *target);
         });
@@ -194,10 +196,12 @@ int SupEngine::f_save_jxc(const SupPeriod& period, const SupResult& result) {
 int SupEngine::compute(const SupPeriod& period, const SupOptions& options, SupResults& results) {
     for (auto& [sup, r] : results) r.clear();
     RunData data;
-    // A run of several suppliers reads every row anyway and feeds the
-    // sharing's receipts and sales from the same reads.
-    data.fed = results.size() > 1;
-    if (collect(period, options, results, data.fed ? &data : nullptr) != 1) return -1;
+    // The collection's reads feed the sharing's receipts and sales: every
+    // row in a run of several suppliers, the supplier's own items in a
+    // one-supplier run.
+    data.fedAll = results.size() > 1;
+    data.fedSupplier = results.size() == 1 ? results.begin()->first : std::string();
+    if (collect(period, options, results, &data) != 1) return -1;
     if (f_befjxc_move(period, results) != 1) return -1;
     if (data.load(tx_, period, options, results) != 1) return fail();
     for (auto& [sup, r] : results) f_osup_fp(options, data, r, progress_);

@@ -92,10 +92,6 @@ void RunData::addSale(const std::string& branch, const std::string& item, const 
 
 int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupOptions& options,
                   const std::map<std::string, SupResult>& results) {
-    if (!fed) {
-        receipts.clear();
-        sales.clear();
-    }
     previous.clear();
     items.clear();
     adjusted.clear();
@@ -110,18 +106,34 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
         json = jsonArray(itemSet);
         itemList = &json;
     }
-    const host::db::Params range{{"from", host::Value(period.idt_from)},
-                                 {"to", host::Value(period.idt_end)}};
+    int rc = query(tx,
+                   "SELECT i.item_no, i.price, i.sale_price, i.sup_no FROM bi_t_item_info i WHERE "
+                   "1 = 1 {items}",
+                   "i.item_no", itemList, {}, [&](const host::db::Statement& st) {
+                       items[text(st, 0)] =
+                           ItemPrices{numberColumn(st, 1), numberColumn(st, 2),
+                                      st.columnIsNull(3) ? Text() : Text(text(st, 3))};
+                   });
+    if (rc != 0) return -1;
 
-    int rc = 0;
-    if (!fed) {
+    // The items whose receipts and sales the collection did not see whole.
+    std::set<std::string> rest;
+    if (!fedAll)
+        for (const std::string& item : itemSet) {
+            auto it = items.find(item);
+            if (!feeds(it == items.end() ? Text() : it->second.sup_no)) rest.insert(item);
+        }
+    if (!rest.empty()) {
+        const std::string restJson = jsonArray(rest);
+        const host::db::Params range{{"from", host::Value(period.idt_from)},
+                                     {"to", host::Value(period.idt_end)}};
         rc = query(
             tx,
             "SELECT f.supcust_no, f.branch_no, f.item_no, f.voucher_no, f.oper_date, f.trans_no, "
             "f.real_qty, f.in_price, f.sheet_amount FROM ic_t_flow f WHERE f.trans_no IN ('A', "
             "'F') "
             "AND f.oper_date BETWEEN :from AND :to AND f.supcust_no IS NOT NULL {items}",
-            "f.item_no", itemList, range, [&](const host::db::Statement& st) {
+            "f.item_no", &restJson, range, [&](const host::db::Statement& st) {
                 ReceiptLine l;
                 l.sup_no = text(st, 0);
                 l.voucher_no = st.columnIsNull(3) ? Text() : Text(text(st, 3));
@@ -129,26 +141,17 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
                 l.receipt = text(st, 5) == "A";
                 l.qty = numberColumn(st, 6);
                 l.price = numberColumn(st, 7);
-                Num amount = numberColumn(st, 8);
-                if (options.cbx_pi && (isZero(l.price) || isZero(amount))) return;
-                receipts[branchItemKey(text(st, 1), text(st, 2))].push_back(std::move(l));
+                addReceipt(text(st, 1), text(st, 2), std::move(l), numberColumn(st, 8), options);
             });
         if (rc != 0) return -1;
-
-        auto addSales = [&](const std::string& key, const Num& q, const Num& a, bool skipZero) {
-            if (skipZero && options.cbx_pi && isZero(a)) return;
-            Sales& s = sales[key];
-            s.qty = plus(s.qty, q);
-            s.amt = plus(s.amt, a);
-        };
         rc = query(
             tx,
             "SELECT h.branch_no, d.item_no, d.sale_qnty, d.sale_money FROM sm_t_salesheet h "
             "JOIN sm_t_salesheet_detail d ON d.sheet_no = h.sheet_no WHERE h.approve_flag = '1' "
             "AND h.oper_date BETWEEN :from AND :to {items}",
-            "d.item_no", itemList, range, [&](const host::db::Statement& st) {
-                addSales(branchItemKey(text(st, 0), text(st, 1)), numberColumn(st, 2),
-                         numberColumn(st, 3), true);
+            "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
+                addSale(text(st, 0), text(st, 1), numberColumn(st, 2), numberColumn(st, 3), true,
+                        options);
             });
         if (rc != 0) return -1;
         rc = query(
@@ -156,19 +159,19 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
             "SELECT m.branch_no, d.item_no, d.in_qty, d.valid_price FROM ic_t_inout_store_master m "
             "JOIN ic_t_inout_store_detail d ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'D' "
             "AND m.approve_flag = '1' AND m.oper_date BETWEEN :from AND :to {items}",
-            "d.item_no", itemList, range, [&](const host::db::Statement& st) {
+            "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
                 Num q = numberColumn(st, 2);
-                addSales(branchItemKey(text(st, 0), text(st, 1)), neg(q),
-                         neg(times(q, numberColumn(st, 3))), false);
+                addSale(text(st, 0), text(st, 1), neg(q), neg(times(q, numberColumn(st, 3))), false,
+                        options);
             });
         if (rc != 0) return -1;
         rc = query(tx,
                    "SELECT f.branch_no, f.item_no, f.real_qty, f.sale_price FROM ic_t_flow f "
                    "WHERE f.trans_no = 'S' AND f.oper_date BETWEEN :from AND :to {items}",
-                   "f.item_no", itemList, range, [&](const host::db::Statement& st) {
+                   "f.item_no", &restJson, range, [&](const host::db::Statement& st) {
                        Num q = numberColumn(st, 2);
-                       addSales(branchItemKey(text(st, 0), text(st, 1)), q,
-                                times(q, numberColumn(st, 3)), true);
+                       addSale(text(st, 0), text(st, 1), q, times(q, numberColumn(st, 3)), true,
+                               options);
                    });
         if (rc != 0) return -1;
     }
@@ -182,13 +185,6 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
             previous[text(st, 0)][branchItemKey(text(st, 1), text(st, 2))] =
                 Closing{numberColumn(st, 3), numberColumn(st, 4)};
         });
-    if (rc != 0) return -1;
-
-    rc = query(tx,
-               "SELECT i.item_no, i.price, i.sale_price FROM bi_t_item_info i WHERE 1 = 1 {items}",
-               "i.item_no", itemList, {}, [&](const host::db::Statement& st) {
-                   items[text(st, 0)] = ItemPrices{numberColumn(st, 1), numberColumn(st, 2)};
-               });
     if (rc != 0) return -1;
 
     if (options.cbx_adjust) {

@@ -40,6 +40,7 @@ struct Closing {
 struct ItemPrices {
     Num price;
     Num sale_price;
+    Text sup_no;  // the item's main supplier
 };
 
 // Keys are warehouse and item joined by a NUL byte.
@@ -69,7 +70,13 @@ struct RunData {
                     const Num& amount, const SupOptions& options);
     void addSale(const std::string& branch, const std::string& item, const Num& qty, const Num& amt,
                  bool zeroAmountRule, const SupOptions& options);
-    bool fed = false;
+    // Whose receipts and sales the collection fed: every supplier's (a run of
+    // several suppliers reads every row), or those of the items whose main
+    // supplier is `fedSupplier` (a one-supplier run reads all movements of
+    // its items). load() reads the rest.
+    bool fedAll = false;
+    std::string fedSupplier;
+    bool feeds(const Text& mainSup) const { return fedAll || (mainSup && *mainSup == fedSupplier); }
 
     // The suppliers that share an item's sales in a warehouse under the
     // equal-share principle: those that received it in the range or had it in

@@ -90,7 +90,7 @@ int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::stri
         "WHERE f.oper_date BETWEEN :from AND :to AND ";
     if (supNo)
         sql +=
-            "((f.trans_no IN ('A', 'F') AND f.supcust_no = :sup) OR "
+            "((f.trans_no IN ('A', 'F') AND (f.supcust_no = :sup OR i.sup_no = :sup)) OR "
             "(f.trans_no IN ('S', 'K', 'J', 'O', 'P', 'G') AND i.sup_no = :sup))";
     else
         sql += "f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G')";

@@ -51,7 +51,8 @@ using FlowSink = std::function<void(const FlowRow&)>;
 bool flowSource(const FlowRow& row, Source& source);
 
 // Reads the stock flow of the range once for the five flow passes: for one
-// supplier its receipts and returns and the other movements of its items;
+// supplier its receipts and returns, every receipt and return of its items
+// (for the sharing) and their other movements;
 // with `supNo` null every row of those letters. 0 or -1.
 int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::string* supNo,
              const FlowSink& sink);

@@ -1,5 +1,6 @@
 #include "supplier/st_w_sup_jxc_form.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "host/app/host.h"
@@ -200,7 +201,9 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
     events().on("ue_print", [this] { cb_preview_clicked(); });
 }
 
-void st_w_sup_jxc_form::onOpen(const host::ui::Message&) {
+void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
+    if (!dw_jxc.setDefinition(kResultView)) throw std::logic_error("st_d_sup_fifo is missing");
+    dw_jxc.setReadOnly(true);
     if (context().host().wf_oper_grant(kClassName, 1) == 0) return;
     const host::Date today = context().clock().today();
     const std::string period = today.toPeriod();
@@ -209,8 +212,6 @@ void st_w_sup_jxc_form::onOpen(const host::ui::Message&) {
     ddlb_year.setText(period);
     em_from.setText(host::Date{today.year, today.month, 1}.toString());
     em_to.setText(today.toString());
-    if (!dw_jxc.setDefinition(kResultView)) throw std::logic_error("st_d_sup_fifo is missing");
-    dw_jxc.setReadOnly(true);
     is_yearmonth = period;
     f_bef_month(is_yearmonth);
     host::db::Transaction& sqlca = context().sqlca();
@@ -242,6 +243,10 @@ void st_w_sup_jxc_form::onOpen(const host::ui::Message&) {
             break;
     }
     ib_opened_ = true;
+    // A supplier number given by the opener is chosen at once and its stored
+    // result of the current period shown.
+    const std::string supNo = host::trimBlanks(param.stringParm);
+    if (!supNo.empty() && takeSupplier(supNo)) retrieveResult();
 }
 
 long st_w_sup_jxc_form::onCloseQuery() {

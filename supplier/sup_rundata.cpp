@@ -93,6 +93,7 @@ void RunData::addSale(const std::string& branch, const std::string& item, const 
 int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupOptions& options,
                   const std::map<std::string, SupResult>& results) {
     previous.clear();
+    openers.clear();
     items.clear();
     adjusted.clear();
     std::set<std::string> itemSet;
@@ -182,8 +183,10 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
         "WHERE f.issue_date = :bef {items}",
         "f.item_no", itemList, {{"bef", host::Value(period.is_bef_month)}},
         [&](const host::db::Statement& st) {
-            previous[text(st, 0)][branchItemKey(text(st, 1), text(st, 2))] =
-                Closing{numberColumn(st, 3), numberColumn(st, 4)};
+            const std::string key = branchItemKey(text(st, 1), text(st, 2));
+            Closing c{numberColumn(st, 3), numberColumn(st, 4)};
+            if (positive(c.qty)) openers[key].push_back(text(st, 0));
+            previous[text(st, 0)][key] = std::move(c);
         });
     if (rc != 0) return -1;
 
@@ -236,10 +239,8 @@ std::vector<std::string> RunData::sharers(const std::string& branch,
         for (const auto& [sup, q] : received)
             if (positive(q)) out.insert(sup);
     }
-    for (const auto& [sup, rows] : previous) {
-        auto p = rows.find(key);
-        if (p != rows.end() && positive(p->second.qty)) out.insert(sup);
-    }
+    if (auto o = openers.find(key); o != openers.end())
+        out.insert(o->second.begin(), o->second.end());
     return {out.begin(), out.end()};
 }
 

@@ -55,6 +55,9 @@ struct RunData {
     std::unordered_map<std::string, Sales> sales;
     // Previous period's closing stock by supplier, then warehouse and item.
     std::unordered_map<std::string, std::unordered_map<std::string, Closing>> previous;
+    // The suppliers with a positive previous closing quantity, by warehouse
+    // and item.
+    std::unordered_map<std::string, std::vector<std::string>> openers;
     std::unordered_map<std::string, ItemPrices> items;
     // The period's last price adjustment by item (under cbx_adjust).
     std::unordered_map<std::string, Num> adjusted;

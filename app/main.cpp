@@ -25,6 +25,7 @@
 #include "gui/main_frame.h"
 #include "gui/dialog_choose_code.h"
 #include "gui/dialog_item_choose.h"
+#include "gui/dialog_report_preview.h"
 #include "gui/dialog_supcust.h"
 #include "gui/operators.h"
 #include "gui/qt_text.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     gui::registerChooseCodeDialog(ui.dialogs(), [&clock = session->context().clock()] { return clock.now(); });
     gui::registerSupcustDialog(ui.dialogs(), session->sqlca());
     gui::registerItemChooseDialog(ui.dialogs(), session->sqlca());
+    gui::registerReportPreviewDialog(ui.dialogs());
     if (demo && (!existed || !gui::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca(), session->context().clock().today()) != 0) return 1;
     }

@@ -8,6 +8,7 @@
 #include "settlement/st_w_stat_jxc_form.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
+#include "supplier/st_w_sup_jxc_form.h"
 
 namespace app {
 
@@ -19,6 +20,7 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<stockcheck::ic_w_check_inputqty>(stockcheck::ic_w_check_inputqty::kClassName);
     registry.add<settlement::st_w_stat_jxc_daysum>(settlement::st_w_stat_jxc_daysum::kClassName);
     registry.add<settlement::st_w_stat_jxc_form>(settlement::st_w_stat_jxc_form::kClassName);
+    registry.add<supplier::st_w_sup_jxc_form>(supplier::st_w_sup_jxc_form::kClassName);
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
     registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
@@ -38,6 +40,7 @@ std::vector<WindowMenuEntry> windowMenu() {
         {"智能补货", "库存指标设置", "ic_w_stock_target_form", ""},
         {"综合结算", "综合数据日结", "st_w_stat_jxc_daysum", ""},
         {"综合结算", "综合数据月结", "st_w_stat_jxc_form", ""},
+        {"供应商结算", "供应商进销存结算", "st_w_sup_jxc_form", ""},
     };
 }
 

@@ -1,0 +1,200 @@
+// The supplier settlement engine against a bare SQLite scan of the same
+// stock-flow rows, in the same run. Each benchmark times both in every
+// iteration and reports scan_ms, engine_ms and ratio = engine / scan.
+//
+//   one supplier:   2,000 items x 20 warehouses, all flow rows its own
+//   all suppliers:  300 suppliers sharing 2,000 items, one scan of all rows
+//
+//   ./supplier_bench                          250,000 and 1,000,000 rows
+//   ./supplier_bench --benchmark_filter=All
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "host/db/transaction.h"
+#include "schema/schema.h"
+#include "supplier/sup_engine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kItems = 2000;
+constexpr int kBranches = 20;
+
+std::string supplierNo(int k) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "S%07d", k);
+    return buf;
+}
+
+// A database of `rows` flow rows in November 2026 over `suppliers` suppliers
+// (item i belongs to supplier i mod suppliers); built once per shape and
+// kept in the temporary folder for the next run.
+std::string database(long rows, int suppliers) {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("jxc_sup_bench_" + std::to_string(::getpid()) + "_" +
+                         std::to_string(rows) + "_" + std::to_string(suppliers) + ".db"))
+                           .string();
+    if (std::filesystem::exists(path)) return path;
+    auto tx = host::db::Transaction::open(path);
+    if (!tx || schema::create(*tx) != 0) std::abort();
+    tx->commit();
+    sqlite3* db = tx->handle();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES (?, 'S')",
+                       -1, &st, nullptr);
+    for (int s = 0; s < suppliers; ++s) {
+        std::string no = supplierNo(s);
+        sqlite3_bind_text(st, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO bi_t_item_info (item_no, item_name, sup_no, price, sale_price) "
+                       "VALUES (?, ?, ?, 2.5, 4)",
+                       -1, &st, nullptr);
+    for (int i = 0; i < kItems; ++i) {
+        std::string item = "I" + std::to_string(100000 + i), sup = supplierNo(i % suppliers);
+        sqlite3_bind_text(st, 1, item.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, item.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, sup.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, item_no, "
+        "oper_date, real_qty, in_price, sale_price, sheet_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?)",
+        -1, &st, nullptr);
+    std::mt19937 rng(7);
+    for (long r = 0; r < rows; ++r) {
+        int item = static_cast<int>(rng() % kItems), branch = static_cast<int>(rng() % kBranches);
+        int kind = static_cast<int>(rng() % 100);
+        const char* trans = kind < 10   ? "A"
+                            : kind < 12 ? "F"
+                            : kind < 82 ? "S"
+                            : kind < 86 ? "K"
+                            : kind < 88 ? "J"
+                            : kind < 92 ? "P"
+                                        : "G";
+        const char* dbNo = (trans[0] == 'A' || (trans[0] == 'G' && (r & 1))) ? "+" : "-";
+        int supplier = item % suppliers;
+        if (trans[0] == 'A' && suppliers > 1 && rng() % 10 == 0)
+            supplier = static_cast<int>(rng() % suppliers);
+        std::string voucher = "PI" + std::to_string(r), sup = supplierNo(supplier);
+        std::string itemNo = "I" + std::to_string(100000 + item),
+                    branchNo = "B" + std::to_string(10000 + branch);
+        char date[32];
+        std::snprintf(date, sizeof date, "2026-11-%02d %02d:%02d:00",
+                      1 + static_cast<int>(rng() % 30), static_cast<int>(rng() % 24),
+                      static_cast<int>(rng() % 60));
+        double qty = 1 + rng() % 20, inPrice = 2 + (rng() % 100) / 100.0,
+               salePrice = 4 + (rng() % 100) / 100.0;
+        sqlite3_bind_text(st, 1, voucher.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, trans, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, dbNo, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, branchNo.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, sup.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, itemNo.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 7, date, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 8, qty);
+        sqlite3_bind_double(st, 9, inPrice);
+        sqlite3_bind_double(st, 10, salePrice);
+        sqlite3_bind_double(st, 11, qty * (trans[0] == 'S' ? salePrice : inPrice));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+    return path;
+}
+
+// The baseline: every flow row of the range read column by column.
+double scanMs(sqlite3* db) {
+    auto start = Clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT trans_no, db_no, supcust_no, branch_no, item_no, voucher_no, oper_date, real_qty, "
+        "in_price, sale_price, sheet_amount FROM ic_t_flow WHERE oper_date BETWEEN "
+        "'2026-11-01 00:00:00' AND '2026-11-30 23:59:59'",
+        -1, &st, nullptr);
+    double sum = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 7; ++c)
+            bytes += static_cast<size_t>(sqlite3_column_bytes(st, c)) +
+                     (sqlite3_column_text(st, c) != nullptr);
+        for (int c = 7; c < 11; ++c) sum += sqlite3_column_double(st, c);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(bytes);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void run(benchmark::State& state, int suppliers) {
+    const long rows = state.range(0);
+    auto tx = host::db::Transaction::open(database(rows, suppliers));
+    std::string message;
+    auto period = supplier::f_getdate("202611", "", "", message);
+    supplier::SupOptions options;
+    options.principle = static_cast<supplier::Principle>(state.range(1));
+    double scanTotal = 0, engineTotal = 0;
+    size_t resultRows = 0;
+    for (auto _ : state) {
+        scanTotal += scanMs(tx->handle());
+        auto start = Clock::now();
+        supplier::SupResults results;
+        for (int s = 0; s < suppliers; ++s)
+            results.emplace(supplierNo(s),
+                            supplier::SupResult(supplierNo(s), period->is_yearmonth));
+        supplier::SupEngine engine(*tx);
+        if (engine.compute(*period, options, results) != 1)
+            state.SkipWithError(engine.lastError().c_str());
+        engineTotal += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        resultRows = 0;
+        for (const auto& [sup, r] : results) resultRows += r.size();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["scan_ms"] = scanTotal / n;
+    state.counters["engine_ms"] = engineTotal / n;
+    state.counters["ratio"] = engineTotal / scanTotal;
+    state.counters["result_rows"] = static_cast<double>(resultRows);
+}
+
+void BM_OneSupplier(benchmark::State& state) {
+    run(state, 1);
+}
+void BM_AllSuppliers(benchmark::State& state) {
+    run(state, 300);
+}
+
+// Arguments: flow rows, principle (0 equal shares, 3 first in first out).
+BENCHMARK(BM_OneSupplier)
+    ->Args({250000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_AllSuppliers)
+    ->Args({250000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

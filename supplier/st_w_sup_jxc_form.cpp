@@ -1,0 +1,628 @@
+#include "supplier/st_w_sup_jxc_form.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "host/app/host.h"
+#include "host/app/supcust_choose.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
+#include "host/ui/ini_file.h"
+#include "host/value/ascii.h"
+#include "supplier/sup_engine.h"
+#include "supplier/sup_texts.h"
+#include "supplier/sup_window_texts.h"
+
+namespace supplier {
+
+using host::Value;
+using host::ui::Icon;
+
+namespace {
+
+// The run's progress on the host's progress indicator.
+class UiProgress : public SupProgress {
+  public:
+    explicit UiProgress(host::ui::UiPort& ui) : ui_(ui) {}
+    void init(const std::string& label) override { ui_.progressInit(label, 100); }
+    void process(const std::string& label, double fraction) override {
+        ui_.progressStep(static_cast<long>(fraction * 100), label);
+    }
+    void stop() override { ui_.progressStop(); }
+
+  private:
+    host::ui::UiPort& ui_;
+};
+
+class Hourglass {
+  public:
+    explicit Hourglass(host::ui::Context& c) : ui_(c.hasUi() ? &c.ui() : nullptr) {
+        if (ui_) ui_->setHourglass(true);
+    }
+    ~Hourglass() {
+        if (ui_) ui_->setHourglass(false);
+    }
+
+  private:
+    host::ui::UiPort* ui_;
+};
+
+std::string withThousands(long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+// A text as a quoted literal of a modify assignment.
+std::string modifyQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '"' || c == '~') out += '~';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string sqlQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
+    : host::ui::Window(context, kClassName),
+      cb_stat(add<host::ui::CommandButton>("cb_stat", "结算处理(&S)")),
+      cb_query(add<host::ui::CommandButton>("cb_query", "数据查询(&Q)")),
+      cb_del(add<host::ui::CommandButton>("cb_del", "结算删除(&D)")),
+      cb_exec(add<host::ui::CommandButton>("cb_exec", "设置选项(&O)")),
+      cb_print(add<host::ui::CommandButton>("cb_print", "数据导出(&E)")),
+      cb_preview(add<host::ui::CommandButton>("cb_preview", "打印预览(&V)")),
+      cb_exit(add<host::ui::CommandButton>("cb_exit", "退出(&X)")),
+      cb_reset(add<host::ui::CommandButton>("cb_reset", "导出(&E)")),
+      gb_1(add<host::ui::GroupBox>("gb_1", "选择需结算的供应商")),
+      st_cls(add<host::ui::StaticText>("st_cls", "供应商：")),
+      em_supno(add<host::ui::SingleLineEdit>("em_supno")),
+      em_supname(add<host::ui::SingleLineEdit>("em_supname")),
+      pb_sup(add<host::ui::PictureButton>("pb_sup", "", "bitmap\\select.bmp")),
+      st_addr(add<host::ui::StaticText>("st_addr", "地  址：")),
+      em_addr(add<host::ui::SingleLineEdit>("em_addr")),
+      st_man(add<host::ui::StaticText>("st_man", "联系人：")),
+      em_man(add<host::ui::SingleLineEdit>("em_man")),
+      st_tel(add<host::ui::StaticText>("st_tel", "电话：")),
+      em_tel(add<host::ui::SingleLineEdit>("em_tel")),
+      cbx_allsup(add<host::ui::CheckBox>("cbx_allsup", "所有供应商(&A)")),
+      cbx_adjust(add<host::ui::CheckBox>("cbx_adjust", "以调进价或最新进价结算(&T)")),
+      cbx_pi(add<host::ui::CheckBox>("cbx_pi", "不结算验收销售单中价格为零")),
+      gb_2(add<host::ui::GroupBox>("gb_2", "设置结算的期间")),
+      st_title(add<host::ui::StaticText>("st_title", "结 算 期 间：")),
+      ddlb_year(add<host::ui::DropDownListBox>("ddlb_year")),
+      st_from(add<host::ui::StaticText>("st_from", "上次结算日期：")),
+      em_from(add<host::ui::EditMask>("em_from", host::ui::EditMask::Type::Date, "yyyy-mm-dd")),
+      st_this(add<host::ui::StaticText>("st_this", "本次结算日期：")),
+      em_to(add<host::ui::EditMask>("em_to", host::ui::EditMask::Type::Date, "yyyy-mm-dd")),
+      st_tax(add<host::ui::StaticText>("st_tax", "毛利税率：")),
+      em_tax(add<host::ui::EditMask>("em_tax", host::ui::EditMask::Type::Number, "##%")),
+      gb_3(add<host::ui::GroupBox>("gb_3", "一品多商时销售分配原则")),
+      rb_avg(add<host::ui::RadioButton>("rb_avg", "平均分配原则")),
+      rb_pi(add<host::ui::RadioButton>("rb_pi", "进货占比原则")),
+      rb_low(add<host::ui::RadioButton>("rb_low", "低价优先原则")),
+      rb_fifo(add<host::ui::RadioButton>("rb_fifo", "先进先出原则")),
+      dw_jxc(add<host::ui::GridControl>("dw_jxc")),
+      uo_statusbar(add<host::ui::StatusBar>("uo_statusbar")),
+      dw_sup(add<host::ui::GridControl>("dw_sup")) {
+    setTitle(texts::kTitle);
+    // Button bar along the top.
+    int x = 8;
+    for (host::ui::CommandButton* b :
+         {&cb_stat, &cb_query, &cb_del, &cb_exec, &cb_print, &cb_preview, &cb_exit}) {
+        b->setGeometry({x, 6, 96, 28});
+        x += 100;
+    }
+    cb_reset.setVisible(false);
+    // Supplier group.
+    gb_1.setGeometry({8, 40, 430, 130});
+    st_cls.setGeometry({16, 62, 60, 22});
+    em_supno.setGeometry({78, 60, 90, 24});
+    em_supname.setGeometry({172, 60, 200, 24});
+    pb_sup.setGeometry({376, 60, 28, 24});
+    st_addr.setGeometry({16, 90, 60, 22});
+    em_addr.setGeometry({78, 88, 326, 24});
+    st_man.setGeometry({16, 118, 60, 22});
+    em_man.setGeometry({78, 116, 120, 24});
+    st_tel.setGeometry({204, 118, 50, 22});
+    em_tel.setGeometry({256, 116, 148, 24});
+    st_tel.setVisible(false);
+    em_tel.setVisible(false);
+    cbx_allsup.setGeometry({16, 144, 120, 22});
+    cbx_adjust.setGeometry({140, 144, 200, 22});
+    cbx_pi.setGeometry({446, 144, 240, 22});
+    // Period group.
+    gb_2.setGeometry({446, 40, 250, 100});
+    st_title.setGeometry({454, 62, 100, 22});
+    ddlb_year.setGeometry({556, 60, 120, 24});
+    ddlb_year.setEditable(true);
+    st_from.setGeometry({454, 88, 100, 22});
+    em_from.setGeometry({556, 86, 120, 24});
+    em_from.setSpin(true);
+    st_this.setGeometry({454, 114, 100, 22});
+    em_to.setGeometry({556, 112, 120, 24});
+    em_to.setSpin(true);
+    st_tax.setVisible(false);
+    em_tax.setVisible(false);
+    em_tax.setSpin(true);
+    em_tax.setText("17");
+    // Allocation group.
+    gb_3.setGeometry({704, 40, 180, 126});
+    int y = 60;
+    for (host::ui::RadioButton* r : {&rb_avg, &rb_pi, &rb_low, &rb_fifo}) {
+        gb_3.addButton(*r);
+        r->setGeometry({714, y, 160, 22});
+        y += 26;
+    }
+    rb_fifo.setChecked(true);
+    // Result.
+    dw_jxc.setGeometry({8, 174, 1000, 420});
+    uo_statusbar.setGeometry({0, 600, 1016, 22});
+    dw_sup.setVisible(false);
+    int tab = 1;
+    for (host::ui::Control* c : std::vector<host::ui::Control*>{
+             &em_supno, &em_supname, &pb_sup, &em_addr, &em_man,   &em_tel,     &ddlb_year,
+             &em_from,  &em_to,      &rb_avg, &rb_pi,   &rb_low,   &rb_fifo,    &dw_jxc,
+             &cb_stat,  &cb_query,   &cb_del, &cb_exec, &cb_print, &cb_preview, &cb_exit})
+        c->setTabOrder(tab++);
+
+    cb_stat.onClicked = [this] { cb_stat_clicked(); };
+    cb_query.onClicked = [this] { cb_query_clicked(); };
+    cb_del.onClicked = [this] { cb_del_clicked(); };
+    cb_exec.onClicked = [this] { cb_exec_clicked(); };
+    cb_print.onClicked = [this] { cb_print_clicked(false); };
+    cb_reset.onClicked = [this] { cb_print_clicked(true); };
+    cb_preview.onClicked = [this] { cb_preview_clicked(); };
+    cb_exit.onClicked = [this] { close(); };
+    pb_sup.onClicked = [this] { pb_sup_clicked(); };
+    cbx_allsup.onClicked = [this] { cbx_allsup_clicked(); };
+    ddlb_year.onModified = [this] { ddlb_year_changed(); };
+    ddlb_year.onSelectionChanged = [this](int) { ddlb_year_changed(); };
+    em_supno.onModified = [this] { searchField(em_supno, 0); };
+    em_supname.onModified = [this] { searchField(em_supname, 1); };
+    em_addr.onModified = [this] { searchField(em_addr, 2); };
+    em_man.onModified = [this] { searchField(em_man, 3); };
+    em_tel.onModified = [this] { searchField(em_tel, 4); };
+    events().on("ue_print", [this] { cb_preview_clicked(); });
+}
+
+void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
+    if (!dw_jxc.setDefinition(kResultView)) throw std::logic_error("st_d_sup_fifo is missing");
+    dw_jxc.setReadOnly(true);
+    if (context().host().wf_oper_grant(kClassName, 1) == 0) return;
+    const host::Date today = context().clock().today();
+    const std::string period = today.toPeriod();
+    ddlb_year.addItem(period);
+    ddlb_year.selectItem(1);
+    ddlb_year.setText(period);
+    em_from.setText(host::Date{today.year, today.month, 1}.toString());
+    em_to.setText(today.toString());
+    is_yearmonth = period;
+    f_bef_month(is_yearmonth);
+    host::db::Transaction& sqlca = context().sqlca();
+    Value count = sqlca.selectValue(
+        "SELECT count(*) FROM sys_t_sheet_master_info WHERE main_name = :owner AND template_name = "
+        ":name "
+        "AND type_flag = '2'",
+        {{"owner", Value(kTemplateOwner)}, {"name", Value(kTemplateName)}});
+    if (sqlca.sqlcode() == 0 && count.toInteger().value_or(0) > 0)
+        f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
+    uo_statusbar.setPartCount(2);
+    uo_statusbar.setPartWidth(1, 620);
+    uo_statusbar.setPartText(1, texts::kStatusText);
+    uo_statusbar.setPartText(2, texts::kCount);
+    std::string way =
+        context().hasIni() ? context().ini().read("app_env", "Sup_dxway", "avg") : "avg";
+    switch (principleFromKey(host::asciiLower(way))) {
+        case Principle::Avg:
+            rb_avg.setChecked(true);
+            break;
+        case Principle::Pi:
+            rb_pi.setChecked(true);
+            break;
+        case Principle::Low:
+            rb_low.setChecked(true);
+            break;
+        case Principle::Fifo:
+            rb_fifo.setChecked(true);
+            break;
+    }
+    ib_opened_ = true;
+    // A supplier number given by the opener is chosen at once and its stored
+    // result of the current period shown.
+    const std::string supNo = host::trimBlanks(param.stringParm);
+    if (!supNo.empty() && takeSupplier(supNo)) retrieveResult();
+}
+
+long st_w_sup_jxc_form::onCloseQuery() {
+    // Only a window that opened fully stores its option.
+    if (ib_opened_ && context().hasIni())
+        context().ini().write("app_env", "Sup_dxway", principleKey(principle()));
+    return 0;
+}
+
+void st_w_sup_jxc_form::onResize(int width, int height) {
+    dw_jxc.setGeometry({dw_jxc.geometry().x, dw_jxc.geometry().y, std::max(100, width - 16),
+                        std::max(60, height - dw_jxc.geometry().y - 30)});
+    uo_statusbar.setGeometry({0, height - 22, width, 22});
+}
+
+Principle st_w_sup_jxc_form::principle() const {
+    if (rb_avg.checked()) return Principle::Avg;
+    if (rb_pi.checked()) return Principle::Pi;
+    if (rb_low.checked()) return Principle::Low;
+    return Principle::Fifo;
+}
+
+SupOptions st_w_sup_jxc_form::options() const {
+    SupOptions o;
+    o.cbx_pi = cbx_pi.checked();
+    o.cbx_adjust = cbx_adjust.checked();
+    o.principle = principle();
+    Value rate = em_tax.value();
+    auto percent = rate.toDecimal();
+    o.taxRate = percent ? host::Decimal::divide(*percent, 100) : std::nullopt;
+    return o;
+}
+
+int st_w_sup_jxc_form::f_bef_month(std::string_view as_ym) {
+    is_bef_month = supplier::f_bef_month(as_ym);
+    return 1;
+}
+
+std::optional<SupPeriod> st_w_sup_jxc_form::f_getdate() {
+    std::string message;
+    auto p = supplier::f_getdate(ddlb_year.text(), em_from.text(), em_to.text(), message);
+    if (!p) {
+        messageBox(message);
+        return std::nullopt;
+    }
+    is_yearmonth = p->is_yearmonth;
+    is_bef_month = p->is_bef_month;
+    return p;
+}
+
+void st_w_sup_jxc_form::ddlb_year_changed() {
+    is_yearmonth = ddlb_year.text();
+    f_bef_month(is_yearmonth);
+}
+
+void st_w_sup_jxc_form::cbx_allsup_clicked() {
+    const bool on = !cbx_allsup.checked();
+    for (host::ui::Control* c : std::vector<host::ui::Control*>{
+             &em_addr, &em_tel, &em_supno, &em_supname, &em_tax, &em_man, &pb_sup})
+        c->setEnabled(on);
+}
+
+bool st_w_sup_jxc_form::takeSupplier(const std::string& supNo) {
+    std::vector<Value> row;
+    int rc = context().sqlca().selectInto(
+        "SELECT supcust_no, sup_name, sup_man, sup_addr, sup_tel, other3 FROM bi_t_supcust_info "
+        "WHERE supcust_no = :no AND supcust_flag = 'S'",
+        {{"no", Value(supNo)}}, row);
+    if (rc != 0) return false;
+    is_supno = row[0].toString();
+    em_supno.setText(is_supno);
+    em_supname.setText(row[1].toString());
+    em_man.setText(row[2].toString());
+    em_addr.setText(row[3].toString());
+    em_tel.setText(row[4].toString());
+    // The range starts the day after the last settlement, or on the first of
+    // the month before this one for a supplier never settled.
+    const host::Date today = context().clock().today();
+    std::optional<host::Date> last = host::Date::parse(host::trimBlanks(row[5].toString()));
+    host::Date from =
+        last ? last->addDays(1) : host::Date{today.year, today.month, 1}.addMonths(-1);
+    em_from.setText(from.toString());
+    return true;
+}
+
+void st_w_sup_jxc_form::pb_sup_clicked() {
+    host::ui::Message param;
+    param.objectParm = host::app::SupcustChooseRequest{"供应商", "S", "supcust_no"};
+    Value answer = context().ui().openDialog(host::app::kSupcustChooseDialog, param);
+    const std::string text = answer.toString();
+    if (text.empty()) return;
+    const std::string code = context().host().gfunc.pub_f_xsubs(text, "^", 1);
+    dw_jxc.grid().reset();
+    cb_stat.setEnabled(true);
+    takeSupplier(code);
+}
+
+void st_w_sup_jxc_form::searchField(host::ui::SingleLineEdit& field, int position) {
+    std::string text = host::trimBlanks(field.text());
+    if (text.empty()) return;
+    std::string args[5];
+    args[position] = text;
+    f_sup_set(args[0], args[1], args[2], args[3], args[4]);
+}
+
+int st_w_sup_jxc_form::f_sup_set(const std::string& as_supno, const std::string& as_supname,
+                                 const std::string& as_addr, const std::string& as_man,
+                                 const std::string& as_tel) {
+    dw_jxc.grid().reset();
+    cb_stat.setEnabled(true);
+    const std::string patterns[5] = {as_supno + "%", as_supname + "%", as_addr + "%", as_man + "%",
+                                     as_tel + "%"};
+    const char* where =
+        " FROM bi_t_supcust_info WHERE supcust_flag = 'S' AND supcust_no LIKE {0} AND sup_name "
+        "LIKE {1} "
+        "AND (sup_addr LIKE {2} OR sup_addr IS NULL) AND (sup_man LIKE {3} OR sup_man IS NULL) "
+        "AND (sup_tel LIKE {4} OR sup_tel IS NULL)";
+    auto build = [&](bool literal) {
+        std::string sql = where;
+        for (int i = 0; i < 5; ++i) {
+            std::string mark = "{" + std::to_string(i) + "}";
+            sql.replace(sql.find(mark), mark.size(),
+                        literal ? sqlQuoted(patterns[i]) : ":p" + std::to_string(i));
+        }
+        return sql;
+    };
+    host::db::Params params;
+    for (int i = 0; i < 5; ++i) params.emplace_back("p" + std::to_string(i), Value(patterns[i]));
+    host::db::Transaction& sqlca = context().sqlca();
+    Value count = sqlca.selectValue("SELECT count(*)" + build(false), params);
+    const int64_t n = sqlca.sqlcode() == 0 ? count.toInteger().value_or(0) : 0;
+    std::string chosen;
+    if (n == 0) {
+        for (host::ui::SingleLineEdit* e : {&em_supno, &em_supname, &em_man, &em_addr, &em_tel})
+            e->setText("");
+        // Nothing found: no supplier stays chosen and the run stays off.
+        is_supno.clear();
+        cb_stat.setEnabled(false);
+        messageBox(texts::kNoSupplierFound);
+        return 0;
+    }
+    if (n == 1) {
+        Value no = sqlca.selectValue("SELECT supcust_no" + build(false), params);
+        chosen = no.toString();
+    } else {
+        host::app::Functions& gfunc = context().host().gfunc;
+        gfunc.pub_f_choose_code(
+            "通用选择", "grid",
+            "SELECT supcust_no, sup_name, sup_addr, zip, sup_tel, sup_fax" + build(true),
+            "supcust_no", "supcust_name", "N", "", "");
+        const std::string answer = context().host().message.stringParm;
+        if (answer.empty()) return 0;
+        chosen = gfunc.pub_f_xsubs(answer, "^", 1);
+    }
+    return takeSupplier(chosen) ? 1 : 0;
+}
+
+void st_w_sup_jxc_form::f_sup_reset() {
+    const host::Date today = context().clock().today();
+    em_from.setText(host::Date{today.year, today.month, 1}.toString());
+    em_to.setText(today.toString());
+    for (host::ui::SingleLineEdit* e : {&em_supno, &em_supname, &em_tel, &em_man}) e->setText("");
+    // The tax rate keeps its value: an empty field would change the profit.
+    is_supno.clear();
+}
+
+long st_w_sup_jxc_form::retrieveResult() {
+    long rows = dw_jxc.grid().retrieve({Value(is_supno), Value(is_yearmonth)});
+    showCount(rows < 0 ? 0 : rows);
+    return rows;
+}
+
+void st_w_sup_jxc_form::showCount(long rows) {
+    uo_statusbar.setPartText(2, texts::kCount + withThousands(rows));
+}
+
+void st_w_sup_jxc_form::cb_stat_clicked() {
+    if (cbx_allsup.checked()) {
+        f_allsup_process();
+        return;
+    }
+    if (is_supno.empty()) {
+        messageBox(texts::kNoSupplierRun);
+        return;
+    }
+    if (is_yearmonth.empty()) {
+        messageBox(texts::kBadPeriod);
+        return;
+    }
+    // The question names the supplier that is settled, whatever the fields show.
+    Value name = context().sqlca().selectValue(
+        "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no", {{"no", Value(is_supno)}});
+    std::string question = "是否要确认生成供应商“" + is_supno + "--" + name.toString() + "”的[" +
+                           is_yearmonth + "]的进销存结算数据？" + texts::kRunNote;
+    if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+    auto period = f_getdate();
+    if (!period) return;
+    dw_jxc.grid().reset();
+    SupResults results;
+    results.emplace(is_supno, SupResult(is_supno, period->is_yearmonth));
+    {
+        Hourglass busy(context());
+        UiProgress progress(context().ui());
+        SupEngine engine(context().sqlca(), &progress);
+        if (engine.compute(*period, options(), results) != 1 ||
+            engine.f_save_jxc(*period, results.at(is_supno)) != 1) {
+            context().sqlca().rollback();
+            messageBox(texts::kProcessFailed);
+            return;
+        }
+    }
+    retrieveResult();
+    if (messageBox(texts::kSavedContinue, Icon::Exclamation, host::ui::Buttons::YesNo, 1) == 1)
+        f_sup_reset();
+    else
+        cb_stat.setEnabled(false);
+}
+
+void st_w_sup_jxc_form::f_allsup_process() {
+    if (is_yearmonth.empty()) {
+        messageBox(texts::kBadPeriod);
+        return;
+    }
+    std::string question =
+        "是否要确认生成“所有”供应商的[" + is_yearmonth + "]的进销存结算数据？" + texts::kAllRunNote;
+    if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+    auto period = f_getdate();
+    if (!period) return;
+    if (!dw_sup.hasGrid() && !dw_sup.setDefinition(kSupplierView)) {
+        messageBox(texts::kProcessFailed);
+        return;
+    }
+    const long count = dw_sup.grid().retrieve();
+    if (count < 0) {
+        // A supplier list that cannot be read is a failure, never a success.
+        messageBox(texts::kProcessFailed);
+        return;
+    }
+    dw_jxc.grid().reset();
+    SupResults results;
+    std::vector<std::string> order;
+    for (long i = 1; i <= count; ++i) {
+        std::string no = dw_sup.grid().getItemString(i, "supcust_no");
+        order.push_back(no);
+        results.emplace(no, SupResult(no, period->is_yearmonth));
+    }
+    Hourglass busy(context());
+    UiProgress progress(context().ui());
+    SupEngine engine(context().sqlca(), &progress);
+    // Every source is read once for all suppliers; each supplier's rows are
+    // then saved in a transaction of their own.
+    if (engine.compute(*period, options(), results) != 1) {
+        context().sqlca().rollback();
+        messageBox(texts::kProcessFailed);
+        return;
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        is_supno = order[i];
+        uo_statusbar.setPartText(1, "正在进行供应商‘" + is_supno + "’(" + std::to_string(i + 1) +
+                                        "/" + std::to_string(order.size()) + ")的进销存结算......");
+        if (engine.f_save_jxc(*period, results.at(is_supno)) != 1) {
+            context().sqlca().rollback();
+            messageBox(texts::kProcessFailed);
+            return;
+        }
+    }
+    messageBox(texts::kAllDone);
+    cb_stat.setEnabled(false);
+}
+
+void st_w_sup_jxc_form::cb_query_clicked() {
+    if (is_supno.empty()) {
+        messageBox(texts::kNoSupplierQuery);
+        return;
+    }
+    if (is_yearmonth.empty()) {
+        messageBox(texts::kBadPeriod);
+        return;
+    }
+    retrieveResult();
+}
+
+void st_w_sup_jxc_form::cb_del_clicked() {
+    host::db::Transaction& sqlca = context().sqlca();
+    int rc = 0;
+    if (cbx_allsup.checked()) {
+        std::string q = "是否要确认删除“所有”供应商的[" + is_yearmonth + "]期间的进销存结算数据？" +
+                        texts::kDeleteNote;
+        if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+        rc = sqlca.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym",
+                           {{"ym", Value(is_yearmonth)}});
+    } else {
+        if (is_supno.empty()) {
+            messageBox(texts::kNoSupplierDelete);
+            return;
+        }
+        std::string q = "是否要确认删除供应商[" + is_supno + "]的[" + is_yearmonth +
+                        "]期间的进销存结算数据？" + texts::kDeleteNote;
+        if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+        rc = sqlca.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
+                           {{"ym", Value(is_yearmonth)}, {"sup", Value(is_supno)}});
+    }
+    // Deleting rows that are not there is not an error.
+    if (rc == 0 && sqlca.commit() == 0) {
+        messageBox(texts::kDeleted);
+        dw_jxc.grid().reset();
+    } else {
+        sqlca.rollback();
+        messageBox(texts::kDeleteFailed);
+    }
+}
+
+int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owner,
+                                  const std::string& as_template) {
+    is_master_modi_str.clear();
+    is_detail_modi_str.clear();
+    auto cur = context().sqlca().declare(
+        "SELECT column_code, head_name, display_flag, width FROM sys_t_sheet_detail_info "
+        "WHERE main_name = :owner AND template_name = :name AND masterdetail_flag = '0' ORDER BY "
+        "order_no");
+    if (cur.open({{"owner", Value(as_owner)}, {"name", Value(as_template)}}) != 0) return 1;
+    host::dataview::ResultGrid& grid = dw_jxc.grid();
+    std::vector<Value> row;
+    while (cur.fetch(row) == 0) {
+        const std::string col = host::trimBlanks(row[0].toString());
+        if (col.empty() || grid.columnIndex(col) < 0) continue;
+        // Every text is a quoted literal: a heading with a quote stays a heading.
+        std::string modi = col + ".visible=" + modifyQuoted(row[2].toString() == "0" ? "0" : "1");
+        if (auto w = row[3].toInteger(); w && *w > 0)
+            modi += " " + col + ".width=" + modifyQuoted(std::to_string(*w));
+        if (!row[1].isNull() && grid.describe(col + "_t.text") != "!")
+            modi += " " + col + "_t.text=" + modifyQuoted(row[1].toString());
+        if (grid.modify(modi).empty()) is_master_modi_str += modi + " ";
+    }
+    cur.close();
+    return 1;
+}
+
+void st_w_sup_jxc_form::cb_exec_clicked() {
+    host::ui::Message param("供应商代销结算");
+    Value answer = context().ui().openDialog("pub_w_sheet_setup", param);
+    if (answer.toString() == "1") f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
+}
+
+void st_w_sup_jxc_form::cb_print_clicked(bool second) {
+    auto path = context().ui().fileSaveDialog(
+        texts::kTitle, "供应商进销存结算",
+        second ? "Text files (*.txt),*.txt" : "CSV files (*.csv),*.csv");
+    if (!path) return;
+    std::string error;
+    if (!dw_jxc.grid().saveAs(
+            *path, second ? host::dataview::SaveAsFormat::Text : host::dataview::SaveAsFormat::Csv,
+            false, &error))
+        messageBox(error, Icon::Exclamation);
+}
+
+void st_w_sup_jxc_form::cb_preview_clicked() {
+    if (!dw_jxc.hasGrid()) {
+        messageBox(texts::kInvalidGrid);
+        return;
+    }
+    host::ui::Message param(texts::kTitle);
+    param.objectParm = &dw_jxc;
+    context().ui().openDialog(kPreviewDialog, param);
+}
+
+std::optional<Value> st_w_sup_jxc_form::variable(std::string_view name) const {
+    if (name == "is_yearmonth") return Value(is_yearmonth);
+    if (name == "is_bef_month") return Value(is_bef_month);
+    if (name == "is_supno") return Value(is_supno);
+    if (name == "is_master_modi_str") return Value(is_master_modi_str);
+    // The status bar's two parts: the description (or the run's progress)
+    // and the row count.
+    if (name == "status_text") return Value(uo_statusbar.partText(1));
+    if (name == "status_count") return Value(uo_statusbar.partText(2));
+    return std::nullopt;
+}
+
+}  // namespace supplier

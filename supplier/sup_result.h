@@ -1,0 +1,91 @@
+#pragma once
+// The result of one supplier's settlement: one row per warehouse and item
+// (the columns of `ic_t_fifo`), found or appended by key, and the receipt
+// layers (`dw_fifofp`) the sharing of sales walks.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/value/datetime.h"
+#include "supplier/sup_num.h"
+
+namespace supplier {
+
+using Text = std::optional<std::string>;
+
+// One result row. Decimal columns start at 0, the text numbers other1..other3
+// and flag at "0", the other texts null.
+struct SupRow {
+    std::string sup_no;
+    std::string branch_no;
+    std::string item_no;
+    std::string issue_date;
+    Num avg_inprice = zero(), init_qty = zero(), init_amt = zero();
+    Num in_qty = zero(), in_price = zero(), in_amt = zero();
+    Num rtn_qty = zero(), rtn_amt = zero();
+    Num out_qty = zero(), out_price = zero(), out_amt = zero();
+    Num settle_qty = zero(), settle_amt = zero();
+    Num sale_cost = zero(), sale_profit_tax = zero(), sale_profit = zero();
+    Text start_date, end_date, memo;
+    Text other1 = "0", other2 = "0", other3 = "0";
+    Num other1_qty = zero(), other1_amt = zero();
+    Num other2_qty = zero(), other2_amt = zero();
+    Num other3_qty = zero(), other3_amt = zero();
+    std::string flag = "0";
+};
+
+// One receipt layer: a supplier's receipt, return, gift receipt or opening
+// stock of an item in a warehouse. `in_amount` is a unit price.
+struct Layer {
+    std::string branch_no;
+    Text sheet_no;
+    std::string sup_no;
+    std::string item_no;
+    host::DateTime oper_date;
+    Num in_qty = zero();
+    Num in_amount = zero();
+    Num sale_qty = zero();
+    Num sale_amount = zero();
+};
+
+class SupResult {
+  public:
+    SupResult() = default;
+    SupResult(std::string supNo, std::string yearMonth)
+        : supNo_(std::move(supNo)), yearMonth_(std::move(yearMonth)) {}
+
+    const std::string& supNo() const { return supNo_; }
+    const std::string& yearMonth() const { return yearMonth_; }
+
+    // The row of the warehouse and item, or -1.
+    long find(std::string_view branch, std::string_view item) const;
+    // The row of the warehouse and item, appended with the key columns
+    // (`sup_no`, `branch_no`, `issue_date`, `item_no`) when there is none;
+    // `appended` tells which.
+    size_t findOrAppend(std::string_view branch, std::string_view item, bool* appended = nullptr);
+
+    size_t size() const { return rows_.size(); }
+    SupRow& operator[](size_t i) { return rows_[i]; }
+    const SupRow& operator[](size_t i) const { return rows_[i]; }
+    std::vector<SupRow>& rows() { return rows_; }
+    const std::vector<SupRow>& rows() const { return rows_; }
+
+    std::vector<Layer>& layers() { return layers_; }
+    const std::vector<Layer>& layers() const { return layers_; }
+
+    void clear();
+
+  private:
+    static std::string key(std::string_view branch, std::string_view item);
+    std::string supNo_;
+    std::string yearMonth_;
+    std::vector<SupRow> rows_;
+    std::unordered_map<std::string, size_t> index_;
+    std::vector<Layer> layers_;
+};
+
+}  // namespace supplier

@@ -1,0 +1,20 @@
+#pragma once
+// The operator texts of the supplier settlement.
+
+namespace supplier::texts {
+
+inline constexpr const char* kBadPeriod = "请输入正确的结算期间！";
+inline constexpr const char* kBadDate = "请输入正确的结算日期！";
+inline constexpr const char* kFromAfterTo = "开始日期不能大于结束日期！";
+inline constexpr const char* kRangeOutsidePeriod = "结算日期范围必须在结算期间之内！";
+inline constexpr const char* kProcessFailed = "数据处理失败！";
+inline constexpr const char* kInit = "正在初始化......";
+inline constexpr const char* kProcessing = "正在处理......";
+inline constexpr const char* kInLabel = "(进项汇总)";
+inline constexpr const char* kPosLabel = "(POS销售汇总)";
+inline constexpr const char* kSaleLabel = "(销售汇总)";
+inline constexpr const char* kDots = "......";
+inline constexpr const char* kShareLabel = "(分配汇总)";
+inline constexpr const char* kValueLabel = "(数据计算)";
+
+}  // namespace supplier::texts

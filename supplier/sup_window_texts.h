@@ -1,0 +1,26 @@
+#pragma once
+// The operator texts of the supplier settlement window.
+
+namespace supplier::texts {
+
+inline constexpr const char* kTitle = "供应商进销存结算";
+inline constexpr const char* kStatusText =
+    "供应商进销存结算模块--选择供应商和期间，进行进销存结算处理！";
+inline constexpr const char* kCount = "记录数：";
+inline constexpr const char* kNoSupplierRun = "请选择某一供应商后在结算！";
+inline constexpr const char* kNoSupplierQuery = "请选择某一供应商后在查询！";
+inline constexpr const char* kNoSupplierDelete = "请选择或指定一供应商后在做结算删除！";
+inline constexpr const char* kRunNote =
+    "\n\n注意：系统月结时间需要一段时间，请不要中途中断，结算完成后会自动提示！";
+inline constexpr const char* kAllRunNote =
+    "\n\n注意：系统月结时间需要相当长的一段时间，请不要中途中断，结算完成后会自动提示！";
+inline constexpr const char* kDeleteNote = "\n\n注意：此操作必须小心, 删除数据可以重新结算处理！";
+inline constexpr const char* kSavedContinue =
+    "数据保存成功！结算处理完毕！是否继续结算其它供应商？";
+inline constexpr const char* kAllDone = "所有供应商数据结算成功！处理完毕！";
+inline constexpr const char* kDeleted = "删除数据成功！";
+inline constexpr const char* kDeleteFailed = "删除数据失败！";
+inline constexpr const char* kNoSupplierFound = "没有满足条件的供应商信息！";
+inline constexpr const char* kInvalidGrid = "无效的数据窗口";
+
+}  // namespace supplier::texts

@@ -1,0 +1,169 @@
+#pragma once
+// A fresh database with the whole schema and helpers that write the
+// movements a supplier settlement reads: stock flow rows, approved (or not)
+// stock documents and wholesale sheets, stored results of a period.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/db/transaction.h"
+#include "schema/schema.h"
+#include "supplier/sup_engine.h"
+#include "supplier/sup_num.h"
+
+namespace supplier::testing {
+
+inline std::string plain(const Num& n) {
+    return n ? n->rounded(4).normalized().toString() : "null";
+}
+inline std::string plain(const Text& t) {
+    return t ? *t : "null";
+}
+inline Num num(const char* text) {
+    return *host::Decimal::parse(text);
+}
+
+class SupFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        tx_ = host::db::Transaction::open(":memory:", &error);
+        ASSERT_TRUE(tx_) << error;
+        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
+            "('S001', 'S', '甲供应商'), ('S002', 'S', '乙供应商'), ('S_1', 'S', '丙'), ('SX1', "
+            "'S', '丁');"
+            "INSERT INTO bi_t_item_info (item_no, item_name, sup_no, price, sale_price) VALUES "
+            "('I001', '商品一', 'S001', 2, 3), ('I002', '商品二', 'S001', 5, 8), "
+            "('I003', '商品三', 'S002', 4, 6), ('I''Q', '引号商品', 'S001', 1, 2), "
+            "('I_1', '丙商品', 'S_1', 1, 2), ('IX1', '丁商品', 'SX1', 1, 2);");
+    }
+
+    void sql(const std::string& text) {
+        ASSERT_EQ(tx_->executeScript(text), 0) << tx_->sqlerrtext();
+    }
+
+    void flow(const char* trans, const char* db, const char* branch, const char* sup,
+              const char* item, const char* date, const char* qty, const char* inPrice,
+              const char* salePrice, const char* amount, const char* voucher = "V0000000000001") {
+        ASSERT_EQ(tx_->execute(
+                      "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, "
+                      "item_no, oper_date, real_qty, in_price, sale_price, sheet_amount) VALUES "
+                      "(:v, :t, :d, :b, :s, :i, :dt, :q, :ip, :sp, :a)",
+                      {{"v", host::Value(voucher)},
+                       {"t", host::Value(trans)},
+                       {"d", db ? host::Value(db) : host::Value()},
+                       {"b", host::Value(branch)},
+                       {"s", host::Value(sup)},
+                       {"i", host::Value(item)},
+                       {"dt", host::Value(date)},
+                       {"q", dec(qty)},
+                       {"ip", dec(inPrice)},
+                       {"sp", dec(salePrice)},
+                       {"a", dec(amount)}}),
+                  0)
+            << tx_->sqlerrtext();
+    }
+
+    // A stock document of one line.
+    void document(const char* sheet, const char* trans, const char* db, const char* branch,
+                  const char* sup, const char* approve, const char* date, const char* item,
+                  const char* qty, const char* price, const char* amount) {
+        ASSERT_EQ(tx_->execute(
+                      "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
+                      "supcust_no, approve_flag, oper_date) VALUES (:s, :t, :d, :b, :c, :a, :dt)",
+                      {{"s", host::Value(sheet)},
+                       {"t", host::Value(trans)},
+                       {"d", host::Value(db)},
+                       {"b", host::Value(branch)},
+                       {"c", host::Value(sup)},
+                       {"a", host::Value(approve)},
+                       {"dt", host::Value(date)}}),
+                  0);
+        ASSERT_EQ(
+            tx_->execute(
+                "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, "
+                "sub_amount) VALUES (:s, :i, :q, :p, :a)",
+                {{"s", host::Value(sheet)},
+                 {"i", host::Value(item)},
+                 {"q", dec(qty)},
+                 {"p", dec(price)},
+                 {"a", dec(amount)}}),
+            0);
+    }
+
+    // A wholesale sheet of one line.
+    void wholesale(const char* sheet, const char* branch, const char* approve, const char* date,
+                   const char* item, const char* qty, const char* money) {
+        ASSERT_EQ(tx_->execute(
+                      "INSERT INTO sm_t_salesheet (sheet_no, branch_no, approve_flag, oper_date) "
+                      "VALUES (:s, :b, :a, :dt)",
+                      {{"s", host::Value(sheet)},
+                       {"b", host::Value(branch)},
+                       {"a", host::Value(approve)},
+                       {"dt", host::Value(date)}}),
+                  0);
+        ASSERT_EQ(
+            tx_->execute(
+                "INSERT INTO sm_t_salesheet_detail (sheet_no, item_no, sale_qnty, sale_money) "
+                "VALUES (:s, :i, :q, :m)",
+                {{"s", host::Value(sheet)},
+                 {"i", host::Value(item)},
+                 {"q", dec(qty)},
+                 {"m", dec(money)}}),
+            0);
+    }
+
+    // A stored result row of a period (for the carry-forward).
+    void stored(const char* ym, const char* sup, const char* branch, const char* item,
+                const char* settleQty, const char* settleAmt, const char* avgPrice) {
+        ASSERT_EQ(tx_->execute(
+                      "INSERT INTO ic_t_fifo (sup_no, branch_no, item_no, issue_date, settle_qty, "
+                      "settle_amt, avg_inprice) VALUES (:s, :b, :i, :ym, :q, :a, :p)",
+                      {{"s", host::Value(sup)},
+                       {"b", host::Value(branch)},
+                       {"i", host::Value(item)},
+                       {"ym", host::Value(ym)},
+                       {"q", dec(settleQty)},
+                       {"a", dec(settleAmt)},
+                       {"p", dec(avgPrice)}}),
+                  0);
+    }
+
+    static host::Value dec(const char* text) {
+        if (!text) return host::Value();
+        return host::Value(*host::Decimal::parse(text));
+    }
+
+    SupPeriod period(const char* ym = "202611", const char* from = "", const char* to = "") {
+        std::string message;
+        auto p = f_getdate(ym, from, to, message);
+        EXPECT_TRUE(p) << message;
+        return p ? *p : SupPeriod{};
+    }
+
+    // Runs the collection (and the carry-forward) for the suppliers given.
+    SupResults collect(std::initializer_list<const char*> sups, const SupOptions& options = {},
+                       const char* ym = "202611", bool carry = true) {
+        SupPeriod p = period(ym);
+        SupResults results;
+        for (const char* s : sups) results.emplace(s, SupResult(s, p.is_yearmonth));
+        SupEngine engine(*tx_);
+        EXPECT_EQ(engine.collect(p, options, results), 1) << engine.lastError();
+        if (carry) {
+            EXPECT_EQ(engine.f_befjxc_move(p, results), 1) << engine.lastError();
+        }
+        return results;
+    }
+
+    static const SupRow* row(const SupResult& r, const char* branch, const char* item) {
+        long i = r.find(branch, item);
+        return i < 0 ? nullptr : &r[static_cast<size_t>(i)];
+    }
+
+    std::unique_ptr<host::db::Transaction> tx_;
+};
+
+}  // namespace supplier::testing

@@ -4,6 +4,8 @@
 #include "host/app/item_input_form.h"
 #include "host/ui/window_registry.h"
 #include "replenishment/ic_w_stock_target_form.h"
+#include "replenishment/st_w_auto_purchase.h"
+#include "host/app/order_sheet.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
 
@@ -18,6 +20,9 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
     registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
+    registry.add<replenishment::st_w_auto_purchase>(replenishment::st_w_auto_purchase::kClassName);
+    // The host's purchase order sheet, opened on an order just written.
+    registry.add<host::app::co_w_sheet_orderinfo>(host::app::co_w_sheet_orderinfo::kClassName);
 }
 
 std::vector<WindowMenuEntry> windowMenu() {
@@ -32,6 +37,7 @@ std::vector<WindowMenuEntry> windowMenu() {
         {"库存单据", "其他单", "ic_w_sheet_parent_form", "/OO"},
         {"库存单据", "调拨单", "ic_w_sheet_parent_form", "/IO"},
         {"智能补货", "库存指标设置", "ic_w_stock_target_form", ""},
+        {"智能补货", "智能补货处理", "st_w_auto_purchase", ""},
     };
 }
 

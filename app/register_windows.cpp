@@ -6,6 +6,8 @@
 #include "replenishment/ic_w_stock_target_form.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "settlement/st_w_stat_jxc_form.h"
+#include "replenishment/st_w_auto_purchase.h"
+#include "host/app/order_sheet.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
 #include "supplier/st_w_sup_jxc_form.h"
@@ -24,6 +26,9 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
     registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
+    registry.add<replenishment::st_w_auto_purchase>(replenishment::st_w_auto_purchase::kClassName);
+    // The host's purchase order sheet, opened on an order just written.
+    registry.add<host::app::co_w_sheet_orderinfo>(host::app::co_w_sheet_orderinfo::kClassName);
 }
 
 std::vector<WindowMenuEntry> windowMenu() {
@@ -41,6 +46,7 @@ std::vector<WindowMenuEntry> windowMenu() {
         {"综合结算", "综合数据日结", "st_w_stat_jxc_daysum", ""},
         {"综合结算", "综合数据月结", "st_w_stat_jxc_form", ""},
         {"供应商结算", "供应商进销存结算", "st_w_sup_jxc_form", ""},
+        {"智能补货", "智能补货处理", "st_w_auto_purchase", ""},
     };
 }
 

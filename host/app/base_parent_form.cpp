@@ -142,7 +142,7 @@ int bi_w_base_parent_form::wf_save() {
     }
     bindGrids();
     db::Transaction& tx = sqlca();
-    auto fail = [&](const std::string& error) {
+    auto fail = [&](std::string error) {
         tx.rollback();
         messageBox("数据保存失败，错误代码为：\n\n" + error, ui::Icon::StopSign);
         return -1;

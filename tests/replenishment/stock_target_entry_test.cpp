@@ -125,7 +125,8 @@ TEST_F(StockTargetEntry, ACustomCodeOfSeveralItemsLetsTheOperatorChoose) {
     EXPECT_EQ(plain(grid().getItem(row, "item_name")), "乙");
     EXPECT_EQ(plain(grid().getItem(row, "unit_no")), "b");
     // The list holds the two items of the code.
-    const auto* list = std::any_cast<host::app::ChooseCodeRequest>(&ui_.dialogs()[0].param.objectParm);
+    const auto* list =
+        std::any_cast<host::app::ChooseCodeRequest>(&ui_.dialogs()[0].param.objectParm);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rows.size(), 2u);
 
@@ -219,7 +220,7 @@ TEST_F(StockTargetEntry, AFailedSaveIsRolledBackAndKeepsTheLines) {
     ui_.answerMessageBox(1);
     form_->raiseEvent("ue_save");
     ASSERT_EQ(ui_.messageBoxes().size(), 1u);
-    EXPECT_EQ(ui_.messageBoxes()[0].shape.text.rfind("数据保存失败，错误代码为：\n\n", 0), 0u);
+    EXPECT_EQ(ui_.messageBoxes()[0].shape.text, "数据保存失败，错误代码为：\n\ninjected fault");
     sqlca_->faults().clear();
     EXPECT_EQ(rows("SELECT count(*), sum(max_qty) FROM ic_t_branch_stock_target"), "3|34\n");
     EXPECT_TRUE(form_->wf_has_changes());

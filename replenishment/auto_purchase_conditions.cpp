@@ -1,0 +1,215 @@
+// The automatic purchase window's conditions and retrieval: the summary the
+// operator confirms, the retrieval arguments, the client filter and sort,
+// the purchase cycle and the copy of the suggestions.
+
+#include <cmath>
+
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/expr/expression.h"
+#include "host/value/ascii.h"
+#include "replenishment/st_w_auto_purchase.h"
+
+namespace replenishment {
+
+using host::Decimal;
+using host::Value;
+
+namespace {
+
+// The codes of a list typed or chosen as "a,b," or "a,b": every non-empty
+// code, blanks at their ends removed.
+std::vector<std::string> codes(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string code = host::trimBlanks(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!code.empty()) out.push_back(code);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::string inList(const std::string& column, const std::vector<std::string>& values) {
+    std::string out = column + " in (";
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? ", " : "") + host::expr::quoteLiteral(values[i]);
+    return out + ")";
+}
+
+}  // namespace
+
+PurchaseConditions buildConditions(const ConditionInputs& in) {
+    PurchaseConditions c;
+    const std::string branch = host::trimBlanks(in.branchText);
+    if (branch.empty()) {
+        c.error = "仓库选择不能为空，请重新选择！";
+        return c;
+    }
+    c.summary += "\n\n仓库：" + branch;
+    const std::string sup = host::trimBlanks(in.supText);
+    if (sup.empty()) {
+        c.error = "供应商选择不能为空，请重新选择！";
+        return c;
+    }
+    c.summary += "\n供应商：" + sup;
+
+    std::vector<std::string> terms;
+    struct ListInput {
+        const std::string& text;
+        const char* bad;
+        const char* label;
+        const char* column;
+        std::string& arg;
+    };
+    for (const ListInput& list :
+         {ListInput{in.cls, "类别输入数据非法，请重新输入(格式为001,002)！", "\n类别：",
+                    "item_clsno", c.clsArg},
+          ListInput{in.items, "商品输入数据非法，请重新输入(格式为001,002)！", "\n商品：",
+                    "item_no", c.itemArg}}) {
+        const std::string text = host::trimBlanks(list.text);
+        if (text.find('\'') != std::string::npos || text.find('"') != std::string::npos) {
+            c.error = list.bad;
+            return c;
+        }
+        const std::vector<std::string> chosen = codes(text);
+        if (chosen.empty()) {
+            c.summary += std::string(list.label) + "无选择";
+            list.arg = "%";
+        } else {
+            c.summary += list.label + text;
+            if (chosen.size() == 1 && text.find(',') == std::string::npos) {
+                list.arg = codePattern(chosen[0]);
+            } else {
+                // A list: each code whole, the last one also without a comma.
+                terms.push_back(inList(list.column, chosen));
+                list.arg = "%";
+            }
+        }
+    }
+
+    const std::string stock = host::trimBlanks(in.stock);
+    if (!stock.empty()) {
+        const auto threshold = Decimal::parse(stock);
+        if (!threshold) {
+            c.error = "库存数必须是数字，请重新输入！";
+            return c;
+        }
+        c.summary += "\n仓库数：处理仓库库存数大于" + stock;
+        terms.push_back("(stock_qty > " + threshold->toString() + ") and (not isnull(stock_qty))");
+    }
+    const std::string advice = host::trimBlanks(in.advice);
+    if (!advice.empty()) {
+        const auto threshold = Decimal::parse(advice);
+        if (!threshold) {
+            c.error = "建议值必须是数字，请重新输入！";
+            return c;
+        }
+        c.summary += "\n建议值：建议要货数量大于" + advice;
+        terms.push_back("(advice_qty > " + threshold->toString() + ")");
+    }
+    if (terms.empty()) {
+        c.filter = " (1 = 1)";
+    } else {
+        for (size_t i = 0; i < terms.size(); ++i) c.filter += (i ? " and " : "") + terms[i];
+    }
+    if (in.sortByClass) {
+        c.summary += "\n单据排序为：类别/编码";
+        c.sort = "item_clsno A, item_no A";
+    } else {
+        c.summary += "\n单据排序为：编码/名称";
+        c.sort = "item_no A, item_name A";
+    }
+    c.summary += "(升序)";
+    c.summary += "\n\n是否确认按上述条件检索数据？";
+    return c;
+}
+
+int st_w_auto_purchase::wf_get_condition() {
+    ConditionInputs in{ddlb_1.text(),   ddlb_sup.text(),  em_cls.text(),    em_brand.text(),
+                       em_stock.text(), em_advqty.text(), rb_item.checked()};
+    const PurchaseConditions c = buildConditions(in);
+    if (!c.error.empty()) {
+        messageBox(c.error, host::ui::Icon::None);
+        return -1;
+    }
+    if (rb_sale.checked()) {
+        const auto days = Decimal::parse(host::trimBlanks(em_bhdays.text()));
+        if (!days || *days < Decimal(1) || *days != days->rounded(0)) {
+            messageBox("日均补货时间必须是大于0的整数天数，请重新输入！", host::ui::Icon::None);
+            return -1;
+        }
+    }
+    if (messageBox(c.summary, host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1)
+        return -1;
+    wf_dw_retrieve(c.clsArg, c.itemArg);
+    wf_filter_statment(c.filter);
+    if (dw_1.hasGrid()) {
+        dw_1.grid().setSort(c.sort);
+        dw_1.grid().sort();
+    }
+    wf_check_sup();
+    return 1;
+}
+
+int st_w_auto_purchase::wf_dw_retrieve(const std::string& as_clsno, const std::string& as_itemno) {
+    std::string branch = entryCode(ddlb_1.text());
+    if (branch == "ALL") branch.clear();
+    std::string sup = entryCode(ddlb_sup.text());
+    if (sup == "ALL") sup.clear();
+    const Decimal days = Decimal::parse(host::trimBlanks(em_bhdays.text())).value_or(Decimal(0));
+    const std::string dateTo = uo_dateto.value().date.toString();
+    bindGrid();
+    is_retrieved_branch = branch;
+    if (!dw_1.hasGrid()) return 1;
+    long rows;
+    if (rb_stock.checked()) {
+        rows = dw_1.retrieve({Value(codePattern(branch)), Value(as_clsno), Value(as_itemno),
+                              Value(codePattern(sup)),
+                              Value(std::string(cbx_maxqty.checked() ? "1" : "0"))});
+    } else {
+        rows = dw_1.retrieve({Value(codePattern(branch)), Value(as_clsno), Value(as_itemno),
+                              Value(days), Value(codePattern(sup)), Value(dateTo)});
+    }
+    if (rows < 0) {
+        messageBox("检索数据失败：\n\n" + dw_1.grid().lastError(), host::ui::Icon::StopSign);
+    }
+    return 1;
+}
+
+int st_w_auto_purchase::wf_filter_statment(const std::string& as_filter) {
+    if (!dw_1.hasGrid()) return 1;
+    dw_1.grid().setFilter(as_filter);
+    dw_1.grid().filter();
+    return 1;
+}
+
+void st_w_auto_purchase::em_cycle_modified() {
+    if (rb_stock.checked() || !dw_1.hasGrid()) return;
+    auto& g = dw_1.grid();
+    if (g.rowCount() < 1 || g.columnIndex("po_cycle") < 0) return;
+    const Decimal cycle = Decimal::parse(host::trimBlanks(em_cycle.text())).value_or(Decimal(0));
+    for (long r = 1; r <= g.rowCount(); ++r) g.setItem(r, "po_cycle", Value(cycle));
+}
+
+void st_w_auto_purchase::cbx_actqty_clicked() {
+    if (!dw_1.hasGrid()) return;
+    auto& g = dw_1.grid();
+    if (g.rowCount() < 1 || g.definition().computed.empty()) return;
+    for (long r = 1; r <= g.rowCount(); ++r) {
+        Decimal qty(0);
+        if (cbx_actqty.checked()) {
+            // A fractional suggestion is ordered as the next whole quantity:
+            // ordering less would leave the stock short of its goal.
+            const Decimal advice = host::app::dec2dec(g.getItem(r, "advice_qty"));
+            qty = advice.rounded(0);
+            if (qty < advice) qty = qty + Decimal(1);
+        }
+        g.setItem(r, "actual_qty", Value(qty));
+    }
+}
+
+}  // namespace replenishment

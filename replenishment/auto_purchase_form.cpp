@@ -1,0 +1,277 @@
+// The automatic purchase window: its controls, opening, the warehouse list,
+// the mode switch, the resize rule and the exit button.
+
+#include <cmath>
+
+#include "host/app/text_helpers.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/value/ascii.h"
+#include "replenishment/st_w_auto_purchase.h"
+
+namespace replenishment {
+
+using host::Value;
+using host::ui::EditMask;
+
+namespace {
+
+// Positions in the window layout's units, shrunk to screen units: the
+// renderer lines controls up in rows by their y and orders a row by x.
+host::ui::Geometry at(int x, int y, int w, int h) {
+    return {x / 4, y / 4, w / 4, h / 4};
+}
+
+}  // namespace
+
+std::string entryCode(std::string_view text) {
+    const std::string t = host::trimBlanks(text);
+    const size_t close = t.find(']');
+    if (t.empty() || t[0] != '[' || close == std::string::npos) return "";
+    return t.substr(1, close - 1);
+}
+
+std::string codePattern(const std::string& code) {
+    if (code.empty() || code == "ALL") return "%";
+    std::string out;
+    for (char c : code) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+st_w_auto_purchase::st_w_auto_purchase(host::ui::Context& context)
+    : host::ui::Window(context, kClassName, host::ui::WindowKind::Sheet),
+      uo_dateto(add<host::ui::DatePicker>("uo_dateto")),
+      st_1(add<host::ui::StaticText>("st_1", "参考终止日期：")),
+      ddlb_1(add<host::ui::DropDownListBox>("ddlb_1")),
+      st_branch(add<host::ui::StaticText>("st_branch", "仓  库：")),
+      cb_exec(add<host::ui::CommandButton>("cb_exec", "生成单据(&E)")),
+      gb_way(add<host::ui::GroupBox>("gb_way", "补货方式设置")),
+      gb_sort(add<host::ui::GroupBox>("gb_sort", "排序条件设置")),
+      gb_findfilter(add<host::ui::GroupBox>("gb_findfilter", "过滤条件设置")),
+      em_cls(add<EditMask>("em_cls", EditMask::Type::String, std::string(32, 'x'))),
+      st_cls(add<host::ui::StaticText>("st_cls", "类  别：")),
+      st_brand(add<host::ui::StaticText>("st_brand", "商  品：")),
+      em_brand(add<EditMask>("em_brand", EditMask::Type::String, std::string(31, 'x'))),
+      st_advqty(add<host::ui::StaticText>("st_advqty", "建议值：")),
+      em_advqty(add<EditMask>("em_advqty", EditMask::Type::String, "xxxxx")),
+      pb_cls(add<host::ui::PictureButton>("pb_cls", "", "bitmap\\select.bmp")),
+      pb_brand(add<host::ui::PictureButton>("pb_brand", "", "bitmap\\select.bmp")),
+      rb_cls(add<host::ui::RadioButton>("rb_cls", "先编码后名称(&C)")),
+      rb_item(add<host::ui::RadioButton>("rb_item", "先类别后编码(&N)")),
+      cb_edit(add<host::ui::CommandButton>("cb_edit", "编辑单据(&S)")),
+      em_stock(add<EditMask>("em_stock", EditMask::Type::String, "xxxxx")),
+      st_stock(add<host::ui::StaticText>("st_stock", "库存数：")),
+      cb_exit(add<host::ui::CommandButton>("cb_exit", "退出(&X)")),
+      dw_1(add<host::ui::GridControl>("dw_1")),
+      st_sup(add<host::ui::StaticText>("st_sup", "供应商：")),
+      ddlb_sup(add<host::ui::DropDownListBox>("ddlb_sup")),
+      em_cycle(add<EditMask>("em_cycle", EditMask::Type::Number, "#####")),
+      st_cycle(add<host::ui::StaticText>("st_cycle", "采购周期：")),
+      st_date(add<host::ui::StaticText>("st_date", "日均补货时间：")),
+      em_bhdays(add<EditMask>("em_bhdays", EditMask::Type::String, "xxxxx")),
+      st_day(add<host::ui::StaticText>("st_day", "天")),
+      st_cycleday(add<host::ui::StaticText>("st_cycleday", "天")),
+      cb_retrieve(add<host::ui::CommandButton>("cb_retrieve", "检索数据(&R)")),
+      rb_stock(add<host::ui::RadioButton>("rb_stock", "库存报警补货(&T)")),
+      rb_sale(add<host::ui::RadioButton>("rb_sale", "日均销量补货(&J)")),
+      pb_sup(add<host::ui::PictureButton>("pb_sup", "", "bitmap\\select.bmp")),
+      cbx_actqty(add<host::ui::CheckBox>("cbx_actqty", "实际数=建议数")),
+      st_rjgs(add<host::ui::StaticText>("st_rjgs", "(公式:日均销量*采购周期-当前库存)")),
+      st_kubh(add<host::ui::StaticText>("st_kubh", "(公式:最小库存-当前库存)")),
+      rb_hand(add<host::ui::RadioButton>("rb_hand", "手工输入补货(&H)")),
+      cbx_maxqty(add<host::ui::CheckBox>("cbx_maxqty", "建议数=库存上限")) {
+    setTitle(kTitle);
+    setTag(kTitle);
+    for (host::ui::StaticText* label :
+         {&st_1, &st_branch, &st_cls, &st_brand, &st_advqty, &st_stock, &st_sup, &st_cycle,
+          &st_date, &st_day, &st_cycleday, &st_rjgs, &st_kubh}) {
+        label->setEnabled(false);
+    }
+    st_rjgs.setVisible(false);
+    st_kubh.setVisible(false);
+    rb_stock.setTag("(公式:最小库存-当前库存)");
+    rb_sale.setTag("(公式:日均销量*采购周期-当前库存)");
+    rb_hand.setTag("(公式:补货数量=手工输入补货数量)");
+    gb_way.addButton(rb_stock);
+    gb_way.addButton(rb_sale);
+    gb_way.addButton(rb_hand);
+    gb_sort.addButton(rb_item);
+    gb_sort.addButton(rb_cls);
+    rb_stock.setChecked(true);
+    rb_item.setChecked(true);
+    ddlb_1.setSorted(true);
+    em_bhdays.setText("28");
+    cb_edit.setEnabled(false);
+    for (host::ui::Control* c :
+         std::initializer_list<host::ui::Control*>{&em_cycle, &em_bhdays, &uo_dateto}) {
+        c->setEnabled(false);
+    }
+    dw_1.setDefinition(kTargetView);
+
+    // Rows of the condition area, as the layout arranges them.
+    gb_way.setGeometry(at(32, 44, 1051, 60));
+    rb_stock.setGeometry(at(60, 110, 400, 60));
+    cbx_maxqty.setGeometry(at(500, 110, 400, 60));
+    rb_sale.setGeometry(at(60, 200, 400, 60));
+    rb_hand.setGeometry(at(60, 290, 400, 60));
+    gb_sort.setGeometry(at(32, 456, 1051, 60));
+    rb_item.setGeometry(at(60, 540, 400, 60));
+    rb_cls.setGeometry(at(60, 620, 400, 60));
+    gb_findfilter.setGeometry(at(1106, 44, 1787, 60));
+    int x = 1130;
+    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
+             &st_branch, &ddlb_1, &st_sup, &ddlb_sup, &pb_sup, &cb_retrieve}) {
+        c->setGeometry(at(x, 110, 280, 72));
+        x += 300;
+    }
+    x = 1130;
+    for (host::ui::Control* c :
+         std::initializer_list<host::ui::Control*>{&st_cls, &em_cls, &pb_cls, &cb_exec}) {
+        c->setGeometry(at(x, 200, 280, 72));
+        x += 300;
+    }
+    x = 1130;
+    for (host::ui::Control* c :
+         std::initializer_list<host::ui::Control*>{&st_brand, &em_brand, &pb_brand, &cb_edit}) {
+        c->setGeometry(at(x, 290, 280, 72));
+        x += 300;
+    }
+    x = 1130;
+    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
+             &st_stock, &em_stock, &st_cycle, &em_cycle, &st_cycleday, &cb_exit}) {
+        c->setGeometry(at(x, 380, 280, 72));
+        x += 300;
+    }
+    x = 1130;
+    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
+             &st_advqty, &em_advqty, &st_date, &em_bhdays, &st_day, &cbx_actqty}) {
+        c->setGeometry(at(x, 470, 280, 72));
+        x += 300;
+    }
+    st_1.setGeometry(at(1130, 560, 280, 72));
+    uo_dateto.setGeometry(at(1430, 560, 400, 72));
+
+    ddlb_1.onSelectionChanged = [this](int) { wf_get_branch(); };
+    rb_stock.onClicked = [this] { wf_set_mode(rb_stock); };
+    rb_sale.onClicked = [this] { wf_set_mode(rb_sale); };
+    rb_hand.onClicked = [this] { wf_set_mode(rb_hand); };
+    cb_retrieve.onClicked = [this] { wf_get_condition(); };
+    em_cycle.onModified = [this] { em_cycle_modified(); };
+    cbx_actqty.onClicked = [this] { cbx_actqty_clicked(); };
+    cb_exec.onClicked = [this] { cb_exec_clicked(); };
+    cb_edit.onClicked = [this] { wf_open_sheet(is_sheetno); };
+    cb_exit.onClicked = [this] { close(); };
+    pb_cls.onClicked = [this] {
+        const std::string chosen = wf_cls_select("0");
+        if (!chosen.empty()) em_cls.setText(chosen + ",");
+    };
+    pb_brand.onClicked = [this] {
+        const std::string chosen = wf_cls_select("i");
+        if (!chosen.empty()) em_brand.setText(chosen);
+    };
+    pb_sup.onClicked = [this] { wf_cls_select("s"); };
+    dw_1.onItemChanged = [this](long row, const std::string& column, const std::string& data) {
+        return dw_1_itemchanged(row, column, data);
+    };
+    dw_1.onKey = [this](int keyCode) { return dw_1_key(keyCode); };
+    dw_1.onRButtonDown = [this](long, const std::string&) { return dw_1_rbuttondown(); };
+    events().on("ue_insert", [this] { ue_insert(); });
+    events().on("ue_delete", [this] { ue_delete(); });
+}
+
+std::optional<Value> st_w_auto_purchase::variable(std::string_view name) const {
+    const std::string n = host::asciiLower(name);
+    if (n == "is_branch") return Value(is_branch);
+    if (n == "is_sheetno") return Value(is_sheetno);
+    if (n == "is_lastcol") return Value(is_lastcol);
+    if (n == "is_initsup") return Value(is_initsup);
+    if (n == "il_supindex") return Value(static_cast<int64_t>(il_supindex));
+    return std::nullopt;
+}
+
+void st_w_auto_purchase::bindGrid() {
+    if (!dw_1.hasGrid()) return;
+    dw_1.grid().setTransaction(&sqlca());
+    const host::ui::Clock* clock = &context().clock();
+    dw_1.grid().setClock([clock] { return clock->now(); });
+}
+
+void st_w_auto_purchase::onOpen(const host::ui::Message&) {
+    if (host().wf_oper_grant(className(), 1) == 0) return;
+    wf_open_init();
+    wf_get_branch();
+    bindGrid();
+}
+
+int st_w_auto_purchase::wf_open_init() {
+    is_branch = host().gvar.g_branch_no;
+    ddlb_1.addItem(kAllBranches);
+    const int all = ddlb_sup.addItem(kNoSupplier);
+    ddlb_sup.selectItem(all);
+    uo_dateto.setValue(context().clock().now());
+    return 1;
+}
+
+std::string st_w_auto_purchase::wf_get_branch() {
+    if (ddlb_1.totalItems() < 2) {
+        auto cursor = sqlca().declare(
+            "SELECT bi_t_branch_info.branch_no , bi_t_branch_info.branch_name FROM "
+            "bi_t_branch_info "
+            "ORDER BY bi_t_branch_info.branch_no ASC");
+        if (cursor.open() == 0) {
+            std::vector<Value> row;
+            while (cursor.fetch(row) == 0) {
+                ddlb_1.addItem("[" + host::app::str2str(row[0]) + "]\t" +
+                               host::app::str2str(row[1]));
+            }
+            cursor.close();
+        }
+        std::vector<Value> found;
+        if (sqlca().selectInto("SELECT max(branch_no), max(branch_name) FROM bi_t_branch_info "
+                               "WHERE branch_no = :branch",
+                               {{"branch", Value(is_branch)}}, found) != 0 ||
+            found[0].isNull()) {
+            return "";
+        }
+        const std::string text =
+            "[" + host::app::str2str(found[0]) + "]\t" + host::app::str2str(found[1]);
+        const int index = ddlb_1.findItem(text);
+        if (index > 0) ddlb_1.selectItem(index);
+        return text;
+    }
+    const std::string text = host::trimBlanks(ddlb_1.text());
+    if (text.empty()) return "";
+    is_branch = entryCode(text);
+    return is_branch;
+}
+
+void st_w_auto_purchase::wf_set_mode(host::ui::RadioButton& mode) {
+    if (!mode.checked()) return;
+    const bool stock = &mode == &rb_stock;
+    const bool sale = &mode == &rb_sale;
+    const bool hand = &mode == &rb_hand;
+    dw_1.setDefinition(stock ? kTargetView : sale ? kSalesView : kHandView);
+    bindGrid();
+    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
+             &em_cls, &em_brand, &em_stock, &em_advqty, &cb_retrieve, &cbx_actqty}) {
+        c->setEnabled(!hand);
+    }
+    cbx_maxqty.setEnabled(stock);
+    em_cycle.setEnabled(sale);
+    em_bhdays.setEnabled(sale);
+    uo_dateto.setEnabled(sale);
+    // Enter's last column is that of the view now shown.
+    is_lastcol.clear();
+    is_retrieved_branch.clear();
+    if (hand && dw_1.hasGrid()) dw_1.grid().insertRow(0);
+}
+
+void st_w_auto_purchase::onResize(int width, int height) {
+    dw_1.setGeometry({dw_1.geometry().x, dw_1.geometry().y, width - 70, height - 700});
+}
+
+}  // namespace replenishment

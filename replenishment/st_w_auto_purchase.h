@@ -1,0 +1,199 @@
+#pragma once
+// st_w_auto_purchase: "智能补货处理", purchase suggestions and the purchase
+// orders written from them.
+//
+// Three modes (rb_stock, rb_sale, rb_hand) give dw_1 one of three views:
+// suggestions from the stock targets (pm_d_safety_minstock), from the
+// average daily outgoing quantity of the daily settlement
+// (pm_d_safety_avgsmqty), or manual lines (pm_d_hand_purchase). The retrieve
+// button checks the conditions (warehouse, supplier, classes, items, stock
+// and advice thresholds, sort), asks with a summary, retrieves, filters,
+// sorts and adds the rows' suppliers to ddlb_sup. Each click of cb_exec
+// writes the purchase order of the next supplier of ddlb_sup; cb_edit opens
+// the order written last in co_w_sheet_orderinfo.
+//
+// Rules of this window beyond the plain walk through the lists:
+// - warehouse, supplier, class and item conditions match whole codes (the
+//   class and item lists become "in" filters; a last class without a
+//   trailing comma counts); stock and advice thresholds must be numbers and
+//   the advice threshold filters the rows;
+// - the average covers the ad_days days that end with the end date and is
+//   divided by that number of days; a day count below 1 is refused; a stock
+//   without rows reads 0;
+// - only ticked rows are ordered, for the warehouse the rows were retrieved
+//   (or, in manual mode, looked up) for; an item missing from the item
+//   master fails its order; each supplier's order is one transaction and a
+//   failed supplier is offered again by the next click;
+// - "实际数=建议数" rounds a fractional suggestion up to the next whole
+//   quantity;
+// - a chain of second bar codes is followed once per code, never in a
+//   circle; the last column for Enter follows the view in use.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/app/host.h"
+#include "host/ui/buttons.h"
+#include "host/ui/choice_controls.h"
+#include "host/ui/date_controls.h"
+#include "host/ui/drop_down_list_box.h"
+#include "host/ui/grid_control.h"
+#include "host/ui/text_controls.h"
+#include "host/ui/window.h"
+#include "host/value/decimal.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace replenishment {
+
+// What wf_get_condition builds from the condition inputs.
+struct PurchaseConditions {
+    std::string summary;  // the text of the confirmation question
+    std::string clsArg;   // "%" or the one class code
+    std::string itemArg;  // "%" or the one item code
+    std::string filter;   // the client filter of dw_1
+    std::string sort;     // "item_clsno A, item_no A" or "item_no A, item_name A"
+    std::string error;    // the refusal message, empty when the inputs are good
+};
+
+// The inputs the conditions are built from.
+struct ConditionInputs {
+    std::string branchText;   // ddlb_1's text
+    std::string supText;      // ddlb_sup's text
+    std::string cls;          // em_cls
+    std::string items;        // em_brand
+    std::string stock;        // em_stock
+    std::string advice;       // em_advqty
+    bool sortByClass = true;  // rb_item, else rb_cls
+};
+
+// The conditions of a retrieval (pure: no window, no database).
+PurchaseConditions buildConditions(const ConditionInputs& in);
+// The code of a bracketed list entry "[code]\tname": the text between the
+// leading "[" and the first "]" of the trimmed text; "" when there is none.
+std::string entryCode(std::string_view text);
+// A whole code as a LIKE pattern ("\" escapes "%", "_" and itself); "%" for
+// an empty code or "ALL".
+std::string codePattern(const std::string& code);
+
+class st_w_auto_purchase : public host::ui::Window {
+  public:
+    static constexpr const char* kClassName = "st_w_auto_purchase";
+    static constexpr const char* kTitle = "智能补货处理";
+    static constexpr const char* kTargetView = "pm_d_safety_minstock";
+    static constexpr const char* kSalesView = "pm_d_safety_avgsmqty";
+    static constexpr const char* kHandView = "pm_d_hand_purchase";
+    static constexpr const char* kAllBranches = "[ALL]\t所有仓库";
+    static constexpr const char* kNoSupplier = "[ALL]\t无选择";
+
+    explicit st_w_auto_purchase(host::ui::Context& context);
+
+    host::app::Host& host() const { return context().host(); }
+    host::db::Transaction& sqlca() const { return context().sqlca(); }
+
+    host::ui::DatePicker& uo_dateto;
+    host::ui::StaticText& st_1;
+    host::ui::DropDownListBox& ddlb_1;
+    host::ui::StaticText& st_branch;
+    host::ui::CommandButton& cb_exec;
+    host::ui::GroupBox& gb_way;
+    host::ui::GroupBox& gb_sort;
+    host::ui::GroupBox& gb_findfilter;
+    host::ui::EditMask& em_cls;
+    host::ui::StaticText& st_cls;
+    host::ui::StaticText& st_brand;
+    host::ui::EditMask& em_brand;
+    host::ui::StaticText& st_advqty;
+    host::ui::EditMask& em_advqty;
+    host::ui::PictureButton& pb_cls;
+    host::ui::PictureButton& pb_brand;
+    host::ui::RadioButton& rb_cls;
+    host::ui::RadioButton& rb_item;
+    host::ui::CommandButton& cb_edit;
+    host::ui::EditMask& em_stock;
+    host::ui::StaticText& st_stock;
+    host::ui::CommandButton& cb_exit;
+    host::ui::GridControl& dw_1;
+    host::ui::StaticText& st_sup;
+    host::ui::DropDownListBox& ddlb_sup;
+    host::ui::EditMask& em_cycle;
+    host::ui::StaticText& st_cycle;
+    host::ui::StaticText& st_date;
+    host::ui::EditMask& em_bhdays;
+    host::ui::StaticText& st_day;
+    host::ui::StaticText& st_cycleday;
+    host::ui::CommandButton& cb_retrieve;
+    host::ui::RadioButton& rb_stock;
+    host::ui::RadioButton& rb_sale;
+    host::ui::PictureButton& pb_sup;
+    host::ui::CheckBox& cbx_actqty;
+    host::ui::StaticText& st_rjgs;
+    host::ui::StaticText& st_kubh;
+    host::ui::RadioButton& rb_hand;
+    host::ui::CheckBox& cbx_maxqty;
+
+    std::string is_branch;
+    std::string is_sheetno;
+    std::string is_lastcol;
+    std::string is_initsup = "init";
+    int il_supindex = 0;
+    // The warehouse code the rows of dw_1 were retrieved for ("" for all).
+    std::string is_retrieved_branch;
+
+    // --- frame and lists (auto_purchase_form.cpp) ------------------------------
+    int wf_open_init();
+    std::string wf_get_branch();
+    // The mode switch of the three radio buttons.
+    void wf_set_mode(host::ui::RadioButton& mode);
+
+    // --- conditions and retrieval (auto_purchase_conditions.cpp) -----------------
+    int wf_get_condition();
+    int wf_dw_retrieve(const std::string& as_clsno, const std::string& as_itemno);
+    int wf_filter_statment(const std::string& as_filter);
+    void em_cycle_modified();
+    void cbx_actqty_clicked();
+
+    // --- orders (auto_purchase_orders.cpp) ---------------------------------------
+    int wf_hand_order(const std::string& ls_supno);
+    int wf_open_sheet(const std::string& as_sheetno);
+    void cb_exec_clicked();
+
+    // --- manual lines, choosers, keys (auto_purchase_lines.cpp) ------------------
+    struct ItemRecord {
+        std::string item_no, item_subno, item_name, unit_no, item_size;
+        host::Decimal stock_qty, sale_price, base_price;
+        std::string item_subname, product_area, other1, other2, other3, sup_no, item_clsno;
+    };
+    std::string wf_item_select(long row, const std::string& column, const std::string& data,
+                               ItemRecord& item);
+    int dw_1_itemchanged(long row, const std::string& column, const std::string& data);
+    std::string wf_cls_select(const std::string& code);
+    void wf_check_sup();
+    int wf_set_tab(const std::string& lastColumn);
+
+    // is_branch, is_sheetno, is_lastcol, is_initsup, il_supindex.
+    std::optional<host::Value> variable(std::string_view name) const override;
+
+  protected:
+    void onOpen(const host::ui::Message& param) override;
+    void onResize(int width, int height) override;
+
+  private:
+    void ue_insert();
+    void ue_delete();
+    long dw_1_key(int keyCode);
+    long dw_1_rbuttondown();
+    void addSupplierEntry(const std::string& entry, bool select);
+    std::string lookup(long row, const std::string& column, std::string data, ItemRecord& item,
+                       std::set<std::string>& followed);
+    bool readItem(const std::string& code, ItemRecord& item, bool& failed);
+    long duplicateRow(long row, const std::string& code) const;
+    void bindGrid();
+};
+
+}  // namespace replenishment

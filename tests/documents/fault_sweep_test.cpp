@@ -44,9 +44,11 @@ void expectKept(const GridState& before, const GridState& after, const char* gri
     EXPECT_EQ(after.rows, before.rows);
     EXPECT_EQ(after.deleted, before.deleted);
     EXPECT_EQ(after.sheetNo, before.sheetNo);
-    for (size_t r = 0; r < before.pending.size() && r < after.pending.size(); ++r)
-        if (before.pending[r])
+    for (size_t r = 0; r < before.pending.size() && r < after.pending.size(); ++r) {
+        if (before.pending[r]) {
             EXPECT_TRUE(after.pending[r]) << "row " << r + 1 << " lost its status";
+        }
+    }
 }
 
 class FaultSweepTest : public FormTest {

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/demo_password.h"
 #include "app/register_windows.h"
@@ -63,6 +64,13 @@ public:
 void fail(const std::string& text) { std::fprintf(stderr, "jxc: %s\n", text.c_str()); }
 
 // A line from the terminal; without echo for passwords.
+// What the first operator may open: every window class and the report screen.
+std::vector<std::string> grantedClasses(const host::ui::WindowRegistry& registry) {
+    std::vector<std::string> classes = registry.classNames();
+    classes.push_back(gui::kReportScreenClass);
+    return classes;
+}
+
 std::string askLine(const std::string& prompt, bool secret) {
     std::fprintf(stderr, "%s", prompt.c_str());
     std::fflush(stderr);
@@ -124,7 +132,7 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args, const ho
             return 1;
         }
     }
-    std::string error = gui::createFirstOperator(session.sqlca(), op, registry.classNames());
+    std::string error = gui::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
     if (!error.empty()) {
         fail(error);
         return 1;
@@ -198,7 +206,7 @@ int main(int argc, char** argv) {
             fail("the database has no operator yet: run jxc --init-db first");
             return 1;
         }
-        gui::FirstOperatorDialog first(host, registry.classNames());
+        gui::FirstOperatorDialog first(host, grantedClasses(registry));
         if (first.exec() != QDialog::Accepted) return 0;
     }
     std::string operatorCode = fromQ(parser.value("operator"));

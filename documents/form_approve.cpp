@@ -2,8 +2,10 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/stored_version.h"
+#include "host/app/approval.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 
 namespace documents {
@@ -95,6 +97,8 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
         return false;
     };
     if (tx.begin() != 0) {
+        if (host::db::failedBusy(tx))
+            return fail(host::app::approval_text::kDatabaseBusy, host::ui::Icon::Exclamation);
         return fail(form_text::kDatabaseFailure + tx.sqlerrtext(), host::ui::Icon::StopSign);
     }
     switch (compareStoredVersion(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid())) {

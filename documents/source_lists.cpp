@@ -21,17 +21,6 @@ std::string dateCondition(const ListWindow& window) {
 
 }  // namespace
 
-std::string sqlLiteral(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\0') continue;  // a NUL would end the statement text early
-        if (c == '\'') out.push_back('\'');
-        out.push_back(c);
-    }
-    out.push_back('\'');
-    return out;
-}
-
 ListWindow sourceListWindow(int queryDay, const host::Date& today) {
     const int back = queryDay > 0 ? queryDay : 30;
     return {today.addDays(-back).toString() + " 00:00:00",

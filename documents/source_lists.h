@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/value/datetime.h"
+#include "host/value/sql_literal.h"
 
 namespace documents {
 
@@ -40,8 +41,7 @@ struct SourceList {
 std::optional<SourceList> sourceList(std::string_view kind, std::string_view supplier,
                                      const ListWindow& window);
 
-// `text` as an SQL string literal: enclosed in single quotes, every single
-// quote doubled.
-std::string sqlLiteral(std::string_view text);
+// `text` as an SQL string literal (host/value's one helper).
+using host::sqlLiteral;
 
 }  // namespace documents

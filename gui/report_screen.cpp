@@ -26,6 +26,7 @@
 #include "gui/report_model.h"
 #include "gui/report_print.h"
 #include "gui/session.h"
+#include "host/app/host.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/report_export.h"
 #include "host/dataview/report_layout.h"
@@ -250,6 +251,11 @@ void ReportScreen::exportXlsx() {
 }
 
 ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape, QString* error) {
+    // The operator's rights, as every window of the frame checks them.
+    if (session.host().wf_oper_grant(kReportScreenClass, 1) != 1) {
+        if (error) *error = QStringLiteral("您没有打开[报表查询]的权限！");
+        return nullptr;
+    }
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
@@ -280,7 +286,11 @@ void installReportMenu(MainFrame& frame, Session& session) {
     auto* menu = new QMenu(QStringLiteral("报表(&R)"), &frame);
     menu->setObjectName(QStringLiteral("reports"));
     QAction* open = menu->addAction(QStringLiteral("报表查询(&Q)..."));
-    QObject::connect(open, &QAction::triggered, &frame, [&frame, &session] { openReportScreen(frame, session, {}); });
+    QObject::connect(open, &QAction::triggered, &frame, [&frame, &session] {
+        QString error;
+        if (!openReportScreen(frame, session, {}, &error) && !error.isEmpty())
+            QMessageBox::warning(&frame, frame.windowTitle(), error);
+    });
     menu->addSeparator();
     for (const auto& c : reportChoices(session)) {
         QAction* a = menu->addAction(toQ(c.title.empty() ? c.name : c.title));

@@ -67,9 +67,13 @@ private:
     std::unique_ptr<host::dataview::ResultGrid> grid_;
 };
 
+// The name the operator's rights (sa_t_oper_grant.win_name) give the report
+// screen, checked like the windows' own class names.
+inline constexpr const char* kReportScreenClass = "pub_w_report";
+
 // Opens the report screen in the frame; `shape` is "" or "NAME" or
 // "NAME/arg1/arg2...", which retrieves at once. nullptr and `error` when the
-// report is unknown or its retrieve fails.
+// operator has no right to it, the report is unknown or its retrieve fails.
 ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape, QString* error = nullptr);
 
 // Adds the report menu ("报表") to the frame's menu bar.

@@ -73,9 +73,9 @@ std::string padded(int64_t value, int width) {
 Units roundTo(Units value, Units step) { return divideRounded(value, step) * step; }
 
 const char* const kWindows[] = {
-    "ic_w_sheet_parent_form", "ic_w_check_form",     "ic_w_stock_target_form",
-    "st_w_stat_jxc_daysum",   "st_w_stat_jxc_form",  "st_w_sup_jxc_form",
-    "st_w_auto_purchase",
+    "ic_w_sheet_parent_form", "ic_w_check_form",      "ic_w_stock_target_form",
+    "st_w_stat_jxc_daysum",   "st_w_stat_jxc_form",   "st_w_sup_jxc_form",
+    "st_w_auto_purchase",     "bi_w_item_input_form", "pub_w_report",
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cctype>
 
+#include "host/app/approval.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "stockcheck/check_texts.h"
 #include "stockcheck/ic_w_check_form.h"
@@ -21,7 +23,6 @@ constexpr const char* kHeaderTable = "ic_t_check_master";
 constexpr const char* kApprovedMark = "已审核";
 constexpr const char* kNotSaved = "单据有未保存的修改，保存没有成功，不能审核！";
 constexpr const char* kChangedElsewhere = "单据已被其他用户修改，请重新打开该单据后再审核！";
-constexpr const char* kDatabaseFailure = "数据库操作失败！\r\n";
 constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
 
 }  // namespace
@@ -61,8 +62,7 @@ void ic_w_check_form::ue_approve() {
             messageBox(kNotSaved, Icon::Exclamation);
             return;
         }
-        // A count sheet that was saved locks stock like the save command.
-        if (autoLockWay()) putStockLock("1");
+        // Under the automatic lock the save has locked stock with the sheet.
     }
 
     const long headerRow = dw_1.row() > 0 ? dw_1.row() : 1;
@@ -75,13 +75,22 @@ void ic_w_check_form::ue_approve() {
     if (tx.begin() == 0) {
         stored = compareStoredSheet(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
     }
+    // Under the automatic lock the unlock belongs to the approval: both are
+    // committed, or neither.
+    if (stored == StoredSheet::Same && autoLockWay() &&
+        gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "0") != 0) {
+        stored = StoredSheet::Failed;
+    }
     if (stored != StoredSheet::Same) {
         const std::string error = tx.sqlerrtext();
+        const bool busy = host::db::failedBusy(tx);
         tx.rollback();
         if (stored == StoredSheet::Different) {
             messageBox(kChangedElsewhere, Icon::Exclamation);
+        } else if (busy) {
+            messageBox(host::app::approval_text::kDatabaseBusy, Icon::Exclamation);
         } else {
-            messageBox(kDatabaseFailure + error, Icon::StopSign);
+            messageBox(check_text::kDatabaseFailure + error, Icon::StopSign);
         }
         return;
     }
@@ -96,7 +105,6 @@ void ic_w_check_form::ue_approve() {
     setHeaderButton("cb_recheck_sysstock", false);
     uo_1.uf_cb_enabled(SheetToolbar::kApprove, false);
     dw_1.uf_mark(true, kApprovedMark, "2");
-    if (autoLockWay()) putStockLock("0");
 }
 
 }  // namespace stockcheck

@@ -60,9 +60,13 @@ void ic_w_check_form::ue_save() {
         messageBox(kBusy, Icon::Exclamation);
         return;
     }
-    // Only a sheet that was written and committed locks stock.
-    if (wf_save_sheet() != 1) return;
-    if (autoLockWay()) putStockLock("1");
+    // Under the automatic lock the lock is committed with the sheet. It is
+    // written here only when there was nothing to write (no lines) or when
+    // the sheet was approved at once from the save (the approval unlocks),
+    // so that stock stays locked after every save command.
+    const int result = savePdSheet(check_text::kSheetKind, true);
+    if (result == -1) return;
+    if (autoLockWay() && result == 1 && dw_1.marked()) putStockLock("1");
 }
 
 int ic_w_check_form::wf_save_sheet() {
@@ -91,10 +95,16 @@ int ic_w_check_form::savePdSheet(const std::string& kind, bool askApproveNow) {
     const bool adding = upper(is_optype) == "ADD";
     const long headerRow = dw_1.row();
     if (adding && headerRow < 1) return -1;
-    if (upper(is_optype) == "MOD" &&
-        gfunc().pub_f_if_sheetapproved(kHeaderTable, is_sheetno) == "1") {
-        messageBox(kApproved);
-        return -1;
+    if (upper(is_optype) == "MOD") {
+        const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, is_sheetno);
+        if (approved == "1") {
+            messageBox(kApproved);
+            return -1;
+        }
+        if (approved != "0") {
+            messageBox(check_text::kDatabaseFailure + sqlca().sqlerrtext(), Icon::StopSign);
+            return -1;
+        }
     }
     if (prepareLines() != 1) return -1;
     return writeSheet(kind, adding, headerRow, askApproveNow);
@@ -177,8 +187,25 @@ int ic_w_check_form::writeSheet(const std::string& kind, bool adding, long heade
                 number(Value(sheet));
             }
         }
+        // The approved test again, inside the unit that holds the write lock:
+        // an approval committed meanwhile on another workstation refuses the
+        // save, and one that starts now waits for this commit.
+        if (rc == 1 && !adding) {
+            const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, sheet);
+            if (approved == "1") {
+                tx.rollback();
+                messageBox(kApproved);
+                return -1;
+            }
+            if (approved != "0") rc = -1;
+        }
         if (rc == 1) rc = dw_1.update();
         if (rc == 1) rc = dw_2.update();
+        // Under the automatic lock the stock lock (and its backup) is written
+        // with the sheet: both or neither.
+        if (rc == 1 && autoLockWay() &&
+            gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
+            rc = -1;
         if (rc == 1 && tx.commit() != 0) rc = -1;
         if (rc == 1) {
             header.resetUpdate();

@@ -23,6 +23,7 @@ std::string unlockQuestion();
 // Shown when the system variable store refuses the new flag; the database's
 // error text follows.
 inline constexpr const char* kLockNotStored = "库存锁定标志保存失败！\r\n";
+inline constexpr const char* kDatabaseFailure = "数据库操作失败！\r\n";
 
 inline constexpr const char* kRestoreQuestion = "您确认恢复商品原有库存量?";
 inline constexpr const char* kRestoreDone = "恢复盘点执行前数据成功!";

@@ -160,6 +160,9 @@ private:
     bool ib_notcheck_running_ = false;
     // Stores the stock lock flag; a message when the store refuses it.
     void putStockLock(const char* value);
+    // True (after the message) when the last read of the stock lock flag
+    // failed.
+    bool stockLockUnread();
 };
 
 }  // namespace stockcheck

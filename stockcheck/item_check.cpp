@@ -132,15 +132,6 @@ void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem&
     host::app::fillItemColumns(item, host::app::kItemDescriptionColumns, put);
 }
 
-std::string sqlLiteral(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 int readItemMaster(host::db::Transaction& sqlca, const std::string& itemNo, CheckItem& item) {
     std::vector<Value> f;
     const int rc = sqlca.selectInto(

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "host/value/decimal.h"
+#include "host/value/sql_literal.h"
 
 namespace host::dataview {
 class ResultGrid;
@@ -63,8 +64,8 @@ inline constexpr const char* kLookupNothingToDo = "2";
 // (out_price1, in_price) and retail price (out_price2, sale_price).
 void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem& item);
 
-// A text as an SQL string literal for statements built at run time: every
-// quote character doubled, the whole in quotes.
-std::string sqlLiteral(const std::string& text);
+// A text as an SQL string literal for statements built at run time
+// (host/value's one helper: quotes doubled, NUL bytes dropped).
+using host::sqlLiteral;
 
 }  // namespace stockcheck

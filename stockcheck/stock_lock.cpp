@@ -19,9 +19,18 @@ void ic_w_check_form::putStockLock(const char* value) {
     }
 }
 
+bool ic_w_check_form::stockLockUnread() {
+    if (sqlca().sqlcode() != -1) return false;
+    // The flag could not be read: asking on a guess could overwrite it.
+    messageBox(check_text::kDatabaseFailure + sqlca().sqlerrtext(), Icon::StopSign);
+    return true;
+}
+
 void ic_w_check_form::ue_pdlock() {
     // Only the exact text "1" is a lock; no value or any other text is not.
-    if (gfunc().pub_f_get_sysvar(check_text::kStockLockVariable) == "1") {
+    const std::string flag = gfunc().pub_f_get_sysvar(check_text::kStockLockVariable);
+    if (stockLockUnread()) return;
+    if (flag == "1") {
         messageBox(check_text::kAlreadyLocked);
         return;
     }
@@ -31,7 +40,9 @@ void ic_w_check_form::ue_pdlock() {
 }
 
 void ic_w_check_form::ue_pdunlock() {
-    if (gfunc().pub_f_get_sysvar(check_text::kStockLockVariable) == "0") {
+    const std::string flag = gfunc().pub_f_get_sysvar(check_text::kStockLockVariable);
+    if (stockLockUnread()) return;
+    if (flag == "0") {
         messageBox(check_text::kAlreadyUnlocked);
         return;
     }

@@ -8,6 +8,7 @@
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/value/sql_literal.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/item_lookup_steps.h"
 #include "stockcheck/line_texts.h"
@@ -36,7 +37,8 @@ std::string choiceQuery(bool byName, const std::string& data, const std::string&
            "FROM bi_t_item_info a LEFT OUTER JOIN ic_t_branch_stock b "
            "ON b.item_no = a.item_no AND b.branch_no = " + sqlLiteral(branch) + " WHERE ";
     if (byName) {
-        const std::string pattern = sqlLiteral("%" + data + "%");
+        // "_" and "%" typed by the operator are characters of the name.
+        const std::string pattern = sqlLiteral(host::likeContaining(data)) + " ESCAPE '\\'";
         sql += "(a.item_name LIKE " + pattern + " OR a.py_str LIKE " + pattern + ")";
     } else {
         sql += "a.item_subno = " + sqlLiteral(data);
@@ -64,14 +66,16 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
     host::db::Transaction& sqlca = w.sqlca();
 
     std::vector<Value> f;
-    const std::string match = byName ? "(a.item_name LIKE :text OR a.py_str LIKE :text)"
+    const std::string match = byName ? "(a.item_name LIKE :text ESCAPE '\\' OR "
+                                       "a.py_str LIKE :text ESCAPE '\\')"
                                      : "a.item_subno = :text";
     const int rc = sqlca.selectInto(
         "SELECT count(*), min(a.item_no), min(a.item_subno), min(a.item_name), min(a.unit_no), "
         "min(a.item_size), min(a.sale_price), min(a.price), min(a.item_subname), "
         "min(a.product_area), min(a.other1), min(a.other2), min(a.other3) "
-        "FROM bi_t_item_info a WHERE " + match,
-        {{"text", Value(byName ? "%" + data + "%" : data)}}, f);
+        "FROM bi_t_item_info a WHERE " +
+            match,
+        {{"text", Value(byName ? host::likeContaining(data) : data)}}, f);
     if (rc == -1) {
         w.messageBox(line_text::itemReadFailed(data, sqlca.sqlerrtext()), host::ui::Icon::StopSign);
         return kLookupNone;

@@ -8,6 +8,7 @@
 #include "host/app/branch_stock.h"
 #include "host/app/system_variables.h"
 #include "host/app/text_helpers.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/value/ascii.h"
 
@@ -73,10 +74,16 @@ ApprovalOutcome Approval::refuse(std::string reason) {
 ApprovalOutcome Approval::databaseFailure() {
     const int64_t code = tx_.sqldbcode();
     const std::string text = tx_.sqlerrtext();
+    const bool busy = db::failedBusy(tx_);
     tx_.rollback();
     tx_.fail(code, text);
     ApprovalOutcome out;
-    out.reason = "单据审核失败！\r\n\n代码：" + std::to_string(code) + "\r\n错误信息：" + text;
+    // Another workstation held the database past the busy timeout: nothing
+    // was written, and the same approval can simply be tried again.
+    if (busy)
+        out.reason = approval_text::kDatabaseBusy;
+    else
+        out.reason = "单据审核失败！\r\n\n代码：" + std::to_string(code) + "\r\n错误信息：" + text;
     return out;
 }
 

@@ -62,6 +62,10 @@ struct ApprovalOutcome {
 // Messages of the refusals.
 namespace approval_text {
 inline constexpr const char* kAlreadyApproved = "此单据已审核，不可再对其操作!";
+// The database stayed busy with another workstation's write past the busy
+// timeout; nothing was written.
+inline constexpr const char* kDatabaseBusy =
+    "数据库正忙（其他工作站正在写入数据），单据未审核，没有写入任何数据。\r\n请稍后再试一次审核。";
 inline constexpr const char* kStockLocked =
     "系统已“锁定”库存，不能审核业务单据！\r\n请在[盘点录入单]审核或解除库存锁定后再审核。";
 }  // namespace approval_text

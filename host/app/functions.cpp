@@ -59,6 +59,8 @@ std::string Functions::pub_f_if_sheetapproved(std::string_view headerTable,
     Value flag = sqlca_.selectValue(
         "SELECT approve_flag FROM " + std::string(headerTable) + " WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}});
+    // A read that fails must not pass for "not approved": "-1" refuses.
+    if (sqlca_.sqlcode() == -1) return "-1";
     return sqlca_.sqlcode() == 0 && str2str(flag) == "1" ? "1" : "0";
 }
 

@@ -48,7 +48,9 @@ public:
     // A new sheet number of the kind (see SheetNumbers); "" when none could be
     // drawn.
     std::string pub_f_get_sheeno(std::string_view kind);
-    // "1" when the stored sheet is approved, "0" otherwise (also when missing).
+    // "1" when the stored sheet is approved, "0" when it is not (also when
+    // missing), "-1" when the read failed (sqlca holds the error): callers
+    // refuse on anything but "0".
     std::string pub_f_if_sheetapproved(std::string_view headerTable, std::string_view sheetNo);
     // Book stock of the item in the warehouse; 0 when there is none.
     Decimal pub_f_get_item_stock(std::string_view branch, std::string_view item);

@@ -96,6 +96,13 @@ bi_w_item_input_form::bi_w_item_input_form(ui::Context& context)
 }
 
 void bi_w_item_input_form::onOpen(const ui::Message& param) {
+    // The operator's rights, as every window checks them: a new item is
+    // written to the item master.
+    if (context().hasHost() && context().host().wf_oper_grant(kClassName, 1) != 1) {
+        messageBox("您没有打开[" + title() + "]的权限！", ui::Icon::StopSign);
+        finish(std::string());
+        return;
+    }
     const std::string code = trimmed(xsubs(param.stringParm, "/", 1));
     if (characters(code) <= 13) sle_item_no.setText(code);
     sle_item_subno.setText(code);

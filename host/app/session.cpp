@@ -5,6 +5,7 @@
 #include "host/app/host.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -15,6 +16,14 @@
 #include "schema/schema.h"
 
 namespace host::app {
+
+int busyTimeoutSetting(const ui::IniFile& ini) {
+    const std::string text = ini.read("app_env", kBusyTimeoutKey, "");
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return kDefaultBusyTimeoutMs;
+    return std::stoi(text);
+}
 
 Session::~Session() {
     // The frame's windows go before the context, the host and the database
@@ -45,6 +54,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
     std::string ini = options.iniPath;
     if (ini.empty()) ini = (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
     s->ini_ = std::make_unique<ui::IniFile>(ini);
+    // How long a write waits for another workstation's (see docs/architecture.md).
+    db::setBusyTimeout(*s->tx_, busyTimeoutSetting(*s->ini_));
     if (options.views) {
         s->views_ = options.views;
     } else {

@@ -28,6 +28,13 @@ namespace host::app {
 
 class Host;
 
+// Settings file key (section app_env) of the busy timeout in milliseconds:
+// how long a write waits for another workstation's write to end before it
+// fails as "database is locked". Missing or not a number: the default.
+inline constexpr const char* kBusyTimeoutKey = "db_busy_timeout";
+inline constexpr int kDefaultBusyTimeoutMs = 5000;
+int busyTimeoutSetting(const ui::IniFile& ini);
+
 struct SessionOptions {
     std::string database;   // SQLite file (created when missing)
     std::string viewsRoot;  // folder holding views/ with the definitions

@@ -246,15 +246,25 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     const std::string headerTable = header.definition().update.table;
     db::Transaction& tx = sqlca();
 
-    if (!adding && isIdentifier(headerTable) &&
-        gfunc().pub_f_if_sheetapproved(headerTable, is_sheetno) == "1") {
-        messageBox("此单据已审核，不可再对其操作!");
-        return -1;
-    }
     if (tx.inTransaction()) tx.rollback();  // nothing half-done may ride along
     if (tx.begin() != 0) {
         failSave(tx.sqlerrtext());
         return -1;
+    }
+    // Tested inside the unit of work, which holds the write lock: an approval
+    // on another workstation either committed before (and the save is
+    // refused) or waits until the save has committed.
+    if (!adding && isIdentifier(headerTable)) {
+        const std::string approved = gfunc().pub_f_if_sheetapproved(headerTable, is_sheetno);
+        if (approved == "1") {
+            tx.rollback();
+            messageBox("此单据已审核，不可再对其操作!");
+            return -1;
+        }
+        if (approved != "0") {
+            failSave(tx.sqlerrtext());
+            return -1;
+        }
     }
 
     // A new document takes its number inside the unit of work.
@@ -329,8 +339,13 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
         return 0;
     }
     if (!isIdentifier(lineTable) || !isIdentifier(headerTable)) return 0;
-    if (gfunc().pub_f_if_sheetapproved(headerTable, sheet) == "1") {
+    const std::string approved = gfunc().pub_f_if_sheetapproved(headerTable, sheet);
+    if (approved == "1") {
         messageBox("此单据已审核，不可再对其操作!");
+        return 0;
+    }
+    if (approved != "0") {
+        messageBox("删除数据失败！\r\n" + sqlca().sqlerrtext(), ui::Icon::StopSign);
         return 0;
     }
     if (messageBox("确定要删除单据[" + sheet + "]吗？", ui::Icon::Question, ui::Buttons::YesNo, 2) !=

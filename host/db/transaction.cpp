@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "host/db/exact_aggregates.h"
 #include "host/db/sql_text.h"
 
 namespace host::db {
@@ -66,6 +67,9 @@ std::unique_ptr<Transaction> Transaction::open(const std::string& path, const Op
     }
     sqlite3_extended_result_codes(tx->db_, 1);
     sqlite3_busy_timeout(tx->db_, options.busyTimeoutMs);
+    rc = registerExactAggregates(tx->db_);
+    if (rc != SQLITE_OK)
+        return failed("cannot set up database " + path + ": " + sqlite3_errstr(rc));
     char* message = nullptr;
     rc = sqlite3_exec(tx->db_, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr,
                       nullptr, &message);

@@ -65,9 +65,8 @@ bool CallNode::bind(const Scope& scope, std::string* error) {
             patternInvalid = false;
             if (kids[1]->constant) {
                 const Value& p = *kids[1]->constant;
-                try {
-                    pattern = std::make_shared<const std::regex>(p.toString());
-                } catch (const std::regex_error&) {
+                pattern = Pattern::compile(p.toString());
+                if (!pattern) {
                     builtin = nullptr;
                     return bindError(error, kids[1]->column, "invalid pattern '" + p.toString() + "'");
                 }

@@ -4,6 +4,7 @@
 
 #include "host/expr/format.h"
 #include "host/expr/lexer.h"
+#include "host/expr/pattern.h"
 #include "host/expr/text.h"
 
 namespace host::expr {
@@ -237,7 +238,8 @@ Value fnFill(const Args& a) {
     auto t = textOf(a[0]);
     auto n = integerOf(a[1]);
     if (!t || !n || *n > kMaxBuiltText) return Value();
-    return Value(text::fill(*t, *n));
+    auto filled = text::fill(*t, *n, 4 * static_cast<size_t>(kMaxBuiltText));
+    return filled ? Value(std::move(*filled)) : Value();
 }
 
 Value fnSpace(const Args& a) {
@@ -249,15 +251,12 @@ Value fnSpace(const Args& a) {
 Value fnMatch(const Args& a) {
     auto t = textOf(a[0]);
     if (!t) return Value();
-    try {
-        if (a.node.pattern) return Value(std::regex_search(*t, *a.node.pattern));
-        if (a.node.patternInvalid) return Value();
-        auto p = textOf(a[1]);
-        if (!p) return Value();
-        return Value(std::regex_search(*t, std::regex(*p)));
-    } catch (const std::regex_error&) {
-        return Value();
-    }
+    if (a.node.pattern) return Value(a.node.pattern->search(*t));
+    if (a.node.patternInvalid) return Value();
+    auto p = textOf(a[1]);
+    if (!p) return Value();
+    const auto pattern = Pattern::compile(*p);
+    return pattern ? Value(pattern->search(*t)) : Value();
 }
 
 // ---- numbers ---------------------------------------------------------------

@@ -5,12 +5,12 @@
 
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "host/expr/expression.h"
 #include "host/expr/operators.h"
+#include "host/expr/pattern.h"
 
 namespace host::expr {
 
@@ -121,7 +121,7 @@ struct CallNode final : Node {
     std::string name;  // lower case
     const Builtin* builtin = nullptr;
     int columnArg = -1;                           // lookupdisplay(col): the column's index
-    std::shared_ptr<const std::regex> pattern;    // match(s, 'literal'): compiled once
+    std::shared_ptr<const Pattern> pattern;       // match(s, 'literal'): compiled once
     bool patternInvalid = false;
 };
 

@@ -73,15 +73,21 @@ std::string_view trimRight(std::string_view s) {
     return s.substr(0, n);
 }
 
-std::string fill(std::string_view pattern, int64_t n) {
+std::optional<std::string> fill(std::string_view pattern, int64_t n, size_t maxBytes) {
     std::string out;
-    if (pattern.empty() || n <= 0) return out;
-    int64_t plen = length(pattern);
-    while (n >= plen) {
-        out += pattern;
-        n -= plen;
-    }
-    out += left(pattern, n);
+    if (n <= 0) return out;
+    const int64_t plen = length(pattern);
+    // A pattern without a whole character (empty, or only UTF-8 continuation
+    // bytes) fills nothing; repeating it would never reach n characters.
+    if (plen <= 0) return out;
+    const int64_t whole = n / plen;
+    const std::string_view tail = left(pattern, n % plen);
+    if (static_cast<uint64_t>(whole) > maxBytes / pattern.size() ||
+        static_cast<size_t>(whole) * pattern.size() + tail.size() > maxBytes)
+        return std::nullopt;
+    out.reserve(static_cast<size_t>(whole) * pattern.size() + tail.size());
+    for (int64_t i = 0; i < whole; ++i) out += pattern;
+    out += tail;
     return out;
 }
 

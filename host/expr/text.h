@@ -3,6 +3,7 @@
 // are 1-based, as the grid's string functions count them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,8 @@ std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 std::string_view trimLeft(std::string_view s);
 std::string_view trimRight(std::string_view s);
-// `pattern` repeated to exactly `n` characters.
-std::string fill(std::string_view pattern, int64_t n);
+// `pattern` repeated to exactly `n` characters; "" when the pattern holds no
+// whole character; nullopt when the result would pass `maxBytes` bytes.
+std::optional<std::string> fill(std::string_view pattern, int64_t n, size_t maxBytes);
 
 }  // namespace host::expr::text

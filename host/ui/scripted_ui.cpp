@@ -1,5 +1,7 @@
 #include "host/ui/scripted_ui.h"
 
+#include <algorithm>
+
 #include "host/ui/window.h"
 
 namespace host::ui {
@@ -40,6 +42,14 @@ ScriptedUi& ScriptedUi::driveResponse(std::function<void(Window&)> drive) {
 
 ScriptedUi& ScriptedUi::allowDefaultAnswers(bool on) {
     allowDefaults_ = on;
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::alwaysAnswer(std::string textPart, int answer) {
+    if (textPart.empty())
+        standing_.clear();
+    else
+        standing_.emplace_back(std::move(textPart), answer);
     return *this;
 }
 
@@ -87,6 +97,11 @@ int ScriptedUi::messageBox(const MessageBoxRequest& shape) {
         if (answer < 1 || answer > buttonCount(shape.buttons))
             throw ScriptError("answer " + std::to_string(answer) + " is not a button of message box " +
                               quoted(shape.text) + " (" + toString(shape.buttons) + ")");
+    } else if (auto it = std::find_if(
+                   standing_.begin(), standing_.end(),
+                   [&](const auto& s) { return shape.text.find(s.first) != std::string::npos; });
+               it != standing_.end()) {
+        answer = it->second;
     } else if (allowDefaults_) {
         answer = shape.defaultButton;
     } else {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ui/message.h"
@@ -76,6 +77,11 @@ public:
     // When true, an unanswered question takes its default answer instead of
     // throwing.
     ScriptedUi& allowDefaultAnswers(bool on = true);
+    // Every message box whose text contains `textPart` answers `answer` when
+    // no queued answer is waiting (for loops that may or may not meet the
+    // box, such as a retry question under fault injection). An empty
+    // `textPart` removes all standing answers.
+    ScriptedUi& alwaysAnswer(std::string textPart, int answer);
     // Called on every processEvents(): a test's stand-in for operator input
     // during a yield.
     ScriptedUi& onProcessEvents(std::function<void()> hook);
@@ -136,6 +142,7 @@ private:
     std::deque<int> popupAnswers_;
     std::deque<ResponseAnswer> responseAnswers_;
     bool allowDefaults_ = false;
+    std::vector<std::pair<std::string, int>> standing_;
     std::function<void()> processHook_;
 
     std::vector<MessageBoxRecord> boxes_;

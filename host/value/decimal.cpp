@@ -101,6 +101,9 @@ Decimal Decimal::fromUnits(int128 units, int scale) {
     return d;
 }
 
+// Commas are thousands separators only where they group the whole part in
+// threes ("1,234,567.5"); anywhere else ("1,5", "12,34") the text is refused,
+// so that a typed "1,5" never reads as 15.
 std::optional<Decimal> Decimal::parse(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -131,15 +134,23 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         if (count < kKeep) digits[count++] = c;
         else ++dropped;
     };
-    // Integer part; a thousands separator stands between two digits.
+    // Integer part, with its thousands separators.
+    int groupDigits = 0;   // digits since the last comma (or the start)
+    bool grouped = false;  // a comma was seen
     for (; i < text.size(); ++i) {
-        if (digit(text[i])) take(text[i], false);
-        else if (text[i] == ',' && i > 0 && digit(text[i - 1]) && i + 1 < text.size() &&
-                 digit(text[i + 1]))
-            continue;
-        else
+        if (digit(text[i])) {
+            take(text[i], false);
+            ++groupDigits;
+        } else if (text[i] == ',') {
+            if (groupDigits == 0 || (grouped ? groupDigits != 3 : groupDigits > 3))
+                return std::nullopt;
+            grouped = true;
+            groupDigits = 0;
+        } else {
             break;
+        }
     }
+    if (grouped && groupDigits != 3) return std::nullopt;
     if (i < text.size() && text[i] == '.') {
         ++i;
         for (; i < text.size() && digit(text[i]); ++i) take(text[i], true);
@@ -318,14 +329,19 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
     int128 ua, ub;
     int scale;
     if (!align(a, b, ua, ub, scale)) overflow("addition");
-    return Decimal::fromUnits(checked(ua + ub, "addition"), scale);
+    // Two 38-digit operands can pass 2^127: add with the overflow check.
+    int128 sum;
+    if (__builtin_add_overflow(ua, ub, &sum)) overflow("addition");
+    return Decimal::fromUnits(checked(sum, "addition"), scale);
 }
 
 Decimal operator-(const Decimal& a, const Decimal& b) {
     int128 ua, ub;
     int scale;
     if (!align(a, b, ua, ub, scale)) overflow("subtraction");
-    return Decimal::fromUnits(checked(ua - ub, "subtraction"), scale);
+    int128 difference;
+    if (__builtin_sub_overflow(ua, ub, &difference)) overflow("subtraction");
+    return Decimal::fromUnits(checked(difference, "subtraction"), scale);
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {

@@ -48,48 +48,52 @@ inline std::string num(const Value& v) {
 
 class FormTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string error;
-        sqlca_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(sqlca_) << error;
-        ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
-        sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
-            "('000001', '总仓'), ('000002', '一分店');"
-            "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
-            "('S001', 'S', '供应商一'), ('C001', 'C', '客户一');"
-            "INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
-            "('I001', '商品一', 2, 3), ('I002', '商品二', 5, 8);"
-            "INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES "
-            "('0001', '张三', '000001'), ('0009', '李四', '000001');"
-            "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
-            "('0001', 'ic_w_sheet_parent_form', '1');");
+  // The database the window works on; a file for tests of several
+  // processes.
+  virtual std::string databasePath() const { return ":memory:"; }
 
-        static std::atomic<int> counter{0};
-        iniPath_ = (std::filesystem::path(::testing::TempDir()) /
-                    ("documents_" + std::to_string(::getpid()) + "_" +
-                     std::to_string(counter++) + ".ini"))
-                       .string();
-        std::filesystem::remove(iniPath_);
-        ini_ = std::make_unique<host::ui::IniFile>(iniPath_);
+  void SetUp() override {
+      std::string error;
+      sqlca_ = host::db::Transaction::open(databasePath(), &error);
+      ASSERT_TRUE(sqlca_) << error;
+      ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+      sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+          "('000001', '总仓'), ('000002', '一分店');"
+          "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
+          "('S001', 'S', '供应商一'), ('C001', 'C', '客户一');"
+          "INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
+          "('I001', '商品一', 2, 3), ('I002', '商品二', 5, 8);"
+          "INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES "
+          "('0001', '张三', '000001'), ('0009', '李四', '000001');"
+          "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
+          "('0001', 'ic_w_sheet_parent_form', '1');");
 
-        host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, ini_.get(), &ui_);
-        host_->gvar.operinfo = {"0001", "张三"};
-        host_->gvar.g_branch_no = "000001";
-        host_->gvar.initfile = iniPath_;
-        context_.setTransaction(sqlca_.get())
-            .setUi(&ui_)
-            .setClock(&clock_)
-            .setIni(ini_.get())
-            .setHost(host_.get())
-            .setAppTitle(host_->gvar.apptitle)
-            .setGridFactory([this](const std::string& name) {
-                auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views());
-                if (!grid->setDefinition(name)) return std::unique_ptr<host::dataview::ResultGrid>();
-                grid->setTransaction(sqlca_.get());
-                grid->setClock([this] { return clock_.now(); });
-                return grid;
-            });
-    }
+      static std::atomic<int> counter{0};
+      iniPath_ =
+          (std::filesystem::path(::testing::TempDir()) /
+           ("documents_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".ini"))
+              .string();
+      std::filesystem::remove(iniPath_);
+      ini_ = std::make_unique<host::ui::IniFile>(iniPath_);
+
+      host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, ini_.get(), &ui_);
+      host_->gvar.operinfo = {"0001", "张三"};
+      host_->gvar.g_branch_no = "000001";
+      host_->gvar.initfile = iniPath_;
+      context_.setTransaction(sqlca_.get())
+          .setUi(&ui_)
+          .setClock(&clock_)
+          .setIni(ini_.get())
+          .setHost(host_.get())
+          .setAppTitle(host_->gvar.apptitle)
+          .setGridFactory([this](const std::string& name) {
+              auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views());
+              if (!grid->setDefinition(name)) return std::unique_ptr<host::dataview::ResultGrid>();
+              grid->setTransaction(sqlca_.get());
+              grid->setClock([this] { return clock_.now(); });
+              return grid;
+          });
+  }
 
     void TearDown() override {
         form_.reset();

@@ -46,6 +46,13 @@ protected:
         if (session_->sqlca().inTransaction()) {
             ASSERT_EQ(session_->sqlca().commit(), 0);
         }
+        // An operator with the right to the report screen.
+        session_->host().gvar.operinfo = {"0001", "张三"};
+        ASSERT_EQ(
+            session_->sqlca().execute("INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) "
+                                      "VALUES ('0001', 'pub_w_report', '1')"),
+            0);
+        ASSERT_EQ(session_->sqlca().commit(), 0);
         frame_ = std::make_unique<gui::MainFrame>(session_->frame(), std::vector<gui::MenuEntry>{});
     }
     void TearDown() override {
@@ -162,6 +169,16 @@ TEST_F(ReportScreenTest, UnknownReportIsRefusedAndTheMenuOffersReports) {
     const int reports = static_cast<int>(titles.indexOf(QStringLiteral("报表(&R)")));
     ASSERT_GE(reports, 0);
     EXPECT_EQ(reports, titles.size() - 2);  // just before the window menu
+}
+
+TEST_F(ReportScreenTest, AnOperatorWithoutTheRightIsRefused) {
+    ASSERT_EQ(session_->sqlca().execute("DELETE FROM sa_t_oper_grant"), 0);
+    ASSERT_EQ(session_->sqlca().commit(), 0);
+    QString error;
+    EXPECT_FALSE(gui::openReportScreen(*frame_, *session_, "", &error));
+    EXPECT_EQ(error.toStdString(), "您没有打开[报表查询]的权限！");
+    EXPECT_FALSE(gui::openReportScreen(*frame_, *session_,
+                                       "ic_d_report_itemin_detail/2024-03-01/2024-03-05", &error));
 }
 
 }  // namespace

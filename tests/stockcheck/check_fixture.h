@@ -45,42 +45,46 @@ inline std::string plain(const Value& v) {
 
 class CheckTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string error;
-        sqlca_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(sqlca_) << error;
-        ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
-        sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
-            "('000001', '总仓'), ('000002', '一分店');"
-            "INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
-            "('I001', '商品一', 2, 3), ('I002', '商品二', 5, 8);"
-            "INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES "
-            "('0001', '张三', '000001'), ('0009', '李四', '000002');"
-            "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
-            "('0001', 'ic_w_check_form', '1');");
+  // The database the window works on; a file for tests of several
+  // processes.
+  virtual std::string databasePath() const { return ":memory:"; }
 
-        // Information boxes need no answer; questions are answered by each test
-        // (an unanswered one takes its default button).
-        ui_.allowDefaultAnswers(true);
-        host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, nullptr, &ui_);
-        host_->gvar.operinfo = {"0001", "张三"};
-        host_->gvar.g_branch_no = "000001";
-        context_.setTransaction(sqlca_.get())
-            .setUi(&ui_)
-            .setClock(&clock_)
-            .setHost(host_.get())
-            .setAppTitle(host_->gvar.apptitle)
-            .setGridFactory([this](const std::string& name) {
-                auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views());
-                if (!grid->setDefinition(name)) return std::unique_ptr<host::dataview::ResultGrid>();
-                grid->setTransaction(sqlca_.get());
-                grid->setClock([this] { return clock_.now(); });
-                return grid;
-            });
-        registry_.add<ic_w_check_form>(ic_w_check_form::kClassName);
-        registry_.add<ic_w_check_inputqty>(ic_w_check_inputqty::kClassName);
-        frame_ = std::make_unique<host::ui::Frame>(context_, registry_);
-    }
+  void SetUp() override {
+      std::string error;
+      sqlca_ = host::db::Transaction::open(databasePath(), &error);
+      ASSERT_TRUE(sqlca_) << error;
+      ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+      sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+          "('000001', '总仓'), ('000002', '一分店');"
+          "INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
+          "('I001', '商品一', 2, 3), ('I002', '商品二', 5, 8);"
+          "INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES "
+          "('0001', '张三', '000001'), ('0009', '李四', '000002');"
+          "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
+          "('0001', 'ic_w_check_form', '1'), ('0001', 'bi_w_item_input_form', '1');");
+
+      // Information boxes need no answer; questions are answered by each test
+      // (an unanswered one takes its default button).
+      ui_.allowDefaultAnswers(true);
+      host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, nullptr, &ui_);
+      host_->gvar.operinfo = {"0001", "张三"};
+      host_->gvar.g_branch_no = "000001";
+      context_.setTransaction(sqlca_.get())
+          .setUi(&ui_)
+          .setClock(&clock_)
+          .setHost(host_.get())
+          .setAppTitle(host_->gvar.apptitle)
+          .setGridFactory([this](const std::string& name) {
+              auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views());
+              if (!grid->setDefinition(name)) return std::unique_ptr<host::dataview::ResultGrid>();
+              grid->setTransaction(sqlca_.get());
+              grid->setClock([this] { return clock_.now(); });
+              return grid;
+          });
+      registry_.add<ic_w_check_form>(ic_w_check_form::kClassName);
+      registry_.add<ic_w_check_inputqty>(ic_w_check_inputqty::kClassName);
+      frame_ = std::make_unique<host::ui::Frame>(context_, registry_);
+  }
 
     void TearDown() override {
         form_.reset();

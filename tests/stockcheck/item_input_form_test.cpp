@@ -89,5 +89,19 @@ TEST_F(ItemInputTest, CancelAndEscapeHandBackNothing) {
     EXPECT_EQ(count("SELECT count(*) FROM bi_t_item_info WHERE item_name = '矿泉水'"), 0);
 }
 
+TEST_F(ItemInputTest, AnOperatorWithoutTheRightIsRefused) {
+    form.reset();
+    sql("DELETE FROM sa_t_oper_grant WHERE win_name = 'bi_w_item_input_form'");
+    ui_.clearRecords();
+    form = std::make_unique<bi_w_item_input_form>(context_);
+    ui_.answerMessageBox(1, "的权限");
+    form->open(host::ui::Message("6901234567890/new"));
+    EXPECT_TRUE(ui_.unusedAnswers().empty());
+    EXPECT_FALSE(form->isOpen());
+    EXPECT_EQ(form->returnValue().toString(), "");
+    EXPECT_EQ(lastMessage(), "您没有打开[新增商品]的权限！");
+    EXPECT_EQ(count("SELECT count(*) FROM bi_t_item_info WHERE item_no = '6901234567890'"), 0);
+}
+
 }  // namespace
 }  // namespace stockcheck::testing

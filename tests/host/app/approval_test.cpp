@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app_fixture.h"
+#include "host/db/busy.h"
 
 namespace host::app {
 namespace {
@@ -324,6 +325,70 @@ TEST_F(ApprovalTest, OnlyOneOfTwoWorkstationsApproves) {
     EXPECT_EQ(results[0] + results[1], 1);
     EXPECT_EQ(flows("KO260313000001").size(), 2u);
     EXPECT_EQ(stockOf("000001", "A1"), "6");
+}
+
+// The host's count-sheet approval, a failure at each statement in turn (the
+// COMMIT included): nothing of it stays behind, and the failure is reported.
+TEST_F(ApprovalTest, CountSheetApprovalFailedStatementLeavesNothingWritten) {
+    sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno) VALUES "
+        "('PD260313000001', '0', '000001', 'batch 1');"
+        "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, in_price, "
+        "sale_price) VALUES ('PD260313000001', 'A1', 8, 10, 2, 3), "
+        "('PD260313000001', 'A2', 3, 0, 1.5, 2);");
+    const std::string before = snapshot();
+    int failures = 0;
+    for (int n = 1; n < 100; ++n) {
+        sqlca_->faults().failNthStatement(n);
+        ApprovalOutcome out = host_->gfunc.approve("PD260313000001", "ic_t_check_master");
+        const bool injected = sqlca_->faults().failuresInjected() > failures;
+        sqlca_->faults().clear();
+        if (!injected) {
+            EXPECT_EQ(out.result, 1) << out.reason;
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(out.result, 0) << n;
+        EXPECT_NE(out.reason.find(db::FaultInjector::kInjectedText), std::string::npos)
+            << n << ": " << out.reason;
+        EXPECT_FALSE(sqlca_->inTransaction()) << n;
+        EXPECT_EQ(snapshot(), before) << "statement " << n << " failed: " << out.reason;
+    }
+    EXPECT_GE(failures, 6);  // header, lines, mark, two flow rows, their stock, commit
+    EXPECT_EQ(approveFlag("PD260313000001", "ic_t_check_master"), "1");
+    EXPECT_EQ(flows("PD260313000001").size(), 2u);
+}
+
+// A workstation that holds the write lock past the busy timeout: the approval
+// is refused, says the database was busy and can be retried, and writes
+// nothing; tried again once the lock is gone, it goes through.
+TEST_F(ApprovalTest, BusyDatabaseRefusesTheApprovalForARetry) {
+    document("PI260313000001", "A", "+");
+    const std::string before = snapshot();
+    auto other = testing::openDatabase(path_);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->begin(), 0);
+    db::setBusyTimeout(*sqlca_, 50);
+    ApprovalOutcome out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.reason, approval_text::kDatabaseBusy);
+    EXPECT_FALSE(sqlca_->inTransaction());
+    ASSERT_EQ(other->rollback(), 0);
+    EXPECT_EQ(snapshot(), before);
+    out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+    EXPECT_EQ(out.result, 1) << out.reason;
+}
+
+// A failed read of the approved test refuses: it never passes for "not
+// approved".
+TEST_F(ApprovalTest, FailedApprovedTestRefuses) {
+    document("PI260313000001", "A", "+");
+    EXPECT_EQ(host_->gfunc.pub_f_if_sheetapproved("ic_t_inout_store_master", "PI260313000001"),
+              "0");
+    sqlca_->faults().failNthStatement(1);
+    EXPECT_EQ(host_->gfunc.pub_f_if_sheetapproved("ic_t_inout_store_master", "PI260313000001"),
+              "-1");
+    sqlca_->faults().clear();
+    EXPECT_EQ(host_->gfunc.pub_f_if_sheetapproved("ic_t_inout_store_master", "missing"), "0");
 }
 
 }  // namespace

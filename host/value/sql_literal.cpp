@@ -1,0 +1,27 @@
+#include "host/value/sql_literal.h"
+
+namespace host {
+
+std::string sqlLiteral(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\0') continue;
+        if (c == '\'') out.push_back('\'');
+        out.push_back(c);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::string likeContaining(std::string_view text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '\0') continue;
+        if (c == '%' || c == '_' || c == kLikeEscape) out.push_back(kLikeEscape);
+        out.push_back(c);
+    }
+    out.push_back('%');
+    return out;
+}
+
+}  // namespace host

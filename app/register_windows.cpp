@@ -2,6 +2,7 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/item_input_form.h"
+#include "host/app/sheet_browse.h"
 #include "host/ui/window_registry.h"
 #include "replenishment/ic_w_stock_target_form.h"
 #include "stockcheck/ic_w_check_form.h"
@@ -18,6 +19,30 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
     registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
+    // The host's list of stored documents, for every kind the menu opens.
+    registry.add(host::app::pub_w_sheet_browse::kClassName, [](host::ui::Context& c) {
+        return std::make_unique<host::app::pub_w_sheet_browse>(c, browseKinds());
+    });
+}
+
+std::vector<host::app::BrowseKind> browseKinds() {
+    std::vector<host::app::BrowseKind> kinds;
+    for (const auto& entry : windowMenu()) {
+        if (entry.param.size() < 2 || entry.param[0] != '/') continue;
+        const std::string code = entry.param.substr(1);
+        const bool countSheet = entry.className == stockcheck::ic_w_check_form::kClassName;
+        if (!countSheet && entry.className != documents::ic_w_sheet_parent_form::kClassName) continue;
+        kinds.push_back({code, entry.title, entry.className,
+                         countSheet ? "ic_d_check_sheet_browse" : "ic_d_report_sheet_browse", !countSheet});
+    }
+    return kinds;
+}
+
+std::vector<WindowMenuEntry> browseMenu() {
+    std::vector<WindowMenuEntry> menu;
+    for (const auto& kind : browseKinds())
+        menu.push_back({"单据查询", kind.name + "查询", host::app::pub_w_sheet_browse::kClassName, kind.code});
+    return menu;
 }
 
 std::vector<WindowMenuEntry> windowMenu() {

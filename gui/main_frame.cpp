@@ -123,8 +123,12 @@ MainFrame::~MainFrame() {
     frame_.onOpened = nullptr;
     frame_.onClosed = nullptr;
     frame_.onActiveChanged = nullptr;
-    for (auto& [window, sub] : subWindows_)
-        if (auto* view = dynamic_cast<WindowView*>(sub->widget())) view->detach();
+    for (auto& [window, sub] : subWindows_) {
+        if (auto* view = dynamic_cast<WindowView*>(sub->widget())) {
+            view->onSynced = nullptr;
+            view->detach();
+        }
+    }
 }
 
 void MainFrame::setSessionText(const QString& operatorText, const QString& branchText, const QString& database) {

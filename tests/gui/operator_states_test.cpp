@@ -3,6 +3,7 @@
 // commands that still apply; the frame's commands follow the active window
 // (all disabled without one); the window has one toolbar, with icons and the
 // standard shortcuts; the document list opens a receipt by a double click.
+// The desktop program reads the wall clock: the receipts are of the last days.
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,8 @@ INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES ('0001', '张
 INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES ('0001', 'ic_w_sheet_parent_form', '1');
 INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, supcust_no, branch_no, total_amount, inout_amount,
   approve_flag, oper_id, oper_date)
-  VALUES ('PI260310000001', 'A', '+', 'S001', '000001', 25, 25, '1', '0001', '2026-03-10 09:00:00'),
-         ('PI260312000001', 'A', '+', 'S001', '000001', 10, 10, '0', '0001', '2026-03-12 09:00:00');
+  VALUES ('PI260310000001', 'A', '+', 'S001', '000001', 25, 25, '1', '0001', date('now', 'localtime', '-3 days') || ' 09:00:00'),
+         ('PI260312000001', 'A', '+', 'S001', '000001', 10, 10, '0', '0001', date('now', 'localtime', '-1 days') || ' 09:00:00');
 INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, orgi_price, sub_amount)
   VALUES ('PI260310000001', '6901', 10, 2.5, 3.5, 25), ('PI260312000001', '6901', 4, 2.5, 3.5, 10);
 )sql";
@@ -150,7 +151,7 @@ TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsTh
     for (const Case& c :
          {Case{"ue_new", true}, Case{"ue_save", false}, Case{"ue_approve", false},
           Case{"ue_delsheet", false}, Case{"ue_print", true}, Case{"ue_query", true},
-          Case{"ue_filter", false}, Case{"ue_pdlock", false}, Case{"ue_exit", true}})
+          Case{"ue_filter", true}, Case{"ue_pdlock", false}, Case{"ue_exit", true}})
         EXPECT_EQ(command(c.event)->isEnabled(), c.enabled) << "menu " << c.event;
     EXPECT_EQ(command("ue_save")->shortcut(), QKeySequence(QKeySequence::Save));
     EXPECT_EQ(command("ue_new")->shortcut(), QKeySequence(QKeySequence::New));

@@ -55,10 +55,11 @@ class GridHolder : public QWidget {
     }
 
   public:
+    // Right of the centred title, above the fields.
     void placeStamp() {
         if (!stamp) return;
         stamp->adjustSize();
-        stamp->move(width() - stamp->width() - 16, 6);
+        stamp->move(std::min(width() / 2 + 140, width() - stamp->width() - 8), 1);
         stamp->raise();
     }
 };
@@ -262,9 +263,9 @@ void WindowView::syncStamp(GridSlot& slot) {
         slot.stamp = new QLabel(holder);
         slot.stamp->setObjectName(toQ(slot.control->name() + "_stamp"));
         slot.stamp->setStyleSheet(QStringLiteral(
-            "QLabel { color: #c0392b; border: 3px solid #c0392b; border-radius: 6px; padding: 2px "
-            "10px;"
-            " font-size: 20pt; font-weight: bold; background: rgba(255,255,255,200); }"));
+            "QLabel { color: #c0392b; border: 2px solid #c0392b; border-radius: 5px; padding: 0px "
+            "8px;"
+            " font-size: 13pt; font-weight: bold; background: rgba(255,255,255,200); }"));
         slot.stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
         holder->stamp = slot.stamp;
     }

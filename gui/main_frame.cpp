@@ -17,6 +17,8 @@
 #include "gui/generic_commands.h"
 #include "gui/qt_text.h"
 #include "gui/window_view.h"
+#include "host/app/sheet_window.h"
+#include "host/dataview/result_grid.h"
 #include "host/ui/commands.h"
 #include "host/ui/frame.h"
 #include "host/ui/message.h"
@@ -49,6 +51,29 @@ const std::vector<FrameCommand>& frameCommands() {
 }
 
 namespace {
+
+// A document asked for by its number ("NUMBER/KIND") that is not there: the
+// window closed on its empty header, or shows none; the operator is told,
+// and an empty form is closed.
+QString missingDocument(const std::string& param, host::ui::Window* window, bool closedEmpty) {
+    const auto slash = param.find('/');
+    if (slash == std::string::npos) return {};
+    std::string number = param.substr(0, slash);
+    number.erase(0, number.find_first_not_of(' '));
+    number.erase(number.find_last_not_of(' ') + 1);
+    if (number.empty() || number == "''") return {};
+    auto* sheet = dynamic_cast<host::app::pub_w_sheetno_input*>(window);
+    if (window && !(sheet && sheet->dw_1.hasGrid() && sheet->dw_1.grid().rowCount() == 0)) return {};
+    if (!window && !closedEmpty) return {};
+    if (sheet && sheet->isOpen()) sheet->close();
+    return QStringLiteral("单据[%1]不存在！").arg(toQ(number));
+}
+
+// True for a document window without a header row (nothing was found).
+bool isEmptySheet(host::ui::Window& window) {
+    auto* sheet = dynamic_cast<host::app::pub_w_sheetno_input*>(&window);
+    return sheet && sheet->dw_1.hasGrid() && sheet->dw_1.grid().rowCount() == 0;
+}
 
 // A sheet's sub-window: closing it asks the window (close-query may refuse).
 class SheetSubWindow : public QMdiSubWindow {
@@ -175,14 +200,17 @@ host::ui::Window* MainFrame::openWindow(const std::string& className, const std:
     BusyCursor busy;
     host::ui::Window* window = nullptr;
     QString problem;
+    closedEmptySheet_ = false;
     try {
         window = frame_.open(className, host::ui::Message(param));
         if (!window && !frame_.lastError().empty()) problem = toQ(frame_.lastError());
     } catch (const std::exception& e) {
         problem = toQ(e.what());
     }
+    if (problem.isEmpty()) problem = missingDocument(param, window, closedEmptySheet_);
     if (!problem.isEmpty()) {
-        problem = QStringLiteral("无法打开窗口 %1：%2").arg(toQ(className), problem);
+        if (!problem.startsWith(QStringLiteral("单据")))
+            problem = QStringLiteral("无法打开窗口 %1：%2").arg(toQ(className), problem);
         if (error)
             *error = problem;
         else
@@ -260,6 +288,7 @@ void MainFrame::windowOpened(host::ui::Window& window) {
 }
 
 void MainFrame::windowClosed(host::ui::Window& window) {
+    if (isEmptySheet(window)) closedEmptySheet_ = true;
     auto it = subWindows_.find(&window);
     if (it == subWindows_.end()) return;
     QPointer<QMdiSubWindow> sub = it->second;

@@ -57,7 +57,8 @@ public:
     void setSessionText(const QString& operatorText, const QString& branchText, const QString& database);
 
     // Opens a window of the class through the frame; shows the frame's error
-    // (or returns it in `error`) when it cannot.
+    // (or returns it in `error`) when it cannot. A document asked for by a
+    // number that names none ("单据[N]不存在！") is such an error.
     host::ui::Window* openWindow(const std::string& className, const std::string& param = {},
                                  QString* error = nullptr);
     // Runs a command on the active window; false when the window does not take it.
@@ -90,6 +91,7 @@ private:
     QLabel* database_;
     std::map<host::ui::Window*, QMdiSubWindow*> subWindows_;
     bool activating_ = false;
+    bool closedEmptySheet_ = false;  // a document window closed without a header row
     QMenu* system_ = nullptr;
     QAction* quit_ = nullptr;
     std::vector<std::pair<const FrameCommand*, QAction*>> commandActions_;

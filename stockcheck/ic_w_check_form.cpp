@@ -107,11 +107,6 @@ void ic_w_check_form::onOpen(const host::ui::Message& param) {
         work->grid().setClock([clock] { return clock->now(); });
     }
     wf_open_init();
-    // A number that names no count sheet has been reported: nothing to show.
-    if (upper(is_optype) == "MOD" && (!dw_1.hasGrid() || dw_1.grid().rowCount() < 1)) {
-        close();
-        return;
-    }
 
     if (upper(is_optype) == "ADD") {
         const long row = dw_1.row();

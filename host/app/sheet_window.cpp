@@ -198,11 +198,6 @@ void pub_w_sheetno_input::wf_open_init() {
     if (dw_2.hasGrid()) dw_2.retrieve({Value(is_sheetno)});
     uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
     uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
-    if (dw_1.hasGrid() && dw_1.grid().rowCount() == 0) {
-        // The window closes on an empty header; the operator learns why.
-        messageBox("单据[" + is_sheetno + "]不存在！", ui::Icon::Exclamation);
-        return;
-    }
     if (dw_1.hasGrid() && dw_1.grid().rowCount() >= 1 && hasColumn(dw_1.grid(), "approve_flag") &&
         trimBlanks(dw_1.grid().getItemString(1, "approve_flag")) == "1")
         wf_show_approved();
@@ -226,7 +221,8 @@ bool pub_w_sheetno_input::hasUnsavedChanges() const {
 }
 
 void pub_w_sheetno_input::onEventsDone() {
-    if (dw_1.marked() || dw_1.readOnly()) return;
+    // A stored document only: a new one is savable from the start.
+    if (asciiUpper(is_optype) != "MOD" || dw_1.marked() || dw_1.readOnly()) return;
     if (!uo_1.isEnabled(SheetToolbar::kSave) && hasUnsavedChanges()) uo_1.uf_cb_enabled(SheetToolbar::kSave, true);
 }
 

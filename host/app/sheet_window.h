@@ -131,8 +131,7 @@ public:
                                const std::string& label);
     // Fills the grids: a new header row for "ADD", the stored header and lines
     // of is_sheetno for "MOD"; a stored document that is approved shows
-    // approved (wf_show_approved), a number that names no document says so
-    // ("单据[number]不存在！") and leaves the header empty.
+    // approved (wf_show_approved).
     virtual void wf_open_init();
     // An approved document: the "已审核" stamp on the header, both grids
     // read-only, and of the toolbar only what still applies (new, print,
@@ -191,8 +190,8 @@ protected:
 
     // Binds every grid that holds a view to the transaction and the clock.
     void bindGrids();
-    // A document (not approved) whose grids hold unsaved changes can be
-    // saved: the save button follows the edits after every event.
+    // A stored document (not approved) whose grids hold unsaved changes can
+    // be saved: the save button follows the edits after every event.
     void onEventsDone() override;
 
 private:

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolBar>
@@ -92,11 +94,16 @@ class OperatorStatesTest : public ::testing::Test {
         frame_->syncViews();
         return w;
     }
-    // The frame's menu command raising `event` first.
+    // The frame's menu command raising `event` first (the windows' toolbar
+    // buttons carry the same names).
     QAction* command(const char* event) {
-        auto* action = frame_->findChild<QAction*>(event);
-        EXPECT_NE(action, nullptr) << event;
-        return action;
+        for (QAction* menu : frame_->menuBar()->actions()) {
+            if (!menu->menu()) continue;
+            for (QAction* a : menu->menu()->actions())
+                if (a->objectName() == event) return a;
+        }
+        ADD_FAILURE() << "no command " << event;
+        return nullptr;
     }
     // The window's own toolbar button raising `event`.
     QAction* button(gui::WindowView& view, const char* event) {
@@ -188,6 +195,15 @@ TEST_F(OperatorStatesTest, CommandsFollowTheActiveWindowAndNoneApplyWithoutOne) 
     QApplication::processEvents();
     for (const auto& c : gui::frameCommands())
         EXPECT_FALSE(command(c.events.front().c_str())->isEnabled()) << c.title;
+}
+
+TEST_F(OperatorStatesTest, ANumberThatNamesNoDocumentIsReported) {
+    QString error;
+    EXPECT_EQ(frame_->openWindow("ic_w_sheet_parent_form", "PI269999999999/PI", &error), nullptr);
+    EXPECT_EQ(error, "单据[PI269999999999]不存在！");
+    error.clear();
+    EXPECT_NE(frame_->openWindow("ic_w_sheet_parent_form", "PI260312000001/PI", &error), nullptr);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 TEST_F(OperatorStatesTest, DocumentListOpensTheReceiptItShows) {

@@ -25,6 +25,7 @@
 #include "gui/qt_text.h"
 #include "host/ui/buttons.h"
 #include "host/ui/choice_controls.h"
+#include "host/ui/commands.h"
 #include "host/ui/date_controls.h"
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/status_bar.h"
@@ -541,7 +542,7 @@ protected:
                 QObject::connect(action, &QAction::triggered, w, [this, number, event] {
                     if (!control_ || syncing()) return;
                     auto& toolbar = *static_cast<Toolbar*>(control_);
-                    if (toolbar.handles(number))
+                    if (host::ui::toolbarHandles(toolbar, number))
                         toolbar.click(number);
                     else if (genericCommand)
                         genericCommand(event);
@@ -553,8 +554,9 @@ protected:
             action->setToolTip(keys.isEmpty() ? toQ(b.text)
                                               : QStringLiteral("%1 (%2)").arg(toQ(b.text),
                                                                               keys.toString(QKeySequence::NativeText)));
-            const bool generic = !bar.handles(b.number) && genericCommand && isGenericEvent(b.event);
-            action->setEnabled(b.enabled && (bar.handles(b.number) || generic));
+            const bool handled = host::ui::toolbarHandles(bar, b.number);
+            const bool generic = !handled && genericCommand && isGenericEvent(b.event);
+            action->setEnabled(b.enabled && (handled || generic));
             action->setVisible(b.visible);
         }
     }

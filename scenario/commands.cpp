@@ -6,6 +6,8 @@
 
 namespace scenario {
 
+void cmdExpectCommand(Execution&, const Step&);  // commands_expect.cpp
+
 namespace {
 
 // clang-format off

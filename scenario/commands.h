@@ -93,7 +93,6 @@ void cmdExpectCell(Execution&, const Step&);
 void cmdExpectRows(Execution&, const Step&);
 void cmdExpectControl(Execution&, const Step&);
 void cmdExpectToolbar(Execution&, const Step&);
-void cmdExpectCommand(Execution&, const Step&);
 void cmdExpectVar(Execution&, const Step&);
 void cmdExpectTitle(Execution&, const Step&);
 void cmdExpectButton(Execution&, const Step&);

@@ -167,7 +167,7 @@ void cmdExpectToolbar(Execution& x, const Step& step) {
     bool actual = false;
     if (property == "enabled") actual = b->enabled;
     else if (property == "visible") actual = b->visible;
-    else if (property == "usable") actual = t->usable(number);
+    else if (property == "usable") actual = host::ui::toolbarUsable(*t, number);
     else throw StepFailure{"unknown property '" + step.arg(2) + "' (enabled, visible, usable, text)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }

@@ -27,6 +27,22 @@ bool hasColumn(const dataview::ResultGrid& g, std::string_view column) {
     return g.hasDefinition() && g.columnIndex(column) >= 0;
 }
 
+// Button 14: the host's list of stored documents of the window's kind
+// (pub_w_sheet_browse), to open another one.
+constexpr int kBrowseButton = 14;
+
+// An approved document: the "已审核" stamp on the header, both grids
+// read-only, and of the toolbar only what still applies (new, print, find,
+// sort, exit, browse) enabled.
+void showApproved(pub_w_sheetno_input& w) {
+    w.dw_1.setReadOnly(true);
+    w.dw_2.setReadOnly(true);
+    for (int button : {SheetToolbar::kSave, SheetToolbar::kApprove, SheetToolbar::kDelete, SheetToolbar::kEdit,
+                       SheetToolbar::kDeleteRow, SheetToolbar::kSelect, SheetToolbar::kImport})
+        w.uo_1.uf_cb_enabled(button, false);
+    w.dw_1.uf_mark(true, "已审核", "2");
+}
+
 struct NamedButton {
     std::string_view name;
     int number;
@@ -57,7 +73,7 @@ SheetToolbar::SheetToolbar(std::string name) : ui::Toolbar(std::move(name)) {
     addButton(kSort, "排序", "ue_sort", "sort");
     addButton(kRestore, "恢复库存", "ue_other3", "restore");
     addButton(kExit, "退出", "ue_exit", "exit");
-    addButton(kBrowse, "单据查询", "ue_browse", "browse");
+    addButton(kBrowseButton, "单据查询", "ue_browse", "browse");
 }
 
 int SheetToolbar::numberOf(std::string_view buttonName) {
@@ -200,30 +216,7 @@ void pub_w_sheetno_input::wf_open_init() {
     uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
     if (dw_1.hasGrid() && dw_1.grid().rowCount() >= 1 && hasColumn(dw_1.grid(), "approve_flag") &&
         trimBlanks(dw_1.grid().getItemString(1, "approve_flag")) == "1")
-        wf_show_approved();
-}
-
-void pub_w_sheetno_input::wf_show_approved() {
-    dw_1.setReadOnly(true);
-    dw_2.setReadOnly(true);
-    for (int button : {SheetToolbar::kSave, SheetToolbar::kApprove, SheetToolbar::kDelete, SheetToolbar::kEdit,
-                       SheetToolbar::kDeleteRow, SheetToolbar::kSelect, SheetToolbar::kImport})
-        uo_1.uf_cb_enabled(button, false);
-    dw_1.uf_mark(true, "已审核", "2");
-}
-
-bool pub_w_sheetno_input::hasUnsavedChanges() const {
-    for (const SheetGrid* g : {&dw_1, &dw_2}) {
-        if (!g->hasGrid() || !g->grid().hasDefinition()) continue;
-        if (g->grid().modifiedCount() > 0 || g->grid().deletedCount() > 0) return true;
-    }
-    return false;
-}
-
-void pub_w_sheetno_input::onEventsDone() {
-    // A stored document only: a new one is savable from the start.
-    if (asciiUpper(is_optype) != "MOD" || dw_1.marked() || dw_1.readOnly()) return;
-    if (!uo_1.isEnabled(SheetToolbar::kSave) && hasUnsavedChanges()) uo_1.uf_cb_enabled(SheetToolbar::kSave, true);
+        showApproved(*this);
 }
 
 int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::string& item,

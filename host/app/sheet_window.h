@@ -11,8 +11,6 @@
 //   7 print (ue_print)     8 select items (cb_select, ue_other2)
 //   9 import (ue_update_detail)  10 find (ue_query)  11 sort (ue_sort)
 //   12 restore (ue_other3, raised on the toolbar)   13 exit (ue_exit, toolbar)
-//   14 browse (ue_browse): the host's list of stored documents of the
-//      window's kind (pub_w_sheet_browse), to open another one
 // The toolbar's own events ue_exit (closes the window), ue_other2, ue_other3
 // and ue_confirm (runs the window's ue_approve) are registered on uo_1.
 //
@@ -48,7 +46,6 @@ public:
     enum Button : int {
         kNew = 1, kSave = 2, kApprove = 3, kDelete = 4, kEdit = 5, kDeleteRow = 6, kPrint = 7,
         kSelect = 8, kImport = 9, kFind = 10, kSort = 11, kRestore = 12, kExit = 13,
-        kBrowse = 14,
     };
     explicit SheetToolbar(std::string name);
 
@@ -130,15 +127,8 @@ public:
     virtual int wf_space_check(ui::GridControl& dw, const std::string& column,
                                const std::string& label);
     // Fills the grids: a new header row for "ADD", the stored header and lines
-    // of is_sheetno for "MOD"; a stored document that is approved shows
-    // approved (wf_show_approved).
+    // of is_sheetno for "MOD".
     virtual void wf_open_init();
-    // An approved document: the "已审核" stamp on the header, both grids
-    // read-only, and of the toolbar only what still applies (new, print,
-    // find, sort, exit) enabled.
-    virtual void wf_show_approved();
-    // True when the header or the lines hold changes not yet saved.
-    bool hasUnsavedChanges() const;
     virtual bool wf_checkdate() { return true; }
     // 1 when the warehouse holds at least `qty` of the item, else 0 after a
     // message.
@@ -190,9 +180,6 @@ protected:
 
     // Binds every grid that holds a view to the transaction and the clock.
     void bindGrids();
-    // A stored document (not approved) whose grids hold unsaved changes can
-    // be saved: the save button follows the edits after every event.
-    void onEventsDone() override;
 
 private:
     void failSave(const std::string& text);

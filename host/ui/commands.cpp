@@ -5,6 +5,18 @@
 
 namespace host::ui {
 
+bool toolbarHandles(Toolbar& toolbar, int number) {
+    const Toolbar::Button* found = toolbar.button(number);
+    if (!found) return false;
+    return toolbar.events().has(found->event) || (toolbar.window() && toolbar.window()->hasEvent(found->event));
+}
+
+bool toolbarUsable(Toolbar& toolbar, int number) {
+    const Toolbar::Button* found = toolbar.button(number);
+    return found && found->enabled && found->visible && toolbar.enabled() && toolbar.visible() &&
+           toolbarHandles(toolbar, number);
+}
+
 CommandTarget findCommand(Window& window, const std::vector<std::string>& events,
                           const GenericEvents& generic) {
     CommandTarget out;
@@ -15,7 +27,7 @@ CommandTarget findCommand(Window& window, const std::vector<std::string>& events
             const int number = bar->buttonNumber(event);
             const Toolbar::Button* button = number ? bar->button(number) : nullptr;
             if (!button || !button->visible) continue;
-            if (!bar->handles(number)) {
+            if (!toolbarHandles(*bar, number)) {
                 if (generic && generic(event)) {
                     out.kind = CommandTarget::Kind::Generic;
                     out.event = event;
@@ -28,7 +40,7 @@ CommandTarget findCommand(Window& window, const std::vector<std::string>& events
             out.event = event;
             out.toolbar = bar;
             out.button = number;
-            out.enabled = window.enabled() && bar->usable(number);
+            out.enabled = window.enabled() && toolbarUsable(*bar, number);
             return out;
         }
         if (window.hasEvent(event)) {

@@ -31,6 +31,12 @@ struct CommandTarget {
 
 using GenericEvents = std::function<bool(std::string_view event)>;
 
+// True when the toolbar or its window handles the event of button `number`.
+bool toolbarHandles(Toolbar& toolbar, int number);
+// The operator can use button `number` now: it is enabled and visible, the
+// toolbar too, and something handles its event.
+bool toolbarUsable(Toolbar& toolbar, int number);
+
 CommandTarget findCommand(Window& window, const std::vector<std::string>& events,
                           const GenericEvents& generic = {});
 // Runs a Button or Event target; false for the others (Generic is the

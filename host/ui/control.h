@@ -74,7 +74,6 @@ public:
     // User events of the control (`ue_itemchanged` of a grid, `ue_other2` of a
     // toolbar): registered by the window, raised by name.
     EventTable& events() { return events_; }
-    const EventTable& events() const { return events_; }
     // Runs the handler of `name` as an event of the owning window; nullopt when
     // the control has no such event.
     std::optional<long> triggerEvent(std::string_view name);

@@ -71,15 +71,4 @@ bool Toolbar::click(int number) {
     return window() && window()->raiseEvent(event);
 }
 
-bool Toolbar::handles(int number) const {
-    const Button* found = button(number);
-    if (!found) return false;
-    return events().has(found->event) || (window() && window()->hasEvent(found->event));
-}
-
-bool Toolbar::usable(int number) const {
-    const Button* found = button(number);
-    return found && found->enabled && found->visible && enabled() && visible() && handles(number);
-}
-
 }  // namespace host::ui

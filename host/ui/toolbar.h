@@ -42,11 +42,6 @@ public:
     // The operator clicks button `number`: false when it is unknown, disabled
     // or hidden, or when neither the toolbar nor the window handles its event.
     bool click(int number);
-    // True when the toolbar or its window handles the event of button `number`.
-    bool handles(int number) const;
-    // The operator can use button `number` now: it is enabled and visible, the
-    // toolbar too, and something handles its event.
-    bool usable(int number) const;
 
 private:
     Button* find(int number);

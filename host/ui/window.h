@@ -168,8 +168,6 @@ protected:
     virtual long onKey(int keyCode) { return 0; }
     virtual long onCloseQuery() { return 0; }
     virtual void onClose() {}
-    // After the outermost event (and the work it posted) has run.
-    virtual void onEventsDone() {}
 
 private:
     void runEventImpl(const std::function<void()>& work);

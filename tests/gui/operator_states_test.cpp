@@ -179,17 +179,6 @@ TEST_F(OperatorStatesTest, CommandsFollowTheActiveWindowAndNoneApplyWithoutOne) 
     EXPECT_TRUE(command("ue_approve")->isEnabled());
     EXPECT_TRUE(command("ue_delsheet")->isEnabled());
 
-    // A changed line makes the saved receipt savable.
-    gui::GridModel& lines = *view->gridView("dw_2")->model();
-    int qty = -1;
-    for (int c = 0; c < lines.columnCount(); ++c)
-        if (lines.columnName(c) == "in_qty") qty = c;
-    ASSERT_GE(qty, 0);
-    EXPECT_TRUE(lines.setData(lines.index(0, qty), "6"));
-    QApplication::processEvents();
-    EXPECT_TRUE(command("ue_save")->isEnabled());
-    EXPECT_TRUE(button(*view, "ue_save")->isEnabled());
-
     ui_.allowDefaultAnswers(true);
     ASSERT_TRUE(session_->frame().closeAll());
     QApplication::processEvents();

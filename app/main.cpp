@@ -8,9 +8,13 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -141,6 +145,54 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args, const ho
     return 0;
 }
 
+// --screenshot always ends: when a modal window (a dialog, a message, the
+// login) waits for an answer, what is on the screen - the main window with
+// the modal window over it - is written to the file and the program ends;
+// when nothing can be shown or written it ends with a message and a
+// non-zero code.
+void armScreenshotWatchdog(const QString& file) {
+    static QString target;
+    target = file;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(1500);
+    static int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, qApp, [] {
+        ++ticks;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal()) modal = w;
+        }
+        if (!modal) {
+            if (ticks < 40) return;  // a minute without a modal window and still not done
+            fail("--screenshot: the program did not come to rest; nothing written");
+            std::fflush(nullptr);
+            std::_Exit(3);
+        }
+        QWidget* main = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != modal && w->isVisible() && qobject_cast<QMainWindow*>(w)) main = w;
+        QPixmap shot;
+        const QPixmap over = modal->grab();
+        if (main) {
+            shot = main->grab();
+            QPainter painter(&shot);
+            const QPoint at((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 3);
+            painter.fillRect(QRect(at + QPoint(4, 4), over.size()), QColor(0, 0, 0, 60));
+            painter.drawPixmap(at, over);
+        } else {
+            shot = over;
+        }
+        const bool saved = !shot.isNull() && shot.save(target);
+        std::fprintf(stderr, "jxc: --screenshot: the window “%s” waits for an answer; %s\n",
+                     modal->windowTitle().toUtf8().constData(),
+                     saved ? "the screen with it is written" : "cannot write the file");
+        std::fflush(nullptr);
+        std::_Exit(saved ? 0 : 1);
+    });
+    timer->start();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,15 +220,19 @@ int main(int argc, char** argv) {
     });
     parser.process(application);
 
+    // One default database for scripts/run and jxc: $JXC_DB, else jxc.db in
+    // the user's data directory.
     QString db = parser.value("db");
+    if (db.isEmpty()) db = QString::fromLocal8Bit(qgetenv("JXC_DB"));
     if (db.isEmpty()) {
         QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         db = dir + "/jxc.db";
     }
-    QDir().mkpath(QFileInfo(db).absolutePath());
     const bool existed = QFileInfo::exists(db);
     const bool demo = parser.isSet("demo");
     const QString screenshot = parser.value("screenshot");
+    if (!screenshot.isEmpty()) armScreenshotWatchdog(screenshot);
+    QDir().mkpath(QFileInfo(db).absolutePath());
 
     host::ui::WindowRegistry registry;
     app::registerWindows(registry);
@@ -197,7 +253,16 @@ int main(int argc, char** argv) {
     if (demo && (!existed || !gui::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca(), session->context().clock().today()) != 0) return 1;
     }
-    if (parser.isSet("init-db")) return initDatabase(*session, parser, registry);
+    if (parser.isSet("init-db")) {
+        const int status = initDatabase(*session, parser, registry);
+        // A database this run created and could not set up is not left behind.
+        if (status != 0 && !existed) {
+            session.reset();
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(db + suffix);
+            QFile::remove(QFileInfo(db).absolutePath() + "/jxc.ini");
+        }
+        return status;
+    }
 
     host::app::Host& host = session->host();
     const std::string branch = fromQ(parser.value("branch"));
@@ -237,6 +302,8 @@ int main(int argc, char** argv) {
     std::vector<gui::MenuEntry> menu;
     for (const auto& entry : app::windowMenu())
         if (registry.contains(entry.className)) menu.push_back({entry.menu, entry.title, entry.className, entry.param});
+    for (const auto& entry : app::browseMenu())
+        menu.push_back({entry.menu, entry.title, entry.className, entry.param});
     gui::MainFrame frame(session->frame(), menu);
     frame.setWindowTitle(toQ(host.gvar.apptitle));
     gui::installReportMenu(frame, *session);
@@ -276,6 +343,7 @@ int main(int argc, char** argv) {
             fail("cannot write " + fromQ(screenshot));
             return 1;
         }
+        // Closing asks no questions: the screenshot changed nothing.
         session->frame().closeAll();
         return status;
     }

@@ -2,6 +2,7 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/item_input_form.h"
+#include "host/app/sheet_browse.h"
 #include "host/ui/window_registry.h"
 #include "replenishment/ic_w_stock_target_form.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
@@ -29,6 +30,30 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<replenishment::st_w_auto_purchase>(replenishment::st_w_auto_purchase::kClassName);
     // The host's purchase order sheet, opened on an order just written.
     registry.add<host::app::co_w_sheet_orderinfo>(host::app::co_w_sheet_orderinfo::kClassName);
+    // The host's list of stored documents, for every kind the menu opens.
+    registry.add(host::app::pub_w_sheet_browse::kClassName, [](host::ui::Context& c) {
+        return std::make_unique<host::app::pub_w_sheet_browse>(c, browseKinds());
+    });
+}
+
+std::vector<host::app::BrowseKind> browseKinds() {
+    std::vector<host::app::BrowseKind> kinds;
+    for (const auto& entry : windowMenu()) {
+        if (entry.param.size() < 2 || entry.param[0] != '/') continue;
+        const std::string code = entry.param.substr(1);
+        const bool countSheet = entry.className == stockcheck::ic_w_check_form::kClassName;
+        if (!countSheet && entry.className != documents::ic_w_sheet_parent_form::kClassName) continue;
+        kinds.push_back({code, entry.title, entry.className,
+                         countSheet ? "ic_d_check_sheet_browse" : "ic_d_report_sheet_browse", !countSheet});
+    }
+    return kinds;
+}
+
+std::vector<WindowMenuEntry> browseMenu() {
+    std::vector<WindowMenuEntry> menu;
+    for (const auto& kind : browseKinds())
+        menu.push_back({"单据查询", kind.name + "查询", host::app::pub_w_sheet_browse::kClassName, kind.code});
+    return menu;
 }
 
 std::vector<WindowMenuEntry> windowMenu() {

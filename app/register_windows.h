@@ -10,6 +10,9 @@
 namespace host::ui {
 class WindowRegistry;
 }
+namespace host::app {
+struct BrowseKind;
+}
 
 namespace app {
 
@@ -25,5 +28,11 @@ struct WindowMenuEntry {
 
 // The window menu, in order.
 std::vector<WindowMenuEntry> windowMenu();
+
+// The kinds the document list (pub_w_sheet_browse) shows: every document
+// kind and the count sheet of the window menu.
+std::vector<host::app::BrowseKind> browseKinds();
+// The menu entries of the document lists, one per kind (单据查询).
+std::vector<WindowMenuEntry> browseMenu();
 
 }  // namespace app

@@ -14,15 +14,18 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
 #include <tuple>
 
+#include "gui/generic_commands.h"
 #include "gui/qt_text.h"
 #include "host/ui/buttons.h"
 #include "host/ui/choice_controls.h"
+#include "host/ui/commands.h"
 #include "host/ui/date_controls.h"
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/status_bar.h"
@@ -67,6 +70,48 @@ QString qtDateFormat(const std::string& format) {
         }
     }
     return out;
+}
+
+QKeySequence commandShortcut(const std::string& event) {
+    static const std::map<std::string, QKeySequence> keys = {
+        {"ue_new", QKeySequence::New},       {"ue_save", QKeySequence::Save},
+        {"ue_print", QKeySequence::Print},   {"ue_query", QKeySequence::Find},
+        {"ue_find", QKeySequence::Find},     {"ue_delete", QKeySequence(Qt::Key_Delete)},
+        {"ue_delete_row", QKeySequence(Qt::Key_Delete)}, {"ue_retrieve", QKeySequence::Refresh},
+        {"ue_other2", QKeySequence(Qt::Key_F2)},
+    };
+    auto it = keys.find(event);
+    return it == keys.end() ? QKeySequence() : it->second;
+}
+
+QIcon commandIcon(const std::string& picture, const QStyle* style) {
+    struct Icon {
+        const char* picture;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+    };
+    static const Icon icons[] = {
+        {"new", "document-new", QStyle::SP_FileIcon},
+        {"save", "document-save", QStyle::SP_DialogSaveButton},
+        {"approve", "dialog-ok-apply", QStyle::SP_DialogApplyButton},
+        {"delete", "edit-delete", QStyle::SP_TrashIcon},
+        {"edit", "document-edit", QStyle::SP_FileDialogDetailedView},
+        {"delete_row", "list-remove", QStyle::SP_DialogDiscardButton},
+        {"print", "document-print", QStyle::SP_FileDialogContentsView},
+        {"select", "list-add", QStyle::SP_FileDialogListView},
+        {"import", "document-import", QStyle::SP_DialogOpenButton},
+        {"find", "edit-find", QStyle::SP_FileDialogContentsView},
+        {"sort", "view-sort-ascending", QStyle::SP_ArrowDown},
+        {"restore", "edit-undo", QStyle::SP_BrowserReload},
+        {"exit", "window-close", QStyle::SP_DialogCloseButton},
+        {"browse", "document-open", QStyle::SP_DirOpenIcon},
+        {"refresh", "view-refresh", QStyle::SP_BrowserReload},
+    };
+    for (const Icon& icon : icons) {
+        if (picture != icon.picture) continue;
+        return QIcon::fromTheme(QString::fromLatin1(icon.theme), style ? style->standardIcon(icon.fallback) : QIcon());
+    }
+    return {};
 }
 
 namespace {
@@ -471,10 +516,16 @@ protected:
     }
 };
 
+// One toolbar: icons from the theme with the text beside them, the
+// standard shortcut in the tooltip. A button is enabled while the operator
+// can use it (host/ui/commands.h): it is enabled, and its event is handled
+// by the window or done by the host for any window.
 class ToolbarBinding : public ControlBinding {
 public:
     ToolbarBinding(Toolbar& bar, QWidget* parent) : ControlBinding(bar, new QToolBar(parent)) {
-        static_cast<QToolBar*>(widget_)->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto* w = static_cast<QToolBar*>(widget_);
+        w->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        w->setIconSize(QSize(18, 18));
     }
 
 protected:
@@ -484,17 +535,28 @@ protected:
         for (const auto& b : bar.buttons()) {
             QAction*& action = actions_[b.number];
             if (!action) {
-                action = w->addAction(toQ(b.text));
+                action = w->addAction(commandIcon(b.picture, w->style()), toQ(b.text));
                 action->setObjectName(toQ(b.event));
                 const int number = b.number;
-                QObject::connect(action, &QAction::triggered, w, [this, number] {
+                const std::string event = b.event;
+                QObject::connect(action, &QAction::triggered, w, [this, number, event] {
                     if (!control_ || syncing()) return;
-                    static_cast<Toolbar*>(control_)->click(number);
+                    auto& toolbar = *static_cast<Toolbar*>(control_);
+                    if (host::ui::toolbarHandles(toolbar, number))
+                        toolbar.click(number);
+                    else if (genericCommand)
+                        genericCommand(event);
                     inputDone();
                 });
             }
             action->setText(toQ(b.text));
-            action->setEnabled(b.enabled);
+            const QKeySequence keys = commandShortcut(b.event);
+            action->setToolTip(keys.isEmpty() ? toQ(b.text)
+                                              : QStringLiteral("%1 (%2)").arg(toQ(b.text),
+                                                                              keys.toString(QKeySequence::NativeText)));
+            const bool handled = host::ui::toolbarHandles(bar, b.number);
+            const bool generic = !handled && genericCommand && isGenericEvent(b.event);
+            action->setEnabled(b.enabled && (handled || generic));
             action->setVisible(b.visible);
         }
     }

@@ -4,9 +4,14 @@
 // the control's operator actions (click, type, choose, ...), after which
 // afterInput runs so that the window view can show what the events changed.
 
+#include <QIcon>
+#include <QKeySequence>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+
+class QStyle;
 
 namespace host::ui {
 class Control;
@@ -30,6 +35,9 @@ public:
     virtual void detach() { control_ = nullptr; }
 
     std::function<void()> afterInput;
+    // A toolbar's button whose event nothing in the window handles runs the
+    // host's own command for it here; false when the host has none.
+    std::function<bool(const std::string& event)> genericCommand;
 
 protected:
     virtual void syncState() {}
@@ -53,5 +61,12 @@ std::unique_ptr<ControlBinding> bindControl(host::ui::Control& control, QWidget*
 
 // Date formats of the runtime ("yyyy-mm-dd hh:mm:ss") in Qt's notation.
 QString qtDateFormat(const std::string& format);
+
+// The standard shortcut of a host command's event ("ue_save" -> Ctrl+S),
+// empty when it has none.
+QKeySequence commandShortcut(const std::string& event);
+// The icon of a toolbar picture name ("save", "print", ...) from the
+// platform's icon theme, else the style's own.
+QIcon commandIcon(const std::string& picture, const QStyle* style);
 
 }  // namespace gui

@@ -6,27 +6,33 @@
 // buttons. It shows the control's current row (the first when none is
 // current). Fields the operator leaves go through GridControl::typeText.
 
-#include <QWidget>
-#include <functional>
+#include "gui/grid_pane.h"
 #include <string>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace host::ui {
 class GridControl;
 }
+namespace host::dataview {
+struct Column;
+}
 
 namespace gui {
 
-class FreeformView : public QWidget {
+class FreeformView : public GridPane {
 public:
     FreeformView(host::ui::GridControl& control, QWidget* parent = nullptr);
     ~FreeformView() override;
 
-    void sync();
-    void detach();
-    std::function<void()> afterInput;
+    void sync() override;
+    void detach() override;
+    void showReadOnly(bool) override {}  // the fields follow the control's read-only state
+    // The shown label and text of each visible field, in order (printing).
+    std::vector<std::pair<QString, QString>> shownFields() const;
     // The field widget of a column, nullptr when the column is not shown.
     QWidget* field(const std::string& column) const;
 
@@ -38,8 +44,19 @@ private:
         QWidget* editor = nullptr;
     };
     long shownRow() const;
-    void commit(const Field& field, const std::string& text);
+    void commit(const std::string& column, const std::string& text);
     void syncField(Field& field, long row);
+    void buildObjects(QVBoxLayout* outer);
+    void buildFields(QGridLayout* form);
+    // The editor of a column by its edit style (and type, for dates).
+    QWidget* makeEditor(const host::dataview::Column& column);
+    QWidget* makeChoiceEditor(const host::dataview::Column& column);
+    QWidget* makeRadioEditor(const host::dataview::Column& column);
+    QWidget* makeCheckEditor(const host::dataview::Column& column);
+    QWidget* makeDateEditor(const host::dataview::Column& column);
+    QWidget* makeLineEditor(const host::dataview::Column& column);
+    void syncChoice(Field& field, const host::dataview::Column& column, long row, const std::string& stored,
+                    bool editable);
 
     host::ui::GridControl* control_;
     std::vector<Field> fields_;

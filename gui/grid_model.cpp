@@ -8,6 +8,7 @@
 #include "gui/qt_text.h"
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
+#include "host/dataview/shown_text.h"
 #include "host/ui/grid_control.h"
 #include "host/value/ascii.h"
 
@@ -18,23 +19,6 @@ using host::dataview::Definition;
 using host::dataview::EditKind;
 using host::dataview::ResultGrid;
 
-namespace {
-
-bool isTotalsBand(const std::string& band) { return band == "footer" || band == "summary"; }
-
-// The column a total sums: the first name after "sum(" in its expression.
-std::string summedColumn(const std::string& expression) {
-    std::string e = host::asciiLower(expression);
-    auto at = e.find("sum(");
-    if (at == std::string::npos) return {};
-    size_t i = at + 4;
-    while (i < e.size() && e[i] == ' ') ++i;
-    size_t start = i;
-    while (i < e.size() && (std::isalnum(static_cast<unsigned char>(e[i])) || e[i] == '_')) ++i;
-    return e.substr(start, i - start);
-}
-
-}  // namespace
 
 bool isLabelObject(const Definition& definition, const host::dataview::DisplayObject& object) {
     const std::string& n = object.name;
@@ -101,22 +85,10 @@ void GridModel::buildColumns() {
         if (d.columns[i].band == "detail" && g->columnVisible(i, sample)) columns_.push_back(i);
     for (int j = 0; j < static_cast<int>(d.computed.size()); ++j)
         if (d.computed[j].band == "detail" && g->columnVisible(n + j, sample)) columns_.push_back(n + j);
-    totals_.assign(columns_.size(), -1);
-    for (int j = 0; j < static_cast<int>(d.computed.size()); ++j) {
-        const auto& c = d.computed[j];
-        if (!isTotalsBand(c.band) || !g->columnVisible(n + j, sample)) continue;
-        std::string target = summedColumn(c.expression);
-        bool placed = false;
-        for (size_t m = 0; m < columns_.size() && !target.empty(); ++m) {
-            if (totals_[m] < 0 && host::asciiLower(g->columnName(columns_[m])) == target) {
-                totals_[m] = n + j;
-                placed = true;
-                break;
-            }
-        }
-        if (!placed) otherTotals_.push_back(n + j);
-    }
-    if (std::all_of(totals_.begin(), totals_.end(), [](int t) { return t < 0; })) totals_.clear();
+    auto placement = host::dataview::placeTotals(*g, columns_);
+    if (placement.empty()) return;
+    totals_ = std::move(placement.underColumn);
+    otherTotals_ = std::move(placement.apart);
 }
 
 std::string GridModel::signature() const {
@@ -184,8 +156,8 @@ QString GridModel::label(int gridCol) const {
     if (modified != "!" && modified != "?" && !modified.empty()) return toQ(modified);
     const Definition& d = g->definition();
     const int n = g->columnCount();
+    // A column without a label shows none: its name is the heading's tooltip.
     std::string text = gridCol < n ? d.columns[gridCol].label : d.computed[gridCol - n].label;
-    if (text.empty()) text = name;
     // Labels of free-form fields end in a colon; a heading does not need it.
     QString q = toQ(text);
     while (q.endsWith(':') || q.endsWith(QChar(0xFF1A))) q.chop(1);
@@ -193,6 +165,14 @@ QString GridModel::label(int gridCol) const {
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+        // The column's name for whoever maintains the definitions.
+        const ResultGrid* g = grid();
+        const int c = gridColumn(section);
+        return g && c >= 0 ? QVariant(toQ(g->columnName(c))) : QVariant();
+    }
+    if (role == Qt::ToolTipRole && orientation == Qt::Vertical && isTotalsRow(section) && !otherTotals_.empty())
+        return otherTotalsText();
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal) {
         int c = gridColumn(section);
@@ -210,24 +190,27 @@ QVariant GridModel::totalsData(int column, int role) const {
         f.setBold(true);
         return f;
     }
-    if (role == Qt::TextAlignmentRole && column > 0) return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole) return {};
-    QString text;
-    if (!totals_.empty() && totals_[column] >= 0)
-        text = toQ(g->getItemFormatted(1, g->columnName(totals_[column])));
-    if (column == 0 && !otherTotals_.empty()) {
-        QStringList parts;
-        if (!text.isEmpty()) parts << text;
-        const Definition& d = g->definition();
-        const int n = g->columnCount();
-        for (int t : otherTotals_) {
-            QString lbl = toQ(d.computed[t - n].label);
-            QString value = toQ(g->getItemFormatted(1, g->columnName(t)));
-            parts << (lbl.isEmpty() ? value : lbl + QStringLiteral(" ") + value);
-        }
-        text = parts.join(QStringLiteral("  "));
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    if (totals_.empty() || column < 0 || column >= static_cast<int>(totals_.size()) || totals_[column] < 0) return {};
+    const QString text = toQ(host::dataview::totalText(*g, totals_[column], columns_[column]));
+    if (role == Qt::DisplayRole) return text;
+    const int n = g->columnCount();
+    const std::string& lbl = g->definition().computed[totals_[column] - n].label;
+    return lbl.empty() ? QVariant() : QVariant(toQ(lbl));
+}
+
+QString GridModel::otherTotalsText() const {
+    const ResultGrid* g = grid();
+    if (!g || rows_ == 0) return {};
+    QStringList parts;
+    const int n = g->columnCount();
+    for (int t : otherTotals_) {
+        const QString lbl = toQ(g->definition().computed[t - n].label);
+        const QString value = toQ(host::dataview::totalText(*g, t, -1));
+        parts << (lbl.isEmpty() ? value : lbl + QStringLiteral("：") + value);
     }
-    return text;
+    return parts.join(QStringLiteral("  "));
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
@@ -244,7 +227,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             if (kind == EditKind::CheckBox) return {};
-            return toQ(g->getItemDisplay(row, name));
+            return toQ(host::dataview::shownText(*g, row, c));
         case Qt::EditRole:
             return toQ(g->getItemString(row, name));
         case Qt::CheckStateRole:

@@ -4,9 +4,11 @@
 // Columns are the definition's visible detail columns followed by its
 // visible detail computed fields; headings are the column labels. Cells show
 // the grid's display text (code-table and drop-down display values,
-// formatted numbers and dates). When the definition has footer or summary
-// computed fields, a totals row follows the rows: each total stands under the
-// column it sums, the others are listed in the first cell.
+// numbers and dates in the column's format, host/dataview/shown_text.h).
+// When the definition has footer or summary computed fields, a totals row
+// (合计) follows the rows: each total stands under the column it sums, in
+// that column's format; totals of no shown column are the row heading's
+// tooltip. Column headings carry the column's name as their tooltip.
 //
 // The operator's edits go through GridControl::typeText, so the column's
 // validation rule and the grid's item-changed run exactly as for any typing;
@@ -56,6 +58,8 @@ public:
     // Name of the grid column behind a model column ("" for none).
     std::string columnName(int modelColumn) const;
     bool hasTotalsRow() const { return !totals_.empty() || !otherTotals_.empty(); }
+    // The totals that stand under no shown column ("label：value  ...").
+    QString otherTotalsText() const;
     bool isTotalsRow(int modelRow) const;
     long gridRows() const;
 

@@ -1,5 +1,7 @@
 #include "gui/grid_view.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -63,7 +65,7 @@ private:
 }  // namespace
 
 GridView::GridView(host::ui::GridControl& control, QWidget* parent)
-    : QWidget(parent), control_(&control), model_(new GridModel(control, this)) {
+    : GridPane(parent), control_(&control), model_(new GridModel(control, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -94,6 +96,7 @@ GridView::GridView(host::ui::GridControl& control, QWidget* parent)
             [this](const QModelIndex& current, const QModelIndex&) { currentMoved(current); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         table_->resizeColumnsToContents();
+        if (!filter_.isEmpty()) filterRows(filter_);
         if (!syncing_) sync();
     });
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& at) {
@@ -141,6 +144,52 @@ void GridView::detach() {
     model_->detach();
 }
 
+void GridView::showReadOnly(bool on) {
+    if (on == readOnly_) return;
+    readOnly_ = on;
+    table_->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Read-only rows look like the window behind them, not like input.
+    QPalette p = table_->palette();
+    const QPalette normal = QApplication::palette(table_);
+    p.setColor(QPalette::Base, on ? normal.color(QPalette::Window) : normal.color(QPalette::Base));
+    p.setColor(QPalette::AlternateBase,
+               on ? normal.color(QPalette::Window).darker(104) : normal.color(QPalette::AlternateBase));
+    table_->setPalette(p);
+}
+
+int GridView::filterRows(const QString& text) {
+    filter_ = text.trimmed();
+    int shown = 0;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        bool keep = filter_.isEmpty() || model_->isTotalsRow(r);
+        for (int c = 0; !keep && c < model_->columnCount(); ++c)
+            keep = model_->index(r, c).data().toString().contains(filter_, Qt::CaseInsensitive);
+        table_->setRowHidden(r, !keep);
+        if (keep && !model_->isTotalsRow(r)) ++shown;
+    }
+    return shown;
+}
+
+bool GridView::findNext(const QString& text) {
+    const QString wanted = text.trimmed();
+    const int rows = static_cast<int>(model_->gridRows());
+    if (wanted.isEmpty() || rows == 0) return false;
+    const int start = std::max(0, table_->currentIndex().row());
+    for (int step = 1; step <= rows; ++step) {
+        const int r = (start + step) % rows;
+        if (table_->isRowHidden(r)) continue;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (!model_->index(r, c).data().toString().contains(wanted, Qt::CaseInsensitive)) continue;
+            table_->setCurrentIndex(model_->index(r, c));
+            table_->scrollTo(model_->index(r, c));
+            return true;
+        }
+    }
+    return false;
+}
+
 void GridView::currentMoved(const QModelIndex& current) {
     if (!control_ || syncing_ || !current.isValid() || model_->isTotalsRow(current.row())) return;
     const long row = current.row() + 1;
@@ -156,6 +205,7 @@ void GridView::sync() {
     // A grid control that has no data view yet shows nothing.
     setVisible(control_->visible() && control_->hasGrid() && control_->grid().hasDefinition());
     setEnabled(control_->enabled());
+    showReadOnly(control_->readOnly() || (control_->hasGrid() && control_->grid().readOnly()));
     model_->refresh();
     if (control_->hasGrid() && control_->grid().hasDefinition()) {
         auto& grid = control_->grid();

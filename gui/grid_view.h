@@ -5,8 +5,7 @@
 // buttons. The current cell follows the control both ways; clicks, double
 // clicks and the right button reach the grid's events.
 
-#include <QWidget>
-#include <functional>
+#include "gui/grid_pane.h"
 
 class QTableView;
 class QLabel;
@@ -20,7 +19,7 @@ namespace gui {
 
 class GridModel;
 
-class GridView : public QWidget {
+class GridView : public GridPane {
 public:
     GridView(host::ui::GridControl& control, QWidget* parent = nullptr);
     ~GridView() override;
@@ -28,10 +27,15 @@ public:
     GridModel* model() const { return model_; }
     QTableView* table() const { return table_; }
     // Control state -> widgets (rows, values, current cell, enabled).
-    void sync();
-    void detach();
-    // Called after the operator acted on the grid (the window view syncs).
-    std::function<void()> afterInput;
+    void sync() override;
+    void detach() override;
+    void showReadOnly(bool on) override;
+    // The rows whose shown text holds `text` stay, the others are hidden
+    // (an empty text shows every row again); the number of rows left.
+    int filterRows(const QString& text);
+    // Moves to the next row after the current one (round to the first) with a
+    // cell holding `text`; false when none has.
+    bool findNext(const QString& text);
 
 private:
     void currentMoved(const QModelIndex& current);
@@ -43,6 +47,8 @@ private:
     QLabel* title_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;
     bool syncing_ = false;
+    bool readOnly_ = false;
+    QString filter_;
 };
 
 }  // namespace gui

@@ -20,8 +20,20 @@ QLabel* makeTitleLabel(const host::dataview::DisplayObject& object, qreal scale,
     return title;
 }
 
+namespace {
+
+// The words of the host's chooser buttons that a layout draws as a picture
+// without a text.
+QString chooserText(const std::string& name) {
+    if (name == "cb_sup_cust") return QStringLiteral("选择往来单位…");
+    if (name == "cb_voucher_no") return QStringLiteral("选择原单据…");
+    return QStringLiteral("选择…");
+}
+
+}  // namespace
+
 QPushButton* makeObjectButton(const host::dataview::DisplayObject& object, QWidget* parent) {
-    auto* button = new QPushButton(object.text.empty() ? QStringLiteral("…") : toQ(object.text), parent);
+    auto* button = new QPushButton(object.text.empty() ? chooserText(object.name) : toQ(object.text), parent);
     button->setObjectName(toQ(object.name));
     button->setToolTip(toQ(object.name));
     return button;

@@ -19,7 +19,8 @@ namespace gui {
 QLabel* makeTitleLabel(const host::dataview::DisplayObject& object, qreal scale, QWidget* parent);
 
 // A button object's push button, named after it; a button without a text is
-// a chooser next to a field and shows "…". The caller connects its click.
+// a chooser next to a field and says what it chooses ("选择往来单位…").
+// The caller connects its click.
 QPushButton* makeObjectButton(const host::dataview::DisplayObject& object, QWidget* parent);
 
 }  // namespace gui

@@ -10,14 +10,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStatusBar>
-#include <QToolBar>
 #include <exception>
 
 #include "gui/busy_cursor.h"
-#include "gui/grid_view.h"
-#include "gui/print_grid.h"
+#include "gui/control_binding.h"
+#include "gui/generic_commands.h"
 #include "gui/qt_text.h"
 #include "gui/window_view.h"
+#include "host/app/sheet_window.h"
+#include "host/dataview/result_grid.h"
+#include "host/ui/commands.h"
 #include "host/ui/frame.h"
 #include "host/ui/message.h"
 #include "host/ui/window.h"
@@ -25,28 +27,53 @@
 namespace gui {
 
 const std::vector<FrameCommand>& frameCommands() {
+    // The titles are those of the windows' toolbars.
     static const std::vector<FrameCommand> commands = {
-        {"新建", "Ctrl+N", {"ue_new"}, true},
-        {"保存", "Ctrl+S", {"ue_save"}, true},
-        {"审核", "", {"ue_approve"}, true},
-        {"删除", "", {"ue_delsheet", "ue_delete"}, true},
-        {"选商品", "F2", {"ue_other2"}, true},
-        {"导入", "", {"ue_import", "ue_update_detail", "ue_update"}, true},
-        {"打印", "Ctrl+P", {"ue_print"}, true},
-        {"排序", "", {"ue_sort"}, true},
-        {"查找", "Ctrl+F", {"ue_query", "ue_find"}, true},
-        {"过滤", "", {"ue_filter"}, true},
-        {"插入行", "Ctrl+Ins", {"ue_insert_row", "ue_insert"}, true},
-        {"删除行", "Ctrl+Del", {"ue_delete_row", "ue_delete"}, true},
-        {"锁库", "", {"ue_pdlock"}, false},
-        {"解锁", "", {"ue_pdunlock"}, false},
-        {"恢复库存", "", {"ue_other3"}, false},
-        {"退出", "", {"ue_exit"}, true},
+        {"新单", {"ue_new"}},
+        {"保存", {"ue_save"}},
+        {"审核", {"ue_approve"}},
+        {"删单", {"ue_delsheet"}},
+        {"选择商品", {"ue_other2"}},
+        {"导入", {"ue_import", "ue_update_detail", "ue_update"}},
+        {"打印", {"ue_print"}},
+        {"排序", {"ue_sort"}},
+        {"查找", {"ue_query", "ue_find"}},
+        {"过滤", {"ue_filter"}},
+        {"刷新", {"ue_retrieve"}},
+        {"插入行", {"ue_insert_row", "ue_insert"}},
+        {"删行", {"ue_delete_row", "ue_delete"}},
+        {"锁库", {"ue_pdlock"}},
+        {"解锁", {"ue_pdunlock"}},
+        {"恢复库存", {"ue_other3"}},
+        {"退出", {"ue_exit"}},
     };
     return commands;
 }
 
 namespace {
+
+// A document asked for by its number ("NUMBER/KIND") that is not there: the
+// window closed on its empty header, or shows none; the operator is told,
+// and an empty form is closed.
+QString missingDocument(const std::string& param, host::ui::Window* window, bool closedEmpty) {
+    const auto slash = param.find('/');
+    if (slash == std::string::npos) return {};
+    std::string number = param.substr(0, slash);
+    number.erase(0, number.find_first_not_of(' '));
+    number.erase(number.find_last_not_of(' ') + 1);
+    if (number.empty() || number == "''") return {};
+    auto* sheet = dynamic_cast<host::app::pub_w_sheetno_input*>(window);
+    if (window && !(sheet && sheet->dw_1.hasGrid() && sheet->dw_1.grid().rowCount() == 0)) return {};
+    if (!window && !closedEmpty) return {};
+    if (sheet && sheet->isOpen()) sheet->close();
+    return QStringLiteral("单据[%1]不存在！").arg(toQ(number));
+}
+
+// True for a document window without a header row (nothing was found).
+bool isEmptySheet(host::ui::Window& window) {
+    auto* sheet = dynamic_cast<host::app::pub_w_sheetno_input*>(&window);
+    return sheet && sheet->dw_1.hasGrid() && sheet->dw_1.grid().rowCount() == 0;
+}
 
 // A sheet's sub-window: closing it asks the window (close-query may refuse).
 class SheetSubWindow : public QMdiSubWindow {
@@ -121,8 +148,12 @@ MainFrame::~MainFrame() {
     frame_.onOpened = nullptr;
     frame_.onClosed = nullptr;
     frame_.onActiveChanged = nullptr;
-    for (auto& [window, sub] : subWindows_)
-        if (auto* view = dynamic_cast<WindowView*>(sub->widget())) view->detach();
+    for (auto& [window, sub] : subWindows_) {
+        if (auto* view = dynamic_cast<WindowView*>(sub->widget())) {
+            view->onSynced = nullptr;
+            view->detach();
+        }
+    }
 }
 
 void MainFrame::setSessionText(const QString& operatorText, const QString& branchText, const QString& database) {
@@ -133,6 +164,7 @@ void MainFrame::setSessionText(const QString& operatorText, const QString& branc
 
 void MainFrame::buildMenus(const std::vector<MenuEntry>& menu) {
     QMenu* system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
+    system_ = system;
     std::map<std::string, QMenu*> menus;
     for (const MenuEntry& entry : menu) {
         QMenu*& m = menus[entry.menu];
@@ -143,19 +175,18 @@ void MainFrame::buildMenus(const std::vector<MenuEntry>& menu) {
     }
     system->addSeparator();
     QAction* quit = system->addAction(QStringLiteral("退出系统(&X)"));
+    quit_ = quit;
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* commands = menuBar()->addMenu(QStringLiteral("操作(&O)"));
-    QToolBar* toolbar = addToolBar(QStringLiteral("操作"));
-    toolbar->setObjectName(QStringLiteral("commands"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar->setMovable(false);
     for (const FrameCommand& command : frameCommands()) {
         QAction* action = commands->addAction(QString::fromUtf8(command.title));
-        action->setObjectName(QString::fromUtf8(command.events.front()));
-        if (*command.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(command.shortcut)));
+        action->setObjectName(toQ(command.events.front()));
+        const QKeySequence keys = commandShortcut(command.events.front());
+        if (!keys.isEmpty()) action->setShortcut(keys);
+        action->setEnabled(false);
         connect(action, &QAction::triggered, this, [this, &command] { runCommand(command); });
-        if (command.onToolbar) toolbar->addAction(action);
+        commandActions_.emplace_back(&command, action);
     }
 
     QMenu* windows = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
@@ -169,14 +200,17 @@ host::ui::Window* MainFrame::openWindow(const std::string& className, const std:
     BusyCursor busy;
     host::ui::Window* window = nullptr;
     QString problem;
+    closedEmptySheet_ = false;
     try {
         window = frame_.open(className, host::ui::Message(param));
         if (!window && !frame_.lastError().empty()) problem = toQ(frame_.lastError());
     } catch (const std::exception& e) {
         problem = toQ(e.what());
     }
+    if (problem.isEmpty()) problem = missingDocument(param, window, closedEmptySheet_);
     if (!problem.isEmpty()) {
-        problem = QStringLiteral("无法打开窗口 %1：%2").arg(toQ(className), problem);
+        if (!problem.startsWith(QStringLiteral("单据")))
+            problem = QStringLiteral("无法打开窗口 %1：%2").arg(toQ(className), problem);
         if (error)
             *error = problem;
         else
@@ -186,41 +220,44 @@ host::ui::Window* MainFrame::openWindow(const std::string& className, const std:
     return window;
 }
 
+bool MainFrame::commandEnabled(const FrameCommand& command) const {
+    host::ui::Window* active = frame_.active();
+    if (!active || !active->isOpen()) return false;
+    if (command.events.front() == "ue_exit") return true;  // the frame closes any window
+    auto generic = [](std::string_view event) { return isGenericEvent(event); };
+    return host::ui::findCommand(*active, command.events, generic).enabled;
+}
+
+void MainFrame::updateCommands() {
+    for (auto& [command, action] : commandActions_) action->setEnabled(commandEnabled(*command));
+}
+
+QAction* MainFrame::addSystemAction(const QString& title) {
+    auto* action = new QAction(title, system_);
+    system_->insertAction(quit_, action);
+    return action;
+}
+
 bool MainFrame::runCommand(const FrameCommand& command) {
     host::ui::Window* active = frame_.active();
-    if (!active) return false;
+    if (!active || !active->isOpen() || !commandEnabled(command)) return false;
     bool handled = false;
     {
         BusyCursor busy;
         try {
-            for (const char* event : command.events) {
-                if (!active->hasEvent(event)) continue;
-                frame_.raiseEvent(event);
+            auto generic = [](std::string_view event) { return isGenericEvent(event); };
+            const host::ui::CommandTarget target = host::ui::findCommand(*active, command.events, generic);
+            if (target.kind == host::ui::CommandTarget::Kind::Generic) {
+                if (WindowView* view = viewOf(*active)) handled = runGenericCommand(*view, target.event);
+            } else if (target.kind != host::ui::CommandTarget::Kind::None) {
+                handled = host::ui::runCommand(*active, target);
+            } else if (command.events.front() == "ue_exit") {
+                if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
                 handled = true;
-                break;
             }
         } catch (const std::exception& e) {
             QMessageBox::critical(this, windowTitle(), toQ(e.what()));
             handled = true;
-        }
-    }
-    if (!handled) {
-        const std::string first = command.events.front();
-        if (first == "ue_exit") {
-            if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
-            handled = true;
-        } else if (first == "ue_print") {
-            // A window without its own printing prints the grid in front.
-            if (QMdiSubWindow* sub = mdi_->activeSubWindow()) {
-                if (auto* view = dynamic_cast<WindowView*>(sub->widget())) {
-                    for (GridView* grid : view->findChildren<GridView*>()) {
-                        if (!grid->isVisible()) continue;
-                        printGrid(*grid->model(), sub->windowTitle(), this);
-                        handled = true;
-                        break;
-                    }
-                }
-            }
         }
     }
     syncViews();
@@ -236,6 +273,7 @@ WindowView* MainFrame::viewOf(host::ui::Window& window) const {
 void MainFrame::syncViews() {
     for (auto& [window, sub] : subWindows_)
         if (auto* view = dynamic_cast<WindowView*>(sub->widget())) view->sync();
+    updateCommands();
 }
 
 void MainFrame::windowOpened(host::ui::Window& window) {
@@ -243,16 +281,19 @@ void MainFrame::windowOpened(host::ui::Window& window) {
     auto* sub = new SheetSubWindow(frame_, view);
     sub->setWindowTitle(toQ(window.title().empty() ? window.className() : window.title()));
     view->onTitleChanged = [sub](const QString& title) { sub->setWindowTitle(title); };
+    view->onSynced = [this] { updateCommands(); };
     mdi_->addSubWindow(sub);
     subWindows_[&window] = sub;
     sub->showMaximized();
 }
 
 void MainFrame::windowClosed(host::ui::Window& window) {
+    if (isEmptySheet(window)) closedEmptySheet_ = true;
     auto it = subWindows_.find(&window);
     if (it == subWindows_.end()) return;
     QPointer<QMdiSubWindow> sub = it->second;
     subWindows_.erase(it);
+    QMetaObject::invokeMethod(this, [this] { updateCommands(); }, Qt::QueuedConnection);
     if (auto* view = dynamic_cast<WindowView*>(sub->widget())) view->detach();
     // Closed by its own code: the sub-window goes once the event has ended.
     QMetaObject::invokeMethod(
@@ -264,6 +305,7 @@ void MainFrame::windowClosed(host::ui::Window& window) {
 }
 
 void MainFrame::activeChanged(host::ui::Window* window) {
+    updateCommands();
     if (activating_ || !window) return;
     auto it = subWindows_.find(window);
     if (it == subWindows_.end()) return;

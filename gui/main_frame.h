@@ -2,16 +2,23 @@
 // MainFrame: the desktop program's main window over host::ui::Frame. A menu
 // of the module's windows, the host commands (new, save, approve, delete,
 // choose items, import, print, sort, find, filter, insert and delete row,
-// exit) as menu entries and toolbar buttons raised on the active sheet,
-// sheets as sub-windows of an MDI area, and a status bar with the operator
-// and the warehouse. Closing a sub-window runs the window's close-query.
+// refresh, close) as the 操作 menu with their standard shortcuts, sheets as
+// sub-windows of an MDI area, and a status bar with the operator and the
+// warehouse. Closing a sub-window runs the window's close-query.
+//
+// The windows carry their own toolbars; the frame has none. A command is
+// enabled only while the active window takes it (host/ui/commands.h: its
+// toolbar button is usable, or it handles the event, or the host does it
+// for any window), and follows the active window after every change.
 
 #include <QMainWindow>
 #include <map>
 #include <string>
 #include <vector>
 
+class QAction;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QLabel;
 
@@ -37,9 +44,7 @@ struct MenuEntry {
 // the active window handles.
 struct FrameCommand {
     const char* title;
-    const char* shortcut;
-    std::vector<const char*> events;
-    bool onToolbar;
+    std::vector<std::string> events;
 };
 const std::vector<FrameCommand>& frameCommands();
 
@@ -52,11 +57,18 @@ public:
     void setSessionText(const QString& operatorText, const QString& branchText, const QString& database);
 
     // Opens a window of the class through the frame; shows the frame's error
-    // (or returns it in `error`) when it cannot.
+    // (or returns it in `error`) when it cannot. A document asked for by a
+    // number that names none ("单据[N]不存在！") is such an error.
     host::ui::Window* openWindow(const std::string& className, const std::string& param = {},
                                  QString* error = nullptr);
-    // Raises a command on the active window; false when no event of it is handled.
+    // Runs a command on the active window; false when the window does not take it.
     bool runCommand(const FrameCommand& command);
+    // Whether the active window takes the command now.
+    bool commandEnabled(const FrameCommand& command) const;
+    // Every command's menu entry follows the active window.
+    void updateCommands();
+    // Adds a menu entry to the 系统 menu (before its exit entry).
+    QAction* addSystemAction(const QString& title);
 
     QMdiArea* mdiArea() const { return mdi_; }
     WindowView* viewOf(host::ui::Window& window) const;
@@ -79,6 +91,10 @@ private:
     QLabel* database_;
     std::map<host::ui::Window*, QMdiSubWindow*> subWindows_;
     bool activating_ = false;
+    bool closedEmptySheet_ = false;  // a document window closed without a header row
+    QMenu* system_ = nullptr;
+    QAction* quit_ = nullptr;
+    std::vector<std::pair<const FrameCommand*, QAction*>> commandActions_;
 };
 
 }  // namespace gui

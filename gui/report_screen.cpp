@@ -51,8 +51,11 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
     bar->addWidget(new QLabel(QStringLiteral("报表：")));
     reports_ = new QComboBox;
     reports_->setObjectName(QStringLiteral("reports"));
-    for (const auto& c : choices_)
-        reports_->addItem(toQ(c.title.empty() ? c.name : c.title + "  (" + c.name + ")"), toQ(c.name));
+    // Reports by their titles; the definition's name is the entry's tooltip.
+    for (const auto& c : choices_) {
+        reports_->addItem(toQ(c.title.empty() ? c.name : c.title), toQ(c.name));
+        reports_->setItemData(reports_->count() - 1, toQ(c.name), Qt::ToolTipRole);
+    }
     bar->addWidget(reports_, 1);
     auto* form = new QWidget;
     arguments_ = new QFormLayout(form);
@@ -151,8 +154,12 @@ void ReportScreen::buildArguments() {
             edit = line;
         }
         edit->setObjectName(toQ(a.name));
-        QString label = toQ(a.name);
-        if (qobject_cast<QDateEdit*>(edit)) label = dates == 1 ? QStringLiteral("起始日期") : QStringLiteral("截止日期");
+        QString label;
+        if (qobject_cast<QDateEdit*>(edit))
+            label = dates == 1 ? QStringLiteral("起始日期") : QStringLiteral("截止日期");
+        if (label.isEmpty()) label = QStringLiteral("条件%1").arg(arguments_->rowCount() + 1);
+        while (label.endsWith(':') || label.endsWith(QChar(0xFF1A))) label.chop(1);
+        label += QStringLiteral("：");
         edit->setToolTip(toQ(a.name));
         arguments_->addRow(label, edit);
         argumentEdits_.push_back(edit);

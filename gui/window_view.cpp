@@ -3,14 +3,18 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/control_binding.h"
 #include "gui/freeform_view.h"
+#include "gui/generic_commands.h"
 #include "gui/grid_view.h"
 #include "gui/qt_text.h"
+#include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/choice_controls.h"
 #include "host/ui/context.h"
@@ -26,7 +30,9 @@ using host::ui::ControlKind;
 
 namespace {
 
-bool isButton(ControlKind kind) { return kind == ControlKind::CommandButton || kind == ControlKind::PictureButton; }
+bool isButton(ControlKind kind) {
+    return kind == ControlKind::CommandButton || kind == ControlKind::PictureButton;
+}
 bool isField(ControlKind kind) {
     return kind == ControlKind::SingleLineEdit || kind == ControlKind::EditMask ||
            kind == ControlKind::DropDownListBox || kind == ControlKind::DatePicker;
@@ -36,7 +42,34 @@ const void* definitionOf(host::ui::GridControl& grid) {
     return &grid.grid().definition();
 }
 
+// A grid's holder: keeps the stamp in its top right corner.
+class GridHolder : public QWidget {
+  public:
+    using QWidget::QWidget;
+    QLabel* stamp = nullptr;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        placeStamp();
+    }
+
+  public:
+    // Right of the centred title, above the fields.
+    void placeStamp() {
+        if (!stamp) return;
+        stamp->adjustSize();
+        stamp->move(std::min(width() / 2 + 140, width() - stamp->width() - 8), 1);
+        stamp->raise();
+    }
+};
+
 }  // namespace
+
+// The window's controls by where they go.
+struct WindowView::Parts {
+    std::vector<Control*> small, buttons, trees, grids, bars, toolbars;
+};
 
 WindowView::WindowView(host::ui::Window& window, QWidget* parent)
     : QWidget(parent), window_(&window), context_(&window.context()) {
@@ -60,121 +93,148 @@ WindowView::~WindowView() {
     }
 }
 
+QWidget* WindowView::bind(Control* c) {
+    auto binding = bindControl(*c, this);
+    if (!binding) return nullptr;
+    binding->afterInput = [this] { afterInput(); };
+    binding->genericCommand = [this](const std::string& event) {
+        const bool done = runGenericCommand(*this, event);
+        afterInput();
+        return done;
+    };
+    QWidget* w = binding->widget();
+    bindings_.push_back(std::move(binding));
+    return w;
+}
+
 void WindowView::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 4, 6, 4);
     outer->setSpacing(4);
 
-    std::vector<Control*> small, buttons, trees, grids, bars, toolbars;
+    Parts parts;
     for (const auto& control : window_->controls()) {
         Control* c = control.get();
         switch (c->kind()) {
-            case ControlKind::Toolbar: toolbars.push_back(c); break;
-            case ControlKind::StatusBar: bars.push_back(c); break;
-            case ControlKind::TreeView: trees.push_back(c); break;
-            case ControlKind::Grid: grids.push_back(c); break;
+            case ControlKind::Toolbar:
+                parts.toolbars.push_back(c);
+                break;
+            case ControlKind::StatusBar:
+                parts.bars.push_back(c);
+                break;
+            case ControlKind::TreeView:
+                parts.trees.push_back(c);
+                break;
+            case ControlKind::Grid:
+                parts.grids.push_back(c);
+                break;
             case ControlKind::RadioButton:
                 // A group box shows its own radio buttons.
-                if (!static_cast<host::ui::RadioButton*>(c)->group()) small.push_back(c);
+                if (!static_cast<host::ui::RadioButton*>(c)->group()) parts.small.push_back(c);
                 break;
             default:
-                (isButton(c->kind()) ? buttons : small).push_back(c);
+                (isButton(c->kind()) ? parts.buttons : parts.small).push_back(c);
         }
     }
-    auto bind = [&](Control* c) -> QWidget* {
-        auto binding = bindControl(*c, this);
-        if (!binding) return nullptr;
-        binding->afterInput = [this] { afterInput(); };
-        QWidget* w = binding->widget();
-        bindings_.push_back(std::move(binding));
-        return w;
-    };
+    for (Control* c : parts.toolbars) outer->addWidget(bind(c));
 
-    for (Control* c : toolbars) outer->addWidget(bind(c));
+    const bool hasGeometry = std::any_of(parts.small.begin(), parts.small.end(),
+                                         [](Control* c) { return c->geometry().width > 0; });
+    if (hasGeometry)
+        buildFieldsByGeometry(outer, parts);
+    else if (!parts.small.empty())
+        buildFieldPairs(outer, parts);
 
-    const bool hasGeometry =
-        std::any_of(small.begin(), small.end(), [](Control* c) { return c->geometry().width > 0; });
-    if (hasGeometry) {
-        // Rows by the controls' positions; the buttons take their places too.
-        std::vector<Control*> placed = small;
-        placed.insert(placed.end(), buttons.begin(), buttons.end());
-        buttons.clear();
-        std::stable_sort(placed.begin(), placed.end(), [](Control* a, Control* b) {
-            return std::make_pair(a->geometry().y, a->geometry().x) < std::make_pair(b->geometry().y, b->geometry().x);
-        });
-        QHBoxLayout* row = nullptr;
-        int rowY = 0, rowH = 0;
-        for (Control* c : placed) {
-            const auto& g = c->geometry();
-            if (!row || g.y - rowY > std::max(1, rowH / 2)) {
-                if (row) row->addStretch(1);
-                row = new QHBoxLayout();
-                outer->addLayout(row);
-                rowY = g.y;
-                rowH = g.height;
-            }
-            row->addWidget(bind(c));
-        }
-        if (row) row->addStretch(1);
-    } else if (!small.empty()) {
-        // Label/field pairs, three to a row.
-        auto* grid = new QGridLayout();
-        grid->setHorizontalSpacing(8);
-        int slot = 0;
-        for (size_t i = 0; i < small.size(); ++i) {
-            Control* c = small[i];
-            const int r = slot / 3, col = (slot % 3) * 2;
-            if (c->kind() == ControlKind::StaticText && i + 1 < small.size() && isField(small[i + 1]->kind())) {
-                QWidget* label = bind(c);
-                grid->addWidget(label, r, col, Qt::AlignRight | Qt::AlignVCenter);
-                grid->addWidget(bind(small[++i]), r, col + 1);
-            } else {
-                grid->addWidget(bind(c), r, col, 1, 2);
-            }
-            ++slot;
-        }
-        for (int col = 1; col < 6; col += 2) grid->setColumnStretch(col, 1);
-        outer->addLayout(grid);
-    }
-
-    if (!trees.empty() || !grids.empty()) {
-        auto* main = new QHBoxLayout();
-        if (!trees.empty()) {
-            auto* left = new QVBoxLayout();
-            for (Control* c : trees) left->addWidget(bind(c));
-            main->addLayout(left, 1);
-        }
-        auto* right = new QVBoxLayout();
-        for (Control* c : grids) {
-            GridSlot slot;
-            slot.control = static_cast<host::ui::GridControl*>(c);
-            slot.holder = new QWidget(this);
-            auto* holderLayout = new QVBoxLayout(slot.holder);
-            holderLayout->setContentsMargins(0, 0, 0, 0);
-            buildGridView(slot);
-            right->addWidget(slot.holder, slot.freeform ? 0 : 1);
-            grids_.push_back(slot);
-        }
-        main->addLayout(right, 4);
-        outer->addLayout(main, 1);
-    } else {
+    if (!parts.trees.empty() || !parts.grids.empty())
+        buildGrids(outer, parts);
+    else
         outer->addStretch(1);
-    }
 
-    if (!buttons.empty()) {
+    if (!parts.buttons.empty()) {
         auto* row = new QHBoxLayout();
         row->addStretch(1);
-        for (Control* c : buttons) row->addWidget(bind(c));
+        for (Control* c : parts.buttons) row->addWidget(bind(c));
         outer->addLayout(row);
     }
-    for (Control* c : bars) outer->addWidget(bind(c));
+    for (Control* c : parts.bars) outer->addWidget(bind(c));
+}
+
+// Rows by the controls' positions; the buttons take their places too.
+void WindowView::buildFieldsByGeometry(QVBoxLayout* outer, Parts& parts) {
+    std::vector<Control*> placed = parts.small;
+    placed.insert(placed.end(), parts.buttons.begin(), parts.buttons.end());
+    parts.buttons.clear();
+    std::stable_sort(placed.begin(), placed.end(), [](Control* a, Control* b) {
+        return std::make_pair(a->geometry().y, a->geometry().x) <
+               std::make_pair(b->geometry().y, b->geometry().x);
+    });
+    QHBoxLayout* row = nullptr;
+    int rowY = 0, rowH = 0;
+    for (Control* c : placed) {
+        const auto& g = c->geometry();
+        if (!row || g.y - rowY > std::max(1, rowH / 2)) {
+            if (row) row->addStretch(1);
+            row = new QHBoxLayout();
+            outer->addLayout(row);
+            rowY = g.y;
+            rowH = g.height;
+        }
+        row->addWidget(bind(c));
+    }
+    if (row) row->addStretch(1);
+}
+
+// Label/field pairs, three to a row.
+void WindowView::buildFieldPairs(QVBoxLayout* outer, const Parts& parts) {
+    const auto& small = parts.small;
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(8);
+    int slot = 0;
+    for (size_t i = 0; i < small.size(); ++i) {
+        Control* c = small[i];
+        const int r = slot / 3, col = (slot % 3) * 2;
+        if (c->kind() == ControlKind::StaticText && i + 1 < small.size() &&
+            isField(small[i + 1]->kind())) {
+            QWidget* label = bind(c);
+            grid->addWidget(label, r, col, Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(bind(small[++i]), r, col + 1);
+        } else {
+            grid->addWidget(bind(c), r, col, 1, 2);
+        }
+        ++slot;
+    }
+    for (int col = 1; col < 6; col += 2) grid->setColumnStretch(col, 1);
+    outer->addLayout(grid);
+}
+
+// The tree views on the left, the grids on the right.
+void WindowView::buildGrids(QVBoxLayout* outer, const Parts& parts) {
+    auto* main = new QHBoxLayout();
+    if (!parts.trees.empty()) {
+        auto* left = new QVBoxLayout();
+        for (Control* c : parts.trees) left->addWidget(bind(c));
+        main->addLayout(left, 1);
+    }
+    auto* right = new QVBoxLayout();
+    for (Control* c : parts.grids) {
+        GridSlot slot;
+        slot.control = static_cast<host::ui::GridControl*>(c);
+        auto* holder = new GridHolder(this);
+        slot.holder = holder;
+        auto* holderLayout = new QVBoxLayout(slot.holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        buildGridView(slot);
+        right->addWidget(slot.holder, slot.freeform ? 0 : 1);
+        grids_.push_back(slot);
+    }
+    main->addLayout(right, 4);
+    outer->addLayout(main, 1);
 }
 
 void WindowView::buildGridView(GridSlot& slot) {
     if (slot.view) {
         slot.holder->layout()->removeWidget(slot.view);
-        if (auto* g = dynamic_cast<GridView*>(slot.view)) g->detach();
-        if (auto* f = dynamic_cast<FreeformView*>(slot.view)) f->detach();
+        slot.view->detach();
         slot.view->hide();
         slot.view->deleteLater();
         slot.view = nullptr;
@@ -183,16 +243,54 @@ void WindowView::buildGridView(GridSlot& slot) {
     slot.definition = definitionOf(grid);
     slot.freeform = grid.hasGrid() && grid.grid().hasDefinition() &&
                     grid.grid().definition().style == host::dataview::Style::Freeform;
-    if (slot.freeform) {
-        auto* view = new FreeformView(grid, slot.holder);
-        view->afterInput = [this] { afterInput(); };
-        slot.view = view;
-    } else {
-        auto* view = new GridView(grid, slot.holder);
-        view->afterInput = [this] { afterInput(); };
-        slot.view = view;
-    }
+    if (slot.freeform)
+        slot.view = new FreeformView(grid, slot.holder);
+    else
+        slot.view = new GridView(grid, slot.holder);
+    slot.view->afterInput = [this] { afterInput(); };
     slot.holder->layout()->addWidget(slot.view);
+}
+
+void WindowView::syncStamp(GridSlot& slot) {
+    auto* sheetGrid = dynamic_cast<host::app::SheetGrid*>(slot.control);
+    const bool marked = sheetGrid && sheetGrid->marked() && !sheetGrid->markText().empty();
+    auto* holder = static_cast<GridHolder*>(slot.holder);
+    if (!marked) {
+        if (slot.stamp) slot.stamp->hide();
+        return;
+    }
+    if (!slot.stamp) {
+        slot.stamp = new QLabel(holder);
+        slot.stamp->setObjectName(toQ(slot.control->name() + "_stamp"));
+        slot.stamp->setStyleSheet(QStringLiteral(
+            "QLabel { color: #c0392b; border: 2px solid #c0392b; border-radius: 5px; padding: 0px "
+            "8px;"
+            " font-size: 13pt; font-weight: bold; background: rgba(255,255,255,200); }"));
+        slot.stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
+        holder->stamp = slot.stamp;
+    }
+    slot.stamp->setText(toQ(sheetGrid->markText()));
+    slot.stamp->show();
+    holder->placeStamp();
+}
+
+QString WindowView::stampOf(const std::string& controlName) const {
+    for (const auto& slot : grids_)
+        if (slot.control && slot.control->name() == controlName && slot.stamp &&
+            !slot.stamp->isHidden())
+            return slot.stamp->text();
+    return {};
+}
+
+GridView* WindowView::focusedGrid() const {
+    GridView* first = nullptr;
+    for (const auto& slot : grids_) {
+        auto* grid = dynamic_cast<GridView*>(slot.view);
+        if (!grid || grid->isHidden() || !slot.control || !slot.control->visible()) continue;
+        if (grid->table()->hasFocus()) return grid;
+        if (!first) first = grid;
+    }
+    return first;
 }
 
 void WindowView::detach() {
@@ -202,8 +300,7 @@ void WindowView::detach() {
     for (const auto& control : window_->controls()) control->setChangeListener(nullptr);
     for (auto& b : bindings_) b->detach();
     for (auto& slot : grids_) {
-        if (auto* g = dynamic_cast<GridView*>(slot.view)) g->detach();
-        if (auto* f = dynamic_cast<FreeformView*>(slot.view)) f->detach();
+        slot.view->detach();
         slot.control = nullptr;
     }
     window_ = nullptr;
@@ -245,9 +342,9 @@ void WindowView::sync() {
     for (auto& b : bindings_) b->sync();
     for (auto& slot : grids_) {
         if (definitionOf(*slot.control) != slot.definition) buildGridView(slot);
-        if (auto* g = dynamic_cast<GridView*>(slot.view)) g->sync();
-        if (auto* f = dynamic_cast<FreeformView*>(slot.view)) f->sync();
+        slot.view->sync();
         slot.holder->setVisible(!slot.view->isHidden());
+        syncStamp(slot);
     }
     const QString title = toQ(window_->title());
     syncing_ = false;
@@ -255,12 +352,14 @@ void WindowView::sync() {
         title_ = title;
         if (onTitleChanged) onTitleChanged(title);
     }
+    if (onSynced) onSynced();
 }
 
 QWidget* WindowView::widgetFor(const std::string& controlName) const {
     const QString name = toQ(controlName);
     for (const auto& b : bindings_)
-        if (b->control() && b->widget()->objectName().compare(name, Qt::CaseInsensitive) == 0) return b->widget();
+        if (b->control() && b->widget()->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return b->widget();
     for (const auto& slot : grids_)
         if (slot.view && toQ(slot.control ? slot.control->name() : std::string())
                                  .compare(name, Qt::CaseInsensitive) == 0)
@@ -283,21 +382,36 @@ int WindowView::keyCode(int qtKey) {
     namespace keys = host::ui::keys;
     switch (qtKey) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return keys::Enter;
-        case Qt::Key_Escape: return keys::Escape;
-        case Qt::Key_Tab: return keys::Tab;
-        case Qt::Key_Backspace: return keys::Back;
-        case Qt::Key_PageUp: return keys::PageUp;
-        case Qt::Key_PageDown: return keys::PageDown;
-        case Qt::Key_End: return keys::End;
-        case Qt::Key_Home: return keys::Home;
-        case Qt::Key_Left: return keys::Left;
-        case Qt::Key_Up: return keys::Up;
-        case Qt::Key_Right: return keys::Right;
-        case Qt::Key_Down: return keys::Down;
-        case Qt::Key_Insert: return keys::Insert;
-        case Qt::Key_Delete: return keys::Delete;
-        default: break;
+        case Qt::Key_Enter:
+            return keys::Enter;
+        case Qt::Key_Escape:
+            return keys::Escape;
+        case Qt::Key_Tab:
+            return keys::Tab;
+        case Qt::Key_Backspace:
+            return keys::Back;
+        case Qt::Key_PageUp:
+            return keys::PageUp;
+        case Qt::Key_PageDown:
+            return keys::PageDown;
+        case Qt::Key_End:
+            return keys::End;
+        case Qt::Key_Home:
+            return keys::Home;
+        case Qt::Key_Left:
+            return keys::Left;
+        case Qt::Key_Up:
+            return keys::Up;
+        case Qt::Key_Right:
+            return keys::Right;
+        case Qt::Key_Down:
+            return keys::Down;
+        case Qt::Key_Insert:
+            return keys::Insert;
+        case Qt::Key_Delete:
+            return keys::Delete;
+        default:
+            break;
     }
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return keys::F1 + (qtKey - Qt::Key_F1);
     return 0;

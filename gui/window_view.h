@@ -8,7 +8,13 @@
 // edits, lists, check boxes, group boxes, date fields) in rows - by their
 // geometry when the window gives one, else as label/field pairs; then the
 // tree views on the left of the grids; the buttons in a row at the bottom
-// (when the window gives no geometry); the status bars last.
+// (when the window gives no geometry); the status bars last. A grid marked
+// by its window (an approved document's "已审核") shows the mark as a stamp
+// in its top right corner.
+//
+// Toolbar buttons whose event nothing in the window handles but the host
+// does for any window (print, find, sort, filter) run the host's own command
+// (generic_commands.h).
 //
 // Control and window changes made by code schedule a sync; operator input
 // syncs at once after the events it raised have run.
@@ -20,6 +26,9 @@
 #include <string>
 #include <vector>
 
+class QLabel;
+class QVBoxLayout;
+
 namespace host::ui {
 class Context;
 class Control;
@@ -30,6 +39,7 @@ class Window;
 namespace gui {
 
 class ControlBinding;
+class GridPane;
 class GridView;
 class FreeformView;
 
@@ -54,6 +64,14 @@ public:
     std::function<void()> onClosed;
     // Called when the window's title changed.
     std::function<void(const QString&)> onTitleChanged;
+    // Called after every sync (the frame's commands follow the window).
+    std::function<void()> onSynced;
+
+    // The grid the host's generic commands work on: the table with the
+    // focus, else the first shown table; nullptr when none.
+    GridView* focusedGrid() const;
+    // The stamp shown over a grid, empty when none.
+    QString stampOf(const std::string& controlName) const;
 
     // The runtime's key code for a Qt key; 0 when it has none.
     static int keyCode(int qtKey);
@@ -66,12 +84,19 @@ private:
     struct GridSlot {
         host::ui::GridControl* control = nullptr;
         QWidget* holder = nullptr;
-        QWidget* view = nullptr;
+        GridPane* view = nullptr;
+        QLabel* stamp = nullptr;
         const void* definition = nullptr;
         bool freeform = false;
     };
+    struct Parts;
     void build();
+    QWidget* bind(host::ui::Control* control);
+    void buildFieldsByGeometry(QVBoxLayout* outer, Parts& parts);
+    void buildFieldPairs(QVBoxLayout* outer, const Parts& parts);
+    void buildGrids(QVBoxLayout* outer, const Parts& parts);
     void buildGridView(GridSlot& slot);
+    void syncStamp(GridSlot& slot);
     void scheduleSync();
     void afterInput();
     void windowChanged();

@@ -6,6 +6,8 @@
 
 namespace scenario {
 
+void cmdExpectCommand(Execution&, const Step&);  // commands_expect.cpp
+
 namespace {
 
 // clang-format off
@@ -55,10 +57,11 @@ const CommandShape kCommands[] = {
     {"expect cell",       3, -1, Block::None, Role::Expect, "expect cell GRID ROW COLUMN VALUE", cmdExpectCell},
     {"expect rows",       2,  2, Block::None, Role::Expect, "expect rows GRID N", cmdExpectRows},
     {"expect control",    2, -1, Block::None, Role::Expect, "expect control NAME PROPERTY VALUE", cmdExpectControl},
-    {"expect toolbar",    4, -1, Block::None, Role::Expect, "expect toolbar NAME BUTTON enabled|visible|text VALUE", cmdExpectToolbar},
+    {"expect toolbar",    4, -1, Block::None, Role::Expect, "expect toolbar NAME BUTTON enabled|visible|usable|text VALUE", cmdExpectToolbar},
     {"expect title",      1, -1, Block::None, Role::Expect, "expect title TEXT", cmdExpectTitle},
     {"expect button",     4, -1, Block::None, Role::Expect, "expect button GRID BUTTON visible|enabled|text VALUE", cmdExpectButton},
     {"expect column",     4, -1, Block::None, Role::Expect, "expect column GRID COLUMN visible|readonly|label VALUE", cmdExpectColumn},
+    {"expect command",    3,  3, Block::None, Role::Expect, "expect command EVENT[,EVENT...] enabled true|false", cmdExpectCommand},
     {"expect var",        1, -1, Block::None, Role::Expect, "expect var NAME VALUE", cmdExpectVar},
     {"expect closed",     0,  0, Block::None, Role::Expect, "expect closed", cmdExpectClosed},
     {"expect open",       0,  0, Block::None, Role::Expect, "expect open", cmdExpectOpen},

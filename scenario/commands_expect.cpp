@@ -10,6 +10,7 @@
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/text_controls.h"
+#include "host/ui/commands.h"
 #include "host/ui/toolbar.h"
 #include "host/ui/window.h"
 #include "scenario/execution.h"
@@ -166,7 +167,8 @@ void cmdExpectToolbar(Execution& x, const Step& step) {
     bool actual = false;
     if (property == "enabled") actual = b->enabled;
     else if (property == "visible") actual = b->visible;
-    else throw StepFailure{"unknown property '" + step.arg(2) + "' (enabled, visible, text)"};
+    else if (property == "usable") actual = host::ui::toolbarUsable(*t, number);
+    else throw StepFailure{"unknown property '" + step.arg(2) + "' (enabled, visible, usable, text)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 
@@ -235,6 +237,27 @@ void cmdExpectColumn(Execution& x, const Step& step) {
     }
     else throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, readonly, label)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
+}
+
+// Whether the current window takes a host command now (host/ui/commands.h),
+// as the desktop program's menu shows it; printing, finding, sorting and
+// filtering are the host's own for any window.
+void cmdExpectCommand(Execution& x, const Step& step) {
+    std::vector<std::string> events;
+    std::string list = lower(step.arg(0));
+    for (size_t start = 0; start <= list.size();) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        if (comma > start) events.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    if (lower(step.arg(1)) != "enabled") throw StepFailure{"unknown property '" + step.arg(1) + "' (enabled)"};
+    auto generic = [](std::string_view e) {
+        return e == "ue_print" || e == "ue_query" || e == "ue_find" || e == "ue_sort" || e == "ue_filter";
+    };
+    const bool actual = host::ui::findCommand(x.window(), events, generic).enabled;
+    if (parseFlag(step.arg(2)) != actual)
+        differs("the command " + step.arg(0) + " enabled differs", step.arg(2), actual ? "true" : "false");
 }
 
 void cmdExpectVar(Execution& x, const Step& step) {

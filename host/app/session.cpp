@@ -16,6 +16,24 @@
 #include "schema/schema.h"
 
 namespace host::app {
+namespace {
+
+// A database that holds tables, none of them ours and no schema version, is
+// another program's: the schema is not added to it.
+bool isForeignDatabase(db::Transaction& tx) {
+    if (schema::storedVersion(tx) != 0) return false;
+    const Value tables =
+        tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+    if (tables.toInteger().value_or(0) == 0) return false;
+    for (const std::string& name : schema::tableNames()) {
+        const Value ours = tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
+                                          {{"name", Value(name)}});
+        if (ours.toInteger().value_or(0) > 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int busyTimeoutSetting(const ui::IniFile& ini) {
     const std::string text = ini.read("app_env", kBusyTimeoutKey, "");
@@ -38,12 +56,22 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
                                        std::string* error) {
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
+    // Without its definitions no window opens: refused before the database is touched.
+    if (!options.views && !std::filesystem::is_directory(std::filesystem::path(options.viewsRoot) / "views")) {
+        if (error) *error = "找不到数据窗口定义的目录 " + (std::filesystem::path(options.viewsRoot) / "views").string();
+        return nullptr;
+    }
     std::string why;
     db::Transaction::Options dbOptions;
     dbOptions.wal = options.wal;
     s->tx_ = db::Transaction::open(options.database, dbOptions, &why);
     if (!s->tx_) {
         if (error) *error = "无法打开数据库 " + options.database + "：" + why;
+        return nullptr;
+    }
+    if (isForeignDatabase(*s->tx_)) {
+        if (error)
+            *error = "数据库 " + options.database + " 中是别的程序的数据表，不是本系统的数据库，未作任何改动";
         return nullptr;
     }
     if (schema::create(*s->tx_) != 0) {

@@ -10,6 +10,8 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
+#include "host/ui/context.h"
+#include "host/ui/frame.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
@@ -23,6 +25,22 @@ bool isIdentifier(std::string_view name) {
 
 bool hasColumn(const dataview::ResultGrid& g, std::string_view column) {
     return g.hasDefinition() && g.columnIndex(column) >= 0;
+}
+
+// Button 14: the host's list of stored documents of the window's kind
+// (pub_w_sheet_browse), to open another one.
+constexpr int kBrowseButton = 14;
+
+// An approved document: the "已审核" stamp on the header, both grids
+// read-only, and of the toolbar only what still applies (new, print, find,
+// sort, exit, browse) enabled.
+void showApproved(pub_w_sheetno_input& w) {
+    w.dw_1.setReadOnly(true);
+    w.dw_2.setReadOnly(true);
+    for (int button : {SheetToolbar::kSave, SheetToolbar::kApprove, SheetToolbar::kDelete, SheetToolbar::kEdit,
+                       SheetToolbar::kDeleteRow, SheetToolbar::kSelect, SheetToolbar::kImport})
+        w.uo_1.uf_cb_enabled(button, false);
+    w.dw_1.uf_mark(true, "已审核", "2");
 }
 
 struct NamedButton {
@@ -55,6 +73,7 @@ SheetToolbar::SheetToolbar(std::string name) : ui::Toolbar(std::move(name)) {
     addButton(kSort, "排序", "ue_sort", "sort");
     addButton(kRestore, "恢复库存", "ue_other3", "restore");
     addButton(kExit, "退出", "ue_exit", "exit");
+    addButton(kBrowseButton, "单据查询", "ue_browse", "browse");
 }
 
 int SheetToolbar::numberOf(std::string_view buttonName) {
@@ -86,6 +105,10 @@ pub_w_sheetno_input::pub_w_sheetno_input(ui::Context& context, std::string class
     uo_1.events().on("ue_confirm", [this] { raiseEvent("ue_approve"); });
     uo_1.events().on("ue_update_detail", [this] { wf_import_collector(*this); });
     events().on("ue_import", [this] { uo_1.click(SheetToolbar::kImport); });
+    events().on("ue_browse", [this] {
+        const std::string kind = asciiUpper(trimBlanks(is_sheettype.empty() ? is_sheetcode : is_sheettype));
+        if (this->context().hasFrame() && !kind.empty()) this->context().frame().open("pub_w_sheet_browse", ui::Message(kind));
+    });
 }
 
 void pub_w_sheetno_input::bindGrids() {
@@ -191,6 +214,9 @@ void pub_w_sheetno_input::wf_open_init() {
     if (dw_2.hasGrid()) dw_2.retrieve({Value(is_sheetno)});
     uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
     uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
+    if (dw_1.hasGrid() && dw_1.grid().rowCount() >= 1 && hasColumn(dw_1.grid(), "approve_flag") &&
+        trimBlanks(dw_1.grid().getItemString(1, "approve_flag")) == "1")
+        showApproved(*this);
 }
 
 int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::string& item,
@@ -382,9 +408,9 @@ void pub_w_sheetno_input::ue_new() {
     dw_2.setReadOnly(false);
     dw_1.uf_mark(false, {}, {});
     wf_open_init();
-    uo_1.uf_cb_enabled(SheetToolbar::kSave, true);
-    uo_1.uf_cb_enabled(SheetToolbar::kSelect, true);
-    uo_1.uf_cb_enabled(SheetToolbar::kEdit, true);
+    for (int button : {SheetToolbar::kSave, SheetToolbar::kSelect, SheetToolbar::kEdit, SheetToolbar::kDelete,
+                       SheetToolbar::kDeleteRow, SheetToolbar::kImport})
+        uo_1.uf_cb_enabled(button, true);
     wf_set_amount();
 }
 

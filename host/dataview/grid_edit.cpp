@@ -9,8 +9,14 @@ namespace host::dataview {
 
 namespace {
 
-std::string standardMessage(std::string_view text) {
-    return "输入值“" + std::string(text) + "”未通过有效性检查";
+// The standard refusal names the row (in a list) and the column's label.
+std::string standardMessage(const Definition& def, const Column& column, long row, std::string_view text) {
+    std::string label = column.label.empty() ? column.name : column.label;
+    while (!label.empty() && label.back() == ':') label.pop_back();
+    const std::string fullColon = "\xEF\xBC\x9A";  // the full-width colon
+    if (label.size() >= 3 && label.compare(label.size() - 3, 3, fullColon) == 0) label.erase(label.size() - 3);
+    std::string where = def.style == Style::Freeform ? std::string() : "第" + std::to_string(row) + "行";
+    return where + "“" + label + "”：输入值“" + std::string(text) + "”未通过有效性检查";
 }
 
 // At most `limit` characters (UTF-8 code points).
@@ -61,7 +67,7 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     }
     Arena scratch;
     if (!toCell(Value(text), c.type, scratch)) {
-        return {false, 1, c.validationMessage.empty() ? standardMessage(text) : c.validationMessage};
+        return {false, 1, c.validationMessage.empty() ? standardMessage(*def_, c, row, text) : c.validationMessage};
     }
     std::shared_ptr<expr::Expression> rule = compiled_->columns[col].validation;
     std::string message = c.validationMessage;
@@ -74,7 +80,7 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
         editText_ = text;
         bool ok = rule->test(*this, row);
         editText_.reset();
-        if (!ok) return {false, 1, message.empty() ? standardMessage(text) : message};
+        if (!ok) return {false, 1, message.empty() ? standardMessage(*def_, c, row, text) : message};
     }
     if (itemChanged_) {
         inItemChanged_ = true;
@@ -92,7 +98,7 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
         const auto& primary = store_->buffer(Buffer::Primary);
         if (row > rowCount() || primary[static_cast<size_t>(row - 1)] != id) return {true, 0, ""};
     }
-    if (setCell(id, col, Value(text)) < 0) return {false, 1, standardMessage(text)};
+    if (setCell(id, col, Value(text)) < 0) return {false, 1, standardMessage(*def_, c, row, text)};
     return {true, 0, ""};
 }
 

@@ -87,7 +87,7 @@ TEST_F(FrameSmoke, EmptyFrameShowsTheHostCommands) {
     expectRenders(frame, "empty frame");
     int commands = 0;
     for (const auto& command : gui::frameCommands()) {
-        auto* action = frame.findChild<QAction*>(QString::fromUtf8(command.events.front()));
+        auto* action = frame.findChild<QAction*>(QString::fromStdString(command.events.front()));
         ASSERT_NE(action, nullptr) << command.title;
         ++commands;
     }

@@ -68,6 +68,8 @@ columns:
     edit: {style: checkbox, on: "1", off: "0"}
 computed:
   - {name: c_amount, expression: qty * price, label: 金额, format: "0.00"}
+  - {name: f_amount, expression: "sum(qty * price for page)", band: footer}
+  - {name: f_lines, expression: "count(item_no for page)", band: footer, label: 行数}
 totals:
   - {name: c_total_qty, expression: "sum(qty for all)", format: "0.00"}
 objects:
@@ -282,7 +284,16 @@ TEST_F(WindowViewTest, GridShowsLabelsFormatsComputedFieldsAndTotals) {
     EXPECT_EQ(m.index(0, column("status")).data().toString(), "录入");
     EXPECT_EQ(m.index(0, column("checked")).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_TRUE(m.isTotalsRow(2));
+    // Each total under its own column, in that column's format; the first
+    // column's cell holds nothing else.
     EXPECT_EQ(m.index(2, column("qty")).data().toString(), "3.00");
+    EXPECT_EQ(m.index(2, column("c_amount")).data().toString(), "30.00");
+    EXPECT_EQ(m.index(2, column("item_no")).data().toString(), "");
+    EXPECT_EQ(m.index(2, column("price")).data().toString(), "");
+    // A total of no shown column is the totals row heading's tooltip.
+    EXPECT_EQ(m.headerData(2, Qt::Vertical).toString(), "合计");
+    EXPECT_EQ(m.headerData(2, Qt::Vertical, Qt::ToolTipRole).toString(), "行数：2");
+    EXPECT_EQ(m.headerData(column("qty"), Qt::Horizontal, Qt::ToolTipRole).toString(), "qty");
     // Price has no tab order and computed fields are shown only.
     EXPECT_FALSE(m.flags(m.index(0, column("price"))) & Qt::ItemIsEditable);
     EXPECT_FALSE(m.flags(m.index(0, column("c_amount"))) & Qt::ItemIsEditable);

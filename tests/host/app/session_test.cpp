@@ -110,5 +110,40 @@ TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+// Start-up refusals: a views folder that is not there, and a database of
+// another program, are refused with a message, and nothing is created or
+// changed.
+TEST_F(SessionTest, MissingViewsFolderIsRefusedBeforeTheDatabaseIsCreated) {
+    options_.viewsRoot = (dir_ / "nowhere").string();
+    std::string error;
+    EXPECT_FALSE(open(&error));
+    EXPECT_NE(error.find((dir_ / "nowhere" / "views").string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(options_.database));
+}
+
+TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
+    options_.database = (dir_ / "other.db").string();
+    {
+        auto tx = db::Transaction::open(options_.database);
+        ASSERT_TRUE(tx);
+        ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"), 0);
+        if (tx->inTransaction()) {
+            ASSERT_EQ(tx->commit(), 0);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(open(&error));
+    EXPECT_NE(error.find("别的程序"), std::string::npos) << error;
+    auto tx = db::Transaction::open(options_.database);
+    ASSERT_TRUE(tx);
+    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table'").toInteger(), 1);
+
+    // An empty file, and one of ours, open.
+    options_.database = (dir_ / "empty.db").string();
+    { ASSERT_TRUE(db::Transaction::open(options_.database)); }
+    EXPECT_TRUE(open(&error)) << error;
+    EXPECT_TRUE(open(&error)) << error;
+}
+
 }  // namespace
 }  // namespace host::app

@@ -1,0 +1,146 @@
+#include "host/dataview/shown_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/dataview/definition.h"
+#include "host/dataview/result_grid.h"
+#include "host/expr/format.h"
+#include "host/value/ascii.h"
+
+namespace host::dataview {
+namespace {
+
+bool isGeneral(const std::string& format) {
+    return format.empty() || asciiLower(format) == "[general]";
+}
+
+std::string scaleFormat(int scale) {
+    return scale <= 0 ? "0" : "0." + std::string(static_cast<size_t>(scale), '0');
+}
+
+// Lower case without blanks: "sum(Orgi_Price * in_qty)" and
+// "orgi_price*in_qty" compare equal.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+    return asciiLower(out);
+}
+
+// "sum(x * y for page)" -> "x*y"; "" when the expression is no single sum.
+std::string summedExpression(const std::string& expression) {
+    std::string e = squeezed(expression);
+    if (e.rfind("sum(", 0) != 0 || e.back() != ')') return {};
+    std::string body = e.substr(4, e.size() - 5);
+    for (const char* range : {"forpage", "forall", "forgroup"}) {
+        auto at = body.rfind(range);
+        if (at != std::string::npos) {
+            body.erase(at);
+            break;
+        }
+    }
+    return body;
+}
+
+bool isTotalsBand(const std::string& band) {
+    return band == "footer" || band == "summary";
+}
+
+}  // namespace
+
+std::string shownFormat(const ResultGrid& grid, int index) {
+    const Definition& d = grid.definition();
+    const int n = grid.columnCount();
+    if (index < 0 || index >= n + static_cast<int>(d.computed.size())) return {};
+    const std::string modified = grid.describe(grid.columnName(index) + ".format");
+    std::string format = index < n ? d.columns[index].format : d.computed[index - n].format;
+    if (!modified.empty() && modified != "!" && modified != "?") format = modified;
+    if (!isGeneral(format)) return format;
+    if (index < n) {
+        const ColumnType& type = d.columns[index].type;
+        if (type.kind == ColumnType::Decimal) return scaleFormat(type.size);
+        return format;
+    }
+    return "[computed]";
+}
+
+std::string shownText(const ResultGrid& grid, long row, int index) {
+    const int n = grid.columnCount();
+    if (index < n) {
+        const Column& c = grid.definition().columns[index];
+        const bool dated = c.type.kind == ColumnType::DateTime;
+        if (c.edit.kind != EditKind::Edit || (!c.type.isNumeric() && !dated))
+            return grid.getItemDisplay(row, c.name);
+    }
+    const std::string format = shownFormat(grid, index);
+    const Value v = grid.getItem(row, index);
+    if (format == "[computed]") {
+        if (v.type() != ValueType::Decimal)
+            return grid.getItemFormatted(row, grid.columnName(index));
+        const Decimal d = v.toDecimal().value_or(Decimal());
+        return expr::formatNumber(d, d.normalized().scale() > 0 ? "0.00" : "0");
+    }
+    if (v.isNull()) return {};
+    if (isGeneral(format) && v.type() == ValueType::DateTime) {
+        // A date kept as a date-time shows no midnight.
+        std::string text = v.toString();
+        if (text.size() > 9 && text.compare(text.size() - 9, 9, " 00:00:00") == 0)
+            text.erase(text.size() - 9);
+        return text;
+    }
+    return expr::formatValue(v, format);
+}
+
+bool TotalsPlacement::empty() const {
+    return apart.empty() &&
+           std::all_of(underColumn.begin(), underColumn.end(), [](int t) { return t < 0; });
+}
+
+TotalsPlacement placeTotals(const ResultGrid& grid, const std::vector<int>& shown) {
+    TotalsPlacement out;
+    out.underColumn.assign(shown.size(), -1);
+    const Definition& d = grid.definition();
+    const int n = grid.columnCount();
+    const long sample = grid.rowCount() > 0 ? 1 : 0;
+    std::vector<std::string> seen;
+    for (int j = 0; j < static_cast<int>(d.computed.size()); ++j) {
+        const Computed& c = d.computed[j];
+        if (!isTotalsBand(c.band) || !grid.columnVisible(n + j, sample)) continue;
+        const std::string body = summedExpression(c.expression);
+        const std::string key = body.empty() ? squeezed(c.expression) : body;
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;  // the same sum again
+        seen.push_back(key);
+        int at = -1;
+        for (size_t m = 0; m < shown.size() && at < 0; ++m) {
+            const int g = shown[m];
+            const std::string name = asciiLower(grid.columnName(g));
+            if (!c.column.empty()) {
+                if (name == asciiLower(c.column)) at = static_cast<int>(m);
+                continue;
+            }
+            if (body.empty()) continue;
+            if (name == body || (g >= n && squeezed(d.computed[g - n].expression) == body))
+                at = static_cast<int>(m);
+        }
+        if (at >= 0 && out.underColumn[at] < 0)
+            out.underColumn[at] = n + j;
+        else
+            out.apart.push_back(n + j);
+    }
+    return out;
+}
+
+std::string totalText(const ResultGrid& grid, int index, int under) {
+    if (grid.rowCount() == 0) return {};
+    const int n = grid.columnCount();
+    const std::string own =
+        index >= n ? grid.definition().computed[index - n].format : std::string();
+    if (!isGeneral(own) || under < 0) return shownText(grid, 1, index);
+    std::string format = shownFormat(grid, under);
+    if (format == "[computed]" || isGeneral(format)) return shownText(grid, 1, index);
+    const Value v = grid.getItem(1, index);
+    return v.isNull() ? std::string() : expr::formatValue(v, format);
+}
+
+}  // namespace host::dataview

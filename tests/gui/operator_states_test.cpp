@@ -1,0 +1,217 @@
+// What an operator sees of a document's state in the desktop program: an
+// approved receipt opens stamped "已审核" with read-only grids and only the
+// commands that still apply; the frame's commands follow the active window
+// (all disabled without one); the window has one toolbar, with icons and the
+// standard shortcuts; the document list opens a receipt by a double click.
+// The desktop program reads the wall clock: the receipts are of the last days.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QToolBar>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "app/register_windows.h"
+#include "gui/grid_model.h"
+#include "gui/grid_view.h"
+#include "gui/main_frame.h"
+#include "gui/session.h"
+#include "gui/window_view.h"
+#include "host/app/host.h"
+#include "host/db/transaction.h"
+#include "host/ui/frame.h"
+#include "host/ui/grid_control.h"
+#include "host/ui/scripted_ui.h"
+#include "host/ui/window.h"
+#include "host/ui/window_registry.h"
+#include "tests/gui/gui_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kReceipts = R"sql(
+INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000001', '总店');
+INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES ('S001', 'S', '东方食品');
+INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES ('6901', '可乐', 2.5, 3.5);
+INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES ('0001', '张三', '000001');
+INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES ('0001', 'ic_w_sheet_parent_form', '1');
+INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, supcust_no, branch_no, total_amount, inout_amount,
+  approve_flag, oper_id, oper_date)
+  VALUES ('PI260310000001', 'A', '+', 'S001', '000001', 25, 25, '1', '0001', date('now', 'localtime', '-3 days') || ' 09:00:00'),
+         ('PI260312000001', 'A', '+', 'S001', '000001', 10, 10, '0', '0001', date('now', 'localtime', '-1 days') || ' 09:00:00');
+INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, orgi_price, sub_amount)
+  VALUES ('PI260310000001', '6901', 10, 2.5, 3.5, 25), ('PI260312000001', '6901', 4, 2.5, 3.5, 10);
+)sql";
+
+class OperatorStatesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gui::testing::application();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("jxc_operator_states_" + std::to_string(::getpid()) + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        app::registerWindows(registry_);
+        gui::SessionOptions options;
+        options.database = (dir_ / "jxc.db").string();
+        options.viewsRoot = JXC_SOURCE_DIR;
+        std::string error;
+        session_ = gui::Session::open(options, ui_, registry_, &error);
+        ASSERT_TRUE(session_) << error;
+        ASSERT_EQ(session_->sqlca().executeScript(kReceipts), 0) << session_->sqlca().sqlerrtext();
+        if (session_->sqlca().inTransaction()) {
+            ASSERT_EQ(session_->sqlca().commit(), 0);
+        }
+        auto& gvar = session_->host().gvar;
+        gvar.operinfo.operid = "0001";
+        gvar.operinfo.opername = "张三";
+        gvar.g_branch_no = "000001";
+        frame_ = std::make_unique<gui::MainFrame>(session_->frame(), std::vector<gui::MenuEntry>{});
+        frame_->show();
+    }
+    void TearDown() override {
+        if (session_) session_->frame().closeAll();
+        QApplication::processEvents();
+        frame_.reset();
+        session_.reset();
+        fs::remove_all(dir_);
+    }
+
+    host::ui::Window* open(const std::string& className, const std::string& param) {
+        QString error;
+        host::ui::Window* w = frame_->openWindow(className, param, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        QApplication::processEvents();
+        frame_->syncViews();
+        return w;
+    }
+    // The frame's menu command raising `event` first (the windows' toolbar
+    // buttons carry the same names).
+    QAction* command(const char* event) {
+        for (QAction* menu : frame_->menuBar()->actions()) {
+            if (!menu->menu()) continue;
+            for (QAction* a : menu->menu()->actions())
+                if (a->objectName() == event) return a;
+        }
+        ADD_FAILURE() << "no command " << event;
+        return nullptr;
+    }
+    // The window's own toolbar button raising `event`.
+    QAction* button(gui::WindowView& view, const char* event) {
+        auto* bar = view.findChild<QToolBar*>("uo_1");
+        EXPECT_NE(bar, nullptr);
+        for (QAction* a : bar->actions())
+            if (a->objectName() == event) return a;
+        ADD_FAILURE() << "no toolbar button " << event;
+        return nullptr;
+    }
+
+    fs::path dir_;
+    host::ui::WindowRegistry registry_;
+    host::ui::ScriptedUi ui_;
+    std::unique_ptr<gui::Session> session_;
+    std::unique_ptr<gui::MainFrame> frame_;
+};
+
+TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsThatApply) {
+    host::ui::Window* w = open("ic_w_sheet_parent_form", "PI260310000001/PI");
+    ASSERT_NE(w, nullptr);
+    gui::WindowView* view = frame_->viewOf(*w);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->stampOf("dw_1"), "已审核");
+    EXPECT_TRUE(view->stampOf("dw_2").isEmpty());
+
+    gui::GridView* lines = view->gridView("dw_2");
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->table()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    ASSERT_GE(lines->model()->rowCount(), 1);
+    for (int c = 0; c < lines->model()->columnCount(); ++c)
+        EXPECT_FALSE(lines->model()->flags(lines->model()->index(0, c)) & Qt::ItemIsEditable) << c;
+
+    // The window's toolbar: what still applies, and the host's own commands.
+    struct Case {
+        const char* event;
+        bool enabled;
+    };
+    for (const Case& c :
+         {Case{"ue_new", true}, Case{"ue_save", false}, Case{"ue_approve", false},
+          Case{"ue_delsheet", false}, Case{"ue_edit", false}, Case{"ue_delete", false},
+          Case{"ue_other2", false}, Case{"ue_update_detail", false}, Case{"ue_print", true},
+          Case{"ue_query", true}, Case{"ue_sort", true}, Case{"ue_other3", false},
+          Case{"ue_exit", true}, Case{"ue_browse", true}}) {
+        QAction* b = button(*view, c.event);
+        ASSERT_NE(b, nullptr) << c.event;
+        EXPECT_EQ(b->isEnabled(), c.enabled) << "toolbar " << c.event;
+        EXPECT_FALSE(b->icon().isNull()) << c.event;
+    }
+    EXPECT_NE(button(*view, "ue_save")->toolTip().indexOf("Ctrl+S"), -1);
+    // The frame's commands say the same.
+    for (const Case& c :
+         {Case{"ue_new", true}, Case{"ue_save", false}, Case{"ue_approve", false},
+          Case{"ue_delsheet", false}, Case{"ue_print", true}, Case{"ue_query", true},
+          Case{"ue_filter", true}, Case{"ue_pdlock", false}, Case{"ue_exit", true}})
+        EXPECT_EQ(command(c.event)->isEnabled(), c.enabled) << "menu " << c.event;
+    EXPECT_EQ(command("ue_save")->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(command("ue_new")->shortcut(), QKeySequence(QKeySequence::New));
+    // The frame has no toolbar of its own.
+    EXPECT_EQ(frame_->findChild<QToolBar*>("commands"), nullptr);
+}
+
+TEST_F(OperatorStatesTest, CommandsFollowTheActiveWindowAndNoneApplyWithoutOne) {
+    for (const auto& c : gui::frameCommands())
+        EXPECT_FALSE(command(c.events.front().c_str())->isEnabled()) << c.title;
+
+    host::ui::Window* w = open("ic_w_sheet_parent_form", "PI260312000001/PI");
+    ASSERT_NE(w, nullptr);
+    gui::WindowView* view = frame_->viewOf(*w);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->stampOf("dw_1").isEmpty());
+    EXPECT_FALSE(command("ue_save")->isEnabled());
+    EXPECT_TRUE(command("ue_approve")->isEnabled());
+    EXPECT_TRUE(command("ue_delsheet")->isEnabled());
+
+    ui_.allowDefaultAnswers(true);
+    ASSERT_TRUE(session_->frame().closeAll());
+    QApplication::processEvents();
+    for (const auto& c : gui::frameCommands())
+        EXPECT_FALSE(command(c.events.front().c_str())->isEnabled()) << c.title;
+}
+
+TEST_F(OperatorStatesTest, ANumberThatNamesNoDocumentIsReported) {
+    QString error;
+    EXPECT_EQ(frame_->openWindow("ic_w_sheet_parent_form", "PI269999999999/PI", &error), nullptr);
+    EXPECT_EQ(error, "单据[PI269999999999]不存在！");
+    error.clear();
+    EXPECT_NE(frame_->openWindow("ic_w_sheet_parent_form", "PI260312000001/PI", &error), nullptr);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+TEST_F(OperatorStatesTest, DocumentListOpensTheReceiptItShows) {
+    host::ui::Window* list = open("pub_w_sheet_browse", "PI");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->title(), "验收入库单查询");
+    gui::WindowView* view = frame_->viewOf(*list);
+    ASSERT_NE(view, nullptr);
+    gui::GridView* rows = view->gridView("dw_1");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->model()->gridRows(), 2);
+    // F5 (refresh) reaches the list; a double click on the second row opens it.
+    EXPECT_TRUE(command("ue_retrieve")->isEnabled());
+    emit rows->table()->doubleClicked(rows->model()->index(1, 0));
+    QApplication::processEvents();
+    host::ui::Window* form = session_->frame().active();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->className(), "ic_w_sheet_parent_form");
+    EXPECT_EQ(form->variable("is_sheetno")->toString(), "PI260310000001");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// What the cells and the totals row of a grid show: each total under the
+// column it sums (by name, by a computed field's expression, or named by the
+// definition), one column in one format.
+
+#include <gtest/gtest.h>
+
+#include "host/dataview/definition_loader.h"
+#include "host/dataview/result_grid.h"
+#include "host/dataview/shown_text.h"
+
+namespace {
+
+using namespace host;
+using namespace host::dataview;
+
+const char* kLines = R"yaml(name: lines_with_footer
+sql: select item_no, qty, price, rate from t
+columns:
+  - {name: item_no, type: char(13), label: 商品编码}
+  - {name: qty, type: decimal(4), label: 数量}
+  - {name: price, type: decimal(4), label: 单价, format: "#,##0.00"}
+  - {name: rate, type: decimal(4), label: 税率, visible: false}
+computed:
+  - {name: c_amount, expression: price * qty, label: 金额}
+  - {name: f_qty, expression: "sum(qty for page)", band: footer}
+  - {name: f_amount, expression: "sum( Price * qty for page)", band: footer}
+  - {name: f_amount2, expression: "sum(price * qty for page)", band: footer}
+  - {name: f_rate, expression: "sum(rate for page)", band: footer, label: 税率合计}
+  - {name: f_named, expression: "count(item_no for page)", band: footer, column: item_no, format: "0"}
+totals:
+  - {name: t_qty, expression: "sum(qty for all)"}
+)yaml";
+
+class ShownTextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        auto def = loadDefinitionText(kLines, "test", &error);
+        ASSERT_TRUE(def) << error;
+        grid = std::make_unique<ResultGrid>(def);
+        const char* rows[][3] = {{"6901", "74.4", "3.1"}, {"6902", "1", "1.0833333333333333"}};
+        for (const auto& r : rows) {
+            long row = grid->insertRow(0);
+            grid->setItem(row, "item_no", Value(r[0]));
+            grid->setItem(row, "qty", Value(Decimal::parse(r[1]).value()));
+            grid->setItem(row, "price", Value(Decimal::parse(r[2]).value()));
+            grid->setItem(row, "rate", Value(Decimal::parse("0.13").value()));
+        }
+    }
+    int index(const char* name) { return grid->columnIndex(name); }
+    std::unique_ptr<ResultGrid> grid;
+};
+
+TEST_F(ShownTextTest, ColumnsShowTheirFormatElseTheirScale) {
+    EXPECT_EQ(shownText(*grid, 1, index("qty")), "74.4000");
+    EXPECT_EQ(shownText(*grid, 2, index("qty")), "1.0000");
+    EXPECT_EQ(shownText(*grid, 1, index("price")), "3.10");
+    EXPECT_EQ(shownText(*grid, 2, index("price")), "1.08");
+    EXPECT_EQ(shownText(*grid, 1, index("item_no")), "6901");
+    // A computed fraction shows two decimals, not every digit it has.
+    EXPECT_EQ(shownText(*grid, 2, index("c_amount")), "1.08");
+    // A format set by code wins.
+    grid->modify("qty.format='0.0'");
+    EXPECT_EQ(shownText(*grid, 1, index("qty")), "74.4");
+}
+
+TEST_F(ShownTextTest, EachTotalStandsUnderTheColumnItSums) {
+    const std::vector<int> shown = {index("item_no"), index("qty"), index("price"),
+                                    index("c_amount")};
+    TotalsPlacement p = placeTotals(*grid, shown);
+    ASSERT_EQ(p.underColumn.size(), 4u);
+    EXPECT_EQ(p.underColumn[0], index("f_named"));  // named by the definition
+    EXPECT_EQ(p.underColumn[1], index("f_qty"));    // by the column's name
+    EXPECT_EQ(p.underColumn[2], -1);
+    EXPECT_EQ(p.underColumn[3], index("f_amount"));  // by the computed field's expression
+    // The hidden column's total stands apart; the repeated sums (f_amount2,
+    // t_qty) are left out.
+    EXPECT_EQ(p.apart, (std::vector<int>{index("f_rate")}));
+    EXPECT_FALSE(p.empty());
+
+    EXPECT_EQ(totalText(*grid, index("f_qty"), index("qty")), "75.4000");
+    EXPECT_EQ(totalText(*grid, index("f_amount"), index("c_amount")), "231.72");
+    EXPECT_EQ(totalText(*grid, index("f_named"), index("item_no")), "2");
+}
+
+TEST_F(ShownTextTest, NoTotalsWhenNothingSums) {
+    TotalsPlacement p = placeTotals(*grid, {index("item_no")});
+    // f_named still names item_no; the others stand apart.
+    EXPECT_EQ(p.underColumn, (std::vector<int>{index("f_named")}));
+    EXPECT_EQ(p.apart.size(), 3u);
+}
+
+// A refused typed value names the row and the column's label.
+TEST_F(ShownTextTest, RefusedTextNamesTheRowAndTheColumn) {
+    EditResult r = grid->setText(2, "qty", "abc");
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(r.message, "第2行“数量”：输入值“abc”未通过有效性检查");
+    EXPECT_EQ(shownText(*grid, 2, index("qty")), "1.0000");
+}
+
+}  // namespace

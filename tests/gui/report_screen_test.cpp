@@ -18,6 +18,7 @@
 #include "gui/report_screen.h"
 #include "gui/session.h"
 #include "host/app/host.h"
+#include "host/app/host.h"
 #include "host/db/transaction.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"

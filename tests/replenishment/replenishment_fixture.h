@@ -68,7 +68,8 @@ class ReplenishmentTest : public ::testing::Test {
             "INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES ('0001', '张三', "
             "'000001');"
             "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
-            "('0001', 'ic_w_stock_target_form', '1'), ('0001', 'st_w_auto_purchase', '1');");
+            "('0001', 'ic_w_stock_target_form', '1'), ('0001', 'st_w_auto_purchase', '1'),"
+            "('0001', 'bi_w_item_input_form', '1');");
         host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, nullptr, &ui_);
         host_->gvar.operinfo = {"0001", "张三"};
         host_->gvar.g_branch_no = "000001";

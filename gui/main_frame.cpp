@@ -128,6 +128,9 @@ MainFrame::MainFrame(host::ui::Frame& frame, std::vector<MenuEntry> menu, QWidge
 
     frame_.onOpened = [this](host::ui::Window& w) { windowOpened(w); };
     frame_.onClosed = [this](host::ui::Window& w) { windowClosed(w); };
+    frame_.onClosedWhileOpening = [this](host::ui::Window& w) {
+        if (isEmptySheet(w)) closedEmptySheet_ = true;
+    };
     frame_.onActiveChanged = [this](host::ui::Window* w) { activeChanged(w); };
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (activating_ || !sub) return;
@@ -147,6 +150,7 @@ MainFrame::MainFrame(host::ui::Frame& frame, std::vector<MenuEntry> menu, QWidge
 MainFrame::~MainFrame() {
     frame_.onOpened = nullptr;
     frame_.onClosed = nullptr;
+    frame_.onClosedWhileOpening = nullptr;
     frame_.onActiveChanged = nullptr;
     for (auto& [window, sub] : subWindows_) {
         if (auto* view = dynamic_cast<WindowView*>(sub->widget())) {

@@ -254,8 +254,10 @@ int pub_w_sheetno_input::wf_approve_check(const std::string& branchColumn,
 }
 
 void pub_w_sheetno_input::failSave(const std::string& text) {
+    // `text` is often the transaction's own error text, which the rollback clears.
+    const std::string error = text;
     sqlca().rollback();
-    messageBox("数据保存失败，错误代码为：\n\n" + text, ui::Icon::StopSign);
+    messageBox("数据保存失败，错误代码为：\n\n" + error, ui::Icon::StopSign);
 }
 
 int pub_w_sheetno_input::wf_save(const std::string& kindIn) {

@@ -149,6 +149,8 @@ void Frame::windowClosed(Window& window) {
     if (seen != announced_.end()) {
         announced_.erase(seen);
         if (onClosed) onClosed(window);
+    } else if (onClosedWhileOpening) {
+        onClosedWhileOpening(window);
     }
 }
 

@@ -68,6 +68,8 @@ public:
     // The renderer's hooks.
     std::function<void(Window&)> onOpened;
     std::function<void(Window&)> onClosed;
+    // A window that closed inside its own open event, before it was shown.
+    std::function<void(Window&)> onClosedWhileOpening;
     std::function<void(Window*)> onActiveChanged;
 
 private:

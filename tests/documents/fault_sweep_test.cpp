@@ -133,12 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, FaultSweep,
     ::testing::Values(
         // Number drawn, header and lines written, COMMIT.
-        WriteCase{"SaveNew", [](FaultSweepTest& t) { t.newReceipt(); }, "ue_save", 4,
-                  "open fault: a failed number draw or approved-state read shows the save failure "
-                  "without the database's error text"},
-        WriteCase{"SaveStored", [](FaultSweepTest& t) { t.changedReceipt(); }, "ue_save", 3,
-                  "open fault: a failed approved-state read shows the save failure without the "
-                  "database's error text"},
+        WriteCase{"SaveNew", [](FaultSweepTest& t) { t.newReceipt(); }, "ue_save", 4},
+        WriteCase{"SaveStored", [](FaultSweepTest& t) { t.changedReceipt(); }, "ue_save", 3},
         WriteCase{"Approve", [](FaultSweepTest& t) { t.storedReceipt(); }, "ue_approve", 6},
         WriteCase{"Delete", [](FaultSweepTest& t) { t.storedReceipt(); }, "ue_delsheet", 3,
                   "the sweep counts the window's reads after the committed delete as statements "

@@ -187,8 +187,6 @@ TEST_F(OperatorStatesTest, CommandsFollowTheActiveWindowAndNoneApplyWithoutOne) 
 }
 
 TEST_F(OperatorStatesTest, ANumberThatNamesNoDocumentIsReported) {
-    GTEST_SKIP() << "open fault: the message for an unknown document number is not shown since the "
-                    "document form's opening changed";
     QString error;
     EXPECT_EQ(frame_->openWindow("ic_w_sheet_parent_form", "PI269999999999/PI", &error), nullptr);
     EXPECT_EQ(error, "单据[PI269999999999]不存在！");

@@ -61,6 +61,31 @@ Text textColumn(const host::db::Statement& st, int col) {
     return std::string(st.columnText(col));
 }
 
+// Runs `sql` over the period's range (and the supplier, when one is given) and
+// hands every row to `row`; -1 when the statement cannot run or a step fails.
+template <typename RowFn>
+int forEachRow(host::db::Transaction& tx, const std::string& sql, const SupPeriod& period,
+               const std::string* supNo, RowFn&& row) {
+    host::db::Statement st = tx.prepare(sql);
+    if (!st.valid()) return -1;
+    host::db::Params params{{"from", host::Value(period.idt_from)},
+                            {"to", host::Value(period.idt_end)}};
+    if (supNo) params.emplace_back("sup", host::Value(*supNo));
+    st.reset();
+    st.bindAll(params);
+    for (;;) {
+        int rc = st.step();
+        if (rc == 100) break;
+        if (rc != 0) {
+            st.reset();
+            return -1;
+        }
+        row(st);
+    }
+    st.reset();
+    return 0;
+}
+
 }  // namespace
 
 bool flowSource(const FlowRow& row, Source& source) {
@@ -94,21 +119,8 @@ int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::stri
             "(f.trans_no IN ('S', 'K', 'J', 'O', 'P', 'G') AND i.sup_no = :sup))";
     else
         sql += "f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G')";
-    host::db::Statement st = tx.prepare(sql);
-    if (!st.valid()) return -1;
-    host::db::Params params{{"from", host::Value(period.idt_from)},
-                            {"to", host::Value(period.idt_end)}};
-    if (supNo) params.emplace_back("sup", host::Value(*supNo));
-    st.reset();
-    st.bindAll(params);
     FlowRow r;
-    for (;;) {
-        int rc = st.step();
-        if (rc == 100) break;
-        if (rc != 0) {
-            st.reset();
-            return -1;
-        }
+    return forEachRow(tx, sql, period, supNo, [&](const host::db::Statement& st) {
         r.trans.assign(st.columnText(0));
         for (char& c : r.trans)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -126,9 +138,7 @@ int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::stri
         r.m.amount = r.sheet_amount;
         r.m.letter = r.trans == "G" ? r.db_no : textColumn(st, 0);
         sink(r);
-    }
-    st.reset();
-    return 0;
+    });
 }
 
 Num numberColumn(const host::db::Statement& st, int col) {
@@ -149,34 +159,20 @@ Num numberColumn(const host::db::Statement& st, int col) {
 
 int readSource(host::db::Transaction& tx, Source source, const SupPeriod& period,
                const std::string* supNo, const MovementSink& sink) {
-    host::db::Statement st = tx.prepare(buildSql(source, supNo != nullptr));
-    if (!st.valid()) return -1;
-    host::db::Params params{{"from", host::Value(period.idt_from)},
-                            {"to", host::Value(period.idt_end)}};
-    if (supNo) params.emplace_back("sup", host::Value(*supNo));
-    st.reset();
-    st.bindAll(params);
     Movement m;
-    for (;;) {
-        int rc = st.step();
-        if (rc == 100) break;
-        if (rc != 0) {
-            st.reset();
-            return -1;
-        }
-        m.sup_no.assign(st.columnText(0));
-        m.branch_no.assign(st.columnText(1));
-        m.item_no.assign(st.columnText(2));
-        m.letter = textColumn(st, 3);
-        m.voucher_no = textColumn(st, 4);
-        m.oper_date.assign(st.columnText(5));
-        m.qty = numberColumn(st, 6);
-        m.price = numberColumn(st, 7);
-        m.amount = numberColumn(st, 8);
-        sink(m);
-    }
-    st.reset();
-    return 0;
+    return forEachRow(tx, buildSql(source, supNo != nullptr), period, supNo,
+                      [&](const host::db::Statement& st) {
+                          m.sup_no.assign(st.columnText(0));
+                          m.branch_no.assign(st.columnText(1));
+                          m.item_no.assign(st.columnText(2));
+                          m.letter = textColumn(st, 3);
+                          m.voucher_no = textColumn(st, 4);
+                          m.oper_date.assign(st.columnText(5));
+                          m.qty = numberColumn(st, 6);
+                          m.price = numberColumn(st, 7);
+                          m.amount = numberColumn(st, 8);
+                          sink(m);
+                      });
 }
 
 }  // namespace supplier

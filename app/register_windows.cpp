@@ -1,6 +1,7 @@
 #include "app/register_windows.h"
 
 #include "documents/ic_w_sheet_parent_form.h"
+#include "host/app/entry_form.h"
 #include "host/app/item_input_form.h"
 #include "host/app/sheet_browse.h"
 #include "host/ui/window_registry.h"
@@ -30,6 +31,8 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<replenishment::st_w_auto_purchase>(replenishment::st_w_auto_purchase::kClassName);
     // The host's purchase order sheet, opened on an order just written.
     registry.add<host::app::co_w_sheet_orderinfo>(host::app::co_w_sheet_orderinfo::kClassName);
+    // The host's entry form of an updatable definition, e.g. the opening stock.
+    registry.add<host::app::pub_w_entry_form>(host::app::pub_w_entry_form::kClassName);
     // The host's list of stored documents, for every kind the menu opens.
     registry.add(host::app::pub_w_sheet_browse::kClassName, [](host::ui::Context& c) {
         return std::make_unique<host::app::pub_w_sheet_browse>(c, browseKinds());
@@ -70,6 +73,7 @@ std::vector<WindowMenuEntry> windowMenu() {
         {"智能补货", "库存指标设置", "ic_w_stock_target_form", ""},
         {"综合结算", "综合数据日结", "st_w_stat_jxc_daysum", ""},
         {"综合结算", "综合数据月结", "st_w_stat_jxc_form", ""},
+        {"综合结算", "期初库存录入", "pub_w_entry_form", "ic_d_stock_init_form"},
         {"供应商结算", "供应商进销存结算", "st_w_sup_jxc_form", ""},
         {"智能补货", "智能补货处理", "st_w_auto_purchase", ""},
     };

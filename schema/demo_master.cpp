@@ -76,6 +76,7 @@ const char* const kWindows[] = {
     "ic_w_sheet_parent_form", "ic_w_check_form",      "ic_w_stock_target_form",
     "st_w_stat_jxc_daysum",   "st_w_stat_jxc_form",   "st_w_sup_jxc_form",
     "st_w_auto_purchase",     "bi_w_item_input_form", "pub_w_report",
+    "pub_w_entry_form",
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTableView>
@@ -181,6 +182,41 @@ TEST_F(ReportScreenTest, AnOperatorWithoutTheRightIsRefused) {
     EXPECT_EQ(error.toStdString(), "您没有打开[报表查询]的权限！");
     EXPECT_FALSE(gui::openReportScreen(*frame_, *session_,
                                        "ic_d_report_itemin_detail/2024-03-01/2024-03-05", &error));
+}
+
+// A report definition of style report (not named ic_d_report_*) is offered
+// by the report menu under its title and opens like any other: the stored
+// supplier settlement, one group per supplier and period.
+TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
+    ASSERT_EQ(session_->sqlca().executeScript(
+                  "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
+                  "('S901', 'S', '甲供应商');"
+                  "INSERT INTO bi_t_item_info (item_no, item_name, unit_no) VALUES ('I901', '橙汁', '瓶');"
+                  "INSERT INTO ic_t_fifo (sup_no, branch_no, item_no, issue_date, in_qty, in_amt, "
+                  "start_date, end_date) VALUES ('S901', '000001', 'I901', '202403', 10, 20, "
+                  "'2024-03-01', '2024-03-31');"),
+              0)
+        << session_->sqlca().sqlerrtext();
+    if (session_->sqlca().inTransaction()) {
+        ASSERT_EQ(session_->sqlca().commit(), 0);
+    }
+    gui::installReportMenu(*frame_, *session_);
+    QMenu* menu = frame_->findChild<QMenu*>(QStringLiteral("reports"));
+    ASSERT_TRUE(menu);
+    QStringList entries;
+    for (QAction* a : menu->actions()) entries << a->text();
+    EXPECT_TRUE(entries.contains(QStringLiteral("供应商进销存结算报表")));
+
+    QString error;
+    auto* screen = gui::openReportScreen(
+        *frame_, *session_, "st_d_sup_fifo_report_back/2024-03-01/2024-03-31", &error);
+    ASSERT_TRUE(screen) << error.toStdString();
+    const auto& model = screen->model();
+    ASSERT_EQ(model.rowCount(), 3);  // the line, the supplier's sums, the grand total
+    EXPECT_EQ(rowTexts(model, 0)[0], "甲供应商");
+    EXPECT_EQ(rowTexts(model, 0)[3], "I901");
+    EXPECT_EQ(rowTexts(model, 1)[0], "甲供应商");
+    EXPECT_EQ(rowTexts(model, 2)[0], "合计：");
 }
 
 }  // namespace

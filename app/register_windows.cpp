@@ -2,7 +2,11 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/entry_form.h"
+#include "host/app/dw_filter.h"
+#include "host/app/dw_find.h"
+#include "host/app/dw_sort.h"
 #include "host/app/item_input_form.h"
+#include "host/app/sheet_setup.h"
 #include "host/app/sheet_browse.h"
 #include "host/ui/window_registry.h"
 #include "replenishment/ic_w_stock_target_form.h"
@@ -33,6 +37,11 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<host::app::co_w_sheet_orderinfo>(host::app::co_w_sheet_orderinfo::kClassName);
     // The host's entry form of an updatable definition, e.g. the opening stock.
     registry.add<host::app::pub_w_entry_form>(host::app::pub_w_entry_form::kClassName);
+    // The host's grid dialogs: sort, find, filter and layout set-up.
+    registry.add<host::app::pub_w_dw_sort>(host::app::pub_w_dw_sort::kClassName);
+    registry.add<host::app::pub_w_dw_find>(host::app::pub_w_dw_find::kClassName);
+    registry.add<host::app::pub_w_dw_filter>(host::app::pub_w_dw_filter::kClassName);
+    registry.add<host::app::pub_w_sheet_setup>(host::app::pub_w_sheet_setup::kClassName);
     // The host's list of stored documents, for every kind the menu opens.
     registry.add(host::app::pub_w_sheet_browse::kClassName, [](host::ui::Context& c) {
         return std::make_unique<host::app::pub_w_sheet_browse>(c, browseKinds());

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -16,6 +13,7 @@
 #include "gui/print_grid.h"
 #include "gui/qt_text.h"
 #include "gui/window_view.h"
+#include "host/app/grid_dialog.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/window.h"
@@ -72,21 +70,6 @@ void printDocument(WindowView& view) {
     preview.exec();
 }
 
-void sortByCurrentColumn(GridView& grid) {
-    host::ui::GridControl* control = grid.model()->control();
-    if (!control || !control->hasGrid()) return;
-    const int at = std::max(0, grid.table()->currentIndex().column());
-    const std::string column = grid.model()->columnName(at);
-    if (column.empty() || grid.model()->gridColumn(at) >= control->grid().columnCount()) return;
-    // The same column again sorts the other way.
-    const QString key = toQ(column);
-    const bool descending = grid.property("jxcSortedBy").toString() == key + " A";
-    const QString shape = key + (descending ? " D" : " A");
-    if (control->grid().setSort(fromQ(shape)) != 1 || control->grid().sort() != 1) return;
-    grid.setProperty("jxcSortedBy", shape);
-    grid.sync();
-}
-
 }  // namespace
 
 bool runGenericCommand(WindowView& view, const std::string& event) {
@@ -96,25 +79,14 @@ bool runGenericCommand(WindowView& view, const std::string& event) {
         return true;
     }
     GridView* grid = view.focusedGrid();
-    if (!grid) return false;
-    const QString title = toQ(view.window()->title());
-    if (event == "ue_sort") {
-        sortByCurrentColumn(*grid);
-        return true;
-    }
-    bool ok = false;
-    if (event == "ue_filter") {
-        const QString text = QInputDialog::getText(
-            &view, title, QStringLiteral("只显示含有此内容的行（空：全部）："), QLineEdit::Normal,
-            QString(), &ok);
-        if (ok) grid->filterRows(text);
-        return true;
-    }
-    const QString text = QInputDialog::getText(&view, title, QStringLiteral("查找内容："),
-                                               QLineEdit::Normal, QString(), &ok);
-    if (ok && !text.trimmed().isEmpty() && !grid->findNext(text))
-        QMessageBox::information(&view, title,
-                                 QStringLiteral("没有找到“%1”。").arg(text.trimmed()));
+    host::ui::GridControl* control = grid ? grid->model()->control() : nullptr;
+    if (!control || !control->hasGrid()) return false;
+    // The host's own dialogs, the same a window opens for its grid.
+    const char* dialog = event == "ue_sort"     ? "pub_w_dw_sort"
+                         : event == "ue_filter" ? "pub_w_dw_filter"
+                                                : "pub_w_dw_find";
+    host::app::openGridDialog(*view.window(), dialog, *control);
+    grid->sync();
     return true;
 }
 

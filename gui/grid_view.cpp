@@ -96,6 +96,7 @@ GridView::GridView(host::ui::GridControl& control, QWidget* parent)
             [this](const QModelIndex& current, const QModelIndex&) { currentMoved(current); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         table_->resizeColumnsToContents();
+        applyColumnWidths(true);
         if (!filter_.isEmpty()) filterRows(filter_);
         if (!syncing_) sync();
     });
@@ -112,10 +113,27 @@ GridView::GridView(host::ui::GridControl& control, QWidget* parent)
         if (afterInput) afterInput();
     });
     table_->resizeColumnsToContents();
+    applyColumnWidths(true);
     sync();
 }
 
 GridView::~GridView() = default;
+
+void GridView::applyColumnWidths(bool force) {
+    if (!control_ || !control_->hasGrid() || !control_->grid().hasDefinition()) return;
+    const auto& grid = control_->grid();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const std::string name = model_->columnName(c);
+        const std::string text = grid.describe(name + ".width");
+        const int width = text.empty() || text.find_first_not_of("0123456789") != std::string::npos
+                              ? 0
+                              : std::stoi(text.substr(0, 6));
+        auto it = appliedWidths_.find(name);
+        if (width <= 0 || (!force && it != appliedWidths_.end() && it->second == width)) continue;
+        table_->setColumnWidth(c, width);
+        appliedWidths_[name] = width;
+    }
+}
 
 void GridView::buildObjects() {
     if (!control_->hasGrid() || !control_->grid().hasDefinition()) return;
@@ -224,6 +242,7 @@ void GridView::sync() {
             }
         }
     }
+    applyColumnWidths(false);
     // The current cell follows the control.
     const long row = control_->row();
     if (row >= 1 && row <= model_->gridRows()) {

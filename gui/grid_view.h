@@ -5,6 +5,9 @@
 // buttons. The current cell follows the control both ways; clicks, double
 // clicks and the right button reach the grid's events.
 
+#include <map>
+#include <string>
+
 #include "gui/grid_pane.h"
 
 class QTableView;
@@ -40,6 +43,9 @@ public:
 private:
     void currentMoved(const QModelIndex& current);
     void buildObjects();
+    // Widths the grid's layout gives its columns (modify(): a template of
+    // the layout set-up), applied when they change.
+    void applyColumnWidths(bool force);
 
     host::ui::GridControl* control_;
     GridModel* model_;
@@ -49,6 +55,7 @@ private:
     bool syncing_ = false;
     bool readOnly_ = false;
     QString filter_;
+    std::map<std::string, int> appliedWidths_;
 };
 
 }  // namespace gui

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "host/app/grid_dialog.h"
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -181,6 +182,10 @@ st_w_auto_purchase::st_w_auto_purchase(host::ui::Context& context)
     dw_1.onRButtonDown = [this](long, const std::string&) { return dw_1_rbuttondown(); };
     events().on("ue_insert", [this] { ue_insert(); });
     events().on("ue_delete", [this] { ue_delete(); });
+    // The host's sort, find and filter dialogs work on dw_1 in every mode.
+    events().on("ue_sort", [this] { host::app::openGridDialog(*this, "pub_w_dw_sort", dw_1); });
+    events().on("ue_query", [this] { host::app::openGridDialog(*this, "pub_w_dw_find", dw_1); });
+    events().on("ue_filter", [this] { host::app::openGridDialog(*this, "pub_w_dw_filter", dw_1); });
 }
 
 std::optional<Value> st_w_auto_purchase::variable(std::string_view name) const {

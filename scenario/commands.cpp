@@ -60,7 +60,7 @@ const CommandShape kCommands[] = {
     {"expect toolbar",    4, -1, Block::None, Role::Expect, "expect toolbar NAME BUTTON enabled|visible|usable|text VALUE", cmdExpectToolbar},
     {"expect title",      1, -1, Block::None, Role::Expect, "expect title TEXT", cmdExpectTitle},
     {"expect button",     4, -1, Block::None, Role::Expect, "expect button GRID BUTTON visible|enabled|text VALUE", cmdExpectButton},
-    {"expect column",     4, -1, Block::None, Role::Expect, "expect column GRID COLUMN visible|readonly|label VALUE", cmdExpectColumn},
+    {"expect column",     4, -1, Block::None, Role::Expect, "expect column GRID COLUMN visible|readonly|label|width VALUE", cmdExpectColumn},
     {"expect command",    3,  3, Block::None, Role::Expect, "expect command EVENT[,EVENT...] enabled true|false", cmdExpectCommand},
     {"expect var",        1, -1, Block::None, Role::Expect, "expect var NAME VALUE", cmdExpectVar},
     {"expect closed",     0,  0, Block::None, Role::Expect, "expect closed", cmdExpectClosed},

@@ -226,6 +226,12 @@ void cmdExpectColumn(Execution& x, const Step& step) {
         if (actual != expected) differs(what, quoted(expected), quoted(actual));
         return;
     }
+    if (property == "width") {
+        // The width modify() gave it (0: the grid's own).
+        const std::string actual = g.grid().describe(g.grid().columnName(col) + ".width");
+        if (actual != expected) differs(what, expected, actual);
+        return;
+    }
     // In the current row, as the operator meets the column there.
     bool actual = false;
     if (property == "visible") actual = g.grid().columnVisible(col, row);
@@ -235,7 +241,7 @@ void cmdExpectColumn(Execution& x, const Step& step) {
         actual = g.readOnly() || g.grid().readOnly() || !g.enabled() || g.grid().columnProtected(col, row) ||
                  tab == "0" || tab == "!";
     }
-    else throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, readonly, label)"};
+    else throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, readonly, label, width)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 

@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/app/grid_dialog.h"
 #include "host/app/host.h"
+#include "host/app/sheet_setup.h"
 #include "host/app/supcust_choose.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -119,7 +121,8 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
       rb_fifo(add<host::ui::RadioButton>("rb_fifo", "先进先出原则")),
       dw_jxc(add<host::ui::GridControl>("dw_jxc")),
       uo_statusbar(add<host::ui::StatusBar>("uo_statusbar")),
-      dw_sup(add<host::ui::GridControl>("dw_sup")) {
+      dw_sup(add<host::ui::GridControl>("dw_sup")),
+      dw_reporttitle(add<host::ui::GridControl>("dw_reporttitle")) {
     setTitle(texts::kTitle);
     // Button bar along the top.
     int x = 8;
@@ -174,6 +177,7 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
     dw_jxc.setGeometry({8, 174, 1000, 420});
     uo_statusbar.setGeometry({0, 600, 1016, 22});
     dw_sup.setVisible(false);
+    dw_reporttitle.setVisible(false);
     int tab = 1;
     for (host::ui::Control* c : std::vector<host::ui::Control*>{
              &em_supno, &em_supname, &pb_sup, &em_addr, &em_man,   &em_tel,     &ddlb_year,
@@ -199,10 +203,15 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
     em_man.onModified = [this] { searchField(em_man, 3); };
     em_tel.onModified = [this] { searchField(em_tel, 4); };
     events().on("ue_print", [this] { cb_preview_clicked(); });
+    // The host's sort, find and filter dialogs work on the result grid.
+    events().on("ue_sort", [this] { host::app::openGridDialog(*this, "pub_w_dw_sort", dw_jxc); });
+    events().on("ue_query", [this] { host::app::openGridDialog(*this, "pub_w_dw_find", dw_jxc); });
+    events().on("ue_filter", [this] { host::app::openGridDialog(*this, "pub_w_dw_filter", dw_jxc); });
 }
 
 void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
     if (!dw_jxc.setDefinition(kResultView)) throw std::logic_error("st_d_sup_fifo is missing");
+    dw_reporttitle.setDefinition("pub_dw_dummy");
     dw_jxc.setReadOnly(true);
     if (context().host().wf_oper_grant(kClassName, 1) == 0) return;
     const host::Date today = context().clock().today();
@@ -586,9 +595,14 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
 }
 
 void st_w_sup_jxc_form::cb_exec_clicked() {
-    host::ui::Message param("供应商代销结算");
-    Value answer = context().ui().openDialog("pub_w_sheet_setup", param);
-    if (answer.toString() == "1") f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
+    host::app::pub_s_sheet_setup setup;
+    setup.sheetname = kTemplateOwner;
+    setup.tempname = kTemplateName;
+    setup.dw_1 = &dw_jxc;
+    setup.dw_2 = &dw_reporttitle;
+    setup.is_type = "单据";
+    if (host::app::openSheetSetup(*this, setup) == "1")
+        f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
 }
 
 void st_w_sup_jxc_form::cb_print_clicked(bool second) {

@@ -87,6 +87,8 @@ class st_w_sup_jxc_form : public host::ui::Window {
     host::ui::GridControl& dw_jxc;
     host::ui::StatusBar& uo_statusbar;
     host::ui::GridControl& dw_sup;
+    // The title grid handed to the layout set-up with the result grid.
+    host::ui::GridControl& dw_reporttitle;
 
     // The previous period of `as_ym` into is_bef_month; 1.
     int f_bef_month(std::string_view as_ym);

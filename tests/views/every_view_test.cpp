@@ -54,7 +54,8 @@ INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price
 )SQL";
 
 // Views that read nothing from the database: their grids are filled by the windows.
-const std::set<std::string> kNoTableViews = {"pub_dw_dummy", "pub_d_sheet_footer", "pub_d_pdtdata_import"};
+const std::set<std::string> kNoTableViews = {"pub_dw_dummy", "pub_d_sheet_footer", "pub_d_pdtdata_import",
+                                              "pub_d_sheet_setup"};
 
 // Sample argument values: "%" for texts (the LIKE patterns), the whole of 2024 for dates.
 std::vector<std::vector<Value>> sampleArguments(const Definition& d) {

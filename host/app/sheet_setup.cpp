@@ -1,0 +1,149 @@
+#include "host/app/sheet_setup.h"
+
+#include <any>
+
+#include "host/app/grid_dialog.h"
+#include "host/app/host.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "host/ui/context.h"
+#include "host/value/ascii.h"
+#include "host/value/decimal.h"
+
+namespace host::app {
+
+std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid) {
+    std::vector<SheetSetupLine> lines;
+    for (const GridColumnChoice& c : gridColumns(grid, false)) {
+        SheetSetupLine line;
+        line.column = c.name;
+        line.heading = columnHeading(grid, c.name);
+        line.shown = c.shown;
+        const std::string width = grid.describe(c.name + ".width");
+        if (!width.empty() && width.find_first_not_of("0123456789") == std::string::npos)
+            line.width = std::stol(width);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
+                   const std::string& tempname, const std::vector<SheetSetupLine>& lines,
+                   std::string* error) {
+    auto fail = [&]() {
+        const std::string text = sqlca.sqlerrtext();
+        sqlca.rollback();
+        if (error) *error = text;
+        return -1;
+    };
+    if (sqlca.begin() != 0) return fail();
+    const db::Params key = {{"main", Value(sheetname)}, {"tmpl", Value(tempname)}};
+    if (sqlca.execute("INSERT INTO sys_t_sheet_master_info (main_name, template_name, type_flag) "
+                      "VALUES (:main, :tmpl, '2') "
+                      "ON CONFLICT (main_name, template_name) DO UPDATE SET type_flag = '2'",
+                      key) != 0)
+        return fail();
+    if (sqlca.execute(
+            "DELETE FROM sys_t_sheet_detail_info WHERE main_name = :main AND template_name = :tmpl",
+            key) != 0)
+        return fail();
+    long order = 0;
+    for (const SheetSetupLine& line : lines) {
+        ++order;
+        const Value flag(line.shown ? "1" : "0");
+        if (sqlca.execute(
+                "INSERT INTO sys_t_sheet_detail_info (main_name, template_name, column_code, "
+                "head_name, head_code, display_flag, width, print_flag, masterdetail_flag, "
+                "order_no) "
+                "VALUES (:main, :tmpl, :col, :head, :headcode, :flag, :width, :flag, '0', :ord)",
+                {{"main", Value(sheetname)},
+                 {"tmpl", Value(tempname)},
+                 {"col", Value(line.column)},
+                 {"head", Value(line.heading)},
+                 {"headcode", Value(line.column + "_t")},
+                 {"flag", flag},
+                 {"width", line.width > 0 ? Value(static_cast<int64_t>(line.width)) : Value()},
+                 {"ord", Value(static_cast<int64_t>(order))}}) != 0)
+            return fail();
+    }
+    if (sqlca.commit() != 0) return fail();
+    return 1;
+}
+
+pub_w_sheet_setup::pub_w_sheet_setup(ui::Context& context)
+    : ui::Window(context, kClassName, ui::WindowKind::Response),
+      st_1(add<ui::StaticText>("st_1")),
+      dw_1(add<ui::GridControl>("dw_1")),
+      cb_ok(add<ui::CommandButton>("cb_ok", "保存(&S)")),
+      cb_cancel(add<ui::CommandButton>("cb_cancel", "取消(&C)")) {
+    setTitle("格式设置");
+    st_1.setGeometry({10, 10, 440, 22});
+    dw_1.setGeometry({10, 36, 440, 300});
+    dw_1.setTabOrder(10);
+    cb_ok.setGeometry({460, 36, 80, 28});
+    cb_ok.setTabOrder(20);
+    cb_cancel.setGeometry({460, 70, 80, 28});
+    cb_cancel.setCancel(true);
+    cb_cancel.setTabOrder(30);
+    cb_ok.onClicked = [this] { cb_ok_clicked(); };
+    cb_cancel.onClicked = [this] { closeWith("0"); };
+}
+
+void pub_w_sheet_setup::onOpen(const ui::Message& param) {
+    if (const auto* setup = std::any_cast<pub_s_sheet_setup>(&param.objectParm)) setup_ = *setup;
+    if (!setup_.dw_1 || !setup_.dw_1->hasGrid() || !dw_1.setDefinition(kView)) {
+        messageBox("无效的数据窗口");
+        closeWith("0");
+        return;
+    }
+    st_1.setText("格式：" + setup_.sheetname + "（" + setup_.tempname + "）");
+    dataview::ResultGrid& lines = dw_1.grid();
+    for (const SheetSetupLine& line : currentLayout(setup_.dw_1->grid())) {
+        const long row = lines.insertRow(0);
+        lines.setItem(row, "column_code", Value(line.column));
+        lines.setItem(row, "head_name", Value(line.heading));
+        lines.setItem(row, "display_flag", Value(line.shown ? "1" : "0"));
+        lines.setItem(row, "width", Value(static_cast<int64_t>(line.width)));
+    }
+    lines.resetUpdate();
+    if (lines.rowCount() > 0) dw_1.setRow(1);
+}
+
+void pub_w_sheet_setup::cb_ok_clicked() {
+    if (dw_1.acceptText() != 1) return;
+    dataview::ResultGrid& grid = dw_1.grid();
+    std::vector<SheetSetupLine> lines;
+    for (long row = 1; row <= grid.rowCount(); ++row) {
+        SheetSetupLine line;
+        line.column = trimBlanks(grid.getItemString(row, "column_code"));
+        line.heading = grid.getItemString(row, "head_name");
+        line.shown = grid.getItemString(row, "display_flag") != "0";
+        const std::optional<Decimal> width = grid.getItemDecimal(row, "width");
+        if (width && *width < Decimal(0)) {
+            messageBox("第[" + std::to_string(row) + "]行的宽度不能小于0！", ui::Icon::Exclamation);
+            dw_1.setRow(row);
+            return;
+        }
+        line.width = width ? static_cast<long>(width->toInt64()) : 0;
+        lines.push_back(std::move(line));
+    }
+    std::string error;
+    if (saveSheetSetup(context().sqlca(), setup_.sheetname, setup_.tempname, lines, &error) != 1) {
+        messageBox("数据保存失败，错误代码为：\n\n" + error, ui::Icon::None);
+        return;
+    }
+    closeWith("1");
+}
+
+void pub_w_sheet_setup::closeWith(const std::string& answer) {
+    if (context().hasHost()) context().host().message.stringParm = answer;
+    closeWithReturn(Value(answer));
+}
+
+std::string openSheetSetup(ui::Window& opener, const pub_s_sheet_setup& setup) {
+    ui::Message param;
+    param.objectParm = setup;
+    return opener.openResponse(pub_w_sheet_setup::kClassName, param).toString();
+}
+
+}  // namespace host::app

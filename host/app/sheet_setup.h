@@ -1,0 +1,75 @@
+#pragma once
+// pub_w_sheet_setup: the host's layout set-up ("格式设置") of a grid. Given a
+// pub_s_sheet_setup, it lists the columns of dw_1 with their heading, whether
+// they show and their width, as the grid shows them now; the operator
+// changes them and "保存" writes them, in one transaction, as the layout
+// template (sheetname, tempname): the header row of sys_t_sheet_master_info
+// (type "2") and one row per column of sys_t_sheet_detail_info
+// (masterdetail_flag "0", the heading object <column>_t). It closes with "1"
+// after a save (also left in the message object's string parameter), "0"
+// otherwise. The caller applies the template to its grid (f_dw_setup).
+
+#include <string>
+#include <vector>
+
+#include "host/ui/buttons.h"
+#include "host/ui/grid_control.h"
+#include "host/ui/text_controls.h"
+#include "host/ui/window.h"
+#include "host/value/value.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace host::app {
+
+struct pub_s_sheet_setup {
+    std::string sheetname;
+    std::string tempname;
+    ui::GridControl* dw_1 = nullptr;  // the grid laid out
+    ui::GridControl* dw_2 = nullptr;  // its title grid (not laid out here)
+    std::string is_type;
+};
+
+// One column of a layout template.
+struct SheetSetupLine {
+    std::string column;   // column_code
+    std::string heading;  // head_name
+    bool shown = true;    // display_flag "1" / "0"
+    long width = 0;       // 0: the grid's own width
+};
+
+// The columns of `grid` as it shows them now.
+std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid);
+// Writes the template in one transaction; 1, or -1 with `error` set and
+// everything rolled back.
+int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
+                   const std::string& tempname, const std::vector<SheetSetupLine>& lines,
+                   std::string* error);
+
+class pub_w_sheet_setup : public ui::Window {
+  public:
+    static constexpr const char* kClassName = "pub_w_sheet_setup";
+    static constexpr const char* kView = "pub_d_sheet_setup";
+
+    explicit pub_w_sheet_setup(ui::Context& context);
+
+    ui::StaticText& st_1;
+    ui::GridControl& dw_1;
+    ui::CommandButton& cb_ok;
+    ui::CommandButton& cb_cancel;
+
+  protected:
+    void onOpen(const ui::Message& param) override;
+
+  private:
+    void cb_ok_clicked();
+    void closeWith(const std::string& answer);
+    pub_s_sheet_setup setup_;
+};
+
+// Opens the layout set-up from `opener` and waits: its answer ("1" saved).
+std::string openSheetSetup(ui::Window& opener, const pub_s_sheet_setup& setup);
+
+}  // namespace host::app

@@ -152,6 +152,82 @@ void st_w_auto_purchase::cb_exec_clicked() {
     }
 }
 
+int st_w_auto_purchase::wf_create_order() {
+    if (!dw_1.hasGrid() || dw_1.grid().rowCount() < 1) return 0;
+    auto& g = dw_1.grid();
+    // One order of every ticked row, for the supplier the list shows.
+    std::string supplier = entryCode(ddlb_sup.text());
+    if (supplier == "ALL") supplier.clear();
+    std::string branch = rb_hand.checked() ? is_branch : is_retrieved_branch;
+    if (branch == "ALL") branch.clear();
+    if (branch.empty()) {
+        messageBox("请先选择具体某一仓库[如“00仓库”]并检索数据，再生成采购订单！",
+                   host::ui::Icon::Exclamation);
+        return -1;
+    }
+    // The advice threshold: a text that is no number counts as 0.
+    const Decimal threshold = Decimal::parse(host::trimBlanks(em_advqty.text())).value_or(Decimal(0));
+    host::db::Transaction& tx = sqlca();
+    auto fail = [&](std::string error) {
+        tx.rollback();
+        messageBox("数据保存失败，错误代码为：\n\n" + error, host::ui::Icon::None);
+        return -1;
+    };
+    if (tx.inTransaction()) tx.rollback();
+    if (tx.begin() != 0) return fail(tx.sqlerrtext());
+    const std::string number = host().gfunc.pub_f_get_sheeno("PO");
+    if (number.empty()) return fail(tx.sqlerrtext().empty() ? "取单据号失败！" : tx.sqlerrtext());
+    is_sheetno = number;
+    if (tx.execute("INSERT INTO co_t_order_main (trans_no, sheet_no, approve_flag, oper_date, oper_id, "
+                   "branch_no, other1, coin_code, sale_way, order_man, sup_no, p_sheet_no) VALUES "
+                   "('P', :sheet, '0', :now, :oper, :branch, '', 'RMB', 'A', '', :sup, '')",
+                   {{"sheet", Value(number)},
+                    {"now", Value(context().clock().now())},
+                    {"oper", Value(host().gvar.operinfo.operid)},
+                    {"branch", Value(branch)},
+                    {"sup", Value(supplier)}}) != 0)
+        return fail(tx.sqlerrtext());
+    int lines = 0;
+    for (long r = 1; r <= g.rowCount(); ++r) {
+        const std::string item = str2str(g.getItem(r, "item_no"));
+        if (item.empty()) continue;
+        if (str2str(g.getItem(r, "check_flag")) != "1") continue;
+        const Value qty = g.getItem(r, "actual_qty");
+        if (qty.isNull() || host::app::dec2dec(qty) == Decimal(0)) continue;
+        if (host::app::dec2dec(qty) < threshold) continue;
+        const std::string stockText = host::app::dec2dec(g.getItem(r, "stock_qty")).truncated(0).toString();
+        const std::string adviceText = host::app::dec2dec(g.getItem(r, "advice_qty")).truncated(2).toString();
+        std::vector<Value> master;
+        const int read = tx.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
+                                       {{"item", Value(item)}}, master);
+        if (read == 100) return fail("商品[" + item + "]在商品档案中不存在");
+        if (read != 0) return fail(tx.sqlerrtext());
+        if (tx.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, in_price, "
+                       "sub_amount, other1, other2, other3) VALUES (:sheet, :item, :unit, :qty, :price, "
+                       ":qty * :price, '', :stock, :advice)",
+                       {{"sheet", Value(number)},
+                        {"item", Value(item)},
+                        {"unit", master[1]},
+                        {"qty", Value(host::app::dec2dec(qty))},
+                        {"price", master[0]},
+                        {"stock", Value(stockText)},
+                        {"advice", Value(adviceText)}}) != 0)
+            return fail(tx.sqlerrtext());
+        ++lines;
+    }
+    if (lines == 0) {
+        if (tx.execute("DELETE FROM co_t_order_main WHERE sheet_no = :sheet", {{"sheet", Value(number)}}) != 0)
+            return fail(tx.sqlerrtext());
+        is_sheetno.clear();
+    }
+    if (tx.commit() != 0) return fail(tx.sqlerrtext());
+    if (lines == 0) return 0;
+    messageBox("要货申请单[" + number + "]数据已生成成功！" +
+                   "\n\n您可以打开这张申请单或按[编辑单据]\n按钮编辑此单据！",
+               host::ui::Icon::Exclamation);
+    return 1;
+}
+
 int st_w_auto_purchase::wf_open_sheet(const std::string& as_sheetno) {
     if (as_sheetno.empty()) {
         messageBox("当前没有生成单据，不能打开编辑单据!");

@@ -161,6 +161,10 @@ class st_w_auto_purchase : public host::ui::Window {
     // --- orders (auto_purchase_orders.cpp) ---------------------------------------
     int wf_hand_order(const std::string& ls_supno);
     int wf_open_sheet(const std::string& as_sheetno);
+    // One order of every ticked row of dw_1 (quantity not 0 and not below the
+    // advice threshold em_advqty) for the supplier ddlb_sup shows; as
+    // wf_hand_order: 1 written, 0 no line, -1 failed and rolled back.
+    int wf_create_order();
     void cb_exec_clicked();
 
     // --- manual lines, choosers, keys (auto_purchase_lines.cpp) ------------------
@@ -175,6 +179,19 @@ class st_w_auto_purchase : public host::ui::Window {
     std::string wf_cls_select(const std::string& code);
     void wf_check_sup();
     int wf_set_tab(const std::string& lastColumn);
+
+    // --- generic column functions (auto_purchase_columns.cpp) --------------------
+    // Sets column `as_column` of row `al_row` of the grid to `as_data` (flag
+    // "S"), `ad_data` ("N") or `adt_data` ("D"), any letter case, when the
+    // grid's view has that object; "orgi_price" is also copied into
+    // "sub_amount". 1, or -1 for a row below 1.
+    int wf_pos_column(host::ui::GridControl& adw_check, const std::string& as_column, long al_row,
+                      const std::string& as_data, const host::Value& ad_data, const std::string& as_flag,
+                      const host::Value& adt_data);
+    // Column `as_column` of dw_1's row `al_row` as text (null for a null
+    // value); "" for a type it does not read (time); the number -1 for a row
+    // below 1 or a column the grid does not know.
+    host::Value wf_col_value(long al_row, const std::string& as_column) const;
 
     // is_branch, is_sheetno, is_lastcol, is_initsup, il_supindex.
     std::optional<host::Value> variable(std::string_view name) const override;

@@ -1,21 +1,26 @@
 // The settlement engine over generated movements, beside a bare SQLite
-// GROUP BY scan of the same flow rows in the same run.
+// GROUP BY scan of the same source rows in the same run.
 //
-//   BM_GroupByScan/N      SELECT branch_no, item_no, sum(real_qty), sum(sheet_amount)
-//                          FROM ic_t_flow WHERE oper_date BETWEEN ... GROUP BY 1, 2
+//   BM_GroupByScan/N      the baseline alone: SELECT branch_no, item_no, sum(real_qty),
+//                          sum(sheet_amount) FROM ic_t_flow WHERE oper_date BETWEEN ...
+//                          GROUP BY 1, 2, and the same of the point-of-sale day sums
 //   BM_PeriodPasses/N     the five collection passes of a period run over N flow rows
 //                          and a month of point-of-sale day sums
 //   BM_PeriodRun/N        passes, valuation, carry-forward and save
 //   BM_DailyRun/D         a daily settlement of D days (passes, valuation, save)
 //
-// Counters: rows (source rows read), result (result rows), rss_mb (resident
-// memory after the run). 10,000,000 rows: set JXC_BENCH_10M=1.
+// Every iteration of the engine's benchmarks runs the baseline too (the daily
+// one grouped by day as well). Counters: scan_ms (baseline), ours_ms (the
+// engine), both CPU time of the process, ratio = ours / scan, rows (flow rows), result (result
+// rows), rss_mb (resident memory after the run). 10,000,000 rows: JXC_BENCH_10M=1.
+// JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,6 +38,17 @@ namespace {
 using settlement::Form;
 using settlement::SettlementEngine;
 
+// The process's CPU time: on a machine shared with other work the wall time
+// also counts the waits for a free core, which has nothing to do with the
+// code measured.
+struct Clock {
+    using time_point = double;  // milliseconds
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+};
 constexpr int kItems = 20000;
 constexpr int kBranches = 20;
 
@@ -67,11 +83,18 @@ Data& data(long rows) {
     auto it = cache.find(rows);
     if (it != cache.end()) return it->second;
     Data& d = cache[rows];
+    // JXC_BENCH_DIR keeps the generated databases there for the next run.
+    const char* keep = std::getenv("JXC_BENCH_DIR");
     d.path =
-        (std::filesystem::temp_directory_path() /
-         ("jxc_settle_bench_" + std::to_string(::getpid()) + "_" + std::to_string(rows) + ".db"))
-            .string();
+        keep ? (std::filesystem::path(keep) / ("jxc_settle_bench_" + std::to_string(rows) + ".db"))
+                   .string()
+             : (std::filesystem::temp_directory_path() /
+                ("jxc_settle_bench_" + std::to_string(::getpid()) + "_" + std::to_string(rows) +
+                 ".db"))
+                   .string();
+    const bool reuse = keep && std::filesystem::exists(d.path);
     d.tx = host::db::Transaction::open(d.path);
+    if (reuse) return d;
     schema::create(*d.tx);
     sqlite3* db = d.tx->handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -125,6 +148,33 @@ Data& data(long rows) {
                 sqlite3_reset(st);
             }
     sqlite3_finalize(st);
+    // The item master and the warehouses' cost prices the valuation reads.
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES (?, ?, ?)",
+                       -1, &st, nullptr);
+    for (int it = 0; it < kItems; ++it) {
+        std::snprintf(item, sizeof item, "69%011d", it);
+        sqlite3_bind_text(st, 1, item, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, item, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 3, static_cast<double>(1 + rng() % 10000) / 100.0);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) VALUES (?, ?, ?)", -1,
+        &st, nullptr);
+    for (int b = 1; b <= kBranches; ++b)
+        for (int it = 0; it < kItems; ++it) {
+            std::snprintf(branch, sizeof branch, "%06d", b);
+            std::snprintf(item, sizeof item, "69%011d", it);
+            sqlite3_bind_text(st, 1, branch, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, item, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, static_cast<double>(rng() % 10000) / 100.0);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+    sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr);
     return d;
 }
@@ -159,23 +209,51 @@ void collect(SettlementEngine& e) {
     e.f_settle_check();
 }
 
+// The baseline: a bare SQLite GROUP BY of the same source rows the passes
+// read, the flow rows of the range by warehouse and item (and day for a daily
+// run) and the point-of-sale day sums of the same days. Returns milliseconds.
+double groupByScanMs(sqlite3* db, const char* lastDay, bool daily, long* groups = nullptr) {
+    auto start = Clock::now();
+    const std::string last(lastDay);
+    const std::string flow =
+        std::string("SELECT branch_no, item_no") + (daily ? ", substr(oper_date, 1, 10)" : "") +
+        ", sum(real_qty), sum(sheet_amount) FROM ic_t_flow WHERE oper_date BETWEEN "
+        "'2024-03-01 00:00:00' AND '" +
+        last + " 23:59:59' GROUP BY 1, 2" + (daily ? ", 3" : "");
+    const std::string pos =
+        std::string("SELECT branch_no, item_no") + (daily ? ", oper_date" : "") +
+        ", sum(sale_qnty - ret_qnty + giv_qnty), sum(sale_amount - ret_amount) FROM pos_t_daysum "
+        "WHERE oper_date BETWEEN '20240301' AND '" +
+        last.substr(0, 4) + last.substr(5, 2) + last.substr(8, 2) + "' GROUP BY 1, 2" +
+        (daily ? ", 3" : "");
+    long n = 0;
+    for (const std::string* sql : {&flow, &pos}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql->c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) ++n;
+        sqlite3_finalize(st);
+    }
+    benchmark::DoNotOptimize(n);
+    if (groups) *groups = n;
+    return Clock::now() - start;
+}
+
+double msSince(Clock::time_point start) {
+    return Clock::now() - start;
+}
+
+void report(benchmark::State& state, double scan, double ours, size_t result) {
+    state.counters["scan_ms"] = scan;
+    state.counters["ours_ms"] = ours;
+    state.counters["ratio"] = ours / scan;
+    state.counters["result"] = static_cast<double>(result);
+    state.counters["rss_mb"] = residentMb();
+}
+
 void BM_GroupByScan(benchmark::State& state) {
     Data& d = data(state.range(0));
-    sqlite3* db = d.tx->handle();
     long groups = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            db,
-            "SELECT branch_no, item_no, sum(real_qty), sum(sheet_amount) FROM ic_t_flow "
-            "WHERE oper_date BETWEEN '2024-03-01 00:00:00' AND '2024-03-31 23:59:59' "
-            "GROUP BY branch_no, item_no",
-            -1, &st, nullptr);
-        groups = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) ++groups;
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(groups);
-    }
+    for (auto _ : state) groupByScanMs(d.tx->handle(), "2024-03-31", false, &groups);
     state.counters["rows"] = static_cast<double>(state.range(0));
     state.counters["result"] = static_cast<double>(groups);
     state.counters["rss_mb"] = residentMb();
@@ -185,31 +263,37 @@ void BM_PeriodPasses(benchmark::State& state) {
     Data& d = data(state.range(0));
     QuietHost host;
     size_t result = 0;
+    double scan = 0, ours = 0;
     for (auto _ : state) {
+        scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
+        const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
         collect(*e);
         result = e->buffer().size();
+        ours += msSince(start);
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
-    state.counters["result"] = static_cast<double>(result);
-    state.counters["rss_mb"] = residentMb();
+    report(state, scan, ours, result);
 }
 
 void BM_PeriodRun(benchmark::State& state) {
     Data& d = data(state.range(0));
     QuietHost host;
     size_t result = 0;
+    double scan = 0, ours = 0;
     for (auto _ : state) {
+        scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
+        const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
         collect(*e);
         e->f_settle_jxc();
         e->f_befjxc_move();
         if (e->f_save_jxc() != 1) state.SkipWithError("save failed");
         result = e->buffer().size();
+        ours += msSince(start);
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
-    state.counters["result"] = static_cast<double>(result);
-    state.counters["rss_mb"] = residentMb();
+    report(state, scan, ours, result);
 }
 
 void BM_DailyRun(benchmark::State& state) {
@@ -218,15 +302,18 @@ void BM_DailyRun(benchmark::State& state) {
     char last[32];
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
     size_t result = 0;
+    double scan = 0, ours = 0;
     for (auto _ : state) {
+        scan += groupByScanMs(d.tx->handle(), last, true);
+        const auto start = Clock::now();
         auto e = engine(Form::Daily, *d.tx, host, "2024-03-01", last);
         collect(*e);
         e->f_settle_jxc();
         if (e->f_save_jxc() != 1) state.SkipWithError("save failed");
         result = e->buffer().size();
+        ours += msSince(start);
     }
-    state.counters["result"] = static_cast<double>(result);
-    state.counters["rss_mb"] = residentMb();
+    report(state, scan, ours, result);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {

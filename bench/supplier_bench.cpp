@@ -1,6 +1,7 @@
 // The supplier settlement engine against a bare SQLite scan of the same
 // stock-flow rows, in the same run. Each benchmark times both in every
-// iteration and reports scan_ms, engine_ms and ratio = engine / scan.
+// iteration and reports scan_ms, engine_ms (CPU time of the process) and
+// ratio = engine / scan.
 //
 //   one supplier:   2,000 items x 20 warehouses, all flow rows its own
 //   all suppliers:  300 suppliers sharing 2,000 items, one scan of all rows
@@ -11,7 +12,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,7 +26,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The process's CPU time: on a machine shared with other work the wall time
+// also counts the waits for a free core, which has nothing to do with the
+// code measured.
+struct Clock {
+    using time_point = double;  // milliseconds
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+};
 constexpr int kItems = 2000;
 constexpr int kBranches = 20;
 
@@ -37,11 +49,16 @@ std::string supplierNo(int k) {
 // A database of `rows` flow rows in November 2026 over `suppliers` suppliers
 // (item i belongs to supplier i mod suppliers); built once per shape and
 // kept in the temporary folder for the next run.
+// JXC_BENCH_DIR=folder keeps the databases there for later runs; without it
+// they are built in the temporary folder and removed at exit.
 std::string database(long rows, int suppliers) {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("jxc_sup_bench_" + std::to_string(::getpid()) + "_" +
-                         std::to_string(rows) + "_" + std::to_string(suppliers) + ".db"))
-                           .string();
+    const char* keep = std::getenv("JXC_BENCH_DIR");
+    const std::string name = "jxc_sup_bench_" +
+                             (keep ? std::string() : std::to_string(::getpid()) + "_") +
+                             std::to_string(rows) + "_" + std::to_string(suppliers) + ".db";
+    std::string path =
+        ((keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) / name)
+            .string();
     if (std::filesystem::exists(path)) return path;
     auto tx = host::db::Transaction::open(path);
     if (!tx || schema::create(*tx) != 0) std::abort();
@@ -122,6 +139,17 @@ std::string database(long rows, int suppliers) {
     return path;
 }
 
+struct Cleanup {
+    ~Cleanup() {
+        if (std::getenv("JXC_BENCH_DIR")) return;
+        const std::string mine = "jxc_sup_bench_" + std::to_string(::getpid()) + "_";
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            if (entry.path().filename().string().rfind(mine, 0) == 0)
+                std::filesystem::remove(entry.path());
+    }
+} cleanup;
+
 // The baseline: every flow row of the range read column by column.
 double scanMs(sqlite3* db) {
     auto start = Clock::now();
@@ -143,7 +171,7 @@ double scanMs(sqlite3* db) {
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(bytes);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return (Clock::now() - start);
 }
 
 void run(benchmark::State& state, int suppliers) {
@@ -165,7 +193,7 @@ void run(benchmark::State& state, int suppliers) {
         supplier::SupEngine engine(*tx);
         if (engine.compute(*period, options, results) != 1)
             state.SkipWithError(engine.lastError().c_str());
-        engineTotal += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        engineTotal += (Clock::now() - start);
         resultRows = 0;
         for (const auto& [sup, r] : results) resultRows += r.size();
     }

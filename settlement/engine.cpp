@@ -39,13 +39,4 @@ int SettlementEngine::f_settle_jxc() {
     return form() == Form::Daily ? valueDaily() : valuePeriod();
 }
 
-long PassFrame::count(const std::string& sql, const host::db::Params& params) {
-    SourceRows rows(e_.tx_, "SELECT count(*) FROM (" + sql + ")", params);
-    if (!rows.ok() || !rows.next()) return -1;
-    long n = static_cast<long>(rows.number(0, 0).toInt64());
-    while (rows.next()) {
-    }
-    return rows.failed() ? -1 : n;
-}
-
 }  // namespace settlement

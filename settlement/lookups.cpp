@@ -14,30 +14,48 @@ Num toNum(const host::Value& v) {
     return std::nullopt;
 }
 
-Lookup one(host::db::Transaction& tx, std::string_view sql, const host::db::Params& params) {
-    std::vector<host::Value> into(1);
-    int rc = tx.selectInto(sql, params, into);
-    if (rc == 0) return {0, toNum(into[0])};
-    // Several rows cannot happen on a key; count it as a failure all the same.
-    return {rc == 100 ? 100 : -1, std::nullopt};
-}
-
 }  // namespace
 
+int PriceLookups::load(std::unordered_map<std::string, Num>& into, int& state, const char* sql,
+                       int keyColumns) {
+    if (state != 0) return state;
+    auto cursor = tx_.declare(sql);
+    if (cursor.open({}) < 0) return state = -1;
+    std::vector<host::Value> v;
+    int rc;
+    std::string key;
+    while ((rc = cursor.fetch(v)) == 0) {
+        key.clear();
+        for (int c = 0; c < keyColumns; ++c) {
+            if (c) key.push_back('\x1f');
+            if (!v[c].isNull()) key += v[c].toString();
+        }
+        into.emplace(key, toNum(v[keyColumns]));
+    }
+    cursor.close();
+    return state = rc == 100 ? 1 : -1;
+}
+
+Lookup PriceLookups::get(const std::unordered_map<std::string, Num>& in, int state) {
+    if (state < 0) return {-1, std::nullopt};
+    auto it = in.find(key_);
+    if (it == in.end()) return {100, std::nullopt};
+    return {0, it->second};
+}
+
 Lookup PriceLookups::itemPrice(std::string_view item) {
-    auto it = items_.find(std::string(item));
-    if (it != items_.end()) return it->second;
-    Lookup l = one(tx_, "SELECT price FROM bi_t_item_info WHERE item_no = :item",
-                   {{"item", host::Value(item)}});
-    if (l.status != -1) items_.emplace(std::string(item), l);
-    return l;
+    const int state = load(items_, itemsState_, "SELECT item_no, price FROM bi_t_item_info", 1);
+    key_.assign(item);
+    return get(items_, state);
 }
 
 Lookup PriceLookups::costPrice(std::string_view branch, std::string_view item) {
-    return one(tx_,
-               "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = :branch AND "
-               "item_no = :item",
-               {{"branch", host::Value(branch)}, {"item", host::Value(item)}});
+    const int state =
+        load(costs_, costsState_,
+             "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2);
+    key_.assign(branch).push_back('\x1f');
+    key_.append(item);
+    return get(costs_, state);
 }
 
 bool readPeriodRows(host::db::Transaction& tx, const std::string& period,

@@ -19,17 +19,28 @@ struct Lookup {
     Num value;       // the value found (may be null); nullopt otherwise
 };
 
+// The warehouse cost prices and item prices are read once per run, each with
+// one query over its whole table, and then found by key: a settlement asks
+// for a price per result row, hundreds of thousands of times.
 class PriceLookups {
   public:
     explicit PriceLookups(host::db::Transaction& tx) : tx_(tx) {}
-    // bi_t_item_info.price of the item (cached per item for one run).
+    // bi_t_item_info.price of the item.
     Lookup itemPrice(std::string_view item);
     // isnull(ic_t_branch_stock.cost_price, 0) of the warehouse and item.
     Lookup costPrice(std::string_view branch, std::string_view item);
 
   private:
+    // Reads `sql` (key columns first, the value last) into `into` once; -1
+    // when the read failed (the transaction holds the error).
+    int load(std::unordered_map<std::string, Num>& into, int& state, const char* sql,
+             int keyColumns);
+    Lookup get(const std::unordered_map<std::string, Num>& in, int state);
+
     host::db::Transaction& tx_;
-    std::unordered_map<std::string, Lookup> items_;
+    std::unordered_map<std::string, Num> items_, costs_;
+    int itemsState_ = 0, costsState_ = 0;  // 0 not read, 1 read, -1 failed
+    std::string key_;
 };
 
 // The stored closing figures of one warehouse and item in a period.

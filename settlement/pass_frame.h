@@ -43,18 +43,17 @@ class PassFrame {
             if (!def) return sourceFailed(view, e_.lastError_);
             text = def->sql;
         }
-        // The rows are streamed, so their number is counted first: the
-        // indicator moves by the rows read against that count.
-        const long n = count(text, params);
-        if (n < 0) return sourceFailed(view, e_.tx_.sqlerrtext());
+        // The rows are streamed and read once, so their number is not known
+        // ahead: the indicator moves with the rows read, half way at
+        // kHalfWay rows, nine tenths at nine times as many, and so on.
         SourceRows rows(e_.tx_, text, params);
         if (!rows.ok()) return sourceFailed(view, e_.tx_.sqlerrtext());
         e_.f_process_bar("init", "正在初始化......", host::Decimal(0));
-        long i = 0, shown = -1;
+        long i = 0, shown = 0;
         while (rows.next()) {
             ++i;
-            if (n > 0) {
-                long step = i * 100 / (n > i ? n : i);
+            if ((i & 1023) == 0) {
+                const long step = i * 100 / (i + kHalfWay);
                 if (step != shown) {
                     shown = step;
                     e_.f_process_bar("process", "......", *host::Decimal::divide(step, 100, 2));
@@ -84,8 +83,7 @@ class PassFrame {
         e_.host_.error(e_.lastError_);
         return -1;
     }
-    // The number of rows of the source; -1 when the count failed.
-    long count(const std::string& sql, const host::db::Params& params);
+    static constexpr long kHalfWay = 100000;
 
     SettlementEngine& e_;
     bool busy_ = false;

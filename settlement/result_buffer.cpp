@@ -17,55 +17,87 @@ const char* numColName(NumCol col) {
 }
 
 ResultRow::ResultRow() {
-    for (auto& v : n) v = host::Decimal(0);
+    for (auto& v : n) v.emplace();  // 0
     n[sale_cost_tax].reset();
 }
 
-const std::string& ResultBuffer::key(std::string_view branch, std::string_view item,
-                                     std::string_view day) const {
-    keyBuf_.clear();
-    keyBuf_.append(item);
-    keyBuf_.push_back('\x1f');
-    keyBuf_.append(branch);
-    if (form_ == Form::Daily) {
-        keyBuf_.push_back('\x1f');
-        keyBuf_.append(day);
+uint64_t ResultBuffer::hashOf(std::string_view branch, std::string_view item,
+                              std::string_view day) const {
+    // FNV-1a over the codes with a separator, then a final mix so that the
+    // low bits used for the slot are well spread.
+    uint64_t h = 14695981039346656037ull;
+    auto feed = [&h](std::string_view s) {
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0x1f) * 1099511628211ull;
+    };
+    feed(item);
+    feed(branch);
+    if (form_ == Form::Daily) feed(day);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+size_t ResultBuffer::probe(uint64_t hash, std::string_view branch, std::string_view item,
+                           std::string_view day) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.row == 0) return i;
+        if (s.hash != hash) continue;
+        const ResultRow& r = rows_[s.row - 1];
+        if (r.item_no == item && r.branch_no == branch &&
+            (form_ != Form::Daily || r.oper_date == day))
+            return i;
     }
-    return keyBuf_;
+}
+
+void ResultBuffer::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.row == 0) continue;
+        size_t i = static_cast<size_t>(s.hash) & mask;
+        while (slots_[i].row != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
 }
 
 long ResultBuffer::find(std::string_view branch, std::string_view item,
                         std::string_view day) const {
-    auto it = index_.find(std::string_view(key(branch, item, day)));
-    return it == index_.end() ? -1 : static_cast<long>(it->second);
+    if (slots_.empty()) return -1;
+    const Slot& s = slots_[probe(hashOf(branch, item, day), branch, item, day)];
+    return s.row == 0 ? -1 : static_cast<long>(s.row) - 1;
 }
 
 ResultRow& ResultBuffer::findOrAppend(std::string_view branch, std::string_view item,
                                       std::string_view day, std::string_view operDate,
                                       bool* created) {
-    const std::string& k = key(branch, item, day);
-    auto it = index_.find(std::string_view(k));
-    if (it != index_.end()) {
+    if ((rows_.size() + 1) * 2 > slots_.size()) grow();
+    const uint64_t h = hashOf(branch, item, day);
+    Slot& s = slots_[probe(h, branch, item, day)];
+    if (s.row != 0) {
         if (created) *created = false;
-        return rows_[it->second];
+        return rows_[s.row - 1];
     }
-    index_.emplace(k, rows_.size());
-    if (created) *created = true;
     ResultRow& row = rows_.emplace_back();
     row.branch_no = branch;
-    row.oper_date = operDate;
+    row.oper_date = form_ == Form::Daily ? day : operDate;
     row.item_no = item;
+    s = Slot{h, static_cast<uint32_t>(rows_.size())};
+    if (created) *created = true;
     return row;
 }
 
 void ResultBuffer::clear() {
     rows_.clear();
-    index_.clear();
+    slots_.clear();
 }
 
 void ResultBuffer::reserve(size_t n) {
-    rows_.reserve(n);
-    index_.reserve(n);
+    while (n * 2 > slots_.size()) grow();
 }
 
 }  // namespace settlement

@@ -1,0 +1,65 @@
+// The result rows' keyed lookup against a plain map over many keys: every key
+// is found again, the rows keep first-appearance order, the daily form tells
+// days apart and the period form does not.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+
+#include "settlement/result_buffer.h"
+
+namespace settlement {
+namespace {
+
+TEST(ResultBufferTest, FindsEveryKeyLikeAPlainMapThroughGrowth) {
+    for (Form form : {Form::Daily, Form::Period}) {
+        ResultBuffer buffer(form);
+        std::map<std::tuple<std::string, std::string, std::string>, size_t> expected;
+        std::mt19937 rng(5);
+        // Codes with quotes, separators and a shared prefix, over several
+        // growths of the index.
+        for (int i = 0; i < 6000; ++i) {
+            const std::string branch = "0'" + std::to_string(rng() % 7);
+            const std::string item = "69\x1f" + std::to_string(rng() % 900);
+            const std::string day = "2024-03-0" + std::to_string(1 + rng() % 3);
+            const std::string keyDay = form == Form::Daily ? day : "";
+            bool created = false;
+            ResultRow& row = buffer.findOrAppend(branch, item, day,
+                                                 form == Form::Daily ? day : "202403", &created);
+            auto [it, fresh] = expected.try_emplace({branch, item, keyDay}, buffer.size() - 1);
+            ASSERT_EQ(created, fresh) << branch << " " << item << " " << day;
+            ASSERT_EQ(&row, &buffer[it->second]);
+            EXPECT_EQ(row.branch_no, branch);
+            EXPECT_EQ(row.item_no, item);
+            EXPECT_EQ(row.oper_date, form == Form::Daily ? day : "202403");
+        }
+        ASSERT_EQ(buffer.size(), expected.size());
+        for (const auto& [key, index] : expected)
+            EXPECT_EQ(buffer.find(std::get<0>(key), std::get<1>(key), std::get<2>(key)),
+                      static_cast<long>(index));
+        EXPECT_EQ(buffer.find("0'9",
+                              "69\x1f"
+                              "1",
+                              "2024-03-01"),
+                  -1);
+        size_t i = 0;
+        for (const ResultRow& r : buffer.rows()) EXPECT_EQ(&r, &buffer[i++]);
+        EXPECT_EQ(i, buffer.size());
+        buffer.clear();
+        EXPECT_TRUE(buffer.empty());
+        EXPECT_EQ(buffer.find("0'1",
+                              "69\x1f"
+                              "1",
+                              "2024-03-01"),
+                  -1);
+        // A cleared buffer starts again with fresh rows.
+        ResultRow& again = buffer.findOrAppend("0'1", "x", "2024-03-01", "2024-03-01");
+        EXPECT_EQ(again[in_qty], Num(host::Decimal(0)));
+        EXPECT_FALSE(again[sale_cost_tax]);
+    }
+}
+
+}  // namespace
+}  // namespace settlement

@@ -41,6 +41,7 @@ void Generator::run() {
     report("branch stock", 0);
     writeBranchStock();
     writeTargetsAndBackup();
+    writeStockSettlement();
     writeCounters();
     report("branch stock", 1);
 }

@@ -8,8 +8,9 @@
 // purchase and retail prices and a main supplier, suppliers and customers with
 // settlement terms, operators with rights on every window, approved documents
 // of every kind with their stock flow, point-of-sale sale lines and day sums,
-// branch stock with cost prices, a few open documents and count sheets, and
-// the system variables. The last day of activity is `endDate`; nothing reads
+// branch stock with cost prices, the monthly stock settlement of each
+// warehouse and item, a few open documents and count sheets, and the system
+// variables. The last day of activity is `endDate`; nothing reads
 // the clock.
 //
 // Invariants the data keeps:
@@ -19,6 +20,9 @@
 //   point-of-sale day sums of its warehouse, item and day (S);
 // - ic_t_branch_stock.stock_qty is the signed sum of the flow rows of that
 //   warehouse and item, and never negative;
+// - the monthly stock settlement of a warehouse and item opens each month
+//   with the net of the months before, and its last month closes on the
+//   branch stock;
 // - every item's class is a leaf of the class tree, whose parents exist;
 // - document totals are the sums of their lines.
 

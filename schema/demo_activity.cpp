@@ -628,6 +628,46 @@ void Generator::writeTargetsAndBackup() {
         throw Failure(tx_.sqlerrtext());
 }
 
+// The monthly stock settlement of every warehouse and item for each month it
+// moved: the month's movements by kind and the opening quantity carried from
+// the months before, so that the last month closes on the branch stock. Its
+// settlement date is the month's last day (the demo's last day for the last
+// month), in the evening.
+void Generator::writeStockSettlement() {
+    const char* sql = R"SQL(
+INSERT INTO ic_t_stock_settle_info (branch_no, item_no, year_month, settle_date, ini_qty,
+    purchase_inqty, cust_rtn_inqty, sup_send_inqty, other_inqty, sales_outqty, sup_rtn_outqty,
+    lingyong_outqty, baosun_outqty, other_outqty, redeploy_inqty, check_qty, avg_costprice)
+SELECT m.branch_no, m.item_no, m.ym,
+       min(date(substr(m.ym, 1, 4) || '-' || substr(m.ym, 5, 2) || '-01', '+1 month', '-1 day'), :last)
+         || ' 20:00:00',
+       coalesce(sum(m.net) OVER (PARTITION BY m.branch_no, m.item_no ORDER BY m.ym
+                                 ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0),
+       m.purchase, m.cust_rtn, m.sup_send, m.other_in, m.sales, m.sup_rtn, m.lingyong, m.baosun,
+       m.other_out, m.redeploy, m.checked, coalesce(s.cost_price, 0)
+  FROM (SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
+               total(CASE WHEN trans_no = 'A' THEN real_qty END) AS purchase,
+               total(CASE WHEN trans_no = 'D' THEN real_qty END) AS cust_rtn,
+               total(CASE WHEN trans_no = 'E' THEN real_qty END) AS sup_send,
+               total(CASE WHEN trans_no = 'O' AND db_no = '+' THEN real_qty END) AS other_in,
+               total(CASE WHEN trans_no IN ('S', 'I') THEN real_qty END) AS sales,
+               total(CASE WHEN trans_no = 'F' THEN real_qty END) AS sup_rtn,
+               total(CASE WHEN trans_no = 'K' THEN real_qty END) AS lingyong,
+               total(CASE WHEN trans_no = 'J' THEN real_qty END) AS baosun,
+               total(CASE WHEN trans_no = 'O' AND db_no = '-' THEN real_qty END) AS other_out,
+               total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
+                          WHEN trans_no = 'G' THEN -real_qty END) AS redeploy,
+               total(CASE WHEN trans_no = 'P' THEN real_qty END) AS checked,
+               total(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
+                          ELSE -real_qty END) AS net
+          FROM ic_t_flow
+         GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)) m
+  LEFT JOIN ic_t_branch_stock s ON s.branch_no = m.branch_no AND s.item_no = m.item_no
+)SQL";
+    if (tx_.execute(sql, {{"last", host::Value(options_.endDate.toString())}}) != 0)
+        throw Failure(tx_.sqlerrtext());
+}
+
 void Generator::writeCounters() {
     Insert ins(tx_, "INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) VALUES (?, ?, ?)");
     for (const auto& [key, last] : counters_)

@@ -132,6 +132,7 @@ private:
     void openDocuments(const host::Date& day);
     void writeBranchStock();
     void writeTargetsAndBackup();
+    void writeStockSettlement();
     void writeCounters();
 
     std::string writeInoutDocument(const DocHeader& header, const std::vector<Line>& lines);

@@ -164,6 +164,34 @@ TEST_F(DemoData, BranchStockIsTheSumOfTheFlow) {
               count(tx(), "SELECT count(*) FROM ic_t_branch_stock"));
 }
 
+// Each warehouse and item opens a month with the net of the months before
+// and closes its last month on the branch stock; the movements by kind add up
+// to the month's net flow.
+TEST_F(DemoData, MonthlyStockSettlementClosesOnTheBranchStock) {
+    EXPECT_GT(count(tx(), "SELECT count(DISTINCT year_month) FROM ic_t_stock_settle_info"), 1);
+    const char* closing =
+        "SELECT branch_no, item_no, year_month, ini_qty + purchase_inqty + cust_rtn_inqty + "
+        "sup_send_inqty + other_inqty - sales_outqty - sup_rtn_outqty - lingyong_outqty - "
+        "baosun_outqty - other_outqty + redeploy_inqty + check_qty AS q FROM ic_t_stock_settle_info";
+    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM (") + closing +
+                              ") c JOIN ic_t_branch_stock s USING (branch_no, item_no) "
+                              "WHERE c.year_month = (SELECT max(year_month) FROM ic_t_stock_settle_info x "
+                              "WHERE x.branch_no = c.branch_no AND x.item_no = c.item_no) "
+                              "AND abs(c.q - s.stock_qty) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM (") + closing +
+                              ") c JOIN ic_t_stock_settle_info n ON n.branch_no = c.branch_no "
+                              "AND n.item_no = c.item_no AND n.year_month = (SELECT min(year_month) "
+                              "FROM ic_t_stock_settle_info x WHERE x.branch_no = c.branch_no "
+                              "AND x.item_no = c.item_no AND x.year_month > c.year_month) "
+                              "WHERE abs(n.ini_qty - c.q) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_stock_settle_info WHERE settle_date IS NULL "
+                          "OR substr(settle_date, 1, 7) <> substr(year_month, 1, 4) || '-' || "
+                          "substr(year_month, 5, 2)"),
+              0);
+}
+
 TEST_F(DemoData, DocumentsAddUpAndPointOfSaleSumsMatchTheLines) {
     EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master m WHERE abs(m.total_amount - "
                           "(SELECT total(sub_amount) FROM ic_t_inout_store_detail d "

@@ -117,13 +117,6 @@ TEST_F(SettlementReports, EveryReportOpensOnTheDemoDatabaseAfterSettlementRuns) 
     settleDaily("2026-01-01", "2026-01-31");
     settlePeriod("202512", "2025-12-01", "2025-12-31");
     settlePeriod("202601", "2026-01-01", "2026-01-31");
-    // Nothing in the system writes the monthly stock settlement table: fill
-    // it from the period rows, as another program would.
-    sql("INSERT INTO ic_t_stock_settle_info (branch_no, item_no, year_month, settle_date, ini_qty, "
-        "purchase_inqty, sales_outqty, redeploy_inqty, check_qty, avg_costprice) "
-        "SELECT branch_no, item_no, oper_date, end_date || ' 20:00:00', init_qty, pi_qty, out_qty, "
-        "-deploy_qty, check_qty, avg_inprice FROM ic_t_total_inout_info");
-
     for (const auto& name : kReports) {
         SCOPED_TRACE(name);
         auto grid = run(name, "2025-12-01", "2026-01-31");
@@ -140,6 +133,16 @@ TEST_F(SettlementReports, EveryReportOpensOnTheDemoDatabaseAfterSettlementRuns) 
     entry.setTransaction(tx.get());
     EXPECT_EQ(entry.retrieve(),
               tx->selectValue("SELECT count(*) FROM ic_t_stock_settle_info").toInteger());
+
+    // The demo's monthly stock settlement closes its last month on the current
+    // stock: the browse's balance (结余) equals it on every January line.
+    auto browse = run("ic_d_report_stock_settle_browse", "2026-01-01", "2026-01-31");
+    const auto browseLayout = host::dataview::buildReportLayout(*browse);
+    ASSERT_GT(browseLayout.lines.size(), 0u);
+    ASSERT_EQ(browseLayout.columns[10].label, "当前库存");
+    ASSERT_EQ(browseLayout.columns[11].label, "结余");
+    for (const auto& line : browseLayout.lines)
+        EXPECT_EQ(line.cells[11].shown(), line.cells[10].shown()) << line.cells[1].shown();
 
     // Every demo item has a class at each level: the class reports add up to
     // the item reports.

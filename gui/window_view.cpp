@@ -212,8 +212,12 @@ void WindowView::buildGrids(QVBoxLayout* outer, const Parts& parts) {
     auto* main = new QHBoxLayout();
     if (!parts.trees.empty()) {
         auto* left = new QVBoxLayout();
-        for (Control* c : parts.trees) left->addWidget(bind(c));
-        main->addLayout(left, 1);
+        bool shown = false;  // a form without its tree gives the grids the width
+        for (Control* c : parts.trees) {
+            left->addWidget(bind(c));
+            shown = shown || c->visible();
+        }
+        main->addLayout(left, shown ? 1 : 0);
     }
     auto* right = new QVBoxLayout();
     for (Control* c : parts.grids) {

@@ -6,18 +6,85 @@
 #include "host/app/text_helpers.h"
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
 
 namespace {
 constexpr const char* kDiscardQuestion = "数据已修改但尚未保存，是否放弃这些修改？";
+
+// The master tables a typed code of the updated table is checked against.
+struct MasterTable {
+    const char* table;
+    const char* key;
+    const char* what;
+};
+constexpr MasterTable kMasters[] = {
+    {"bi_t_item_info", "item_no", "商品"},
+    {"bi_t_branch_info", "branch_no", "仓库"},
+};
+
+// "table.column" split at its dot; empty parts when there is none.
+std::pair<std::string, std::string> splitBinding(const std::string& db) {
+    const auto dot = db.find('.');
+    if (dot == std::string::npos) return {};
+    return {db.substr(0, dot), db.substr(dot + 1)};
+}
 }  // namespace
 
 pub_w_entry_form::pub_w_entry_form(ui::Context& context)
     : bi_w_base_parent_form(context, kClassName) {
     tv_1.setVisible(false);
     cb_popup.setVisible(false);
+    dw_1.onItemChanged = [this](long row, const std::string& column, const std::string& text) {
+        return dw_1_itemchanged(row, column, text);
+    };
+}
+
+int pub_w_entry_form::dw_1_itemchanged(long row, const std::string& column,
+                                       const std::string& text) {
+    if (!dw_1.hasGrid()) return 0;
+    auto& g = dw_1.grid();
+    const auto& def = g.definition();
+    const int index = def.columnIndex(column);
+    if (index < 0) return 0;
+    const auto [table, field] = splitBinding(def.columns[index].dbName);
+    if (table.empty() || !equalsNoCase(table, def.update.table)) return 0;
+    for (const MasterTable& master : kMasters) {
+        if (!equalsNoCase(field, master.key)) continue;
+        const std::string code = trimBlanks(text);
+        if (code.empty()) return 0;
+        // The line's columns read from the master table, by their master
+        // column (names from the definition file, never from input).
+        std::vector<std::pair<int, std::string>> shown;
+        std::string sql = std::string("SELECT ") + master.key;
+        for (int i = 0; i < static_cast<int>(def.columns.size()); ++i) {
+            const auto [from, name] = splitBinding(def.columns[i].dbName);
+            if (!equalsNoCase(from, master.table)) continue;
+            shown.emplace_back(i, name);
+            sql += ", " + name;
+        }
+        sql += std::string(" FROM ") + master.table + " WHERE " + master.key + " = :code";
+        auto cursor = sqlca().declare(sql);
+        std::vector<Value> values;
+        int rc = cursor.open({{"code", Value(code)}});
+        if (rc == 0) rc = cursor.fetch(values);
+        const std::string error = sqlca().sqlerrtext();
+        cursor.close();
+        if (rc == -1) {
+            messageBox(std::string("读取") + master.what + "资料失败！\r\n\n错误信息:" + error,
+                       ui::Icon::StopSign);
+            return 1;
+        }
+        if (rc == 100) {
+            messageBox(std::string(master.what) + "[" + code + "]不存在！", ui::Icon::Exclamation);
+            return 1;
+        }
+        for (size_t k = 0; k < shown.size(); ++k) g.setItem(row, shown[k].first, values[k + 1]);
+        return 0;
+    }
+    return 0;
 }
 
 std::string pub_w_entry_form::refusal(const std::string& name) {

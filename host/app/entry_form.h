@@ -13,6 +13,11 @@
 // after the commit the form retrieves again, so columns read from other
 // tables show for the new lines. Closing with unsaved changes asks first.
 //
+// A typed item or warehouse code of the updated table (a column bound to
+// its item_no or branch_no) must be in the item master or the warehouse
+// list ("商品[code]不存在！", "仓库[code]不存在！"); the line's columns read
+// from that master table follow the code at once.
+//
 // A missing, unknown, read-only or argument-taking definition is refused
 // with a message and the form closes.
 
@@ -30,6 +35,8 @@ class pub_w_entry_form : public bi_w_base_parent_form {
 
     // The key checks of the save: 1 passes, -1 refused (after the message).
     int wf_check_keys();
+    // dw_1's item-changed: 0 accepts, 1 refuses the text (after a message).
+    int dw_1_itemchanged(long row, const std::string& column, const std::string& text);
 
   protected:
     void onOpen(const ui::Message& param) override;

@@ -13,6 +13,8 @@
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
 #include "gui/operators.h"
+#include "gui/report_model.h"
+#include "gui/report_screen.h"
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
@@ -127,6 +129,46 @@ TEST_F(SettlementScreens, PeriodRunInTheFrame) {
         "0");
     save(frame, "settlement_period.png");
     session_->frame().closeAll();
+}
+
+// After a daily and a period run, every settlement report opens in the
+// report screen over the month with lines to show.
+TEST_F(SettlementScreens, SettlementReportsOpenInTheReportScreenAfterRuns) {
+    gui::MainFrame frame(session_->frame(), {});
+    frame.resize(1000, 700);
+    frame.show();
+    const std::string last = lastDay();
+    const std::string first = last.substr(0, 8) + "01";
+    QString error;
+    auto* daily = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(
+        frame.openWindow("st_w_stat_jxc_daysum", "", &error));
+    ASSERT_NE(daily, nullptr) << error.toStdString();
+    daily->em_from.setText(first);
+    daily->em_to.setText(last);
+    daily->cb_stat.click();
+    auto* period = dynamic_cast<settlement::st_w_stat_jxc_form*>(
+        frame.openWindow("st_w_stat_jxc_form", "", &error));
+    ASSERT_NE(period, nullptr) << error.toStdString();
+    period->ddlb_year.type(last.substr(0, 4) + last.substr(5, 2));
+    period->em_from.setText(first);
+    period->em_to.setText(last);
+    period->cb_stat.click();
+    ASSERT_TRUE(session_->frame().closeAll());
+    for (const char* name :
+         {"ic_d_report_stock_jxc_detail", "ic_d_report_stock_jxc_master",
+          "ic_d_report_stock_settle_browse", "ic_d_report_class_profit_daysum",
+          "ic_d_report_class1_profit_daysum", "ic_d_report_class2_profit_daysum",
+          "ic_d_report_class_profit_total", "ic_d_report_class1_profit_total",
+          "ic_d_report_class2_profit_total", "ic_d_report_item_profit_daysum",
+          "ic_d_report_item_profit_browse", "ic_d_report_item_profit_master",
+          "ic_d_report_class_jxc_detail", "ic_d_report_item_jxc_detail",
+          "ic_d_report_item_jxc_master"}) {
+        SCOPED_TRACE(name);
+        auto* screen = gui::openReportScreen(frame, *session_,
+                                             std::string(name) + "/" + first + "/" + last, &error);
+        ASSERT_NE(screen, nullptr) << error.toStdString();
+        EXPECT_GT(screen->model().rowCount(), 0);
+    }
 }
 
 }  // namespace

@@ -154,15 +154,14 @@ TEST_F(SettlementScreens, SettlementReportsOpenInTheReportScreenAfterRuns) {
     period->em_to.setText(last);
     period->cb_stat.click();
     ASSERT_TRUE(session_->frame().closeAll());
-    for (const char* name :
-         {"ic_d_report_stock_jxc_detail", "ic_d_report_stock_jxc_master",
-          "ic_d_report_stock_settle_browse", "ic_d_report_class_profit_daysum",
-          "ic_d_report_class1_profit_daysum", "ic_d_report_class2_profit_daysum",
-          "ic_d_report_class_profit_total", "ic_d_report_class1_profit_total",
-          "ic_d_report_class2_profit_total", "ic_d_report_item_profit_daysum",
-          "ic_d_report_item_profit_browse", "ic_d_report_item_profit_master",
-          "ic_d_report_class_jxc_detail", "ic_d_report_item_jxc_detail",
-          "ic_d_report_item_jxc_master"}) {
+    for (const char* name : {"ic_d_report_stock_jxc_detail", "ic_d_report_stock_jxc_master",
+                             "ic_d_report_stock_settle_browse", "ic_d_report_class_profit_daysum",
+                             "ic_d_report_class1_profit_daysum", "ic_d_report_class2_profit_daysum",
+                             "ic_d_report_class_profit_total", "ic_d_report_class1_profit_total",
+                             "ic_d_report_class2_profit_total", "ic_d_report_item_profit_daysum",
+                             "ic_d_report_item_profit_browse", "ic_d_report_item_profit_master",
+                             "ic_d_report_class_jxc_detail", "ic_d_report_item_jxc_detail",
+                             "ic_d_report_item_jxc_master"}) {
         SCOPED_TRACE(name);
         auto* screen = gui::openReportScreen(frame, *session_,
                                              std::string(name) + "/" + first + "/" + last, &error);

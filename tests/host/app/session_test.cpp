@@ -5,6 +5,7 @@
 #include "host/app/session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -31,7 +32,9 @@ class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / (std::string("host_app_session_") + info->name());
+        // The process id keeps two test runs on one machine apart.
+        dir_ = fs::path(::testing::TempDir()) /
+               (std::string("host_app_session_") + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         options_.database = (dir_ / "jxc.db").string();

@@ -36,7 +36,12 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     // The host's purchase order sheet, opened on an order just written.
     registry.add<host::app::co_w_sheet_orderinfo>(host::app::co_w_sheet_orderinfo::kClassName);
     // The host's entry form of an updatable definition, e.g. the opening stock.
-    registry.add<host::app::pub_w_entry_form>(host::app::pub_w_entry_form::kClassName);
+    registry.add(host::app::pub_w_entry_form::kClassName, [](host::ui::Context& c) {
+        std::vector<std::string> entries;
+        for (const auto& entry : windowMenu())
+            if (entry.className == host::app::pub_w_entry_form::kClassName) entries.push_back(entry.param);
+        return std::make_unique<host::app::pub_w_entry_form>(c, std::move(entries));
+    });
     // The host's grid dialogs: sort, find, filter and layout set-up.
     registry.add<host::app::pub_w_dw_sort>(host::app::pub_w_dw_sort::kClassName);
     registry.add<host::app::pub_w_dw_find>(host::app::pub_w_dw_find::kClassName);

@@ -1,5 +1,6 @@
 #include "host/app/entry_form.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -33,8 +34,8 @@ std::pair<std::string, std::string> splitBinding(const std::string& db) {
 }
 }  // namespace
 
-pub_w_entry_form::pub_w_entry_form(ui::Context& context)
-    : bi_w_base_parent_form(context, kClassName) {
+pub_w_entry_form::pub_w_entry_form(ui::Context& context, std::vector<std::string> entries)
+    : bi_w_base_parent_form(context, kClassName), entries_(std::move(entries)) {
     tv_1.setVisible(false);
     cb_popup.setVisible(false);
     dw_1.onItemChanged = [this](long row, const std::string& column, const std::string& text) {
@@ -90,6 +91,9 @@ int pub_w_entry_form::dw_1_itemchanged(long row, const std::string& column,
 std::string pub_w_entry_form::refusal(const std::string& name) {
     if (name.empty()) return "没有指定要录入的数据窗口！";
     if (!dw_1.setDefinition(name) || !dw_1.hasGrid()) return "数据窗口[" + name + "]不存在！";
+    if (std::none_of(entries_.begin(), entries_.end(),
+                     [&](const std::string& entry) { return equalsNoCase(entry, name); }))
+        return "数据窗口[" + name + "]不能在此录入！";
     const auto& def = dw_1.grid().definition();
     if (def.update.table.empty() || def.update.keys.empty() || def.readOnly)
         return "数据窗口[" + name + "]不能修改！";

@@ -18,10 +18,13 @@
 // list ("商品[code]不存在！", "仓库[code]不存在！"); the line's columns read
 // from that master table follow the code at once.
 //
-// A missing, unknown, read-only or argument-taking definition is refused
-// with a message and the form closes.
+// The form opens only the definitions the host offers as entries (its menu
+// entries, given at registration): another definition, a missing or unknown
+// one, a read-only or an argument-taking one is refused with a message and
+// the form closes, so that the class's right opens nothing else.
 
 #include <string>
+#include <vector>
 
 #include "host/app/base_parent_form.h"
 
@@ -31,7 +34,8 @@ class pub_w_entry_form : public bi_w_base_parent_form {
   public:
     static constexpr const char* kClassName = "pub_w_entry_form";
 
-    explicit pub_w_entry_form(ui::Context& context);
+    // `entries`: the names of the definitions it may open.
+    pub_w_entry_form(ui::Context& context, std::vector<std::string> entries);
 
     // The key checks of the save: 1 passes, -1 refused (after the message).
     int wf_check_keys();
@@ -51,6 +55,7 @@ class pub_w_entry_form : public bi_w_base_parent_form {
     std::string refusal(const std::string& name);
     void appendLine();
     std::string keyLabel(const std::string& column) const;
+    std::vector<std::string> entries_;
     // A new line the operator has not typed into.
     bool untouched(long row) const;
 };

@@ -168,8 +168,9 @@ TEST_F(SettlementReports, EveryReportOpensOnTheDemoDatabaseAfterSettlementRuns) 
 
 // Figures of one warehouse and item with awkward values: a zero-quantity
 // period (prices 0, not a division by zero), a sale without amount (margin
-// 0), a sale whose amount is null, discounts stored as text, and a period
-// code that is no month (left out of the month-range reports).
+// 0), a sale whose amount is null, discounts stored as text (one that is no
+// number counts as none), and a period code that is no month (left out of
+// the month-range reports).
 TEST_F(SettlementReports, DivisionsNullsAndTextFiguresAreGuarded) {
     sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000001', '总店');"
         "INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES ('01', '饮料', "
@@ -181,7 +182,7 @@ TEST_F(SettlementReports, DivisionsNullsAndTextFiguresAreGuarded) {
         "sale_profit_tax, other3) VALUES "
         "('000001', 'A', '2026-03-01', 2, 0, 0, 0, -2, '1.5'),"
         "('000001', 'B', '2026-03-01', 0, 0, 3, NULL, NULL, '2.25'),"
-        "('000001', 'A', '2026-03-02', 1, 4, 0, 0, 1, NULL);"
+        "('000001', 'A', '2026-03-02', 1, 4, 0, 0, 1, '1x');"
         "INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, end_date, init_qty, "
         "init_amt, "
         "in_qty, in_amt, out_qty, out_amt, settle_qty, settle_amt, sale_cost) VALUES "

@@ -159,8 +159,69 @@ void WindowView::build() {
     for (Control* c : parts.bars) outer->addWidget(bind(c));
 }
 
+namespace {
+
+bool inside(const host::ui::Geometry& inner, const host::ui::Geometry& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// A group box that frames fields or buttons (not only its own radio
+// buttons): the window is drawn as designed, each control at its place.
+bool framesFields(const std::vector<Control*>& controls) {
+    for (Control* box : controls) {
+        const auto& g = box->geometry();
+        if (box->kind() != ControlKind::GroupBox || g.width <= 0 || g.height <= 0) continue;
+        for (Control* c : controls)
+            if (c != box && c->kind() != ControlKind::GroupBox && c->geometry().width > 0 && inside(c->geometry(), g))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Each control at its design place on one panel; group boxes behind the
+// controls they frame, their radio buttons at their own places.
+void WindowView::buildFieldsPlaced(QVBoxLayout* outer, Parts& parts) {
+    std::vector<Control*> placed = parts.small;
+    placed.insert(placed.end(), parts.buttons.begin(), parts.buttons.end());
+    parts.buttons.clear();
+    auto* panel = new QWidget(this);
+    int right = 0, bottom = 0;
+    auto put = [&](QWidget* w, const host::ui::Geometry& g) {
+        w->setParent(panel);
+        const QSize hint = w->sizeHint();
+        w->setGeometry(g.x, g.y, g.width > 0 ? g.width : hint.width(), g.height > 0 ? g.height : hint.height());
+        right = std::max(right, w->geometry().right());
+        bottom = std::max(bottom, w->geometry().bottom());
+    };
+    std::vector<QWidget*> boxes;
+    for (Control* c : placed) {
+        QWidget* w = bind(c);
+        put(w, c->geometry());
+        auto* group = dynamic_cast<host::ui::GroupBox*>(c);
+        if (!group) continue;
+        boxes.push_back(w);
+        for (host::ui::RadioButton* radio : group->buttons()) {
+            auto* button = w->findChild<QWidget*>(toQ(radio->name()));
+            if (button && radio->geometry().width > 0) put(button, radio->geometry());
+        }
+    }
+    for (QWidget* box : boxes) box->lower();
+    panel->setMinimumSize(right + 6, bottom + 4);
+    panel->setMaximumHeight(bottom + 4);
+    outer->addWidget(panel);
+}
+
 // Rows by the controls' positions; the buttons take their places too.
 void WindowView::buildFieldsByGeometry(QVBoxLayout* outer, Parts& parts) {
+    std::vector<Control*> all = parts.small;
+    all.insert(all.end(), parts.buttons.begin(), parts.buttons.end());
+    if (framesFields(all)) {
+        buildFieldsPlaced(outer, parts);
+        return;
+    }
     std::vector<Control*> placed = parts.small;
     placed.insert(placed.end(), parts.buttons.begin(), parts.buttons.end());
     parts.buttons.clear();
@@ -168,20 +229,26 @@ void WindowView::buildFieldsByGeometry(QVBoxLayout* outer, Parts& parts) {
         return std::make_pair(a->geometry().y, a->geometry().x) <
                std::make_pair(b->geometry().y, b->geometry().x);
     });
-    QHBoxLayout* row = nullptr;
+    // Controls whose tops lie within half a height form one row, left to right.
+    std::vector<std::vector<Control*>> rows;
     int rowY = 0, rowH = 0;
     for (Control* c : placed) {
         const auto& g = c->geometry();
-        if (!row || g.y - rowY > std::max(1, rowH / 2)) {
-            if (row) row->addStretch(1);
-            row = new QHBoxLayout();
-            outer->addLayout(row);
+        if (rows.empty() || g.y - rowY > std::max(1, rowH / 2)) {
+            rows.emplace_back();
             rowY = g.y;
             rowH = g.height;
         }
-        row->addWidget(bind(c));
+        rows.back().push_back(c);
     }
-    if (row) row->addStretch(1);
+    for (auto& controls : rows) {
+        std::stable_sort(controls.begin(), controls.end(),
+                         [](Control* a, Control* b) { return a->geometry().x < b->geometry().x; });
+        auto* row = new QHBoxLayout();
+        outer->addLayout(row);
+        for (Control* c : controls) row->addWidget(bind(c));
+        row->addStretch(1);
+    }
 }
 
 // Label/field pairs, three to a row.

@@ -93,6 +93,7 @@ private:
     void build();
     QWidget* bind(host::ui::Control* control);
     void buildFieldsByGeometry(QVBoxLayout* outer, Parts& parts);
+    void buildFieldsPlaced(QVBoxLayout* outer, Parts& parts);
     void buildFieldPairs(QVBoxLayout* outer, const Parts& parts);
     void buildGrids(QVBoxLayout* outer, const Parts& parts);
     void buildGridView(GridSlot& slot);

@@ -1,6 +1,7 @@
 // The automatic purchase window: its controls, opening, the warehouse list,
 // the mode switch, the resize rule and the exit button.
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/app/grid_dialog.h"
@@ -16,15 +17,6 @@ namespace replenishment {
 using host::Value;
 using host::ui::EditMask;
 
-namespace {
-
-// Positions in the window layout's units, shrunk to screen units: the
-// renderer lines controls up in rows by their y and orders a row by x.
-host::ui::Geometry at(int x, int y, int w, int h) {
-    return {x / 4, y / 4, w / 4, h / 4};
-}
-
-}  // namespace
 
 std::string entryCode(std::string_view text) {
     const std::string t = host::trimBlanks(text);
@@ -113,48 +105,51 @@ st_w_auto_purchase::st_w_auto_purchase(host::ui::Context& context)
     }
     dw_1.setDefinition(kTargetView);
 
-    // Rows of the condition area, as the layout arranges them.
-    gb_way.setGeometry(at(32, 44, 1051, 60));
-    rb_stock.setGeometry(at(60, 110, 400, 60));
-    cbx_maxqty.setGeometry(at(500, 110, 400, 60));
-    rb_sale.setGeometry(at(60, 200, 400, 60));
-    rb_hand.setGeometry(at(60, 290, 400, 60));
-    gb_sort.setGeometry(at(32, 456, 1051, 60));
-    rb_item.setGeometry(at(60, 540, 400, 60));
-    rb_cls.setGeometry(at(60, 620, 400, 60));
-    gb_findfilter.setGeometry(at(1106, 44, 1787, 60));
-    int x = 1130;
-    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
-             &st_branch, &ddlb_1, &st_sup, &ddlb_sup, &pb_sup, &cb_retrieve}) {
-        c->setGeometry(at(x, 110, 280, 72));
-        x += 300;
+    // Upper left the mode group and under it the sort group; to their right
+    // the conditions in six rows, then the column of buttons; the grid below.
+    gb_way.setGeometry({8, 8, 320, 118});
+    rb_stock.setGeometry({20, 32, 150, 24});
+    cbx_maxqty.setGeometry({176, 32, 146, 24});
+    rb_sale.setGeometry({20, 62, 150, 24});
+    rb_hand.setGeometry({20, 92, 150, 24});
+    gb_sort.setGeometry({8, 132, 320, 82});
+    rb_item.setGeometry({20, 156, 200, 24});
+    rb_cls.setGeometry({20, 184, 200, 24});
+    gb_findfilter.setGeometry({336, 8, 536, 206});
+    const int labelX = 346, fieldX = 420, label2X = 566, field2X = 668;
+    auto row = [](int i) { return 30 + i * 29; };
+    st_branch.setGeometry({labelX, row(0) + 2, 72, 22});
+    ddlb_1.setGeometry({fieldX, row(0), 140, 24});
+    st_sup.setGeometry({label2X + 40, row(0) + 2, 60, 22});
+    ddlb_sup.setGeometry({field2X, row(0), 160, 24});
+    pb_sup.setGeometry({832, row(0), 30, 24});
+    st_cls.setGeometry({labelX, row(1) + 2, 72, 22});
+    em_cls.setGeometry({fieldX, row(1), 408, 24});
+    pb_cls.setGeometry({832, row(1), 30, 24});
+    st_brand.setGeometry({labelX, row(2) + 2, 72, 22});
+    em_brand.setGeometry({fieldX, row(2), 408, 24});
+    pb_brand.setGeometry({832, row(2), 30, 24});
+    st_stock.setGeometry({labelX, row(3) + 2, 72, 22});
+    em_stock.setGeometry({fieldX, row(3), 120, 24});
+    st_cycle.setGeometry({label2X, row(3) + 2, 100, 22});
+    em_cycle.setGeometry({field2X, row(3), 120, 24});
+    st_cycleday.setGeometry({792, row(3) + 2, 24, 22});
+    st_advqty.setGeometry({labelX, row(4) + 2, 72, 22});
+    em_advqty.setGeometry({fieldX, row(4), 120, 24});
+    st_date.setGeometry({label2X, row(4) + 2, 100, 22});
+    em_bhdays.setGeometry({field2X, row(4), 120, 24});
+    st_day.setGeometry({792, row(4) + 2, 24, 22});
+    st_1.setGeometry({labelX, row(5) + 2, 100, 22});
+    uo_dateto.setGeometry({448, row(5), 180, 24});
+    st_rjgs.setGeometry({labelX, row(5) + 2, 10, 22});
+    st_kubh.setGeometry({labelX, row(5) + 2, 10, 22});
+    int by = 10;
+    for (host::ui::CommandButton* b : {&cb_retrieve, &cb_exec, &cb_edit, &cb_exit}) {
+        b->setGeometry({884, by, 116, 30});
+        by += 36;
     }
-    x = 1130;
-    for (host::ui::Control* c :
-         std::initializer_list<host::ui::Control*>{&st_cls, &em_cls, &pb_cls, &cb_exec}) {
-        c->setGeometry(at(x, 200, 280, 72));
-        x += 300;
-    }
-    x = 1130;
-    for (host::ui::Control* c :
-         std::initializer_list<host::ui::Control*>{&st_brand, &em_brand, &pb_brand, &cb_edit}) {
-        c->setGeometry(at(x, 290, 280, 72));
-        x += 300;
-    }
-    x = 1130;
-    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
-             &st_stock, &em_stock, &st_cycle, &em_cycle, &st_cycleday, &cb_exit}) {
-        c->setGeometry(at(x, 380, 280, 72));
-        x += 300;
-    }
-    x = 1130;
-    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
-             &st_advqty, &em_advqty, &st_date, &em_bhdays, &st_day, &cbx_actqty}) {
-        c->setGeometry(at(x, 470, 280, 72));
-        x += 300;
-    }
-    st_1.setGeometry(at(1130, 560, 280, 72));
-    uo_dateto.setGeometry(at(1430, 560, 400, 72));
+    cbx_actqty.setGeometry({884, by + 4, 120, 24});
+    dw_1.setGeometry({8, 222, 1000, 480});
 
     ddlb_1.onSelectionChanged = [this](int) { wf_get_branch(); };
     rb_stock.onClicked = [this] { wf_set_mode(rb_stock); };
@@ -276,7 +271,7 @@ void st_w_auto_purchase::wf_set_mode(host::ui::RadioButton& mode) {
 }
 
 void st_w_auto_purchase::onResize(int width, int height) {
-    dw_1.setGeometry({dw_1.geometry().x, dw_1.geometry().y, width - 70, height - 700});
+    dw_1.setGeometry({dw_1.geometry().x, dw_1.geometry().y, std::max(0, width - 16), std::max(0, height - 230)});
 }
 
 }  // namespace replenishment

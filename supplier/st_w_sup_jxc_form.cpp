@@ -124,58 +124,58 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
       dw_sup(add<host::ui::GridControl>("dw_sup")),
       dw_reporttitle(add<host::ui::GridControl>("dw_reporttitle")) {
     setTitle(texts::kTitle);
-    // Button bar along the top.
-    int x = 8;
-    for (host::ui::CommandButton* b :
-         {&cb_stat, &cb_query, &cb_del, &cb_exec, &cb_print, &cb_preview, &cb_exit}) {
-        b->setGeometry({x, 6, 96, 28});
-        x += 100;
-    }
+    // Button bar along the top; the exit button after a gap.
+    const std::pair<host::ui::CommandButton*, int> bar[] = {
+        {&cb_stat, 10}, {&cb_query, 120}, {&cb_del, 230}, {&cb_exec, 370}, {&cb_print, 480}, {&cb_preview, 590},
+        {&cb_exit, 900}};
+    for (const auto& [b, bx] : bar) b->setGeometry({bx, 8, 104, 30});
     cb_reset.setVisible(false);
-    // Supplier group.
-    gb_1.setGeometry({8, 40, 430, 130});
-    st_cls.setGeometry({16, 62, 60, 22});
-    em_supno.setGeometry({78, 60, 90, 24});
-    em_supname.setGeometry({172, 60, 200, 24});
-    pb_sup.setGeometry({376, 60, 28, 24});
-    st_addr.setGeometry({16, 90, 60, 22});
-    em_addr.setGeometry({78, 88, 326, 24});
-    st_man.setGeometry({16, 118, 60, 22});
-    em_man.setGeometry({78, 116, 120, 24});
-    st_tel.setGeometry({204, 118, 50, 22});
-    em_tel.setGeometry({256, 116, 148, 24});
+    cb_reset.setGeometry({10, 8, 104, 30});
+    // Three group boxes side by side: supplier, period, allocation.
+    gb_1.setGeometry({8, 48, 500, 134});
+    cbx_allsup.setGeometry({300, 46, 140, 20});
+    st_cls.setGeometry({18, 74, 70, 22});
+    em_supno.setGeometry({90, 72, 80, 24});
+    em_supname.setGeometry({174, 72, 290, 24});
+    pb_sup.setGeometry({468, 72, 30, 24});
+    st_addr.setGeometry({18, 104, 70, 22});
+    em_addr.setGeometry({90, 102, 408, 24});
+    st_man.setGeometry({18, 134, 70, 22});
+    em_man.setGeometry({90, 132, 120, 24});
+    // The telephone fields are hidden; the options take their place.
+    st_tel.setGeometry({220, 134, 50, 22});
+    em_tel.setGeometry({272, 132, 120, 24});
     st_tel.setVisible(false);
     em_tel.setVisible(false);
-    cbx_allsup.setGeometry({16, 144, 120, 22});
-    cbx_adjust.setGeometry({140, 144, 200, 22});
-    cbx_pi.setGeometry({446, 144, 240, 22});
-    // Period group.
-    gb_2.setGeometry({446, 40, 250, 100});
-    st_title.setGeometry({454, 62, 100, 22});
-    ddlb_year.setGeometry({556, 60, 120, 24});
+    cbx_adjust.setGeometry({222, 132, 276, 22});
+    cbx_pi.setGeometry({222, 156, 276, 22});
+    gb_2.setGeometry({516, 48, 290, 134});
+    st_title.setGeometry({526, 74, 110, 22});
+    ddlb_year.setGeometry({638, 72, 158, 24});
     ddlb_year.setEditable(true);
-    st_from.setGeometry({454, 88, 100, 22});
-    em_from.setGeometry({556, 86, 120, 24});
+    st_from.setGeometry({526, 104, 110, 22});
+    em_from.setGeometry({638, 102, 158, 24});
     em_from.setSpin(true);
-    st_this.setGeometry({454, 114, 100, 22});
-    em_to.setGeometry({556, 112, 120, 24});
+    st_this.setGeometry({526, 134, 110, 22});
+    em_to.setGeometry({638, 132, 158, 24});
     em_to.setSpin(true);
+    st_tax.setGeometry({526, 158, 80, 22});
+    em_tax.setGeometry({638, 156, 60, 24});
     st_tax.setVisible(false);
     em_tax.setVisible(false);
     em_tax.setSpin(true);
     em_tax.setText("17");
-    // Allocation group.
-    gb_3.setGeometry({704, 40, 180, 126});
-    int y = 60;
+    gb_3.setGeometry({814, 48, 200, 134});
+    int y = 72;
     for (host::ui::RadioButton* r : {&rb_avg, &rb_pi, &rb_low, &rb_fifo}) {
         gb_3.addButton(*r);
-        r->setGeometry({714, y, 160, 22});
+        r->setGeometry({830, y, 176, 24});
         y += 26;
     }
     rb_fifo.setChecked(true);
-    // Result.
-    dw_jxc.setGeometry({8, 174, 1000, 420});
-    uo_statusbar.setGeometry({0, 600, 1016, 22});
+    // The result grid and the status bar under it.
+    dw_jxc.setGeometry({8, 190, 1006, 420});
+    uo_statusbar.setGeometry({0, 616, 1022, 22});
     dw_sup.setVisible(false);
     dw_reporttitle.setVisible(false);
     int tab = 1;

@@ -96,6 +96,7 @@ pub_w_dw_filter::pub_w_dw_filter(ui::Context& context)
 }
 
 void pub_w_dw_filter::onOpen(const ui::Message& param) {
+    resize(480, 220);
     grid_ = gridParameter(param);
     if (!grid_) {
         closeWithReturn(Value("0"));

@@ -55,6 +55,7 @@ pub_w_dw_find::pub_w_dw_find(ui::Context& context)
 }
 
 void pub_w_dw_find::onOpen(const ui::Message& param) {
+    resize(460, 150);
     grid_ = gridParameter(param);
     if (!grid_) {
         closeWithReturn(Value("0"));

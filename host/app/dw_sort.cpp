@@ -79,6 +79,7 @@ pub_w_dw_sort::pub_w_dw_sort(ui::Context& context)
 }
 
 void pub_w_dw_sort::onOpen(const ui::Message& param) {
+    resize(500, 170);
     grid_ = gridParameter(param);
     if (!grid_) {
         closeWithReturn(Value("0"));

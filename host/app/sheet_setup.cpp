@@ -90,6 +90,7 @@ pub_w_sheet_setup::pub_w_sheet_setup(ui::Context& context)
 }
 
 void pub_w_sheet_setup::onOpen(const ui::Message& param) {
+    resize(560, 440);
     if (const auto* setup = std::any_cast<pub_s_sheet_setup>(&param.objectParm)) setup_ = *setup;
     if (!setup_.dw_1 || !setup_.dw_1->hasGrid() || !dw_1.setDefinition(kView)) {
         messageBox("无效的数据窗口");

@@ -12,7 +12,8 @@
 // Every iteration of the engine's benchmarks runs the baseline too (the daily
 // one grouped by day as well). Counters: scan_ms (baseline), ours_ms (the
 // engine), both CPU time of the process, ratio = ours / scan, rows (flow rows), result (result
-// rows), rss_mb (resident memory after the run). 10,000,000 rows: JXC_BENCH_10M=1.
+// rows), rss_mb (resident memory after the run), peak_mb (the process's peak: run
+// one benchmark alone to read it). 10,000,000 rows: JXC_BENCH_10M=1.
 // JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -57,12 +58,16 @@ class QuietHost : public settlement::EngineHost {
     int f_getdate() override { return 1; }
 };
 
-double residentMb() {
+// VmRSS (resident now) or VmHWM (the process's peak) in megabytes.
+double statusMb(const char* field = "VmRSS:") {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+double residentMb() {
+    return statusMb();
 }
 
 const host::dataview::Registry& registry() {
@@ -248,6 +253,7 @@ void report(benchmark::State& state, double scan, double ours, size_t result) {
     state.counters["ratio"] = ours / scan;
     state.counters["result"] = static_cast<double>(result);
     state.counters["rss_mb"] = residentMb();
+    state.counters["peak_mb"] = statusMb("VmHWM:");
 }
 
 void BM_GroupByScan(benchmark::State& state) {

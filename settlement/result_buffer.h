@@ -4,7 +4,7 @@
 // their keys first occurred; a key is found through a hash on warehouse, item
 // (and day), never by a search expression built from codes.
 //
-// The rows live in chunks of 256, so appending never moves the rows already
+// The rows live in fixed chunks, so appending never moves the rows already
 // there (a row is about 1.5 KB) and costs one allocation per chunk; the index is an open-addressing
 // table of (hash, row) slots whose keys are confirmed against the row's own codes.
 //
@@ -14,13 +14,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/value/chunked_rows.h"
 #include "host/value/decimal.h"
 
 namespace settlement {
@@ -73,68 +72,16 @@ struct ResultRow {
     const Num& operator[](NumCol c) const { return n[c]; }
 };
 
-// The result rows in order, in fixed chunks that never move.
-class RowStore {
-  public:
-    static constexpr size_t kChunk = 256;
-
-    size_t size() const { return size_; }
-    ResultRow& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
-    const ResultRow& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-    // A new row with the initial values at the end.
-    ResultRow& emplace_back() {
-        if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<ResultRow[]>(kChunk));
-        return (*this)[size_++];
-    }
-    void clear() {
-        chunks_.clear();
-        size_ = 0;
-    }
-
-    class const_iterator {
-      public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = ResultRow;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const ResultRow*;
-        using reference = const ResultRow&;
-        const_iterator() = default;
-        const_iterator(const RowStore* s, size_t i) : s_(s), i_(i) {}
-        reference operator*() const { return (*s_)[i_]; }
-        pointer operator->() const { return &(*s_)[i_]; }
-        const_iterator& operator++() {
-            ++i_;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
-            ++i_;
-            return old;
-        }
-        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
-
-      private:
-        const RowStore* s_ = nullptr;
-        size_t i_ = 0;
-    };
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size_}; }
-
-  private:
-    std::vector<std::unique_ptr<ResultRow[]>> chunks_;
-    size_t size_ = 0;
-};
-
 class ResultBuffer {
   public:
     explicit ResultBuffer(Form form = Form::Daily) : form_(form) {}
 
     Form form() const { return form_; }
     size_t size() const { return rows_.size(); }
-    bool empty() const { return rows_.size() == 0; }
+    bool empty() const { return rows_.empty(); }
     ResultRow& operator[](size_t i) { return rows_[i]; }
     const ResultRow& operator[](size_t i) const { return rows_[i]; }
-    const RowStore& rows() const { return rows_; }
+    const host::ChunkedRows<ResultRow>& rows() const { return rows_; }
 
     // The row of warehouse, item (and, daily, day); -1 when there is none.
     // The period form ignores `day`.
@@ -160,7 +107,7 @@ class ResultBuffer {
     void grow();
 
     Form form_;
-    RowStore rows_;
+    host::ChunkedRows<ResultRow> rows_;
     std::vector<Slot> slots_;  // size a power of two, at most half full
 };
 

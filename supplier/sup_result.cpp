@@ -19,12 +19,11 @@ long SupResult::find(std::string_view branch, std::string_view item) const {
 size_t SupResult::findOrAppend(std::string_view branch, std::string_view item, bool* appended) {
     auto [it, inserted] = index_.try_emplace(key(branch, item), rows_.size());
     if (inserted) {
-        SupRow row;
+        SupRow& row = rows_.emplace_back();
         row.sup_no = supNo_;
         row.branch_no = std::string(branch);
         row.issue_date = yearMonth_;
         row.item_no = std::string(item);
-        rows_.push_back(std::move(row));
     }
     if (appended) *appended = inserted;
     return it->second;

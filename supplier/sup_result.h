@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/value/chunked_rows.h"
 #include "host/value/datetime.h"
 #include "supplier/sup_num.h"
 
@@ -71,8 +72,8 @@ class SupResult {
     size_t size() const { return rows_.size(); }
     SupRow& operator[](size_t i) { return rows_[i]; }
     const SupRow& operator[](size_t i) const { return rows_[i]; }
-    std::vector<SupRow>& rows() { return rows_; }
-    const std::vector<SupRow>& rows() const { return rows_; }
+    host::ChunkedRows<SupRow>& rows() { return rows_; }
+    const host::ChunkedRows<SupRow>& rows() const { return rows_; }
 
     std::vector<Layer>& layers() { return layers_; }
     const std::vector<Layer>& layers() const { return layers_; }
@@ -83,7 +84,7 @@ class SupResult {
     static std::string key(std::string_view branch, std::string_view item);
     std::string supNo_;
     std::string yearMonth_;
-    std::vector<SupRow> rows_;
+    host::ChunkedRows<SupRow> rows_;  // rows never move while others are appended
     std::unordered_map<std::string, size_t> index_;
     std::vector<Layer> layers_;
 };

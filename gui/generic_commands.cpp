@@ -82,10 +82,7 @@ bool runGenericCommand(WindowView& view, const std::string& event) {
     host::ui::GridControl* control = grid ? grid->model()->control() : nullptr;
     if (!control || !control->hasGrid()) return false;
     // The host's own dialogs, the same a window opens for its grid.
-    const char* dialog = event == "ue_sort"     ? "pub_w_dw_sort"
-                         : event == "ue_filter" ? "pub_w_dw_filter"
-                                                : "pub_w_dw_find";
-    host::app::openGridDialog(*view.window(), dialog, *control);
+    host::app::openGridDialog(*view.window(), host::app::gridDialogFor(event), *control);
     grid->sync();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/app/grid_dialog.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/buttons.h"
 #include "host/ui/choice_controls.h"
@@ -234,8 +235,18 @@ void cmdEvent(Execution& x, const Step& step) {
         return;
     }
     Window& w = x.window();
-    if (!w.triggerEvent(step.arg(0)))
-        throw StepFailure{"the window " + w.className() + " has no event " + step.arg(0)};
+    if (w.triggerEvent(step.arg(0))) return;
+    // Sort, find and filter are the host's for any window: its dialog on the
+    // grid in front (the first shown one), as the desktop frame does.
+    if (const char* dialog = host::app::gridDialogFor(lower(step.arg(0)))) {
+        for (const auto& c : w.controls()) {
+            auto* g = dynamic_cast<GridControl*>(c.get());
+            if (!g || !g->visible() || !g->hasGrid() || !g->grid().hasDefinition()) continue;
+            host::app::openGridDialog(w, dialog, *g);
+            return;
+        }
+    }
+    throw StepFailure{"the window " + w.className() + " has no event " + step.arg(0)};
 }
 
 void cmdClose(Execution& x, const Step&) {

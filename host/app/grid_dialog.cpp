@@ -68,6 +68,13 @@ ui::GridControl* gridParameter(const ui::Message& param) {
     return nullptr;
 }
 
+const char* gridDialogFor(std::string_view event) {
+    if (event == "ue_sort") return "pub_w_dw_sort";
+    if (event == "ue_query" || event == "ue_find") return "pub_w_dw_find";
+    if (event == "ue_filter") return "pub_w_dw_filter";
+    return nullptr;
+}
+
 Value openGridDialog(ui::Window& opener, const std::string& className, ui::GridControl& grid) {
     ui::Message param;
     param.objectParm = &grid;

@@ -7,6 +7,7 @@
 // cannot go away under the dialog.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ui/message.h"
@@ -44,6 +45,11 @@ std::string columnHeading(const dataview::ResultGrid& grid, const std::string& n
 // The grid control a grid dialog was opened on; nullptr when the message
 // holds none or it has no grid.
 ui::GridControl* gridParameter(const ui::Message& param);
+
+// The grid dialog the host's command `event` opens on the grid in front:
+// pub_w_dw_sort for ue_sort, pub_w_dw_find for ue_query / ue_find,
+// pub_w_dw_filter for ue_filter; nullptr for any other event.
+const char* gridDialogFor(std::string_view event);
 
 // Opens the grid dialog `className` on `grid` from `opener` and waits until
 // it has closed; its return value ("1" when it changed the grid).

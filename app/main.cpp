@@ -32,7 +32,7 @@
 #include "gui/dialog_item_choose.h"
 #include "gui/dialog_report_preview.h"
 #include "gui/dialog_supcust.h"
-#include "gui/operators.h"
+#include "host/app/operators.h"
 #include "gui/qt_text.h"
 #include "gui/qt_ui_port.h"
 #include "gui/report_screen.h"
@@ -117,11 +117,11 @@ int createDemo(host::db::Transaction& tx, const host::Date& today) {
 }
 
 int initDatabase(gui::Session& session, const QCommandLineParser& args, const host::ui::WindowRegistry& registry) {
-    if (gui::hasOperators(session.sqlca())) {
+    if (host::app::hasOperators(session.sqlca())) {
         std::fprintf(stderr, "jxc: %s already has operators; nothing to do.\n", session.options().database.c_str());
         return 0;
     }
-    gui::FirstOperator op;
+    host::app::FirstOperator op;
     op.code = fromQ(args.value("operator"));
     if (op.code.empty()) op.code = askLine("操作员编号 (operator code, up to 4 characters): ", false);
     op.name = fromQ(args.value("name"));
@@ -136,7 +136,7 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args, const ho
             return 1;
         }
     }
-    std::string error = gui::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
+    std::string error = host::app::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
     if (!error.empty()) {
         fail(error);
         return 1;
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
     gui::registerSupcustDialog(ui.dialogs(), session->sqlca());
     gui::registerItemChooseDialog(ui.dialogs(), session->sqlca());
     gui::registerReportPreviewDialog(ui.dialogs());
-    if (demo && (!existed || !gui::hasOperators(session->sqlca()))) {
+    if (demo && (!existed || !host::app::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca(), session->context().clock().today()) != 0) return 1;
     }
     if (parser.isSet("init-db")) {
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
 
     host::app::Host& host = session->host();
     const std::string branch = fromQ(parser.value("branch"));
-    if (!gui::hasOperators(session->sqlca())) {
+    if (!host::app::hasOperators(session->sqlca())) {
         if (!screenshot.isEmpty()) {
             fail("the database has no operator yet: run jxc --init-db first");
             return 1;
@@ -308,10 +308,7 @@ int main(int argc, char** argv) {
     frame.setWindowTitle(toQ(host.gvar.apptitle));
     gui::installReportMenu(frame, *session);
     ui.setParentWidget(&frame);
-    std::string branchName = session->sqlca()
-                                 .selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
-                                              {{"b", host::Value(host.gvar.g_branch_no)}})
-                                 .toString();
+    const std::string branchName = host::app::branchName(session->sqlca(), host.gvar.g_branch_no);
     frame.setSessionText(toQ(host.gvar.operinfo.operid + " " + host.gvar.operinfo.opername),
                          toQ(host.gvar.g_branch_no + " " + branchName), db);
     frame.show();

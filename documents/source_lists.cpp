@@ -1,4 +1,5 @@
 #include "documents/source_lists.h"
+#include "host/value/ascii.h"
 
 #include <cctype>
 

@@ -1,28 +1,18 @@
 #include "gui/dialog_registry.h"
 
-#include <algorithm>
-#include <cctype>
+#include "host/value/ascii.h"
 
 namespace gui {
 
-namespace {
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-}  // namespace
-
 void DialogRegistry::add(std::string name, DialogFactory factory) {
-    std::string key = lower(name);
+    std::string key = host::asciiLower(name);
     dialogs_[key] = {std::move(name), std::move(factory)};
 }
 
-bool DialogRegistry::contains(std::string_view name) const { return dialogs_.count(lower(name)) > 0; }
+bool DialogRegistry::contains(std::string_view name) const { return dialogs_.count(host::asciiLower(name)) > 0; }
 
 const DialogFactory* DialogRegistry::find(std::string_view name) const {
-    auto it = dialogs_.find(lower(name));
+    auto it = dialogs_.find(host::asciiLower(name));
     return it == dialogs_.end() ? nullptr : &it->second.second;
 }
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/operators.h"
+#include "host/app/operators.h"
 #include "gui/qt_text.h"
 #include "host/app/host.h"
 
@@ -35,7 +35,7 @@ LoginDialog::LoginDialog(host::app::Host& host, QWidget* parent) : QDialog(paren
     password_->setEchoMode(QLineEdit::Password);
     branch_ = new QComboBox(this);
     branch_->setObjectName(QStringLiteral("branch"));
-    for (const auto& [no, name] : branches(host.sqlca()))
+    for (const auto& [no, name] : host::app::branches(host.sqlca()))
         branch_->addItem(toQ(no + " " + name), toQ(no));
     form->addRow(QStringLiteral("操作员编号："), operator_);
     form->addRow(QStringLiteral("密码："), password_);
@@ -53,7 +53,7 @@ LoginDialog::LoginDialog(host::app::Host& host, QWidget* parent) : QDialog(paren
 }
 
 void LoginDialog::operatorEntered() {
-    const std::string own = operatorBranch(host_.sqlca(), fromQ(operator_->text().trimmed()));
+    const std::string own = host::app::operatorBranch(host_.sqlca(), fromQ(operator_->text().trimmed()));
     if (own.empty()) return;
     const int at = branch_->findData(toQ(own));
     if (at >= 0) branch_->setCurrentIndex(at);
@@ -113,8 +113,8 @@ void FirstOperatorDialog::accept() {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("两次输入的密码不一致！"));
         return;
     }
-    FirstOperator op{fromQ(code_->text().trimmed()), fromQ(name_->text().trimmed()), fromQ(password_->text())};
-    std::string error = createFirstOperator(host_.sqlca(), op, windowClasses_);
+    host::app::FirstOperator op{fromQ(code_->text().trimmed()), fromQ(name_->text().trimmed()), fromQ(password_->text())};
+    std::string error = host::app::createFirstOperator(host_.sqlca(), op, windowClasses_);
     if (!error.empty()) {
         QMessageBox::warning(this, windowTitle(), toQ(error));
         return;

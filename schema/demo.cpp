@@ -6,7 +6,7 @@
 
 #include "host/db/transaction.h"
 #include "schema/demo_generator.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 namespace schema {
 

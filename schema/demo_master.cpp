@@ -6,7 +6,7 @@
 
 #include "schema/demo_generator.h"
 #include "schema/demo_names.h"
-#include "schema/password.h"
+#include "host/auth/password.h"
 
 namespace schema::demo {
 
@@ -297,7 +297,7 @@ void Generator::writeOperators() {
                  "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES (?, ?, '1')");
     std::string hash;
     if (!options_.operatorPassword.empty()) {
-        auto h = hashPassword(options_.operatorPassword);
+        auto h = host::auth::hashPassword(options_.operatorPassword);
         if (!h) throw Failure("cannot hash the demo operator's password");
         hash = *h;
     }

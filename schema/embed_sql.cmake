@@ -1,9 +1,11 @@
 # Writes OUTPUT, a C++ file that holds the text of each file in SQL_FILES
-# (separated by '|', in the order given) as schema::detail::embeddedScripts().
+# (separated by '|', in the order given) as schema::detail::embeddedScripts(),
+# a list of (file name, text) pairs that host/schema reads.
 set(content "// Generated from the schema's .sql files at build time; do not edit.\n")
-string(APPEND content "#include \"schema/embedded.h\"\n\nnamespace schema::detail {\n\n")
-string(APPEND content "const std::vector<Script>& embeddedScripts() {\n")
-string(APPEND content "    static const std::vector<Script> scripts = {\n")
+string(APPEND content "#include <string_view>\n#include <utility>\n#include <vector>\n\n")
+string(APPEND content "namespace schema::detail {\n\n")
+string(APPEND content "const std::vector<std::pair<std::string_view, std::string_view>>& embeddedScripts() {\n")
+string(APPEND content "    static const std::vector<std::pair<std::string_view, std::string_view>> scripts = {\n")
 string(REPLACE "|" ";" SQL_FILES "${SQL_FILES}")
 foreach(file IN LISTS SQL_FILES)
   file(READ "${file}" sql)

@@ -14,6 +14,7 @@
 #include "host/db/transaction.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/item_lookup_steps.h"
+#include "host/value/ascii.h"
 
 namespace stockcheck {
 namespace {
@@ -36,13 +37,6 @@ constexpr const char* kRecheckApproved = "此单据已审核，不能执行此�
 constexpr const char* kRecheckQuestion = "是否执行电脑库存重新检索的操作！";
 // Followed by the item code, "]" and the database's error text.
 constexpr const char* kBranchStockFailed = "读取新仓库的库存失败，仓库没有改变！\r\n商品[";
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
 
 }  // namespace
 
@@ -106,7 +100,7 @@ int ic_w_check_form::wf_branch_change(const std::string& /*as_branch*/) {
     // leaves all lines as they were.
     std::vector<std::pair<long, host::Decimal>> stocks;
     for (long r = 1; r <= n; ++r) {
-        const std::string code = trimmed(host::app::str2str(lines.getItem(r, "item_no")));
+        const std::string code = host::trimBlanks(host::app::str2str(lines.getItem(r, "item_no")));
         if (code.empty()) continue;
         const std::optional<host::Decimal> stock = readBookStock(sqlca(), is_branch_no, code);
         if (!stock) {

@@ -11,6 +11,7 @@
 #include "host/db/transaction.h"
 #include "stockcheck/check_texts.h"
 #include "stockcheck/ic_w_check_form.h"
+#include "host/value/ascii.h"
 
 namespace stockcheck {
 namespace {
@@ -30,11 +31,6 @@ constexpr const char* kNoLines =
 constexpr const char* kApproved = "此单据已审核，不可再对其操作!";
 constexpr const char* kRetry = "单据保存失败，是否再试一次？";
 constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string approveNowQuestion() {
     return std::string("保存成功！是否现在审核该单据？") +
@@ -92,10 +88,10 @@ int ic_w_check_form::savePdSheet(const std::string& kind, bool askApproveNow) {
         messageBox(kNoLines);
         return 0;
     }
-    const bool adding = upper(is_optype) == "ADD";
+    const bool adding = host::asciiUpper(is_optype) == "ADD";
     const long headerRow = dw_1.row();
     if (adding && headerRow < 1) return -1;
-    if (upper(is_optype) == "MOD") {
+    if (host::asciiUpper(is_optype) == "MOD") {
         const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, is_sheetno);
         if (approved == "1") {
             messageBox(kApproved);

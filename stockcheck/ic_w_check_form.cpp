@@ -8,23 +8,12 @@
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 #include "stockcheck/check_texts.h"
+#include "host/value/ascii.h"
 
 namespace stockcheck {
 namespace {
 
 using host::Value;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 
@@ -93,7 +82,7 @@ void ic_w_check_form::onOpen(const host::ui::Message& param) {
         return;
     }
 
-    const std::string sheet = trimmed(is_sheetno);
+    const std::string sheet = host::trimBlanks(is_sheetno);
     is_optype = (sheet.empty() || sheet == "''") ? "ADD" : "MOD";
     if (is_optype == "ADD") is_sheetno.clear();
 
@@ -108,7 +97,7 @@ void ic_w_check_form::onOpen(const host::ui::Message& param) {
     }
     wf_open_init();
 
-    if (upper(is_optype) == "ADD") {
+    if (host::asciiUpper(is_optype) == "ADD") {
         const long row = dw_1.row();
         if (row < 1) return;
         applyNewDefaults(row);

@@ -1,6 +1,6 @@
 #include "stockcheck/ic_w_check_inputqty.h"
 
-#include "host/app/host.h"
+#include "host/ui/host_services.h"
 #include "host/ui/context.h"
 #include "host/ui/keys.h"
 #include "stockcheck/check_texts.h"
@@ -50,12 +50,12 @@ void ic_w_check_inputqty::cb_1_clicked() {
 }
 
 void ic_w_check_inputqty::closeWith(const Value& quantity) {
-    if (context().hasHost()) context().host().message.numberParm = quantity;
+    if (context().hasHost()) context().host().messageObject().numberParm = quantity;
     closeWithReturn(quantity);
 }
 
 std::optional<host::Decimal> askAddedQuantity(host::ui::Window& opener) {
-    if (opener.context().hasHost()) opener.context().host().message.numberParm = Value();
+    if (opener.context().hasHost()) opener.context().host().messageObject().numberParm = Value();
     const Value answer = opener.openResponse(ic_w_check_inputqty::kClassName);
     if (answer.isNull()) return std::nullopt;
     const std::optional<host::Decimal> qty = answer.toDecimal();

@@ -14,6 +14,7 @@
 #include "stockcheck/item_lookup_steps.h"
 #include "stockcheck/line_texts.h"
 #include "stockcheck/repeated_items.h"
+#include "host/value/ascii.h"
 
 namespace stockcheck {
 

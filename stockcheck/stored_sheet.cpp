@@ -8,6 +8,7 @@
 #include "host/app/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 
 namespace stockcheck {
 namespace {
@@ -15,13 +16,6 @@ namespace {
 using host::Decimal;
 using host::Value;
 using host::dataview::Buffer;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
 
 // What the approval reads of a line; quantities and prices at the stored
 // four places.
@@ -39,7 +33,7 @@ StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& she
                            {{"sheet", Value(sheetNo)}}, h);
     if (rc == -1) return StoredSheet::Failed;
     if (rc == 100) return StoredSheet::Different;
-    if (trimmed(host::app::str2str(h[0])) != trimmed(header.getItemString(headerRow, "branch_no"))) {
+    if (host::trimBlanks(host::app::str2str(h[0])) != host::trimBlanks(header.getItemString(headerRow, "branch_no"))) {
         return StoredSheet::Different;
     }
 
@@ -49,7 +43,7 @@ StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& she
         for (long r = 1; r <= n; ++r) {
             const std::optional<int64_t> id = lines.getItem(r, "flow_id", buffer).toInteger();
             if (!id) return StoredSheet::Different;  // a line that was never written
-            onScreen[*id] = Line{trimmed(lines.getItemString(r, "item_no", buffer)),
+            onScreen[*id] = Line{host::trimBlanks(lines.getItemString(r, "item_no", buffer)),
                                  stored(lines.getItem(r, "real_qty", buffer)),
                                  stored(lines.getItem(r, "stock_qty", buffer)),
                                  stored(lines.getItem(r, "out_price1", buffer)),
@@ -68,7 +62,7 @@ StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& she
         ++seen;
         const auto it = onScreen.find(row[0].toInteger().value_or(-1));
         if (it == onScreen.end() ||
-            it->second != Line{trimmed(host::app::str2str(row[1])), stored(row[2]), stored(row[3]),
+            it->second != Line{host::trimBlanks(host::app::str2str(row[1])), stored(row[2]), stored(row[3]),
                                stored(row[4]), stored(row[5])}) {
             same = false;
         }

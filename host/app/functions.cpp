@@ -12,19 +12,12 @@
 #include "host/ui/clock.h"
 #include "host/ui/message.h"
 #include "host/ui/ui_port.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
 namespace {
 
 constexpr long kProgressSteps = 100;
-
-bool isIdentifier(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -55,7 +48,7 @@ std::string Functions::pub_f_get_sheeno(std::string_view kind) {
 
 std::string Functions::pub_f_if_sheetapproved(std::string_view headerTable,
                                               std::string_view sheetNo) {
-    if (!isIdentifier(headerTable)) return "0";
+    if (!host::isIdentifier(headerTable)) return "0";
     Value flag = sqlca_.selectValue(
         "SELECT approve_flag FROM " + std::string(headerTable) + " WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}});

@@ -1,15 +1,17 @@
 #include "host/app/host.h"
 
 #include <cctype>
+#include <stdexcept>
 #include <vector>
 
 #include "host/app/app_env.h"
 #include "host/app/system_variables.h"
 #include "host/app/text_helpers.h"
 #include "host/db/transaction.h"
+#include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/value/ascii.h"
-#include "schema/password.h"
+#include "host/auth/password.h"
 
 namespace host::app {
 namespace {
@@ -17,6 +19,12 @@ namespace {
 constexpr const char* kBadLogin = "操作员代码或密码错误！";
 
 }  // namespace
+
+Host& Host::of(const ui::Context& context) {
+    auto* host = dynamic_cast<Host*>(&context.host());
+    if (!host) throw std::logic_error("window context's host is not the host application");
+    return *host;
+}
 
 Host::Host(db::Transaction& sqlca, const ui::Clock& clock, ui::IniFile* ini, ui::UiPort* ui)
     : gfunc(sqlca, gvar, clock, message, ui), sqlca_(sqlca), ini_(ini) {
@@ -32,7 +40,7 @@ LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
         "WHERE oper_id = :oper",
         {{"oper", Value(operid)}}, row);
     if (rc == -1) return {0, "读取操作员失败：" + sqlca_.sqlerrtext()};
-    if (rc == 100 || !schema::verifyPassword(password, str2str(row[1]))) return {0, kBadLogin};
+    if (rc == 100 || !host::auth::verifyPassword(password, str2str(row[1]))) return {0, kBadLogin};
     if (trimBlanks(str2str(row[3])) == "0") return {0, "该操作员已停用，不能登录！"};
 
     std::string branch = trimBlanks(branchIn);

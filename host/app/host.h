@@ -1,13 +1,15 @@
 #pragma once
 // The host application services a window reaches through its context
-// (Context::host()): the global object gvar, the functions object gfunc, the
-// runtime's message object, the login and the operator rights.
+// (Host::of(context)): the global object gvar, the functions object gfunc, the
+// runtime's message object, the login and the operator rights. The runtime
+// itself sees only its HostServices side.
 
 #include <string>
 #include <string_view>
 
 #include "host/app/functions.h"
 #include "host/app/global.h"
+#include "host/ui/host_services.h"
 #include "host/ui/message.h"
 
 namespace host::db {
@@ -16,6 +18,7 @@ class Transaction;
 namespace host::ui {
 class Clock;
 class IniFile;
+class Context;
 class UiPort;
 }  // namespace host::ui
 
@@ -26,7 +29,7 @@ struct LoginOutcome {
     std::string reason;  // why not, for the operator
 };
 
-class Host {
+class Host : public ui::HostServices {
 public:
     Host(db::Transaction& sqlca, const ui::Clock& clock, ui::IniFile* ini = nullptr,
          ui::UiPort* ui = nullptr);
@@ -37,8 +40,14 @@ public:
     ui::Message message;
     Functions gfunc;
 
+    // The host of a window's context; throws std::logic_error when the
+    // context has none or it is not this host application.
+    static Host& of(const ui::Context& context);
+
+    ui::Message& messageObject() override { return message; }
+    ui::IniFile* ini() const override { return ini_; }
+
     db::Transaction& sqlca() const { return sqlca_; }
-    ui::IniFile* ini() const { return ini_; }
     void attachUi(ui::UiPort* ui) { gfunc.attachUi(ui); }
 
     // Checks the operator code and password against sa_t_operator_i (the

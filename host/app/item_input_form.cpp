@@ -3,23 +3,17 @@
 #include <cctype>
 #include <optional>
 
-#include "host/app/host.h"
+#include "host/ui/host_services.h"
 #include "host/app/text_helpers.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/keys.h"
 #include "host/value/decimal.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
 
 // Characters (UTF-8 code points) of `text`.
 size_t characters(const std::string& text) {
@@ -30,7 +24,7 @@ size_t characters(const std::string& text) {
 
 // A price field: null (empty) reads as 0; nullopt when the text is no number.
 std::optional<Decimal> priceOf(const ui::EditMask& field) {
-    if (trimmed(field.text()).empty()) return Decimal();
+    if (host::trimBlanks(field.text()).empty()) return Decimal();
     const Value v = field.value();
     if (v.isNull()) return std::nullopt;
     return v.toDecimal();
@@ -103,7 +97,7 @@ void bi_w_item_input_form::onOpen(const ui::Message& param) {
         finish(std::string());
         return;
     }
-    const std::string code = trimmed(xsubs(param.stringParm, "/", 1));
+    const std::string code = host::trimBlanks(xsubs(param.stringParm, "/", 1));
     if (characters(code) <= 13) sle_item_no.setText(code);
     sle_item_subno.setText(code);
 
@@ -134,21 +128,21 @@ long bi_w_item_input_form::onKey(int keyCode) {
 }
 
 void bi_w_item_input_form::finish(const std::string& itemNo) {
-    if (context().hasHost()) context().host().message.stringParm = itemNo;
+    if (context().hasHost()) context().host().messageObject().stringParm = itemNo;
     closeWithReturn(Value(itemNo));
 }
 
 bool bi_w_item_input_form::check(std::string& itemNo) {
-    itemNo = trimmed(sle_item_no.text());
+    itemNo = host::trimBlanks(sle_item_no.text());
     if (itemNo.empty()) {
         messageBox("商品编码不能为空！", ui::Icon::Exclamation);
         return false;
     }
-    if (trimmed(sle_item_name.text()).empty()) {
+    if (host::trimBlanks(sle_item_name.text()).empty()) {
         messageBox("商品名称不能为空！", ui::Icon::Exclamation);
         return false;
     }
-    if (characters(trimmed(ddlb_unit.text())) > 4) {
+    if (characters(host::trimBlanks(ddlb_unit.text())) > 4) {
         messageBox("单位最多4个字！", ui::Icon::Exclamation);
         return false;
     }
@@ -171,13 +165,13 @@ bool bi_w_item_input_form::check(std::string& itemNo) {
 std::string bi_w_item_input_form::write(const std::string& itemNo) {
     db::Transaction& tx = context().sqlca();
     if (tx.inTransaction()) tx.rollback();  // nothing half-done may ride along
-    const std::string cls = trimmed(xsubs(ddlb_cls.text(), " ", 1));
+    const std::string cls = host::trimBlanks(xsubs(ddlb_cls.text(), " ", 1));
     const auto orNull = [](const std::string& text) {
         return text.empty() ? Value() : Value(text);
     };
     const Decimal price = *priceOf(em_price);
     const Decimal salePrice = *priceOf(em_sale_price);
-    const std::string barcode = trimmed(sle_barcode.text());
+    const std::string barcode = host::trimBlanks(sle_barcode.text());
 
     bool ok = tx.begin() == 0 &&
               tx.execute("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, "
@@ -185,10 +179,10 @@ std::string bi_w_item_input_form::write(const std::string& itemNo) {
                          "build_date) VALUES (:item, :subno, :name, :unit, :size, :cls, :price, "
                          ":price, :sale, '1', :now)",
                          {{"item", Value(itemNo)},
-                          {"subno", orNull(trimmed(sle_item_subno.text()))},
-                          {"name", Value(trimmed(sle_item_name.text()))},
-                          {"unit", orNull(trimmed(ddlb_unit.text()))},
-                          {"size", orNull(trimmed(sle_item_size.text()))},
+                          {"subno", orNull(host::trimBlanks(sle_item_subno.text()))},
+                          {"name", Value(host::trimBlanks(sle_item_name.text()))},
+                          {"unit", orNull(host::trimBlanks(ddlb_unit.text()))},
+                          {"size", orNull(host::trimBlanks(sle_item_size.text()))},
                           {"cls", orNull(cls)},
                           {"price", Value(price)},
                           {"sale", Value(salePrice)},

@@ -12,8 +12,8 @@
 #include "host/ui/frame.h"
 #include "host/ui/ini_file.h"
 #include "host/ui/window_registry.h"
-#include "schema/procedures.h"
-#include "schema/schema.h"
+#include "host/schema/procedures.h"
+#include "host/schema/schema.h"
 
 namespace host::app {
 namespace {

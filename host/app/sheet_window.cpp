@@ -17,12 +17,6 @@
 namespace host::app {
 namespace {
 
-bool isIdentifier(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-}
-
 bool hasColumn(const dataview::ResultGrid& g, std::string_view column) {
     return g.hasDefinition() && g.columnIndex(column) >= 0;
 }
@@ -366,7 +360,7 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
         messageBox("单据尚未保存，不能删除！");
         return 0;
     }
-    if (!isIdentifier(lineTable) || !isIdentifier(headerTable)) return 0;
+    if (!host::isIdentifier(lineTable) || !host::isIdentifier(headerTable)) return 0;
     const std::string approved = gfunc().pub_f_if_sheetapproved(headerTable, sheet);
     if (approved == "1") {
         messageBox("此单据已审核，不可再对其操作!");

@@ -81,7 +81,7 @@ class pub_w_sheetno_input : public ui::Window {
 public:
     pub_w_sheetno_input(ui::Context& context, std::string className);
 
-    Host& host() const { return context().host(); }
+    Host& host() const { return Host::of(context()); }
     Global& gvar() const { return host().gvar; }
     Functions& gfunc() const { return host().gfunc; }
     db::Transaction& sqlca() const { return context().sqlca(); }

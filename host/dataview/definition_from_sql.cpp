@@ -1,6 +1,5 @@
 #include "host/dataview/definition_from_sql.h"
 
-#include <sqlite3.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -31,8 +30,8 @@ std::vector<int> sizes(const std::string& type) {
     return out;
 }
 
-ColumnType typeOf(const char* declared) {
-    if (!declared) return {ColumnType::Char, 0};
+ColumnType typeOf(const std::string& declared) {
+    if (declared.empty()) return {ColumnType::Char, 0};
     const std::string t = asciiLower(declared);
     const std::vector<int> n = sizes(t);
     auto starts = [&](std::string_view prefix) { return t.rfind(prefix, 0) == 0; };
@@ -57,8 +56,7 @@ std::shared_ptr<const Definition> definitionFromSql(db::Transaction& tx, std::st
     };
     db::Statement stmt = tx.prepare(sql);
     if (!stmt.valid()) return fail(tx.sqlerrtext());
-    sqlite3_stmt* s = stmt.handle();
-    if (!sqlite3_stmt_readonly(s) || sqlite3_column_count(s) == 0) {
+    if (!stmt.readOnly() || stmt.columnCount() == 0) {
         return fail("not a query: " + std::string(sql));
     }
 
@@ -66,17 +64,17 @@ std::shared_ptr<const Definition> definitionFromSql(db::Transaction& tx, std::st
     def->style = Style::Grid;
     def->sql = std::string(sql);
     def->readOnly = true;
-    for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
-        const char* name = sqlite3_bind_parameter_name(s, i);
-        if (!name || (name[0] != ':' && name[0] != '@' && name[0] != '$')) {
+    for (int i = 1; i <= stmt.parameterCount(); ++i) {
+        const std::string name = stmt.parameterName(i);
+        if (name.empty() || (name[0] != ':' && name[0] != '@' && name[0] != '$')) {
             return fail("the query's parameters must be named (:name)");
         }
-        def->arguments.push_back(Argument{name + 1, ArgumentType::String, false});
+        def->arguments.push_back(Argument{name.substr(1), ArgumentType::String, false});
     }
-    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+    for (int c = 0; c < stmt.columnCount(); ++c) {
         Column column;
-        column.name = asciiLower(sqlite3_column_name(s, c));
-        column.type = typeOf(sqlite3_column_decltype(s, c));
+        column.name = asciiLower(stmt.columnName(c));
+        column.type = typeOf(stmt.columnDeclaredType(c));
         column.label = column.name;
         if (def->columnIndex(column.name) >= 0) {
             return fail("the query names column '" + column.name + "' twice");

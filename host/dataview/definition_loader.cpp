@@ -292,207 +292,258 @@ void checkExpression(const Definition& d, const std::string& text, const std::st
 
 int lineOf(const YAML::Node& node) { return node.Mark().is_null() ? 0 : node.Mark().line + 1; }
 
-std::shared_ptr<Definition> build(const YAML::Node& root) {
-    if (!root.IsMap()) throw LoadError(root, "a definition must be a mapping");
-    checkKeys(root, "definition", {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
-                                   "objects", "update", "sort", "filter", "groups", "readonly", "suppress", "layout",
-                                   "crosstab"});
-    auto d = std::make_shared<Definition>();
-    if (!root["name"]) throw LoadError(root, "definition has no name");
-    d->name = scalar(root["name"], "name");
-    if (root["title"]) d->title = scalar(root["title"], "title");
-    if (root["style"]) {
-        std::string s = asciiLower(scalar(root["style"], "style"));
-        if (s == "grid") d->style = Style::Grid;
-        else if (s == "freeform") d->style = Style::Freeform;
-        else if (s == "report") d->style = Style::Report;
-        else throw LoadError(root["style"], "style must be grid, freeform or report");
+// Builds a definition from the parsed file, one section after another; each
+// step checks its section against what the earlier ones read.
+class Builder {
+public:
+    explicit Builder(const YAML::Node& root) : root(root), def(std::make_shared<Definition>()), d(*def) {}
+
+    std::shared_ptr<Definition> build() {
+        readHeader();
+        readArguments();
+        readSql();
+        readFields();
+        readUpdate();
+        if (root["sort"]) d.sort = scalar(root["sort"], "sort");
+        if (root["filter"]) d.filter = scalar(root["filter"], "filter");
+        readGroups();
+        checkExpressions();
+        readReportKeys();
+        return def;
     }
-    if (root["readonly"]) d->readOnly = boolean(root["readonly"], "readonly");
-    if (root["arguments"]) {
-        if (!root["arguments"].IsSequence()) throw LoadError(root["arguments"], "arguments must be a list");
-        for (const auto& a : root["arguments"]) {
-            checkKeys(a, "argument", {"name", "type", "list"});
-            Argument arg;
-            if (!a["name"]) throw LoadError(a, "argument without a name");
-            arg.name = scalar(a["name"], "name");
-            std::string t = a["type"] ? asciiLower(scalar(a["type"], "type")) : "string";
-            if (t == "string") arg.type = ArgumentType::String;
-            else if (t == "number") arg.type = ArgumentType::Number;
-            else if (t == "decimal") arg.type = ArgumentType::Decimal;
-            else if (t == "date") arg.type = ArgumentType::Date;
-            else if (t == "datetime") arg.type = ArgumentType::DateTime;
-            else throw LoadError(a["type"], "argument type must be string, number, decimal, date or datetime");
-            if (a["list"]) arg.list = boolean(a["list"], "list");
-            d->arguments.push_back(arg);
-        }
-    }
-    if (!root["sql"]) throw LoadError(root, "definition '" + d->name + "' has no sql");
-    d->sql = scalar(root["sql"], "sql");
-    for (const auto& p : sqlParameters(d->sql)) {
-        bool known = false;
-        for (const auto& a : d->arguments)
-            if (asciiLower(a.name) == p) known = true;
-        if (!known) throw LoadError(root["sql"], "sql uses :" + p + ", which is not an argument");
-    }
-    if (!root["columns"] || !root["columns"].IsSequence() || root["columns"].size() == 0)
-        throw LoadError(root, "definition '" + d->name + "' needs a list of columns");
-    std::set<std::string> names;
-    std::vector<int> computedLines;
-    auto unique = [&](const YAML::Node& node, const std::string& name) {
+
+private:
+    const YAML::Node& root;
+    std::shared_ptr<Definition> def;
+    Definition& d;
+    std::set<std::string> names;     // every column, field and object name, lower case
+    std::vector<int> computedLines;  // the file line of each computed field
+
+    void unique(const YAML::Node& node, const std::string& name) {
         if (!names.insert(asciiLower(name)).second) throw LoadError(node, "the name '" + name + "' is used twice");
-    };
-    for (const auto& c : root["columns"]) {
-        d->columns.push_back(column(c));
-        unique(c, d->columns.back().name);
     }
-    for (const char* section : {"computed", "totals"}) {
-        if (!root[section]) continue;
-        if (!root[section].IsSequence()) throw LoadError(root[section], std::string(section) + " must be a list");
-        for (const auto& c : root[section]) {
-            d->computed.push_back(computed(c, std::string(section) == "totals" ? "summary" : "detail"));
-            computedLines.push_back(lineOf(c));
-            unique(c, d->computed.back().name);
-        }
-    }
-    if (root["objects"]) {
-        if (!root["objects"].IsSequence()) throw LoadError(root["objects"], "objects must be a list");
-        for (const auto& o : root["objects"]) {
-            d->objects.push_back(displayObject(o));
-            unique(o, d->objects.back().name);
-        }
-    }
-    // Each labelled column or computed field has a text object <name>_t.
-    auto addLabel = [&](const std::string& name, const std::string& label, const YAML::Node& where) {
-        if (label.empty()) return;
-        std::string objName = name + "_t";
-        for (const auto& o : d->objects)
-            if (asciiLower(o.name) == asciiLower(objName)) return;
-        unique(where, objName);
-        DisplayObject o;
-        o.name = objName;
-        o.text = label;
-        d->objects.push_back(o);
-    };
-    for (size_t i = 0; i < d->columns.size(); ++i)
-        addLabel(d->columns[i].name, d->columns[i].label, root["columns"][i]);
-    for (const auto& c : d->computed) addLabel(c.name, c.label, root);
-
-    auto requireColumn = [&](const YAML::Node& node, const std::string& name, const char* what) {
-        if (d->columnIndex(name) < 0)
+    void requireColumn(const YAML::Node& node, const std::string& name, const char* what) const {
+        if (d.columnIndex(name) < 0)
             throw LoadError(node, std::string(what) + " names '" + name + "', which is not a column");
-    };
-    if (root["update"]) {
-        const auto& u = root["update"];
-        checkKeys(u, "update", {"table", "updatable", "keys", "where", "key_in_place", "identity"});
-        if (!u["table"]) throw LoadError(u, "update needs a table");
-        d->update.table = scalar(u["table"], "table");
-        if (u["updatable"]) d->update.updatable = nameList(u["updatable"], "updatable");
-        if (u["keys"]) d->update.keys = nameList(u["keys"], "keys");
-        if (d->update.keys.empty()) throw LoadError(u, "update needs key columns");
-        if (u["where"]) {
-            std::string w = asciiLower(scalar(u["where"], "where"));
-            if (w == "key") d->update.where = WhereMode::Key;
-            else if (w == "key_and_modified") d->update.where = WhereMode::KeyAndModified;
-            else if (w == "key_and_updatable") d->update.where = WhereMode::KeyAndUpdatable;
-            else throw LoadError(u["where"], "where must be key, key_and_modified or key_and_updatable");
-        }
-        if (u["key_in_place"]) d->update.keyInPlace = boolean(u["key_in_place"], "key_in_place");
-        if (u["identity"]) d->update.identity = scalar(u["identity"], "identity");
-        for (const auto& n : d->update.updatable) requireColumn(u["updatable"], n, "updatable");
-        for (const auto& n : d->update.keys) requireColumn(u["keys"], n, "keys");
-        if (!d->update.identity.empty()) requireColumn(u["identity"], d->update.identity, "identity");
-        for (const auto& n : d->update.updatable) {
-            const Column& c = d->columns[d->columnIndex(n)];
-            if (c.dbName.empty()) throw LoadError(u["updatable"], "updatable column '" + n + "' has no db binding");
-        }
-        for (const auto& n : d->update.keys) {
-            const Column& c = d->columns[d->columnIndex(n)];
-            if (c.dbName.empty()) throw LoadError(u["keys"], "key column '" + n + "' has no db binding");
-        }
     }
-    if (root["sort"]) d->sort = scalar(root["sort"], "sort");
-    if (root["filter"]) d->filter = scalar(root["filter"], "filter");
-    if (root["groups"]) {
-        if (!root["groups"].IsSequence()) throw LoadError(root["groups"], "groups must be a list");
-        for (const auto& g : root["groups"]) {
-            checkKeys(g, "group", {"by", "header", "trailer", "new_page"});
-            Group group;
-            if (!g["by"]) throw LoadError(g, "a group needs by");
-            group.by = nameList(g["by"], "by");
-            for (const auto& n : group.by) {
-                if (d->columnIndex(n) < 0 && d->computedIndex(n) < 0)
-                    throw LoadError(g["by"], "group by names '" + n + "', which is not a column");
-            }
-            if (g["header"]) group.header = nameList(g["header"], "header");
-            if (g["trailer"]) group.trailer = nameList(g["trailer"], "trailer");
-            // Header and trailer lines show computed fields and text objects.
-            auto shownInGroup = [&](const std::string& n) {
-                if (d->computedIndex(n) >= 0) return true;
-                for (const auto& o : d->objects)
-                    if (asciiLower(o.name) == asciiLower(n)) return true;
-                return false;
-            };
-            for (const auto& n : group.header)
-                if (!shownInGroup(n)) throw LoadError(g["header"], "group header names unknown field '" + n + "'");
-            for (const auto& n : group.trailer)
-                if (!shownInGroup(n)) throw LoadError(g["trailer"], "group trailer names unknown field '" + n + "'");
-            if (g["new_page"]) group.newPage = boolean(g["new_page"], "new_page");
-            d->groups.push_back(group);
-        }
-    }
-    for (size_t i = 0; i < d->columns.size(); ++i) {
-        const Column& c = d->columns[i];
-        const YAML::Node& n = root["columns"][i];
-        int line = lineOf(n);
-        checkExpression(*d, c.validation, "column '" + c.name + "' validation", line);
-        checkExpression(*d, c.visible, "column '" + c.name + "' visible", line);
-        checkExpression(*d, c.protect, "column '" + c.name + "' protect", line);
-        checkExpression(*d, c.color, "column '" + c.name + "' color", line);
-        if (c.edit.kind == EditKind::DropDown && c.edit.child == d->name)
-            throw LoadError(n, "column '" + c.name + "' uses its own definition as drop-down");
-    }
-    for (size_t i = 0; i < d->computed.size(); ++i) {
-        const Computed& c = d->computed[i];
-        checkExpression(*d, c.expression, "computed field '" + c.name + "'", computedLines[i]);
-        checkExpression(*d, c.color, "computed field '" + c.name + "' color", computedLines[i]);
-        checkExpression(*d, c.visible, "computed field '" + c.name + "' visible", computedLines[i]);
-    }
-    if (!d->filter.empty()) checkExpression(*d, d->filter, "filter", lineOf(root["filter"]));
-
-    // Report keys: suppressed columns, the shown order, placement under a column, the cross table.
-    auto requireShown = [&](const YAML::Node& node, const std::string& name, const std::string& what) {
-        if (d->columnIndex(name) < 0 && d->computedIndex(name) < 0)
+    void requireShown(const YAML::Node& node, const std::string& name, const std::string& what) const {
+        if (d.columnIndex(name) < 0 && d.computedIndex(name) < 0)
             throw LoadError(node, what + " names '" + name + "', which is not a column or computed field");
-    };
-    if (root["suppress"]) {
-        for (const auto& n : nameList(root["suppress"], "suppress")) {
-            requireColumn(root["suppress"], n, "suppress");
-            d->columns[static_cast<size_t>(d->columnIndex(n))].suppress = true;
+    }
+
+    // name, title, style, readonly.
+    void readHeader() {
+        if (!root.IsMap()) throw LoadError(root, "a definition must be a mapping");
+        checkKeys(root, "definition", {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
+                                       "objects", "update", "sort", "filter", "groups", "readonly", "suppress", "layout",
+                                       "crosstab"});
+        if (!root["name"]) throw LoadError(root, "definition has no name");
+        d.name = scalar(root["name"], "name");
+        if (root["title"]) d.title = scalar(root["title"], "title");
+        if (root["style"]) {
+            std::string s = asciiLower(scalar(root["style"], "style"));
+            if (s == "grid") d.style = Style::Grid;
+            else if (s == "freeform") d.style = Style::Freeform;
+            else if (s == "report") d.style = Style::Report;
+            else throw LoadError(root["style"], "style must be grid, freeform or report");
+        }
+        if (root["readonly"]) d.readOnly = boolean(root["readonly"], "readonly");
+    }
+
+    void readArguments() {
+        if (root["arguments"]) {
+            if (!root["arguments"].IsSequence()) throw LoadError(root["arguments"], "arguments must be a list");
+            for (const auto& a : root["arguments"]) {
+                checkKeys(a, "argument", {"name", "type", "list"});
+                Argument arg;
+                if (!a["name"]) throw LoadError(a, "argument without a name");
+                arg.name = scalar(a["name"], "name");
+                std::string t = a["type"] ? asciiLower(scalar(a["type"], "type")) : "string";
+                if (t == "string") arg.type = ArgumentType::String;
+                else if (t == "number") arg.type = ArgumentType::Number;
+                else if (t == "decimal") arg.type = ArgumentType::Decimal;
+                else if (t == "date") arg.type = ArgumentType::Date;
+                else if (t == "datetime") arg.type = ArgumentType::DateTime;
+                else throw LoadError(a["type"], "argument type must be string, number, decimal, date or datetime");
+                if (a["list"]) arg.list = boolean(a["list"], "list");
+                d.arguments.push_back(arg);
+            }
         }
     }
-    if (root["layout"]) {
-        d->layout = nameList(root["layout"], "layout");
-        for (const auto& n : d->layout) requireShown(root["layout"], n, "layout");
+
+    // The SQL, whose :parameters must all be arguments.
+    void readSql() {
+        if (!root["sql"]) throw LoadError(root, "definition '" + d.name + "' has no sql");
+        d.sql = scalar(root["sql"], "sql");
+        for (const auto& p : sqlParameters(d.sql)) {
+            bool known = false;
+            for (const auto& a : d.arguments)
+                if (asciiLower(a.name) == p) known = true;
+            if (!known) throw LoadError(root["sql"], "sql uses :" + p + ", which is not an argument");
+        }
     }
-    for (size_t i = 0; i < d->computed.size(); ++i)
-        if (!d->computed[i].column.empty())
-            requireShown(root, d->computed[i].column, "computed field '" + d->computed[i].name + "' column");
-    for (const auto& o : d->objects)
-        if (!o.column.empty()) requireShown(root["objects"], o.column, "object '" + o.name + "' column");
-    if (root["crosstab"]) {
-        const auto& node = root["crosstab"];
-        Crosstab x = crosstab(node);
-        int line = lineOf(node);
-        for (const auto& n : x.rows) requireShown(node["rows"], n, "crosstab rows");
-        checkExpression(*d, x.columns, "crosstab columns", line);
-        checkExpression(*d, x.columnTitle, "crosstab column_title", line);
-        checkExpression(*d, x.rowTotalTitle, "crosstab row_total_title", line);
-        for (const auto& v : x.values) checkExpression(*d, v.expression, "crosstab value '" + v.name + "'", line);
-        d->crosstab = std::move(x);
+
+    // Columns, computed fields and totals, display objects and the label
+    // objects of labelled columns and fields.
+    void readFields() {
+        if (!root["columns"] || !root["columns"].IsSequence() || root["columns"].size() == 0)
+            throw LoadError(root, "definition '" + d.name + "' needs a list of columns");
+        for (const auto& c : root["columns"]) {
+            d.columns.push_back(column(c));
+            unique(c, d.columns.back().name);
+        }
+        for (const char* section : {"computed", "totals"}) {
+            if (!root[section]) continue;
+            if (!root[section].IsSequence()) throw LoadError(root[section], std::string(section) + " must be a list");
+            for (const auto& c : root[section]) {
+                d.computed.push_back(computed(c, std::string(section) == "totals" ? "summary" : "detail"));
+                computedLines.push_back(lineOf(c));
+                unique(c, d.computed.back().name);
+            }
+        }
+        if (root["objects"]) {
+            if (!root["objects"].IsSequence()) throw LoadError(root["objects"], "objects must be a list");
+            for (const auto& o : root["objects"]) {
+                d.objects.push_back(displayObject(o));
+                unique(o, d.objects.back().name);
+            }
+        }
+        // Each labelled column or computed field has a text object <name>_t.
+        auto addLabel = [&](const std::string& name, const std::string& label, const YAML::Node& where) {
+            if (label.empty()) return;
+            std::string objName = name + "_t";
+            for (const auto& o : d.objects)
+                if (asciiLower(o.name) == asciiLower(objName)) return;
+            unique(where, objName);
+            DisplayObject o;
+            o.name = objName;
+            o.text = label;
+            d.objects.push_back(o);
+        };
+        for (size_t i = 0; i < d.columns.size(); ++i)
+            addLabel(d.columns[i].name, d.columns[i].label, root["columns"][i]);
+        for (const auto& c : d.computed) addLabel(c.name, c.label, root);
     }
-    return d;
-}
+
+    void readUpdate() {
+        if (root["update"]) {
+            const auto& u = root["update"];
+            checkKeys(u, "update", {"table", "updatable", "keys", "where", "key_in_place", "identity"});
+            if (!u["table"]) throw LoadError(u, "update needs a table");
+            d.update.table = scalar(u["table"], "table");
+            if (u["updatable"]) d.update.updatable = nameList(u["updatable"], "updatable");
+            if (u["keys"]) d.update.keys = nameList(u["keys"], "keys");
+            if (d.update.keys.empty()) throw LoadError(u, "update needs key columns");
+            if (u["where"]) {
+                std::string w = asciiLower(scalar(u["where"], "where"));
+                if (w == "key") d.update.where = WhereMode::Key;
+                else if (w == "key_and_modified") d.update.where = WhereMode::KeyAndModified;
+                else if (w == "key_and_updatable") d.update.where = WhereMode::KeyAndUpdatable;
+                else throw LoadError(u["where"], "where must be key, key_and_modified or key_and_updatable");
+            }
+            if (u["key_in_place"]) d.update.keyInPlace = boolean(u["key_in_place"], "key_in_place");
+            if (u["identity"]) d.update.identity = scalar(u["identity"], "identity");
+            for (const auto& n : d.update.updatable) requireColumn(u["updatable"], n, "updatable");
+            for (const auto& n : d.update.keys) requireColumn(u["keys"], n, "keys");
+            if (!d.update.identity.empty()) requireColumn(u["identity"], d.update.identity, "identity");
+            for (const auto& n : d.update.updatable) {
+                const Column& c = d.columns[d.columnIndex(n)];
+                if (c.dbName.empty()) throw LoadError(u["updatable"], "updatable column '" + n + "' has no db binding");
+            }
+            for (const auto& n : d.update.keys) {
+                const Column& c = d.columns[d.columnIndex(n)];
+                if (c.dbName.empty()) throw LoadError(u["keys"], "key column '" + n + "' has no db binding");
+            }
+        }
+    }
+
+    void readGroups() {
+        if (root["groups"]) {
+            if (!root["groups"].IsSequence()) throw LoadError(root["groups"], "groups must be a list");
+            for (const auto& g : root["groups"]) {
+                checkKeys(g, "group", {"by", "header", "trailer", "new_page"});
+                Group group;
+                if (!g["by"]) throw LoadError(g, "a group needs by");
+                group.by = nameList(g["by"], "by");
+                for (const auto& n : group.by) {
+                    if (d.columnIndex(n) < 0 && d.computedIndex(n) < 0)
+                        throw LoadError(g["by"], "group by names '" + n + "', which is not a column");
+                }
+                if (g["header"]) group.header = nameList(g["header"], "header");
+                if (g["trailer"]) group.trailer = nameList(g["trailer"], "trailer");
+                // Header and trailer lines show computed fields and text objects.
+                auto shownInGroup = [&](const std::string& n) {
+                    if (d.computedIndex(n) >= 0) return true;
+                    for (const auto& o : d.objects)
+                        if (asciiLower(o.name) == asciiLower(n)) return true;
+                    return false;
+                };
+                for (const auto& n : group.header)
+                    if (!shownInGroup(n)) throw LoadError(g["header"], "group header names unknown field '" + n + "'");
+                for (const auto& n : group.trailer)
+                    if (!shownInGroup(n)) throw LoadError(g["trailer"], "group trailer names unknown field '" + n + "'");
+                if (g["new_page"]) group.newPage = boolean(g["new_page"], "new_page");
+                d.groups.push_back(group);
+            }
+        }
+    }
+
+    // The expressions of columns, computed fields and the filter, bound to
+    // the definition's names.
+    void checkExpressions() const {
+        for (size_t i = 0; i < d.columns.size(); ++i) {
+            const Column& c = d.columns[i];
+            const YAML::Node& n = root["columns"][i];
+            int line = lineOf(n);
+            checkExpression(d, c.validation, "column '" + c.name + "' validation", line);
+            checkExpression(d, c.visible, "column '" + c.name + "' visible", line);
+            checkExpression(d, c.protect, "column '" + c.name + "' protect", line);
+            checkExpression(d, c.color, "column '" + c.name + "' color", line);
+            if (c.edit.kind == EditKind::DropDown && c.edit.child == d.name)
+                throw LoadError(n, "column '" + c.name + "' uses its own definition as drop-down");
+        }
+        for (size_t i = 0; i < d.computed.size(); ++i) {
+            const Computed& c = d.computed[i];
+            checkExpression(d, c.expression, "computed field '" + c.name + "'", computedLines[i]);
+            checkExpression(d, c.color, "computed field '" + c.name + "' color", computedLines[i]);
+            checkExpression(d, c.visible, "computed field '" + c.name + "' visible", computedLines[i]);
+        }
+        if (!d.filter.empty()) checkExpression(d, d.filter, "filter", lineOf(root["filter"]));
+    }
+
+    // Report keys: suppressed columns, the shown order, placement under a
+    // column, the cross table.
+    void readReportKeys() {
+        if (root["suppress"]) {
+            for (const auto& n : nameList(root["suppress"], "suppress")) {
+                requireColumn(root["suppress"], n, "suppress");
+                d.columns[static_cast<size_t>(d.columnIndex(n))].suppress = true;
+            }
+        }
+        if (root["layout"]) {
+            d.layout = nameList(root["layout"], "layout");
+            for (const auto& n : d.layout) requireShown(root["layout"], n, "layout");
+        }
+        for (size_t i = 0; i < d.computed.size(); ++i)
+            if (!d.computed[i].column.empty())
+                requireShown(root, d.computed[i].column, "computed field '" + d.computed[i].name + "' column");
+        for (const auto& o : d.objects)
+            if (!o.column.empty()) requireShown(root["objects"], o.column, "object '" + o.name + "' column");
+        if (root["crosstab"]) {
+            const auto& node = root["crosstab"];
+            Crosstab x = crosstab(node);
+            int line = lineOf(node);
+            for (const auto& n : x.rows) requireShown(node["rows"], n, "crosstab rows");
+            checkExpression(d, x.columns, "crosstab columns", line);
+            checkExpression(d, x.columnTitle, "crosstab column_title", line);
+            checkExpression(d, x.rowTotalTitle, "crosstab row_total_title", line);
+            for (const auto& v : x.values) checkExpression(d, v.expression, "crosstab value '" + v.name + "'", line);
+            d.crosstab = std::move(x);
+        }
+    }
+};
+
+std::shared_ptr<Definition> build(const YAML::Node& root) { return Builder(root).build(); }
 
 }  // namespace
 

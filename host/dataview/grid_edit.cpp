@@ -4,6 +4,7 @@
 
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 
@@ -47,9 +48,9 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     const Column& c = def_->columns[col];
     std::string text(typed);
     if (c.edit.textCase == "upper")
-        for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        text = asciiUpper(text);
     else if (c.edit.textCase == "lower")
-        for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        text = asciiLower(text);
     int limit = c.edit.limit;
     if (auto it = properties_.find(lowerName(c.name) + ".edit.limit"); it != properties_.end())
         limit = std::atoi(it->second.c_str());
@@ -65,10 +66,14 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
                     break;
                 }
     }
+    // The text is parsed once, by the column's type; the typed value is what
+    // the grid stores after the checks.
     Arena scratch;
-    if (!toCell(Value(text), c.type, scratch)) {
+    const std::optional<Cell> parsed = toCell(Value(text), c.type, scratch);
+    if (!parsed) {
         return {false, 1, c.validationMessage.empty() ? standardMessage(*def_, c, row, text) : c.validationMessage};
     }
+    const Value typedValue = toValue(*parsed, scratch);
     std::shared_ptr<expr::Expression> rule = compiled_->columns[col].validation;
     std::string message = c.validationMessage;
     if (auto it = properties_.find(lowerName(c.name) + ".validation"); it != properties_.end()) {
@@ -98,7 +103,7 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
         const auto& primary = store_->buffer(Buffer::Primary);
         if (row > rowCount() || primary[static_cast<size_t>(row - 1)] != id) return {true, 0, ""};
     }
-    if (setCell(id, col, Value(text)) < 0) return {false, 1, standardMessage(*def_, c, row, text)};
+    if (setCell(id, col, typedValue) < 0) return {false, 1, standardMessage(*def_, c, row, text)};
     return {true, 0, ""};
 }
 

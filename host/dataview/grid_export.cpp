@@ -3,21 +3,11 @@
 #include <sstream>
 
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 
 namespace {
-
-std::string csvField(const std::string& v) {
-    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-    std::string out = "\"";
-    for (char c : v) {
-        if (c == '"') out += "\"\"";
-        else out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
 
 // A tab-separated field keeps its line: tabs and line breaks become blanks.
 std::string textField(std::string v) {
@@ -45,7 +35,7 @@ std::string ResultGrid::saveAsText(SaveAsFormat format, bool headings) const {
     int n = columnCount();
     const char* sep = format == SaveAsFormat::Csv ? "," : "\t";
     const char* eol = format == SaveAsFormat::Csv ? "\r\n" : "\n";
-    auto field = [&](const std::string& v) { return format == SaveAsFormat::Csv ? csvField(v) : textField(v); };
+    auto field = [&](const std::string& v) { return format == SaveAsFormat::Csv ? host::csvField(v) : textField(v); };
     if (headings) {
         for (int c = 0; c < n; ++c) {
             if (c) out += sep;

@@ -1,6 +1,5 @@
 // Retrieve: runs the definition's query with bound arguments and stores each
 // row straight into compact cells, converting to the column types.
-#include <sqlite3.h>
 
 #include <cctype>
 #include <cmath>
@@ -44,13 +43,11 @@ std::optional<Cell> decimalFromDouble(double d, int scale, Arena& arena) {
     return toCell(Value(Decimal::fromDouble(d)), ColumnType{ColumnType::Decimal, scale}, arena);
 }
 
-Cell readCell(sqlite3_stmt* s, int c, const ColumnType& type, Arena& arena) {
-    int t = sqlite3_column_type(s, c);
-    if (t == SQLITE_NULL) return Cell();
-    auto text = [&]() {
-        const unsigned char* p = sqlite3_column_text(s, c);
-        return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, c)));
-    };
+Cell readCell(const db::Statement& s, int c, const ColumnType& type, Arena& arena) {
+    using db::ColumnKind;
+    const ColumnKind t = s.columnKind(c);
+    if (t == ColumnKind::Null) return Cell();
+    auto text = [&]() { return s.columnText(c); };
     auto viaValue = [&](Value v) {
         auto cell = toCell(v, type, arena);
         return cell ? *cell : Cell();
@@ -58,32 +55,32 @@ Cell readCell(sqlite3_stmt* s, int c, const ColumnType& type, Arena& arena) {
     switch (type.kind) {
         case ColumnType::Char: return Cell::makeText(text(), arena);
         case ColumnType::Decimal:
-            if (t == SQLITE_INTEGER) {
-                int64_t v = sqlite3_column_int64(s, c);
+            if (t == ColumnKind::Integer) {
+                int64_t v = s.columnInt(c);
                 int64_t limit = kPow10[18 - type.size];
                 if (v < limit && v > -limit) return Cell::makeDecimal(v * kPow10[type.size], type.size);
                 return viaValue(Value(v));
             }
-            if (t == SQLITE_FLOAT) {
-                auto cell = decimalFromDouble(sqlite3_column_double(s, c), type.size, arena);
+            if (t == ColumnKind::Real) {
+                auto cell = decimalFromDouble(s.columnDouble(c), type.size, arena);
                 return cell ? *cell : Cell();
             }
             return viaValue(Value(text()));
         case ColumnType::Long:
-            if (t == SQLITE_INTEGER) return Cell::makeInt(Cell::Int, sqlite3_column_int64(s, c));
-            if (t == SQLITE_FLOAT) return viaValue(Value(Decimal::fromDouble(sqlite3_column_double(s, c))));
+            if (t == ColumnKind::Integer) return Cell::makeInt(Cell::Int, s.columnInt(c));
+            if (t == ColumnKind::Real) return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
             return viaValue(Value(text()));
         case ColumnType::Number:
-            if (t == SQLITE_INTEGER) return Cell::makeDecimal(sqlite3_column_int64(s, c), 0);
-            if (t == SQLITE_FLOAT) return viaValue(Value(Decimal::fromDouble(sqlite3_column_double(s, c))));
+            if (t == ColumnKind::Integer) return Cell::makeDecimal(s.columnInt(c), 0);
+            if (t == ColumnKind::Real) return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
             return viaValue(Value(text()));
         case ColumnType::DateTime:
-            if (t == SQLITE_TEXT) {
+            if (t == ColumnKind::Text) {
                 if (auto m = parseDateTimeMicros(text())) return Cell::makeInt(Cell::Micros, *m);
             }
             return viaValue(Value(text()));
         case ColumnType::Date:
-            if (t == SQLITE_TEXT) {
+            if (t == ColumnKind::Text) {
                 if (auto m = parseDateTimeMicros(text())) {
                     int64_t days = *m / (86400LL * 1000000);
                     if (*m < 0 && *m % (86400LL * 1000000)) --days;
@@ -218,7 +215,6 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     store_->clear();
     pending_.reset();
     currentRow_ = 0;
-    sqlite3_stmt* s = stmt.handle();
     RowStore& store = *store_;
     Arena& arena = store.arena();
     auto& primary = store.buffer(Buffer::Primary);
@@ -227,7 +223,7 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     while ((rc = stmt.step()) == 0) {
         uint32_t id = store.allocate();
         Cell* cells = store.cells(id);
-        for (int c = 0; c < ncols; ++c) cells[c] = readCell(s, c, columns[c].type, arena);
+        for (int c = 0; c < ncols; ++c) cells[c] = readCell(stmt, c, columns[c].type, arena);
         primary.push_back(id);
     }
     stmt.reset();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "host/expr/format.h"
+#include "host/value/ascii.h"
 
 namespace host::dataview {
 
@@ -18,17 +19,6 @@ namespace {
 bool isDateFormat(const std::string& format) {
     return format.find("yy") != std::string::npos || format.find("dd") != std::string::npos ||
            format.find("hh") != std::string::npos;
-}
-
-std::string csvField(const std::string& v) {
-    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-    std::string out = "\"";
-    for (char c : v) {
-        if (c == '"') out += "\"\"";
-        else out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
 }
 
 // The heading rows as one text per column (a spanning heading in its first column).
@@ -122,7 +112,7 @@ std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOption
     auto writeRow = [&](const std::vector<std::string>& fields) {
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i) out += ',';
-            out += csvField(fields[i]);
+            out += host::csvField(fields[i]);
         }
         out += "\r\n";
     };

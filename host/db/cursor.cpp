@@ -5,7 +5,7 @@
 namespace host::db {
 
 Cursor::~Cursor() {
-    if (stmt_.valid()) sqlite3_finalize(stmt_.handle());
+    if (stmt_.valid()) sqlite3_finalize(stmt_.stmt_);
 }
 
 Cursor::Cursor(Cursor&& other) noexcept
@@ -17,7 +17,7 @@ Cursor::Cursor(Cursor&& other) noexcept
 
 Cursor& Cursor::operator=(Cursor&& other) noexcept {
     if (this != &other) {
-        if (stmt_.valid()) sqlite3_finalize(stmt_.handle());
+        if (stmt_.valid()) sqlite3_finalize(stmt_.stmt_);
         tx_ = other.tx_;
         sql_ = std::move(other.sql_);
         stmt_ = std::move(other.stmt_);
@@ -37,10 +37,10 @@ int Cursor::open(const Params& params) {
         if (!raw) return -1;
         stmt_ = tx_->makeStatement(raw, sql_);
     }
-    sqlite3_reset(stmt_.handle());
+    sqlite3_reset(stmt_.stmt_);
     open_ = false;
     exhausted_ = false;
-    if (!tx_->bindParams(stmt_.handle(), params)) return -1;
+    if (!tx_->bindParams(stmt_.stmt_, params)) return -1;
     open_ = true;
     tx_->ok(0);
     return 0;
@@ -50,7 +50,7 @@ int Cursor::fetch(std::vector<Value>& into) {
     if (!tx_) return -1;
     if (!open_) return tx_->fail(SQLITE_MISUSE, "cursor is not open");
     if (exhausted_) return tx_->noRow();
-    sqlite3_stmt* s = stmt_.handle();
+    sqlite3_stmt* s = stmt_.stmt_;
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         const int n = sqlite3_column_count(s);
@@ -71,7 +71,7 @@ int Cursor::fetch(std::vector<Value>& into) {
 }
 
 int Cursor::close() {
-    if (stmt_.valid()) sqlite3_reset(stmt_.handle());
+    if (stmt_.valid()) sqlite3_reset(stmt_.stmt_);
     open_ = false;
     if (tx_) tx_->ok(0);
     return 0;

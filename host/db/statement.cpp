@@ -190,6 +190,28 @@ std::string Statement::columnName(int col) const {
 
 Value Statement::column(int col) const { return Transaction::readColumn(stmt_, col); }
 
+std::string Statement::parameterName(int index) const {
+    const char* name = stmt_ ? sqlite3_bind_parameter_name(stmt_, index) : nullptr;
+    return name ? name : "";
+}
+
+bool Statement::readOnly() const { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
+
+std::string Statement::columnDeclaredType(int col) const {
+    const char* type = stmt_ ? sqlite3_column_decltype(stmt_, col) : nullptr;
+    return type ? type : "";
+}
+
+ColumnKind Statement::columnKind(int col) const {
+    switch (sqlite3_column_type(stmt_, col)) {
+        case SQLITE_INTEGER: return ColumnKind::Integer;
+        case SQLITE_FLOAT: return ColumnKind::Real;
+        case SQLITE_TEXT: return ColumnKind::Text;
+        case SQLITE_BLOB: return ColumnKind::Blob;
+        default: return ColumnKind::Null;
+    }
+}
+
 bool Statement::columnIsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
 int64_t Statement::columnInt(int col) const { return sqlite3_column_int64(stmt_, col); }

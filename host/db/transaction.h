@@ -32,6 +32,9 @@ using Params = std::vector<std::pair<std::string, Value>>;
 
 class Transaction;
 
+// The storage class of a column's value in the current row.
+enum class ColumnKind { Null, Integer, Real, Text, Blob };
+
 // A prepared statement owned by the transaction's cache. Cheap to re-run.
 class Statement {
 public:
@@ -39,6 +42,11 @@ public:
     bool valid() const { return stmt_ != nullptr; }
     int parameterCount() const;
     int parameterIndex(std::string_view name) const;  // 1-based, 0 when absent
+    // The name of parameter `index` (1-based) as written, with its ':', '@'
+    // or '$'; "" for a positional '?'.
+    std::string parameterName(int index) const;
+    // True when the statement changes nothing in the database (a query).
+    bool readOnly() const;
     void bind(int index, const Value& value);         // 1-based
     void bindNull(int index);
     void bindInt(int index, int64_t v);
@@ -53,16 +61,20 @@ public:
     int step();
     int columnCount() const;
     std::string columnName(int col) const;  // 0-based
+    // The type the column's table declares ("numeric(12,4)"); "" for an
+    // expression.
+    std::string columnDeclaredType(int col) const;
+    ColumnKind columnKind(int col) const;    // of the current row
     Value column(int col) const;             // REAL reads back as Decimal (15 digits)
     bool columnIsNull(int col) const;
     int64_t columnInt(int col) const;
     double columnDouble(int col) const;
     std::string_view columnText(int col) const;
     void reset();
-    sqlite3_stmt* handle() const { return stmt_; }
 
 private:
     friend class Transaction;
+    friend class Cursor;  // a cursor steers its own statement
     Statement(Transaction* tx, sqlite3_stmt* stmt, std::string sql)
         : tx_(tx), stmt_(stmt), sql_(std::move(sql)) {}
     Transaction* tx_ = nullptr;
@@ -164,6 +176,8 @@ public:
     void setStatus(int code, int64_t dbCode, std::string text, int64_t rows);
 
     FaultInjector& faults() { return faults_; }
+    // The connection itself: only for the benchmarks' plain SQLite baselines.
+    // Everything else goes through Statement and Cursor.
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Context: everything outside a window that the window uses, in one object:
 // the transaction (`sqlca`), the UI port, the clock, the ini settings, the
-// frame, the host application services and the factory that builds result
+// frame, the host application's services (HostServices, an interface of this
+// layer that the host implements) and the factory that builds result
 // grids from definition names. Tests build one over an in-memory database, a
 // ScriptedUi and a FixedClock.
 
@@ -15,14 +16,11 @@ class Transaction;
 namespace host::dataview {
 class ResultGrid;
 }
-namespace host::app {
-class Host;
-}
-
 namespace host::ui {
 
 class Clock;
 class Frame;
+class HostServices;
 class IniFile;
 class UiPort;
 
@@ -40,7 +38,7 @@ public:
     const Clock& clock() const;
     IniFile& ini() const;
     Frame& frame() const;
-    app::Host& host() const;
+    HostServices& host() const;
 
     bool hasTransaction() const { return sqlca_ != nullptr; }
     bool hasUi() const { return ui_ != nullptr; }
@@ -61,7 +59,7 @@ public:
     Context& setClock(const Clock* clock) { clock_ = clock; return *this; }
     Context& setIni(IniFile* ini) { ini_ = ini; return *this; }
     Context& setFrame(Frame* frame) { frame_ = frame; return *this; }
-    Context& setHost(app::Host* host) { host_ = host; return *this; }
+    Context& setHost(HostServices* host) { host_ = host; return *this; }
     Context& setAppTitle(std::string title) { appTitle_ = std::move(title); return *this; }
     Context& setGridFactory(GridFactory factory) { gridFactory_ = std::move(factory); return *this; }
 
@@ -71,7 +69,7 @@ private:
     const Clock* clock_ = nullptr;
     IniFile* ini_ = nullptr;
     Frame* frame_ = nullptr;
-    app::Host* host_ = nullptr;
+    HostServices* host_ = nullptr;
     std::string appTitle_;
     GridFactory gridFactory_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/ui/text_util.h"
+#include "host/value/ascii.h"
 
 namespace host::ui {
 
@@ -71,7 +72,7 @@ std::string DropDownListBox::itemText(int index) const {
 
 int DropDownListBox::findItem(std::string_view prefix, int from) const {
     for (int i = std::max(from, 0) + 1; i <= totalItems(); ++i)
-        if (detail::startsWithNoCase(items_[static_cast<size_t>(i - 1)], prefix)) return i;
+        if (host::startsWithNoCase(items_[static_cast<size_t>(i - 1)], prefix)) return i;
     return -1;
 }
 

@@ -1,11 +1,12 @@
 #include "host/ui/event_table.h"
 
 #include "host/ui/text_util.h"
+#include "host/value/ascii.h"
 
 namespace host::ui {
 
 bool EventTable::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-    return detail::lower(a) < detail::lower(b);
+    return host::asciiLower(a) < host::asciiLower(b);
 }
 
 void EventTable::set(std::string name, EventHandler handler) {

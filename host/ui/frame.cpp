@@ -7,6 +7,7 @@
 #include "host/ui/ui_port.h"
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
+#include "host/value/ascii.h"
 
 namespace host::ui {
 
@@ -96,7 +97,7 @@ bool Frame::activate(Window& window) {
 
 Window* Frame::find(std::string_view className) const {
     for (const auto& window : windows_)
-        if (window->isOpen() && detail::equalsNoCase(window->className(), className)) return window.get();
+        if (window->isOpen() && host::equalsNoCase(window->className(), className)) return window.get();
     return nullptr;
 }
 

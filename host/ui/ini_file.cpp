@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "host/ui/text_util.h"
+#include "host/value/ascii.h"
 
 namespace host::ui {
 
-using detail::equalsNoCase;
+using host::equalsNoCase;
 using detail::trim;
 
 namespace {

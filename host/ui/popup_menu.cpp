@@ -1,6 +1,7 @@
 #include "host/ui/popup_menu.h"
 
 #include "host/ui/text_util.h"
+#include "host/value/ascii.h"
 
 namespace host::ui {
 
@@ -22,7 +23,7 @@ int PopupMenu::addSeparator() {
 
 MenuItem* PopupMenu::item(std::string_view name) {
     for (MenuItem& entry : items_)
-        if (detail::equalsNoCase(entry.name, name)) return &entry;
+        if (host::equalsNoCase(entry.name, name)) return &entry;
     return nullptr;
 }
 

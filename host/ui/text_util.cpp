@@ -1,20 +1,10 @@
 #include "host/ui/text_util.h"
 
-#include "host/value/ascii.h"
-
 namespace host::ui::detail {
 
 namespace {
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 }  // namespace
-
-std::string lower(std::string_view text) { return asciiLower(text); }
-
-bool equalsNoCase(std::string_view a, std::string_view b) { return host::equalsNoCase(a, b); }
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 std::string_view trim(std::string_view text) {
     const char* blanks = " \t\r\n";

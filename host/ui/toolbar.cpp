@@ -2,6 +2,7 @@
 
 #include "host/ui/text_util.h"
 #include "host/ui/window.h"
+#include "host/value/ascii.h"
 
 namespace host::ui {
 
@@ -30,7 +31,7 @@ const Toolbar::Button* Toolbar::button(int number) const {
 
 int Toolbar::buttonNumber(std::string_view event) const {
     for (const Button& button : buttons_)
-        if (detail::equalsNoCase(button.event, event)) return button.number;
+        if (host::equalsNoCase(button.event, event)) return button.number;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "host/ui/buttons.h"
 #include "host/ui/frame.h"
 #include "host/ui/text_util.h"
+#include "host/value/ascii.h"
 
 namespace host::ui {
 
@@ -182,7 +183,7 @@ void Window::adopt(std::unique_ptr<Control> control) {
 
 Control* Window::findControl(std::string_view name) const {
     for (const auto& control : controls_)
-        if (detail::equalsNoCase(control->name(), name)) return control.get();
+        if (host::equalsNoCase(control->name(), name)) return control.get();
     return nullptr;
 }
 

@@ -24,7 +24,7 @@
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 namespace documents::testing {
 

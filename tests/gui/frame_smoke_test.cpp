@@ -14,7 +14,7 @@
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
-#include "gui/operators.h"
+#include "host/app/operators.h"
 #include "gui/session.h"
 #include "gui/window_view.h"
 #include "host/app/host.h"
@@ -51,7 +51,7 @@ protected:
         std::string error;
         session_ = gui::Session::open(options, ui_, registry_, &error);
         ASSERT_TRUE(session_) << error;
-        if (!gui::hasOperators(session_->sqlca())) {
+        if (!host::app::hasOperators(session_->sqlca())) {
             schema::DemoOptions demo;
             demo.items = 60;
             demo.warehouses = 3;

@@ -19,7 +19,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/grid_control.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 namespace gui::testing {
 namespace {

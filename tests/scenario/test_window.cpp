@@ -173,7 +173,7 @@ private:
     void save() {
         db::Transaction& tx = context().sqlca();
         db::UnitOfWork unit(tx);
-        const app::Host& h = context().host();
+        const app::Host& h = app::Host::of(context());
         if (dw_2.update() != 1 ||
             tx.execute("INSERT INTO sc_test_saved (note, line_count, oper_id, saved_at) "
                        "VALUES (:note, :n, :oper, :at)",

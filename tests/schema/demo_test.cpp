@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/db/transaction.h"
-#include "schema/password.h"
-#include "schema/schema.h"
+#include "host/auth/password.h"
+#include "host/schema/schema.h"
 
 namespace {
 
@@ -247,8 +247,8 @@ TEST_F(DemoData, DemoOperatorLogsInWithTheGivenPasswordOnly) {
     EXPECT_EQ(row[0].toString(), "演示操作员");
     std::string stored = row[1].toString();
     EXPECT_NE(stored, "pw-1001");
-    EXPECT_TRUE(schema::verifyPassword("pw-1001", stored));
-    EXPECT_FALSE(schema::verifyPassword("pw-1002", stored));
+    EXPECT_TRUE(host::auth::verifyPassword("pw-1001", stored));
+    EXPECT_FALSE(host::auth::verifyPassword("pw-1002", stored));
     EXPECT_EQ(count(tx(), "SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '1001' AND grant_flag = '1' "
                           "AND win_name IN ('ic_w_sheet_parent_form', 'ic_w_check_form', 'st_w_auto_purchase')"),
               3);

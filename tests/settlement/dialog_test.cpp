@@ -15,7 +15,7 @@
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
 #include "schema/demo.h"
-#include "schema/procedures.h"
+#include "host/schema/procedures.h"
 #include "schema/schema.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "settlement/st_w_stat_jxc_form.h"

@@ -18,7 +18,7 @@
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
 

@@ -14,7 +14,7 @@
 #include "host/app/host.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 namespace host::app::testing {
 

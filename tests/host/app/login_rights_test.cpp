@@ -2,7 +2,7 @@
 
 #include "app_fixture.h"
 #include "host/ui/ini_file.h"
-#include "schema/password.h"
+#include "host/auth/password.h"
 
 namespace host::app {
 namespace {
@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         host_->gvar.operinfo = {};
-        auto hash = schema::hashPassword("secret");
+        auto hash = host::auth::hashPassword("secret");
         ASSERT_TRUE(hash);
         ASSERT_EQ(sqlca_->execute(
                       "INSERT INTO sa_t_operator_i (oper_id, oper_name, oper_pw, branch_no, "

@@ -21,7 +21,7 @@
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 namespace host::app {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(SessionTest, WiresTheContextOverANewDatabaseWithTheSchema) {
     EXPECT_EQ(&context.ui(), &ui_);
     EXPECT_EQ(&context.clock(), &clock_);
     EXPECT_EQ(&context.ini(), &session->ini());
-    EXPECT_EQ(&context.host(), &session->host());
+    EXPECT_EQ(&host::app::Host::of(context), &session->host());
     EXPECT_EQ(&context.frame(), &session->frame());
     EXPECT_EQ(context.appTitle(), session->host().gvar.apptitle);
 

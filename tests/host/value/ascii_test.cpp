@@ -24,5 +24,22 @@ TEST(AsciiText, CaseAndBlanksOfTheAsciiRangeOnly) {
     EXPECT_EQ(trimBlanks("\xE3\x80\x80x"), "\xE3\x80\x80x");  // an ideographic space is text
 }
 
+// Text that must stand in statement text or a CSV line: nothing in it may
+// end the literal or the field early.
+TEST(AsciiText, IdentifiersSqlLiteralsAndCsvFields) {
+    EXPECT_TRUE(startsWithNoCase("IC_W_Check_Form", "ic_w_"));
+    EXPECT_FALSE(startsWithNoCase("ic", "ic_w"));
+
+    for (const char* ok : {"item_no", "A1", "_x"}) EXPECT_TRUE(isIdentifier(ok)) << ok;
+    for (const char* bad : {"", "item no", "a;drop", "商品", "a-b", "a.b"}) EXPECT_FALSE(isIdentifier(bad)) << bad;
+
+
+    EXPECT_EQ(csvField("plain 商品"), "plain 商品");
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
+    EXPECT_EQ(csvField(""), "");
+}
+
 }  // namespace
 }  // namespace host

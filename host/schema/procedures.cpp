@@ -1,4 +1,4 @@
-#include "schema/procedures.h"
+#include "host/schema/procedures.h"
 
 #include <map>
 #include <set>

@@ -1,4 +1,4 @@
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
-// The operators and warehouses the login needs: whether a database has an
-// operator yet, the first operator of a new database, the warehouse list.
+// Operator services the login needs: whether a database has an operator yet,
+// the first operator of a new database, the warehouse list. The login check
+// itself is Host::login.
 
 #include <string>
 #include <utility>
@@ -10,7 +11,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace gui {
+namespace host::app {
 
 struct FirstOperator {
     std::string code;      // oper_id, up to 4 characters
@@ -31,7 +32,10 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
 // Warehouses (branch_no, branch_name) in number order.
 std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx);
 
+// The warehouse's name; "" when there is no such warehouse.
+std::string branchName(host::db::Transaction& tx, const std::string& branchNo);
+
 // The operator's own warehouse; "" when there is no such operator.
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code);
 
-}  // namespace gui
+}  // namespace host::app

@@ -3,15 +3,20 @@
 // from the embedded SQL scripts, and the schema version kept in the database.
 
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "schema/embedded.h"
 
 namespace host::db {
 class Transaction;
 }
 
 namespace schema {
+
+// One SQL script of the schema, embedded into the program at build time.
+struct Script {
+    std::string_view name;  // file name, e.g. "basic.sql"
+    std::string_view sql;
+};
 
 // Version of the schema this program creates. Raise it with every change that
 // an existing database needs a migration for.

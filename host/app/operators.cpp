@@ -1,9 +1,9 @@
-#include "gui/operators.h"
+#include "host/app/operators.h"
 
 #include "host/db/transaction.h"
-#include "schema/password.h"
+#include "host/auth/password.h"
 
-namespace gui {
+namespace host::app {
 
 using host::Value;
 
@@ -17,7 +17,7 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
                                 const std::vector<std::string>& windowClasses) {
     if (op.code.empty() || op.code.size() > 4) return "操作员编号须为1至4个字符。";
     if (op.password.empty()) return "密码不能为空。";
-    auto hash = schema::hashPassword(op.password);
+    auto hash = host::auth::hashPassword(op.password);
     if (!hash) return "无法生成密码散列。";
     auto fail = [&](const std::string& what) {
         std::string reason = what + "：" + tx.sqlerrtext();
@@ -69,9 +69,14 @@ std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction&
     return out;
 }
 
+std::string branchName(host::db::Transaction& tx, const std::string& branchNo) {
+    return tx.selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b", {{"b", Value(branchNo)}})
+        .toString();
+}
+
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code) {
     return tx.selectValue("SELECT branch_no FROM sa_t_operator_i WHERE oper_id = :id", {{"id", Value(code)}})
         .toString();
 }
 
-}  // namespace gui
+}  // namespace host::app

@@ -1,11 +1,11 @@
-#include "schema/password.h"
+#include "host/auth/password.h"
 
 #include <crypt.h>
 
 #include <cstring>
 #include <memory>
 
-namespace schema {
+namespace host::auth {
 
 namespace {
 
@@ -45,4 +45,4 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
     return diff == 0;
 }
 
-}  // namespace schema
+}  // namespace host::auth

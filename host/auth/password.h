@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace schema {
+namespace host::auth {
 
 // The hash string to store for `password`; nullopt when the system cannot
 // produce a salt or a hash.
@@ -16,4 +16,4 @@ std::optional<std::string> hashPassword(std::string_view password);
 // never verifies.
 bool verifyPassword(std::string_view password, std::string_view stored);
 
-}  // namespace schema
+}  // namespace host::auth

@@ -1,13 +1,27 @@
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "host/db/transaction.h"
 
 namespace schema {
 
-const std::vector<Script>& scripts() { return detail::embeddedScripts(); }
+namespace detail {
+// The text of each .sql file of schema/, in run order; written at build time
+// into the schema_scripts library (see schema/embed_sql.cmake).
+const std::vector<std::pair<std::string_view, std::string_view>>& embeddedScripts();
+}  // namespace detail
+
+const std::vector<Script>& scripts() {
+    static const std::vector<Script> all = [] {
+        std::vector<Script> out;
+        for (const auto& [name, sql] : detail::embeddedScripts()) out.push_back({name, sql});
+        return out;
+    }();
+    return all;
+}
 
 std::vector<std::string> tableNames() {
     static const std::regex createTable(

@@ -1,0 +1,48 @@
+// The login dialog over a database with its first operator.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "gui/login_dialog.h"
+#include "host/app/host.h"
+#include "host/app/operators.h"
+#include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/schema/schema.h"
+#include "tests/gui/gui_test_env.h"
+
+namespace {
+
+using host::Value;
+
+class LoginDialogTest : public ::testing::Test {
+protected:
+    LoginDialogTest() {
+        EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    }
+    std::unique_ptr<host::db::Transaction> tx = host::db::Transaction::open(":memory:");
+    host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};
+};
+
+TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
+    gui::testing::application();
+    ASSERT_EQ(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}), "");
+    ASSERT_EQ(tx->execute("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000002', '东门店')"), 0);
+    tx->commit();
+    host::app::Host host(*tx, clock);
+    gui::LoginDialog dialog(host);
+    ASSERT_EQ(dialog.branchCombo()->count(), 2);
+    dialog.operatorEdit()->setText("0001");
+    emit dialog.operatorEdit()->editingFinished();
+    EXPECT_EQ(dialog.branchCombo()->currentData().toString(), "000001");  // the operator's own
+    dialog.branchCombo()->setCurrentIndex(1);
+    dialog.passwordEdit()->setText("s3cret");
+    EXPECT_TRUE(dialog.tryLogin());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(host.gvar.operinfo.opername, "管理员");
+    EXPECT_EQ(host.gvar.g_branch_no, "000002");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The first operator of a new database, the warehouse list and the login check.
+
+#include "host/app/operators.h"
+
+#include <gtest/gtest.h>
+
+#include "host/app/host.h"
+#include "host/auth/password.h"
+#include "host/db/transaction.h"
+#include "host/schema/schema.h"
+#include "host/ui/clock.h"
+
+namespace {
+
+using host::Value;
+
+class FirstOperatorTest : public ::testing::Test {
+protected:
+    FirstOperatorTest() {
+        EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    }
+    std::unique_ptr<host::db::Transaction> tx = host::db::Transaction::open(":memory:");
+    host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};
+};
+
+TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
+    EXPECT_FALSE(host::app::hasOperators(*tx));
+    EXPECT_EQ(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {"ic_w_check_form", "ic_w_sheet_parent_form"}),
+              "");
+    EXPECT_TRUE(host::app::hasOperators(*tx));
+    const std::string stored = tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'").toString();
+    EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+    EXPECT_TRUE(host::auth::verifyPassword("s3cret", stored));
+    EXPECT_EQ(host::app::operatorBranch(*tx, "0001"), "000001");
+    EXPECT_EQ(host::app::branchName(*tx, "000001"), "总店");
+    EXPECT_EQ(host::app::branchName(*tx, "999999"), "");
+    auto list = host::app::branches(*tx);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].second, "总店");
+    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '0001' AND grant_flag = '1'")
+                  .toString(),
+              "2");
+
+    host::app::Host host(*tx, clock);
+    EXPECT_EQ(host.login("0001", "wrong").result, 0);
+    EXPECT_EQ(host.login("0001", "s3cret").result, 1);
+    EXPECT_EQ(host.wf_oper_grant("IC_W_CHECK_FORM"), 1);
+}
+
+TEST_F(FirstOperatorTest, BadInputWritesNothing) {
+    struct Case {
+        host::app::FirstOperator op;
+        const char* reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"", "x", "pw"}, "编号"},
+             {{"00001", "x", "pw"}, "编号"},
+             {{"0001", "x", ""}, "密码"},
+         }) {
+        EXPECT_NE(host::app::createFirstOperator(*tx, c.op, {}).find(c.reason), std::string::npos) << c.op.code;
+    }
+    EXPECT_FALSE(host::app::hasOperators(*tx));
+    EXPECT_TRUE(host::app::branches(*tx).empty());
+    // A second operator of the same code is refused and the first one stays.
+    ASSERT_EQ(host::app::createFirstOperator(*tx, {"0001", "甲", "a"}, {}), "");
+    EXPECT_NE(host::app::createFirstOperator(*tx, {"0001", "乙", "b"}, {}), "");
+    EXPECT_EQ(tx->selectValue("SELECT oper_name FROM sa_t_operator_i").toString(), "甲");
+}
+
+}  // namespace

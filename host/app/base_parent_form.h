@@ -62,7 +62,7 @@ class bi_w_base_parent_form : public ui::Window {
   public:
     bi_w_base_parent_form(ui::Context& context, std::string className);
 
-    Host& host() const { return context().host(); }
+    Host& host() const { return Host::of(context()); }
     Global& gvar() const { return host().gvar; }
     Functions& gfunc() const { return host().gfunc; }
     db::Transaction& sqlca() const { return context().sqlca(); }

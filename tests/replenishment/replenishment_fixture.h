@@ -23,7 +23,7 @@
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 namespace replenishment::testing {
 

@@ -93,7 +93,7 @@ class st_w_auto_purchase : public host::ui::Window {
 
     explicit st_w_auto_purchase(host::ui::Context& context);
 
-    host::app::Host& host() const { return context().host(); }
+    host::app::Host& host() const { return host::app::Host::of(context()); }
     host::db::Transaction& sqlca() const { return context().sqlca(); }
 
     host::ui::DatePicker& uo_dateto;

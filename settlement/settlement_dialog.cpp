@@ -82,19 +82,19 @@ void SettlementDialog::takeOptions() {
     o.cbx_in_tax = opt_.cbx_in_tax->checked();
     o.em_intax = opt_.em_intax->text();
     o.em_saletax = opt_.em_saletax->text();
-    if (context().hasHost()) engine_.setEdition(context().host().gvar.gs_cust_version);
+    if (context().hasHost()) engine_.setEdition(host::app::Host::of(context()).gvar.gs_cust_version);
 }
 
 void SettlementDialog::progressInit(const std::string& label) {
-    if (context().hasHost()) context().host().gfunc.pub_f_process_init(label);
+    if (context().hasHost()) host::app::Host::of(context()).gfunc.pub_f_process_init(label);
 }
 
 void SettlementDialog::progressStep(const std::string& label, const host::Decimal& fraction) {
-    if (context().hasHost()) context().host().gfunc.pub_f_process(label, fraction);
+    if (context().hasHost()) host::app::Host::of(context()).gfunc.pub_f_process(label, fraction);
 }
 
 void SettlementDialog::progressStop() {
-    if (context().hasHost()) context().host().gfunc.pub_f_process_stop();
+    if (context().hasHost()) host::app::Host::of(context()).gfunc.pub_f_process_stop();
 }
 
 void SettlementDialog::hourglass(bool on) {

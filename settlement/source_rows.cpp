@@ -1,7 +1,5 @@
 #include "settlement/source_rows.h"
 
-#include <sqlite3.h>
-
 #include "host/value/ascii.h"
 
 namespace settlement {
@@ -49,13 +47,13 @@ bool SourceRows::isNull(int col) const {
 }
 
 host::Decimal SourceRows::number(int col, int scale) {
-    sqlite3_stmt* h = stmt_.handle();
-    switch (col < 0 ? SQLITE_NULL : sqlite3_column_type(h, col)) {
-        case SQLITE_INTEGER:
-            return host::Decimal(static_cast<int64_t>(sqlite3_column_int64(h, col)));
-        case SQLITE_FLOAT:
-            return host::Decimal::fromDouble(sqlite3_column_double(h, col)).rounded(scale);
-        case SQLITE_TEXT: {
+    using host::db::ColumnKind;
+    switch (col < 0 ? ColumnKind::Null : stmt_.columnKind(col)) {
+        case ColumnKind::Integer:
+            return host::Decimal(stmt_.columnInt(col));
+        case ColumnKind::Real:
+            return host::Decimal::fromDouble(stmt_.columnDouble(col)).rounded(scale);
+        case ColumnKind::Text: {
             auto d = host::Decimal::parse(stmt_.columnText(col));
             if (d) return d->rounded(scale);
             break;

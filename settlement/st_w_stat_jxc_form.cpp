@@ -88,7 +88,7 @@ st_w_stat_jxc_form::st_w_stat_jxc_form(host::ui::Context& context)
 }
 
 void st_w_stat_jxc_form::onOpen(const host::ui::Message&) {
-    if (context().hasHost() && context().host().wf_oper_grant(className(), 1) == 0) {
+    if (context().hasHost() && host::app::Host::of(context()).wf_oper_grant(className(), 1) == 0) {
         close();
         return;
     }

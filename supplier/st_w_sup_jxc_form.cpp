@@ -213,7 +213,7 @@ void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
     if (!dw_jxc.setDefinition(kResultView)) throw std::logic_error("st_d_sup_fifo is missing");
     dw_reporttitle.setDefinition("pub_dw_dummy");
     dw_jxc.setReadOnly(true);
-    if (context().host().wf_oper_grant(kClassName, 1) == 0) return;
+    if (host::app::Host::of(context()).wf_oper_grant(kClassName, 1) == 0) return;
     const host::Date today = context().clock().today();
     const std::string period = today.toPeriod();
     ddlb_year.addItem(period);
@@ -347,7 +347,7 @@ void st_w_sup_jxc_form::pb_sup_clicked() {
     Value answer = context().ui().openDialog(host::app::kSupcustChooseDialog, param);
     const std::string text = answer.toString();
     if (text.empty()) return;
-    const std::string code = context().host().gfunc.pub_f_xsubs(text, "^", 1);
+    const std::string code = host::app::Host::of(context()).gfunc.pub_f_xsubs(text, "^", 1);
     dw_jxc.grid().reset();
     cb_stat.setEnabled(true);
     takeSupplier(code);
@@ -401,12 +401,12 @@ int st_w_sup_jxc_form::f_sup_set(const std::string& as_supno, const std::string&
         Value no = sqlca.selectValue("SELECT supcust_no" + build(false), params);
         chosen = no.toString();
     } else {
-        host::app::Functions& gfunc = context().host().gfunc;
+        host::app::Functions& gfunc = host::app::Host::of(context()).gfunc;
         gfunc.pub_f_choose_code(
             "通用选择", "grid",
             "SELECT supcust_no, sup_name, sup_addr, zip, sup_tel, sup_fax" + build(true),
             "supcust_no", "supcust_name", "N", "", "");
-        const std::string answer = context().host().message.stringParm;
+        const std::string answer = host::app::Host::of(context()).message.stringParm;
         if (answer.empty()) return 0;
         chosen = gfunc.pub_f_xsubs(answer, "^", 1);
     }

@@ -1,7 +1,5 @@
 #include "supplier/sup_sources.h"
 
-#include <sqlite3.h>
-
 namespace supplier {
 
 namespace {
@@ -142,12 +140,12 @@ int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::stri
 }
 
 Num numberColumn(const host::db::Statement& st, int col) {
-    switch (sqlite3_column_type(st.handle(), col)) {
-        case SQLITE_NULL:
+    switch (st.columnKind(col)) {
+        case host::db::ColumnKind::Null:
             return std::nullopt;
-        case SQLITE_INTEGER:
-            return host::Decimal(static_cast<int64_t>(st.columnInt(col)));
-        case SQLITE_FLOAT:
+        case host::db::ColumnKind::Integer:
+            return host::Decimal(st.columnInt(col));
+        case host::db::ColumnKind::Real:
             return host::Decimal::fromDouble(st.columnDouble(col)).rounded(4);
         default: {
             auto d = host::Decimal::parse(st.columnText(col));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "host/app/host.h"
 #include "host/ui/host_services.h"
 #include "host/app/text_helpers.h"
 #include "host/db/transaction.h"
@@ -92,7 +93,7 @@ bi_w_item_input_form::bi_w_item_input_form(ui::Context& context)
 void bi_w_item_input_form::onOpen(const ui::Message& param) {
     // The operator's rights, as every window checks them: a new item is
     // written to the item master.
-    if (context().hasHost() && context().host().wf_oper_grant(kClassName, 1) != 1) {
+    if (context().hasHost() && host::app::Host::of(context()).wf_oper_grant(kClassName, 1) != 1) {
         messageBox("您没有打开[" + title() + "]的权限！", ui::Icon::StopSign);
         finish(std::string());
         return;

@@ -127,11 +127,11 @@ TEST_P(ExactAggregates, AnswerAsTheBuiltinsDo) {
         return;
     }
     ASSERT_EQ(rc, 0) << tx->sqlerrtext();
-    const int type = sqlite3_column_type(st.handle(), 0);
+    const host::db::ColumnKind kind = st.columnKind(0);
     std::string got;
-    if (type == SQLITE_NULL)
+    if (kind == host::db::ColumnKind::Null)
         got = "null";
-    else if (type == SQLITE_INTEGER)
+    else if (kind == host::db::ColumnKind::Integer)
         got = "int " + std::to_string(st.columnInt(0));
     else
         got = "real " + st.column(0).toDecimal()->toString();

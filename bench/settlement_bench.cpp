@@ -31,7 +31,7 @@
 
 #include "host/dataview/registry.h"
 #include "host/db/transaction.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 #include "settlement/engine.h"
 
 namespace {

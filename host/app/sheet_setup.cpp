@@ -137,7 +137,7 @@ void pub_w_sheet_setup::cb_ok_clicked() {
 }
 
 void pub_w_sheet_setup::closeWith(const std::string& answer) {
-    if (context().hasHost()) context().host().message.stringParm = answer;
+    if (context().hasHost()) context().host().messageObject().stringParm = answer;
     closeWithReturn(Value(answer));
 }
 

@@ -26,7 +26,7 @@
 #include "host/ui/context.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/scripted_ui.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 #include "tests/gui/gui_test_env.h"
 
 namespace {

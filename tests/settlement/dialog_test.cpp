@@ -16,7 +16,7 @@
 #include "host/ui/scripted_ui.h"
 #include "schema/demo.h"
 #include "host/schema/procedures.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "settlement/st_w_stat_jxc_form.h"
 #include "tests/settlement/engine_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/db/transaction.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 #include "supplier/sup_engine.h"
 #include "supplier/sup_num.h"
 

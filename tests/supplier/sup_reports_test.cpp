@@ -12,7 +12,7 @@
 #include "host/dataview/report_query.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
-#include "schema/schema.h"
+#include "host/schema/schema.h"
 
 namespace {
 

@@ -573,7 +573,7 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
     is_master_modi_str.clear();
     is_detail_modi_str.clear();
     auto cur = context().sqlca().declare(
-        "SELECT column_code, head_name, display_flag, width FROM sys_t_sheet_detail_info "
+        "SELECT column_code, head_name, display_flag, width, head_code FROM sys_t_sheet_detail_info "
         "WHERE main_name = :owner AND template_name = :name AND masterdetail_flag = '0' ORDER BY "
         "order_no");
     if (cur.open({{"owner", Value(as_owner)}, {"name", Value(as_template)}}) != 0) return 1;
@@ -586,8 +586,11 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
         std::string modi = col + ".visible=" + modifyQuoted(row[2].toString() == "0" ? "0" : "1");
         if (auto w = row[3].toInteger(); w && *w > 0)
             modi += " " + col + ".width=" + modifyQuoted(std::to_string(*w));
-        if (!row[1].isNull() && grid.describe(col + "_t.text") != "!")
-            modi += " " + col + "_t.text=" + modifyQuoted(row[1].toString());
+        // The heading object the template names, else the column's own.
+        std::string head = host::trimBlanks(row[4].toString());
+        if (head.empty()) head = col + "_t";
+        if (!row[1].isNull() && grid.describe(head + ".text") != "!")
+            modi += " " + head + ".text=" + modifyQuoted(row[1].toString());
         if (grid.modify(modi).empty()) is_master_modi_str += modi + " ";
     }
     cur.close();

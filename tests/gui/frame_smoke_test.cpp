@@ -124,4 +124,30 @@ TEST_F(FrameSmoke, EveryRegisteredWindowOpensAndRenders) {
     ui_.clearRecords();
 }
 
+TEST_F(FrameSmoke, SortFindAndFilterOpenTheHostDialogs) {
+    gui::MainFrame frame(session_->frame(), {});
+    frame.show();
+    auto command = [](const char* title) {
+        for (const auto& c : gui::frameCommands())
+            if (std::string(c.title) == title) return c;
+        return gui::FrameCommand{title, {}};
+    };
+    // The two windows with handlers of their own and a window without any.
+    for (const char* className : {"st_w_sup_jxc_form", "st_w_auto_purchase", "ic_w_stock_target_form"}) {
+        SCOPED_TRACE(className);
+        ui_.clearRecords();
+        QString error;
+        ASSERT_NE(frame.openWindow(className, {}, &error), nullptr) << error.toStdString();
+        for (const char* title : {"排序", "查找", "过滤"}) EXPECT_TRUE(frame.runCommand(command(title))) << title;
+        std::vector<std::string> opened;
+        for (const auto& r : ui_.responses()) opened.push_back(r.className);
+        EXPECT_EQ(opened, (std::vector<std::string>{"pub_w_dw_sort", "pub_w_dw_find", "pub_w_dw_filter"}));
+        expectRenders(frame, className);
+        ASSERT_TRUE(session_->frame().closeAll());
+        QApplication::processEvents();
+        session_->frame().collect();
+    }
+    ui_.clearRecords();
+}
+
 }  // namespace

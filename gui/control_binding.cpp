@@ -137,7 +137,14 @@ public:
 protected:
     void syncState() override {
         auto& b = *static_cast<CommandButton*>(control_);
-        button_->setText(toQ(b.text()));
+        // A picture button without a text (the host's chooser picture) shows
+        // an ellipsis: the pictures are not shipped.
+        if (b.kind() == ControlKind::PictureButton && b.text().empty()) {
+            button_->setText(QStringLiteral("…"));
+            button_->setToolTip(QStringLiteral("选择…"));
+        } else {
+            button_->setText(toQ(b.text()));
+        }
         button_->setDefault(b.isDefault());
     }
 

@@ -1,4 +1,5 @@
-// Result grid against plain SQLite and std::unordered_map, on 1,000,000 rows:
+// Result grid against plain SQLite and std::unordered_map, on 1,000,000 rows
+// (JXC_BENCH_ROWS=N for another number; the names keep "1M"):
 //   retrieve of 34 columns vs a raw sqlite3_step loop reading every column,
 //   update of 1,000,000 new rows vs a raw prepared INSERT loop,
 //   finds `a = 'x' and b = 'y'` vs unordered_map lookups of the same keys,
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <chrono>
 #include <memory>
@@ -32,7 +34,13 @@ using namespace host;
 using namespace host::dataview;
 using Clock = std::chrono::steady_clock;
 
-constexpr long kRows = 1'000'000;
+// 1,000,000 rows; JXC_BENCH_ROWS=10000000 measures ten million (about 10 GB
+// of memory: the source table in memory, the grid, and the find baseline's
+// keys and map).
+const long kRows = [] {
+    const char* n = std::getenv("JXC_BENCH_ROWS");
+    return n && std::atol(n) > 0 ? std::atol(n) : 1'000'000L;
+}();
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -119,7 +127,22 @@ struct Fixture {
 
 Fixture& fixture() {
     static Fixture f;
+    static const bool once = [] {
+        std::printf("rows: %ld\n", kRows);
+        return true;
+    }();
+    (void)once;
     return f;
+}
+
+// The process's resident memory, from /proc/self/statm.
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 // The baseline: step through the query reading every column once.
@@ -164,18 +187,9 @@ void BM_Retrieve34Columns(benchmark::State& state) {
     state.counters["grid_s"] = grid / static_cast<double>(state.iterations());
     state.counters["ratio"] = grid / raw;
     state.counters["bytes_per_row"] = static_cast<double>(bytes) / kRows;
+    state.counters["rss_mb"] = static_cast<double>(residentBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_Retrieve34Columns)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// The process's resident memory, from /proc/self/statm.
-size_t residentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
 
 // Memory of a retrieved row, as the process's resident memory grows while the
 // grid retrieves (rss_bytes_per_row), beside the grid's own count of its
@@ -280,7 +294,12 @@ void BM_Find1MEqualityConjunctions(benchmark::State& state) {
         texts[i] = "a = " + expr::quoteLiteral(as[r]) + " and b = " + expr::quoteLiteral(bs[r]);
         keys[i] = as[r] + '\x1f' + bs[r];
     }
+    const size_t beforeIndex = residentBytes();
+    const auto i0 = Clock::now();
     g.find(texts[0], 1, kRows);  // builds the index
+    state.counters["index_s"] = seconds(i0, Clock::now());
+    state.counters["index_mb"] =
+        static_cast<double>(residentBytes() - beforeIndex) / (1024.0 * 1024.0);
     double raw = 0, grid = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();

@@ -3,6 +3,7 @@
 // host application tests; helpers to fill and read the stock tables.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -26,8 +27,10 @@ inline Decimal dec(const char* text) { return *Decimal::parse(text); }
 inline std::string freshDatabasePath() {
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("host_app_") + info->test_suite_name() + "_" + info->name() +
-                       "_" + std::to_string(counter++) + ".db";
+    // The process id keeps two runs of the suite on one machine apart.
+    std::string name = std::string("host_app_") + std::to_string(::getpid()) + "_" +
+                       info->test_suite_name() + "_" + info->name() + "_" +
+                       std::to_string(counter++) + ".db";
     for (char& c : name) {
         if (c == '/') c = '_';
     }

@@ -32,7 +32,7 @@
 #include "gui/dialog_item_choose.h"
 #include "gui/dialog_report_preview.h"
 #include "gui/dialog_supcust.h"
-#include "host/app/operators.h"
+#include "host/services/operators.h"
 #include "gui/qt_text.h"
 #include "gui/qt_ui_port.h"
 #include "gui/report_screen.h"

@@ -6,7 +6,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_admission.h"
 #include "host/dataview/result_grid.h"
-#include "host/app/item_line_columns.h"
+#include "host/services/item_line_columns.h"
 #include "host/db/transaction.h"
 
 namespace documents {

@@ -2,8 +2,8 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/stored_version.h"
-#include "host/app/approval.h"
-#include "host/app/text_helpers.h"
+#include "host/services/approval.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"

@@ -8,7 +8,7 @@
 #include "documents/item_choice.h"
 #include "documents/line_arrivals.h"
 #include "host/app/app_env.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"

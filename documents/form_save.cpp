@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "documents/ic_w_sheet_parent_form.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"

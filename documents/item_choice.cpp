@@ -5,7 +5,7 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/item_choose.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
 #include "host/db/transaction.h"

@@ -3,7 +3,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_admission.h"
 #include "documents/line_cells.h"
-#include "host/app/item_info.h"
+#include "host/services/item_info.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 

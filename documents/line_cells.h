@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "documents/sheet_kinds.h"
-#include "host/app/item_info.h"
-#include "host/app/item_line_columns.h"
+#include "host/services/item_info.h"
+#include "host/services/item_line_columns.h"
 #include "host/value/decimal.h"
 #include "host/value/value.h"
 
@@ -53,7 +53,7 @@ public:
     void setText(long row, std::string_view column, const std::string& text);
     void setValue(long row, std::string_view column, const host::Value& value);
     // The item's texts in `columns` of the item -> line column map
-    // (host/app/item_line_columns.h): its identity or its descriptive columns.
+    // (host/services/item_line_columns.h): its identity or its descriptive columns.
     void setItemColumns(long row, const host::app::ItemInfo& item,
                         std::span<const host::app::ItemLineColumn> columns);
 

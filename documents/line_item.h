@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "host/app/item_info.h"
+#include "host/services/item_info.h"
 
 namespace documents {
 

@@ -28,7 +28,7 @@
 #include <optional>
 #include <string>
 
-#include "host/app/item_info.h"
+#include "host/services/item_info.h"
 #include "host/value/decimal.h"
 
 namespace documents {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "host/app/operators.h"
+#include "host/services/operators.h"
 #include "gui/qt_text.h"
 #include "host/app/host.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
 #include "host/value/ascii.h"

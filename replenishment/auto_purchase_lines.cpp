@@ -2,7 +2,7 @@
 // items, the supplier list), the class / item / supplier choosers, the
 // suppliers of retrieved rows, and Enter and down-arrow in the grid.
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"

@@ -2,7 +2,7 @@
 // supplier of the supplier list, one click each, and the order sheet of the
 // order written last.
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "host/app/item_choose.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
 #include "host/ui/ui_port.h"

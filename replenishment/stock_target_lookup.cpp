@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"

@@ -5,7 +5,7 @@
 
 #include "host/app/app_env.h"
 #include "host/app/host.h"
-#include "host/app/system_variables.h"
+#include "host/services/system_variables.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"

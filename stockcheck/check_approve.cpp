@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "host/app/approval.h"
+#include "host/services/approval.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"

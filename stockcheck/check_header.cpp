@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "stockcheck/ic_w_check_form.h"

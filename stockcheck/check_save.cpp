@@ -6,7 +6,7 @@
 
 #include <cctype>
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "stockcheck/check_texts.h"

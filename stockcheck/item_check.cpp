@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "host/app/item_line_columns.h"
-#include "host/app/text_helpers.h"
+#include "host/services/item_line_columns.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "stockcheck/ic_w_check_form.h"

@@ -60,7 +60,7 @@ inline constexpr const char* kLookupNothingToDo = "2";
 
 // Writes the found item into count line `row` of `lines`: its identity and
 // descriptive columns by the item -> line column map
-// (host/app/item_line_columns.h), its book stock (stock_qty), purchase price
+// (host/services/item_line_columns.h), its book stock (stock_qty), purchase price
 // (out_price1, in_price) and retail price (out_price2, sale_price).
 void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem& item);
 

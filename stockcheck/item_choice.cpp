@@ -8,7 +8,7 @@
 
 #include "host/app/item_choose.h"
 #include "host/app/sheet_window.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/ui_port.h"

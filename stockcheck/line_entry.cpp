@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "stockcheck/ic_w_check_form.h"

@@ -4,7 +4,7 @@
 #include "stockcheck/line_import.h"
 
 #include "host/app/sheet_window.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
 #include "stockcheck/ic_w_check_form.h"

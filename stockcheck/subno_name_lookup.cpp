@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/value/sql_literal.h"

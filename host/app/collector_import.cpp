@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "host/app/sheet_window.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/ui_port.h"
 

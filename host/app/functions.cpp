@@ -2,12 +2,12 @@
 
 #include <cctype>
 
-#include "host/app/branch_stock.h"
+#include "host/services/branch_stock.h"
 #include "host/app/choose_code.h"
 #include "host/app/global.h"
-#include "host/app/sheet_numbers.h"
-#include "host/app/system_variables.h"
-#include "host/app/text_helpers.h"
+#include "host/services/sheet_numbers.h"
+#include "host/services/system_variables.h"
+#include "host/services/text_helpers.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/message.h"

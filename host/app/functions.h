@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/app/approval.h"
+#include "host/services/approval.h"
 #include "host/value/decimal.h"
 #include "host/value/value.h"
 

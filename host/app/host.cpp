@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/app/app_env.h"
-#include "host/app/system_variables.h"
-#include "host/app/text_helpers.h"
+#include "host/services/system_variables.h"
+#include "host/services/text_helpers.h"
 #include "host/db/transaction.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"

@@ -5,7 +5,7 @@
 
 #include "host/app/host.h"
 #include "host/ui/host_services.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"

@@ -1,6 +1,6 @@
 #include "host/app/sheet_browse.h"
 
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"

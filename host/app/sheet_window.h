@@ -33,7 +33,7 @@
 #include <string_view>
 
 #include "host/app/host.h"
-#include "host/app/item_info.h"
+#include "host/services/item_info.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/toolbar.h"
 #include "host/ui/window.h"

@@ -5,7 +5,7 @@
 
 #include "host/app/sheet_window.h"
 #include "host/app/supcust_choose.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/ui_port.h"
 

@@ -3,7 +3,7 @@
 // that only the version on the screen is approved.
 
 #include "form_fixture.h"
-#include "host/app/approval.h"
+#include "host/services/approval.h"
 
 namespace documents::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/app/approval.h"
+#include "host/services/approval.h"
 #include "tests/documents/form_fixture.h"
 #include "tests/support/rival_process.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
-#include "host/app/operators.h"
+#include "host/services/operators.h"
 #include "gui/session.h"
 #include "gui/window_view.h"
 #include "host/app/host.h"

@@ -7,7 +7,7 @@
 
 #include "gui/login_dialog.h"
 #include "host/app/host.h"
-#include "host/app/operators.h"
+#include "host/services/operators.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/schema/schema.h"

@@ -12,7 +12,7 @@
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
-#include "host/app/operators.h"
+#include "host/services/operators.h"
 #include "gui/report_model.h"
 #include "gui/report_screen.h"
 #include "gui/session.h"

@@ -24,7 +24,7 @@
 #include "host/app/choose_code.h"
 #include "host/app/item_choose.h"
 #include "host/app/item_input_form.h"
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 #include "stockcheck/item_check.h"
 #include "stockcheck/repeated_items.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/app/approval.h"
+#include "host/services/approval.h"
 #include "tests/stockcheck/check_fixture.h"
 #include "tests/support/rival_process.h"
 

@@ -1,4 +1,4 @@
-#include "host/app/approval.h"
+#include "host/services/approval.h"
 
 #include <algorithm>
 #include <thread>

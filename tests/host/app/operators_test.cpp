@@ -1,6 +1,6 @@
 // The first operator of a new database, the warehouse list and the login check.
 
-#include "host/app/operators.h"
+#include "host/services/operators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/app/sheet_numbers.h"
+#include "host/services/sheet_numbers.h"
 
 #include <set>
 #include <thread>

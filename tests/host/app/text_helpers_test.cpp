@@ -1,4 +1,4 @@
-#include "host/app/text_helpers.h"
+#include "host/services/text_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/app/branch_stock.h"
+#include "host/services/branch_stock.h"
 
 #include <vector>
 

@@ -1,11 +1,9 @@
-#include "host/app/item_info.h"
+#include "host/services/item_info.h"
 
 #include <cctype>
 #include <vector>
 
-#include "host/app/sheet_window.h"
-#include "host/app/text_helpers.h"
-#include "host/dataview/result_grid.h"
+#include "host/services/text_helpers.h"
 #include "host/db/transaction.h"
 #include "host/value/ascii.h"
 
@@ -103,38 +101,6 @@ std::optional<ItemInfo> ItemLookup::find(std::string_view typed, ItemCodeKind ty
     }
     if (!item) return std::nullopt;
     return load(*item, branch);
-}
-
-}  // namespace host::app
-
-// The lookup as the document sheets call it.
-namespace host::app {
-
-std::string pub_w_sheetno_input::wf_item_info(const std::string& column, const std::string& data,
-                                              ItemInfo& item) {
-    std::string name = column;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ItemCodeKind kind;
-    if (name == "item_no") {
-        kind = ItemCodeKind::ItemNo;
-    } else if (name == "item_subno") {
-        kind = ItemCodeKind::SubNo;
-    } else {
-        return "2";
-    }
-    const std::string code = trimBlanks(data);
-    if (code.empty()) return "0";
-    std::string branch;
-    if (dw_1.hasGrid() && dw_1.grid().rowCount() > 0 && dw_1.grid().columnIndex("branch_no") >= 0) {
-        branch = str2str(dw_1.grid().getItem(1, "branch_no"));
-    }
-    std::optional<ItemInfo> found = ItemLookup(sqlca()).find(code, kind, branch);
-    if (!found) {
-        messageBox("商品[" + code + "]不存在！", ui::Icon::Exclamation);
-        return "0";
-    }
-    item = std::move(*found);
-    return "1";
 }
 
 }  // namespace host::app

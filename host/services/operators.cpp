@@ -1,4 +1,4 @@
-#include "host/app/operators.h"
+#include "host/services/operators.h"
 
 #include "host/db/transaction.h"
 #include "host/auth/password.h"

@@ -1,13 +1,13 @@
-#include "host/app/approval.h"
+#include "host/services/approval.h"
 
 #include <array>
 #include <cctype>
 #include <optional>
 #include <vector>
 
-#include "host/app/branch_stock.h"
-#include "host/app/system_variables.h"
-#include "host/app/text_helpers.h"
+#include "host/services/branch_stock.h"
+#include "host/services/system_variables.h"
+#include "host/services/text_helpers.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/value/ascii.h"

@@ -1,4 +1,4 @@
-#include "host/app/system_variables.h"
+#include "host/services/system_variables.h"
 
 #include "host/db/transaction.h"
 

@@ -322,7 +322,9 @@ TEST_F(ApprovalTest, OnlyOneOfTwoWorkstationsApproves) {
     std::thread a(workstation, 0), b(workstation, 1);
     a.join();
     b.join();
-    EXPECT_EQ(results[0] + results[1], 1);
+    // Exactly one approves; the other finds the sheet approved (0) or, when
+    // both read before either wrote, is refused as busy (-1).
+    EXPECT_EQ((results[0] == 1) + (results[1] == 1), 1) << results[0] << " " << results[1];
     EXPECT_EQ(flows("KO260313000001").size(), 2u);
     EXPECT_EQ(stockOf("000001", "A1"), "6");
 }

@@ -193,16 +193,7 @@ void armScreenshotWatchdog(const QString& file) {
     timer->start();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    JxcApplication application(argc, argv);
-    QApplication::setApplicationName("jxc");
-    QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));
-    // Calendars and date fields speak the operators' language.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-
-    QCommandLineParser parser;
+void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription("jxc - inventory, purchase, sales and stock of a chain of stores");
     parser.addHelpOption();
     parser.addOptions({
@@ -218,16 +209,132 @@ int main(int argc, char** argv) {
         {"views", "Folder holding views/ with the data view definitions.", "DIR"},
         {"screenshot", "Render the main window to a PNG file and exit.", "FILE"},
     });
-    parser.process(application);
+}
 
-    // One default database for scripts/run and jxc: $JXC_DB, else jxc.db in
-    // the user's data directory.
+// One default database for scripts/run and jxc: --db, else $JXC_DB, else
+// jxc.db in the user's data directory.
+QString databasePath(const QCommandLineParser& parser) {
     QString db = parser.value("db");
     if (db.isEmpty()) db = QString::fromLocal8Bit(qgetenv("JXC_DB"));
-    if (db.isEmpty()) {
-        QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        db = dir + "/jxc.db";
+    if (db.isEmpty()) db = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.db";
+    return db;
+}
+
+void registerHostDialogs(gui::QtUiPort& ui, gui::Session& session) {
+    gui::registerChooseCodeDialog(ui.dialogs(), [&clock = session.context().clock()] { return clock.now(); });
+    gui::registerSupcustDialog(ui.dialogs(), session.sqlca());
+    gui::registerItemChooseDialog(ui.dialogs(), session.sqlca());
+    gui::registerReportPreviewDialog(ui.dialogs());
+}
+
+enum class LoginResult { LoggedIn, Cancelled, Failed };
+
+// The first operator of a new database (a dialog), then the login: from
+// --operator and the password (--password, JXC_PASSWORD, or the demo's own for
+// a demo screenshot), else through the login dialog.
+LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
+                  const host::ui::WindowRegistry& registry, bool demo, bool screenshot) {
+    host::app::Host& host = session.host();
+    const std::string branch = fromQ(parser.value("branch"));
+    if (!host::app::hasOperators(session.sqlca())) {
+        if (screenshot) {
+            fail("the database has no operator yet: run jxc --init-db first");
+            return LoginResult::Failed;
+        }
+        gui::FirstOperatorDialog first(host, grantedClasses(registry));
+        if (first.exec() != QDialog::Accepted) return LoginResult::Cancelled;
     }
+    std::string operatorCode = fromQ(parser.value("operator"));
+    std::string password = fromQ(parser.value("password"));
+    if (password.empty())
+        if (const char* env = std::getenv("JXC_PASSWORD")) password = env;
+    if (demo && screenshot && password.empty() && (operatorCode.empty() || operatorCode == app::kDemoOperator)) {
+        operatorCode = app::kDemoOperator;
+        password = app::kDemoPassword;
+    }
+    if (!operatorCode.empty()) {
+        auto outcome = host.login(operatorCode, password, branch);
+        if (outcome.result != 1) {
+            fail("login refused: " + outcome.reason);
+            return LoginResult::Failed;
+        }
+        return LoginResult::LoggedIn;
+    }
+    gui::LoginDialog login(host);
+    if (!branch.empty()) {
+        int at = login.branchCombo()->findData(toQ(branch));
+        if (at >= 0) login.branchCombo()->setCurrentIndex(at);
+    }
+    return login.exec() == QDialog::Accepted ? LoginResult::LoggedIn : LoginResult::Cancelled;
+}
+
+// The frame's menu of the registered windows and browsers, its title and the
+// session line.
+std::vector<gui::MenuEntry> frameMenu(const host::ui::WindowRegistry& registry) {
+    std::vector<gui::MenuEntry> menu;
+    for (const auto& entry : app::windowMenu())
+        if (registry.contains(entry.className)) menu.push_back({entry.menu, entry.title, entry.className, entry.param});
+    for (const auto& entry : app::browseMenu())
+        menu.push_back({entry.menu, entry.title, entry.className, entry.param});
+    return menu;
+}
+
+void setUpFrame(gui::MainFrame& frame, gui::Session& session, const QString& db) {
+    const host::app::Global& gvar = session.host().gvar;
+    frame.setWindowTitle(toQ(gvar.apptitle));
+    gui::installReportMenu(frame, session);
+    const std::string branchName = host::app::branchName(session.sqlca(), gvar.g_branch_no);
+    frame.setSessionText(toQ(gvar.operinfo.operid + " " + gvar.operinfo.opername),
+                         toQ(gvar.g_branch_no + " " + branchName), db);
+}
+
+// --open CLASS[:PARAM], or report:NAME[/arg/...] for the report screen.
+// 0, or 1 when the window could not be opened.
+int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& shape, bool screenshot) {
+    const int colon = shape.indexOf(':');
+    const std::string className = fromQ(colon < 0 ? shape : shape.left(colon));
+    const std::string param = colon < 0 ? std::string() : fromQ(shape.mid(colon + 1));
+    QString openError;
+    if (className == "report") {
+        if (!gui::openReportScreen(frame, session, param, &openError)) {
+            fail(fromQ(openError));
+            return 1;
+        }
+    } else if (!frame.openWindow(className, param, screenshot ? &openError : nullptr) && !openError.isEmpty()) {
+        fail(fromQ(openError));
+        return 1;
+    }
+    return 0;
+}
+
+// Renders the frame once the events have settled and closes every window
+// without questions (the screenshot changed nothing).
+int saveScreenshot(gui::MainFrame& frame, gui::Session& session, const QString& file, int status) {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    frame.syncViews();
+    QApplication::processEvents();
+    if (!frame.grab().save(file)) {
+        fail("cannot write " + fromQ(file));
+        return 1;
+    }
+    session.frame().closeAll();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    JxcApplication application(argc, argv);
+    QApplication::setApplicationName("jxc");
+    QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));
+    // Calendars and date fields speak the operators' language.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    QCommandLineParser parser;
+    addOptions(parser);
+    parser.process(application);
+
+    const QString db = databasePath(parser);
     const bool existed = QFileInfo::exists(db);
     const bool demo = parser.isSet("demo");
     const QString screenshot = parser.value("screenshot");
@@ -246,10 +353,7 @@ int main(int argc, char** argv) {
         fail(error);
         return 1;
     }
-    gui::registerChooseCodeDialog(ui.dialogs(), [&clock = session->context().clock()] { return clock.now(); });
-    gui::registerSupcustDialog(ui.dialogs(), session->sqlca());
-    gui::registerItemChooseDialog(ui.dialogs(), session->sqlca());
-    gui::registerReportPreviewDialog(ui.dialogs());
+    registerHostDialogs(ui, *session);
     if (demo && (!existed || !host::app::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca(), session->context().clock().today()) != 0) return 1;
     }
@@ -264,86 +368,23 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    host::app::Host& host = session->host();
-    const std::string branch = fromQ(parser.value("branch"));
-    if (!host::app::hasOperators(session->sqlca())) {
-        if (!screenshot.isEmpty()) {
-            fail("the database has no operator yet: run jxc --init-db first");
+    switch (logIn(*session, parser, registry, demo, !screenshot.isEmpty())) {
+        case LoginResult::Failed:
             return 1;
-        }
-        gui::FirstOperatorDialog first(host, grantedClasses(registry));
-        if (first.exec() != QDialog::Accepted) return 0;
+        case LoginResult::Cancelled:
+            return 0;
+        case LoginResult::LoggedIn:
+            break;
     }
-    std::string operatorCode = fromQ(parser.value("operator"));
-    std::string password = fromQ(parser.value("password"));
-    if (password.empty())
-        if (const char* env = std::getenv("JXC_PASSWORD")) password = env;
-    if (demo && !screenshot.isEmpty() && password.empty() &&
-        (operatorCode.empty() || operatorCode == app::kDemoOperator)) {
-        operatorCode = app::kDemoOperator;
-        password = app::kDemoPassword;
-    }
-    if (!operatorCode.empty()) {
-        auto outcome = host.login(operatorCode, password, branch);
-        if (outcome.result != 1) {
-            fail("login refused: " + outcome.reason);
-            return 1;
-        }
-    } else {
-        gui::LoginDialog login(host);
-        if (!branch.empty()) {
-            int at = login.branchCombo()->findData(toQ(branch));
-            if (at >= 0) login.branchCombo()->setCurrentIndex(at);
-        }
-        if (login.exec() != QDialog::Accepted) return 0;
-    }
-    session->context().setAppTitle(host.gvar.apptitle);
+    session->context().setAppTitle(session->host().gvar.apptitle);
 
-    std::vector<gui::MenuEntry> menu;
-    for (const auto& entry : app::windowMenu())
-        if (registry.contains(entry.className)) menu.push_back({entry.menu, entry.title, entry.className, entry.param});
-    for (const auto& entry : app::browseMenu())
-        menu.push_back({entry.menu, entry.title, entry.className, entry.param});
-    gui::MainFrame frame(session->frame(), menu);
-    frame.setWindowTitle(toQ(host.gvar.apptitle));
-    gui::installReportMenu(frame, *session);
+    gui::MainFrame frame(session->frame(), frameMenu(registry));
+    setUpFrame(frame, *session, db);
     ui.setParentWidget(&frame);
-    const std::string branchName = host::app::branchName(session->sqlca(), host.gvar.g_branch_no);
-    frame.setSessionText(toQ(host.gvar.operinfo.operid + " " + host.gvar.operinfo.opername),
-                         toQ(host.gvar.g_branch_no + " " + branchName), db);
     frame.show();
 
-    int status = 0;
-    if (parser.isSet("open")) {
-        const QString shape = parser.value("open");
-        const int colon = shape.indexOf(':');
-        const std::string className = fromQ(colon < 0 ? shape : shape.left(colon));
-        const std::string param = colon < 0 ? std::string() : fromQ(shape.mid(colon + 1));
-        QString openError;
-        // "report:NAME[/arg/...]" opens the report screen on that report.
-        if (className == "report") {
-            if (!gui::openReportScreen(frame, *session, param, &openError)) {
-                fail(fromQ(openError));
-                status = 1;
-            }
-        } else if (!frame.openWindow(className, param, screenshot.isEmpty() ? nullptr : &openError) &&
-            !openError.isEmpty()) {
-            fail(fromQ(openError));
-            status = 1;
-        }
-    }
-    if (!screenshot.isEmpty()) {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        frame.syncViews();
-        QApplication::processEvents();
-        if (!frame.grab().save(screenshot)) {
-            fail("cannot write " + fromQ(screenshot));
-            return 1;
-        }
-        // Closing asks no questions: the screenshot changed nothing.
-        session->frame().closeAll();
-        return status;
-    }
+    const int status = parser.isSet("open") ? openAtStart(frame, *session, parser.value("open"), !screenshot.isEmpty()) : 0;
+    if (!screenshot.isEmpty()) return saveScreenshot(frame, *session, screenshot, status);
     const int result = application.exec();
     ui.setParentWidget(nullptr);
     return result;

@@ -7,6 +7,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
@@ -15,13 +16,6 @@ using host::Value;
 using host::app::SheetToolbar;
 using host::dataview::Buffer;
 using host::dataview::RowStatus;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    return s.substr(b);
-}
 
 }  // namespace
 
@@ -55,7 +49,7 @@ void ic_w_sheet_parent_form::ue_approve() {
     if (row < 1) return;
     auto& header = dw_1.grid();
 
-    is_sheetno = trimmed(host::app::str2str(header.getItem(row, "sheet_no")));
+    is_sheetno = host::trimBlanks(host::app::str2str(header.getItem(row, "sheet_no")));
     const bool pending = hasPendingChanges(row);
     if (kind_ && kind_->stampsOperator) {
         header.setItem(row, "oper_id", Value(gvar().operinfo.operid));
@@ -82,7 +76,7 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
         checkStock = kind_->stockCheck == StockCheck::Always ||
                      (kind_->stockCheck == StockCheck::WhenOutgoingOnly &&
                       dw_1.grid().rowCount() >= 1 &&
-                      trimmed(dw_1.grid().getItemString(1, "db_no")) == "-");
+                      host::trimBlanks(dw_1.grid().getItemString(1, "db_no")) == "-");
     }
     if (checkStock && wf_approve_check("branch_no", "item_no", "in_qty") == 0) return false;
 

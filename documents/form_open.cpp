@@ -13,33 +13,14 @@
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
+#include "host/expr/expression.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
 
 using host::Value;
 using host::app::SheetToolbar;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// A text as a quoted value of a modify() assignment.
-std::string quoted(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'' || c == '~') out.push_back('~');
-        out.push_back(c);
-    }
-    out.push_back('\'');
-    return out;
-}
 
 }  // namespace
 
@@ -87,7 +68,7 @@ std::string ic_w_sheet_parent_form::appEnv(std::string_view key,
     return host::app::AppEnv(*ini).read(key, defaultValue);
 }
 
-std::string ic_w_sheet_parent_form::upperKind() const { return upper(is_sheettype); }
+std::string ic_w_sheet_parent_form::upperKind() const { return host::asciiUpper(is_sheettype); }
 
 void ic_w_sheet_parent_form::showSourceButton(bool on) {
     // Only the supply and customer header views hold the button; on the other
@@ -123,9 +104,9 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
     if (dw_1.hasGrid()) dw_1.grid().setTransaction(&sqlca());
     if (kind_->purchaseReceipt) {
         std::string lineView(kDefaultLineView);
-        if (lower(appEnv("pisheet_specform")) == "pi_mbow") {
+        if (host::asciiLower(appEnv("pisheet_specform")) == "pi_mbow") {
             lineView = kPiLineViewMbow;
-        } else if (lower(appEnv("sheetprint_hz")) == "durvo_lm") {
+        } else if (host::asciiLower(appEnv("sheetprint_hz")) == "durvo_lm") {
             lineView = kPiLineViewNoTax;
         }
         dw_2.setDefinition(lineView);
@@ -133,7 +114,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
         dw_2.setDefinition(std::string(kind_->lineView));
     }
     if (kind_->discountRate && dw_2.hasGrid() &&
-        lower(appEnv("pisheet_specform")) == "pi_book") {
+        host::asciiLower(appEnv("pisheet_specform")) == "pi_book") {
         // Every line inserted from now on starts with the discount rate 0.70.
         dw_2.grid().modify("other1.initial='0.70'");
     }
@@ -166,7 +147,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
 
     // 9-11: the document name on the window and the header.
     setTag(is_sheetname);
-    if (dw_1.hasGrid()) dw_1.grid().modify("t_title.text=" + quoted(is_sheetname));
+    if (dw_1.hasGrid()) dw_1.grid().modify("t_title.text=" + host::expr::quoteLiteral(is_sheetname));
     if (dw_2.hasGrid()) dw_2.grid().setTransaction(&sqlca());
 
     // 12-14: the header row.
@@ -175,7 +156,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
         close();
         return;
     }
-    if (upper(is_optype) == "ADD") {
+    if (host::asciiUpper(is_optype) == "ADD") {
         applyNewDefaults(row);
     } else {
         showSourceButton(dw_1.grid().getItemString(row, "approve_flag") != "1");
@@ -210,7 +191,7 @@ void ic_w_sheet_parent_form::applyNewDefaults(long row) {
     header.setItem(row, "work_date", Value(clock.now()));
     header.setItem(row, "pay_date", Value(clock.now()));
     // A plain substring test on the view's object names, as the host makes it.
-    if (lower(header.describe("datawindow.objects")).find("branch_no") != std::string::npos) {
+    if (host::asciiLower(header.describe("datawindow.objects")).find("branch_no") != std::string::npos) {
         header.setItem(row, "branch_no", Value(gvar().g_branch_no));
         wf_textset("branch_no", gvar().g_branch_no);  // the answer does not matter here
     }
@@ -226,7 +207,7 @@ void ic_w_sheet_parent_form::ue_new() {
 }
 
 std::optional<Value> ic_w_sheet_parent_form::variable(std::string_view name) const {
-    const std::string key = lower(std::string(name));
+    const std::string key = host::asciiLower(std::string(name));
     if (key == "is_sheetno") return Value(is_sheetno);
     if (key == "is_sheettype") return Value(is_sheettype);
     if (key == "is_sheetcode") return Value(is_sheetcode);

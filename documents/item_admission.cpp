@@ -4,6 +4,7 @@
 #include "documents/line_cells.h"
 #include "host/db/transaction.h"
 #include "host/ui/context.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
@@ -24,7 +25,7 @@ bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& i
     if (form.is_popi_checkitem != "YES") return true;
     if (!kindOrNone(findSheetKind(form.is_sheetcode)).supplierDocument()) return true;
     supplier = LineCells(form).header("sup_no", 0);
-    if (trimmedText(supplier).empty()) return true;
+    if (host::trimBlanks(supplier).empty()) return true;
     auto& sqlca = form.sqlca();
     sqlca.selectValue("SELECT 1 FROM bi_t_item_info WHERE item_no = :item AND sup_no = :sup",
                       {{"item", Value(item)}, {"sup", Value(supplier)}});

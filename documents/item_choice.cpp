@@ -21,13 +21,6 @@ bool viewHas(host::dataview::ResultGrid& g, const char* object) {
     return host::asciiLower(g.describe("datawindow.objects")).find(object) != std::string::npos;
 }
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
-}
-
 }  // namespace
 
 namespace choice_text {
@@ -118,12 +111,12 @@ long lineUpdateStart(ic_w_sheet_parent_form& form) {
     const long headerRow = form.dw_1.row() > 0 ? form.dw_1.row() : 1;
     if (headerRow > form.dw_1.grid().rowCount()) return 0;
     const Value number = form.dw_1.grid().getItem(headerRow, "sheet_no");
-    if (trimmed(host::app::str2str(number)).empty()) return 0;
+    if (host::trimBlanks(host::app::str2str(number)).empty()) return 0;
     for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
         const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
         for (long r = 1; r <= n; ++r) {
             if (lines.getRowStatus(r, buffer) == RowStatus::New) continue;  // never written
-            if (!trimmed(host::app::str2str(lines.getItem(r, "sheet_no", buffer))).empty()) continue;
+            if (!host::trimBlanks(host::app::str2str(lines.getItem(r, "sheet_no", buffer))).empty()) continue;
             lines.setItem(r, "sheet_no", number, buffer);
         }
     }

@@ -3,6 +3,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 
@@ -11,7 +12,7 @@ using host::Decimal;
 namespace {
 
 std::optional<Decimal> typedNumber(const std::string& typed) {
-    return Decimal::parse(trimmedText(typed));
+    return Decimal::parse(host::trimBlanks(typed));
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
         if (transfer) {
             cells_.setNumber(row, "sub_amount", amount);
             // The stock after the transfer follows the quantity.
-            const std::string item = trimmedText(cells_.text(row, "item_no"));
+            const std::string item = host::trimBlanks(cells_.text(row, "item_no"));
             if (!item.empty()) stock_.wf_get_stock("in_qty", typed, row);
             return 0;
         }
@@ -83,7 +84,7 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     if (column != "other2" && column != "other3") return -1;
     // On transfers both are plain texts (stock after the transfer, remark).
     if (transfer) return -1;
-    const std::string text = trimmedText(typed);
+    const std::string text = host::trimBlanks(typed);
     if (text.empty()) return 0;
     const std::optional<Decimal> typedValue = Decimal::parse(text);
     if (!typedValue) {

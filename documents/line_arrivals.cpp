@@ -6,6 +6,7 @@
 #include "host/services/item_info.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
@@ -72,7 +73,7 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
         withNumberMask(form, "#0.0000", [&] { entry.arithmetic().applyColumnRule(row, column, data); });
     }
 
-    if (entry.checks().stockCheckApplies(lowerText(column))) {
+    if (entry.checks().stockCheckApplies(host::asciiLower(column))) {
         form.dw_2.acceptText();
         entry.checks().stockCheck(row);
         return;

@@ -7,30 +7,12 @@
 #include "host/dataview/result_grid.h"
 #include "host/expr/format.h"
 #include "host/ui/context.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 
 using host::Decimal;
 using host::Value;
-
-std::string lowerText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string upperText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string trimmedText(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::optional<Decimal> times(const std::optional<Decimal>& a, const std::optional<Decimal>& b) {
     if (!a || !b) return std::nullopt;
@@ -68,7 +50,7 @@ std::string LineCells::setting(std::string_view key) const {
         ini = form_.host().ini();
     }
     if (!ini) return {};
-    return lowerText(host::app::AppEnv(*ini).read(key, {}));
+    return host::asciiLower(host::app::AppEnv(*ini).read(key, {}));
 }
 
 Value LineCells::value(long row, std::string_view column) const {
@@ -80,7 +62,7 @@ std::optional<Decimal> LineCells::number(long row, std::string_view column) cons
     const Value v = value(row, column);
     if (v.isNull()) return std::nullopt;
     if (v.isNumber()) return v.toDecimal();
-    return Decimal::parse(trimmedText(v.toString()));
+    return Decimal::parse(host::trimBlanks(v.toString()));
 }
 
 std::string LineCells::text(long row, std::string_view column) const {

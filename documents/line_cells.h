@@ -79,8 +79,4 @@ std::optional<host::Decimal> over(const std::optional<host::Decimal>& a,
                                   const std::optional<host::Decimal>& b, int scale);
 bool positive(const std::optional<host::Decimal>& v);
 
-std::string lowerText(std::string_view s);
-std::string upperText(std::string_view s);
-std::string trimmedText(std::string_view s);
-
 }  // namespace documents

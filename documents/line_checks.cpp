@@ -9,6 +9,8 @@
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
+#include "host/expr/expression.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 
@@ -19,21 +21,10 @@ namespace {
 constexpr const char* kExpiryQuestion = "商品有效期一般应大于今天, 确认现在的输入吗？";
 
 std::optional<host::Date> typedDate(const std::string& typed) {
-    const std::string text = trimmedText(typed);
+    const std::string text = host::trimBlanks(typed);
     if (auto d = host::Date::parse(text)) return d;
     if (auto dt = host::DateTime::parse(text)) return dt->date;
     return std::nullopt;
-}
-
-// A text as a quoted value of a modify() assignment.
-std::string quoted(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'' || c == '~') out.push_back('~');
-        out.push_back(c);
-    }
-    out.push_back('\'');
-    return out;
 }
 
 }  // namespace
@@ -49,16 +40,16 @@ int LineChecks::expiryDate(const std::string& typed) {
 
 void LineChecks::discountRate(long row, const std::string& typed) {
     if (!cells_.sheetKind().discountRate || cells_.setting("pisheet_specform") != "pi_book") return;
-    const std::optional<Decimal> rate = Decimal::parse(trimmedText(typed));
+    const std::optional<Decimal> rate = Decimal::parse(host::trimBlanks(typed));
     if (!positive(rate) || !(*rate < Decimal(1))) return;
 
     auto& lines = cells_.lines();
     const std::string initial = lines.describe("other1.initial");
-    const std::optional<Decimal> initialRate = Decimal::parse(trimmedText(initial));
-    if (lowerText(initial) == "null" || !initialRate || *initialRate != *rate) {
+    const std::optional<Decimal> initialRate = Decimal::parse(host::trimBlanks(initial));
+    if (host::asciiLower(initial) == "null" || !initialRate || *initialRate != *rate) {
         // Lines inserted from now on start with this rate.
-        lines.modify("other1.initial=" + quoted(typed));
-        if (row < cells_.rowCount() && trimmedText(cells_.text(row + 1, "item_no")).empty()) {
+        lines.modify("other1.initial=" + host::expr::quoteLiteral(typed));
+        if (row < cells_.rowCount() && host::trimBlanks(cells_.text(row + 1, "item_no")).empty()) {
             cells_.setText(row + 1, "other1", typed);
         }
     }
@@ -73,7 +64,7 @@ bool LineChecks::stockCheckApplies(const std::string& column) const {
 void LineChecks::stockCheck(long row) {
     ic_w_sheet_parent_form& form = cells_.form();
     const std::string branch = cells_.header("branch_no", 1);
-    const std::string item = trimmedText(cells_.text(row, "item_no"));
+    const std::string item = host::trimBlanks(cells_.text(row, "item_no"));
     // A line without an item has no stock to check yet.
     if (item.empty()) return;
     form.wf_check_qnty(branch, item, cells_.number(row, "in_qty").value_or(Decimal()));

@@ -2,6 +2,7 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/dataview/result_grid.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 
@@ -19,7 +20,7 @@ LineEntry::LineEntry(ic_w_sheet_parent_form& form)
 int LineEntry::itemChanged(long row, const std::string& columnIn, const std::string& text) {
     if (row < 1 || !cells_.hasLines() || row > cells_.rowCount()) return 0;
     auto& lines = cells_.lines();
-    const std::string column = lowerText(columnIn);
+    const std::string column = host::asciiLower(columnIn);
 
     // The later steps read the row with the typed value in it.
     const Value before = lines.getItem(row, column);

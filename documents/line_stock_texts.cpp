@@ -6,6 +6,7 @@
 #include "host/expr/format.h"
 #include "host/ui/context.h"
 #include "host/ui/ui_port.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 
@@ -27,17 +28,17 @@ bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Deci
 int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string& value, long row) {
     ic_w_sheet_parent_form& form = cells_.form();
     const std::string warehouse = cells_.header("branch_no", 1);
-    const std::string column = lowerText(columnIn);
+    const std::string column = host::asciiLower(columnIn);
     std::string item;
     std::optional<Decimal> moved;
     if (column == "item_no") {
-        item = trimmedText(value);
+        item = host::trimBlanks(value);
         moved = cells_.number(row, "in_qty");
     } else if (column == "item_subno") {
         auto& sqlca = form.sqlca();
         Value found = sqlca.selectValue(
             "SELECT item_no FROM bi_t_item_info WHERE item_subno = :code ORDER BY item_no LIMIT 1",
-            {{"code", Value(trimmedText(value))}});
+            {{"code", Value(host::trimBlanks(value))}});
         if (sqlca.sqlcode() != 0) {
             host::ui::MessageBoxRequest box;
             box.title = form.gvar().appname;
@@ -48,8 +49,8 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
         item = found.toString();
         moved = cells_.number(row, "in_qty");
     } else if (column == "in_qty") {
-        item = trimmedText(cells_.text(row, "item_no"));
-        moved = Decimal::parse(trimmedText(value));
+        item = host::trimBlanks(cells_.text(row, "item_no"));
+        moved = Decimal::parse(host::trimBlanks(value));
     } else {
         return 1;
     }

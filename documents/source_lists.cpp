@@ -8,13 +8,6 @@
 namespace documents {
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 std::string dateCondition(const ListWindow& window) {
     return "and oper_date >= " + sqlLiteral(window.start) + " and oper_date <= " +
            sqlLiteral(window.end) + " ";
@@ -32,7 +25,7 @@ std::optional<SourceList> sourceList(std::string_view kind, std::string_view sup
                                      const ListWindow& window) {
     const SourceDocument source = kindOrNone(findSheetKindExact(kind)).source;
     if (source == SourceDocument::PurchaseOrder) {
-        const std::string sup = trimmed(supplier);
+        const std::string sup = host::trimBlanks(supplier);
         const std::string supCondition =
             sup.empty() ? "1 = 1" : "sup_no = " + sqlLiteral(supplier);
         SourceList list;

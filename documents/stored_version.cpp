@@ -7,6 +7,7 @@
 #include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
@@ -15,14 +16,6 @@ using host::Decimal;
 using host::Value;
 using host::app::dec2dec;
 using host::app::str2str;
-
-std::string trimmed(const Value& v) {
-    std::string s = str2str(v);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    return s.substr(b);
-}
 
 // One line as compared: item, quantity, line price, amount.
 using Line = std::tuple<std::string, Decimal, Decimal, Decimal>;
@@ -53,7 +46,7 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
     for (size_t i = 0; i < std::size(kHeaderColumns); ++i) {
         const std::string column = columnOf(header, "ic_t_inout_store_master", kHeaderColumns[i]);
         if (column.empty()) continue;
-        if (trimmed(header.getItem(headerRow, column)) != trimmed(stored[i])) {
+        if (host::trimBlanks(str2str(header.getItem(headerRow, column))) != host::trimBlanks(str2str(stored[i]))) {
             return StoredVersion::Different;
         }
     }
@@ -66,7 +59,7 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
     std::vector<Value> row;
     int fetched = 0;
     while ((fetched = cursor.fetch(row)) == 0) {
-        storedLines.emplace_back(trimmed(row[0]), dec2dec(row[1]), dec2dec(row[2]), dec2dec(row[3]));
+        storedLines.emplace_back(host::trimBlanks(str2str(row[0])), dec2dec(row[1]), dec2dec(row[2]), dec2dec(row[3]));
     }
     cursor.close();
     if (fetched == -1) return StoredVersion::Failed;
@@ -85,7 +78,7 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
             auto value = [&](const std::string& column) {
                 return column.empty() ? Value() : lines.getItem(r, column, buffer);
             };
-            shownLines.emplace_back(trimmed(value(item)), dec2dec(value(qty)),
+            shownLines.emplace_back(host::trimBlanks(str2str(value(item))), dec2dec(value(qty)),
                                     dec2dec(value(price)), dec2dec(value(amount)));
         }
     }

@@ -1,19 +1,13 @@
 #include "settlement/settle_options.h"
 
 #include "host/ui/ini_file.h"
+#include "host/value/ascii.h"
 
 namespace settlement {
 
 namespace {
 
 constexpr const char* kSection = "app_env";
-
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 // The percent figure written back for a rate field: its value times 100, or
 // "17" when the field holds no number.
@@ -26,8 +20,8 @@ std::string percentText(const std::string& text) {
 }  // namespace
 
 std::optional<host::Decimal> SettleOptions::rateValue(const std::string& percentText) {
-    std::string t = trimmed(percentText);
-    if (!t.empty() && t.back() == '%') t = trimmed(t.substr(0, t.size() - 1));
+    std::string t = host::trimBlanks(percentText);
+    if (!t.empty() && t.back() == '%') t = host::trimBlanks(t.substr(0, t.size() - 1));
     auto d = host::Decimal::parse(t);
     if (!d) return std::nullopt;
     return host::Decimal::divide(*d, host::Decimal(100), 18);

@@ -16,6 +16,8 @@
 #include "supplier/sup_engine.h"
 #include "supplier/sup_texts.h"
 #include "supplier/sup_window_texts.h"
+#include "host/expr/expression.h"
+#include "host/value/sql_literal.h"
 
 namespace supplier {
 
@@ -58,25 +60,6 @@ std::string withThousands(long n) {
         out += digits[i];
     }
     return n < 0 ? "-" + out : out;
-}
-
-// A text as a quoted literal of a modify assignment.
-std::string modifyQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'' || c == '"' || c == '~') out += '~';
-        out += c;
-    }
-    return out + "'";
-}
-
-std::string sqlQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
 }
 
 }  // namespace
@@ -378,7 +361,7 @@ int st_w_sup_jxc_form::f_sup_set(const std::string& as_supno, const std::string&
         for (int i = 0; i < 5; ++i) {
             std::string mark = "{" + std::to_string(i) + "}";
             sql.replace(sql.find(mark), mark.size(),
-                        literal ? sqlQuoted(patterns[i]) : ":p" + std::to_string(i));
+                        literal ? host::sqlLiteral(patterns[i]) : ":p" + std::to_string(i));
         }
         return sql;
     };
@@ -583,14 +566,14 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
         const std::string col = host::trimBlanks(row[0].toString());
         if (col.empty() || grid.columnIndex(col) < 0) continue;
         // Every text is a quoted literal: a heading with a quote stays a heading.
-        std::string modi = col + ".visible=" + modifyQuoted(row[2].toString() == "0" ? "0" : "1");
+        std::string modi = col + ".visible=" + host::expr::quoteLiteral(row[2].toString() == "0" ? "0" : "1");
         if (auto w = row[3].toInteger(); w && *w > 0)
-            modi += " " + col + ".width=" + modifyQuoted(std::to_string(*w));
+            modi += " " + col + ".width=" + host::expr::quoteLiteral(std::to_string(*w));
         // The heading object the template names, else the column's own.
         std::string head = host::trimBlanks(row[4].toString());
         if (head.empty()) head = col + "_t";
         if (!row[1].isNull() && grid.describe(head + ".text") != "!")
-            modi += " " + head + ".text=" + modifyQuoted(row[1].toString());
+            modi += " " + head + ".text=" + host::expr::quoteLiteral(row[1].toString());
         if (grid.modify(modi).empty()) is_master_modi_str += modi + " ";
     }
     cur.close();

@@ -7,14 +7,10 @@ namespace supplier {
 
 namespace {
 
-std::string trimmed(std::string_view text) {
-    return std::string(host::trimBlanks(text));
-}
-
 }  // namespace
 
 bool validPeriodText(std::string_view text) {
-    std::string t = trimmed(text);
+    std::string t = host::trimBlanks(text);
     if (t.size() != 6) return false;
     for (char c : t)
         if (c < '0' || c > '9') return false;
@@ -22,21 +18,21 @@ bool validPeriodText(std::string_view text) {
 }
 
 std::string f_bef_month(std::string_view ym) {
-    std::string t = trimmed(ym);
+    std::string t = host::trimBlanks(ym);
     if (!validPeriodText(t)) return {};
     return host::period::previous(t);
 }
 
 std::optional<SupPeriod> f_getdate(std::string_view periodText, std::string_view fromText,
                                    std::string_view toText, std::string& message) {
-    std::string ym = trimmed(periodText);
+    std::string ym = host::trimBlanks(periodText);
     if (!validPeriodText(ym)) {
         message = texts::kBadPeriod;
         return std::nullopt;
     }
     host::Date first = host::period::firstDay(ym);
     host::Date last = host::period::lastDay(ym);
-    std::string fromT = trimmed(fromText), toT = trimmed(toText);
+    std::string fromT = host::trimBlanks(fromText), toT = host::trimBlanks(toText);
     std::optional<host::Date> from =
         fromT.empty() ? std::optional<host::Date>(first) : host::Date::parse(fromT);
     std::optional<host::Date> to =

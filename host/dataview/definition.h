@@ -161,6 +161,9 @@ struct Definition {
     std::string filter;
     std::vector<Group> groups;
     bool readOnly = false;
+    // False for a definition that the report screen does not offer although
+    // its name reads like a report's (a window's in-memory list).
+    bool listedAsReport = true;
     // Reports: the shown columns and computed fields in order (empty = every
     // visible column, then the labelled detail computed fields).
     std::vector<std::string> layout;

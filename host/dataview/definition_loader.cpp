@@ -331,12 +331,12 @@ private:
             throw LoadError(node, what + " names '" + name + "', which is not a column or computed field");
     }
 
-    // name, title, style, readonly.
+    // name, title, style, readonly, report.
     void readHeader() {
         if (!root.IsMap()) throw LoadError(root, "a definition must be a mapping");
         checkKeys(root, "definition", {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
                                        "objects", "update", "sort", "filter", "groups", "readonly", "suppress", "layout",
-                                       "crosstab"});
+                                       "crosstab", "report"});
         if (!root["name"]) throw LoadError(root, "definition has no name");
         d.name = scalar(root["name"], "name");
         if (root["title"]) d.title = scalar(root["title"], "title");
@@ -348,6 +348,7 @@ private:
             else throw LoadError(root["style"], "style must be grid, freeform or report");
         }
         if (root["readonly"]) d.readOnly = boolean(root["readonly"], "readonly");
+        if (root["report"]) d.listedAsReport = boolean(root["report"], "report");
     }
 
     void readArguments() {

@@ -22,6 +22,7 @@ std::optional<Date> dateOf(const std::string& text) {
 }  // namespace
 
 bool isReportDefinition(const Definition& definition) {
+    if (!definition.listedAsReport) return false;
     return definition.style == Style::Report || definition.name.rfind("ic_d_report_", 0) == 0;
 }
 

@@ -34,6 +34,9 @@ TEST(SupReports, TheReportScreenOffersAllEightWithTheirTitles) {
         ASSERT_NE(it, choices.end()) << name;
         EXPECT_FALSE(it->title.empty()) << name;
     }
+    // The settlement window's in-memory receipt layers are no report.
+    EXPECT_TRUE(std::none_of(choices.begin(), choices.end(),
+                             [](const auto& c) { return c.name == "ic_d_report_sup_jxc_detail"; }));
 }
 
 class SupReportDivisions : public ::testing::Test {

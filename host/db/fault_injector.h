@@ -9,24 +9,33 @@
 namespace host::db {
 
 class FaultInjector {
-public:
+  public:
     // The n-th statement from now (1 = the next one) fails; 0 disarms.
     void failNthStatement(int n);
+    // The n-th statement of a write unit from now fails: only statements that
+    // run inside a unit, open one or end it (COMMIT) are counted, so reads
+    // before the unit and after its commit are neither counted nor failed.
+    void failNthUnitStatement(int n);
     // Every write (INSERT / UPDATE / DELETE) naming `table` fails ("" disarms).
     void failWritesTo(std::string table);
     void clear();
     bool armed() const { return countdown_ > 0 || !table_.empty(); }
-    // Called before each statement; true when this one must fail.
-    bool shouldFail(std::string_view sql);
+    // Called before each statement; true when this one must fail. `inUnit`:
+    // the statement runs inside a write unit, opens one or commits it.
+    bool shouldFail(std::string_view sql, bool inUnit);
     int failuresInjected() const { return injected_; }
+    // The text of the statement failed last ("COMMIT" for a failed commit).
+    const std::string& lastFailed() const { return lastFailed_; }
 
     static constexpr int64_t kInjectedCode = 9999;
     static constexpr const char* kInjectedText = "injected fault";
 
-private:
+  private:
     int countdown_ = 0;
+    bool unitOnly_ = false;
     std::string table_;
     int injected_ = 0;
+    std::string lastFailed_;
 };
 
 }  // namespace host::db

@@ -163,7 +163,7 @@ int Statement::step() {
     if (!stmt_) return tx_ ? tx_->fail(SQLITE_MISUSE, "statement was not prepared") : -1;
     if (!sqlite3_stmt_busy(stmt_)) {
         // First step of a run.
-        if (tx_->faults_.armed() && tx_->injectFault(sql_)) return -1;
+        if (tx_->faults_.armed() && tx_->injectFault(sql_, opensWriteUnit_)) return -1;
         if (opensWriteUnit_ && !tx_->inTransaction() && tx_->begin() != 0) return -1;
     }
     const int rc = sqlite3_step(stmt_);

@@ -131,8 +131,12 @@ void Transaction::setStatus(int code, int64_t dbCode, std::string text, int64_t 
     sqlnrows_ = rows;
 }
 
-bool Transaction::injectFault(std::string_view sql) {
-    if (!faults_.shouldFail(sql)) return false;
+bool Transaction::injectFault(std::string_view sql, bool opensUnit) {
+    if (!faults_.armed()) return false;
+    const sql::Kind kind = sql::kindOf(sql);
+    const bool inUnit = inTransaction() || opensUnit || sql::opensWriteUnit(kind) ||
+                        kind == sql::Kind::Control;
+    if (!faults_.shouldFail(sql, inUnit)) return false;
     setStatus(-1, FaultInjector::kInjectedCode, FaultInjector::kInjectedText, 0);
     return true;
 }

@@ -186,7 +186,9 @@ private:
     friend class Cursor;
     Transaction() = default;
     int setFromSqlite(int rc);
-    bool injectFault(std::string_view sql);
+    // True (status set to the injected failure) when the fault injector fails
+    // this statement. `opensUnit`: the caller knows the statement writes.
+    bool injectFault(std::string_view sql, bool opensUnit = false);
     void ok(int64_t rows);
     int noRow();
     // The cached statement for `sql` (prepared on first use); nullptr and the

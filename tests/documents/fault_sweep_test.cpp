@@ -73,60 +73,77 @@ class FaultSweepTest : public FormTest {
     }
 };
 
+// Which statements a sweep counts: every statement the command runs (the
+// reads before its unit of work included), or only those of the unit of
+// work, COMMIT included (a command that reads again after its commit, as
+// the delete does when it starts a new document, can only be swept so).
+enum class Counted { Every, UnitOnly };
+
 struct WriteCase {
     const char* name;
     std::function<void(FaultSweepTest&)> prepare;  // opens the window, makes the edits
     const char* event;                             // the command under test
     int minStatements;                             // statements the write runs at least
-    const char* knownFault = nullptr;              // open fault: the case is skipped, saying why
+    std::vector<Counted> sweeps = {Counted::Every, Counted::UnitOnly};
 };
 
 class FaultSweep : public FaultSweepTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(FaultSweep, FailureAtEveryStatementLeavesNothingPartial) {
     const WriteCase& c = GetParam();
-    if (c.knownFault) GTEST_SKIP() << c.knownFault;
     testing_support::DatabaseCopy start(*sqlca_);
     ui_.alwaysAnswer("确定要删除单据", 1);
-    int injected = 0;
-    bool succeeded = false;
-    for (int n = 1; n <= 60 && !succeeded; ++n) {
-        SCOPED_TRACE("statement " + std::to_string(n));
-        ASSERT_TRUE(start.restore());
-        c.prepare(*this);
-        const std::string before = testing_support::databaseDump(*sqlca_);
-        const GridState headerBefore = gridState(header());
-        const GridState linesBefore = gridState(lines());
-        ui_.clearRecords();
-        ui_.allowDefaultAnswers(true);
-        const int injectedBefore = sqlca_->faults().failuresInjected();
-        sqlca_->faults().failNthStatement(n);
-        form_->raiseEvent(c.event);
-        const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
-        sqlca_->faults().clear();
-        ui_.allowDefaultAnswers(false);
-        EXPECT_FALSE(sqlca_->inTransaction());
-        if (!failed) {
-            succeeded = true;
-            EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing was written";
-            break;
+    for (const Counted counted : c.sweeps) {
+        SCOPED_TRACE(counted == Counted::Every ? "every statement" : "unit of work only");
+        int injected = 0;
+        bool succeeded = false;
+        bool commitFailed = false;
+        for (int n = 1; n <= 60 && !succeeded; ++n) {
+            SCOPED_TRACE("statement " + std::to_string(n));
+            ASSERT_TRUE(start.restore());
+            c.prepare(*this);
+            const std::string before = testing_support::databaseDump(*sqlca_);
+            const GridState headerBefore = gridState(header());
+            const GridState linesBefore = gridState(lines());
+            ui_.clearRecords();
+            ui_.allowDefaultAnswers(true);
+            const int injectedBefore = sqlca_->faults().failuresInjected();
+            if (counted == Counted::Every)
+                sqlca_->faults().failNthStatement(n);
+            else
+                sqlca_->faults().failNthUnitStatement(n);
+            form_->raiseEvent(c.event);
+            const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
+            sqlca_->faults().clear();
+            ui_.allowDefaultAnswers(false);
+            EXPECT_FALSE(sqlca_->inTransaction());
+            if (!failed) {
+                succeeded = true;
+                EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing was written";
+                break;
+            }
+            ++injected;
+            commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
+            EXPECT_EQ(testing_support::databaseDump(*sqlca_), before)
+                << "failed: " << sqlca_->faults().lastFailed();
+            if (form_->isOpen() && form_->dw_1.hasGrid()) {
+                expectKept(headerBefore, gridState(header()), "dw_1");
+                expectKept(linesBefore, gridState(lines()), "dw_2");
+            }
+            bool shown = false;
+            for (const auto& box : ui_.messageBoxes())
+                shown = shown || box.shape.text.find(host::db::FaultInjector::kInjectedText) !=
+                                     std::string::npos;
+            std::string journal;
+            for (const std::string& line : ui_.journal()) journal += line + "\n";
+            EXPECT_TRUE(shown) << "the operator was not told of the failure of "
+                               << sqlca_->faults().lastFailed() << ":\n"
+                               << journal;
         }
-        ++injected;
-        EXPECT_EQ(testing_support::databaseDump(*sqlca_), before);
-        if (form_->isOpen() && form_->dw_1.hasGrid()) {
-            expectKept(headerBefore, gridState(header()), "dw_1");
-            expectKept(linesBefore, gridState(lines()), "dw_2");
-        }
-        bool shown = false;
-        for (const auto& box : ui_.messageBoxes())
-            shown = shown || box.shape.text.find(host::db::FaultInjector::kInjectedText) !=
-                                 std::string::npos;
-        std::string journal;
-        for (const std::string& line : ui_.journal()) journal += line + "\n";
-        EXPECT_TRUE(shown) << "the operator was not told of the failure:\n" << journal;
+        EXPECT_TRUE(succeeded);
+        EXPECT_TRUE(commitFailed) << "the sweep never reached the COMMIT";
+        EXPECT_GE(injected, c.minStatements);
     }
-    EXPECT_TRUE(succeeded);
-    EXPECT_GE(injected, c.minStatements);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,9 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"SaveNew", [](FaultSweepTest& t) { t.newReceipt(); }, "ue_save", 4},
         WriteCase{"SaveStored", [](FaultSweepTest& t) { t.changedReceipt(); }, "ue_save", 3},
         WriteCase{"Approve", [](FaultSweepTest& t) { t.storedReceipt(); }, "ue_approve", 6},
-        WriteCase{"Delete", [](FaultSweepTest& t) { t.storedReceipt(); }, "ue_delsheet", 3,
-                  "the sweep counts the window's reads after the committed delete as statements "
-                  "of the write"}),
+        // The delete starts a new document after its commit: its reads are
+        // not part of the write.
+        WriteCase{"Delete",
+                  [](FaultSweepTest& t) { t.storedReceipt(); },
+                  "ue_delsheet",
+                  3,
+                  {Counted::UnitOnly}}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -106,43 +106,59 @@ TEST_P(CountWrites, FailureAtEveryStatementLeavesNothingPartial) {
     testing_support::DatabaseCopy start(*sqlca_);
     ui_.alwaysAnswer(kRetry, 2);
     if (*c.answerYes) ui_.alwaysAnswer(c.answerYes, 1);
-    int injected = 0;
-    bool succeeded = false;
-    for (int n = 1; n <= 60 && !succeeded; ++n) {
-        SCOPED_TRACE("statement " + std::to_string(n));
-        ASSERT_TRUE(start.restore());
-        c.prepare(*this);
-        const std::string before = testing_support::databaseDump(*sqlca_);
-        const GridState headerBefore = gridState(header());
-        const GridState linesBefore = gridState(lines());
-        ui_.clearRecords();
-        const int injectedBefore = sqlca_->faults().failuresInjected();
-        sqlca_->faults().failNthStatement(n);
-        form_->raiseEvent(c.event);
-        const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
-        sqlca_->faults().clear();
-        EXPECT_FALSE(sqlca_->inTransaction());
-        if (!failed) {
-            succeeded = true;
-            EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing was written";
-            break;
+    // Every statement the command runs, then only those of its units of work
+    // (COMMIT included), so that a long read before the unit cannot hide a
+    // write of it from the sweep.
+    for (const bool unitOnly : {false, true}) {
+        SCOPED_TRACE(unitOnly ? "unit of work only" : "every statement");
+        int injected = 0;
+        bool succeeded = false;
+        bool commitFailed = false;
+        for (int n = 1; n <= 60 && !succeeded; ++n) {
+            SCOPED_TRACE("statement " + std::to_string(n));
+            ASSERT_TRUE(start.restore());
+            c.prepare(*this);
+            const std::string before = testing_support::databaseDump(*sqlca_);
+            const GridState headerBefore = gridState(header());
+            const GridState linesBefore = gridState(lines());
+            ui_.clearRecords();
+            const int injectedBefore = sqlca_->faults().failuresInjected();
+            if (unitOnly)
+                sqlca_->faults().failNthUnitStatement(n);
+            else
+                sqlca_->faults().failNthStatement(n);
+            form_->raiseEvent(c.event);
+            const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
+            sqlca_->faults().clear();
+            EXPECT_FALSE(sqlca_->inTransaction());
+            if (!failed) {
+                succeeded = true;
+                EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing was written";
+                break;
+            }
+            ++injected;
+            commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
+            EXPECT_EQ(testing_support::databaseDump(*sqlca_), before)
+                << "failed: " << sqlca_->faults().lastFailed();
+            expectKept(headerBefore, gridState(header()), "dw_1");
+            expectKept(linesBefore, gridState(lines()), "dw_2");
+            bool shown = false;
+            for (const auto& box : ui_.messageBoxes()) {
+                const std::string& t = box.shape.text;
+                shown = shown ||
+                        t.find(host::db::FaultInjector::kInjectedText) != std::string::npos ||
+                        t == kRetry;
+            }
+            std::string journal;
+            for (const std::string& line : ui_.journal()) journal += line + "\n";
+            EXPECT_TRUE(shown) << "the operator was not told of the failure of "
+                               << sqlca_->faults().lastFailed() << ":\n"
+                               << journal;
         }
-        ++injected;
-        EXPECT_EQ(testing_support::databaseDump(*sqlca_), before);
-        expectKept(headerBefore, gridState(header()), "dw_1");
-        expectKept(linesBefore, gridState(lines()), "dw_2");
-        bool shown = false;
-        for (const auto& box : ui_.messageBoxes()) {
-            const std::string& t = box.shape.text;
-            shown = shown || t.find(host::db::FaultInjector::kInjectedText) != std::string::npos ||
-                    t == kRetry;
-        }
-        std::string journal;
-        for (const std::string& line : ui_.journal()) journal += line + "\n";
-        EXPECT_TRUE(shown) << "the operator was not told of the failure:\n" << journal;
+        EXPECT_TRUE(succeeded);
+        EXPECT_TRUE(commitFailed) << "the sweep never reached the COMMIT";
+        EXPECT_GE(injected, c.minStatements);
     }
-    EXPECT_TRUE(succeeded);
-    EXPECT_GE(injected, c.minStatements);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -339,6 +339,7 @@ TEST_F(ApprovalTest, CountSheetApprovalFailedStatementLeavesNothingWritten) {
         "('PD260313000001', 'A2', 3, 0, 1.5, 2);");
     const std::string before = snapshot();
     int failures = 0;
+    bool commitFailed = false;
     for (int n = 1; n < 100; ++n) {
         sqlca_->faults().failNthStatement(n);
         ApprovalOutcome out = host_->gfunc.approve("PD260313000001", "ic_t_check_master");
@@ -349,6 +350,7 @@ TEST_F(ApprovalTest, CountSheetApprovalFailedStatementLeavesNothingWritten) {
             break;
         }
         ++failures;
+        commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
         EXPECT_EQ(out.result, 0) << n;
         EXPECT_NE(out.reason.find(db::FaultInjector::kInjectedText), std::string::npos)
             << n << ": " << out.reason;
@@ -356,6 +358,7 @@ TEST_F(ApprovalTest, CountSheetApprovalFailedStatementLeavesNothingWritten) {
         EXPECT_EQ(snapshot(), before) << "statement " << n << " failed: " << out.reason;
     }
     EXPECT_GE(failures, 6);  // header, lines, mark, two flow rows, their stock, commit
+    EXPECT_TRUE(commitFailed);
     EXPECT_EQ(approveFlag("PD260313000001", "ic_t_check_master"), "1");
     EXPECT_EQ(flows("PD260313000001").size(), 2u);
 }

@@ -49,6 +49,39 @@ TEST_F(SheetNumbersTest, SerialsOfADayRunOut) {
     sqlca_->rollback();
 }
 
+// Drawing a number under a failure at each statement of its unit of work,
+// COMMIT included: no number is given, the status says so, and the counter
+// is as it was once the caller rolls back; the next draw gives the number.
+TEST_F(SheetNumbersTest, FailureAtEveryStatementGivesNoNumber) {
+    sql("INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) VALUES ('PI', '260314', 6)");
+    int failures = 0;
+    bool commitFailed = false;
+    for (int n = 1; n < 10; ++n) {
+        SCOPED_TRACE("statement " + std::to_string(n));
+        const int before = sqlca_->faults().failuresInjected();
+        sqlca_->faults().failNthUnitStatement(n);
+        std::string no = host_->gfunc.pub_f_get_sheeno("PI");
+        if (!no.empty() && sqlca_->commit() != 0) no.clear();
+        const bool injected = sqlca_->faults().failuresInjected() > before;
+        sqlca_->faults().clear();
+        if (!injected) {
+            EXPECT_EQ(no, "PI260314000007");
+            break;
+        }
+        ++failures;
+        commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
+        EXPECT_EQ(no, "");
+        EXPECT_EQ(sqlca_->sqlcode(), -1);
+        sqlca_->rollback();
+        EXPECT_FALSE(sqlca_->inTransaction());
+        EXPECT_EQ(sqlca_->selectValue("SELECT last_no FROM sys_t_sheet_no WHERE sheet_kind = 'PI'")
+                      .toInteger(),
+                  6);
+    }
+    EXPECT_EQ(failures, 3);  // the counter's raise, its read, COMMIT
+    EXPECT_TRUE(commitFailed);
+}
+
 // Two workstations drawing numbers of one kind at the same time, each in its
 // own transaction that it commits: no number is given twice.
 TEST_F(SheetNumbersTest, UniqueAcrossTwoConnections) {
@@ -68,9 +101,10 @@ TEST_F(SheetNumbersTest, UniqueAcrossTwoConnections) {
                 return;
             }
             // Something else written in the same unit of work before the commit.
-            tx->execute("INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) "
-                        "VALUES (:no, '0')",
-                        {{"no", Value(no)}});
+            tx->execute(
+                "INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) "
+                "VALUES (:no, '0')",
+                {{"no", Value(no)}});
             if (tx->sqlcode() != 0 || tx->commit() != 0) {
                 errors[w] = tx->sqlerrtext();
                 tx->rollback();

@@ -12,12 +12,13 @@ namespace host::db {
 namespace {
 
 class TransactionTest : public testing::TempDatabase {
-protected:
+  protected:
     void SetUp() override {
         TempDatabase::SetUp();
-        setup("CREATE TABLE t_sheet (sheet_no TEXT PRIMARY KEY, amount NUMERIC(18,2));"
-              "CREATE TABLE T_Stock (item TEXT PRIMARY KEY, qty NUMERIC(18,4));"
-              "INSERT INTO T_Stock VALUES ('A', 10);");
+        setup(
+            "CREATE TABLE t_sheet (sheet_no TEXT PRIMARY KEY, amount NUMERIC(18,2));"
+            "CREATE TABLE T_Stock (item TEXT PRIMARY KEY, qty NUMERIC(18,4));"
+            "INSERT INTO T_Stock VALUES ('A', 10);");
         other_ = connect();
         ASSERT_TRUE(other_);
     }
@@ -47,7 +48,7 @@ TEST_F(TransactionTest, CommitPublishesRollbackUndoes) {
     EXPECT_FALSE(tx_->inTransaction());
     ASSERT_EQ(writeDocument(*tx_), 0);
     EXPECT_TRUE(tx_->inTransaction());
-    EXPECT_EQ(count(*tx_, "t_sheet"), 2);          // the writer sees its own work
+    EXPECT_EQ(count(*tx_, "t_sheet"), 2);             // the writer sees its own work
     EXPECT_EQ(committedState(), "0 sheets, qty 10");  // nobody else does yet
     EXPECT_EQ(tx_->rollback(), 0);
     EXPECT_FALSE(tx_->inTransaction());
@@ -116,6 +117,39 @@ TEST_F(TransactionTest, FailedNthStatementLeavesNothingAfterRollback) {
     EXPECT_EQ(committedState(), "0 sheets, qty 10");
 }
 
+// Counting only the statements of a unit of work: reads before the unit and
+// after its commit are neither counted nor failed; the first write (which
+// opens the unit), the reads inside it and the COMMIT are.
+TEST_F(TransactionTest, UnitStatementsAloneAreCountedWhenAsked) {
+    const char* expected[] = {"INSERT INTO t_sheet VALUES (:no, :amt)",
+                              "UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'",
+                              "SELECT count(*) FROM t_sheet",
+                              "INSERT INTO t_sheet VALUES ('S2', 1)", "COMMIT"};
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        tx_->faults().failNthUnitStatement(n);
+        EXPECT_EQ(count(*tx_, "T_Stock"), 1);  // before the unit: not counted
+        int rc = tx_->execute("INSERT INTO t_sheet VALUES (:no, :amt)",
+                              {{"no", Value("S1")}, {"amt", Value(1)}});
+        if (rc == 0) rc = tx_->execute("UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'");
+        if (rc == 0) rc = tx_->selectValue("SELECT count(*) FROM t_sheet").isNull() ? -1 : 0;
+        if (rc == 0) rc = tx_->execute("INSERT INTO t_sheet VALUES ('S2', 1)");
+        if (rc == 0) rc = tx_->commit();
+        if (n <= 5) {
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(tx_->faults().lastFailed(), expected[n - 1]);
+            tx_->rollback();
+            EXPECT_EQ(committedState(), "0 sheets, qty 10");
+        } else {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(count(*tx_, "t_sheet"), 2);  // after the commit: not counted
+            EXPECT_TRUE(tx_->faults().armed());
+        }
+    }
+    tx_->faults().clear();
+    EXPECT_EQ(committedState(), "2 sheets, qty 9");
+}
+
 TEST_F(TransactionTest, FailedWritesToOneTableLeaveNothingAfterRollback) {
     tx_->faults().failWritesTo("t_stock");  // matched without regard to case
     // Reads of the table and writes to other tables go through.
@@ -162,9 +196,10 @@ TEST_F(TransactionTest, FaultsReachCursorsAndStatements) {
 TEST_F(TransactionTest, TwoWorkstationsApproveTheSameSheetOnce) {
     // Both read the sheet as unapproved and try to approve it; the write lock
     // taken by BEGIN IMMEDIATE serialises them, so exactly one changes it.
-    setup("CREATE TABLE t_check (sheet_no TEXT PRIMARY KEY, approve_flag TEXT);"
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
-          "INSERT INTO t_check SELECT 'PD' || i, '0' FROM n;");
+    setup(
+        "CREATE TABLE t_check (sheet_no TEXT PRIMARY KEY, approve_flag TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+        "INSERT INTO t_check SELECT 'PD' || i, '0' FROM n;");
     for (int i = 1; i <= 10; ++i) {
         const std::string sheet = "PD" + std::to_string(i);
         int64_t changed[2] = {-1, -1};
@@ -173,8 +208,9 @@ TEST_F(TransactionTest, TwoWorkstationsApproveTheSameSheetOnce) {
         auto approve = [&](Transaction& tx, int who) {
             start.arrive_and_wait();
             UnitOfWork unit(tx);
-            if (tx.execute("UPDATE t_check SET approve_flag='1' WHERE sheet_no=? AND approve_flag='0'",
-                           {{"", Value(sheet)}}) != 0)
+            if (tx.execute(
+                    "UPDATE t_check SET approve_flag='1' WHERE sheet_no=? AND approve_flag='0'",
+                    {{"", Value(sheet)}}) != 0)
                 return;
             changed[who] = tx.sqlnrows();
             // Hold the unit open a moment so the other workstation is

@@ -35,6 +35,7 @@ class SaveRaceTest : public FormTest {
 TEST_F(SaveRaceTest, SaveWhileAnotherWorkstationApprovesIsRefused) {
     constexpr int kRuns = 12;
     int refused = 0;
+    int bothSucceeded = 0;  // the save wrote into the document the other approved
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE(run);
         const std::string sheet = "PI2603140" + std::to_string(1000 + run);
@@ -63,6 +64,7 @@ TEST_F(SaveRaceTest, SaveWhileAnotherWorkstationApprovesIsRefused) {
         const int saved = f.wf_save_sheet();
         ui_.allowDefaultAnswers(false);
         ASSERT_EQ(rival.join(), 0) << "the approval of the other workstation failed";
+        if (saved == 1) ++bothSucceeded;
 
         const std::string key = "'" + sheet + "'";
         EXPECT_EQ(text("SELECT approve_flag FROM ic_t_inout_store_master WHERE sheet_no = " + key),
@@ -83,6 +85,8 @@ TEST_F(SaveRaceTest, SaveWhileAnotherWorkstationApprovesIsRefused) {
         if (saved == -1) ++refused;
     }
     EXPECT_EQ(refused, kRuns);
+    EXPECT_EQ(bothSucceeded, 0) << "the save and the approval both succeeded in " << bothSucceeded
+                                << " of " << kRuns << " runs";
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST_F(CountSaveRaceTest, CountSaveWhileAnotherWorkstationApprovesIsRefused) {
     constexpr int kRuns = 12;
     host_->gvar.gs_prompt_after_save = "1";
     int refused = 0;
+    int bothSucceeded = 0;  // the save wrote into the document the other approved
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE(run);
         const std::string sheet = "PD2603140" + std::to_string(1000 + run);
@@ -68,6 +69,7 @@ TEST_F(CountSaveRaceTest, CountSaveWhileAnotherWorkstationApprovesIsRefused) {
         }
         ui_.allowDefaultAnswers(true);
         ASSERT_EQ(rival.join(), 0) << "the approval of the other workstation failed";
+        if (saved == 1) ++bothSucceeded;
 
         const std::string key = "'" + sheet + "'";
         EXPECT_EQ(text("SELECT approve_flag FROM ic_t_check_master WHERE sheet_no = " + key), "1");
@@ -82,6 +84,8 @@ TEST_F(CountSaveRaceTest, CountSaveWhileAnotherWorkstationApprovesIsRefused) {
         if (saved == -1) ++refused;
     }
     EXPECT_EQ(refused, kRuns);
+    EXPECT_EQ(bothSucceeded, 0) << "the save and the approval both succeeded in " << bothSucceeded
+                                << " of " << kRuns << " runs";
 }
 
 }  // namespace

@@ -151,11 +151,12 @@ void ReportScreen::buildArguments() {
         } else {
             auto* line = new QLineEdit(toQ(defaults[i]));
             if (a.type != ArgumentType::String) line->setValidator(new QDoubleValidator(line));
+            else line->setPlaceholderText(QStringLiteral("全部"));  // empty takes every value
             edit = line;
         }
         edit->setObjectName(toQ(a.name));
-        QString label;
-        if (qobject_cast<QDateEdit*>(edit))
+        QString label = toQ(a.label);
+        if (label.isEmpty() && qobject_cast<QDateEdit*>(edit))
             label = dates == 1 ? QStringLiteral("起始日期") : QStringLiteral("截止日期");
         if (label.isEmpty()) label = QStringLiteral("条件%1").arg(arguments_->rowCount() + 1);
         while (label.endsWith(':') || label.endsWith(QChar(0xFF1A))) label.chop(1);

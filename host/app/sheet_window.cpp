@@ -31,8 +31,9 @@ constexpr int kBrowseButton = 14;
 void showApproved(pub_w_sheetno_input& w) {
     w.dw_1.setReadOnly(true);
     w.dw_2.setReadOnly(true);
-    for (int button : {SheetToolbar::kSave, SheetToolbar::kApprove, SheetToolbar::kDelete, SheetToolbar::kEdit,
-                       SheetToolbar::kDeleteRow, SheetToolbar::kSelect, SheetToolbar::kImport})
+    for (int button :
+         {SheetToolbar::kSave, SheetToolbar::kApprove, SheetToolbar::kDelete, SheetToolbar::kEdit,
+          SheetToolbar::kDeleteRow, SheetToolbar::kSelect, SheetToolbar::kImport})
         w.uo_1.uf_cb_enabled(button, false);
     w.dw_1.uf_mark(true, "已审核", "2");
 }
@@ -100,8 +101,10 @@ pub_w_sheetno_input::pub_w_sheetno_input(ui::Context& context, std::string class
     uo_1.events().on("ue_update_detail", [this] { wf_import_collector(*this); });
     events().on("ue_import", [this] { uo_1.click(SheetToolbar::kImport); });
     events().on("ue_browse", [this] {
-        const std::string kind = asciiUpper(trimBlanks(is_sheettype.empty() ? is_sheetcode : is_sheettype));
-        if (this->context().hasFrame() && !kind.empty()) this->context().frame().open("pub_w_sheet_browse", ui::Message(kind));
+        const std::string kind =
+            asciiUpper(trimBlanks(is_sheettype.empty() ? is_sheetcode : is_sheettype));
+        if (this->context().hasFrame() && !kind.empty())
+            this->context().frame().open("pub_w_sheet_browse", ui::Message(kind));
     });
 }
 
@@ -213,6 +216,21 @@ void pub_w_sheetno_input::wf_open_init() {
         showApproved(*this);
 }
 
+bool pub_w_sheetno_input::hasUnsavedChanges() const {
+    for (const SheetGrid* g : {&dw_1, &dw_2}) {
+        if (!g->hasGrid() || !g->grid().hasDefinition()) continue;
+        if (g->grid().modifiedCount() > 0 || g->grid().deletedCount() > 0) return true;
+    }
+    return false;
+}
+
+void pub_w_sheetno_input::onEventsDone() {
+    // A new document keeps Save as the window sets it.
+    if (asciiUpper(is_optype) != "MOD") return;
+    if (dw_1.marked() || dw_1.readOnly() || uo_1.isEnabled(SheetToolbar::kSave)) return;
+    if (hasUnsavedChanges()) uo_1.uf_cb_enabled(SheetToolbar::kSave, true);
+}
+
 int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::string& item,
                                        const Decimal& qty) {
     const Decimal stock = gfunc().pub_f_get_item_stock(branch, item);
@@ -305,8 +323,8 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
         header.setItem(headerRow, "sheet_no", Value(number));
         if (lines.columnIndex("sheet_no") >= 0) {
             for (auto buffer : {dataview::Buffer::Primary, dataview::Buffer::Filtered}) {
-                long n = buffer == dataview::Buffer::Primary ? lines.rowCount()
-                                                             : lines.filteredCount();
+                long n =
+                    buffer == dataview::Buffer::Primary ? lines.rowCount() : lines.filteredCount();
                 for (long r = 1; r <= n; ++r) {
                     if (lines.getRowStatus(r, buffer) == dataview::RowStatus::New) continue;
                     lines.setItem(r, "sheet_no", Value(number), buffer);
@@ -370,8 +388,8 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
         messageBox("删除数据失败！\r\n" + sqlca().sqlerrtext(), ui::Icon::StopSign);
         return 0;
     }
-    if (messageBox("确定要删除单据[" + sheet + "]吗？", ui::Icon::Question, ui::Buttons::YesNo, 2) !=
-        1) {
+    if (messageBox("确定要删除单据[" + sheet + "]吗？", ui::Icon::Question, ui::Buttons::YesNo,
+                   2) != 1) {
         return 0;
     }
     db::Transaction& tx = sqlca();
@@ -404,8 +422,8 @@ void pub_w_sheetno_input::ue_new() {
     dw_2.setReadOnly(false);
     dw_1.uf_mark(false, {}, {});
     wf_open_init();
-    for (int button : {SheetToolbar::kSave, SheetToolbar::kSelect, SheetToolbar::kEdit, SheetToolbar::kDelete,
-                       SheetToolbar::kDeleteRow, SheetToolbar::kImport})
+    for (int button : {SheetToolbar::kSave, SheetToolbar::kSelect, SheetToolbar::kEdit,
+                       SheetToolbar::kDelete, SheetToolbar::kDeleteRow, SheetToolbar::kImport})
         uo_1.uf_cb_enabled(button, true);
     wf_set_amount();
 }

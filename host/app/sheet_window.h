@@ -42,10 +42,21 @@
 namespace host::app {
 
 class SheetToolbar : public ui::Toolbar {
-public:
+  public:
     enum Button : int {
-        kNew = 1, kSave = 2, kApprove = 3, kDelete = 4, kEdit = 5, kDeleteRow = 6, kPrint = 7,
-        kSelect = 8, kImport = 9, kFind = 10, kSort = 11, kRestore = 12, kExit = 13,
+        kNew = 1,
+        kSave = 2,
+        kApprove = 3,
+        kDelete = 4,
+        kEdit = 5,
+        kDeleteRow = 6,
+        kPrint = 7,
+        kSelect = 8,
+        kImport = 9,
+        kFind = 10,
+        kSort = 11,
+        kRestore = 12,
+        kExit = 13,
     };
     explicit SheetToolbar(std::string name);
 
@@ -59,7 +70,7 @@ public:
 
 // A sheet's grid (uo_dw): the grid control plus the approval stamp.
 class SheetGrid : public ui::GridControl {
-public:
+  public:
     using ui::GridControl::GridControl;
     // Shows (or, with false, removes) a stamp such as "已审核" over the grid.
     void uf_mark(bool on, std::string text, std::string style);
@@ -71,14 +82,14 @@ public:
     const std::string& markText() const { return markText_; }
     const std::string& markStyle() const { return markStyle_; }
 
-private:
+  private:
     bool marked_ = false;
     std::string markText_;
     std::string markStyle_;
 };
 
 class pub_w_sheetno_input : public ui::Window {
-public:
+  public:
     pub_w_sheetno_input(ui::Context& context, std::string className);
 
     Host& host() const { return Host::of(context()); }
@@ -170,7 +181,7 @@ public:
     virtual std::string wf_item_info(const std::string& column, const std::string& data,
                                      ItemInfo& item);
 
-protected:
+  protected:
     // Window events; descendants override them (calling these first where
     // they extend the ancestor's handling).
     virtual void ue_new();
@@ -180,8 +191,14 @@ protected:
 
     // Binds every grid that holds a view to the transaction and the clock.
     void bindGrids();
+    // Save follows the edits: an unsaved change to a stored document that is
+    // not approved enables it (a save disables it again); a new document keeps
+    // Save as the window sets it.
+    void onEventsDone() override;
+    // Rows of either grid changed, added or deleted since the last save.
+    bool hasUnsavedChanges() const;
 
-private:
+  private:
     void failSave(const std::string& text);
 };
 

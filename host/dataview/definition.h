@@ -18,6 +18,7 @@ struct Argument {
     std::string name;
     ArgumentType type = ArgumentType::String;
     bool list = false;
+    std::string label;  // the operator's words asking for it; empty: none given
 };
 
 // The type of a grid column; values stored in the column are converted to it.

@@ -355,7 +355,7 @@ private:
         if (root["arguments"]) {
             if (!root["arguments"].IsSequence()) throw LoadError(root["arguments"], "arguments must be a list");
             for (const auto& a : root["arguments"]) {
-                checkKeys(a, "argument", {"name", "type", "list"});
+                checkKeys(a, "argument", {"name", "type", "list", "label"});
                 Argument arg;
                 if (!a["name"]) throw LoadError(a, "argument without a name");
                 arg.name = scalar(a["name"], "name");
@@ -367,6 +367,7 @@ private:
                 else if (t == "datetime") arg.type = ArgumentType::DateTime;
                 else throw LoadError(a["type"], "argument type must be string, number, decimal, date or datetime");
                 if (a["list"]) arg.list = boolean(a["list"], "list");
+                if (a["label"]) arg.label = scalar(a["label"], "label");
                 d.arguments.push_back(arg);
             }
         }

@@ -44,8 +44,6 @@ std::vector<std::string> defaultReportArguments(const Definition& definition, Da
     for (const auto& a : definition.arguments) {
         if (isDate(a.type))
             texts.push_back((dates++ == 0 ? Date{today.year, today.month, 1} : today).toString());
-        else if (a.type == ArgumentType::String)
-            texts.emplace_back("%");
         else
             texts.emplace_back();
     }
@@ -62,12 +60,15 @@ std::optional<std::vector<Value>> reportArgumentValues(const Definition& definit
         const Argument& a = definition.arguments[i];
         const std::string& text = i < texts.size() ? texts[i] : defaults[i];
         if (!isDate(a.type)) {
-            values.emplace_back(text);
+            values.emplace_back(a.type == ArgumentType::String && text.empty() ? std::string("%")
+                                                                               : text);
             continue;
         }
         const std::optional<Date> day = dateOf(text);
         if (!day) {
-            if (error) *error = "参数 " + a.name + " 不是日期（yyyy-mm-dd）：" + text;
+            if (error)
+                *error = (a.label.empty() ? "参数 " + a.name : a.label) +
+                         " 不是日期（yyyy-mm-dd）：" + text;
             return std::nullopt;
         }
         if (a.type == ArgumentType::Date) {

@@ -37,15 +37,17 @@ bool isReportDefinition(const Definition& definition);
 std::vector<ReportChoice> reportChoices(const Registry& registry);
 
 // The argument texts a report starts with: the first date argument the
-// first day of today's month, further dates today ("yyyy-mm-dd"), texts
-// "%" (report texts are patterns that take every value), numbers empty.
+// first day of today's month, further dates today ("yyyy-mm-dd"), texts and
+// numbers empty (an empty text takes every value, see below).
 std::vector<std::string> defaultReportArguments(const Definition& definition, Date today);
 
 // The retrieval values of argument texts in the definition's order; absent
 // texts take their default. A date-time range runs from the first moment
 // of its first day to the last moment of its last (23:59:59); a text of a
-// date argument that is no date "yyyy-mm-dd" is an error. Texts and numbers
-// go as they are typed.
+// date argument that is no date "yyyy-mm-dd" is an error (named by the
+// argument's label). An empty text is bound as "%": report texts are LIKE
+// patterns, and the operator leaves one empty to take every value. Other
+// texts and numbers go as they are typed.
 std::optional<std::vector<Value>> reportArgumentValues(const Definition& definition,
                                                        const std::vector<std::string>& texts,
                                                        Date today, std::string* error = nullptr);

@@ -79,7 +79,9 @@ std::string shownText(const ResultGrid& grid, long row, int index) {
         if (v.type() != ValueType::Decimal)
             return grid.getItemFormatted(row, grid.columnName(index));
         const Decimal d = v.toDecimal().value_or(Decimal());
-        return expr::formatNumber(d, d.normalized().scale() > 0 ? "0.00" : "0");
+        // Two decimals for every row, so a whole amount ("166.00") lines up
+        // with the fractions above and below it.
+        return expr::formatNumber(d, "0.00");
     }
     if (v.isNull()) return {};
     if (isGeneral(format) && v.type() == ValueType::DateTime) {

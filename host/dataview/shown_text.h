@@ -4,8 +4,9 @@
 // A column shows its format (modified or from its definition). A decimal
 // column left at "[general]" shows its scale's decimals, so one column never
 // mixes "74.4" and "3.10"; a computed field left at "[general]" shows a
-// fraction with two decimals (no "1.0833333333333333"). Code tables and
-// drop-down lists show their display values as getItemDisplay does.
+// decimal with two decimals, whole amounts included (no "1.0833333333333333",
+// no "166" under "114.42"). Code tables and drop-down lists show their
+// display values as getItemDisplay does.
 //
 // Totals row: each footer or summary field stands under the column it sums:
 // the column its definition names, else the shown column whose name, or

@@ -159,7 +159,10 @@ bool sameValue(const Value& a, const Value& b) { return Value::compare(a, b) == 
 }  // namespace
 
 Value AggregateNode::eval(const RowContext& ctx, long row) const {
-    auto [first, last] = ctx.aggregateRows(range, groupLevel, row);
+    // Plain variables, not a structured binding: the lambda below captures them.
+    const std::pair<long, long> rows = ctx.aggregateRows(range, groupLevel, row);
+    long first = rows.first;
+    long last = rows.second;
     if (first < 1) first = 1;
     if (first > last) {
         switch (fn) {

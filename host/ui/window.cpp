@@ -152,6 +152,7 @@ void Window::runEventImpl(const std::function<void()>& work) {
     }
     if (eventDepth_ == 0 && !draining_) {
         drainPosted();
+        if (state_ != WindowState::Closed) onEventsDone();
         if (eventEndListener_) eventEndListener_(*this);
     }
 }

@@ -168,6 +168,9 @@ protected:
     virtual long onKey(int keyCode) { return 0; }
     virtual long onCloseQuery() { return 0; }
     virtual void onClose() {}
+    // After the outermost event (and the work it posted) has run, before the
+    // renderer hears of it: a window brings its commands up to date here.
+    virtual void onEventsDone() {}
 
 private:
     void runEventImpl(const std::function<void()>& work);

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolBar>
 #include <filesystem>
@@ -123,12 +126,44 @@ class OperatorStatesTest : public ::testing::Test {
 };
 
 TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsThatApply) {
+    frame_->resize(1280, 800);
     host::ui::Window* w = open("ic_w_sheet_parent_form", "PI260310000001/PI");
     ASSERT_NE(w, nullptr);
     gui::WindowView* view = frame_->viewOf(*w);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->stampOf("dw_1"), "已审核");
     EXPECT_TRUE(view->stampOf("dw_2").isEmpty());
+    // The stamp covers no label or field of the header.
+    QApplication::processEvents();
+    auto* stamp = view->findChild<QLabel*>("dw_1_stamp");
+    ASSERT_NE(stamp, nullptr);
+    QWidget* header = stamp->parentWidget();
+    const QRect stamped = stamp->geometry();
+    EXPECT_GT(stamped.width(), 0);
+    int fields = 0;
+    for (QWidget* child : header->findChildren<QWidget*>()) {
+        if (child == stamp || !child->isVisible()) continue;
+        if (!qobject_cast<QLineEdit*>(child) && !qobject_cast<QComboBox*>(child) &&
+            !qobject_cast<QLabel*>(child))
+            continue;
+        ++fields;
+        QRect r(child->mapTo(header, QPoint(0, 0)), child->size());
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            // A label's text, where its alignment puts it (a wide title is centred).
+            const int w = label->fontMetrics().horizontalAdvance(label->text());
+            if (label->alignment() & Qt::AlignHCenter)
+                r = QRect(r.center().x() - w / 2, r.y(), w, r.height());
+            else if (label->alignment() & Qt::AlignRight)
+                r = QRect(r.right() - w, r.y(), w, r.height());
+            else
+                r.setWidth(std::min(r.width(), w));
+        }
+        EXPECT_FALSE(r.intersects(stamped))
+            << "the stamp covers " << child->objectName().toStdString() << " "
+            << (qobject_cast<QLabel*>(child) ? qobject_cast<QLabel*>(child)->text().toStdString()
+                                             : std::string());
+    }
+    EXPECT_GT(fields, 5);
 
     gui::GridView* lines = view->gridView("dw_2");
     ASSERT_NE(lines, nullptr);
@@ -184,6 +219,43 @@ TEST_F(OperatorStatesTest, CommandsFollowTheActiveWindowAndNoneApplyWithoutOne) 
     QApplication::processEvents();
     for (const auto& c : gui::frameCommands())
         EXPECT_FALSE(command(c.events.front().c_str())->isEnabled()) << c.title;
+}
+
+// A stored receipt opens with Save disabled; a typed change enables it (on
+// the toolbar and in the menu), and the save disables it again.
+TEST_F(OperatorStatesTest, SaveFollowsTheEditsOfAStoredReceipt) {
+    host::ui::Window* w = open("ic_w_sheet_parent_form", "PI260312000001/PI");
+    ASSERT_NE(w, nullptr);
+    gui::WindowView* view = frame_->viewOf(*w);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(button(*view, "ue_save")->isEnabled());
+    EXPECT_FALSE(command("ue_save")->isEnabled());
+
+    gui::GridView* lines = view->gridView("dw_2");
+    ASSERT_NE(lines, nullptr);
+    gui::GridModel& m = *lines->model();
+    int qty = -1;
+    for (int c = 0; c < m.columnCount(); ++c)
+        if (m.columnName(c) == "in_qty") qty = c;
+    ASSERT_GE(qty, 0);
+    ui_.allowDefaultAnswers(true);
+    EXPECT_TRUE(m.setData(m.index(0, qty), "6"));
+    QApplication::processEvents();
+    frame_->syncViews();
+    EXPECT_TRUE(button(*view, "ue_save")->isEnabled());
+    EXPECT_TRUE(command("ue_save")->isEnabled());
+
+    command("ue_save")->trigger();
+    QApplication::processEvents();
+    frame_->syncViews();
+    EXPECT_EQ(session_->sqlca()
+                  .selectValue("SELECT in_qty FROM ic_t_inout_store_detail WHERE sheet_no = "
+                               "'PI260312000001'")
+                  .toString(),
+              "6");
+    EXPECT_FALSE(button(*view, "ue_save")->isEnabled());
+    EXPECT_FALSE(command("ue_save")->isEnabled());
+    EXPECT_TRUE(command("ue_approve")->isEnabled());
 }
 
 TEST_F(OperatorStatesTest, ANumberThatNamesNoDocumentIsReported) {

@@ -150,3 +150,32 @@ TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
 
 }  // namespace
 }  // namespace host::app
+
+namespace host::app {
+namespace {
+
+// The busy timeout setting (jxc.ini, app_env, db_busy_timeout): milliseconds
+// as digits; anything else keeps the default.
+TEST(BusyTimeoutSetting, DigitsAreMillisecondsAnythingElseTheDefault) {
+    const fs::path path = fs::path(::testing::TempDir()) / "host_app_busy_timeout.ini";
+    fs::remove(path);
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    for (const Case& c : {Case{nullptr, kDefaultBusyTimeoutMs}, Case{"", kDefaultBusyTimeoutMs},
+                          Case{"20000", 20000}, Case{"0", 0}, Case{"-5", kDefaultBusyTimeoutMs},
+                          Case{"2s", kDefaultBusyTimeoutMs},
+                          Case{"99999999999", kDefaultBusyTimeoutMs}}) {
+        SCOPED_TRACE(c.text ? c.text : "(absent)");
+        ui::IniFile ini(path.string());
+        if (c.text) {
+            ASSERT_TRUE(ini.write("app_env", kBusyTimeoutKey, c.text));
+        }
+        EXPECT_EQ(busyTimeoutSetting(ini), c.expected);
+        fs::remove(path);
+    }
+}
+
+}  // namespace
+}  // namespace host::app

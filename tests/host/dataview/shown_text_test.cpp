@@ -59,6 +59,9 @@ TEST_F(ShownTextTest, ColumnsShowTheirFormatElseTheirScale) {
     EXPECT_EQ(shownText(*grid, 1, index("item_no")), "6901");
     // A computed fraction shows two decimals, not every digit it has.
     EXPECT_EQ(shownText(*grid, 2, index("c_amount")), "1.08");
+    // ... and a whole amount the same two: one column never mixes "166" and "114.42".
+    grid->setItem(1, "price", Value(*Decimal::parse("2.5")));
+    EXPECT_EQ(shownText(*grid, 1, index("c_amount")), "186.00");
     // A format set by code wins.
     grid->modify("qty.format='0.0'");
     EXPECT_EQ(shownText(*grid, 1, index("qty")), "74.4");

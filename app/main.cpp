@@ -26,19 +26,19 @@
 
 #include "app/demo_password.h"
 #include "app/register_windows.h"
-#include "gui/login_dialog.h"
-#include "gui/main_frame.h"
 #include "gui/dialog_choose_code.h"
 #include "gui/dialog_item_choose.h"
 #include "gui/dialog_report_preview.h"
 #include "gui/dialog_supcust.h"
-#include "host/services/operators.h"
+#include "gui/login_dialog.h"
+#include "gui/main_frame.h"
 #include "gui/qt_text.h"
 #include "gui/qt_ui_port.h"
 #include "gui/report_screen.h"
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
+#include "host/services/operators.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
@@ -53,19 +53,22 @@ using gui::toQ;
 // An error thrown by a window's event handler reaches the operator as a
 // message instead of ending the program.
 class JxcApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), QStringLiteral("错误"), QString::fromUtf8(e.what()));
+            QMessageBox::critical(activeWindow(), QStringLiteral("错误"),
+                                  QString::fromUtf8(e.what()));
         }
         return false;
     }
 };
 
-void fail(const std::string& text) { std::fprintf(stderr, "jxc: %s\n", text.c_str()); }
+void fail(const std::string& text) {
+    std::fprintf(stderr, "jxc: %s\n", text.c_str());
+}
 
 // A line from the terminal; without echo for passwords.
 // What the first operator may open: every window class and the report screen.
@@ -116,14 +119,17 @@ int createDemo(host::db::Transaction& tx, const host::Date& today) {
     return 0;
 }
 
-int initDatabase(gui::Session& session, const QCommandLineParser& args, const host::ui::WindowRegistry& registry) {
+int initDatabase(gui::Session& session, const QCommandLineParser& args,
+                 const host::ui::WindowRegistry& registry) {
     if (host::app::hasOperators(session.sqlca())) {
-        std::fprintf(stderr, "jxc: %s already has operators; nothing to do.\n", session.options().database.c_str());
+        std::fprintf(stderr, "jxc: %s already has operators; nothing to do.\n",
+                     session.options().database.c_str());
         return 0;
     }
     host::app::FirstOperator op;
     op.code = fromQ(args.value("operator"));
-    if (op.code.empty()) op.code = askLine("操作员编号 (operator code, up to 4 characters): ", false);
+    if (op.code.empty())
+        op.code = askLine("操作员编号 (operator code, up to 4 characters): ", false);
     op.name = fromQ(args.value("name"));
     if (op.name.empty() && !args.isSet("operator")) op.name = askLine("姓名 (name): ", false);
     op.password = fromQ(args.value("password"));
@@ -136,12 +142,14 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args, const ho
             return 1;
         }
     }
-    std::string error = host::app::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
+    std::string error =
+        host::app::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
     if (!error.empty()) {
         fail(error);
         return 1;
     }
-    std::fprintf(stderr, "jxc: operator %s created in %s\n", op.code.c_str(), session.options().database.c_str());
+    std::fprintf(stderr, "jxc: operator %s created in %s\n", op.code.c_str(),
+                 session.options().database.c_str());
     return 0;
 }
 
@@ -194,13 +202,15 @@ void armScreenshotWatchdog(const QString& file) {
 }
 
 void addOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription("jxc - inventory, purchase, sales and stock of a chain of stores");
+    parser.setApplicationDescription(
+        "jxc - inventory, purchase, sales and stock of a chain of stores");
     parser.addHelpOption();
     parser.addOptions({
         {"db", "The database file (created when missing).", "PATH"},
         {"demo", "Create the demo database at --db when it does not exist."},
         {"init-db", "Create the database and its first operator, then exit."},
-        {"open", "Open a window at start: CLASS or CLASS:PARAM (report:NAME[/ARG...] for a report).",
+        {"open",
+         "Open a window at start: CLASS or CLASS:PARAM (report:NAME[/ARG...] for a report).",
          "CLASS[:PARAM]"},
         {"operator", "Log in as this operator (with --password or JXC_PASSWORD).", "CODE"},
         {"password", "The operator's password (JXC_PASSWORD works too).", "PASSWORD"},
@@ -216,12 +226,14 @@ void addOptions(QCommandLineParser& parser) {
 QString databasePath(const QCommandLineParser& parser) {
     QString db = parser.value("db");
     if (db.isEmpty()) db = QString::fromLocal8Bit(qgetenv("JXC_DB"));
-    if (db.isEmpty()) db = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.db";
+    if (db.isEmpty())
+        db = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.db";
     return db;
 }
 
 void registerHostDialogs(gui::QtUiPort& ui, gui::Session& session) {
-    gui::registerChooseCodeDialog(ui.dialogs(), [&clock = session.context().clock()] { return clock.now(); });
+    gui::registerChooseCodeDialog(ui.dialogs(),
+                                  [&clock = session.context().clock()] { return clock.now(); });
     gui::registerSupcustDialog(ui.dialogs(), session.sqlca());
     gui::registerItemChooseDialog(ui.dialogs(), session.sqlca());
     gui::registerReportPreviewDialog(ui.dialogs());
@@ -248,7 +260,8 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
     std::string password = fromQ(parser.value("password"));
     if (password.empty())
         if (const char* env = std::getenv("JXC_PASSWORD")) password = env;
-    if (demo && screenshot && password.empty() && (operatorCode.empty() || operatorCode == app::kDemoOperator)) {
+    if (demo && screenshot && password.empty() &&
+        (operatorCode.empty() || operatorCode == app::kDemoOperator)) {
         operatorCode = app::kDemoOperator;
         password = app::kDemoPassword;
     }
@@ -273,7 +286,8 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
 std::vector<gui::MenuEntry> frameMenu(const host::ui::WindowRegistry& registry) {
     std::vector<gui::MenuEntry> menu;
     for (const auto& entry : app::windowMenu())
-        if (registry.contains(entry.className)) menu.push_back({entry.menu, entry.title, entry.className, entry.param});
+        if (registry.contains(entry.className))
+            menu.push_back({entry.menu, entry.title, entry.className, entry.param});
     for (const auto& entry : app::browseMenu())
         menu.push_back({entry.menu, entry.title, entry.className, entry.param});
     return menu;
@@ -290,7 +304,8 @@ void setUpFrame(gui::MainFrame& frame, gui::Session& session, const QString& db)
 
 // --open CLASS[:PARAM], or report:NAME[/arg/...] for the report screen.
 // 0, or 1 when the window could not be opened.
-int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& shape, bool screenshot) {
+int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& shape,
+                bool screenshot) {
     const int colon = shape.indexOf(':');
     const std::string className = fromQ(colon < 0 ? shape : shape.left(colon));
     const std::string param = colon < 0 ? std::string() : fromQ(shape.mid(colon + 1));
@@ -300,7 +315,8 @@ int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& sha
             fail(fromQ(openError));
             return 1;
         }
-    } else if (!frame.openWindow(className, param, screenshot ? &openError : nullptr) && !openError.isEmpty()) {
+    } else if (!frame.openWindow(className, param, screenshot ? &openError : nullptr) &&
+               !openError.isEmpty()) {
         fail(fromQ(openError));
         return 1;
     }
@@ -383,7 +399,9 @@ int main(int argc, char** argv) {
     ui.setParentWidget(&frame);
     frame.show();
 
-    const int status = parser.isSet("open") ? openAtStart(frame, *session, parser.value("open"), !screenshot.isEmpty()) : 0;
+    const int status = parser.isSet("open") ? openAtStart(frame, *session, parser.value("open"),
+                                                          !screenshot.isEmpty())
+                                            : 0;
     if (!screenshot.isEmpty()) return saveScreenshot(frame, *session, screenshot, status);
     const int result = application.exec();
     ui.setParentWidget(nullptr);

@@ -1,19 +1,19 @@
 #include "app/register_windows.h"
 
 #include "documents/ic_w_sheet_parent_form.h"
-#include "host/app/entry_form.h"
 #include "host/app/dw_filter.h"
 #include "host/app/dw_find.h"
 #include "host/app/dw_sort.h"
+#include "host/app/entry_form.h"
 #include "host/app/item_input_form.h"
-#include "host/app/sheet_setup.h"
+#include "host/app/order_sheet.h"
 #include "host/app/sheet_browse.h"
+#include "host/app/sheet_setup.h"
 #include "host/ui/window_registry.h"
 #include "replenishment/ic_w_stock_target_form.h"
+#include "replenishment/st_w_auto_purchase.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "settlement/st_w_stat_jxc_form.h"
-#include "replenishment/st_w_auto_purchase.h"
-#include "host/app/order_sheet.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/ic_w_check_inputqty.h"
 #include "supplier/st_w_sup_jxc_form.h"
@@ -31,7 +31,8 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add<supplier::st_w_sup_jxc_form>(supplier::st_w_sup_jxc_form::kClassName);
     // The host's new-item entry, opened by the lines' item lookup.
     registry.add<host::app::bi_w_item_input_form>(host::app::bi_w_item_input_form::kClassName);
-    registry.add<replenishment::ic_w_stock_target_form>(replenishment::ic_w_stock_target_form::kClassName);
+    registry.add<replenishment::ic_w_stock_target_form>(
+        replenishment::ic_w_stock_target_form::kClassName);
     registry.add<replenishment::st_w_auto_purchase>(replenishment::st_w_auto_purchase::kClassName);
     // The host's purchase order sheet, opened on an order just written.
     registry.add<host::app::co_w_sheet_orderinfo>(host::app::co_w_sheet_orderinfo::kClassName);
@@ -39,7 +40,8 @@ void registerWindows(host::ui::WindowRegistry& registry) {
     registry.add(host::app::pub_w_entry_form::kClassName, [](host::ui::Context& c) {
         std::vector<std::string> entries;
         for (const auto& entry : windowMenu())
-            if (entry.className == host::app::pub_w_entry_form::kClassName) entries.push_back(entry.param);
+            if (entry.className == host::app::pub_w_entry_form::kClassName)
+                entries.push_back(entry.param);
         return std::make_unique<host::app::pub_w_entry_form>(c, std::move(entries));
     });
     // The host's grid dialogs: sort, find, filter and layout set-up.
@@ -59,9 +61,11 @@ std::vector<host::app::BrowseKind> browseKinds() {
         if (entry.param.size() < 2 || entry.param[0] != '/') continue;
         const std::string code = entry.param.substr(1);
         const bool countSheet = entry.className == stockcheck::ic_w_check_form::kClassName;
-        if (!countSheet && entry.className != documents::ic_w_sheet_parent_form::kClassName) continue;
+        if (!countSheet && entry.className != documents::ic_w_sheet_parent_form::kClassName)
+            continue;
         kinds.push_back({code, entry.title, entry.className,
-                         countSheet ? "ic_d_check_sheet_browse" : "ic_d_report_sheet_browse", !countSheet});
+                         countSheet ? "ic_d_check_sheet_browse" : "ic_d_report_sheet_browse",
+                         !countSheet});
     }
     return kinds;
 }
@@ -69,7 +73,8 @@ std::vector<host::app::BrowseKind> browseKinds() {
 std::vector<WindowMenuEntry> browseMenu() {
     std::vector<WindowMenuEntry> menu;
     for (const auto& kind : browseKinds())
-        menu.push_back({"单据查询", kind.name + "查询", host::app::pub_w_sheet_browse::kClassName, kind.code});
+        menu.push_back(
+            {"单据查询", kind.name + "查询", host::app::pub_w_sheet_browse::kClassName, kind.code});
     return menu;
 }
 

@@ -42,7 +42,9 @@ const long kRows = [] {
     return n && std::atol(n) > 0 ? std::atol(n) : 1'000'000L;
 }();
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // 34 columns as a stock line with its item attributes: 10 texts, 16
 // decimals, 4 whole numbers, 2 date-times, 2 dates.
@@ -51,7 +53,8 @@ struct Layout {
     std::vector<std::string> types;  // grid types
     std::vector<std::string> sqlTypes;
     Layout() {
-        for (int i = 0; i < 10; ++i) add("t" + std::to_string(i), i == 1 ? "char(40)" : "char(20)", "TEXT");
+        for (int i = 0; i < 10; ++i)
+            add("t" + std::to_string(i), i == 1 ? "char(40)" : "char(20)", "TEXT");
         for (int i = 0; i < 16; ++i) add("d" + std::to_string(i), "decimal(4)", "NUMERIC");
         for (int i = 0; i < 4; ++i) add("n" + std::to_string(i), "long", "INTEGER");
         for (int i = 0; i < 2; ++i) add("dt" + std::to_string(i), "datetime", "TEXT");
@@ -69,14 +72,18 @@ struct Layout {
     }
     std::string createTable(const std::string& table) const {
         std::string out = "CREATE TABLE " + table + " (";
-        for (size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i] + " " + sqlTypes[i];
+        for (size_t i = 0; i < names.size(); ++i)
+            out += (i ? ", " : "") + names[i] + " " + sqlTypes[i];
         return out + ")";
     }
     std::string definition(const std::string& table, const std::string& target) const {
-        std::string out = "name: bench34\nsql: SELECT " + columnList() + " FROM " + table + "\ncolumns:\n";
+        std::string out =
+            "name: bench34\nsql: SELECT " + columnList() + " FROM " + table + "\ncolumns:\n";
         for (size_t i = 0; i < names.size(); ++i)
-            out += "  - {name: " + names[i] + ", db: " + target + "." + names[i] + ", type: \"" + types[i] + "\"}\n";
-        out += "update:\n  table: " + target + "\n  keys: [t0]\n  updatable: [" + columnList() + "]\n";
+            out += "  - {name: " + names[i] + ", db: " + target + "." + names[i] + ", type: \"" +
+                   types[i] + "\"}\n";
+        out +=
+            "update:\n  table: " + target + "\n  keys: [t0]\n  updatable: [" + columnList() + "]\n";
         return out;
     }
 };
@@ -105,10 +112,12 @@ struct Fixture {
                 std::snprintf(buf, sizeof buf, "C%d-%ld", i, r % (97 * i));
                 ins.bindText(p++, buf);
             }
-            for (int i = 0; i < 16; ++i) ins.bindDouble(p++, static_cast<double>((r * 31 + i * 7) % 1000000) / 100.0);
+            for (int i = 0; i < 16; ++i)
+                ins.bindDouble(p++, static_cast<double>((r * 31 + i * 7) % 1000000) / 100.0);
             for (int i = 0; i < 4; ++i) ins.bindInt(p++, r * (i + 1));
             for (int i = 0; i < 2; ++i) {
-                std::snprintf(buf, sizeof buf, "2026-%02ld-%02ld 10:%02ld:00", 1 + r % 12, 1 + r % 28, r % 60);
+                std::snprintf(buf, sizeof buf, "2026-%02ld-%02ld 10:%02ld:00", 1 + r % 12,
+                              1 + r % 28, r % 60);
                 ins.bindText(p++, buf);
             }
             for (int i = 0; i < 2; ++i) {
@@ -155,10 +164,17 @@ double rawRetrieve(db::Transaction& tx, const std::string& sql) {
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
             switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER: sink += sqlite3_column_int64(s, c); break;
-                case SQLITE_FLOAT: sink += static_cast<int64_t>(sqlite3_column_double(s, c)); break;
-                case SQLITE_TEXT: sink += sqlite3_column_bytes(s, c) + *sqlite3_column_text(s, c); break;
-                default: break;
+                case SQLITE_INTEGER:
+                    sink += sqlite3_column_int64(s, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sink += static_cast<int64_t>(sqlite3_column_double(s, c));
+                    break;
+                case SQLITE_TEXT:
+                    sink += sqlite3_column_bytes(s, c) + *sqlite3_column_text(s, c);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -222,7 +238,8 @@ double rawInsert(Fixture& f) {
     for (int i = 0; i < n; ++i) marks += i ? ",?" : "?";
     auto t0 = Clock::now();
     f.tx->begin();
-    db::Statement ins = f.tx->prepare("INSERT INTO dst (" + f.layout.columnList() + ") VALUES (" + marks + ")");
+    db::Statement ins =
+        f.tx->prepare("INSERT INTO dst (" + f.layout.columnList() + ") VALUES (" + marks + ")");
     char buf[64];
     for (long r = 0; r < kRows; ++r) {
         ins.reset();
@@ -230,7 +247,8 @@ double rawInsert(Fixture& f) {
         int len = std::snprintf(buf, sizeof buf, "69%011ld", r);
         ins.bindText(p++, std::string_view(buf, static_cast<size_t>(len)));
         for (int i = 1; i < 10; ++i) ins.bindText(p++, "C-text");
-        for (int i = 0; i < 16; ++i) ins.bindDouble(p++, static_cast<double>((r * 31 + i * 7) % 1000000) / 100.0);
+        for (int i = 0; i < 16; ++i)
+            ins.bindDouble(p++, static_cast<double>((r * 31 + i * 7) % 1000000) / 100.0);
         for (int i = 0; i < 4; ++i) ins.bindInt(p++, r * (i + 1));
         for (int i = 0; i < 4; ++i) ins.bindText(p++, "2026-03-01 10:00:00");
         ins.step();
@@ -247,7 +265,8 @@ void BM_Update1MNewRows(benchmark::State& state) {
     g.setTransaction(f.tx.get());
     g.retrieve();
     // Every retrieved row becomes a new, changed row: the update inserts them all.
-    for (long r = 1; r <= g.rowCount(); ++r) g.setItemStatus(r, -1, Buffer::Primary, RowStatus::NewModified);
+    for (long r = 1; r <= g.rowCount(); ++r)
+        g.setItemStatus(r, -1, Buffer::Primary, RowStatus::NewModified);
     double raw = 0, grid = 0;
     for (auto _ : state) {
         raw += rawInsert(f);
@@ -322,6 +341,9 @@ void BM_Find1MEqualityConjunctions(benchmark::State& state) {
     state.counters["grid_s"] = grid / static_cast<double>(state.iterations());
     state.counters["ratio"] = grid / raw;
 }
-BENCHMARK(BM_Find1MEqualityConjunctions)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find1MEqualityConjunctions)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

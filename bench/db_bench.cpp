@@ -23,14 +23,17 @@ using host::db::Transaction;
 // 34 columns: 11 integer, 11 real, 12 text.
 constexpr int kColumns = 34;
 enum class Kind { Int, Real, Text };
-Kind kindOf(int col) { return col % 3 == 0 ? Kind::Int : (col % 3 == 1 ? Kind::Real : Kind::Text); }
+Kind kindOf(int col) {
+    return col % 3 == 0 ? Kind::Int : (col % 3 == 1 ? Kind::Real : Kind::Text);
+}
 
 std::string createSql() {
     std::string sql = "CREATE TABLE t_bench (";
     for (int c = 0; c < kColumns; ++c) {
         if (c) sql += ", ";
         sql += "c" + std::to_string(c);
-        sql += kindOf(c) == Kind::Int ? " INTEGER" : (kindOf(c) == Kind::Real ? " NUMERIC(18,4)" : " TEXT");
+        sql += kindOf(c) == Kind::Int ? " INTEGER"
+                                      : (kindOf(c) == Kind::Real ? " NUMERIC(18,4)" : " TEXT");
     }
     return sql + ")";
 }
@@ -82,13 +85,18 @@ double insertRaw(sqlite3* db, int64_t rows) {
     for (int64_t r = 0; r < rows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             switch (kindOf(c)) {
-            case Kind::Int: sqlite3_bind_int64(stmt, c + 1, r * kColumns + c); break;
-            case Kind::Real: sqlite3_bind_double(stmt, c + 1, static_cast<double>(r % 100000) / 4 + c); break;
-            case Kind::Text: {
-                const std::string& s = pool[static_cast<size_t>((r + c) % 64)];
-                sqlite3_bind_text(stmt, c + 1, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                break;
-            }
+                case Kind::Int:
+                    sqlite3_bind_int64(stmt, c + 1, r * kColumns + c);
+                    break;
+                case Kind::Real:
+                    sqlite3_bind_double(stmt, c + 1, static_cast<double>(r % 100000) / 4 + c);
+                    break;
+                case Kind::Text: {
+                    const std::string& s = pool[static_cast<size_t>((r + c) % 64)];
+                    sqlite3_bind_text(stmt, c + 1, s.data(), static_cast<int>(s.size()),
+                                      SQLITE_TRANSIENT);
+                    break;
+                }
             }
         }
         sqlite3_step(stmt);
@@ -106,9 +114,15 @@ double insertStatement(Transaction& tx, int64_t rows) {
     for (int64_t r = 0; r < rows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             switch (kindOf(c)) {
-            case Kind::Int: st.bindInt(c + 1, r * kColumns + c); break;
-            case Kind::Real: st.bindDouble(c + 1, static_cast<double>(r % 100000) / 4 + c); break;
-            case Kind::Text: st.bindText(c + 1, pool[static_cast<size_t>((r + c) % 64)]); break;
+                case Kind::Int:
+                    st.bindInt(c + 1, r * kColumns + c);
+                    break;
+                case Kind::Real:
+                    st.bindDouble(c + 1, static_cast<double>(r % 100000) / 4 + c);
+                    break;
+                case Kind::Text:
+                    st.bindText(c + 1, pool[static_cast<size_t>((r + c) % 64)]);
+                    break;
             }
         }
         st.step();  // the first one opens the write unit
@@ -149,13 +163,18 @@ double selectRaw(sqlite3* db, int64_t& checksum) {
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < kColumns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: checksum += sqlite3_column_int64(stmt, c); break;
-            case SQLITE_FLOAT: checksum += static_cast<int64_t>(sqlite3_column_double(stmt, c)); break;
-            case SQLITE_TEXT:
-                sqlite3_column_text(stmt, c);
-                checksum += sqlite3_column_bytes(stmt, c);
-                break;
-            default: break;
+                case SQLITE_INTEGER:
+                    checksum += sqlite3_column_int64(stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    checksum += static_cast<int64_t>(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_TEXT:
+                    sqlite3_column_text(stmt, c);
+                    checksum += sqlite3_column_bytes(stmt, c);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -170,10 +189,17 @@ double selectValues(Transaction& tx, int64_t& checksum) {
         for (int c = 0; c < kColumns; ++c) {
             const host::Value v = st.column(c);
             switch (v.type()) {
-            case host::ValueType::Integer: checksum += v.integer(); break;
-            case host::ValueType::Decimal: checksum += v.decimal().toInt64(); break;
-            case host::ValueType::String: checksum += static_cast<int64_t>(v.str().size()); break;
-            default: break;
+                case host::ValueType::Integer:
+                    checksum += v.integer();
+                    break;
+                case host::ValueType::Decimal:
+                    checksum += v.decimal().toInt64();
+                    break;
+                case host::ValueType::String:
+                    checksum += static_cast<int64_t>(v.str().size());
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -187,9 +213,15 @@ double selectTyped(Transaction& tx, int64_t& checksum) {
     while (st.step() == 0) {
         for (int c = 0; c < kColumns; ++c) {
             switch (kindOf(c)) {
-            case Kind::Int: checksum += st.columnInt(c); break;
-            case Kind::Real: checksum += static_cast<int64_t>(st.columnDouble(c)); break;
-            case Kind::Text: checksum += static_cast<int64_t>(st.columnText(c).size()); break;
+                case Kind::Int:
+                    checksum += st.columnInt(c);
+                    break;
+                case Kind::Real:
+                    checksum += static_cast<int64_t>(st.columnDouble(c));
+                    break;
+                case Kind::Text:
+                    checksum += static_cast<int64_t>(st.columnText(c).size());
+                    break;
             }
         }
     }

@@ -6,8 +6,8 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_admission.h"
 #include "host/dataview/result_grid.h"
-#include "host/services/item_line_columns.h"
 #include "host/db/transaction.h"
+#include "host/services/item_line_columns.h"
 
 namespace documents {
 namespace {
@@ -29,7 +29,8 @@ void put(host::dataview::ResultGrid& g, long row, std::string_view column, const
 
 // Runs `sql` as a cursor with the sheet bound and calls `line` per fetched row.
 template <class F>
-void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::string& sheet, F line) {
+void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::string& sheet,
+              F line) {
     host::db::Cursor cursor = sqlca.declare(sql);
     if (cursor.open({{"sheet", Value(sheet)}}) != 0) return;  // no line is appended
     std::vector<Value> f;
@@ -42,7 +43,8 @@ void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::str
 // item master).
 std::string itemMapColumns() {
     std::string sql;
-    for (const auto* columns : {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
+    for (const auto* columns :
+         {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
         for (const host::app::ItemLineColumn& c : *columns) {
             sql += (sql.empty() ? "i." : ", i.") + std::string(c.master);
         }
@@ -55,7 +57,8 @@ std::string itemMapColumns() {
 void putItemColumns(host::dataview::ResultGrid& g, long row, const std::vector<Value>& f,
                     size_t first) {
     size_t i = first;
-    for (const auto* columns : {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
+    for (const auto* columns :
+         {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
         for (const host::app::ItemLineColumn& c : *columns) put(g, row, c.line, f[i++]);
     }
 }
@@ -89,7 +92,8 @@ int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transact
     constexpr size_t kItem = 10;  // the map's columns follow the order line's own
     eachLine(sqlca,
              "SELECT c.unit_no, c.in_price, c.order_qnty, c.other1, c.other2, c.other3, "
-             "i.sale_price, i.num1, i.num2, c.tax_rate, " + itemMapColumns() +
+             "i.sale_price, i.num1, i.num2, c.tax_rate, " +
+                 itemMapColumns() +
                  " FROM co_t_order_child c JOIN bi_t_item_info i ON i.item_no = c.item_no "
                  "WHERE c.sheet_no = :sheet ORDER BY c.flow_id",
              as_sheet, [&](const std::vector<Value>& f) {
@@ -133,26 +137,28 @@ int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transactio
                  });
     } else if (source == SourceDocument::PurchaseReceipt) {
         constexpr size_t kItem = 9;
-        eachLine(sqlca,
-                 "SELECT d.unit_no, d.valid_price, d.orgi_price, d.in_qty, d.other2, d.other3, "
-                 "i.num1, i.num2, d.valid_date, " + itemMapColumns() +
-                     " FROM ic_t_inout_store_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
-                     "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
-                 as_sheet, [&](const std::vector<Value>& f) {
-                     appendLine(lines, f, kItem, admit, [&](long r) {
-                         put(lines, r, "unit_no", f[0]);
-                         put(lines, r, "in_qty", f[3]);
-                         put(lines, r, "sale_price", f[2]);
-                         put(lines, r, "orgi_price", f[1]);
-                         put(lines, r, "sub_amount", product(f[1], f[3]));
-                         // The receipt line's own expiry date, if it had one.
-                         put(lines, r, "end_date", f[8]);
-                         put(lines, r, "other2", f[4]);
-                         put(lines, r, "other3", f[5]);
-                         put(lines, r, "num1", f[6]);
-                         put(lines, r, "num2", f[7]);
-                     });
-                 });
+        eachLine(
+            sqlca,
+            "SELECT d.unit_no, d.valid_price, d.orgi_price, d.in_qty, d.other2, d.other3, "
+            "i.num1, i.num2, d.valid_date, " +
+                itemMapColumns() +
+                " FROM ic_t_inout_store_detail d JOIN bi_t_item_info i ON i.item_no = d.item_no "
+                "WHERE d.sheet_no = :sheet ORDER BY d.flow_id",
+            as_sheet, [&](const std::vector<Value>& f) {
+                appendLine(lines, f, kItem, admit, [&](long r) {
+                    put(lines, r, "unit_no", f[0]);
+                    put(lines, r, "in_qty", f[3]);
+                    put(lines, r, "sale_price", f[2]);
+                    put(lines, r, "orgi_price", f[1]);
+                    put(lines, r, "sub_amount", product(f[1], f[3]));
+                    // The receipt line's own expiry date, if it had one.
+                    put(lines, r, "end_date", f[8]);
+                    put(lines, r, "other2", f[4]);
+                    put(lines, r, "other3", f[5]);
+                    put(lines, r, "num1", f[6]);
+                    put(lines, r, "num2", f[7]);
+                });
+            });
     }
     return 1;
 }

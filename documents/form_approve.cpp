@@ -2,11 +2,11 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/stored_version.h"
-#include "host/services/approval.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/services/approval.h"
+#include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -73,10 +73,10 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
 
     bool checkStock = false;
     if (kind_) {
-        checkStock = kind_->stockCheck == StockCheck::Always ||
-                     (kind_->stockCheck == StockCheck::WhenOutgoingOnly &&
-                      dw_1.grid().rowCount() >= 1 &&
-                      host::trimBlanks(dw_1.grid().getItemString(1, "db_no")) == "-");
+        checkStock =
+            kind_->stockCheck == StockCheck::Always ||
+            (kind_->stockCheck == StockCheck::WhenOutgoingOnly && dw_1.grid().rowCount() >= 1 &&
+             host::trimBlanks(dw_1.grid().getItemString(1, "db_no")) == "-");
     }
     if (checkStock && wf_approve_check("branch_no", "item_no", "in_qty") == 0) return false;
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cctype>
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/header_events.h"
+#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_choice.h"
 #include "documents/line_arrivals.h"
 #include "host/app/app_env.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/expr/expression.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
-#include "host/expr/expression.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -68,12 +68,15 @@ std::string ic_w_sheet_parent_form::appEnv(std::string_view key,
     return host::app::AppEnv(*ini).read(key, defaultValue);
 }
 
-std::string ic_w_sheet_parent_form::upperKind() const { return host::asciiUpper(is_sheettype); }
+std::string ic_w_sheet_parent_form::upperKind() const {
+    return host::asciiUpper(is_sheettype);
+}
 
 void ic_w_sheet_parent_form::showSourceButton(bool on) {
     // Only the supply and customer header views hold the button; on the other
     // views the change has no effect.
-    if (dw_1.hasGrid()) dw_1.grid().modify(std::string("cb_voucher_no.visible='") + (on ? "1'" : "0'"));
+    if (dw_1.hasGrid())
+        dw_1.grid().modify(std::string("cb_voucher_no.visible='") + (on ? "1'" : "0'"));
 }
 
 void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
@@ -147,7 +150,8 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
 
     // 9-11: the document name on the window and the header.
     setTag(is_sheetname);
-    if (dw_1.hasGrid()) dw_1.grid().modify("t_title.text=" + host::expr::quoteLiteral(is_sheetname));
+    if (dw_1.hasGrid())
+        dw_1.grid().modify("t_title.text=" + host::expr::quoteLiteral(is_sheetname));
     if (dw_2.hasGrid()) dw_2.grid().setTransaction(&sqlca());
 
     // 12-14: the header row.
@@ -191,7 +195,8 @@ void ic_w_sheet_parent_form::applyNewDefaults(long row) {
     header.setItem(row, "work_date", Value(clock.now()));
     header.setItem(row, "pay_date", Value(clock.now()));
     // A plain substring test on the view's object names, as the host makes it.
-    if (host::asciiLower(header.describe("datawindow.objects")).find("branch_no") != std::string::npos) {
+    if (host::asciiLower(header.describe("datawindow.objects")).find("branch_no") !=
+        std::string::npos) {
         header.setItem(row, "branch_no", Value(gvar().g_branch_no));
         wf_textset("branch_no", gvar().g_branch_no);  // the answer does not matter here
     }

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "documents/ic_w_sheet_parent_form.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/value/ascii.h"
@@ -19,9 +19,8 @@ using host::Value;
 // A line total of the line grid (the same on every row); 0 without lines.
 Value lineTotal(host::dataview::ResultGrid& lines, std::string_view column) {
     if (lines.rowCount() < 1) return Value(Decimal());
-    const long row = lines.currentRow() >= 1 && lines.currentRow() <= lines.rowCount()
-                         ? lines.currentRow()
-                         : 1;
+    const long row =
+        lines.currentRow() >= 1 && lines.currentRow() <= lines.rowCount() ? lines.currentRow() : 1;
     return lines.getItem(row, column);
 }
 

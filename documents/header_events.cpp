@@ -7,16 +7,15 @@
 #include "documents/source_link.h"
 #include "documents/transfer_lists.h"
 #include "host/dataview/result_grid.h"
-#include "host/value/ascii.h"
 #include "host/ui/clock.h"
+#include "host/value/ascii.h"
 
 namespace documents {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void installHeaderEvents(ic_w_sheet_parent_form& form) {
-    form.dw_1.onItemChanged = [&form](long row, const std::string& column, const std::string& value) {
+    form.dw_1.onItemChanged = [&form](long row, const std::string& column,
+                                      const std::string& value) {
         return headerItemChanged(form, row, column, value);
     };
     form.dw_1.onButtonClicked = [&form](long row, const std::string& button) {
@@ -47,7 +46,8 @@ void headerButtonClicked(ic_w_sheet_parent_form& form, long row, const std::stri
         if (kind.partner == Partner::Supplier) {
             form.wf_set_supcust("通用选择供应商信息", "S", "supcust_no", form.dw_1, "sup_no", row);
         } else if (kind.partner == Partner::Customer) {
-            form.wf_set_supcust("通用选择供应商信息", "C", "supcust_no", form.dw_1, "customer_no", row);
+            form.wf_set_supcust("通用选择供应商信息", "C", "supcust_no", form.dw_1, "customer_no",
+                                row);
         }
     }
     if (form.dw_2.acceptText() == -1) return;

@@ -55,7 +55,7 @@ std::string zeroQuantityQuestion(long row);
 }  // namespace form_text
 
 class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
-public:
+  public:
     static constexpr const char* kClassName = "ic_w_sheet_parent_form";
     // The window's own title, replaced by the document name at opening.
     static constexpr const char* kWindowTitle = "库存单据";
@@ -89,13 +89,13 @@ public:
     // for tests and scenarios.
     std::optional<host::Value> variable(std::string_view name) const override;
 
-protected:
+  protected:
     void onOpen(const host::ui::Message& param) override;
     void ue_new() override;
     void ue_approve() override;
     void ue_delsheet() override;
 
-private:
+  private:
     long headerUpdateStart();
     void applyNewDefaults(long row);
     void showSourceButton(bool on);

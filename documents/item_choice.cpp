@@ -5,10 +5,10 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/item_choose.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
-#include "host/value/ascii.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
@@ -67,7 +67,8 @@ void ue_other2(ic_w_sheet_parent_form& form) {
             form.sqlca().selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :s",
                                      {{"s", Value(supplier)}});
             if (form.sqlca().sqlcode() != 0) {
-                form.messageBox(choice_text::unknownSupplier(supplier), host::ui::Icon::Exclamation);
+                form.messageBox(choice_text::unknownSupplier(supplier),
+                                host::ui::Icon::Exclamation);
                 return;
             }
         }
@@ -84,10 +85,10 @@ void ue_other2(ic_w_sheet_parent_form& form) {
     };
     host::ui::Message param(form.is_sheettype);
     param.objectParm = target;
-    const std::string answer =
-        form.context().hasUi()
-            ? host::app::str2str(form.context().ui().openDialog(host::app::kItemChooseDialog, param))
-            : std::string();
+    const std::string answer = form.context().hasUi()
+                                   ? host::app::str2str(form.context().ui().openDialog(
+                                         host::app::kItemChooseDialog, param))
+                                   : std::string();
     form.host().message.stringParm = answer;
     if (answer.empty()) return;
     form.wf_set_amount();
@@ -116,7 +117,8 @@ long lineUpdateStart(ic_w_sheet_parent_form& form) {
         const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
         for (long r = 1; r <= n; ++r) {
             if (lines.getRowStatus(r, buffer) == RowStatus::New) continue;  // never written
-            if (!host::trimBlanks(host::app::str2str(lines.getItem(r, "sheet_no", buffer))).empty()) continue;
+            if (!host::trimBlanks(host::app::str2str(lines.getItem(r, "sheet_no", buffer))).empty())
+                continue;
             lines.setItem(r, "sheet_no", number, buffer);
         }
     }

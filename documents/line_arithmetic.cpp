@@ -17,7 +17,9 @@ std::optional<Decimal> typedNumber(const std::string& typed) {
 
 }  // namespace
 
-bool LineArithmetic::isTransfer() const { return cells_.sheetKind().transfer; }
+bool LineArithmetic::isTransfer() const {
+    return cells_.sheetKind().transfer;
+}
 
 std::string LineArithmetic::masked(const std::optional<Decimal>& v) const {
     return LineCells::masked(v, cells_.form().gvar().numbermask);
@@ -66,7 +68,8 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
         return 0;
     }
     if (column == "orgi_price") {
-        const std::optional<Decimal> amount = times(cells_.number(row, "in_qty"), typedNumber(typed));
+        const std::optional<Decimal> amount =
+            times(cells_.number(row, "in_qty"), typedNumber(typed));
         if (!transfer) cells_.setText(row, "other3", masked(amount));
         cells_.setNumber(row, "sub_amount", amount);
         return 0;
@@ -88,8 +91,9 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     if (text.empty()) return 0;
     const std::optional<Decimal> typedValue = Decimal::parse(text);
     if (!typedValue) {
-        cells_.form().messageBox(column == "other2" ? "‘大单位数量’必须是数字！" : "‘大单位金额’必须是数字！",
-                                 host::ui::Icon::Exclamation);
+        cells_.form().messageBox(
+            column == "other2" ? "‘大单位数量’必须是数字！" : "‘大单位金额’必须是数字！",
+            host::ui::Icon::Exclamation);
         return 1;
     }
 

@@ -37,7 +37,7 @@ class LineStockTexts;
 inline constexpr const char* kAmountNeedsQuantity = "数量为零时不能输入金额，请先输入数量！";
 
 class LineArithmetic {
-public:
+  public:
     LineArithmetic(LineCells& cells, LineStockTexts& stock) : cells_(cells), stock_(stock) {}
 
     // Small units per big unit of the line: num1, 1 when empty or not above 0.
@@ -61,7 +61,7 @@ public:
 
     bool isTransfer() const;
 
-private:
+  private:
     int refuseAmountWithoutQuantity();
     std::string masked(const std::optional<host::Decimal>& v) const;
 

@@ -3,8 +3,8 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_admission.h"
 #include "documents/line_cells.h"
-#include "host/services/item_info.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/item_info.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
 
@@ -26,7 +26,8 @@ void keepItem(ic_w_sheet_parent_form& form, const ItemInfo& item) {
 }
 
 // Descriptive columns and the default expiry date.
-void fillDescription(ic_w_sheet_parent_form& form, LineCells& cells, long row, const ItemInfo& item) {
+void fillDescription(ic_w_sheet_parent_form& form, LineCells& cells, long row,
+                     const ItemInfo& item) {
     cells.setItemColumns(row, item, host::app::kItemDescriptionColumns);
     const int days = form.gvar().item_valid_day;
     if (days != 0) {
@@ -68,9 +69,10 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
 
     if (column == "end_date" && entry.checks().expiryDate(data) == 2) return;
 
-    if (kind.supplierDocument() &&
-        (column == "in_qty" || column == "orgi_price" || column == "other2" || column == "other3")) {
-        withNumberMask(form, "#0.0000", [&] { entry.arithmetic().applyColumnRule(row, column, data); });
+    if (kind.supplierDocument() && (column == "in_qty" || column == "orgi_price" ||
+                                    column == "other2" || column == "other3")) {
+        withNumberMask(form, "#0.0000",
+                       [&] { entry.arithmetic().applyColumnRule(row, column, data); });
     }
 
     if (entry.checks().stockCheckApplies(host::asciiLower(column))) {
@@ -167,9 +169,15 @@ void ue_update_detail(ic_w_sheet_parent_form& form) {
                 cells.setNumber(row, "orgi_price",
                                 entry.prices().transferPrice(gvar.remove_pricetype1, item, true));
                 break;
-            case LinePrice::Customer: cells.setNumber(row, "orgi_price", item.item_price); break;
-            case LinePrice::Free: cells.setNumber(row, "orgi_price", Decimal(0)); break;
-            case LinePrice::Purchase: cells.setNumber(row, "orgi_price", item.price); break;
+            case LinePrice::Customer:
+                cells.setNumber(row, "orgi_price", item.item_price);
+                break;
+            case LinePrice::Free:
+                cells.setNumber(row, "orgi_price", Decimal(0));
+                break;
+            case LinePrice::Purchase:
+                cells.setNumber(row, "orgi_price", item.price);
+                break;
         }
         if (!written.transfer) cells.setNumber(row, "sale_price", item.sale_price);
         fillDescription(form, cells, row, item);

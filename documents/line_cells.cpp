@@ -25,17 +25,25 @@ std::optional<Decimal> over(const std::optional<Decimal>& a, const std::optional
     return Decimal::divide(*a, *b, scale);
 }
 
-bool positive(const std::optional<Decimal>& v) { return v && v->sign() > 0; }
+bool positive(const std::optional<Decimal>& v) {
+    return v && v->sign() > 0;
+}
 
-bool LineCells::hasLines() const { return form_.dw_2.hasGrid(); }
+bool LineCells::hasLines() const {
+    return form_.dw_2.hasGrid();
+}
 
-host::dataview::ResultGrid& LineCells::lines() const { return form_.dw_2.grid(); }
+host::dataview::ResultGrid& LineCells::lines() const {
+    return form_.dw_2.grid();
+}
 
 bool LineCells::has(std::string_view column) const {
     return hasLines() && lines().columnIndex(column) >= 0;
 }
 
-long LineCells::rowCount() const { return hasLines() ? lines().rowCount() : 0; }
+long LineCells::rowCount() const {
+    return hasLines() ? lines().rowCount() : 0;
+}
 
 const SheetKind& LineCells::sheetKind() const {
     return kindOrNone(
@@ -85,9 +93,9 @@ void LineCells::setText(long row, std::string_view column, const std::string& te
 
 void LineCells::setItemColumns(long row, const host::app::ItemInfo& item,
                                std::span<const host::app::ItemLineColumn> columns) {
-    host::app::fillItemColumns(item, columns, [&](std::string_view column, const std::string& text) {
-        setText(row, column, text);
-    });
+    host::app::fillItemColumns(
+        item, columns,
+        [&](std::string_view column, const std::string& text) { setText(row, column, text); });
 }
 
 std::string LineCells::header(std::string_view column, long row) const {

@@ -24,7 +24,7 @@ namespace documents {
 class ic_w_sheet_parent_form;
 
 class LineCells {
-public:
+  public:
     static constexpr int kScale = 4;  // places of the line table's numbers
 
     explicit LineCells(ic_w_sheet_parent_form& form) : form_(form) {}
@@ -65,7 +65,7 @@ public:
     // mask; "" for nullopt.
     static std::string masked(const std::optional<host::Decimal>& value, std::string_view mask);
 
-private:
+  private:
     ic_w_sheet_parent_form& form_;
 };
 

@@ -7,9 +7,9 @@
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
 #include "host/dataview/result_grid.h"
+#include "host/expr/expression.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
-#include "host/expr/expression.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -33,8 +33,8 @@ int LineChecks::expiryDate(const std::string& typed) {
     const std::optional<host::Date> date = typedDate(typed);
     ic_w_sheet_parent_form& form = cells_.form();
     if (!date || form.context().clock().today() < *date) return 0;
-    const int answer = form.messageBox(kExpiryQuestion, host::ui::Icon::Exclamation,
-                                       host::ui::Buttons::YesNo, 2);
+    const int answer =
+        form.messageBox(kExpiryQuestion, host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 2);
     return answer == 1 ? 0 : 2;
 }
 

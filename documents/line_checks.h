@@ -21,7 +21,7 @@ class LineArithmetic;
 class LineStockTexts;
 
 class LineChecks {
-public:
+  public:
     LineChecks(LineCells& cells, LineArithmetic& arithmetic, LineStockTexts& stock)
         : cells_(cells), arithmetic_(arithmetic), stock_(stock) {}
 
@@ -32,7 +32,7 @@ public:
     bool stockCheckApplies(const std::string& column) const;
     void stockCheck(long row);
 
-private:
+  private:
     LineCells& cells_;
     LineArithmetic& arithmetic_;
     LineStockTexts& stock_;

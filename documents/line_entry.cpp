@@ -36,8 +36,9 @@ int LineEntry::itemChanged(long row, const std::string& columnIn, const std::str
         // wrote the cell itself (a refused item code is emptied).
         if (committed && lines.getItem(row, column) == typed) lines.setItem(row, column, before);
         // An entry row that held nothing still holds nothing to save.
-        if (untouchedRow) lines.setItemStatus(row, -1, host::dataview::Buffer::Primary,
-                                              host::dataview::RowStatus::New);
+        if (untouchedRow)
+            lines.setItemStatus(row, -1, host::dataview::Buffer::Primary,
+                                host::dataview::RowStatus::New);
         return result;
     }
     if (filled_ && (column == "item_no" || column == "item_subno")) {

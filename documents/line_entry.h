@@ -29,7 +29,7 @@ namespace documents {
 class ic_w_sheet_parent_form;
 
 class LineEntry {
-public:
+  public:
     explicit LineEntry(ic_w_sheet_parent_form& form);
     LineEntry(const LineEntry&) = delete;
     LineEntry& operator=(const LineEntry&) = delete;
@@ -51,7 +51,7 @@ public:
     LineChecks& checks() { return checks_; }
     LineItem& item() { return item_; }
 
-private:
+  private:
     int handle(long row, const std::string& column, const std::string& text);
 
     ic_w_sheet_parent_form& form_;

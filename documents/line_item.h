@@ -22,14 +22,14 @@ class LineCells;
 class LinePrices;
 
 class LineItem {
-public:
+  public:
     LineItem(LineCells& cells, LinePrices& prices) : cells_(cells), prices_(prices) {}
 
     // The handler's result: 0 accept, 1 reject and keep the focus. `filled`
     // tells whether an item was written into the line.
     int enter(long row, const std::string& column, const std::string& typed, bool& filled);
 
-private:
+  private:
     void clearItem(long row);
     void fill(long row, const host::app::ItemInfo& item);
 

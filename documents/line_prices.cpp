@@ -77,8 +77,8 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 1. US dollar rate of the dollar layout.
     if (cells_.setting("pisheet_specform") == "pi_mbow") {
-        std::optional<Decimal> rate =
-            numberOf(sqlca.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'"));
+        std::optional<Decimal> rate = numberOf(
+            sqlca.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'"));
         if (sqlca.sqlcode() != 0 || !positive(rate)) rate = kDefaultDollarRate;
         cells_.setNumber(row, "coin_rate", rate);
     }
@@ -89,9 +89,15 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
             cells_.setNumber(row, "base_price", transferPrice(gvar.remove_pricetype, item, false));
             cells_.setNumber(row, "orgi_price", transferPrice(gvar.remove_pricetype1, item, true));
             break;
-        case LinePrice::Customer: cells_.setNumber(row, "orgi_price", customerPrice(item)); break;
-        case LinePrice::Free: cells_.setNumber(row, "orgi_price", Decimal(0)); break;
-        case LinePrice::Purchase: cells_.setNumber(row, "orgi_price", item.price); break;
+        case LinePrice::Customer:
+            cells_.setNumber(row, "orgi_price", customerPrice(item));
+            break;
+        case LinePrice::Free:
+            cells_.setNumber(row, "orgi_price", Decimal(0));
+            break;
+        case LinePrice::Purchase:
+            cells_.setNumber(row, "orgi_price", item.price);
+            break;
     }
 
     // 3. The warehouse's own retail price, when it keeps one.
@@ -122,7 +128,8 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
     // of the "vrlq" edition.
     if (kind.editionCostPrice && form.gvar().gs_cust_version == "vrlq") {
         Value cost = sqlca.selectValue(
-            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
+            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = "
+            ":item",
             {{"branch", Value(cells_.header("branch_no", 1))},
              {"item", Value(cells_.text(row, "item_no"))}});
         if (sqlca.sqlcode() == 0) {

@@ -38,7 +38,7 @@ class LineArithmetic;
 class LineStockTexts;
 
 class LinePrices {
-public:
+  public:
     LinePrices(LineCells& cells, LineArithmetic& arithmetic, LineStockTexts& stock)
         : cells_(cells), arithmetic_(arithmetic), stock_(stock) {}
 
@@ -53,7 +53,7 @@ public:
     std::optional<host::Decimal> transferPrice(int type, const host::app::ItemInfo& item,
                                                bool receiving);
 
-private:
+  private:
     std::optional<host::Decimal> customerPrice(const host::app::ItemInfo& item);
 
     LineCells& cells_;

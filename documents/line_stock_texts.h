@@ -18,7 +18,7 @@ namespace documents {
 class LineCells;
 
 class LineStockTexts {
-public:
+  public:
     explicit LineStockTexts(LineCells& cells) : cells_(cells) {}
 
     // true when the item has a purchase receipt line; its price (null when
@@ -32,7 +32,7 @@ public:
     // -1 after "Item Subno is not Found!" (nothing changed).
     int wf_get_stock(const std::string& column, const std::string& value, long row);
 
-private:
+  private:
     LineCells& cells_;
 };
 

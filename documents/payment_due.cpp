@@ -27,7 +27,8 @@ std::optional<host::Date> paymentDueDate(const SettlementTerms& terms, const hos
             month = 1;
             ++year;
         }
-        const int day = std::min(static_cast<int>(d.toInt64()), host::Date::daysInMonth(year, month));
+        const int day =
+            std::min(static_cast<int>(d.toInt64()), host::Date::daysInMonth(year, month));
         return host::Date{year, month, day};
     }
     return std::nullopt;

@@ -27,7 +27,7 @@ class Transaction;
 namespace documents {
 
 struct SettlementTerms {
-    std::string checkOutFlag;              // check_out_flag
+    std::string checkOutFlag;                 // check_out_flag
     std::optional<host::Decimal> dayOfMonth;  // check_out_date, mode "2"
     std::optional<host::Decimal> days;        // check_out_day, mode "1" (whole days)
 };

@@ -138,19 +138,29 @@ const SheetKind* findSheetKindExact(std::string_view code) {
 }
 
 const SheetKind& noSheetKind() {
-    static const SheetKind none{.code = "", .name = "", .headerView = "", .lineView = "",
-                                .codeColumns = "", .transNo = "", .dbNo = "",
-                                .stampsOperator = false, .hasSourceDocument = false,
-                                .stockCheck = StockCheck::None, .required = {}};
+    static const SheetKind none{.code = "",
+                                .name = "",
+                                .headerView = "",
+                                .lineView = "",
+                                .codeColumns = "",
+                                .transNo = "",
+                                .dbNo = "",
+                                .stampsOperator = false,
+                                .hasSourceDocument = false,
+                                .stockCheck = StockCheck::None,
+                                .required = {}};
     return none;
 }
 
 std::string_view partnerColumn(const SheetKind* kind) {
     if (!kind) return {};
     switch (kind->partner) {
-        case Partner::Supplier: return "sup_no";
-        case Partner::Customer: return "customer_no";
-        case Partner::None: break;
+        case Partner::Supplier:
+            return "sup_no";
+        case Partner::Customer:
+            return "customer_no";
+        case Partner::None:
+            break;
     }
     return {};
 }

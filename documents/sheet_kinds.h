@@ -52,16 +52,16 @@ enum class LinePrice {
 };
 
 struct SheetKind {
-    std::string_view code;          // "PI", always in capitals
-    std::string_view name;          // document name, e.g. "验收入库单"
-    std::string_view headerView;    // the header grid's view
-    std::string_view lineView;      // the line grid's view; "" keeps the window's default
-    std::string_view codeColumns;   // header code columns joined by "/"
-    std::string_view transNo;       // movement letter written at every save
-    std::string_view dbNo;          // direction written at every save; "" leaves the operator's
-    bool stampsOperator;            // the saving / approving operator goes into oper_id
-    bool hasSourceDocument;         // the header view holds the source button cb_voucher_no
-    StockCheck stockCheck;          // at approval; Always also on a typed line quantity
+    std::string_view code;         // "PI", always in capitals
+    std::string_view name;         // document name, e.g. "验收入库单"
+    std::string_view headerView;   // the header grid's view
+    std::string_view lineView;     // the line grid's view; "" keeps the window's default
+    std::string_view codeColumns;  // header code columns joined by "/"
+    std::string_view transNo;      // movement letter written at every save
+    std::string_view dbNo;         // direction written at every save; "" leaves the operator's
+    bool stampsOperator;           // the saving / approving operator goes into oper_id
+    bool hasSourceDocument;        // the header view holds the source button cb_voucher_no
+    StockCheck stockCheck;         // at approval; Always also on a typed line quantity
     std::vector<RequiredField> required;
     Partner partner = Partner::None;
     SourceDocument source = SourceDocument::None;  // set exactly when hasSourceDocument
@@ -125,7 +125,9 @@ const SheetKind* findSheetKindExact(std::string_view code);
 const SheetKind& noSheetKind();
 
 // `kind`, or noSheetKind() for nullptr.
-inline const SheetKind& kindOrNone(const SheetKind* kind) { return kind ? *kind : noSheetKind(); }
+inline const SheetKind& kindOrNone(const SheetKind* kind) {
+    return kind ? *kind : noSheetKind();
+}
 
 // The header column of the kind's partner: "sup_no", "customer_no", or ""
 // without a partner (and for nullptr).

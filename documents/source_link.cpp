@@ -8,16 +8,18 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/source_lists.h"
 #include "host/dataview/result_grid.h"
-#include "host/value/ascii.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
 
 using host::Value;
 
-std::string text(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
+std::string text(const Value& v) {
+    return v.isNull() ? std::string() : v.toString();
+}
 
 // The header values a source hands over.
 struct SourceHeader {
@@ -34,18 +36,22 @@ std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, SourceDocum
     std::string sql;
     switch (source) {
         case SourceDocument::PurchaseOrder:
-            sql = "SELECT sup_no, branch_no, memo, approve_flag FROM co_t_order_main "
-                  "WHERE sheet_no = :n AND trans_no = 'P'";
+            sql =
+                "SELECT sup_no, branch_no, memo, approve_flag FROM co_t_order_main "
+                "WHERE sheet_no = :n AND trans_no = 'P'";
             break;
         case SourceDocument::SalesSheet:
-            sql = "SELECT cust_no, branch_no, NULL, approve_flag FROM sm_t_salesheet "
-                  "WHERE sheet_no = :n";
+            sql =
+                "SELECT cust_no, branch_no, NULL, approve_flag FROM sm_t_salesheet "
+                "WHERE sheet_no = :n";
             break;
         case SourceDocument::PurchaseReceipt:
-            sql = "SELECT supcust_no, branch_no, NULL, approve_flag FROM ic_t_inout_store_master "
-                  "WHERE sheet_no = :n AND trans_no = 'A'";
+            sql =
+                "SELECT supcust_no, branch_no, NULL, approve_flag FROM ic_t_inout_store_master "
+                "WHERE sheet_no = :n AND trans_no = 'A'";
             break;
-        case SourceDocument::None: return std::nullopt;
+        case SourceDocument::None:
+            return std::nullopt;
     }
     std::vector<Value> row;
     if (sqlca.selectInto(sql, {{"n", Value(number)}}, row) != 0 || row.size() < 4) {
@@ -93,8 +99,9 @@ bool holdsItems(host::dataview::ResultGrid& lines) {
 void settleExistingLines(ic_w_sheet_parent_form& form, long headerRow, bool typed) {
     auto& lines = form.dw_2.grid();
     if (holdsItems(lines)) {
-        const int answer = form.messageBox(link_text::overwriteQuestion(typed),
-                                           host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 1);
+        const int answer =
+            form.messageBox(link_text::overwriteQuestion(typed), host::ui::Icon::Exclamation,
+                            host::ui::Buttons::YesNo, 1);
         if (answer == 1) deleteLines(lines);
         return;
     }
@@ -128,10 +135,14 @@ namespace {
 // The source's name in the link's messages.
 std::string sourceName(SourceDocument source) {
     switch (source) {
-        case SourceDocument::PurchaseOrder: return "采购单号";
-        case SourceDocument::SalesSheet: return "销售单号";
-        case SourceDocument::PurchaseReceipt: return "进货入库单号";
-        case SourceDocument::None: break;
+        case SourceDocument::PurchaseOrder:
+            return "采购单号";
+        case SourceDocument::SalesSheet:
+            return "销售单号";
+        case SourceDocument::PurchaseReceipt:
+            return "进货入库单号";
+        case SourceDocument::None:
+            break;
     }
     return {};
 }

@@ -9,8 +9,8 @@ namespace documents {
 namespace {
 
 std::string dateCondition(const ListWindow& window) {
-    return "and oper_date >= " + sqlLiteral(window.start) + " and oper_date <= " +
-           sqlLiteral(window.end) + " ";
+    return "and oper_date >= " + sqlLiteral(window.start) +
+           " and oper_date <= " + sqlLiteral(window.end) + " ";
 }
 
 }  // namespace
@@ -26,15 +26,14 @@ std::optional<SourceList> sourceList(std::string_view kind, std::string_view sup
     const SourceDocument source = kindOrNone(findSheetKindExact(kind)).source;
     if (source == SourceDocument::PurchaseOrder) {
         const std::string sup = host::trimBlanks(supplier);
-        const std::string supCondition =
-            sup.empty() ? "1 = 1" : "sup_no = " + sqlLiteral(supplier);
+        const std::string supCondition = sup.empty() ? "1 = 1" : "sup_no = " + sqlLiteral(supplier);
         SourceList list;
         list.sql =
             "SELECT CASE order_status WHEN '2' THEN '全部进货' WHEN '1' THEN '部分进货' "
             "ELSE '未进货' END AS order_status1, sheet_no, sup_no, oper_date, total_amount, "
             "oper_id, valid_date FROM co_t_order_main "
-            "WHERE (approve_flag = '1' and trans_no = 'P') and (" + supCondition + ") " +
-            dateCondition(window);
+            "WHERE (approve_flag = '1' and trans_no = 'P') and (" +
+            supCondition + ") " + dateCondition(window);
         list.filter =
             "date(valid_date)  >= RelativeDate(today(), -1) and (order_status1 <> '全部进货')";
         list.modify = "order_status1_t.text='订单状态' sup_no_t.text='供应商' sheet_no.width='600'";
@@ -43,7 +42,8 @@ std::optional<SourceList> sourceList(std::string_view kind, std::string_view sup
     if (source == SourceDocument::SalesSheet) {
         return SourceList{
             "SELECT sheet_no, cust_no, oper_date, total_amount, oper_id FROM sm_t_salesheet "
-            "WHERE (approve_flag = '1') " + dateCondition(window),
+            "WHERE (approve_flag = '1') " +
+                dateCondition(window),
             "", ""};
     }
     if (source == SourceDocument::PurchaseReceipt) {

@@ -4,9 +4,9 @@
 #include <tuple>
 #include <vector>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -46,7 +46,8 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
     for (size_t i = 0; i < std::size(kHeaderColumns); ++i) {
         const std::string column = columnOf(header, "ic_t_inout_store_master", kHeaderColumns[i]);
         if (column.empty()) continue;
-        if (host::trimBlanks(str2str(header.getItem(headerRow, column))) != host::trimBlanks(str2str(stored[i]))) {
+        if (host::trimBlanks(str2str(header.getItem(headerRow, column))) !=
+            host::trimBlanks(str2str(stored[i]))) {
             return StoredVersion::Different;
         }
     }
@@ -59,7 +60,8 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
     std::vector<Value> row;
     int fetched = 0;
     while ((fetched = cursor.fetch(row)) == 0) {
-        storedLines.emplace_back(host::trimBlanks(str2str(row[0])), dec2dec(row[1]), dec2dec(row[2]), dec2dec(row[3]));
+        storedLines.emplace_back(host::trimBlanks(str2str(row[0])), dec2dec(row[1]),
+                                 dec2dec(row[2]), dec2dec(row[3]));
     }
     cursor.close();
     if (fetched == -1) return StoredVersion::Failed;

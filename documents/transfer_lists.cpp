@@ -52,7 +52,9 @@ long headerItemFocusChanged(ic_w_sheet_parent_form& form, long row, const std::s
 int wf_ds_synch(ic_w_sheet_parent_form& form) {
     if (!isTransfer(form) || !form.dw_1.hasGrid()) return 1;
     const std::string name = host::asciiLower(form.dw_1.column());
-    const char* other = name == "branch_no" ? "d_branch_no" : name == "d_branch_no" ? "branch_no" : nullptr;
+    const char* other = name == "branch_no"     ? "d_branch_no"
+                        : name == "d_branch_no" ? "branch_no"
+                                                : nullptr;
     if (!other) return 1;
     if (host::dataview::ResultGrid* list = form.dw_1.grid().getChild(other)) {
         list->setTransaction(&form.sqlca());

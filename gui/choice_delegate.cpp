@@ -8,7 +8,9 @@
 namespace gui {
 
 namespace {
-QVariantList choicesOf(const QModelIndex& index) { return index.data(GridModel::ChoicesRole).toList(); }
+QVariantList choicesOf(const QModelIndex& index) {
+    return index.data(GridModel::ChoicesRole).toList();
+}
 }  // namespace
 
 QWidget* ChoiceDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -31,9 +33,11 @@ void ChoiceDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void ChoiceDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void ChoiceDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        if (combo->currentIndex() >= 0) model->setData(index, combo->currentData().toString(), Qt::EditRole);
+        if (combo->currentIndex() >= 0)
+            model->setData(index, combo->currentData().toString(), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

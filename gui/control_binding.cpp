@@ -74,10 +74,14 @@ QString qtDateFormat(const std::string& format) {
 
 QKeySequence commandShortcut(const std::string& event) {
     static const std::map<std::string, QKeySequence> keys = {
-        {"ue_new", QKeySequence::New},       {"ue_save", QKeySequence::Save},
-        {"ue_print", QKeySequence::Print},   {"ue_query", QKeySequence::Find},
-        {"ue_find", QKeySequence::Find},     {"ue_delete", QKeySequence(Qt::Key_Delete)},
-        {"ue_delete_row", QKeySequence(Qt::Key_Delete)}, {"ue_retrieve", QKeySequence::Refresh},
+        {"ue_new", QKeySequence::New},
+        {"ue_save", QKeySequence::Save},
+        {"ue_print", QKeySequence::Print},
+        {"ue_query", QKeySequence::Find},
+        {"ue_find", QKeySequence::Find},
+        {"ue_delete", QKeySequence(Qt::Key_Delete)},
+        {"ue_delete_row", QKeySequence(Qt::Key_Delete)},
+        {"ue_retrieve", QKeySequence::Refresh},
         {"ue_other2", QKeySequence(Qt::Key_F2)},
     };
     auto it = keys.find(event);
@@ -109,22 +113,28 @@ QIcon commandIcon(const std::string& picture, const QStyle* style) {
     };
     for (const Icon& icon : icons) {
         if (picture != icon.picture) continue;
-        return QIcon::fromTheme(QString::fromLatin1(icon.theme), style ? style->standardIcon(icon.fallback) : QIcon());
+        return QIcon::fromTheme(QString::fromLatin1(icon.theme),
+                                style ? style->standardIcon(icon.fallback) : QIcon());
     }
     return {};
 }
 
 namespace {
 
-QDate toQDate(const host::Date& d) { return QDate(d.year, d.month, d.day); }
-host::Date fromQDate(const QDate& d) { return host::Date{d.year(), d.month(), d.day()}; }
+QDate toQDate(const host::Date& d) {
+    return QDate(d.year, d.month, d.day);
+}
+host::Date fromQDate(const QDate& d) {
+    return host::Date{d.year(), d.month(), d.day()};
+}
 // A date edit cannot be empty: its minimum shows as blank and stands for null.
 const QDate kNullDate(1900, 1, 1);
 
 class ButtonBinding : public ControlBinding {
-public:
+  public:
     ButtonBinding(CommandButton& button, QWidget* parent)
-        : ControlBinding(button, new QPushButton(parent)), button_(static_cast<QPushButton*>(widget_)) {
+        : ControlBinding(button, new QPushButton(parent)),
+          button_(static_cast<QPushButton*>(widget_)) {
         QObject::connect(button_, &QPushButton::clicked, button_, [this] {
             if (!control_ || syncing()) return;
             static_cast<CommandButton*>(control_)->click();
@@ -134,7 +144,7 @@ public:
         button_->setAutoDefault(false);
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& b = *static_cast<CommandButton*>(control_);
         // A picture button without a text (the host's chooser picture) shows
@@ -148,16 +158,16 @@ protected:
         button_->setDefault(b.isDefault());
     }
 
-private:
+  private:
     QPushButton* button_;
 };
 
 class ClickLabel : public QLabel {
-public:
+  public:
     using QLabel::QLabel;
     std::function<void()> onClick;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
         QLabel::mousePressEvent(event);
         if (onClick && event->button() == Qt::LeftButton) onClick();
@@ -165,8 +175,9 @@ protected:
 };
 
 class StaticTextBinding : public ControlBinding {
-public:
-    StaticTextBinding(StaticText& text, QWidget* parent) : ControlBinding(text, new ClickLabel(parent)) {
+  public:
+    StaticTextBinding(StaticText& text, QWidget* parent)
+        : ControlBinding(text, new ClickLabel(parent)) {
         auto* label = static_cast<ClickLabel*>(widget_);
         label->onClick = [this] {
             if (!control_) return;
@@ -175,13 +186,14 @@ public:
         };
     }
 
-protected:
+  protected:
     void syncState() override { static_cast<QLabel*>(widget_)->setText(toQ(control_->text())); }
 };
 
 class LineEditBinding : public ControlBinding {
-public:
-    LineEditBinding(SingleLineEdit& edit, QWidget* parent) : ControlBinding(edit, new QLineEdit(parent)) {
+  public:
+    LineEditBinding(SingleLineEdit& edit, QWidget* parent)
+        : ControlBinding(edit, new QLineEdit(parent)) {
         auto* line = static_cast<QLineEdit*>(widget_);
         line->setMinimumWidth(100);
         QObject::connect(line, &QLineEdit::editingFinished, line, [this, line] {
@@ -193,14 +205,15 @@ public:
         });
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& e = *static_cast<SingleLineEdit*>(control_);
         auto* line = static_cast<QLineEdit*>(widget_);
         line->setMaxLength(e.limit() > 0 ? e.limit() : 32767);
         line->setEchoMode(e.password() ? QLineEdit::Password : QLineEdit::Normal);
         line->setReadOnly(e.displayOnly());
-        if (auto* mask = dynamic_cast<EditMask*>(control_); mask && mask->maskType() == EditMask::Type::Number)
+        if (auto* mask = dynamic_cast<EditMask*>(control_);
+            mask && mask->maskType() == EditMask::Type::Number)
             line->setAlignment(Qt::AlignRight);
         if (line->text() != toQ(e.text())) line->setText(toQ(e.text()));
     }
@@ -208,31 +221,34 @@ protected:
 
 // A date or date-time edit mask: a QDateEdit / QDateTimeEdit with a calendar.
 class DateMaskBinding : public ControlBinding {
-public:
+  public:
     DateMaskBinding(EditMask& mask, QWidget* parent)
-        : ControlBinding(mask, mask.maskType() == EditMask::Type::Date ? new QDateEdit(parent)
-                                                                        : new QDateTimeEdit(parent)) {
+        : ControlBinding(mask, mask.maskType() == EditMask::Type::Date
+                                   ? new QDateEdit(parent)
+                                   : new QDateTimeEdit(parent)) {
         auto* edit = static_cast<QDateTimeEdit*>(widget_);
         edit->setCalendarPopup(true);
         edit->setMinimumDate(kNullDate);
         edit->setSpecialValueText(QStringLiteral(" "));
-        QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [this, edit](const QDateTime& at) {
-            if (!control_ || syncing()) return;
-            auto& m = *static_cast<EditMask*>(control_);
-            QString text = at.date() == kNullDate ? QString() : at.toString(edit->displayFormat());
-            if (fromQ(text) == m.text()) return;
-            m.type(fromQ(text));
-            inputDone();
-        });
+        QObject::connect(
+            edit, &QDateTimeEdit::dateTimeChanged, edit, [this, edit](const QDateTime& at) {
+                if (!control_ || syncing()) return;
+                auto& m = *static_cast<EditMask*>(control_);
+                QString text =
+                    at.date() == kNullDate ? QString() : at.toString(edit->displayFormat());
+                if (fromQ(text) == m.text()) return;
+                m.type(fromQ(text));
+                inputDone();
+            });
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& m = *static_cast<EditMask*>(control_);
         auto* edit = static_cast<QDateTimeEdit*>(widget_);
         const bool dateOnly = m.maskType() == EditMask::Type::Date;
-        const QString format = qtDateFormat(m.mask().empty() ? (dateOnly ? "yyyy-mm-dd" : "yyyy-mm-dd hh:mm:ss")
-                                                             : m.mask());
+        const QString format = qtDateFormat(
+            m.mask().empty() ? (dateOnly ? "yyyy-mm-dd" : "yyyy-mm-dd hh:mm:ss") : m.mask());
         if (edit->displayFormat() != format) edit->setDisplayFormat(format);
         edit->setReadOnly(m.displayOnly());
         host::Value v = m.value();
@@ -248,7 +264,7 @@ protected:
 };
 
 class CheckBoxBinding : public ControlBinding {
-public:
+  public:
     CheckBoxBinding(CheckBox& box, QWidget* parent) : ControlBinding(box, new QCheckBox(parent)) {
         auto* check = static_cast<QCheckBox*>(widget_);
         QObject::connect(check, &QCheckBox::clicked, check, [this] {
@@ -259,7 +275,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& b = *static_cast<CheckBox*>(control_);
         auto* check = static_cast<QCheckBox*>(widget_);
@@ -269,8 +285,9 @@ protected:
 };
 
 class RadioBinding : public ControlBinding {
-public:
-    RadioBinding(RadioButton& radio, QWidget* parent) : ControlBinding(radio, new QRadioButton(parent)) {
+  public:
+    RadioBinding(RadioButton& radio, QWidget* parent)
+        : ControlBinding(radio, new QRadioButton(parent)) {
         auto* button = static_cast<QRadioButton*>(widget_);
         // The control keeps the buttons of a group exclusive.
         button->setAutoExclusive(false);
@@ -282,7 +299,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& r = *static_cast<RadioButton*>(control_);
         auto* button = static_cast<QRadioButton*>(widget_);
@@ -292,8 +309,9 @@ protected:
 };
 
 class GroupBoxBinding : public ControlBinding {
-public:
-    GroupBoxBinding(GroupBox& group, QWidget* parent) : ControlBinding(group, new QGroupBox(parent)) {
+  public:
+    GroupBoxBinding(GroupBox& group, QWidget* parent)
+        : ControlBinding(group, new QGroupBox(parent)) {
         auto* box = static_cast<QGroupBox*>(widget_);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(6, 4, 6, 4);
@@ -313,19 +331,20 @@ public:
         for (auto& r : radios_) r->detach();
     }
 
-protected:
+  protected:
     void syncState() override {
         static_cast<QGroupBox*>(widget_)->setTitle(toQ(control_->text()));
         for (auto& r : radios_) r->sync();
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<RadioBinding>> radios_;
 };
 
 class DropDownBinding : public ControlBinding {
-public:
-    DropDownBinding(DropDownListBox& list, QWidget* parent) : ControlBinding(list, new QComboBox(parent)) {
+  public:
+    DropDownBinding(DropDownListBox& list, QWidget* parent)
+        : ControlBinding(list, new QComboBox(parent)) {
         auto* combo = static_cast<QComboBox*>(widget_);
         combo->setMinimumWidth(120);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -337,35 +356,38 @@ public:
         });
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& l = *static_cast<DropDownListBox*>(control_);
         auto* combo = static_cast<QComboBox*>(widget_);
         if (combo->isEditable() != l.editable()) {
             combo->setEditable(l.editable());
             if (l.editable()) {
-                QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [this, combo] {
-                    if (!control_ || syncing()) return;
-                    auto& list = *static_cast<DropDownListBox*>(control_);
-                    if (fromQ(combo->currentText()) == list.text()) return;
-                    list.type(fromQ(combo->currentText()));
-                    inputDone();
-                });
+                QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo,
+                                 [this, combo] {
+                                     if (!control_ || syncing()) return;
+                                     auto& list = *static_cast<DropDownListBox*>(control_);
+                                     if (fromQ(combo->currentText()) == list.text()) return;
+                                     list.type(fromQ(combo->currentText()));
+                                     inputDone();
+                                 });
             }
         }
         bool same = combo->count() == l.totalItems();
-        for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == toQ(l.items()[i]);
+        for (int i = 0; same && i < combo->count(); ++i)
+            same = combo->itemText(i) == toQ(l.items()[i]);
         if (!same) {
             combo->clear();
             for (const auto& item : l.items()) combo->addItem(toQ(item));
         }
         combo->setCurrentIndex(l.selectedIndex() - 1);
-        if (l.editable() && combo->currentText() != toQ(l.text())) combo->setEditText(toQ(l.text()));
+        if (l.editable() && combo->currentText() != toQ(l.text()))
+            combo->setEditText(toQ(l.text()));
     }
 };
 
 class TreeBinding : public ControlBinding {
-public:
+  public:
     TreeBinding(TreeView& tree, QWidget* parent) : ControlBinding(tree, new QTreeWidget(parent)) {
         auto* w = static_cast<QTreeWidget*>(widget_);
         w->setHeaderHidden(true);
@@ -381,11 +403,12 @@ public:
             static_cast<TreeView*>(control_)->collapse(handleOf(item));
             inputDone();
         });
-        QObject::connect(w, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-            if (!control_ || syncing() || !item) return;
-            static_cast<TreeView*>(control_)->select(handleOf(item));
-            inputDone();
-        });
+        QObject::connect(w, &QTreeWidget::currentItemChanged, w,
+                         [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                             if (!control_ || syncing() || !item) return;
+                             static_cast<TreeView*>(control_)->select(handleOf(item));
+                             inputDone();
+                         });
         QObject::connect(w, &QTreeWidget::itemDoubleClicked, w, [this](QTreeWidgetItem* item, int) {
             if (!control_ || !item) return;
             static_cast<TreeView*>(control_)->doubleClick(handleOf(item));
@@ -393,7 +416,7 @@ public:
         });
     }
 
-protected:
+  protected:
     static long handleOf(QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toLongLong(); }
 
     // Handle, parent, label, expanded, populated of every item, in tree order.
@@ -415,27 +438,29 @@ protected:
             w->clear();
             items_.clear();
             for (const auto& [h, parent, label, expanded, populated] : shape) {
-                QTreeWidgetItem* item = parent == 0 ? new QTreeWidgetItem(w) : new QTreeWidgetItem(items_[parent]);
+                QTreeWidgetItem* item =
+                    parent == 0 ? new QTreeWidgetItem(w) : new QTreeWidgetItem(items_[parent]);
                 item->setText(0, toQ(label));
                 item->setData(0, Qt::UserRole, static_cast<qlonglong>(h));
                 // Not yet populated: show the expander so the operator can open it.
                 if (!populated) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
                 items_[h] = item;
             }
-            for (const auto& [h, parent, label, expanded, populated] : shape) items_[h]->setExpanded(expanded);
+            for (const auto& [h, parent, label, expanded, populated] : shape)
+                items_[h]->setExpanded(expanded);
         }
         auto it = items_.find(t.selected());
         QTreeWidgetItem* want = it == items_.end() ? nullptr : it->second;
         if (w->currentItem() != want) w->setCurrentItem(want);
     }
 
-private:
+  private:
     Shape shape_;
     std::map<long, QTreeWidgetItem*> items_;
 };
 
 class StatusBarBinding : public ControlBinding {
-public:
+  public:
     StatusBarBinding(StatusBar& bar, QWidget* parent) : ControlBinding(bar, new QFrame(parent)) {
         auto* frame = static_cast<QFrame*>(widget_);
         frame->setFrameShape(QFrame::StyledPanel);
@@ -443,7 +468,7 @@ public:
         frame->layout()->setContentsMargins(4, 1, 4, 1);
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& bar = *static_cast<StatusBar*>(control_);
         auto* layout = static_cast<QHBoxLayout*>(widget_->layout());
@@ -465,13 +490,14 @@ protected:
         }
     }
 
-private:
+  private:
     std::vector<QLabel*> labels_;
 };
 
 class DatePickerBinding : public ControlBinding {
-public:
-    DatePickerBinding(DatePicker& picker, QWidget* parent) : ControlBinding(picker, new QDateEdit(parent)) {
+  public:
+    DatePickerBinding(DatePicker& picker, QWidget* parent)
+        : ControlBinding(picker, new QDateEdit(parent)) {
         auto* edit = static_cast<QDateEdit*>(widget_);
         edit->setCalendarPopup(true);
         QObject::connect(edit, &QDateEdit::dateChanged, edit, [this](const QDate& date) {
@@ -483,7 +509,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& p = *static_cast<DatePicker*>(control_);
         auto* edit = static_cast<QDateEdit*>(widget_);
@@ -494,8 +520,9 @@ protected:
 };
 
 class CalendarBinding : public ControlBinding {
-public:
-    CalendarBinding(Calendar& calendar, QWidget* parent) : ControlBinding(calendar, new QCalendarWidget(parent)) {
+  public:
+    CalendarBinding(Calendar& calendar, QWidget* parent)
+        : ControlBinding(calendar, new QCalendarWidget(parent)) {
         auto* w = static_cast<QCalendarWidget*>(widget_);
         QObject::connect(w, &QCalendarWidget::selectionChanged, w, [this, w] {
             if (!control_ || syncing()) return;
@@ -515,7 +542,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& c = *static_cast<Calendar*>(control_);
         auto* w = static_cast<QCalendarWidget*>(widget_);
@@ -528,14 +555,14 @@ protected:
 // can use it (host/ui/commands.h): it is enabled, and its event is handled
 // by the window or done by the host for any window.
 class ToolbarBinding : public ControlBinding {
-public:
+  public:
     ToolbarBinding(Toolbar& bar, QWidget* parent) : ControlBinding(bar, new QToolBar(parent)) {
         auto* w = static_cast<QToolBar*>(widget_);
         w->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         w->setIconSize(QSize(18, 18));
     }
 
-protected:
+  protected:
     void syncState() override {
         auto& bar = *static_cast<Toolbar*>(control_);
         auto* w = static_cast<QToolBar*>(widget_);
@@ -558,9 +585,10 @@ protected:
             }
             action->setText(toQ(b.text));
             const QKeySequence keys = commandShortcut(b.event);
-            action->setToolTip(keys.isEmpty() ? toQ(b.text)
-                                              : QStringLiteral("%1 (%2)").arg(toQ(b.text),
-                                                                              keys.toString(QKeySequence::NativeText)));
+            action->setToolTip(keys.isEmpty()
+                                   ? toQ(b.text)
+                                   : QStringLiteral("%1 (%2)").arg(
+                                         toQ(b.text), keys.toString(QKeySequence::NativeText)));
             const bool handled = host::ui::toolbarHandles(bar, b.number);
             const bool generic = !handled && genericCommand && isGenericEvent(b.event);
             action->setEnabled(b.enabled && (handled || generic));
@@ -568,7 +596,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::map<int, QAction*> actions_;
 };
 
@@ -582,14 +610,17 @@ std::unique_ptr<ControlBinding> bindControl(Control& control, QWidget* parent) {
             binding = std::make_unique<ButtonBinding>(static_cast<CommandButton&>(control), parent);
             break;
         case ControlKind::StaticText:
-            binding = std::make_unique<StaticTextBinding>(static_cast<StaticText&>(control), parent);
+            binding =
+                std::make_unique<StaticTextBinding>(static_cast<StaticText&>(control), parent);
             break;
         case ControlKind::SingleLineEdit:
-            binding = std::make_unique<LineEditBinding>(static_cast<SingleLineEdit&>(control), parent);
+            binding =
+                std::make_unique<LineEditBinding>(static_cast<SingleLineEdit&>(control), parent);
             break;
         case ControlKind::EditMask: {
             auto& mask = static_cast<EditMask&>(control);
-            if (mask.maskType() == EditMask::Type::Date || mask.maskType() == EditMask::Type::DateTime)
+            if (mask.maskType() == EditMask::Type::Date ||
+                mask.maskType() == EditMask::Type::DateTime)
                 binding = std::make_unique<DateMaskBinding>(mask, parent);
             else
                 binding = std::make_unique<LineEditBinding>(mask, parent);
@@ -605,7 +636,8 @@ std::unique_ptr<ControlBinding> bindControl(Control& control, QWidget* parent) {
             binding = std::make_unique<GroupBoxBinding>(static_cast<GroupBox&>(control), parent);
             break;
         case ControlKind::DropDownListBox:
-            binding = std::make_unique<DropDownBinding>(static_cast<DropDownListBox&>(control), parent);
+            binding =
+                std::make_unique<DropDownBinding>(static_cast<DropDownListBox&>(control), parent);
             break;
         case ControlKind::TreeView:
             binding = std::make_unique<TreeBinding>(static_cast<TreeView&>(control), parent);
@@ -614,7 +646,8 @@ std::unique_ptr<ControlBinding> bindControl(Control& control, QWidget* parent) {
             binding = std::make_unique<StatusBarBinding>(static_cast<StatusBar&>(control), parent);
             break;
         case ControlKind::DatePicker:
-            binding = std::make_unique<DatePickerBinding>(static_cast<DatePicker&>(control), parent);
+            binding =
+                std::make_unique<DatePickerBinding>(static_cast<DatePicker&>(control), parent);
             break;
         case ControlKind::Calendar:
             binding = std::make_unique<CalendarBinding>(static_cast<Calendar&>(control), parent);

@@ -20,8 +20,9 @@ class Control;
 namespace gui {
 
 class ControlBinding {
-public:
-    ControlBinding(host::ui::Control& control, QWidget* widget) : control_(&control), widget_(widget) {}
+  public:
+    ControlBinding(host::ui::Control& control, QWidget* widget)
+        : control_(&control), widget_(widget) {}
     virtual ~ControlBinding() = default;
     ControlBinding(const ControlBinding&) = delete;
     ControlBinding& operator=(const ControlBinding&) = delete;
@@ -39,7 +40,7 @@ public:
     // host's own command for it here; false when the host has none.
     std::function<bool(const std::string& event)> genericCommand;
 
-protected:
+  protected:
     virtual void syncState() {}
     void inputDone() {
         if (afterInput) afterInput();
@@ -50,7 +51,7 @@ protected:
     host::ui::Control* control_;
     QWidget* widget_;
 
-private:
+  private:
     bool syncing_ = false;
 };
 

@@ -74,7 +74,8 @@ void ChooseCodeDialog::fill() {
 
 std::string ChooseCodeDialog::answer() const {
     std::set<int> rows;
-    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.insert(index.row());
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        rows.insert(index.row());
     std::vector<size_t> picked(rows.begin(), rows.end());
     return list_->answer(picked);
 }
@@ -82,7 +83,8 @@ std::string ChooseCodeDialog::answer() const {
 void registerChooseCodeDialog(DialogRegistry& dialogs, std::function<host::DateTime()> now) {
     dialogs.add(host::app::kChooseCodeDialog,
                 [now](QWidget* parent, const host::ui::Message& param) -> host::Value {
-                    const auto* request = std::any_cast<host::app::ChooseCodeRequest>(&param.objectParm);
+                    const auto* request =
+                        std::any_cast<host::app::ChooseCodeRequest>(&param.objectParm);
                     if (!request) return host::Value("");
                     ChooseCodeDialog dialog(*request, now, parent);
                     if (dialog.exec() != QDialog::Accepted) return host::Value("");

@@ -18,7 +18,7 @@ class QTableWidget;
 namespace gui {
 
 class ChooseCodeDialog : public QDialog {
-public:
+  public:
     ChooseCodeDialog(host::app::ChooseCodeRequest request, std::function<host::DateTime()> now,
                      QWidget* parent = nullptr);
     // The answer for the rows picked now.
@@ -26,7 +26,7 @@ public:
     host::app::ChooseCodeList& list() { return *list_; }
     QTableWidget* table() const { return table_; }
 
-private:
+  private:
     void fill();
 
     std::unique_ptr<host::app::ChooseCodeList> list_;

@@ -72,8 +72,12 @@ void ItemChooseDialog::refresh() {
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (size_t r = 0; r < rows_.size(); ++r) {
         const auto& row = rows_[r];
-        const std::string cells[] = {row.item_no,   row.item_subno, row.item_name,
-                                     row.item_size, row.unit_no,    row.price.toString(2),
+        const std::string cells[] = {row.item_no,
+                                     row.item_subno,
+                                     row.item_name,
+                                     row.item_size,
+                                     row.unit_no,
+                                     row.price.toString(2),
                                      row.sale_price.toString(2)};
         for (int c = 0; c < 7; ++c) {
             table_->setItem(static_cast<int>(r), c, new QTableWidgetItem(toQ(cells[c])));
@@ -83,10 +87,12 @@ void ItemChooseDialog::refresh() {
 
 std::vector<std::string> ItemChooseDialog::picked() const {
     std::set<int> rows;
-    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.insert(index.row());
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        rows.insert(index.row());
     std::vector<std::string> codes;
     for (int r : rows) {
-        if (r >= 0 && r < static_cast<int>(rows_.size())) codes.push_back(rows_[static_cast<size_t>(r)].item_no);
+        if (r >= 0 && r < static_cast<int>(rows_.size()))
+            codes.push_back(rows_[static_cast<size_t>(r)].item_no);
     }
     return codes;
 }
@@ -98,7 +104,8 @@ std::string ItemChooseDialog::addPicked() {
 void registerItemChooseDialog(DialogRegistry& dialogs, host::db::Transaction& sqlca) {
     dialogs.add(host::app::kItemChooseDialog,
                 [&sqlca](QWidget* parent, const host::ui::Message& param) -> host::Value {
-                    const auto* target = std::any_cast<host::app::pub_s_dwobject>(&param.objectParm);
+                    const auto* target =
+                        std::any_cast<host::app::pub_s_dwobject>(&param.objectParm);
                     if (!target) return host::Value("");
                     ItemChooseDialog dialog(sqlca, *target, parent);
                     if (dialog.exec() != QDialog::Accepted) return host::Value("");

@@ -22,7 +22,7 @@ class Transaction;
 namespace gui {
 
 class ItemChooseDialog : public QDialog {
-public:
+  public:
     ItemChooseDialog(host::db::Transaction& sqlca, host::app::pub_s_dwobject target,
                      QWidget* parent = nullptr);
     // The codes of the picked rows, in table order.
@@ -32,7 +32,7 @@ public:
     QLineEdit* searchBox() const { return search_; }
     QComboBox* searchBy() const { return by_; }
 
-private:
+  private:
     void refresh();
 
     host::db::Transaction& sqlca_;

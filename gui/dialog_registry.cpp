@@ -9,7 +9,9 @@ void DialogRegistry::add(std::string name, DialogFactory factory) {
     dialogs_[key] = {std::move(name), std::move(factory)};
 }
 
-bool DialogRegistry::contains(std::string_view name) const { return dialogs_.count(host::asciiLower(name)) > 0; }
+bool DialogRegistry::contains(std::string_view name) const {
+    return dialogs_.count(host::asciiLower(name)) > 0;
+}
 
 const DialogFactory* DialogRegistry::find(std::string_view name) const {
     auto it = dialogs_.find(host::asciiLower(name));

@@ -20,7 +20,7 @@ namespace gui {
 using DialogFactory = std::function<host::Value(QWidget* parent, const host::ui::Message& param)>;
 
 class DialogRegistry {
-public:
+  public:
     // Registers (or replaces) the dialog called `name` (case-insensitive).
     void add(std::string name, DialogFactory factory);
     bool contains(std::string_view name) const;
@@ -28,7 +28,7 @@ public:
     const DialogFactory* find(std::string_view name) const;
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::map<std::string, std::pair<std::string, DialogFactory>> dialogs_;  // by lower-case name
 };
 

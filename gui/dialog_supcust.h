@@ -19,13 +19,13 @@ class Transaction;
 namespace gui {
 
 class SupcustDialog : public QDialog {
-public:
+  public:
     SupcustDialog(host::db::Transaction& sqlca, host::app::SupcustChooseRequest request,
                   QWidget* parent = nullptr);
     std::string answer() const;
     QLineEdit* searchBox() const { return search_; }
 
-private:
+  private:
     void refresh();
 
     host::db::Transaction& sqlca_;

@@ -6,9 +6,9 @@
 // buttons. It shows the control's current row (the first when none is
 // current). Fields the operator leaves go through GridControl::typeText.
 
-#include "gui/grid_pane.h"
 #include <string>
 #include <vector>
+#include "gui/grid_pane.h"
 
 class QGridLayout;
 class QLabel;
@@ -24,7 +24,7 @@ struct Column;
 namespace gui {
 
 class FreeformView : public GridPane {
-public:
+  public:
     FreeformView(host::ui::GridControl& control, QWidget* parent = nullptr);
     ~FreeformView() override;
 
@@ -36,10 +36,10 @@ public:
     // The field widget of a column, nullptr when the column is not shown.
     QWidget* field(const std::string& column) const;
 
-private:
+  private:
     struct Field {
         std::string column;
-        int index = -1;        // grid column (computed fields after the columns)
+        int index = -1;  // grid column (computed fields after the columns)
         QLabel* label = nullptr;
         QWidget* editor = nullptr;
     };
@@ -55,8 +55,8 @@ private:
     QWidget* makeCheckEditor(const host::dataview::Column& column);
     QWidget* makeDateEditor(const host::dataview::Column& column);
     QWidget* makeLineEditor(const host::dataview::Column& column);
-    void syncChoice(Field& field, const host::dataview::Column& column, long row, const std::string& stored,
-                    bool editable);
+    void syncChoice(Field& field, const host::dataview::Column& column, long row,
+                    const std::string& stored, bool editable);
 
     host::ui::GridControl* control_;
     std::vector<Field> fields_;

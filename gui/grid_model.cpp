@@ -19,10 +19,10 @@ using host::dataview::Definition;
 using host::dataview::EditKind;
 using host::dataview::ResultGrid;
 
-
 bool isLabelObject(const Definition& definition, const host::dataview::DisplayObject& object) {
     const std::string& n = object.name;
-    if (object.kind != host::dataview::ObjectKind::Text || n.size() < 3 || host::asciiLower(n.substr(n.size() - 2)) != "_t")
+    if (object.kind != host::dataview::ObjectKind::Text || n.size() < 3 ||
+        host::asciiLower(n.substr(n.size() - 2)) != "_t")
         return false;
     const std::string base = n.substr(0, n.size() - 2);
     return definition.columnIndex(base) >= 0 || definition.computedIndex(base) >= 0;
@@ -66,8 +66,8 @@ void GridModel::retrieveChildren() {
     for (const Column& c : d.columns) {
         if (c.edit.kind != EditKind::DropDown) continue;
         ResultGrid* child = g->getChild(c.name);
-        if (child && child->hasDefinition() && child->rowCount() == 0 && child->definition().arguments.empty() &&
-            child->transaction())
+        if (child && child->hasDefinition() && child->rowCount() == 0 &&
+            child->definition().arguments.empty() && child->transaction())
             child->retrieve();
     }
 }
@@ -84,7 +84,8 @@ void GridModel::buildColumns() {
     for (int i = 0; i < n; ++i)
         if (d.columns[i].band == "detail" && g->columnVisible(i, sample)) columns_.push_back(i);
     for (int j = 0; j < static_cast<int>(d.computed.size()); ++j)
-        if (d.computed[j].band == "detail" && g->columnVisible(n + j, sample)) columns_.push_back(n + j);
+        if (d.computed[j].band == "detail" && g->columnVisible(n + j, sample))
+            columns_.push_back(n + j);
     auto placement = host::dataview::placeTotals(*g, columns_);
     if (placement.empty()) return;
     totals_ = std::move(placement.underColumn);
@@ -137,7 +138,9 @@ std::string GridModel::columnName(int modelColumn) const {
     return g && c >= 0 ? g->columnName(c) : std::string();
 }
 
-bool GridModel::isTotalsRow(int modelRow) const { return hasTotalsRow() && modelRow == rows_; }
+bool GridModel::isTotalsRow(int modelRow) const {
+    return hasTotalsRow() && modelRow == rows_;
+}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !grid()) return 0;
@@ -171,7 +174,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         const int c = gridColumn(section);
         return g && c >= 0 ? QVariant(toQ(g->columnName(c))) : QVariant();
     }
-    if (role == Qt::ToolTipRole && orientation == Qt::Vertical && isTotalsRow(section) && !otherTotals_.empty())
+    if (role == Qt::ToolTipRole && orientation == Qt::Vertical && isTotalsRow(section) &&
+        !otherTotals_.empty())
         return otherTotalsText();
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal) {
@@ -192,7 +196,9 @@ QVariant GridModel::totalsData(int column, int role) const {
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    if (totals_.empty() || column < 0 || column >= static_cast<int>(totals_.size()) || totals_[column] < 0) return {};
+    if (totals_.empty() || column < 0 || column >= static_cast<int>(totals_.size()) ||
+        totals_[column] < 0)
+        return {};
     const QString text = toQ(host::dataview::totalText(*g, totals_[column], columns_[column]));
     if (role == Qt::DisplayRole) return text;
     const int n = g->columnCount();
@@ -232,12 +238,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return toQ(g->getItemString(row, name));
         case Qt::CheckStateRole:
             if (kind != EditKind::CheckBox) return {};
-            return g->getItemString(row, name) == column->edit.onValue ? Qt::Checked : Qt::Unchecked;
+            return g->getItemString(row, name) == column->edit.onValue ? Qt::Checked
+                                                                       : Qt::Unchecked;
         case Qt::TextAlignmentRole: {
             bool numeric = column ? column->type.isNumeric() : false;
             if (!column) {
                 host::Value v = g->getItem(row, c);
-                numeric = v.type() == host::ValueType::Decimal || v.type() == host::ValueType::Integer;
+                numeric =
+                    v.type() == host::ValueType::Decimal || v.type() == host::ValueType::Integer;
             }
             return numeric && kind == EditKind::Edit ? int(Qt::AlignRight | Qt::AlignVCenter)
                                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -255,8 +263,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
                 ResultGrid* child = self->getChild(name);
                 if (child && child->hasDefinition()) {
                     for (long r = 1; r <= child->rowCount(); ++r)
-                        list << QVariant(QStringList{toQ(child->getItemString(r, column->edit.displayColumn)),
-                                                     toQ(child->getItemString(r, column->edit.dataColumn))});
+                        list << QVariant(
+                            QStringList{toQ(child->getItemString(r, column->edit.displayColumn)),
+                                        toQ(child->getItemString(r, column->edit.dataColumn))});
                 }
             }
             return list;
@@ -277,7 +286,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (g->columnProtected(c, index.row() + 1)) return f;
     const std::string tab = g->describe(g->columnName(c) + ".tabsequence");
     if (tab == "0" || tab == "!") return f;
-    if (g->definition().columns[c].edit.kind == EditKind::CheckBox) return f | Qt::ItemIsUserCheckable;
+    if (g->definition().columns[c].edit.kind == EditKind::CheckBox)
+        return f | Qt::ItemIsUserCheckable;
     return f | Qt::ItemIsEditable;
 }
 
@@ -305,7 +315,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (gridRows() == rows_) {
         emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
     } else {
-        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
     }
     return lastTypeResult_ == 0;
 }

@@ -26,16 +26,17 @@ class ResultGrid;
 struct Column;
 struct Definition;
 struct DisplayObject;
-}
+}  // namespace host::dataview
 
 namespace gui {
 
 // True for the text object <name>_t that a labelled column or computed
 // field brings (shown as the heading, not as a text of its own).
-bool isLabelObject(const host::dataview::Definition& definition, const host::dataview::DisplayObject& object);
+bool isLabelObject(const host::dataview::Definition& definition,
+                   const host::dataview::DisplayObject& object);
 
 class GridModel : public QAbstractTableModel {
-public:
+  public:
     // Role giving the column's edit kind (host::dataview::EditKind as int).
     static constexpr int EditKindRole = Qt::UserRole + 1;
     // Role giving the choices of a code-table / drop-down / radio column as
@@ -66,14 +67,15 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // The last result of typeText (0 stored, see GridControl::typeText).
     int lastTypeResult() const { return lastTypeResult_; }
 
-private:
+  private:
     host::dataview::ResultGrid* grid() const;
     void buildColumns();
     std::string signature() const;
@@ -82,9 +84,9 @@ private:
     void retrieveChildren();
 
     host::ui::GridControl* control_;
-    std::vector<int> columns_;        // grid column index per model column
-    std::vector<int> totals_;         // computed index (grid numbering) per model column, -1 none
-    std::vector<int> otherTotals_;    // totals that match no shown column
+    std::vector<int> columns_;      // grid column index per model column
+    std::vector<int> totals_;       // computed index (grid numbering) per model column, -1 none
+    std::vector<int> otherTotals_;  // totals that match no shown column
     std::string signature_;
     long rows_ = 0;
     int lastTypeResult_ = 0;

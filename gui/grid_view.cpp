@@ -1,16 +1,16 @@
 #include "gui/grid_view.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/choice_delegate.h"
 #include "gui/grid_model.h"
@@ -28,12 +28,12 @@ namespace {
 
 // Right button and key presses of the table reach the grid's events.
 class GridTable : public QTableView {
-public:
+  public:
     GridTable(host::ui::GridControl*& control, GridModel* model, QWidget* parent)
         : QTableView(parent), control_(control), model_(model) {}
     std::function<void()> afterInput;
 
-protected:
+  protected:
     // Keys go to the grid's key event first; a handled key goes no further.
     void keyPressEvent(QKeyEvent* event) override {
         const int code = WindowView::keyCode(event->key());
@@ -57,7 +57,7 @@ protected:
         if (afterInput) afterInput();
     }
 
-private:
+  private:
     host::ui::GridControl*& control_;
     GridModel* model_;
 };
@@ -165,15 +165,16 @@ void GridView::detach() {
 void GridView::showReadOnly(bool on) {
     if (on == readOnly_) return;
     readOnly_ = on;
-    table_->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    table_->setEditTriggers(
+        on ? QAbstractItemView::NoEditTriggers
+           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                 QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     // Read-only rows look like the window behind them, not like input.
     QPalette p = table_->palette();
     const QPalette normal = QApplication::palette(table_);
     p.setColor(QPalette::Base, on ? normal.color(QPalette::Window) : normal.color(QPalette::Base));
-    p.setColor(QPalette::AlternateBase,
-               on ? normal.color(QPalette::Window).darker(104) : normal.color(QPalette::AlternateBase));
+    p.setColor(QPalette::AlternateBase, on ? normal.color(QPalette::Window).darker(104)
+                                           : normal.color(QPalette::AlternateBase));
     table_->setPalette(p);
 }
 
@@ -199,7 +200,8 @@ bool GridView::findNext(const QString& text) {
         const int r = (start + step) % rows;
         if (table_->isRowHidden(r)) continue;
         for (int c = 0; c < model_->columnCount(); ++c) {
-            if (!model_->index(r, c).data().toString().contains(wanted, Qt::CaseInsensitive)) continue;
+            if (!model_->index(r, c).data().toString().contains(wanted, Qt::CaseInsensitive))
+                continue;
             table_->setCurrentIndex(model_->index(r, c));
             table_->scrollTo(model_->index(r, c));
             return true;
@@ -246,7 +248,8 @@ void GridView::sync() {
     // The current cell follows the control.
     const long row = control_->row();
     if (row >= 1 && row <= model_->gridRows()) {
-        int col = model_->modelColumn(control_->hasGrid() ? control_->grid().columnIndex(control_->column()) : -1);
+        int col = model_->modelColumn(
+            control_->hasGrid() ? control_->grid().columnIndex(control_->column()) : -1);
         if (col < 0) col = std::max(0, table_->currentIndex().column());
         QModelIndex want = model_->index(static_cast<int>(row - 1), col);
         if (want.isValid() && table_->currentIndex() != want) {

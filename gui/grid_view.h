@@ -23,7 +23,7 @@ namespace gui {
 class GridModel;
 
 class GridView : public GridPane {
-public:
+  public:
     GridView(host::ui::GridControl& control, QWidget* parent = nullptr);
     ~GridView() override;
 
@@ -40,7 +40,7 @@ public:
     // cell holding `text`; false when none has.
     bool findNext(const QString& text);
 
-private:
+  private:
     void currentMoved(const QModelIndex& current);
     void buildObjects();
     // Widths the grid's layout gives its columns (modify(): a template of

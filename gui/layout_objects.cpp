@@ -33,7 +33,8 @@ QString chooserText(const std::string& name) {
 }  // namespace
 
 QPushButton* makeObjectButton(const host::dataview::DisplayObject& object, QWidget* parent) {
-    auto* button = new QPushButton(object.text.empty() ? chooserText(object.name) : toQ(object.text), parent);
+    auto* button =
+        new QPushButton(object.text.empty() ? chooserText(object.name) : toQ(object.text), parent);
     button->setObjectName(toQ(object.name));
     button->setToolTip(toQ(object.name));
     return button;

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "host/services/operators.h"
 #include "gui/qt_text.h"
 #include "host/app/host.h"
+#include "host/services/operators.h"
 
 namespace gui {
 
@@ -53,7 +53,8 @@ LoginDialog::LoginDialog(host::app::Host& host, QWidget* parent) : QDialog(paren
 }
 
 void LoginDialog::operatorEntered() {
-    const std::string own = host::app::operatorBranch(host_.sqlca(), fromQ(operator_->text().trimmed()));
+    const std::string own =
+        host::app::operatorBranch(host_.sqlca(), fromQ(operator_->text().trimmed()));
     if (own.empty()) return;
     const int at = branch_->findData(toQ(own));
     if (at >= 0) branch_->setCurrentIndex(at);
@@ -78,13 +79,15 @@ bool LoginDialog::tryLogin() {
     return true;
 }
 
-FirstOperatorDialog::FirstOperatorDialog(host::app::Host& host, std::vector<std::string> windowClasses,
-                                         QWidget* parent)
+FirstOperatorDialog::FirstOperatorDialog(host::app::Host& host,
+                                         std::vector<std::string> windowClasses, QWidget* parent)
     : QDialog(parent), host_(host), windowClasses_(std::move(windowClasses)) {
     setWindowTitle(QStringLiteral("建立第一个操作员"));
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QLabel(QStringLiteral("这是一个新的数据库，还没有操作员。\n请建立第一个操作员，它可以打开所有窗口。"),
-                            this);
+    auto* hint = new QLabel(
+        QStringLiteral(
+            "这是一个新的数据库，还没有操作员。\n请建立第一个操作员，它可以打开所有窗口。"),
+        this);
     layout->addWidget(hint);
     auto* form = new QFormLayout();
     code_ = new QLineEdit(this);
@@ -113,7 +116,8 @@ void FirstOperatorDialog::accept() {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("两次输入的密码不一致！"));
         return;
     }
-    host::app::FirstOperator op{fromQ(code_->text().trimmed()), fromQ(name_->text().trimmed()), fromQ(password_->text())};
+    host::app::FirstOperator op{fromQ(code_->text().trimmed()), fromQ(name_->text().trimmed()),
+                                fromQ(password_->text())};
     std::string error = host::app::createFirstOperator(host_.sqlca(), op, windowClasses_);
     if (!error.empty()) {
         QMessageBox::warning(this, windowTitle(), toQ(error));

@@ -17,7 +17,7 @@ class Host;
 namespace gui {
 
 class LoginDialog : public QDialog {
-public:
+  public:
     LoginDialog(host::app::Host& host, QWidget* parent = nullptr);
 
     QLineEdit* operatorEdit() const { return operator_; }
@@ -28,7 +28,7 @@ public:
     // otherwise shows why and stays. Returns the outcome.
     bool tryLogin();
 
-private:
+  private:
     void operatorEntered();
 
     host::app::Host& host_;
@@ -39,11 +39,12 @@ private:
 
 // The first operator of a new database: code, name and password twice.
 class FirstOperatorDialog : public QDialog {
-public:
-    FirstOperatorDialog(host::app::Host& host, std::vector<std::string> windowClasses, QWidget* parent = nullptr);
+  public:
+    FirstOperatorDialog(host::app::Host& host, std::vector<std::string> windowClasses,
+                        QWidget* parent = nullptr);
     void accept() override;
 
-private:
+  private:
     host::app::Host& host_;
     std::vector<std::string> windowClasses_;
     QLineEdit* code_;

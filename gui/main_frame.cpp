@@ -63,7 +63,8 @@ QString missingDocument(const std::string& param, host::ui::Window* window, bool
     number.erase(number.find_last_not_of(' ') + 1);
     if (number.empty() || number == "''") return {};
     auto* sheet = dynamic_cast<host::app::pub_w_sheetno_input*>(window);
-    if (window && !(sheet && sheet->dw_1.hasGrid() && sheet->dw_1.grid().rowCount() == 0)) return {};
+    if (window && !(sheet && sheet->dw_1.hasGrid() && sheet->dw_1.grid().rowCount() == 0))
+        return {};
     if (!window && !closedEmpty) return {};
     if (sheet && sheet->isOpen()) sheet->close();
     return QStringLiteral("单据[%1]不存在！").arg(toQ(number));
@@ -77,13 +78,13 @@ bool isEmptySheet(host::ui::Window& window) {
 
 // A sheet's sub-window: closing it asks the window (close-query may refuse).
 class SheetSubWindow : public QMdiSubWindow {
-public:
+  public:
     SheetSubWindow(host::ui::Frame& frame, WindowView* view) : frame_(frame), view_(view) {
         setWidget(view);
         setAttribute(Qt::WA_DeleteOnClose);
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         host::ui::Window* window = view_->window();
         if (window && window->isOpen()) {
@@ -101,7 +102,7 @@ protected:
         QMdiSubWindow::closeEvent(event);
     }
 
-private:
+  private:
     host::ui::Frame& frame_;
     WindowView* view_;
 };
@@ -160,7 +161,8 @@ MainFrame::~MainFrame() {
     }
 }
 
-void MainFrame::setSessionText(const QString& operatorText, const QString& branchText, const QString& database) {
+void MainFrame::setSessionText(const QString& operatorText, const QString& branchText,
+                               const QString& database) {
     operator_->setText(QStringLiteral("操作员：") + operatorText);
     branch_->setText(QStringLiteral("仓库：") + branchText);
     database_->setText(database);
@@ -175,7 +177,8 @@ void MainFrame::buildMenus(const std::vector<MenuEntry>& menu) {
         if (!m) m = menuBar()->addMenu(toQ(entry.menu));
         QAction* action = m->addAction(toQ(entry.title));
         const std::string className = entry.className, param = entry.param;
-        connect(action, &QAction::triggered, this, [this, className, param] { openWindow(className, param); });
+        connect(action, &QAction::triggered, this,
+                [this, className, param] { openWindow(className, param); });
     }
     system->addSeparator();
     QAction* quit = system->addAction(QStringLiteral("退出系统(&X)"));
@@ -194,13 +197,16 @@ void MainFrame::buildMenus(const std::vector<MenuEntry>& menu) {
     }
 
     QMenu* windows = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
-    connect(windows->addAction(QStringLiteral("层叠")), &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
-    connect(windows->addAction(QStringLiteral("平铺")), &QAction::triggered, mdi_, &QMdiArea::tileSubWindows);
+    connect(windows->addAction(QStringLiteral("层叠")), &QAction::triggered, mdi_,
+            &QMdiArea::cascadeSubWindows);
+    connect(windows->addAction(QStringLiteral("平铺")), &QAction::triggered, mdi_,
+            &QMdiArea::tileSubWindows);
     connect(windows->addAction(QStringLiteral("全部关闭")), &QAction::triggered, mdi_,
             &QMdiArea::closeAllSubWindows);
 }
 
-host::ui::Window* MainFrame::openWindow(const std::string& className, const std::string& param, QString* error) {
+host::ui::Window* MainFrame::openWindow(const std::string& className, const std::string& param,
+                                        QString* error) {
     BusyCursor busy;
     host::ui::Window* window = nullptr;
     QString problem;
@@ -250,9 +256,11 @@ bool MainFrame::runCommand(const FrameCommand& command) {
         BusyCursor busy;
         try {
             auto generic = [](std::string_view event) { return isGenericEvent(event); };
-            const host::ui::CommandTarget target = host::ui::findCommand(*active, command.events, generic);
+            const host::ui::CommandTarget target =
+                host::ui::findCommand(*active, command.events, generic);
             if (target.kind == host::ui::CommandTarget::Kind::Generic) {
-                if (WindowView* view = viewOf(*active)) handled = runGenericCommand(*view, target.event);
+                if (WindowView* view = viewOf(*active))
+                    handled = runGenericCommand(*view, target.event);
             } else if (target.kind != host::ui::CommandTarget::Kind::None) {
                 handled = host::ui::runCommand(*active, target);
             } else if (command.events.front() == "ue_exit") {
@@ -297,7 +305,8 @@ void MainFrame::windowClosed(host::ui::Window& window) {
     if (it == subWindows_.end()) return;
     QPointer<QMdiSubWindow> sub = it->second;
     subWindows_.erase(it);
-    QMetaObject::invokeMethod(this, [this] { updateCommands(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { updateCommands(); }, Qt::QueuedConnection);
     if (auto* view = dynamic_cast<WindowView*>(sub->widget())) view->detach();
     // Closed by its own code: the sub-window goes once the event has ended.
     QMetaObject::invokeMethod(

@@ -49,12 +49,13 @@ struct FrameCommand {
 const std::vector<FrameCommand>& frameCommands();
 
 class MainFrame : public QMainWindow {
-public:
+  public:
     MainFrame(host::ui::Frame& frame, std::vector<MenuEntry> menu, QWidget* parent = nullptr);
     ~MainFrame() override;
 
     // Operator and warehouse for the status bar.
-    void setSessionText(const QString& operatorText, const QString& branchText, const QString& database);
+    void setSessionText(const QString& operatorText, const QString& branchText,
+                        const QString& database);
 
     // Opens a window of the class through the frame; shows the frame's error
     // (or returns it in `error`) when it cannot. A document asked for by a
@@ -75,10 +76,10 @@ public:
     // Syncs every open view (after a command changed what they show).
     void syncViews();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildMenus(const std::vector<MenuEntry>& menu);
     void windowOpened(host::ui::Window& window);
     void windowClosed(host::ui::Window& window);

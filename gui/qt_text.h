@@ -10,6 +10,8 @@ namespace gui {
 inline QString toQ(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline std::string fromQ(const QString& text) { return text.toStdString(); }
+inline std::string fromQ(const QString& text) {
+    return text.toStdString();
+}
 
 }  // namespace gui

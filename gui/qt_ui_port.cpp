@@ -19,8 +19,9 @@ using host::ui::Buttons;
 using host::ui::Icon;
 
 class QtUiPort::ArrowWhileModal {
-public:
-    explicit ArrowWhileModal(bool hourglass) : busy_(hourglass || QApplication::overrideCursor() != nullptr) {
+  public:
+    explicit ArrowWhileModal(bool hourglass)
+        : busy_(hourglass || QApplication::overrideCursor() != nullptr) {
         if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
     }
     ~ArrowWhileModal() {
@@ -29,7 +30,7 @@ public:
     ArrowWhileModal(const ArrowWhileModal&) = delete;
     ArrowWhileModal& operator=(const ArrowWhileModal&) = delete;
 
-private:
+  private:
     bool busy_;
 };
 
@@ -45,36 +46,55 @@ namespace {
 std::vector<QMessageBox::StandardButton> standardButtons(Buttons buttons) {
     using B = QMessageBox;
     switch (buttons) {
-        case Buttons::OK: return {B::Ok};
-        case Buttons::OKCancel: return {B::Ok, B::Cancel};
-        case Buttons::YesNo: return {B::Yes, B::No};
-        case Buttons::YesNoCancel: return {B::Yes, B::No, B::Cancel};
-        case Buttons::RetryCancel: return {B::Retry, B::Cancel};
-        case Buttons::AbortRetryIgnore: return {B::Abort, B::Retry, B::Ignore};
+        case Buttons::OK:
+            return {B::Ok};
+        case Buttons::OKCancel:
+            return {B::Ok, B::Cancel};
+        case Buttons::YesNo:
+            return {B::Yes, B::No};
+        case Buttons::YesNoCancel:
+            return {B::Yes, B::No, B::Cancel};
+        case Buttons::RetryCancel:
+            return {B::Retry, B::Cancel};
+        case Buttons::AbortRetryIgnore:
+            return {B::Abort, B::Retry, B::Ignore};
     }
     return {B::Ok};
 }
 
 QString buttonText(QMessageBox::StandardButton button) {
     switch (button) {
-        case QMessageBox::Ok: return QStringLiteral("确定");
-        case QMessageBox::Cancel: return QStringLiteral("取消");
-        case QMessageBox::Yes: return QStringLiteral("是(&Y)");
-        case QMessageBox::No: return QStringLiteral("否(&N)");
-        case QMessageBox::Retry: return QStringLiteral("重试(&R)");
-        case QMessageBox::Abort: return QStringLiteral("终止(&A)");
-        case QMessageBox::Ignore: return QStringLiteral("忽略(&I)");
-        default: return {};
+        case QMessageBox::Ok:
+            return QStringLiteral("确定");
+        case QMessageBox::Cancel:
+            return QStringLiteral("取消");
+        case QMessageBox::Yes:
+            return QStringLiteral("是(&Y)");
+        case QMessageBox::No:
+            return QStringLiteral("否(&N)");
+        case QMessageBox::Retry:
+            return QStringLiteral("重试(&R)");
+        case QMessageBox::Abort:
+            return QStringLiteral("终止(&A)");
+        case QMessageBox::Ignore:
+            return QStringLiteral("忽略(&I)");
+        default:
+            return {};
     }
 }
 
 QMessageBox::Icon qtIcon(Icon icon) {
     switch (icon) {
-        case Icon::Information: return QMessageBox::Information;
-        case Icon::Exclamation: return QMessageBox::Warning;
-        case Icon::Question: return QMessageBox::Question;
-        case Icon::StopSign: return QMessageBox::Critical;
-        case Icon::None: return QMessageBox::NoIcon;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::StopSign:
+            return QMessageBox::Critical;
+        case Icon::None:
+            return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
@@ -83,15 +103,17 @@ QMessageBox::Icon qtIcon(Icon icon) {
 
 int QtUiPort::messageBox(const host::ui::MessageBoxRequest& shape) {
     ArrowWhileModal arrow(hourglass_);
-    QMessageBox box(qtIcon(shape.icon), toQ(shape.title), toQ(shape.text), QMessageBox::NoButton, parent_);
+    QMessageBox box(qtIcon(shape.icon), toQ(shape.title), toQ(shape.text), QMessageBox::NoButton,
+                    parent_);
     const auto buttons = standardButtons(shape.buttons);
     for (auto b : buttons) {
         box.addButton(b);
         box.button(b)->setText(buttonText(b));
     }
-    const int def = shape.defaultButton >= 1 && shape.defaultButton <= static_cast<int>(buttons.size())
-                        ? shape.defaultButton
-                        : 1;
+    const int def =
+        shape.defaultButton >= 1 && shape.defaultButton <= static_cast<int>(buttons.size())
+            ? shape.defaultButton
+            : 1;
     box.setDefaultButton(buttons[def - 1]);
     // Esc answers the last button (Cancel, No) when there is more than one.
     box.setEscapeButton(box.button(buttons.back()));
@@ -130,17 +152,21 @@ std::string QtUiPort::qtFilter(const std::string& filter) {
     return fromQ(out.join(QStringLiteral(";;")));
 }
 
-std::optional<std::string> QtUiPort::fileSaveDialog(const std::string& title, const std::string& defaultName,
+std::optional<std::string> QtUiPort::fileSaveDialog(const std::string& title,
+                                                    const std::string& defaultName,
                                                     const std::string& filter) {
     ArrowWhileModal arrow(hourglass_);
-    QString path = QFileDialog::getSaveFileName(parent_, toQ(title), toQ(defaultName), toQ(qtFilter(filter)));
+    QString path =
+        QFileDialog::getSaveFileName(parent_, toQ(title), toQ(defaultName), toQ(qtFilter(filter)));
     if (path.isEmpty()) return std::nullopt;
     return fromQ(path);
 }
 
-std::optional<std::string> QtUiPort::fileOpenDialog(const std::string& title, const std::string& filter) {
+std::optional<std::string> QtUiPort::fileOpenDialog(const std::string& title,
+                                                    const std::string& filter) {
     ArrowWhileModal arrow(hourglass_);
-    QString path = QFileDialog::getOpenFileName(parent_, toQ(title), QString(), toQ(qtFilter(filter)));
+    QString path =
+        QFileDialog::getOpenFileName(parent_, toQ(title), QString(), toQ(qtFilter(filter)));
     if (path.isEmpty()) return std::nullopt;
     return fromQ(path);
 }
@@ -188,7 +214,9 @@ void QtUiPort::setHourglass(bool on) {
     }
 }
 
-void QtUiPort::processEvents() { QApplication::processEvents(); }
+void QtUiPort::processEvents() {
+    QApplication::processEvents();
+}
 
 int QtUiPort::showPopupMenu(const std::vector<host::ui::MenuItem>& items) {
     ArrowWhileModal arrow(hourglass_);

@@ -19,7 +19,7 @@ class QWidget;
 namespace gui {
 
 class QtUiPort : public host::ui::UiPort {
-public:
+  public:
     QtUiPort();
     ~QtUiPort() override;
 
@@ -31,9 +31,11 @@ public:
     int messageBox(const host::ui::MessageBoxRequest& shape) override;
     host::Value openDialog(const std::string& name, const host::ui::Message& param) override;
     host::Value openResponse(host::ui::Window& window) override;
-    std::optional<std::string> fileSaveDialog(const std::string& title, const std::string& defaultName,
+    std::optional<std::string> fileSaveDialog(const std::string& title,
+                                              const std::string& defaultName,
                                               const std::string& filter) override;
-    std::optional<std::string> fileOpenDialog(const std::string& title, const std::string& filter) override;
+    std::optional<std::string> fileOpenDialog(const std::string& title,
+                                              const std::string& filter) override;
     void progressInit(const std::string& title, long maximum) override;
     void progressStep(long position, const std::string& text) override;
     void progressStop() override;
@@ -47,7 +49,7 @@ public:
     // style (pairs of description and pattern separated by commas).
     static std::string qtFilter(const std::string& filter);
 
-private:
+  private:
     // While a modal dialog shows, the operator gets the normal pointer back.
     class ArrowWhileModal;
 

@@ -63,7 +63,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     const auto& line = lineAt(static_cast<size_t>(row - headingRows()));
     if (col >= line.cells.size()) return {};
     switch (role) {
-        case Qt::DisplayRole: return toQ(line.cells[col].shown());
+        case Qt::DisplayRole:
+            return toQ(line.cells[col].shown());
         case Qt::TextAlignmentRole:
             return layout_.columns[col].numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -79,7 +80,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
             if (line.kind == LineKind::GroupTrailer) return QBrush(QColor(0xF3, 0xF6, 0xE8));
             if (line.kind == LineKind::Summary) return QBrush(QColor(0xFA, 0xEE, 0xD8));
             return {};
-        default: return {};
+        default:
+            return {};
     }
 }
 

@@ -19,7 +19,7 @@ using host::dataview::ReportLayout;
 namespace {
 
 class PagePainter {
-public:
+  public:
     PagePainter(QPainter& painter, const QRect& page) : p_(painter), page_(page) {
         body_ = painter.font();
         body_.setPointSizeF(9);
@@ -44,7 +44,9 @@ public:
         const size_t n = layout.columns.size();
         widths_.assign(n, fm.horizontalAdvance(QStringLiteral("0000")));
         auto widen = [&](size_t c, const std::string& text) {
-            if (c < n) widths_[c] = std::max(widths_[c], fm.horizontalAdvance(toQ(text)) + fm.averageCharWidth());
+            if (c < n)
+                widths_[c] =
+                    std::max(widths_[c], fm.horizontalAdvance(toQ(text)) + fm.averageCharWidth());
         };
         for (size_t c = 0; c < n; ++c) widen(c, layout.columns[c].label);
         for (const auto& line : layout.lines)
@@ -60,7 +62,8 @@ public:
     void pageTop(const ReportLayout& layout, int page) {
         int y = page_.top();
         p_.setFont(title_);
-        p_.drawText(QRect(page_.left(), y, page_.width(), titleHeight()), Qt::AlignCenter, toQ(layout.title));
+        p_.drawText(QRect(page_.left(), y, page_.width(), titleHeight()), Qt::AlignCenter,
+                    toQ(layout.title));
         y += titleHeight();
         p_.setFont(bold_);
         for (const auto& row : layout.headings) {
@@ -82,8 +85,8 @@ public:
 
     void pageFoot() {
         p_.setFont(body_);
-        p_.drawText(QRect(page_.left(), page_.bottom() - line_, page_.width(), line_), Qt::AlignCenter,
-                    QStringLiteral("第 %1 页").arg(page_number_));
+        p_.drawText(QRect(page_.left(), page_.bottom() - line_, page_.width(), line_),
+                    Qt::AlignCenter, QStringLiteral("第 %1 页").arg(page_number_));
     }
 
     bool full() const { return y_ + line_ > page_.bottom() - 2 * line_; }
@@ -105,7 +108,7 @@ public:
         if (!atBottom) y_ += line_;
     }
 
-private:
+  private:
     QPainter& p_;
     QRect page_;
     QFont body_, bold_, title_;
@@ -120,8 +123,10 @@ private:
 int printReport(const host::dataview::ResultGrid& grid, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer)) return 0;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    const QRect page =
+        printer.pageLayout()
+            .paintRectPixels(printer.resolution())
+            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     PagePainter out(painter, page);
     host::dataview::LayoutOptions options;
     options.readDetailsFromGrid = true;  // the grid outlives the print run

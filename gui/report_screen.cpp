@@ -144,14 +144,17 @@ void ReportScreen::buildArguments() {
         QWidget* edit = nullptr;
         if (a.type == ArgumentType::Date || a.type == ArgumentType::DateTime) {
             ++dates;
-            auto* date = new QDateEdit(QDate::fromString(toQ(defaults[i]), QStringLiteral("yyyy-MM-dd")));
+            auto* date =
+                new QDateEdit(QDate::fromString(toQ(defaults[i]), QStringLiteral("yyyy-MM-dd")));
             date->setCalendarPopup(true);
             date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             edit = date;
         } else {
             auto* line = new QLineEdit(toQ(defaults[i]));
-            if (a.type != ArgumentType::String) line->setValidator(new QDoubleValidator(line));
-            else line->setPlaceholderText(QStringLiteral("全部"));  // empty takes every value
+            if (a.type != ArgumentType::String)
+                line->setValidator(new QDoubleValidator(line));
+            else
+                line->setPlaceholderText(QStringLiteral("全部"));  // empty takes every value
             edit = line;
         }
         edit->setObjectName(toQ(a.name));
@@ -168,7 +171,8 @@ void ReportScreen::buildArguments() {
 }
 
 host::Date ReportScreen::today() const {
-    return session_.context().hasClock() ? session_.context().clock().today() : host::ui::SystemClock().today();
+    return session_.context().hasClock() ? session_.context().clock().today()
+                                         : host::ui::SystemClock().today();
 }
 
 void ReportScreen::setArguments(const std::vector<std::string>& texts) {
@@ -201,7 +205,8 @@ bool ReportScreen::retrieve(QString* error) {
         query.clock = [] { return host::ui::SystemClock().now(); };
     }
     std::string problem;
-    auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts, &problem);
+    auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts,
+                                          &problem);
     if (!grid) {
         if (error) *error = toQ(problem);
         status_->setText(toQ(problem));
@@ -238,8 +243,8 @@ void ReportScreen::showLayout() {
 
 void ReportScreen::exportCsv() {
     const auto& layout = model_->report();
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), toQ(layout.title) + ".csv",
-                                                QStringLiteral("CSV (*.csv)"));
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出CSV"), toQ(layout.title) + ".csv", QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     host::dataview::CsvOptions options;
     if (gbk_->isChecked()) options.encoding = host::dataview::CsvEncoding::Gbk;
@@ -250,15 +255,17 @@ void ReportScreen::exportCsv() {
 
 void ReportScreen::exportXlsx() {
     const auto& layout = model_->report();
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), toQ(layout.title) + ".xlsx",
-                                                QStringLiteral("Excel (*.xlsx)"));
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), toQ(layout.title) + ".xlsx",
+                                     QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty()) return;
     std::string error;
     if (!host::dataview::writeReportXlsx(layout, fromQ(path), &error))
         QMessageBox::warning(this, windowTitle(), QStringLiteral("导出失败：") + toQ(error));
 }
 
-ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape, QString* error) {
+ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape,
+                               QString* error) {
     // The operator's rights, as every window of the frame checks them.
     if (session.host().wf_oper_grant(kReportScreenClass, 1) != 1) {
         if (error) *error = QStringLiteral("您没有打开[报表查询]的权限！");
@@ -268,7 +275,8 @@ ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::st
     size_t start = 0;
     while (true) {
         size_t slash = shape.find('/', start);
-        parts.push_back(shape.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        parts.push_back(
+            shape.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
@@ -312,8 +320,10 @@ void installReportMenu(MainFrame& frame, Session& session) {
     }
     // Before the window menu, the last one.
     QList<QAction*> menus = frame.menuBar()->actions();
-    if (menus.isEmpty()) frame.menuBar()->addMenu(menu);
-    else frame.menuBar()->insertMenu(menus.back(), menu);
+    if (menus.isEmpty())
+        frame.menuBar()->addMenu(menu);
+    else
+        frame.menuBar()->insertMenu(menus.back(), menu);
 }
 
 }  // namespace gui

@@ -34,7 +34,7 @@ using host::dataview::ReportChoice;
 std::vector<ReportChoice> reportChoices(const Session& session);
 
 class ReportScreen : public QWidget {
-public:
+  public:
     explicit ReportScreen(Session& session, QWidget* parent = nullptr);
     ~ReportScreen() override;
 
@@ -48,7 +48,7 @@ public:
     const ReportModel& model() const { return *model_; }
     QTableView* view() const { return view_; }
 
-private:
+  private:
     void buildArguments();
     host::Date today() const;
     void showLayout();
@@ -74,7 +74,8 @@ inline constexpr const char* kReportScreenClass = "pub_w_report";
 // Opens the report screen in the frame; `shape` is "" or "NAME" or
 // "NAME/arg1/arg2...", which retrieves at once. nullptr and `error` when the
 // operator has no right to it, the report is unknown or its retrieve fails.
-ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape, QString* error = nullptr);
+ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape,
+                               QString* error = nullptr);
 
 // Adds the report menu ("报表") to the frame's menu bar.
 void installReportMenu(MainFrame& frame, Session& session);

@@ -18,7 +18,9 @@ ResponseDialog::ResponseDialog(host::ui::Window& window, QWidget* parent) : QDia
     view_->onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
     if (window.width() > 0 && window.height() > 0) resize(window.width(), window.height());
     // A window closed by its own open event never shows.
-    if (!window.isOpen()) QMetaObject::invokeMethod(this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
+    if (!window.isOpen())
+        QMetaObject::invokeMethod(
+            this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
 }
 
 void ResponseDialog::reject() {

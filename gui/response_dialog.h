@@ -14,13 +14,13 @@ namespace gui {
 class WindowView;
 
 class ResponseDialog : public QDialog {
-public:
+  public:
     ResponseDialog(host::ui::Window& window, QWidget* parent = nullptr);
     WindowView* view() const { return view_; }
 
     void reject() override;
 
-private:
+  private:
     WindowView* view_;
 };
 

@@ -20,11 +20,12 @@ namespace gui {
 using SessionOptions = host::app::SessionOptions;
 
 class Session {
-public:
+  public:
     // Opens the database and creates the schema where it is missing. nullptr
     // and `error` when the file cannot be opened or the schema not created.
     static std::unique_ptr<Session> open(const SessionOptions& options, host::ui::UiPort& ui,
-                                         const host::ui::WindowRegistry& windows, std::string* error);
+                                         const host::ui::WindowRegistry& windows,
+                                         std::string* error);
     ~Session();
 
     host::db::Transaction& sqlca() const { return session_->sqlca(); }
@@ -34,7 +35,7 @@ public:
     const host::dataview::Registry& views() const { return session_->views(); }
     const SessionOptions& options() const { return session_->options(); }
 
-private:
+  private:
     Session() = default;
     std::unique_ptr<host::ui::SystemClock> clock_;
     std::unique_ptr<host::app::Session> session_;  // after the clock: goes first

@@ -216,7 +216,8 @@ void WindowView::build() {
 namespace {
 
 bool inside(const host::ui::Geometry& inner, const host::ui::Geometry& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
 }
 
@@ -227,7 +228,8 @@ bool framesFields(const std::vector<Control*>& controls) {
         const auto& g = box->geometry();
         if (box->kind() != ControlKind::GroupBox || g.width <= 0 || g.height <= 0) continue;
         for (Control* c : controls)
-            if (c != box && c->kind() != ControlKind::GroupBox && c->geometry().width > 0 && inside(c->geometry(), g))
+            if (c != box && c->kind() != ControlKind::GroupBox && c->geometry().width > 0 &&
+                inside(c->geometry(), g))
                 return true;
     }
     return false;
@@ -246,7 +248,8 @@ void WindowView::buildFieldsPlaced(QVBoxLayout* outer, Parts& parts) {
     auto put = [&](QWidget* w, const host::ui::Geometry& g) {
         w->setParent(panel);
         const QSize hint = w->sizeHint();
-        w->setGeometry(g.x, g.y, g.width > 0 ? g.width : hint.width(), g.height > 0 ? g.height : hint.height());
+        w->setGeometry(g.x, g.y, g.width > 0 ? g.width : hint.width(),
+                       g.height > 0 ? g.height : hint.height());
         right = std::max(right, w->geometry().right());
         bottom = std::max(bottom, w->geometry().bottom());
     };

@@ -44,7 +44,7 @@ class GridView;
 class FreeformView;
 
 class WindowView : public QWidget {
-public:
+  public:
     explicit WindowView(host::ui::Window& window, QWidget* parent = nullptr);
     ~WindowView() override;
 
@@ -76,11 +76,11 @@ public:
     // The runtime's key code for a Qt key; 0 when it has none.
     static int keyCode(int qtKey);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     struct GridSlot {
         host::ui::GridControl* control = nullptr;
         QWidget* holder = nullptr;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
+#include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 #include "replenishment/st_w_auto_purchase.h"
 

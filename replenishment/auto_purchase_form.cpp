@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "host/app/grid_dialog.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
 #include "replenishment/st_w_auto_purchase.h"
@@ -16,7 +16,6 @@ namespace replenishment {
 
 using host::Value;
 using host::ui::EditMask;
-
 
 std::string entryCode(std::string_view text) {
     const std::string t = host::trimBlanks(text);
@@ -271,7 +270,8 @@ void st_w_auto_purchase::wf_set_mode(host::ui::RadioButton& mode) {
 }
 
 void st_w_auto_purchase::onResize(int width, int height) {
-    dw_1.setGeometry({dw_1.geometry().x, dw_1.geometry().y, std::max(0, width - 16), std::max(0, height - 230)});
+    dw_1.setGeometry(
+        {dw_1.geometry().x, dw_1.geometry().y, std::max(0, width - 16), std::max(0, height - 230)});
 }
 
 }  // namespace replenishment

@@ -2,10 +2,10 @@
 // items, the supplier list), the class / item / supplier choosers, the
 // suppliers of retrieved rows, and Enter and down-arrow in the grid.
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/keys.h"
 #include "host/ui/popup_menu.h"
 #include "host/value/ascii.h"

@@ -2,9 +2,9 @@
 // supplier of the supplier list, one click each, and the order sheet of the
 // order written last.
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/frame.h"
 #include "host/value/ascii.h"
@@ -166,7 +166,8 @@ int st_w_auto_purchase::wf_create_order() {
         return -1;
     }
     // The advice threshold: a text that is no number counts as 0.
-    const Decimal threshold = Decimal::parse(host::trimBlanks(em_advqty.text())).value_or(Decimal(0));
+    const Decimal threshold =
+        Decimal::parse(host::trimBlanks(em_advqty.text())).value_or(Decimal(0));
     host::db::Transaction& tx = sqlca();
     auto fail = [&](std::string error) {
         tx.rollback();
@@ -178,14 +179,15 @@ int st_w_auto_purchase::wf_create_order() {
     const std::string number = host().gfunc.pub_f_get_sheeno("PO");
     if (number.empty()) return fail(tx.sqlerrtext().empty() ? "取单据号失败！" : tx.sqlerrtext());
     is_sheetno = number;
-    if (tx.execute("INSERT INTO co_t_order_main (trans_no, sheet_no, approve_flag, oper_date, oper_id, "
-                   "branch_no, other1, coin_code, sale_way, order_man, sup_no, p_sheet_no) VALUES "
-                   "('P', :sheet, '0', :now, :oper, :branch, '', 'RMB', 'A', '', :sup, '')",
-                   {{"sheet", Value(number)},
-                    {"now", Value(context().clock().now())},
-                    {"oper", Value(host().gvar.operinfo.operid)},
-                    {"branch", Value(branch)},
-                    {"sup", Value(supplier)}}) != 0)
+    if (tx.execute(
+            "INSERT INTO co_t_order_main (trans_no, sheet_no, approve_flag, oper_date, oper_id, "
+            "branch_no, other1, coin_code, sale_way, order_man, sup_no, p_sheet_no) VALUES "
+            "('P', :sheet, '0', :now, :oper, :branch, '', 'RMB', 'A', '', :sup, '')",
+            {{"sheet", Value(number)},
+             {"now", Value(context().clock().now())},
+             {"oper", Value(host().gvar.operinfo.operid)},
+             {"branch", Value(branch)},
+             {"sup", Value(supplier)}}) != 0)
         return fail(tx.sqlerrtext());
     int lines = 0;
     for (long r = 1; r <= g.rowCount(); ++r) {
@@ -195,28 +197,33 @@ int st_w_auto_purchase::wf_create_order() {
         const Value qty = g.getItem(r, "actual_qty");
         if (qty.isNull() || host::app::dec2dec(qty) == Decimal(0)) continue;
         if (host::app::dec2dec(qty) < threshold) continue;
-        const std::string stockText = host::app::dec2dec(g.getItem(r, "stock_qty")).truncated(0).toString();
-        const std::string adviceText = host::app::dec2dec(g.getItem(r, "advice_qty")).truncated(2).toString();
+        const std::string stockText =
+            host::app::dec2dec(g.getItem(r, "stock_qty")).truncated(0).toString();
+        const std::string adviceText =
+            host::app::dec2dec(g.getItem(r, "advice_qty")).truncated(2).toString();
         std::vector<Value> master;
-        const int read = tx.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
-                                       {{"item", Value(item)}}, master);
+        const int read =
+            tx.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
+                          {{"item", Value(item)}}, master);
         if (read == 100) return fail("商品[" + item + "]在商品档案中不存在");
         if (read != 0) return fail(tx.sqlerrtext());
-        if (tx.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, in_price, "
-                       "sub_amount, other1, other2, other3) VALUES (:sheet, :item, :unit, :qty, :price, "
-                       ":qty * :price, '', :stock, :advice)",
-                       {{"sheet", Value(number)},
-                        {"item", Value(item)},
-                        {"unit", master[1]},
-                        {"qty", Value(host::app::dec2dec(qty))},
-                        {"price", master[0]},
-                        {"stock", Value(stockText)},
-                        {"advice", Value(adviceText)}}) != 0)
+        if (tx.execute(
+                "INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, in_price, "
+                "sub_amount, other1, other2, other3) VALUES (:sheet, :item, :unit, :qty, :price, "
+                ":qty * :price, '', :stock, :advice)",
+                {{"sheet", Value(number)},
+                 {"item", Value(item)},
+                 {"unit", master[1]},
+                 {"qty", Value(host::app::dec2dec(qty))},
+                 {"price", master[0]},
+                 {"stock", Value(stockText)},
+                 {"advice", Value(adviceText)}}) != 0)
             return fail(tx.sqlerrtext());
         ++lines;
     }
     if (lines == 0) {
-        if (tx.execute("DELETE FROM co_t_order_main WHERE sheet_no = :sheet", {{"sheet", Value(number)}}) != 0)
+        if (tx.execute("DELETE FROM co_t_order_main WHERE sheet_no = :sheet",
+                       {{"sheet", Value(number)}}) != 0)
             return fail(tx.sqlerrtext());
         is_sheetno.clear();
     }

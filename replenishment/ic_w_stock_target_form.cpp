@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "host/app/item_choose.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
 #include "host/value/ascii.h"
 

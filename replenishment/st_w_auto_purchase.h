@@ -186,8 +186,8 @@ class st_w_auto_purchase : public host::ui::Window {
     // grid's view has that object; "orgi_price" is also copied into
     // "sub_amount". 1, or -1 for a row below 1.
     int wf_pos_column(host::ui::GridControl& adw_check, const std::string& as_column, long al_row,
-                      const std::string& as_data, const host::Value& ad_data, const std::string& as_flag,
-                      const host::Value& adt_data);
+                      const std::string& as_data, const host::Value& ad_data,
+                      const std::string& as_flag, const host::Value& adt_data);
     // Column `as_column` of dw_1's row `al_row` as text (null for a null
     // value); "" for a type it does not read (time); the number -1 for a row
     // below 1 or a column the grid does not know.

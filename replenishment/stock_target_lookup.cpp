@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
+#include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 #include "host/value/decimal.h"
 #include "replenishment/ic_w_stock_target_form.h"

@@ -15,8 +15,8 @@ const char* kUsage =
     "  --verbose     print every step, not only the failing ones\n";
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& args, const CommandLineSetup& setup, std::ostream& out,
-                   std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& args, const CommandLineSetup& setup,
+                   std::ostream& out, std::ostream& err) {
     std::string views = setup.defaultViewsRoot;
     RunnerOptions options;
     std::vector<std::string> files;

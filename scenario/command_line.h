@@ -29,7 +29,7 @@ struct CommandLineSetup {
 };
 
 // `args` without the program name.
-int runCommandLine(const std::vector<std::string>& args, const CommandLineSetup& setup, std::ostream& out,
-                   std::ostream& err);
+int runCommandLine(const std::vector<std::string>& args, const CommandLineSetup& setup,
+                   std::ostream& out, std::ostream& err);
 
 }  // namespace scenario

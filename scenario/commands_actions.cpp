@@ -42,8 +42,10 @@ long gridRow(const GridControl& g, const std::string& text) {
 void requireColumn(const GridControl& g, const std::string& column) {
     if (g.grid().columnIndex(column) < 0) {
         std::string names;
-        for (int i = 0; i < g.grid().columnCount(); ++i) names += (i ? ", " : "") + g.grid().columnName(i);
-        throw StepFailure{"the grid " + g.name() + " has no column " + column + "\n(its columns: " + names + ")"};
+        for (int i = 0; i < g.grid().columnCount(); ++i)
+            names += (i ? ", " : "") + g.grid().columnName(i);
+        throw StepFailure{"the grid " + g.name() + " has no column " + column +
+                          "\n(its columns: " + names + ")"};
     }
 }
 
@@ -56,7 +58,8 @@ std::vector<std::string> viewButtons(const GridControl& g) {
 }
 
 bool isNumber(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Runs the operator's work as an event of the current window, so that the
@@ -73,9 +76,10 @@ void cmdOpen(Execution& x, const Step& step) {
     Frame& frame = x.env().frame();
     if (!x.env().windows().contains(className)) {
         std::string names;
-        for (const std::string& n : x.env().windows().classNames()) names += (names.empty() ? "" : ", ") + n;
-        throw StepFailure{"unknown window class " + className + "\n(known classes: " +
-                          (names.empty() ? "none" : names) + ")"};
+        for (const std::string& n : x.env().windows().classNames())
+            names += (names.empty() ? "" : ", ") + n;
+        throw StepFailure{"unknown window class " + className +
+                          "\n(known classes: " + (names.empty() ? "none" : names) + ")"};
     }
     Window* window = frame.open(className, Message(step.rest(1)));
     x.setWindow(window, className);
@@ -94,8 +98,8 @@ void cmdType(Execution& x, const Step& step) {
     requireColumn(g, step.arg(2));
     const int result = g.typeText(row, step.arg(2), step.rest(3));
     if (result == -3)
-        throw StepFailure{"the cell " + g.name() + " row " + std::to_string(row) + " column " + step.arg(2) +
-                          " takes no typing (read-only, protected or disabled)"};
+        throw StepFailure{"the cell " + g.name() + " row " + std::to_string(row) + " column " +
+                          step.arg(2) + " takes no typing (read-only, protected or disabled)"};
     if (result == -2) throw StepFailure{"the cell does not exist"};
     // Rejections by the validation rule or item-changed are outcomes the
     // scenario checks with expect lines, not failures of the step.
@@ -106,9 +110,11 @@ void cmdEdit(Execution& x, const Step& step) {
     const std::string text = step.rest(1);
     if (auto* e = dynamic_cast<SingleLineEdit*>(&c)) {
         if (!e->visible() || !e->type(text))
-            throw StepFailure{"the field " + c.name() + " takes no typing (hidden, disabled or display-only)"};
+            throw StepFailure{"the field " + c.name() +
+                              " takes no typing (hidden, disabled or display-only)"};
     } else if (auto* d = dynamic_cast<DropDownListBox*>(&c)) {
-        if (!d->editable()) throw StepFailure{"the list " + c.name() + " is not editable; use 'choose'"};
+        if (!d->editable())
+            throw StepFailure{"the list " + c.name() + " is not editable; use 'choose'"};
         if (!d->visible() || !d->type(text)) ignored(c, "typing into");
     } else {
         throw StepFailure{"cannot type into " + c.name() + " (a " + toString(c.kind()) + ")"};
@@ -121,17 +127,22 @@ void setTicked(Execution& x, const Step& step, bool on) {
     if (auto* b = dynamic_cast<CheckBox*>(&c)) {
         if (b->checked() != on && (!b->visible() || !b->click())) ignored(c, "ticking");
     } else if (auto* r = dynamic_cast<RadioButton*>(&c)) {
-        if (!on) throw StepFailure{"a radio button is unchecked by checking another one of its group"};
+        if (!on)
+            throw StepFailure{"a radio button is unchecked by checking another one of its group"};
         if (!r->checked() && (!r->visible() || !r->click())) ignored(c, "checking");
     } else {
-        throw StepFailure{c.name() + " is not a check box or radio button (a " + std::string(toString(c.kind())) +
-                          ")"};
+        throw StepFailure{c.name() + " is not a check box or radio button (a " +
+                          std::string(toString(c.kind())) + ")"};
     }
 }
 }  // namespace
 
-void cmdCheck(Execution& x, const Step& step) { setTicked(x, step, true); }
-void cmdUncheck(Execution& x, const Step& step) { setTicked(x, step, false); }
+void cmdCheck(Execution& x, const Step& step) {
+    setTicked(x, step, true);
+}
+void cmdUncheck(Execution& x, const Step& step) {
+    setTicked(x, step, false);
+}
 
 void cmdChoose(Execution& x, const Step& step) {
     Control& c = x.control(step.arg(0));
@@ -148,8 +159,8 @@ void cmdChoose(Execution& x, const Step& step) {
         if (index < 1 || index > d->totalItems()) {
             std::string names;
             for (const auto& t : d->items()) names += (names.empty() ? "\"" : ", \"") + t + "\"";
-            throw StepFailure{"the list " + c.name() + " has no item " + item + "\n(its items: " +
-                              (names.empty() ? "none" : names) + ")"};
+            throw StepFailure{"the list " + c.name() + " has no item " + item +
+                              "\n(its items: " + (names.empty() ? "none" : names) + ")"};
         }
         if (!d->visible() || !d->choose(index)) ignored(c, "choosing in");
     } else if (auto* group = dynamic_cast<GroupBox*>(&c)) {
@@ -169,7 +180,8 @@ void cmdChoose(Execution& x, const Step& step) {
 void cmdClick(Execution& x, const Step& step) {
     Control& c = x.control(step.arg(0));
     if (auto* g = dynamic_cast<GridControl*>(&c)) {
-        if (step.argCount() < 2) throw StepFailure{"say what to click in the grid: a button or ROW COLUMN"};
+        if (step.argCount() < 2)
+            throw StepFailure{"say what to click in the grid: a button or ROW COLUMN"};
         if (!g->hasGrid()) throw StepFailure{"the grid " + g->name() + " has no data view"};
         if (isNumber(step.arg(1))) {  // click GRID ROW COLUMN
             if (step.argCount() != 3) throw StepFailure{"usage: click GRID ROW COLUMN"};
@@ -186,8 +198,8 @@ void cmdClick(Execution& x, const Step& step) {
         if (it == buttons.end()) {
             std::string names;
             for (const auto& b : buttons) names += (names.empty() ? "" : ", ") + b;
-            throw StepFailure{"the view of " + g->name() + " has no button " + step.arg(1) + "\n(its buttons: " +
-                              (names.empty() ? "none" : names) + ")"};
+            throw StepFailure{"the view of " + g->name() + " has no button " + step.arg(1) +
+                              "\n(its buttons: " + (names.empty() ? "none" : names) + ")"};
         }
         long row = g->row();
         if (step.argCount() == 3) row = gridRow(*g, step.arg(2));
@@ -199,12 +211,15 @@ void cmdClick(Execution& x, const Step& step) {
         throw StepFailure{"usage: click CONTROL (extra words are for grids and toolbars)"};
     if (auto* t = dynamic_cast<Toolbar*>(&c)) {
         if (step.argCount() != 2) throw StepFailure{"usage: click TOOLBAR BUTTON-NUMBER|EVENT"};
-        int number = isNumber(step.arg(1)) ? static_cast<int>(parseNumber(step.arg(1), "the button"))
-                                           : t->buttonNumber(step.arg(1));
-        if (!t->button(number)) throw StepFailure{"the toolbar " + t->name() + " has no button " + step.arg(1)};
+        int number = isNumber(step.arg(1))
+                         ? static_cast<int>(parseNumber(step.arg(1), "the button"))
+                         : t->buttonNumber(step.arg(1));
+        if (!t->button(number))
+            throw StepFailure{"the toolbar " + t->name() + " has no button " + step.arg(1)};
         if (!t->click(number))
-            throw StepFailure{"the toolbar button " + step.arg(1) +
-                              " did nothing: it is disabled or hidden, or nothing handles its event"};
+            throw StepFailure{
+                "the toolbar button " + step.arg(1) +
+                " did nothing: it is disabled or hidden, or nothing handles its event"};
     } else if (auto* b = dynamic_cast<CommandButton*>(&c)) {
         if (!b->click()) ignored(c, "the button");
     } else if (auto* b = dynamic_cast<CheckBox*>(&c)) {
@@ -214,7 +229,8 @@ void cmdClick(Execution& x, const Step& step) {
     } else if (auto* s = dynamic_cast<StaticText*>(&c)) {
         s->click();
     } else {
-        throw StepFailure{"cannot click " + c.name() + " (a " + std::string(toString(c.kind())) + ")"};
+        throw StepFailure{"cannot click " + c.name() + " (a " + std::string(toString(c.kind())) +
+                          ")"};
     }
 }
 
@@ -261,10 +277,13 @@ void cmdInsert(Execution& x, const Step& step) {
         before = parseNumber(step.arg(1), "the row");
         if (before != 0) gridRow(g, step.arg(1));
     }
-    if (g.readOnly() || !g.enabled()) throw StepFailure{"the grid " + g.name() + " takes no new rows"};
+    if (g.readOnly() || !g.enabled())
+        throw StepFailure{"the grid " + g.name() + " takes no new rows"};
     asEvent(x, [&] {
         const long row = g.grid().insertRow(before);
-        if (row < 1) throw StepFailure{"the grid " + g.name() + " refused a new row: " + g.grid().lastError()};
+        if (row < 1)
+            throw StepFailure{"the grid " + g.name() +
+                              " refused a new row: " + g.grid().lastError()};
         g.setRow(row);
     });
 }
@@ -272,11 +291,12 @@ void cmdInsert(Execution& x, const Step& step) {
 void cmdDelete(Execution& x, const Step& step) {
     GridControl& g = x.grid(step.arg(0));
     const long row = gridRow(g, step.arg(1));
-    if (g.readOnly() || !g.enabled()) throw StepFailure{"the grid " + g.name() + " does not delete rows"};
+    if (g.readOnly() || !g.enabled())
+        throw StepFailure{"the grid " + g.name() + " does not delete rows"};
     asEvent(x, [&] {
         if (g.grid().deleteRow(row) != 1)
-            throw StepFailure{"the grid " + g.name() + " refused to delete row " + std::to_string(row) + ": " +
-                              g.grid().lastError()};
+            throw StepFailure{"the grid " + g.name() + " refused to delete row " +
+                              std::to_string(row) + ": " + g.grid().lastError()};
     });
 }
 

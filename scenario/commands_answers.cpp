@@ -9,7 +9,8 @@ namespace scenario {
 
 void cmdAnswer(Execution& x, const Step& step) {
     if (!ScenarioUi::validAnswer(step.arg(0)))
-        throw StepFailure{"'" + step.arg(0) + "' is no answer: use ok, cancel, yes, no, retry, abort, ignore or a "
+        throw StepFailure{"'" + step.arg(0) +
+                          "' is no answer: use ok, cancel, yes, no, retry, abort, ignore or a "
                           "button number"};
     x.env().ui().queueAnswer(step.arg(0));
 }
@@ -36,6 +37,8 @@ void cmdPopup(Execution& x, const Step& step) {
     x.env().ui().answerPopup(static_cast<int>(parseNumber(step.arg(0), "the menu item")));
 }
 
-void cmdAllowDefault(Execution& x, const Step&) { x.env().ui().allowDefaultAnswers(true); }
+void cmdAllowDefault(Execution& x, const Step&) {
+    x.env().ui().allowDefaultAnswers(true);
+}
 
 }  // namespace scenario

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "host/app/sheet_window.h"
-#include "host/db/transaction.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
 #include "host/ui/choice_controls.h"
+#include "host/ui/commands.h"
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/text_controls.h"
-#include "host/ui/commands.h"
 #include "host/ui/toolbar.h"
 #include "host/ui/window.h"
 #include "scenario/execution.h"
@@ -24,15 +24,19 @@ using namespace host::ui;
 
 namespace {
 
-[[noreturn]] void differs(const std::string& what, const std::string& expected, const std::string& actual) {
+[[noreturn]] void differs(const std::string& what, const std::string& expected,
+                          const std::string& actual) {
     throw StepFailure{what + "\n  expected: " + expected + "\n  actual:   " + actual};
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // Names of icons and button sets as scenarios write them.
 bool sameName(const char* actual, const std::string& expected) {
-    return lower(actual) == lower(expected) || (lower(expected) == "stop" && lower(actual) == "stopsign");
+    return lower(actual) == lower(expected) ||
+           (lower(expected) == "stop" && lower(actual) == "stopsign");
 }
 
 }  // namespace
@@ -42,7 +46,8 @@ void cmdExpectMessage(Execution& x, const Step& step) {
         throw StepFailure{"usage: " + std::string(step.shape->usage) + " (options come in pairs)"};
     const std::string text = step.arg(0);
     const auto& boxes = x.env().ui().messageBoxes();
-    if (x.nextMessage >= boxes.size()) differs("no further message box was shown", quoted(text), "(none)");
+    if (x.nextMessage >= boxes.size())
+        differs("no further message box was shown", quoted(text), "(none)");
     const MessageBoxRequest& box = boxes[x.nextMessage++].shape;
     if (box.text != text) differs("the message box differs", quoted(text), quoted(box.text));
     for (size_t i = 1; i + 1 < step.argCount(); i += 2) {
@@ -55,13 +60,16 @@ void cmdExpectMessage(Execution& x, const Step& step) {
             if (!sameName(toString(box.buttons), value))
                 differs("the message box's buttons differ", value, toString(box.buttons));
         } else if (option == "title") {
-            if (box.title != value) differs("the message box's title differs", quoted(value), quoted(box.title));
+            if (box.title != value)
+                differs("the message box's title differs", quoted(value), quoted(box.title));
         } else if (option == "default") {
             const int n = ScenarioUi::buttonNumber(value, box.buttons);
             if (n != box.defaultButton)
-                differs("the message box's default button differs", value, std::to_string(box.defaultButton));
+                differs("the message box's default button differs", value,
+                        std::to_string(box.defaultButton));
         } else {
-            throw StepFailure{"unknown option '" + step.arg(i) + "' (icon, buttons, title, default)"};
+            throw StepFailure{"unknown option '" + step.arg(i) +
+                              "' (icon, buttons, title, default)"};
         }
     }
 }
@@ -70,7 +78,8 @@ void cmdExpectNoMessage(Execution& x, const Step&) {
     const auto& boxes = x.env().ui().messageBoxes();
     if (x.nextMessage >= boxes.size()) return;
     std::string shown;
-    for (size_t i = x.nextMessage; i < boxes.size(); ++i) shown += "\n    " + quoted(boxes[i].shape.text);
+    for (size_t i = x.nextMessage; i < boxes.size(); ++i)
+        shown += "\n    " + quoted(boxes[i].shape.text);
     x.nextMessage = boxes.size();
     throw StepFailure{"message boxes were shown that no expectation checked:" + shown};
 }
@@ -82,12 +91,14 @@ void cmdExpectCell(Execution& x, const Step& step) {
     const std::string expected = step.rest(3);
     if (row < 1 || row > rows)
         differs("the grid " + g.name() + " has no row " + std::to_string(row), quoted(expected),
-                 std::to_string(rows) + " rows");
-    if (g.grid().columnIndex(step.arg(2)) < 0) throw StepFailure{"the grid " + g.name() + " has no column " + step.arg(2)};
+                std::to_string(rows) + " rows");
+    if (g.grid().columnIndex(step.arg(2)) < 0)
+        throw StepFailure{"the grid " + g.name() + " has no column " + step.arg(2)};
     const host::Value actual = g.grid().getItem(row, step.arg(2));
     if (!valueMatches(actual, expected))
-        differs(g.name() + " row " + std::to_string(row) + " column " + step.arg(2) + " differs", quoted(expected),
-                 actual.isNull() ? describeValue(actual) : quoted(actual.toString()));
+        differs(g.name() + " row " + std::to_string(row) + " column " + step.arg(2) + " differs",
+                quoted(expected),
+                actual.isNull() ? describeValue(actual) : quoted(actual.toString()));
 }
 
 void cmdExpectRows(Execution& x, const Step& step) {
@@ -96,7 +107,7 @@ void cmdExpectRows(Execution& x, const Step& step) {
     const long actual = g.grid().rowCount();
     if (actual != expected)
         differs("the grid " + g.name() + " has another number of rows", std::to_string(expected),
-                 std::to_string(actual));
+                std::to_string(actual));
 }
 
 void cmdExpectControl(Execution& x, const Step& step) {
@@ -117,22 +128,31 @@ void cmdExpectControl(Execution& x, const Step& step) {
         actual = c.tag();
     } else if (property == "checked") {
         flag = true;
-        if (auto* b = dynamic_cast<CheckBox*>(&c)) actual = b->checked() ? "true" : "false";
-        else if (auto* r = dynamic_cast<RadioButton*>(&c)) actual = r->checked() ? "true" : "false";
-        else throw StepFailure{c.name() + " is not a check box or radio button"};
+        if (auto* b = dynamic_cast<CheckBox*>(&c))
+            actual = b->checked() ? "true" : "false";
+        else if (auto* r = dynamic_cast<RadioButton*>(&c))
+            actual = r->checked() ? "true" : "false";
+        else
+            throw StepFailure{c.name() + " is not a check box or radio button"};
     } else if (property == "selected") {
-        if (auto* d = dynamic_cast<DropDownListBox*>(&c)) actual = d->itemText(d->selectedIndex());
-        else if (auto* gb = dynamic_cast<GroupBox*>(&c)) actual = gb->checkedButton() ? gb->checkedButton()->name() : "";
-        else throw StepFailure{c.name() + " is not a drop-down list or group box"};
+        if (auto* d = dynamic_cast<DropDownListBox*>(&c))
+            actual = d->itemText(d->selectedIndex());
+        else if (auto* gb = dynamic_cast<GroupBox*>(&c))
+            actual = gb->checkedButton() ? gb->checkedButton()->name() : "";
+        else
+            throw StepFailure{c.name() + " is not a drop-down list or group box"};
     } else if (property == "items") {
         auto* d = dynamic_cast<DropDownListBox*>(&c);
         if (!d) throw StepFailure{c.name() + " is not a drop-down list"};
         actual = std::to_string(d->totalItems());
     } else if (property == "readonly") {
         flag = true;
-        if (auto* g = dynamic_cast<GridControl*>(&c)) actual = g->readOnly() ? "true" : "false";
-        else if (auto* e = dynamic_cast<SingleLineEdit*>(&c)) actual = e->displayOnly() ? "true" : "false";
-        else throw StepFailure{c.name() + " is not a grid or edit field"};
+        if (auto* g = dynamic_cast<GridControl*>(&c))
+            actual = g->readOnly() ? "true" : "false";
+        else if (auto* e = dynamic_cast<SingleLineEdit*>(&c))
+            actual = e->displayOnly() ? "true" : "false";
+        else
+            throw StepFailure{c.name() + " is not a grid or edit field"};
     } else if (property == "stamp") {
         auto* g = dynamic_cast<host::app::SheetGrid*>(&c);
         if (!g) throw StepFailure{c.name() + " is not a sheet grid"};
@@ -143,7 +163,8 @@ void cmdExpectControl(Execution& x, const Step& step) {
         actual = property == "row" ? std::to_string(g->row()) : g->column();
     } else {
         throw StepFailure{"unknown property '" + step.arg(1) +
-                          "' (visible, enabled, text, tag, checked, selected, items, readonly, row, column, stamp)"};
+                          "' (visible, enabled, text, tag, checked, selected, items, readonly, "
+                          "row, column, stamp)"};
     }
     const bool same = flag ? parseFlag(expected) == (actual == "true") : actual == expected;
     if (!same) differs(c.name() + "." + property + " differs", quoted(expected), quoted(actual));
@@ -153,22 +174,30 @@ void cmdExpectToolbar(Execution& x, const Step& step) {
     auto* t = dynamic_cast<Toolbar*>(&x.control(step.arg(0)));
     if (!t) throw StepFailure{step.arg(0) + " is not a toolbar"};
     const std::string& which = step.arg(1);
-    const bool byNumber = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
-    const int number = byNumber ? static_cast<int>(parseNumber(which, "the button number")) : t->buttonNumber(which);
+    const bool byNumber =
+        !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
+    const int number = byNumber ? static_cast<int>(parseNumber(which, "the button number"))
+                                : t->buttonNumber(which);
     const Toolbar::Button* b = t->button(number);
     if (!b) throw StepFailure{"the toolbar " + t->name() + " has no button " + which};
     const std::string property = lower(step.arg(2));
     const std::string expected = step.rest(3);
-    const std::string what = "toolbar button " + std::to_string(number) + " (" + b->text + ") " + property + " differs";
+    const std::string what =
+        "toolbar button " + std::to_string(number) + " (" + b->text + ") " + property + " differs";
     if (property == "text") {
         if (b->text != expected) differs(what, quoted(expected), quoted(b->text));
         return;
     }
     bool actual = false;
-    if (property == "enabled") actual = b->enabled;
-    else if (property == "visible") actual = b->visible;
-    else if (property == "usable") actual = host::ui::toolbarUsable(*t, number);
-    else throw StepFailure{"unknown property '" + step.arg(2) + "' (enabled, visible, usable, text)"};
+    if (property == "enabled")
+        actual = b->enabled;
+    else if (property == "visible")
+        actual = b->visible;
+    else if (property == "usable")
+        actual = host::ui::toolbarUsable(*t, number);
+    else
+        throw StepFailure{"unknown property '" + step.arg(2) +
+                          "' (enabled, visible, usable, text)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 
@@ -176,21 +205,25 @@ void cmdExpectTitle(Execution& x, const Step& step) {
     const std::string expected = step.rest(0);
     const std::string& actual = x.window().title();
     if (actual != expected)
-        differs("the title of " + x.window().className() + " differs", quoted(expected), quoted(actual));
+        differs("the title of " + x.window().className() + " differs", quoted(expected),
+                quoted(actual));
 }
 
 void cmdExpectButton(Execution& x, const Step& step) {
     GridControl& g = x.grid(step.arg(0));
     const auto& objects = g.grid().definition().objects;
-    auto it = std::find_if(objects.begin(), objects.end(), [&](const host::dataview::DisplayObject& o) {
-        return o.kind == host::dataview::ObjectKind::Button && equalsNoCase(o.name, step.arg(1));
-    });
+    auto it =
+        std::find_if(objects.begin(), objects.end(), [&](const host::dataview::DisplayObject& o) {
+            return o.kind == host::dataview::ObjectKind::Button &&
+                   equalsNoCase(o.name, step.arg(1));
+        });
     if (it == objects.end()) {
         std::string names;
         for (const auto& o : objects)
-            if (o.kind == host::dataview::ObjectKind::Button) names += (names.empty() ? "" : ", ") + o.name;
-        throw StepFailure{"the data view of " + g.name() + " has no button " + step.arg(1) + "\n(its buttons: " +
-                          (names.empty() ? "none" : names) + ")"};
+            if (o.kind == host::dataview::ObjectKind::Button)
+                names += (names.empty() ? "" : ", ") + o.name;
+        throw StepFailure{"the data view of " + g.name() + " has no button " + step.arg(1) +
+                          "\n(its buttons: " + (names.empty() ? "none" : names) + ")"};
     }
     const std::string property = lower(step.arg(2));
     const std::string expected = step.rest(3);
@@ -203,9 +236,12 @@ void cmdExpectButton(Execution& x, const Step& step) {
     // A button shows when its grid shows and its visible property is not
     // "0"; it takes clicks when its grid does.
     bool actual = false;
-    if (property == "visible") actual = g.visible() && g.grid().describe(it->name + ".visible") != "0";
-    else if (property == "enabled") actual = g.visible() && g.enabled();
-    else throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, enabled, text)"};
+    if (property == "visible")
+        actual = g.visible() && g.grid().describe(it->name + ".visible") != "0";
+    else if (property == "enabled")
+        actual = g.visible() && g.enabled();
+    else
+        throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, enabled, text)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 
@@ -222,7 +258,8 @@ void cmdExpectColumn(Execution& x, const Step& step) {
     if (property == "label" || property == "heading") {
         // The heading text object, as changed by modify(); else the column's label.
         std::string actual = g.grid().describe(g.grid().columnName(col) + "_t.text");
-        if (actual == "!" || actual == "?") actual = g.grid().definition().columns[static_cast<size_t>(col)].label;
+        if (actual == "!" || actual == "?")
+            actual = g.grid().definition().columns[static_cast<size_t>(col)].label;
         if (actual != expected) differs(what, quoted(expected), quoted(actual));
         return;
     }
@@ -234,14 +271,16 @@ void cmdExpectColumn(Execution& x, const Step& step) {
     }
     // In the current row, as the operator meets the column there.
     bool actual = false;
-    if (property == "visible") actual = g.grid().columnVisible(col, row);
+    if (property == "visible")
+        actual = g.grid().columnVisible(col, row);
     else if (property == "readonly") {
         // As the desktop grid decides whether the cell takes typing.
         const std::string tab = g.grid().describe(g.grid().columnName(col) + ".tabsequence");
-        actual = g.readOnly() || g.grid().readOnly() || !g.enabled() || g.grid().columnProtected(col, row) ||
-                 tab == "0" || tab == "!";
-    }
-    else throw StepFailure{"unknown property '" + step.arg(2) + "' (visible, readonly, label, width)"};
+        actual = g.readOnly() || g.grid().readOnly() || !g.enabled() ||
+                 g.grid().columnProtected(col, row) || tab == "0" || tab == "!";
+    } else
+        throw StepFailure{"unknown property '" + step.arg(2) +
+                          "' (visible, readonly, label, width)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 
@@ -257,23 +296,28 @@ void cmdExpectCommand(Execution& x, const Step& step) {
         if (comma > start) events.push_back(list.substr(start, comma - start));
         start = comma + 1;
     }
-    if (lower(step.arg(1)) != "enabled") throw StepFailure{"unknown property '" + step.arg(1) + "' (enabled)"};
+    if (lower(step.arg(1)) != "enabled")
+        throw StepFailure{"unknown property '" + step.arg(1) + "' (enabled)"};
     auto generic = [](std::string_view e) {
-        return e == "ue_print" || e == "ue_query" || e == "ue_find" || e == "ue_sort" || e == "ue_filter";
+        return e == "ue_print" || e == "ue_query" || e == "ue_find" || e == "ue_sort" ||
+               e == "ue_filter";
     };
     const bool actual = host::ui::findCommand(x.window(), events, generic).enabled;
     if (parseFlag(step.arg(2)) != actual)
-        differs("the command " + step.arg(0) + " enabled differs", step.arg(2), actual ? "true" : "false");
+        differs("the command " + step.arg(0) + " enabled differs", step.arg(2),
+                actual ? "true" : "false");
 }
 
 void cmdExpectVar(Execution& x, const Step& step) {
     Window& w = x.window();
     const std::optional<host::Value> actual = w.variable(step.arg(0));
-    if (!actual) throw StepFailure{"the window " + w.className() + " does not expose a variable " + step.arg(0)};
+    if (!actual)
+        throw StepFailure{"the window " + w.className() + " does not expose a variable " +
+                          step.arg(0)};
     const std::string expected = step.rest(1);
     if (!valueMatches(*actual, expected))
         differs("the window variable " + step.arg(0) + " differs", quoted(expected),
-                 actual->isNull() ? describeValue(*actual) : quoted(actual->toString()));
+                actual->isNull() ? describeValue(*actual) : quoted(actual->toString()));
 }
 
 void cmdExpectClosed(Execution& x, const Step&) {

@@ -5,8 +5,8 @@
 
 #include "host/app/app_env.h"
 #include "host/app/host.h"
-#include "host/services/system_variables.h"
 #include "host/db/transaction.h"
+#include "host/services/system_variables.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
@@ -34,7 +34,8 @@ void cmdSql(Execution& x, const Step& step) {
         tx.rollback();
         throw StepFailure{"the SQL block failed and was rolled back: " + why};
     }
-    if (tx.commit() != 0) throw StepFailure{"the SQL block could not be committed: " + tx.sqlerrtext()};
+    if (tx.commit() != 0)
+        throw StepFailure{"the SQL block could not be committed: " + tx.sqlerrtext()};
 }
 
 void cmdSetOperator(Execution& x, const Step& step) {
@@ -42,12 +43,14 @@ void cmdSetOperator(Execution& x, const Step& step) {
     const std::string code = step.arg(0);
     h.gvar.operinfo.operid = code;
     // The name as the login would show it, when the operator is on file.
-    host::Value name = x.env().sqlca().selectValue("SELECT oper_name FROM sa_t_operator_i WHERE oper_id = :id",
-                                                   {{"id", host::Value(code)}});
+    host::Value name = x.env().sqlca().selectValue(
+        "SELECT oper_name FROM sa_t_operator_i WHERE oper_id = :id", {{"id", host::Value(code)}});
     h.gvar.operinfo.opername = name.toString();
 }
 
-void cmdSetBranch(Execution& x, const Step& step) { x.env().host().gvar.g_branch_no = step.arg(0); }
+void cmdSetBranch(Execution& x, const Step& step) {
+    x.env().host().gvar.g_branch_no = step.arg(0);
+}
 
 void cmdSetClock(Execution& x, const Step& step) {
     const std::string text = step.rest(0);
@@ -56,7 +59,8 @@ void cmdSetClock(Execution& x, const Step& step) {
     } else if (auto day = host::Date::parse(text)) {
         x.env().clock().set(host::DateTime{*day, host::Time{}});
     } else {
-        throw StepFailure{"'" + text + "' is not a date (YYYY-MM-DD) or date-time (YYYY-MM-DD HH:MM:SS)"};
+        throw StepFailure{"'" + text +
+                          "' is not a date (YYYY-MM-DD) or date-time (YYYY-MM-DD HH:MM:SS)"};
     }
 }
 
@@ -72,7 +76,8 @@ void cmdSetIni(Execution& x, const Step& step) {
 void cmdSetSysvar(Execution& x, const Step& step) {
     host::app::SystemVariables vars(x.env().sqlca());
     if (vars.put(step.arg(0), step.rest(1)) != 0)
-        throw StepFailure{"cannot set the system variable " + step.arg(0) + ": " + x.env().sqlca().sqlerrtext()};
+        throw StepFailure{"cannot set the system variable " + step.arg(0) + ": " +
+                          x.env().sqlca().sqlerrtext()};
     reloadSettings(x);
 }
 
@@ -106,8 +111,12 @@ void cmdFaultNth(Execution& x, const Step& step) {
     x.env().sqlca().faults().failNthStatement(static_cast<int>(n));
 }
 
-void cmdFaultTable(Execution& x, const Step& step) { x.env().sqlca().faults().failWritesTo(step.arg(0)); }
+void cmdFaultTable(Execution& x, const Step& step) {
+    x.env().sqlca().faults().failWritesTo(step.arg(0));
+}
 
-void cmdFaultOff(Execution& x, const Step&) { x.env().sqlca().faults().clear(); }
+void cmdFaultOff(Execution& x, const Step&) {
+    x.env().sqlca().faults().clear();
+}
 
 }  // namespace scenario

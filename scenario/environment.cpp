@@ -15,7 +15,8 @@ namespace scenario {
 namespace fs = std::filesystem;
 
 std::unique_ptr<Environment> Environment::create(const host::ui::WindowRegistry& windows,
-                                                 const host::dataview::Registry& views, std::string* error) {
+                                                 const host::dataview::Registry& views,
+                                                 std::string* error) {
     std::unique_ptr<Environment> env(new Environment(windows));
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "jxc-scenario-XXXXXX").string();

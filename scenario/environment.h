@@ -22,11 +22,12 @@ class ScenarioUi;
 inline const host::DateTime kDefaultClock{host::Date{2026, 1, 5}, host::Time{9, 0, 0, 0}};
 
 class Environment {
-public:
+  public:
     // nullptr and `error` when the folder, the database or the schema cannot
     // be made.
     static std::unique_ptr<Environment> create(const host::ui::WindowRegistry& windows,
-                                               const host::dataview::Registry& views, std::string* error);
+                                               const host::dataview::Registry& views,
+                                               std::string* error);
     ~Environment();
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
@@ -42,7 +43,7 @@ public:
     const host::ui::WindowRegistry& windows() const { return windows_; }
     const std::string& folder() const { return folder_; }
 
-private:
+  private:
     explicit Environment(const host::ui::WindowRegistry& windows);
 
     const host::ui::WindowRegistry& windows_;

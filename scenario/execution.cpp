@@ -49,7 +49,9 @@ void Execution::runNested(const std::vector<Step>& steps, host::ui::Window* wind
     restore();
 }
 
-void Execution::queueAtYield(const Step& step, int count) { yields_.push_back({&step, count}); }
+void Execution::queueAtYield(const Step& step, int count) {
+    yields_.push_back({&step, count});
+}
 
 std::vector<std::string> Execution::unusedYields() const {
     std::vector<std::string> out;
@@ -59,7 +61,9 @@ std::vector<std::string> Execution::unusedYields() const {
     return out;
 }
 
-bool Execution::hasWindow() const { return window_ && window_->isOpen(); }
+bool Execution::hasWindow() const {
+    return window_ && window_->isOpen();
+}
 
 void Execution::setWindow(host::ui::Window* window, std::string className) {
     window_ = window;
@@ -74,7 +78,8 @@ void Execution::setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std:
 }
 
 const host::dataview::ReportLayout& Execution::report() const {
-    if (!reportGrid_) throw StepFailure{"no report was run (use 'report NAME [ARGUMENTS...]' first)"};
+    if (!reportGrid_)
+        throw StepFailure{"no report was run (use 'report NAME [ARGUMENTS...]' first)"};
     return report_;
 }
 

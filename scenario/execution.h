@@ -26,7 +26,7 @@ class Window;
 namespace scenario {
 
 class Execution {
-public:
+  public:
     explicit Execution(Environment& env);
     ~Execution();
     Execution(const Execution&) = delete;
@@ -77,7 +77,7 @@ public:
     const host::dataview::ReportLayout& report() const;
     const std::string& reportName() const { return reportName_; }
 
-private:
+  private:
     [[noreturn]] void noControl(const std::string& name, const char* kind) const;
 
     Environment& env_;

@@ -40,12 +40,13 @@ bool readFile(const std::string& path, std::string& text, std::string& error) {
 
 }  // namespace
 
-Runner::Runner(const host::ui::WindowRegistry& windows, const host::dataview::Registry& views, std::ostream& out,
-               RunnerOptions options)
+Runner::Runner(const host::ui::WindowRegistry& windows, const host::dataview::Registry& views,
+               std::ostream& out, RunnerOptions options)
     : windows_(windows), views_(views), out_(out), options_(options) {}
 
 std::string Runner::summary() const {
-    std::string s = std::to_string(total_.passed) + " passed, " + std::to_string(total_.failed) + " failed";
+    std::string s =
+        std::to_string(total_.passed) + " passed, " + std::to_string(total_.failed) + " failed";
     if (total_.skipped) s += ", " + std::to_string(total_.skipped) + " skipped";
     return s;
 }
@@ -66,13 +67,17 @@ Tally Runner::runFile(const std::string& path) {
 Tally Runner::runText(std::string_view text, const std::string& name) {
     Tally tally;
     const Script script = parseScript(text, name, readFile);
-    auto reportAt = [&](const std::string& file, int line, const std::string& what, const std::string& why) {
+    auto reportAt = [&](const std::string& file, int line, const std::string& what,
+                        const std::string& why) {
         out_ << file << ":" << line << ": FAILED: " << what << "\n" << indented(why) << "\n";
     };
-    auto report = [&](int line, const std::string& what, const std::string& why) { reportAt(name, line, what, why); };
+    auto report = [&](int line, const std::string& what, const std::string& why) {
+        reportAt(name, line, what, why);
+    };
 
     if (!script.errors.empty()) {
-        for (const ParseError& e : script.errors) reportAt(e.file, e.line, "cannot read the line", e.message);
+        for (const ParseError& e : script.errors)
+            reportAt(e.file, e.line, "cannot read the line", e.message);
         tally.failed = static_cast<int>(script.errors.size());
         tally.skipped = static_cast<int>(script.steps.size());
         out_ << name << ": not run (" << script.errors.size() << " bad lines)\n";
@@ -113,7 +118,8 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
             if (reported) return false;
             if (failure.empty()) {
                 ++tally.passed;
-                if (options_.verbose) out_ << step.file << ":" << step.line << ": ok: " << step.text() << "\n";
+                if (options_.verbose)
+                    out_ << step.file << ":" << step.line << ": ok: " << step.text() << "\n";
                 return true;
             }
             ++tally.failed;
@@ -132,8 +138,9 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
         if (stopped && i < script.steps.size()) {
             tally.skipped = static_cast<int>(script.steps.size() - i);
             const Step& last = script.steps[i - 1];
-            out_ << name << ": the " << tally.skipped << " steps after " << (last.file == name ? "" : last.file + " ")
-                 << "line " << last.line << " are skipped\n";
+            out_ << name << ": the " << tally.skipped << " steps after "
+                 << (last.file == name ? "" : last.file + " ") << "line " << last.line
+                 << " are skipped\n";
         }
         if (!stopped) {
             std::vector<std::string> unused = env->ui().unusedAnswers();
@@ -149,8 +156,8 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
     }
     env.reset();
 
-    out_ << (tally.failed ? "FAIL " : "ok   ") << name << " (" << tally.passed << " passed, " << tally.failed
-         << " failed";
+    out_ << (tally.failed ? "FAIL " : "ok   ") << name << " (" << tally.passed << " passed, "
+         << tally.failed << " failed";
     if (tally.skipped) out_ << ", " << tally.skipped << " skipped";
     out_ << ")\n";
     total_ += tally;

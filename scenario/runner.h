@@ -35,9 +35,9 @@ struct RunnerOptions {
 };
 
 class Runner {
-public:
-    Runner(const host::ui::WindowRegistry& windows, const host::dataview::Registry& views, std::ostream& out,
-           RunnerOptions options = {});
+  public:
+    Runner(const host::ui::WindowRegistry& windows, const host::dataview::Registry& views,
+           std::ostream& out, RunnerOptions options = {});
 
     // Reads and runs one file; a file that cannot be read counts as one
     // failed step.
@@ -50,7 +50,7 @@ public:
     // "N passed, M failed" (", K skipped" when steps were skipped).
     std::string summary() const;
 
-private:
+  private:
     const host::ui::WindowRegistry& windows_;
     const host::dataview::Registry& views_;
     std::ostream& out_;

@@ -17,12 +17,18 @@ namespace {
 // Button names of each kind of box, in button order.
 std::vector<std::string> buttonNames(Buttons buttons) {
     switch (buttons) {
-        case Buttons::OK: return {"ok"};
-        case Buttons::OKCancel: return {"ok", "cancel"};
-        case Buttons::YesNo: return {"yes", "no"};
-        case Buttons::YesNoCancel: return {"yes", "no", "cancel"};
-        case Buttons::RetryCancel: return {"retry", "cancel"};
-        case Buttons::AbortRetryIgnore: return {"abort", "retry", "ignore"};
+        case Buttons::OK:
+            return {"ok"};
+        case Buttons::OKCancel:
+            return {"ok", "cancel"};
+        case Buttons::YesNo:
+            return {"yes", "no"};
+        case Buttons::YesNoCancel:
+            return {"yes", "no", "cancel"};
+        case Buttons::RetryCancel:
+            return {"retry", "cancel"};
+        case Buttons::AbortRetryIgnore:
+            return {"abort", "retry", "ignore"};
     }
     return {};
 }
@@ -54,7 +60,9 @@ void ScenarioUi::queuePick(std::string name, std::vector<std::string> picks) {
     dialogs_.push_back(std::move(plan));
 }
 
-void ScenarioUi::queueAnswer(std::string answer) { answers_.push_back(lower(answer)); }
+void ScenarioUi::queueAnswer(std::string answer) {
+    answers_.push_back(lower(answer));
+}
 
 bool ScenarioUi::validAnswer(const std::string& answer) {
     static const char* names[] = {"ok", "cancel", "yes", "no", "retry", "abort", "ignore"};
@@ -80,7 +88,8 @@ std::vector<std::string> ScenarioUi::unusedAnswers() const {
             for (const std::string& p : d.picks) picks += " " + p;
             out.push_back("pick in " + d.name + (picks.empty() ? " (cancel)" : picks));
         } else {
-            out.push_back("dialog answer \"" + (d.answer ? d.answer->toString() : std::string()) + "\" for " + d.name);
+            out.push_back("dialog answer \"" + (d.answer ? d.answer->toString() : std::string()) +
+                          "\" for " + d.name);
         }
     }
     for (std::string& a : ScriptedUi::unusedAnswers()) out.push_back(std::move(a));
@@ -93,7 +102,8 @@ int ScenarioUi::messageBox(const host::ui::MessageBoxRequest& shape) {
         answers_.pop_front();
         const int n = buttonNumber(answer, shape.buttons);
         if (n == 0)
-            throw host::ui::ScriptError("answer '" + answer + "' is not a button of message box \"" + shape.text +
+            throw host::ui::ScriptError("answer '" + answer +
+                                        "' is not a button of message box \"" + shape.text +
                                         "\" (" + host::ui::toString(shape.buttons) + ")");
         answerMessageBox(n);
     }
@@ -105,8 +115,10 @@ host::Value ScenarioUi::openDialog(const std::string& name, const host::ui::Mess
     DialogPlan plan = std::move(dialogs_.front());
     dialogs_.pop_front();
     if (!equalsNoCase(plan.name, name))
-        throw host::ui::ScriptError("dialog " + name + " opened where " + plan.name + " was expected");
-    host::Value answer = plan.pick ? host::Value(pickAnswer(plan, param)) : plan.answer.value_or(host::Value());
+        throw host::ui::ScriptError("dialog " + name + " opened where " + plan.name +
+                                    " was expected");
+    host::Value answer =
+        plan.pick ? host::Value(pickAnswer(plan, param)) : plan.answer.value_or(host::Value());
     answerDialog(answer, name);
     return ScriptedUi::openDialog(name, param);
 }
@@ -114,7 +126,8 @@ host::Value ScenarioUi::openDialog(const std::string& name, const host::ui::Mess
 namespace {
 
 bool isPosition(const std::string& pick) {
-    return pick.size() > 1 && pick[0] == '#' && pick.find_first_not_of("0123456789", 1) == std::string::npos;
+    return pick.size() > 1 && pick[0] == '#' &&
+           pick.find_first_not_of("0123456789", 1) == std::string::npos;
 }
 
 // The rows `picks` name among `rows`: "#N" by position, else by the value
@@ -126,20 +139,24 @@ std::vector<size_t> pickedRows(const std::vector<std::vector<host::Value>>& rows
         if (isPosition(pick)) {
             const size_t n = static_cast<size_t>(std::stoul(pick.substr(1)));
             if (n < 1 || n > rows.size())
-                throw host::ui::ScriptError(dialog + " offers " + std::to_string(rows.size()) + " rows, no row " + pick);
+                throw host::ui::ScriptError(dialog + " offers " + std::to_string(rows.size()) +
+                                            " rows, no row " + pick);
             out.push_back(n - 1);
             continue;
         }
         size_t found = rows.size();
         for (size_t r = 0; r < rows.size() && found == rows.size(); ++r)
-            if (key < rows[r].size() && !rows[r][key].isNull() && rows[r][key].toString() == pick) found = r;
+            if (key < rows[r].size() && !rows[r][key].isNull() && rows[r][key].toString() == pick)
+                found = r;
         if (found == rows.size()) throw host::ui::ScriptError(dialog + " offers no row " + pick);
         out.push_back(found);
     }
     return out;
 }
 
-host::Value text(const std::string& s) { return host::Value(s); }
+host::Value text(const std::string& s) {
+    return host::Value(s);
+}
 
 }  // namespace
 
@@ -162,42 +179,54 @@ std::string ScenarioUi::pickAnswer(const DialogPlan& plan, const host::ui::Messa
         for (size_t i = 0; i < list.shown().size(); ++i) offer.rows.push_back(list.row(i));
         offers_.push_back(offer);
         if (plan.picks.size() > 1 && !request->multiple)
-            throw host::ui::ScriptError(plan.name + " takes one row, not " + std::to_string(plan.picks.size()));
-        answer = plan.picks.empty() ? std::string() : list.answer(pickedRows(offer.rows, key, plan.picks, plan.name));
-    } else if (const auto* sup = std::any_cast<host::app::SupcustChooseRequest>(&param.objectParm)) {
+            throw host::ui::ScriptError(plan.name + " takes one row, not " +
+                                        std::to_string(plan.picks.size()));
+        answer = plan.picks.empty()
+                     ? std::string()
+                     : list.answer(pickedRows(offer.rows, key, plan.picks, plan.name));
+    } else if (const auto* sup =
+                   std::any_cast<host::app::SupcustChooseRequest>(&param.objectParm)) {
         if (!sqlca_) throw host::ui::ScriptError(plan.name + " has no database");
-        const std::vector<host::app::SupcustRow> found = host::app::searchSupcust(*sqlca_, sup->flag, "");
+        const std::vector<host::app::SupcustRow> found =
+            host::app::searchSupcust(*sqlca_, sup->flag, "");
         offer.title = sup->title;
         offer.headings = {"supcust_no", "sup_name", "sup_man", "sup_tel"};
         for (const auto& r : found)
-            offer.rows.push_back({text(r.supcust_no), text(r.sup_name), text(r.sup_man), text(r.sup_tel)});
+            offer.rows.push_back(
+                {text(r.supcust_no), text(r.sup_name), text(r.sup_man), text(r.sup_tel)});
         offers_.push_back(offer);
         if (plan.picks.size() > 1) throw host::ui::ScriptError(plan.name + " takes one row");
         if (!plan.picks.empty())
-            answer = host::app::supcustAnswer(found[pickedRows(offer.rows, 0, plan.picks, plan.name).front()]);
+            answer = host::app::supcustAnswer(
+                found[pickedRows(offer.rows, 0, plan.picks, plan.name).front()]);
     } else if (const auto* target = std::any_cast<host::app::pub_s_dwobject>(&param.objectParm)) {
         if (!sqlca_) throw host::ui::ScriptError(plan.name + " has no database");
         // The operator finds each item by its code; only items in use (of
         // the sheet's supplier, when it has one) are offered.
-        offer.headings = {"item_no", "item_subno", "item_name", "item_size", "unit_no", "price", "sale_price"};
+        offer.headings = {"item_no", "item_subno", "item_name", "item_size",
+                          "unit_no", "price",      "sale_price"};
         std::vector<std::string> codes;
         for (const std::string& pick : plan.picks) {
             bool found = false;
-            for (const auto& r : host::app::searchItems(*sqlca_, host::app::ItemSearchBy::Code, pick, target->border)) {
+            for (const auto& r : host::app::searchItems(*sqlca_, host::app::ItemSearchBy::Code,
+                                                        pick, target->border)) {
                 if (r.item_no != pick) continue;
-                offer.rows.push_back({text(r.item_no), text(r.item_subno), text(r.item_name), text(r.item_size),
-                                      text(r.unit_no), host::Value(r.price), host::Value(r.sale_price)});
+                offer.rows.push_back({text(r.item_no), text(r.item_subno), text(r.item_name),
+                                      text(r.item_size), text(r.unit_no), host::Value(r.price),
+                                      host::Value(r.sale_price)});
                 found = true;
             }
             if (!found)
-                throw host::ui::ScriptError(plan.name + " offers no item " + pick +
-                                            (target->border.empty() ? "" : " of supplier " + target->border));
+                throw host::ui::ScriptError(
+                    plan.name + " offers no item " + pick +
+                    (target->border.empty() ? "" : " of supplier " + target->border));
             codes.push_back(pick);
         }
         offers_.push_back(offer);
         answer = host::app::addChosenItems(*target, *sqlca_, codes);
     } else {
-        throw host::ui::ScriptError("rows cannot be picked in " + plan.name + ": it offers no rows");
+        throw host::ui::ScriptError("rows cannot be picked in " + plan.name +
+                                    ": it offers no rows");
     }
     return answer;
 }

@@ -24,7 +24,7 @@ class Clock;
 namespace scenario {
 
 class ScenarioUi : public host::ui::ScriptedUi {
-public:
+  public:
     // The database and clock the choice dialogs read.
     void attach(host::db::Transaction* sqlca, const host::ui::Clock* clock);
 
@@ -59,7 +59,7 @@ public:
     int messageBox(const host::ui::MessageBoxRequest& shape) override;
     host::Value openDialog(const std::string& name, const host::ui::Message& param) override;
 
-private:
+  private:
     struct DialogPlan {
         std::string name;
         bool pick = false;

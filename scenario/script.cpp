@@ -72,9 +72,11 @@ bool parseLines(const std::vector<std::string_view>& lines, size_t& i, const std
             script.errors.push_back({name, lineNo, error});
             continue;
         }
-        if (!step.words.tokens.front().quoted && equalsNoCase(step.words.tokens.front().text, "include")) {
+        if (!step.words.tokens.front().quoted &&
+            equalsNoCase(step.words.tokens.front().text, "include")) {
             if (step.words.tokens.size() < 2) {
-                script.errors.push_back({name, lineNo, "wrong number of words; usage: include FILE"});
+                script.errors.push_back(
+                    {name, lineNo, "wrong number of words; usage: include FILE"});
                 continue;
             }
             const std::string path = pathBeside(name, step.words.rest(1));
@@ -94,8 +96,10 @@ bool parseLines(const std::vector<std::string_view>& lines, size_t& i, const std
         }
         std::vector<std::string> firstWords;
         for (size_t w = 0; w < step.words.tokens.size() && w < 3; ++w)
-            if (!step.words.tokens[w].quoted) firstWords.push_back(step.words.tokens[w].text);
-            else break;
+            if (!step.words.tokens[w].quoted)
+                firstWords.push_back(step.words.tokens[w].text);
+            else
+                break;
         size_t nameWords = 0;
         step.shape = findCommand(firstWords, &nameWords);
         if (!step.shape) {
@@ -117,8 +121,9 @@ bool parseLines(const std::vector<std::string_view>& lines, size_t& i, const std
             // that its `end` does not end anything else.
             ++i;
             if (!parseLines(lines, i, name, read, including, script, step.steps, true)) {
-                script.errors.push_back({name, lineNo, "'" + std::string(step.shape->name) +
-                                                           "' block is not closed by a line 'end'"});
+                script.errors.push_back({name, lineNo,
+                                         "'" + std::string(step.shape->name) +
+                                             "' block is not closed by a line 'end'"});
                 continue;
             }
         } else if (step.shape->block != Block::None) {
@@ -135,8 +140,9 @@ bool parseLines(const std::vector<std::string_view>& lines, size_t& i, const std
                 step.block.emplace_back(static_cast<int>(i) + 1, std::string(lines[i]));
             }
             if (!closed) {
-                script.errors.push_back({name, lineNo, "'" + std::string(step.shape->name) +
-                                                           "' block is not closed by a line 'end'"});
+                script.errors.push_back({name, lineNo,
+                                         "'" + std::string(step.shape->name) +
+                                             "' block is not closed by a line 'end'"});
                 continue;
             }
         }

@@ -5,17 +5,32 @@
 namespace scenario {
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool escaped(char c, char& out) {
     switch (c) {
-        case 'n': out = '\n'; return true;
-        case 't': out = '\t'; return true;
-        case 'r': out = '\r'; return true;
-        case '"': out = '"'; return true;
-        case '\\': out = '\\'; return true;
-        case '|': out = '|'; return true;
-        default: return false;
+        case 'n':
+            out = '\n';
+            return true;
+        case 't':
+            out = '\t';
+            return true;
+        case 'r':
+            out = '\r';
+            return true;
+        case '"':
+            out = '"';
+            return true;
+        case '\\':
+            out = '\\';
+            return true;
+        case '|':
+            out = '|';
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -26,9 +41,13 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::string lower(std::string_view text) { return host::asciiLower(text); }
+std::string lower(std::string_view text) {
+    return host::asciiLower(text);
+}
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return host::equalsNoCase(a, b); }
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return host::equalsNoCase(a, b);
+}
 
 std::string TokenizedLine::rest(size_t index) const {
     if (index >= tokens.size()) return {};
@@ -82,8 +101,9 @@ bool tokenize(std::string_view line, TokenizedLine& out, std::string* error) {
                     char e = 0;
                     if (i + 1 >= line.size() || !escaped(line[i + 1], e)) {
                         if (error)
-                            *error = i + 1 >= line.size() ? "a backslash ends the line"
-                                                          : std::string("unknown escape \\") + line[i + 1];
+                            *error = i + 1 >= line.size()
+                                         ? "a backslash ends the line"
+                                         : std::string("unknown escape \\") + line[i + 1];
                         return false;
                     }
                     token.text += e;

@@ -4,7 +4,9 @@
 
 namespace scenario {
 
-std::string valueText(const host::Value& value) { return value.isNull() ? std::string() : value.toString(); }
+std::string valueText(const host::Value& value) {
+    return value.isNull() ? std::string() : value.toString();
+}
 
 std::string describeValue(const host::Value& value) {
     return value.isNull() ? std::string("(null)") : value.toString();
@@ -53,12 +55,23 @@ std::string escapeCell(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '|': out += "\\|"; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '|':
+                out += "\\|";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -91,8 +104,8 @@ std::string compareRows(const std::vector<std::vector<host::Value>>& actual,
     for (size_t i = 0; i < n; ++i) {
         const std::string label = "row " + std::to_string(i + 1);
         if (i >= actual.size()) {
-            report += "  " + label + " (line " + std::to_string(expected[i].line) + ") is missing: " +
-                      cellsText(expected[i].cells) + "\n";
+            report += "  " + label + " (line " + std::to_string(expected[i].line) +
+                      ") is missing: " + cellsText(expected[i].cells) + "\n";
         } else if (i >= expected.size()) {
             report += "  " + label + " is extra: " + rowText(actual[i]) + "\n";
         } else if (!rowMatches(actual[i], expected[i].cells)) {
@@ -100,13 +113,13 @@ std::string compareRows(const std::vector<std::vector<host::Value>>& actual,
                       "    expected: " + cellsText(expected[i].cells) + "\n" +
                       "    actual:   " + rowText(actual[i]) + "\n";
             if (actual[i].size() != expected[i].cells.size())
-                report += "    (" + std::to_string(expected[i].cells.size()) + " cells expected, " + source + " gives " +
-                          std::to_string(actual[i].size()) + ")\n";
+                report += "    (" + std::to_string(expected[i].cells.size()) + " cells expected, " +
+                          source + " gives " + std::to_string(actual[i].size()) + ")\n";
         }
     }
     if (report.empty()) return report;
-    report = source + " gives " + std::to_string(actual.size()) + " rows, " + std::to_string(expected.size()) +
-             " expected\n" + report + "  actual rows:\n";
+    report = source + " gives " + std::to_string(actual.size()) + " rows, " +
+             std::to_string(expected.size()) + " expected\n" + report + "  actual rows:\n";
     for (const auto& row : actual) report += "    " + rowText(row) + "\n";
     if (actual.empty()) report += "    (none)\n";
     report.pop_back();

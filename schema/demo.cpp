@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/db/transaction.h"
-#include "schema/demo_generator.h"
 #include "host/schema/schema.h"
+#include "schema/demo_generator.h"
 
 namespace schema {
 
@@ -15,16 +15,16 @@ namespace demo {
 void Generator::run() {
     int64_t wanted = options_.flowRows;
     if (wanted <= 0)
-        wanted = std::clamp<int64_t>(int64_t{options_.items} * options_.warehouses * options_.days / 50,
-                                     2000, 5'000'000);
+        wanted = std::clamp<int64_t>(
+            int64_t{options_.items} * options_.warehouses * options_.days / 50, 2000, 5'000'000);
     // About a third of the rows stock the warehouses on the first day, the rest
     // is the daily business.
     int64_t opening = wanted * 3 / 10;
     int64_t stores = std::max(1, options_.warehouses - 1);
-    assortment_ = static_cast<int>(std::clamp<int64_t>((opening - options_.items) / stores,
-                                                       std::min(options_.items, 20), options_.items));
-    dailyBudget_ = std::max<int64_t>(
-        2, (wanted - opening) / (int64_t{options_.warehouses} * options_.days));
+    assortment_ = static_cast<int>(std::clamp<int64_t>(
+        (opening - options_.items) / stores, std::min(options_.items, 20), options_.items));
+    dailyBudget_ =
+        std::max<int64_t>(2, (wanted - opening) / (int64_t{options_.warehouses} * options_.days));
     firstDay_ = options_.endDate.addDays(-(options_.days - 1));
 
     report("master data", 0);
@@ -52,7 +52,8 @@ namespace {
 
 std::string checkOptions(const DemoOptions& o) {
     if (o.items < 10 || o.items > 1'000'000) return "the number of items must be 10 to 1000000";
-    if (o.warehouses < 1 || o.warehouses > 9999) return "the number of warehouses must be 1 to 9999";
+    if (o.warehouses < 1 || o.warehouses > 9999)
+        return "the number of warehouses must be 1 to 9999";
     if (o.days < 1 || o.days > 3660) return "the number of days must be 1 to 3660";
     if (o.flowRows < 0) return "the number of flow rows must not be negative";
     if (!host::Date::valid(o.endDate.year, o.endDate.month, o.endDate.day))
@@ -70,7 +71,8 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
     host::Value existing = tx.selectValue("SELECT count(*) FROM bi_t_item_info");
     if (tx.sqlcode() == -1) return -1;
     if (!existing.isNull() && existing.type() == host::ValueType::Integer && existing.integer() > 0)
-        return tx.fail(0, "the database already holds items; demo data goes into an empty database");
+        return tx.fail(0,
+                       "the database already holds items; demo data goes into an empty database");
 
     // A large page cache keeps the index inserts of big runs in memory.
     host::Value oldCache = tx.selectValue("PRAGMA cache_size");
@@ -100,7 +102,8 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
         // building an index over sorted rows is much faster than keeping it
         // up to date row by row. A rollback brings them back as they were.
         std::vector<std::string> dropped;
-        auto st = tx.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+        auto st =
+            tx.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
         while (st.step() == 0) dropped.emplace_back(st.columnText(0));
         st.reset();
         for (const std::string& index : dropped)

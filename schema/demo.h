@@ -41,8 +41,8 @@ namespace schema {
 
 struct DemoOptions {
     int items = 2000;
-    int warehouses = 6;   // the head office included
-    int days = 60;        // days of activity, ending at endDate
+    int warehouses = 6;  // the head office included
+    int days = 60;       // days of activity, ending at endDate
     uint64_t seed = 1;
     // Approximate number of stock flow rows; 0 derives it from the sizes.
     int64_t flowRows = 0;
@@ -57,7 +57,7 @@ struct DemoSummary {
     int64_t warehouses = 0;
     int64_t suppliers = 0;
     int64_t customers = 0;
-    int64_t documents = 0;     // stock documents, count sheets, wholesale sheets, orders
+    int64_t documents = 0;  // stock documents, count sheets, wholesale sheets, orders
     int64_t documentLines = 0;
     int64_t flowRows = 0;
     int64_t posLines = 0;

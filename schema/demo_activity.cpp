@@ -17,7 +17,9 @@ std::string padded(int64_t value, int width) {
     return buf;
 }
 
-std::string yymmdd(const host::Date& day) { return day.toDayKey().substr(2); }
+std::string yymmdd(const host::Date& day) {
+    return day.toDayKey().substr(2);
+}
 
 }  // namespace
 
@@ -40,8 +42,8 @@ void Generator::move(int w, int item, int64_t delta, Units receiptPrice, bool re
         if (s.qty <= 0) {
             s.cost = receiptPrice;
         } else {
-            __int128 value = static_cast<__int128>(s.qty) * s.cost +
-                             static_cast<__int128>(delta) * receiptPrice;
+            __int128 value =
+                static_cast<__int128>(s.qty) * s.cost + static_cast<__int128>(delta) * receiptPrice;
             s.cost = divideRounded(value, s.qty + delta);
         }
     }
@@ -61,7 +63,9 @@ std::string Generator::timeOfDay(int fromHour, int toHour) {
            padded(rng_.between(0, 59), 2);
 }
 
-std::string Generator::oper() { return "100" + std::to_string(rng_.between(1, 4)); }
+std::string Generator::oper() {
+    return "100" + std::to_string(rng_.between(1, 4));
+}
 
 // ---------------------------------------------------------------------------
 // Writers
@@ -117,7 +121,9 @@ std::string Generator::writeInoutDocument(const DocHeader& h, const std::vector<
         .text(when)
         .text(h.oper)
         .text(warehouses_[static_cast<size_t>(h.branch)].no)
-        .textOrNull(h.toBranch >= 0 ? std::string_view(warehouses_[static_cast<size_t>(h.toBranch)].no) : "")
+        .textOrNull(h.toBranch >= 0
+                        ? std::string_view(warehouses_[static_cast<size_t>(h.toBranch)].no)
+                        : "")
         .text(payDate)
         .textOrNull(h.memo)
         .text(when);
@@ -131,8 +137,14 @@ std::string Generator::writeInoutDocument(const DocHeader& h, const std::vector<
     for (const Line& l : lines) {
         const Item& it = items_[static_cast<size_t>(l.item)];
         Units retail = h.trans == 'G' ? l.price : it.retail;  // transfers: sending price
-        insDetail_.text(sheet).text(it.no).text(it.unit).integer(l.qty).money(l.price)
-            .money(retail).money(l.qty * l.price).run();
+        insDetail_.text(sheet)
+            .text(it.no)
+            .text(it.unit)
+            .integer(l.qty)
+            .money(l.price)
+            .money(retail)
+            .money(l.qty * l.price)
+            .run();
         ++summary_.documentLines;
         if (!h.approved) continue;
         if (h.trans == 'G') {
@@ -198,7 +210,8 @@ void Generator::writeOpeningStock() {
             std::string sheet = writeInoutDocument(h, bySupplier[sup]);
             lastReceipt_[w] = Receipt{sheet, static_cast<int>(sup), bySupplier[sup]};
         }
-        report("opening stock", static_cast<double>(w + 1) / static_cast<double>(warehouses_.size()));
+        report("opening stock",
+               static_cast<double>(w + 1) / static_cast<double>(warehouses_.size()));
     }
 }
 
@@ -262,9 +275,20 @@ void Generator::sellAtCounter(int w, const host::Date& day) {
             bool discounted = rng_.percent(8);
             Units price = discounted ? divideRounded(it.retail * 9, 10 * 1000) * 1000 : it.retail;
             const char* way = rng_.percent(5) ? "C" : "A";
-            insPos_.integer(lineInTicket).text(till + padded(ticket, 4)).text(wh.no).text(it.no)
-                .money(it.retail).money(price).integer(q).money(q * price).text(way)
-                .text(oper()).text(oper()).text("01").text(ticketTime).run();
+            insPos_.integer(lineInTicket)
+                .text(till + padded(ticket, 4))
+                .text(wh.no)
+                .text(it.no)
+                .money(it.retail)
+                .money(price)
+                .integer(q)
+                .money(q * price)
+                .text(way)
+                .text(oper())
+                .text(oper())
+                .text("01")
+                .text(ticketTime)
+                .run();
             ++summary_.posLines;
             saleQty += q;
             saleAmount += q * price;
@@ -273,14 +297,31 @@ void Generator::sellAtCounter(int w, const host::Date& day) {
         if (saleQty >= 2 && rng_.percent(4)) {
             retQty = 1;
             retAmount = it.retail;
-            insPos_.integer(1).text(till + padded(++ticket, 4)).text(wh.no).text(it.no)
-                .money(it.retail).money(it.retail).integer(1).money(it.retail).text("B")
-                .text(oper()).text(oper()).text("01").text(dayText + " " + timeOfDay(9, 21)).run();
+            insPos_.integer(1)
+                .text(till + padded(++ticket, 4))
+                .text(wh.no)
+                .text(it.no)
+                .money(it.retail)
+                .money(it.retail)
+                .integer(1)
+                .money(it.retail)
+                .text("B")
+                .text(oper())
+                .text(oper())
+                .text("01")
+                .text(dayText + " " + timeOfDay(9, 21))
+                .run();
             ++summary_.posLines;
             lineInTicket = ticketLines;
         }
-        insDaysum_.text(wh.no).text(it.no).text(dayKey).integer(saleQty).integer(retQty)
-            .money(saleAmount).money(retAmount).run();
+        insDaysum_.text(wh.no)
+            .text(it.no)
+            .text(dayKey)
+            .integer(saleQty)
+            .integer(retQty)
+            .money(saleAmount)
+            .money(retAmount)
+            .run();
         int64_t net = saleQty - retQty;
         writeFlow(voucher, 'S', '-', w, -1, "", s.item, dayText + " 23:00:00", net, s.cost,
                   saleAmount - retAmount, "1001");
@@ -331,7 +372,8 @@ void Generator::restock(int w, const host::Date& day, const std::vector<int>& lo
         h.day = day;
         h.time = timeOfDay(19, 21);
         std::string sheet = writeInoutDocument(h, bySupplier[sup]);
-        lastReceipt_[static_cast<size_t>(w)] = Receipt{sheet, static_cast<int>(sup), bySupplier[sup]};
+        lastReceipt_[static_cast<size_t>(w)] =
+            Receipt{sheet, static_cast<int>(sup), bySupplier[sup]};
     }
 }
 
@@ -406,7 +448,8 @@ void Generator::occasionalDocuments(int w, const host::Date& day, int dayIndex) 
         for (const Line& l : last.lines) {
             int64_t stock = slot(w, l.item).qty;
             if (stock < 1) continue;
-            lines.push_back(Line{l.item, rng_.between(1, std::min({stock, l.qty, int64_t{3}})), l.price});
+            lines.push_back(
+                Line{l.item, rng_.between(1, std::min({stock, l.qty, int64_t{3}})), l.price});
             if (lines.size() >= 2) break;
         }
         if (!lines.empty()) {
@@ -425,10 +468,12 @@ void Generator::wholesale(const host::Date& day) {
     std::vector<Line> lines;
     for (int tries = 0; tries < 20 && lines.size() < 6; ++tries) {
         const Slot& s = head.slots[rng_.index(head.slots.size())];
-        bool taken = std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.item == s.item; });
+        bool taken = std::any_of(lines.begin(), lines.end(),
+                                 [&](const Line& l) { return l.item == s.item; });
         if (taken || s.qty < 6) continue;
         const Item& it = items_[static_cast<size_t>(s.item)];
-        lines.push_back(Line{s.item, rng_.between(1, 5), divideRounded(it.retail * 85, 100 * 100) * 100});
+        lines.push_back(
+            Line{s.item, rng_.between(1, 5), divideRounded(it.retail * 85, 100 * 100) * 100});
     }
     if (lines.empty()) return;
     std::string sheet = sheetNo("SS", day);
@@ -436,13 +481,26 @@ void Generator::wholesale(const host::Date& day) {
     std::string op = oper();
     Units total = 0;
     for (const Line& l : lines) total += l.qty * l.price;
-    insSale_.text(sheet).text(customers_[static_cast<size_t>(cust)].no).text(head.no).text(when)
-        .money(total).text(op).text(op).text(day.toString() + " 23:30:00").run();
+    insSale_.text(sheet)
+        .text(customers_[static_cast<size_t>(cust)].no)
+        .text(head.no)
+        .text(when)
+        .money(total)
+        .text(op)
+        .text(op)
+        .text(day.toString() + " 23:30:00")
+        .run();
     ++summary_.documents;
     for (const Line& l : lines) {
         const Item& it = items_[static_cast<size_t>(l.item)];
-        insSaleDetail_.text(sheet).text(it.no).text(it.unit).integer(l.qty).money(it.retail)
-            .money(l.price).money(l.qty * l.price).run();
+        insSaleDetail_.text(sheet)
+            .text(it.no)
+            .text(it.unit)
+            .integer(l.qty)
+            .money(it.retail)
+            .money(l.price)
+            .money(l.qty * l.price)
+            .run();
         ++summary_.documentLines;
         writeFlow(sheet, 'I', '-', 0, -1, customers_[static_cast<size_t>(cust)].no, l.item, when,
                   l.qty, slot(0, l.item).cost, l.qty * l.price, op);
@@ -486,15 +544,27 @@ void Generator::purchaseOrder(const host::Date& day, bool approved) {
     Units total = 0;
     for (const Line& l : lines) total += l.qty * l.price;
     std::string op = oper();
-    insOrder_.text(sheet).text(suppliers_[static_cast<size_t>(sup)].no).text(warehouses_[0].no)
-        .money(total).text(approved ? "常规订货" : "待审核订单").text(approved ? "1" : "0")
-        .text(day.toString() + " " + timeOfDay(9, 11)).text(op)
-        .text(day.addDays(30).toString() + " 00:00:00").run();
+    insOrder_.text(sheet)
+        .text(suppliers_[static_cast<size_t>(sup)].no)
+        .text(warehouses_[0].no)
+        .money(total)
+        .text(approved ? "常规订货" : "待审核订单")
+        .text(approved ? "1" : "0")
+        .text(day.toString() + " " + timeOfDay(9, 11))
+        .text(op)
+        .text(day.addDays(30).toString() + " 00:00:00")
+        .run();
     ++summary_.documents;
     for (const Line& l : lines) {
         const Item& it = items_[static_cast<size_t>(l.item)];
-        insOrderLine_.text(sheet).text(it.no).text(it.unit).integer(l.qty).money(l.price)
-            .money(l.qty * l.price).text(std::to_string(slot(0, l.item).qty)).run();
+        insOrderLine_.text(sheet)
+            .text(it.no)
+            .text(it.unit)
+            .integer(l.qty)
+            .money(l.price)
+            .money(l.qty * l.price)
+            .text(std::to_string(slot(0, l.item).qty))
+            .run();
         ++summary_.documentLines;
     }
 }
@@ -507,8 +577,13 @@ void Generator::countSheet(int w, const host::Date& day, bool approved) {
     std::string when = day.toString() + " " + timeOfDay(20, 21);
     std::string op = oper();
     std::string batch = day.toPeriod() + (approved ? "月中盘点" : "月末盘点");
-    insCheckMaster_.text(sheet).text(approved ? "1" : "0").text(when).text(op).text(wh.no)
-        .text(batch).text(day.toString() + " 00:00:00");
+    insCheckMaster_.text(sheet)
+        .text(approved ? "1" : "0")
+        .text(when)
+        .text(op)
+        .text(wh.no)
+        .text(batch)
+        .text(day.toString() + " 00:00:00");
     if (approved)
         insCheckMaster_.text(op).text(day.toString() + " 23:30:00");
     else
@@ -523,8 +598,14 @@ void Generator::countSheet(int w, const host::Date& day, bool approved) {
         int64_t book = s.qty;
         int64_t real = std::max<int64_t>(0, book + rng_.between(-2, 2));
         int64_t diff = real - book;
-        insCheckDetail_.text(sheet).text(it.no).integer(real).money(s.cost).money(it.retail)
-            .integer(book).integer(diff).run();
+        insCheckDetail_.text(sheet)
+            .text(it.no)
+            .integer(real)
+            .money(s.cost)
+            .money(it.retail)
+            .integer(book)
+            .integer(diff)
+            .run();
         ++summary_.documentLines;
         if (!approved || diff == 0) continue;
         // A count difference is a signed quantity with the direction in db_no.
@@ -539,15 +620,23 @@ void Generator::priceSheet(const host::Date& day) {
     Insert head(tx_,
                 "INSERT INTO pm_t_flow_main (sheet_no, price_type, branch_no, oper_date, oper_id, "
                 "approve_flag, memo) VALUES (?, '0', ?, ?, ?, '1', ?)");
-    head.text(sheet).text(warehouses_[0].no).text(day.toString() + " 10:00:00").text(oper())
-        .text("进价调整").run();
+    head.text(sheet)
+        .text(warehouses_[0].no)
+        .text(day.toString() + " 10:00:00")
+        .text(oper())
+        .text("进价调整")
+        .run();
     Insert line(tx_,
                 "INSERT INTO pm_t_price_flow_detial (sheet_no, item_no, old_price, new_price, "
                 "buy_qnty, price_type) VALUES (?, ?, ?, ?, ?, '1')");
     for (size_t i = 0; i < items_.size() && i < 50; i += 10) {
         const Item& it = items_[i];
-        line.text(sheet).text(it.no).money(it.price).money(divideRounded(it.price * 105, 100 * 100) * 100)
-            .integer(slot(0, static_cast<int>(i)).qty).run();
+        line.text(sheet)
+            .text(it.no)
+            .money(it.price)
+            .money(divideRounded(it.price * 105, 100 * 100) * 100)
+            .integer(slot(0, static_cast<int>(i)).qty)
+            .run();
     }
     ++summary_.documents;
 }
@@ -604,8 +693,11 @@ void Generator::openDocuments(const host::Date& day) {
 void Generator::writeBranchStock() {
     for (const Warehouse& wh : warehouses_) {
         for (const Slot& s : wh.slots) {
-            insStock_.text(wh.no).text(items_[static_cast<size_t>(s.item)].no).integer(s.qty)
-                .money(s.cost).run();
+            insStock_.text(wh.no)
+                .text(items_[static_cast<size_t>(s.item)].no)
+                .integer(s.qty)
+                .money(s.cost)
+                .run();
             ++summary_.stockRows;
         }
     }
@@ -618,8 +710,11 @@ void Generator::writeTargetsAndBackup() {
     for (const Warehouse& wh : warehouses_) {
         for (size_t i = 0; i < wh.slots.size(); i += 10) {
             int64_t min = rng_.between(5, 20);
-            target.text(wh.no).text(items_[static_cast<size_t>(wh.slots[i].item)].no).integer(min)
-                .integer(min + rng_.between(20, 80)).run();
+            target.text(wh.no)
+                .text(items_[static_cast<size_t>(wh.slots[i].item)].no)
+                .integer(min)
+                .integer(min + rng_.between(20, 80))
+                .run();
         }
     }
     // The copy of branch stock taken before the count now in progress.

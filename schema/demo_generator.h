@@ -32,7 +32,7 @@ struct Failure : std::runtime_error {
 
 // One prepared INSERT whose parameters are bound in order.
 class Insert {
-public:
+  public:
     Insert() = default;
     Insert(host::db::Transaction& tx, std::string_view sql);
     Insert& text(std::string_view value);
@@ -42,21 +42,21 @@ public:
     Insert& null();
     void run();  // throws Failure with the database's message
 
-private:
+  private:
     host::db::Transaction* tx_ = nullptr;
     host::db::Statement st_;
     int next_ = 1;
 };
 
 struct Item {
-    std::string no;        // 13-digit bar code
-    std::string subno;     // custom code
+    std::string no;     // 13-digit bar code
+    std::string subno;  // custom code
     std::string unit;
-    int leaf = 0;          // index into leafClasses()
-    int supplier = 0;      // index into suppliers
-    Units price = 0;       // purchase price
-    Units retail = 0;      // retail price
-    int pack = 0;          // units per big unit, 0 when none
+    int leaf = 0;      // index into leafClasses()
+    int supplier = 0;  // index into suppliers
+    Units price = 0;   // purchase price
+    Units retail = 0;  // retail price
+    int pack = 0;      // units per big unit, 0 when none
 };
 
 struct Slot {
@@ -81,11 +81,11 @@ struct Partner {
 struct Line {
     int item = 0;
     int64_t qty = 0;
-    Units price = 0;   // the line's price
+    Units price = 0;  // the line's price
 };
 
 struct DocHeader {
-    std::string kind;     // "PI", "GI", ...
+    std::string kind;  // "PI", "GI", ...
     char trans = 'A';
     char db = '+';
     int branch = 0;
@@ -94,18 +94,18 @@ struct DocHeader {
     std::string voucher;
     std::string oper;
     host::Date day;
-    std::string time;     // "hh:mm:ss"
+    std::string time;  // "hh:mm:ss"
     bool approved = true;
     std::string memo;
 };
 
 class Generator {
-public:
+  public:
     Generator(host::db::Transaction& tx, const DemoOptions& options, const ProgressFn& progress);
     void run();
     const DemoSummary& summary() const { return summary_; }
 
-private:
+  private:
     // demo_master.cpp
     void prepareStatements();
     void writeMasterData();

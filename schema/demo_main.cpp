@@ -17,10 +17,11 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: jxc-demo-gen --db PATH [--items N] [--warehouses N] [--days N] [--seed N]\n"
-                 "                    [--flow-rows N] [--date yyyy-mm-dd] [--password P]\n"
-                 "Fills an empty database with demo data. The operator 1001 (演示操作员) gets\n"
-                 "the password P; without --password it cannot log in.\n";
+    std::cerr
+        << "usage: jxc-demo-gen --db PATH [--items N] [--warehouses N] [--days N] [--seed N]\n"
+           "                    [--flow-rows N] [--date yyyy-mm-dd] [--password P]\n"
+           "Fills an empty database with demo data. The operator 1001 (演示操作员) gets\n"
+           "the password P; without --password it cannot log in.\n";
 }
 
 std::optional<long long> number(std::string_view text) {
@@ -66,11 +67,16 @@ int main(int argc, char** argv) {
                 std::cerr << "jxc-demo-gen: " << arg << " " << value << " is not a number\n";
                 return 2;
             }
-            if (arg == "--items") options.items = static_cast<int>(*n);
-            else if (arg == "--warehouses") options.warehouses = static_cast<int>(*n);
-            else if (arg == "--days") options.days = static_cast<int>(*n);
-            else if (arg == "--seed") options.seed = static_cast<uint64_t>(*n);
-            else if (arg == "--flow-rows") options.flowRows = *n;
+            if (arg == "--items")
+                options.items = static_cast<int>(*n);
+            else if (arg == "--warehouses")
+                options.warehouses = static_cast<int>(*n);
+            else if (arg == "--days")
+                options.days = static_cast<int>(*n);
+            else if (arg == "--seed")
+                options.seed = static_cast<uint64_t>(*n);
+            else if (arg == "--flow-rows")
+                options.flowRows = *n;
             else {
                 std::cerr << "jxc-demo-gen: unknown option " << arg << "\n";
                 usage();
@@ -109,13 +115,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     double seconds = elapsed();
-    std::printf("%s: %lld items, %lld warehouses, %lld suppliers, %lld customers, %lld documents "
-                "(%lld lines), %lld flow rows, %lld point-of-sale lines, %lld stock rows in %.1f s\n",
-                db.c_str(), static_cast<long long>(summary.items),
-                static_cast<long long>(summary.warehouses), static_cast<long long>(summary.suppliers),
-                static_cast<long long>(summary.customers), static_cast<long long>(summary.documents),
-                static_cast<long long>(summary.documentLines),
-                static_cast<long long>(summary.flowRows), static_cast<long long>(summary.posLines),
-                static_cast<long long>(summary.stockRows), seconds);
+    std::printf(
+        "%s: %lld items, %lld warehouses, %lld suppliers, %lld customers, %lld documents "
+        "(%lld lines), %lld flow rows, %lld point-of-sale lines, %lld stock rows in %.1f s\n",
+        db.c_str(), static_cast<long long>(summary.items),
+        static_cast<long long>(summary.warehouses), static_cast<long long>(summary.suppliers),
+        static_cast<long long>(summary.customers), static_cast<long long>(summary.documents),
+        static_cast<long long>(summary.documentLines), static_cast<long long>(summary.flowRows),
+        static_cast<long long>(summary.posLines), static_cast<long long>(summary.stockRows),
+        seconds);
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/auth/password.h"
 #include "schema/demo_generator.h"
 #include "schema/demo_names.h"
-#include "host/auth/password.h"
 
 namespace schema::demo {
 
@@ -70,13 +70,14 @@ std::string padded(int64_t value, int width) {
 }
 
 // Prices look like shop prices: purchase prices in fen, retail prices in jiao.
-Units roundTo(Units value, Units step) { return divideRounded(value, step) * step; }
+Units roundTo(Units value, Units step) {
+    return divideRounded(value, step) * step;
+}
 
 const char* const kWindows[] = {
-    "ic_w_sheet_parent_form", "ic_w_check_form",      "ic_w_stock_target_form",
-    "st_w_stat_jxc_daysum",   "st_w_stat_jxc_form",   "st_w_sup_jxc_form",
-    "st_w_auto_purchase",     "bi_w_item_input_form", "pub_w_report",
-    "pub_w_entry_form",
+    "ic_w_sheet_parent_form", "ic_w_check_form",   "ic_w_stock_target_form", "st_w_stat_jxc_daysum",
+    "st_w_stat_jxc_form",     "st_w_sup_jxc_form", "st_w_auto_purchase",     "bi_w_item_input_form",
+    "pub_w_report",           "pub_w_entry_form",
 };
 
 }  // namespace
@@ -90,47 +91,61 @@ void Generator::report(std::string_view stage, double fraction) {
 }
 
 void Generator::prepareStatements() {
-    insMaster_ = Insert(tx_,
+    insMaster_ = Insert(
+        tx_,
         "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, voucher_no, supcust_no, "
         "total_amount, inout_amount, approve_flag, oper_date, oper_id, branch_no, d_branch_no, "
         "pay_date, other1, display_flag, work_date, coin_no, tax_amount, discount, confirm_man, "
-        "confirm_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, 'RMB', 0, 0, ?, ?)");
-    insDetail_ = Insert(tx_,
+        "confirm_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?, 'RMB', 0, 0, ?, "
+        "?)");
+    insDetail_ = Insert(
+        tx_,
         "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, unit_no, unit_factor, in_qty, "
-        "valid_price, orgi_price, sub_amount, tax, is_tax) VALUES (?, ?, ?, 1, ?, ?, ?, ?, 0, '0')");
-    insFlow_ = Insert(tx_,
+        "valid_price, orgi_price, sub_amount, tax, is_tax) VALUES (?, ?, ?, 1, ?, ?, ?, ?, 0, "
+        "'0')");
+    insFlow_ = Insert(
+        tx_,
         "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, d_branch_no, supcust_no, "
         "item_no, oper_date, real_qty, in_price, sale_price, sheet_amount, memo, oper_id) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insPos_ = Insert(tx_,
+    insPos_ = Insert(
+        tx_,
         "INSERT INTO pos_t_saleflow (flow_id, flow_no, branch_no, item_no, source_price, "
         "sale_price, sale_qnty, sale_money, sell_way, oper_id, sale_man, counter_no, oper_date, "
         "remote_flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')");
-    insDaysum_ = Insert(tx_,
+    insDaysum_ = Insert(
+        tx_,
         "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
         "sale_amount, ret_amount, giv_amount) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 0)");
-    insCheckMaster_ = Insert(tx_,
+    insCheckMaster_ = Insert(
+        tx_,
         "INSERT INTO ic_t_check_master (sheet_no, approve_flag, oper_date, oper_id, branch_no, "
         "meno, check_date, confirm_man, confirm_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insCheckDetail_ = Insert(tx_,
-        "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price, "
-        "stock_qty, balance_qty) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    insSale_ = Insert(tx_,
-        "INSERT INTO sm_t_salesheet (sheet_no, trans_no, cust_no, branch_no, oper_date, "
-        "total_amount, oper_id, approve_flag, confirm_man, confirm_date) "
-        "VALUES (?, 'I', ?, ?, ?, ?, ?, '1', ?, ?)");
-    insSaleDetail_ = Insert(tx_,
+    insCheckDetail_ =
+        Insert(tx_,
+               "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price, "
+               "stock_qty, balance_qty) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insSale_ =
+        Insert(tx_,
+               "INSERT INTO sm_t_salesheet (sheet_no, trans_no, cust_no, branch_no, oper_date, "
+               "total_amount, oper_id, approve_flag, confirm_man, confirm_date) "
+               "VALUES (?, 'I', ?, ?, ?, ?, ?, '1', ?, ?)");
+    insSaleDetail_ = Insert(
+        tx_,
         "INSERT INTO sm_t_salesheet_detail (sheet_no, item_no, unit_no, sale_qnty, sale_price, "
         "real_price, sale_money) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    insOrder_ = Insert(tx_,
+    insOrder_ = Insert(
+        tx_,
         "INSERT INTO co_t_order_main (sheet_no, trans_no, sup_no, branch_no, total_amount, memo, "
         "approve_flag, oper_date, oper_id, valid_date, order_status, coin_code, sale_way, "
         "order_man, p_sheet_no, other1) VALUES (?, 'P', ?, ?, ?, ?, ?, ?, ?, ?, '0', 'RMB', 'A', "
         "'', '', '')");
-    insOrderLine_ = Insert(tx_,
+    insOrderLine_ = Insert(
+        tx_,
         "INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, in_price, "
         "sub_amount, tax_rate, other1, other2, other3) VALUES (?, ?, ?, ?, ?, ?, 0.17, '', ?, '')");
-    insStock_ = Insert(tx_,
+    insStock_ = Insert(
+        tx_,
         "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price, display_flag) "
         "VALUES (?, ?, ?, ?, '1')");
 }
@@ -176,7 +191,11 @@ void Generator::writeClasses() {
     }
     for (const LeafClass& leaf : leafClasses()) {
         std::string code = leaf.code;
-        ins.text(code).text(leaf.name).textOrNull(leaf.counter ? "C" : "").text(code.substr(0, 4)).run();
+        ins.text(code)
+            .text(leaf.name)
+            .textOrNull(leaf.counter ? "C" : "")
+            .text(code.substr(0, 4))
+            .run();
     }
     // Two further code lists kept in the same table.
     Insert other(tx_,
@@ -208,7 +227,9 @@ void Generator::writePartners() {
                 .text(supplier ? "S" : "C")
                 .text(supplier ? supplierName(i) : customerName(i))
                 .textOrNull(sparse ? "" : personName(i))
-                .textOrNull(sparse ? "" : std::string(cityName(i)) + "市工业路" + std::to_string(i + 1) + "号")
+                .textOrNull(sparse ? ""
+                                   : std::string(cityName(i)) + "市工业路" + std::to_string(i + 1) +
+                                         "号")
                 .text(padded(200000 + i * 37 % 800000, 6))
                 .textOrNull(sparse ? "" : "021-6" + padded(rng_.between(0, 9999999), 7))
                 .text("021-5" + padded(rng_.between(0, 9999999), 7))
@@ -227,11 +248,12 @@ void Generator::writePartners() {
 }
 
 void Generator::writeItems() {
-    Insert ins(tx_,
-               "INSERT INTO bi_t_item_info (item_no, item_subno, item_name, item_subname, py_str, "
-               "item_size, unit_no, item_clsno, item_brand, sup_no, price, base_price, sale_price, "
-               "vip_price, num1, num2, product_area, other1, other2, other3, display_flag, "
-               "build_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, '', '', ?, ?, ?)");
+    Insert ins(
+        tx_,
+        "INSERT INTO bi_t_item_info (item_no, item_subno, item_name, item_subname, py_str, "
+        "item_size, unit_no, item_clsno, item_brand, sup_no, price, base_price, sale_price, "
+        "vip_price, num1, num2, product_area, other1, other2, other3, display_flag, "
+        "build_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, '', '', ?, ?, ?)");
     Insert barcode(tx_,
                    "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) "
                    "VALUES (?, ?, ?)");
@@ -305,11 +327,16 @@ void Generator::writeOperators() {
         const char* id;
         std::string name;
     };
-    const Op ops[] = {{"1001", "演示操作员"}, {"1002", personName(0)}, {"1003", personName(1)},
+    const Op ops[] = {{"1001", "演示操作员"},
+                      {"1002", personName(0)},
+                      {"1003", personName(1)},
                       {"1004", personName(2)}};
     for (const Op& op : ops) {
-        ins.text(op.id).text(op.name).textOrNull(std::string(op.id) == "1001" ? hash : "")
-            .text(warehouses_[0].no).run();
+        ins.text(op.id)
+            .text(op.name)
+            .textOrNull(std::string(op.id) == "1001" ? hash : "")
+            .text(warehouses_[0].no)
+            .run();
         for (const char* window : kWindows) grant.text(op.id).text(window).run();
     }
 }
@@ -323,12 +350,13 @@ void Generator::writeSystem() {
 
     Insert trans(tx_, "INSERT INTO sys_t_trans_code (trans_no, trans_name) VALUES (?, ?)");
     const std::pair<const char*, const char*> names[] = {
-        {"A", "进货入库"}, {"E", "供应商赠送入库"}, {"F", "采购退货"}, {"D", "客户退货入库"},
+        {"A", "进货入库"}, {"E", "供应商赠送入库"}, {"F", "采购退货"},   {"D", "客户退货入库"},
         {"J", "报损"},     {"K", "领用"},           {"O", "其它出入库"}, {"G", "调拨"},
         {"P", "盘点"},     {"I", "批发销售"},       {"S", "零售销售"}};
     for (const auto& [code, name] : names) trans.text(code).text(name).run();
 
-    Insert coin(tx_, "INSERT INTO bi_t_currency_info (coin_no, coin_name, coin_rate) VALUES (?, ?, ?)");
+    Insert coin(tx_,
+                "INSERT INTO bi_t_currency_info (coin_no, coin_name, coin_rate) VALUES (?, ?, ?)");
     coin.text("RMB").text("人民币").money(kUnit).run();
     coin.text("USD").text("美元").money(71800).run();
 }
@@ -340,15 +368,21 @@ void Generator::writePrices() {
                    "INSERT INTO bi_t_item_price (branch_no, item_no, sale_price, vip_price) "
                    "VALUES (?, ?, ?, ?)");
         for (size_t i = 0; i < items_.size() && i < 200; i += 10)
-            ins.text(warehouses_[1].no).text(items_[i].no)
+            ins.text(warehouses_[1].no)
+                .text(items_[i].no)
                 .money(roundTo(items_[i].retail * 105 / 100, 1000))
-                .money(items_[i].retail).run();
+                .money(items_[i].retail)
+                .run();
     }
-    Insert cust(tx_,
-                "INSERT INTO bi_t_cust_price (cust_id, item_no, new_price, discount) VALUES (?, ?, ?, ?)");
+    Insert cust(
+        tx_,
+        "INSERT INTO bi_t_cust_price (cust_id, item_no, new_price, discount) VALUES (?, ?, ?, ?)");
     for (size_t i = 0; i < items_.size() && i < 100; i += 5) {
-        cust.text(customers_[0].no).text(items_[i].no)
-            .money(roundTo(items_[i].retail * 88 / 100, 100)).money(kUnit).run();
+        cust.text(customers_[0].no)
+            .text(items_[i].no)
+            .money(roundTo(items_[i].retail * 88 / 100, 100))
+            .money(kUnit)
+            .run();
         cust.text(customers_[1].no).text(items_[i].no).null().money(9500).run();
     }
 }

@@ -18,10 +18,10 @@ struct LeafClass {
     std::vector<Goods> goods;
     std::vector<const char*> sizes;
     std::vector<const char*> units;
-    int minPrice;     // purchase price range in whole yuan
+    int minPrice;  // purchase price range in whole yuan
     int maxPrice;
-    int packSize;     // units per big unit ("箱"); 0 when sold singly
-    bool counter;     // weighed at the counter: a counter class
+    int packSize;  // units per big unit ("箱"); 0 when sold singly
+    bool counter;  // weighed at the counter: a counter class
 };
 
 struct ClassRow {

@@ -9,7 +9,7 @@
 namespace schema::demo {
 
 class Random {
-public:
+  public:
     // The seed is scrambled first, so that neighbouring seeds give unrelated
     // sequences rather than the same sequence shifted.
     explicit Random(uint64_t seed) : state_(scramble(seed ^ 0x632BE59BD9B4E019ull)) {}
@@ -24,7 +24,7 @@ public:
     size_t index(size_t size) { return size == 0 ? 0 : static_cast<size_t>(next() % size); }
     bool percent(int p) { return static_cast<int>(next() % 100) < p; }
 
-private:
+  private:
     static uint64_t scramble(uint64_t z) {
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;

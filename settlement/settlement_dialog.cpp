@@ -82,7 +82,8 @@ void SettlementDialog::takeOptions() {
     o.cbx_in_tax = opt_.cbx_in_tax->checked();
     o.em_intax = opt_.em_intax->text();
     o.em_saletax = opt_.em_saletax->text();
-    if (context().hasHost()) engine_.setEdition(host::app::Host::of(context()).gvar.gs_cust_version);
+    if (context().hasHost())
+        engine_.setEdition(host::app::Host::of(context()).gvar.gs_cust_version);
 }
 
 void SettlementDialog::progressInit(const std::string& label) {

@@ -121,7 +121,8 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
         }
         tx.commit();
         stamp += "/成功";
-        if (context().hasHost()) host::app::Host::of(context()).gfunc.pub_f_put_sysvar("Account_Date", stamp);
+        if (context().hasHost())
+            host::app::Host::of(context()).gfunc.pub_f_put_sysvar("Account_Date", stamp);
         return 1;
     }
 }
@@ -146,7 +147,8 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (e.f_settle_pi() == -1) return;
     if (cbx_pos.checked()) {
         const std::string locked =
-            context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("pd_stock") : "";
+            context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("pd_stock")
+                                : "";
         if (locked == "1") {
             messageBox("系统已“锁定”库存，不能做POS日结！", Icon::Exclamation);
         } else if (f_pos_daysum() == -1) {
@@ -164,7 +166,8 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (e.f_save_jxc() == -1) return failed(e.lastError());
 
     const std::string daySettle =
-        context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("day_settle") : "";
+        context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("day_settle")
+                            : "";
     if (daySettle == "YES") {
         host::db::Transaction& tx = context().sqlca();
         if (tx.executeProcedureText(" EXECUTE ic_pr_jxc_daysum '" + first + "', '" + last + "'") ==

@@ -36,11 +36,11 @@ struct RestoreResult {
 };
 
 class BranchStockRestore {
-public:
+  public:
     explicit BranchStockRestore(host::db::Transaction& sqlca) : sqlca_(sqlca) {}
     RestoreResult run();
 
-private:
+  private:
     RestoreResult fail(RestoreOutcome outcome);
     host::db::Transaction& sqlca_;
 };

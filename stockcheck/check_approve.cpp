@@ -4,10 +4,10 @@
 
 #include <cctype>
 
-#include "host/services/approval.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/services/approval.h"
 #include "stockcheck/check_texts.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/stored_sheet.h"

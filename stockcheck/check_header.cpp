@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
+#include "host/value/ascii.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/item_lookup_steps.h"
-#include "host/value/ascii.h"
 
 namespace stockcheck {
 namespace {
@@ -41,13 +41,13 @@ constexpr const char* kBranchStockFailed = "读取新仓库的库存失败，仓
 }  // namespace
 
 void ic_w_check_form::wireHeader() {
-    dw_1.onItemChanged = [this, inherited = dw_1.onItemChanged](
-                             long row, const std::string& column, const std::string& data) {
+    dw_1.onItemChanged = [this, inherited = dw_1.onItemChanged](long row, const std::string& column,
+                                                                const std::string& data) {
         if (inherited) inherited(row, column, data);
         return headerItemChanged(row, column, data);
     };
     dw_1.onButtonClicked = [this, inherited = dw_1.onButtonClicked](long row,
-                                                                     const std::string& button) {
+                                                                    const std::string& button) {
         if (inherited) inherited(row, button);
         headerButtonClicked(row, button);
     };

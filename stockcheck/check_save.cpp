@@ -6,12 +6,12 @@
 
 #include <cctype>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
+#include "host/value/ascii.h"
 #include "stockcheck/check_texts.h"
 #include "stockcheck/ic_w_check_form.h"
-#include "host/value/ascii.h"
 
 namespace stockcheck {
 namespace {
@@ -42,7 +42,9 @@ std::string tooLarge(const std::string& item) {
     return "系统提示!\r\n\n商品" + item + "的实盘数量太大\r\n请检查数据的正确性，并重新调整数据！";
 }
 
-bool emptyCode(const Value& code) { return code.isNull() || code.toString().empty(); }
+bool emptyCode(const Value& code) {
+    return code.isNull() || code.toString().empty();
+}
 
 }  // namespace
 
@@ -111,8 +113,8 @@ int ic_w_check_form::prepareLines() {
     gfunc().pub_f_process_init(kProgressText);
     // Prepares one line; false (after the message) when its count is too large.
     auto prepare = [&](long r, Buffer buffer) {
-        lines.setItem(r, "out_price2", Value(gfunc().pub_f_dec2dec(lines.getItem(r, "sale_price", buffer))),
-                      buffer);
+        lines.setItem(r, "out_price2",
+                      Value(gfunc().pub_f_dec2dec(lines.getItem(r, "sale_price", buffer))), buffer);
         const Decimal difference = gfunc().pub_f_dec2dec(lines.getItem(r, "real_qty", buffer)) -
                                    gfunc().pub_f_dec2dec(lines.getItem(r, "stock_qty", buffer));
         lines.setItem(r, "balance_qty", Value(difference), buffer);
@@ -134,7 +136,8 @@ int ic_w_check_form::prepareLines() {
             continue;
         }
         dw_2.scrollToRow(r);
-        gfunc().pub_f_process(kProgressText, Decimal::divide(Decimal(r), Decimal(n)).value_or(Decimal()));
+        gfunc().pub_f_process(kProgressText,
+                              Decimal::divide(Decimal(r), Decimal(n)).value_or(Decimal()));
         if (!prepare(r, Buffer::Primary)) return -1;
         ++r;
     }

@@ -30,8 +30,7 @@ inline constexpr const char* kRestoreDone = "恢复盘点执行前数据成功!"
 inline constexpr const char* kRestoreFailed = "恢复盘点执行前数据失败!";
 // Refusal when there is no backup of branch stock to restore from: restoring
 // an empty backup would wipe the stock of every warehouse.
-inline constexpr const char* kRestoreNoBackup =
-    "没有盘点执行前的库存备份数据，不能恢复库存！";
+inline constexpr const char* kRestoreNoBackup = "没有盘点执行前的库存备份数据，不能恢复库存！";
 
 // "您没有打开[盘点录入单]的权限！"
 std::string noRight(const std::string& sheetName);

@@ -7,8 +7,8 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
-#include "stockcheck/check_texts.h"
 #include "host/value/ascii.h"
+#include "stockcheck/check_texts.h"
 
 namespace stockcheck {
 namespace {
@@ -139,9 +139,13 @@ void ic_w_check_form::ue_new() {
     setHeaderButton("cb_compare", true);
 }
 
-void ic_w_check_form::ue_delsheet() { wf_delete_sheet("ic_t_check_detail", "ic_t_check_master"); }
+void ic_w_check_form::ue_delsheet() {
+    wf_delete_sheet("ic_t_check_detail", "ic_t_check_master");
+}
 
-void ic_w_check_form::ue_update() { wf_check_bak(); }
+void ic_w_check_form::ue_update() {
+    wf_check_bak();
+}
 
 long ic_w_check_form::headerUpdateStart() {
     return wf_space_check(dw_1, "branch_no", check_text::kWarehouseLabel) == -1 ? 1 : 0;

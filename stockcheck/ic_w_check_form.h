@@ -34,7 +34,7 @@
 namespace stockcheck {
 
 class ic_w_check_form : public host::app::pub_w_sheetno_input {
-public:
+  public:
     static constexpr const char* kClassName = "ic_w_check_form";
     static constexpr const char* kHeaderView = "ic_d_check_form_master";
     static constexpr const char* kLineView = "ic_d_chech_input_form";
@@ -45,10 +45,10 @@ public:
     explicit ic_w_check_form(host::ui::Context& context);
 
     // Own variables.
-    std::string is_branch_no;   // warehouse being counted
-    std::string is_sumqty;      // repeated-item policy, "" until asked
-    bool ib_pdj_import = false; // an imported line is being looked up
-    bool ib_interrupt = true;   // the missed-items pass was interrupted
+    std::string is_branch_no;    // warehouse being counted
+    std::string is_sumqty;       // repeated-item policy, "" until asked
+    bool ib_pdj_import = false;  // an imported line is being looked up
+    bool ib_interrupt = true;    // the missed-items pass was interrupted
 
     // Hidden work grids of the missed-items pass.
     host::ui::GridControl& dw_already;
@@ -118,7 +118,7 @@ public:
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt.
     std::optional<host::Value> variable(std::string_view name) const override;
 
-protected:
+  protected:
     void onOpen(const host::ui::Message& param) override;
     void ue_new() override;
     void ue_delsheet() override;
@@ -134,7 +134,7 @@ protected:
     // Refuses to close while the missed-items pass runs (and asks it to stop).
     long onCloseQuery() override;
 
-private:
+  private:
     // The line grid's item-changed, ue_itemchanged, ue_update_detail,
     // ue_other2 and uo_posttab (line_entry.cpp).
     void wireLineEntry();

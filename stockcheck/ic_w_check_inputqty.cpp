@@ -1,7 +1,7 @@
 #include "stockcheck/ic_w_check_inputqty.h"
 
-#include "host/ui/host_services.h"
 #include "host/ui/context.h"
+#include "host/ui/host_services.h"
 #include "host/ui/keys.h"
 #include "stockcheck/check_texts.h"
 

@@ -22,7 +22,7 @@
 namespace stockcheck {
 
 class ic_w_check_inputqty : public host::ui::Window {
-public:
+  public:
     static constexpr const char* kClassName = "ic_w_check_inputqty";
 
     explicit ic_w_check_inputqty(host::ui::Context& context);
@@ -31,11 +31,11 @@ public:
     host::ui::EditMask& em_1;
     host::ui::CommandButton& cb_1;
 
-protected:
+  protected:
     void onOpen(const host::ui::Message& param) override;
     long onKey(int keyCode) override;
 
-private:
+  private:
     void cb_1_clicked();
     void closeWith(const host::Value& quantity);
 };

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-#include "host/services/item_line_columns.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/item_line_columns.h"
+#include "host/services/text_helpers.h"
+#include "host/value/ascii.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/item_lookup_steps.h"
 #include "stockcheck/line_texts.h"
 #include "stockcheck/repeated_items.h"
-#include "host/value/ascii.h"
 
 namespace stockcheck {
 
@@ -23,8 +23,12 @@ using host::Value;
 
 namespace {
 
-std::string str(const Value& v) { return host::app::str2str(v); }
-Decimal dec(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal()); }
+std::string str(const Value& v) {
+    return host::app::str2str(v);
+}
+Decimal dec(const Value& v) {
+    return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
+}
 
 // Items listed for a shared bar code: every item carrying it (bar_flag "2")
 // and the item whose own code it is, its code in the bar-code column.
@@ -36,7 +40,8 @@ std::string sharedBarcodeQuery(const std::string& code) {
            "a.item_size AS bi_t_item_info_item_size, a.base_price AS bi_t_item_info_base_price, "
            "a.price AS bi_t_item_info_price, a.sale_price AS bi_t_item_info_sale_price "
            "FROM bi_t_item_multi_barcode b JOIN bi_t_item_info a ON a.item_no = b.item_no "
-           "WHERE b.bar_flag = '2' AND b.item_barcode = " + literal +
+           "WHERE b.bar_flag = '2' AND b.item_barcode = " +
+           literal +
            " UNION "
            "SELECT a.item_no, a.item_no, a.item_subno, a.item_name, a.unit_no, a.item_size, "
            "a.base_price, a.price, a.sale_price FROM bi_t_item_info a WHERE a.item_no = " +
@@ -45,13 +50,12 @@ std::string sharedBarcodeQuery(const std::string& code) {
 
 // The item-code path; `followed` holds the codes already followed as second
 // bar codes in this lookup, so that a cycle of them ends.
-std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data,
-                             CheckItem& item, const LookupStart& start,
-                             std::vector<std::string>& followed);
+std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data, CheckItem& item,
+                             const LookupStart& start, std::vector<std::string>& followed);
 
 // The whole lookup, common start included (a nested lookup runs it again).
-std::string lookup(ic_w_check_form& w, long row, const std::string& column,
-                   const std::string& data, CheckItem& item, std::vector<std::string>& followed) {
+std::string lookup(ic_w_check_form& w, long row, const std::string& column, const std::string& data,
+                   CheckItem& item, std::vector<std::string>& followed) {
     LookupStart start;
     w.dw_1.acceptText();
     const long header = w.dw_1.row();
@@ -67,19 +71,20 @@ std::string lookup(ic_w_check_form& w, long row, const std::string& column,
     return kLookupNothingToDo;
 }
 
-std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data,
-                             CheckItem& item, const LookupStart& start,
-                             std::vector<std::string>& followed) {
+std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data, CheckItem& item,
+                             const LookupStart& start, std::vector<std::string>& followed) {
     host::db::Transaction& sqlca = w.sqlca();
     std::string code = data;
 
     // One bar code for several items: the operator picks the item.
     const Value shared = sqlca.selectValue(
-        "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND item_barcode = :code",
+        "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND item_barcode = "
+        ":code",
         {{"code", Value(code)}});
     if (sqlca.sqlcode() == 0 && dec(shared) > Decimal(0)) {
-        w.gfunc().pub_f_choose_code(line_text::kSharedBarcodeTitle, "grid", sharedBarcodeQuery(code),
-                                    "bi_t_item_info_item_no", "bi_t_item_info_item_no", "N", "",
+        w.gfunc().pub_f_choose_code(line_text::kSharedBarcodeTitle, "grid",
+                                    sharedBarcodeQuery(code), "bi_t_item_info_item_no",
+                                    "bi_t_item_info_item_no", "N", "",
                                     line_text::kSharedBarcodeHeading);
         const std::string chosen = w.gfunc().pub_f_xsubs(w.host().message.stringParm, "^", 1);
         if (chosen.empty()) return kLookupNone;
@@ -102,7 +107,8 @@ std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& da
 
     // A second bar code of one item: the lookup again with that item's code.
     const Value owner = sqlca.selectValue(
-        "SELECT min(item_no) FROM bi_t_item_multi_barcode WHERE bar_flag = '1' AND item_barcode = :code",
+        "SELECT min(item_no) FROM bi_t_item_multi_barcode WHERE bar_flag = '1' AND item_barcode = "
+        ":code",
         {{"code", Value(code)}});
     const std::string ownerCode = sqlca.sqlcode() == 0 ? str(owner) : std::string();
     if (!ownerCode.empty()) {

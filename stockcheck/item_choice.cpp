@@ -8,9 +8,9 @@
 
 #include "host/app/item_choose.h"
 #include "host/app/sheet_window.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/line_texts.h"
@@ -59,8 +59,9 @@ void ic_w_check_form::ue_other2() {
 
     host::ui::Message param(branch);
     param.objectParm = target;
-    const Value answer =
-        context().hasUi() ? context().ui().openDialog(host::app::kItemChooseDialog, param) : Value();
+    const Value answer = context().hasUi()
+                             ? context().ui().openDialog(host::app::kItemChooseDialog, param)
+                             : Value();
     host().message.stringParm = host::app::str2str(answer);
 
     // A refused repeat has posted the return to the current line's item

@@ -46,7 +46,6 @@ bool offerNewItem(ic_w_check_form& w, const std::string& question, const std::st
 
 // The custom-code ("item_subno") and name ("item_name") paths of the lookup.
 std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string& column,
-                                const std::string& data, CheckItem& item,
-                                const LookupStart& start);
+                                const std::string& data, CheckItem& item, const LookupStart& start);
 
 }  // namespace stockcheck

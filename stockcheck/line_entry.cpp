@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/line_texts.h"
 
@@ -37,8 +37,8 @@ std::string resolvedValue(const CheckItem& item, const std::string& column) {
 }  // namespace
 
 void ic_w_check_form::wireLineEntry() {
-    dw_2.onItemChanged = [this, inherited = dw_2.onItemChanged](
-                             long row, const std::string& column, const std::string& text) {
+    dw_2.onItemChanged = [this, inherited = dw_2.onItemChanged](long row, const std::string& column,
+                                                                const std::string& text) {
         if (inherited) inherited(row, column, text);  // its answer is not used
         return dw_2_itemchanged(row, column, text);
     };
@@ -59,12 +59,14 @@ static void fillLine(ic_w_check_form& w, long row, const CheckItem& item) {
     if (w.gvar().gs_cust_version != "vrlq") return;
     std::string branch;
     const long header = w.dw_1.row();
-    if (w.dw_1.hasGrid() && header >= 1) branch = host::app::str2str(w.dw_1.grid().getItem(header, "branch_no"));
+    if (w.dw_1.hasGrid() && header >= 1)
+        branch = host::app::str2str(w.dw_1.grid().getItem(header, "branch_no"));
     const Value cost = w.sqlca().selectValue(
         "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
         {{"branch", Value(branch)}, {"item", g.getItem(row, "item_no")}});
-    const Decimal costPrice =
-        w.sqlca().sqlcode() == 0 && !cost.isNull() ? cost.toDecimal().value_or(Decimal()) : Decimal();
+    const Decimal costPrice = w.sqlca().sqlcode() == 0 && !cost.isNull()
+                                  ? cost.toDecimal().value_or(Decimal())
+                                  : Decimal();
     if (costPrice > Decimal(0)) g.setItem(row, "out_price1", Value(costPrice));
 }
 
@@ -77,7 +79,8 @@ static void keepItem(ic_w_check_form& w, const CheckItem& item) {
     w.is_itemsize = item.item_size;
 }
 
-int ic_w_check_form::dw_2_itemchanged(long row, const std::string& column, const std::string& data) {
+int ic_w_check_form::dw_2_itemchanged(long row, const std::string& column,
+                                      const std::string& data) {
     if (row < 1 || !dw_2.hasGrid()) return 0;
     dw_2.acceptText();
 

@@ -4,9 +4,9 @@
 #include "stockcheck/line_import.h"
 
 #include "host/app/sheet_window.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
+#include "host/services/text_helpers.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/line_texts.h"
 
@@ -17,7 +17,9 @@ using host::Value;
 
 namespace {
 
-std::string str(const Value& v) { return host::app::str2str(v); }
+std::string str(const Value& v) {
+    return host::app::str2str(v);
+}
 
 // Null stays null only when both are; a count is never lost to a null on the
 // other line.

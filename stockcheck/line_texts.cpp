@@ -19,8 +19,8 @@ std::string barcodeCycle(const std::string& code) {
 }
 
 std::string repeatRefused(const std::string& entered, long line, bool chosenFromList) {
-    return "编码为 \"" + entered + (chosenFromList ? "\"" : "\" ") + "的商品已存在,不用再输入!\n与第 " +
-           std::to_string(line) + " 行重复";
+    return "编码为 \"" + entered + (chosenFromList ? "\"" : "\" ") +
+           "的商品已存在,不用再输入!\n与第 " + std::to_string(line) + " 行重复";
 }
 
 std::string warehouseMissing(const std::string& code) {

@@ -25,13 +25,17 @@ std::string barcodeCycle(const std::string& code);
 
 // Repeated items.
 inline constexpr const char* kRepeatImportQuestion =
-    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时，自动在原[实际盘点数量]上 + "
-    "[本次盘点机采集的数量]?\r\n\r\n是：直接自动累加数量，如有重复不再提示。\r\n否：不累加数量，如有重复继续提示。";
+    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时，自动在原["
+    "实际盘点数量]上 + "
+    "[本次盘点机采集的数量]?"
+    "\r\n\r\n是：直接自动累加数量，如有重复不再提示。\r\n否：不累加数量，如有重复继续提示。";
 inline constexpr const char* kRepeatCodeQuestion =
-    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时将[实际盘点数量]累加本次录入的数量?"
+    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时将[实际盘点数量]"
+    "累加本次录入的数量?"
     "\r\n\r\n是：直接自动累加数量，如有重复不再提示。\r\n否：不累加数量，如有重复继续提示。";
 inline constexpr const char* kRepeatSubnoNameQuestion =
-    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时自动将[实际盘点数量]累加本次录入的数量?";
+    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时自动将[实际盘点数量]"
+    "累加本次录入的数量?";
 // "编码为 "<entered>" 的商品已存在,不用再输入!\n与第 <line> 行重复"; without
 // the blank before "的" when the item was chosen from a list.
 std::string repeatRefused(const std::string& entered, long line, bool chosenFromList);

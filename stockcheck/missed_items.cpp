@@ -28,9 +28,9 @@ constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束�
 constexpr const char* kBusyClose = "正在生成漏盘商品，已通知中止，请等待处理结束后再关闭窗口！";
 
 // The window's commands that would change, write or replace the sheet.
-constexpr const char* kCommands[] = {"ue_new",   "ue_save",          "ue_approve", "ue_delsheet",
-                                     "ue_other2", "ue_update_detail", "ue_other3",  "ue_update",
-                                     "ue_pdlock", "ue_pdunlock",      "ue_itemchanged"};
+constexpr const char* kCommands[] = {
+    "ue_new",    "ue_save",   "ue_approve", "ue_delsheet", "ue_other2",     "ue_update_detail",
+    "ue_other3", "ue_update", "ue_pdlock",  "ue_pdunlock", "ue_itemchanged"};
 
 std::string question(const std::string& batch, const std::string& branch) {
     return "是否生成一张批次为[‘" + batch + "’]，仓库[‘" + branch + "’]的商品漏盘单据？";
@@ -42,7 +42,7 @@ std::string question(const std::string& batch, const std::string& branch) {
 // disabled, every command answering that the pass is running; all of it
 // restored when the pass ends, whichever way it ends.
 class ic_w_check_form::NotcheckRun {
-public:
+  public:
     explicit NotcheckRun(ic_w_check_form& w) : w_(w) {
         w_.ib_notcheck_running_ = true;
         toolbar_ = w_.uo_1.enabled();
@@ -70,7 +70,7 @@ public:
     NotcheckRun(const NotcheckRun&) = delete;
     NotcheckRun& operator=(const NotcheckRun&) = delete;
 
-private:
+  private:
     ic_w_check_form& w_;
     bool toolbar_ = true, header_ = true, lines_ = true;
     std::vector<std::pair<std::string, host::ui::EventHandler>> saved_;
@@ -99,8 +99,8 @@ int ic_w_check_form::wf_notcheck_item() {
         messageBox(kNoBranch);
         return -1;
     }
-    if (messageBox(question(batch.toString(), branch.toString()), Icon::Exclamation,
-                   Buttons::YesNo, 1) != 1) {
+    if (messageBox(question(batch.toString(), branch.toString()), Icon::Exclamation, Buttons::YesNo,
+                   1) != 1) {
         return 0;
     }
     ib_interrupt = false;
@@ -125,7 +125,8 @@ int ic_w_check_form::wf_notcheck_item() {
     for (long i = 1; i <= n; ++i) {
         yield();
         if (ib_interrupt || !isOpen()) break;
-        gfunc().pub_f_process(kProgress, Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
+        gfunc().pub_f_process(kProgress,
+                              Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
         const std::string code = stock.getItemString(i, "item_no");
         const Value bookStock = stock.getItem(i, "stock_qty");
         const std::string match = "item_no=" + host::expr::quoteLiteral(code);

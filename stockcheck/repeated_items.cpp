@@ -38,7 +38,8 @@ long findRepeatLine(ic_w_check_form& w, long currow, const std::string& itemNo) 
     long found = 0;
     const long above = std::min(currow - 1, last);
     if (above >= 1) found = lines.find(expression, 1, above);
-    if (found <= 0 && currow >= 0 && currow < last) found = lines.find(expression, currow + 1, last);
+    if (found <= 0 && currow >= 0 && currow < last)
+        found = lines.find(expression, currow + 1, last);
     return found > 0 ? found : 0;
 }
 
@@ -52,7 +53,8 @@ std::string applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
     }
 
     if (w.is_sumqty == "GOTO") {
-        w.messageBox(line_text::repeatRefused(entered, repeatRow, path == RepeatPath::ChosenFromList));
+        w.messageBox(
+            line_text::repeatRefused(entered, repeatRow, path == RepeatPath::ChosenFromList));
         w.post("uo_posttab");
         return kLookupNone;
     }
@@ -77,7 +79,8 @@ std::string applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
     } else {
         lines.setItem(repeatRow, "real_qty", Value(counted + *added));
     }
-    if (currow >= 1 && currow <= lines.rowCount()) lines.setItem(currow, "item_no", Value(std::string()));
+    if (currow >= 1 && currow <= lines.rowCount())
+        lines.setItem(currow, "item_no", Value(std::string()));
     w.post("uo_posttab");
     return kLookupNone;
 }

@@ -51,7 +51,8 @@ void ic_w_check_form::wf_recheck_sysstock() {
         }
         lines.setItem(i, "stock_qty", Value(stock));
         if (i % kProgressEvery == 0) {
-            gfunc().pub_f_process(code, Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
+            gfunc().pub_f_process(code,
+                                  Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
             dw_2.scrollToRow(i);
         }
     }

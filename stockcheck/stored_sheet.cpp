@@ -5,9 +5,9 @@
 #include <tuple>
 #include <vector>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
 namespace stockcheck {
@@ -21,7 +21,9 @@ using host::dataview::Buffer;
 // four places.
 using Line = std::tuple<std::string, Decimal, Decimal, Decimal, Decimal>;
 
-Decimal stored(const Value& v) { return host::app::dec2dec(v).rounded(4); }
+Decimal stored(const Value& v) {
+    return host::app::dec2dec(v).rounded(4);
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& she
                            {{"sheet", Value(sheetNo)}}, h);
     if (rc == -1) return StoredSheet::Failed;
     if (rc == 100) return StoredSheet::Different;
-    if (host::trimBlanks(host::app::str2str(h[0])) != host::trimBlanks(header.getItemString(headerRow, "branch_no"))) {
+    if (host::trimBlanks(host::app::str2str(h[0])) !=
+        host::trimBlanks(header.getItemString(headerRow, "branch_no"))) {
         return StoredSheet::Different;
     }
 
@@ -62,8 +65,8 @@ StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& she
         ++seen;
         const auto it = onScreen.find(row[0].toInteger().value_or(-1));
         if (it == onScreen.end() ||
-            it->second != Line{host::trimBlanks(host::app::str2str(row[1])), stored(row[2]), stored(row[3]),
-                               stored(row[4]), stored(row[5])}) {
+            it->second != Line{host::trimBlanks(host::app::str2str(row[1])), stored(row[2]),
+                               stored(row[3]), stored(row[4]), stored(row[5])}) {
             same = false;
         }
     }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/value/sql_literal.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/item_lookup_steps.h"
@@ -21,8 +21,12 @@ using host::Value;
 
 namespace {
 
-std::string str(const Value& v) { return host::app::str2str(v); }
-Decimal dec(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal()); }
+std::string str(const Value& v) {
+    return host::app::str2str(v);
+}
+Decimal dec(const Value& v) {
+    return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
+}
 
 // The choice list of the path: the items meeting its condition, with their
 // stock in `branch` (0 where the warehouse has no row).
@@ -31,11 +35,13 @@ std::string choiceQuery(bool byName, const std::string& data, const std::string&
         "SELECT a.item_no AS bi_t_item_info_item_no, a.item_subno AS bi_t_item_info_item_subno, "
         "a.item_name AS bi_t_item_info_item_name, ";
     if (byName) sql += "a.py_str AS bi_t_item_info_py_str, ";
-    sql += "a.unit_no AS bi_t_item_info_unit_no, a.item_size AS bi_t_item_info_item_size, "
-           "a.base_price AS bi_t_item_info_base_price, a.price AS bi_t_item_info_price, "
-           "a.sale_price AS bi_t_item_info_sale_price, COALESCE(b.stock_qty, 0) AS stock_qty1 "
-           "FROM bi_t_item_info a LEFT OUTER JOIN ic_t_branch_stock b "
-           "ON b.item_no = a.item_no AND b.branch_no = " + sqlLiteral(branch) + " WHERE ";
+    sql +=
+        "a.unit_no AS bi_t_item_info_unit_no, a.item_size AS bi_t_item_info_item_size, "
+        "a.base_price AS bi_t_item_info_base_price, a.price AS bi_t_item_info_price, "
+        "a.sale_price AS bi_t_item_info_sale_price, COALESCE(b.stock_qty, 0) AS stock_qty1 "
+        "FROM bi_t_item_info a LEFT OUTER JOIN ic_t_branch_stock b "
+        "ON b.item_no = a.item_no AND b.branch_no = " +
+        sqlLiteral(branch) + " WHERE ";
     if (byName) {
         // "_" and "%" typed by the operator are characters of the name.
         const std::string pattern = sqlLiteral(host::likeContaining(data)) + " ESCAPE '\\'";
@@ -121,8 +127,9 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
     const int read = readItemMaster(sqlca, chosen, item);
     if (read != 0) {
         // The chosen item is gone or could not be read: the count goes nowhere.
-        w.messageBox(line_text::itemReadFailed(chosen, read == -1 ? sqlca.sqlerrtext() : std::string()),
-                     host::ui::Icon::StopSign);
+        w.messageBox(
+            line_text::itemReadFailed(chosen, read == -1 ? sqlca.sqlerrtext() : std::string()),
+            host::ui::Icon::StopSign);
         return kLookupNone;
     }
     if (!takeBookStock(w, item, chosen)) return kLookupNone;

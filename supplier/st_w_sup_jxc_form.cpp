@@ -9,15 +9,15 @@
 #include "host/app/supcust_choose.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/expr/expression.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/value/ascii.h"
+#include "host/value/sql_literal.h"
 #include "supplier/sup_engine.h"
 #include "supplier/sup_texts.h"
 #include "supplier/sup_window_texts.h"
-#include "host/expr/expression.h"
-#include "host/value/sql_literal.h"
 
 namespace supplier {
 
@@ -109,8 +109,8 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
     setTitle(texts::kTitle);
     // Button bar along the top; the exit button after a gap.
     const std::pair<host::ui::CommandButton*, int> bar[] = {
-        {&cb_stat, 10}, {&cb_query, 120}, {&cb_del, 230}, {&cb_exec, 370}, {&cb_print, 480}, {&cb_preview, 590},
-        {&cb_exit, 900}};
+        {&cb_stat, 10},   {&cb_query, 120},   {&cb_del, 230}, {&cb_exec, 370},
+        {&cb_print, 480}, {&cb_preview, 590}, {&cb_exit, 900}};
     for (const auto& [b, bx] : bar) b->setGeometry({bx, 8, 104, 30});
     cb_reset.setVisible(false);
     cb_reset.setGeometry({10, 8, 104, 30});
@@ -189,7 +189,8 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
     // The host's sort, find and filter dialogs work on the result grid.
     events().on("ue_sort", [this] { host::app::openGridDialog(*this, "pub_w_dw_sort", dw_jxc); });
     events().on("ue_query", [this] { host::app::openGridDialog(*this, "pub_w_dw_find", dw_jxc); });
-    events().on("ue_filter", [this] { host::app::openGridDialog(*this, "pub_w_dw_filter", dw_jxc); });
+    events().on("ue_filter",
+                [this] { host::app::openGridDialog(*this, "pub_w_dw_filter", dw_jxc); });
 }
 
 void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
@@ -556,7 +557,8 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
     is_master_modi_str.clear();
     is_detail_modi_str.clear();
     auto cur = context().sqlca().declare(
-        "SELECT column_code, head_name, display_flag, width, head_code FROM sys_t_sheet_detail_info "
+        "SELECT column_code, head_name, display_flag, width, head_code FROM "
+        "sys_t_sheet_detail_info "
         "WHERE main_name = :owner AND template_name = :name AND masterdetail_flag = '0' ORDER BY "
         "order_no");
     if (cur.open({{"owner", Value(as_owner)}, {"name", Value(as_template)}}) != 0) return 1;
@@ -566,7 +568,8 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
         const std::string col = host::trimBlanks(row[0].toString());
         if (col.empty() || grid.columnIndex(col) < 0) continue;
         // Every text is a quoted literal: a heading with a quote stays a heading.
-        std::string modi = col + ".visible=" + host::expr::quoteLiteral(row[2].toString() == "0" ? "0" : "1");
+        std::string modi =
+            col + ".visible=" + host::expr::quoteLiteral(row[2].toString() == "0" ? "0" : "1");
         if (auto w = row[3].toInteger(); w && *w > 0)
             modi += " " + col + ".width=" + host::expr::quoteLiteral(std::to_string(*w));
         // The heading object the template names, else the column's own.

@@ -5,9 +5,7 @@
 
 namespace supplier {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool validPeriodText(std::string_view text) {
     std::string t = host::trimBlanks(text);

@@ -15,7 +15,7 @@ namespace host::app {
 inline constexpr std::string_view kAppEnvSection = "app_env";
 
 class AppEnv {
-public:
+  public:
     explicit AppEnv(ui::IniFile& ini) : ini_(ini) {}
 
     // The key's value, `defaultValue` when the key is missing.
@@ -25,7 +25,7 @@ public:
     // Writes the key back to the file; false when the file cannot be written.
     bool write(std::string_view key, std::string_view value);
 
-private:
+  private:
     ui::IniFile& ini_;
 };
 

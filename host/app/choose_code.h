@@ -17,12 +17,12 @@ inline constexpr const char* kChooseCodeDialog = "pub_w_choose_code";
 
 struct ChooseCodeRequest {
     std::string title;
-    std::string style;          // "grid"
-    std::string keyColumn;      // column whose value is the answer's first field
-    std::string returnColumn;   // column the caller is after (shown first)
-    bool multiple = false;      // "Y": several rows may be chosen
-    std::string filter;         // initial filter text
-    std::string modify;         // heading changes for the dialog's grid
+    std::string style;         // "grid"
+    std::string keyColumn;     // column whose value is the answer's first field
+    std::string returnColumn;  // column the caller is after (shown first)
+    bool multiple = false;     // "Y": several rows may be chosen
+    std::string filter;        // initial filter text
+    std::string modify;        // heading changes for the dialog's grid
     std::vector<std::string> columns;
     std::vector<std::vector<Value>> rows;
 

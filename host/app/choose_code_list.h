@@ -19,7 +19,7 @@
 namespace host::app {
 
 class ChooseCodeList {
-public:
+  public:
     // `now` is what today() and now() of the filter read.
     ChooseCodeList(ChooseCodeRequest request, std::function<DateTime()> now);
     ~ChooseCodeList();
@@ -40,13 +40,15 @@ public:
     void search(std::string_view text);
     // Rows shown now, as indexes into request().rows.
     const std::vector<size_t>& shown() const { return shown_; }
-    const std::vector<Value>& row(size_t shownIndex) const { return request_.rows[shown_[shownIndex]]; }
+    const std::vector<Value>& row(size_t shownIndex) const {
+        return request_.rows[shown_[shownIndex]];
+    }
 
     // The answer for the picked rows (indexes into shown()); a single choice
     // keeps only the first.
     std::string answer(const std::vector<size_t>& pickedShown) const;
 
-private:
+  private:
     void applyModify(std::string_view text);
 
     ChooseCodeRequest request_;

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "host/app/sheet_window.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
 
 namespace host::app {
@@ -53,14 +53,17 @@ std::optional<std::string> gbkToUtf8(std::string_view bytes) {
     size_t inLeft = bytes.size();
     char* dst = out.data();
     size_t outLeft = out.size();
-    const bool ok = iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    const bool ok =
+        iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
     iconv_close(cd);
     if (!ok) return std::nullopt;
     out.resize(out.size() - outLeft);
     return out;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -68,7 +71,9 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-bool isSeparator(char c) { return c == '\t' || c == ',' || c == ';' || c == ' '; }
+bool isSeparator(char c) {
+    return c == '\t' || c == ',' || c == ';' || c == ' ';
+}
 
 // Digits with an optional decimal point ("12", "0.5", "3.", ".25").
 bool isPlainNumber(std::string_view s) {
@@ -96,7 +101,7 @@ std::string lineError(long line, const std::string& what) {
 
 // Ends the progress indicator however the import ends.
 class ProgressShown {
-public:
+  public:
     ProgressShown(Functions& f, bool on) : f_(f), on_(on) {
         if (on_) f_.pub_f_process_init(kProgressTitle);
     }
@@ -111,7 +116,7 @@ public:
                          Decimal::divide(Decimal(done), Decimal(total)).value_or(Decimal()));
     }
 
-private:
+  private:
     Functions& f_;
     bool on_;
 };
@@ -142,8 +147,10 @@ CollectorRead parseCollectorText(std::string_view bytes) {
         size_t cut = 0;
         while (cut < line.size() && !isSeparator(line[cut])) ++cut;
         const std::string_view code = line.substr(0, cut);
-        std::string_view rest = cut < line.size() ? trimBlanks(line.substr(cut + 1)) : std::string_view();
-        if (cut < line.size() && isBlank(line[cut]) && !rest.empty() && (rest.front() == ',' || rest.front() == ';')) {
+        std::string_view rest =
+            cut < line.size() ? trimBlanks(line.substr(cut + 1)) : std::string_view();
+        if (cut < line.size() && isBlank(line[cut]) && !rest.empty() &&
+            (rest.front() == ',' || rest.front() == ';')) {
             rest = trimBlanks(rest.substr(1));  // "A001 , 5": blanks around the separator
         }
         const bool heading = first && !rest.empty() && !hasDigit(rest);
@@ -174,7 +181,8 @@ CollectorRead readCollectorFile(const std::string& path) {
         read.error = "无法读取导入文件[" + path + "]！";
         return read;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     return parseCollectorText(bytes);
 }
 

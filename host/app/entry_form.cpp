@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "host/services/text_helpers.h"
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
 namespace host::app {

@@ -2,13 +2,13 @@
 
 #include <cctype>
 
-#include "host/services/branch_stock.h"
 #include "host/app/choose_code.h"
 #include "host/app/global.h"
+#include "host/db/transaction.h"
+#include "host/services/branch_stock.h"
 #include "host/services/sheet_numbers.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
-#include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/message.h"
 #include "host/ui/ui_port.h"
@@ -25,14 +25,17 @@ Functions::Functions(db::Transaction& sqlca, Global& gvar, const ui::Clock& cloc
                      ui::Message& message, ui::UiPort* ui)
     : sqlca_(sqlca), gvar_(gvar), clock_(clock), message_(message), ui_(ui) {}
 
-std::string Functions::pub_f_xsubs(std::string_view text, std::string_view sep,
-                                   int64_t pos) const {
+std::string Functions::pub_f_xsubs(std::string_view text, std::string_view sep, int64_t pos) const {
     return xsubs(text, sep, pos);
 }
 
-std::string Functions::pub_f_str2str(const Value& value) const { return str2str(value); }
+std::string Functions::pub_f_str2str(const Value& value) const {
+    return str2str(value);
+}
 
-Decimal Functions::pub_f_dec2dec(const Value& value) const { return dec2dec(value); }
+Decimal Functions::pub_f_dec2dec(const Value& value) const {
+    return dec2dec(value);
+}
 
 std::string Functions::pub_f_get_sysvar(std::string_view name) {
     return SystemVariables(sqlca_).get(name).value_or(std::string());

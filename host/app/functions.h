@@ -27,7 +27,7 @@ namespace host::app {
 class Global;
 
 class Functions {
-public:
+  public:
     Functions(db::Transaction& sqlca, Global& gvar, const ui::Clock& clock, ui::Message& message,
               ui::UiPort* ui = nullptr);
 
@@ -77,7 +77,7 @@ public:
     // The last message shown (or that would have been shown without a UI).
     const std::string& lastMessage() const { return lastMessage_; }
 
-private:
+  private:
     void show(const std::string& text);
 
     db::Transaction& sqlca_;

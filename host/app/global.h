@@ -44,7 +44,7 @@ struct pub_s_operinfo {
 using SettingLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
 class Global {
-public:
+  public:
     std::string apptitle = "进销存管理";
     std::string appname = "jxc";
     std::string appdir;

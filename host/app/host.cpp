@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "host/app/app_env.h"
+#include "host/auth/password.h"
+#include "host/db/transaction.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
-#include "host/db/transaction.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/value/ascii.h"
-#include "host/auth/password.h"
 
 namespace host::app {
 namespace {

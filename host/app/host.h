@@ -30,7 +30,7 @@ struct LoginOutcome {
 };
 
 class Host : public ui::HostServices {
-public:
+  public:
     Host(db::Transaction& sqlca, const ui::Clock& clock, ui::IniFile* ini = nullptr,
          ui::UiPort* ui = nullptr);
     Host(const Host&) = delete;
@@ -68,7 +68,7 @@ public:
     // `right` is the right asked for; the windows ask for 1, the right to open.
     int wf_oper_grant(std::string_view windowClass, int right = 1);
 
-private:
+  private:
     db::Transaction& sqlca_;
     ui::IniFile* ini_;
 };

@@ -9,16 +9,17 @@
 namespace host::app {
 namespace {
 
-std::string str(const Value& v) { return v.isNull() ? std::string() : v.toString(); }
+std::string str(const Value& v) {
+    return v.isNull() ? std::string() : v.toString();
+}
 
 // The item's master columns into the line `row` (columns the view lacks are
 // skipped).
 void fillLine(dataview::ResultGrid& g, long row, const std::vector<Value>& f) {
-    static const char* const kColumns[] = {"item_no",      "item_subno",   "item_name",
-                                           "item_size",    "unit_no",      "orgi_price",
-                                           "sale_price",   "item_subname", "product_area",
-                                           "item_other1",  "item_other2",  "item_other3",
-                                           "num1",         "num2"};
+    static const char* const kColumns[] = {
+        "item_no",     "item_subno",  "item_name",    "item_size",    "unit_no",
+        "orgi_price",  "sale_price",  "item_subname", "product_area", "item_other1",
+        "item_other2", "item_other3", "num1",         "num2"};
     for (size_t c = 0; c < std::size(kColumns); ++c) {
         if (g.columnIndex(kColumns[c]) >= 0) g.setItem(row, kColumns[c], f[c]);
     }
@@ -33,28 +34,30 @@ std::vector<ItemRow> searchItems(db::Transaction& sqlca, ItemSearchBy by, std::s
     std::string escaped = containsPattern(text);  // "%text%"
     Value pattern;
     switch (by) {
-    case ItemSearchBy::Code:
-        where = "i.item_no LIKE :p ESCAPE '\\'";
-        pattern = Value(escaped.substr(1));  // from the start
-        break;
-    case ItemSearchBy::SubCode:
-        where = "COALESCE(i.item_subno, '') LIKE :p ESCAPE '\\'";
-        pattern = Value(escaped.substr(1));
-        break;
-    case ItemSearchBy::BarCode:
-        where = "(i.item_no = :p OR i.item_no IN (SELECT item_no FROM bi_t_item_multi_barcode "
+        case ItemSearchBy::Code:
+            where = "i.item_no LIKE :p ESCAPE '\\'";
+            pattern = Value(escaped.substr(1));  // from the start
+            break;
+        case ItemSearchBy::SubCode:
+            where = "COALESCE(i.item_subno, '') LIKE :p ESCAPE '\\'";
+            pattern = Value(escaped.substr(1));
+            break;
+        case ItemSearchBy::BarCode:
+            where =
+                "(i.item_no = :p OR i.item_no IN (SELECT item_no FROM bi_t_item_multi_barcode "
                 "WHERE item_barcode = :p))";
-        pattern = Value(std::string(text));
-        break;
-    case ItemSearchBy::Name:
-        where = "(COALESCE(i.item_name, '') LIKE :p ESCAPE '\\' OR "
+            pattern = Value(std::string(text));
+            break;
+        case ItemSearchBy::Name:
+            where =
+                "(COALESCE(i.item_name, '') LIKE :p ESCAPE '\\' OR "
                 "COALESCE(i.item_subname, '') LIKE :p ESCAPE '\\')";
-        pattern = Value(escaped);
-        break;
-    case ItemSearchBy::Mnemonic:
-        where = "COALESCE(i.py_str, '') LIKE :p ESCAPE '\\'";
-        pattern = Value(escaped);
-        break;
+            pattern = Value(escaped);
+            break;
+        case ItemSearchBy::Mnemonic:
+            where = "COALESCE(i.py_str, '') LIKE :p ESCAPE '\\'";
+            pattern = Value(escaped);
+            break;
     }
     std::string sql =
         "SELECT i.item_no, i.item_subno, i.item_name, i.item_size, i.unit_no, i.price, "
@@ -72,7 +75,8 @@ std::vector<ItemRow> searchItems(db::Transaction& sqlca, ItemSearchBy by, std::s
     std::vector<Value> f;
     while (cursor.fetch(f) == 0) {
         rows.push_back({str(f[0]), str(f[1]), str(f[2]), str(f[3]), str(f[4]),
-                        f[5].toDecimal().value_or(Decimal()), f[6].toDecimal().value_or(Decimal())});
+                        f[5].toDecimal().value_or(Decimal()),
+                        f[6].toDecimal().value_or(Decimal())});
     }
     cursor.close();
     return rows;

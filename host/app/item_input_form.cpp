@@ -4,14 +4,14 @@
 #include <optional>
 
 #include "host/app/host.h"
-#include "host/ui/host_services.h"
-#include "host/services/text_helpers.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
+#include "host/ui/host_services.h"
 #include "host/ui/keys.h"
-#include "host/value/decimal.h"
 #include "host/value/ascii.h"
+#include "host/value/decimal.h"
 
 namespace host::app {
 namespace {
@@ -67,10 +67,14 @@ bi_w_item_input_form::bi_w_item_input_form(ui::Context& context)
         ui::StaticText& label;
         ui::Control& field;
     };
-    const Row rows[] = {{st_item_no, sle_item_no},   {st_item_subno, sle_item_subno},
-                        {st_item_name, sle_item_name}, {st_barcode, sle_barcode},
-                        {st_unit, ddlb_unit},        {st_item_size, sle_item_size},
-                        {st_price, em_price},        {st_sale_price, em_sale_price},
+    const Row rows[] = {{st_item_no, sle_item_no},
+                        {st_item_subno, sle_item_subno},
+                        {st_item_name, sle_item_name},
+                        {st_barcode, sle_barcode},
+                        {st_unit, ddlb_unit},
+                        {st_item_size, sle_item_size},
+                        {st_price, em_price},
+                        {st_sale_price, em_sale_price},
                         {st_cls, ddlb_cls}};
     int y = 12;
     int order = 1;
@@ -175,23 +179,25 @@ std::string bi_w_item_input_form::write(const std::string& itemNo) {
     const std::string barcode = host::trimBlanks(sle_barcode.text());
 
     bool ok = tx.begin() == 0 &&
-              tx.execute("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, "
-                         "item_size, item_clsno, price, base_price, sale_price, display_flag, "
-                         "build_date) VALUES (:item, :subno, :name, :unit, :size, :cls, :price, "
-                         ":price, :sale, '1', :now)",
-                         {{"item", Value(itemNo)},
-                          {"subno", orNull(host::trimBlanks(sle_item_subno.text()))},
-                          {"name", Value(host::trimBlanks(sle_item_name.text()))},
-                          {"unit", orNull(host::trimBlanks(ddlb_unit.text()))},
-                          {"size", orNull(host::trimBlanks(sle_item_size.text()))},
-                          {"cls", orNull(cls)},
-                          {"price", Value(price)},
-                          {"sale", Value(salePrice)},
-                          {"now", Value(context().clock().now())}}) == 0;
+              tx.execute(
+                  "INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, "
+                  "item_size, item_clsno, price, base_price, sale_price, display_flag, "
+                  "build_date) VALUES (:item, :subno, :name, :unit, :size, :cls, :price, "
+                  ":price, :sale, '1', :now)",
+                  {{"item", Value(itemNo)},
+                   {"subno", orNull(host::trimBlanks(sle_item_subno.text()))},
+                   {"name", Value(host::trimBlanks(sle_item_name.text()))},
+                   {"unit", orNull(host::trimBlanks(ddlb_unit.text()))},
+                   {"size", orNull(host::trimBlanks(sle_item_size.text()))},
+                   {"cls", orNull(cls)},
+                   {"price", Value(price)},
+                   {"sale", Value(salePrice)},
+                   {"now", Value(context().clock().now())}}) == 0;
     if (ok && !barcode.empty() && barcode != itemNo) {
-        ok = tx.execute("INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) "
-                        "VALUES (:barcode, :item, '1')",
-                        {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == 0;
+        ok = tx.execute(
+                 "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) "
+                 "VALUES (:barcode, :item, '1')",
+                 {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == 0;
     }
     if (ok && tx.commit() == 0) return std::string();
     std::string error = tx.sqlerrtext();

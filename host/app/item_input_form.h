@@ -30,7 +30,7 @@
 namespace host::app {
 
 class bi_w_item_input_form : public ui::Window {
-public:
+  public:
     static constexpr const char* kClassName = "bi_w_item_input_form";
 
     explicit bi_w_item_input_form(ui::Context& context);
@@ -56,11 +56,11 @@ public:
     ui::CommandButton& cb_save;
     ui::CommandButton& cb_cancel;
 
-protected:
+  protected:
     void onOpen(const ui::Message& param) override;
     long onKey(int keyCode) override;
 
-private:
+  private:
     void cb_save_clicked();
     void finish(const std::string& itemNo);
     // The item as typed, checked; "" with a message when it cannot be saved.

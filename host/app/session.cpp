@@ -7,13 +7,13 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/schema/procedures.h"
+#include "host/schema/schema.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
 #include "host/ui/ini_file.h"
 #include "host/ui/window_registry.h"
-#include "host/schema/procedures.h"
-#include "host/schema/schema.h"
 
 namespace host::app {
 namespace {
@@ -22,12 +22,13 @@ namespace {
 // another program's: the schema is not added to it.
 bool isForeignDatabase(db::Transaction& tx) {
     if (schema::storedVersion(tx) != 0) return false;
-    const Value tables =
-        tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+    const Value tables = tx.selectValue(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
     if (tables.toInteger().value_or(0) == 0) return false;
     for (const std::string& name : schema::tableNames()) {
-        const Value ours = tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
-                                          {{"name", Value(name)}});
+        const Value ours = tx.selectValue(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
+            {{"name", Value(name)}});
         if (ours.toInteger().value_or(0) > 0) return false;
     }
     return true;
@@ -57,8 +58,11 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     // Without its definitions no window opens: refused before the database is touched.
-    if (!options.views && !std::filesystem::is_directory(std::filesystem::path(options.viewsRoot) / "views")) {
-        if (error) *error = "找不到数据窗口定义的目录 " + (std::filesystem::path(options.viewsRoot) / "views").string();
+    if (!options.views &&
+        !std::filesystem::is_directory(std::filesystem::path(options.viewsRoot) / "views")) {
+        if (error)
+            *error = "找不到数据窗口定义的目录 " +
+                     (std::filesystem::path(options.viewsRoot) / "views").string();
         return nullptr;
     }
     std::string why;
@@ -71,7 +75,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
     }
     if (isForeignDatabase(*s->tx_)) {
         if (error)
-            *error = "数据库 " + options.database + " 中是别的程序的数据表，不是本系统的数据库，未作任何改动";
+            *error = "数据库 " + options.database +
+                     " 中是别的程序的数据表，不是本系统的数据库，未作任何改动";
         return nullptr;
     }
     if (schema::create(*s->tx_) != 0) {
@@ -80,7 +85,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
     }
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
-    if (ini.empty()) ini = (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
+    if (ini.empty())
+        ini = (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
     s->ini_ = std::make_unique<ui::IniFile>(ini);
     // How long a write waits for another workstation's (see docs/architecture.md).
     db::setBusyTimeout(*s->tx_, busyTimeoutSetting(*s->ini_));
@@ -101,13 +107,14 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
         .setIni(s->ini_.get())
         .setHost(s->host_.get())
         .setAppTitle(s->host_->gvar.apptitle)
-        .setGridFactory([tx, views, clockp](const std::string& name) -> std::unique_ptr<dataview::ResultGrid> {
-            auto grid = std::make_unique<dataview::ResultGrid>(nullptr, views);
-            if (!grid->setDefinition(name)) return nullptr;
-            grid->setTransaction(tx);
-            grid->setClock([clockp] { return clockp->now(); });
-            return grid;
-        });
+        .setGridFactory(
+            [tx, views, clockp](const std::string& name) -> std::unique_ptr<dataview::ResultGrid> {
+                auto grid = std::make_unique<dataview::ResultGrid>(nullptr, views);
+                if (!grid->setDefinition(name)) return nullptr;
+                grid->setTransaction(tx);
+                grid->setClock([clockp] { return clockp->now(); });
+                return grid;
+            });
     s->frame_ = std::make_unique<ui::Frame>(*s->context_, windows);
     return s;
 }

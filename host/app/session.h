@@ -48,7 +48,7 @@ struct SessionOptions {
 };
 
 class Session {
-public:
+  public:
     // Opens the database and creates the schema where it is missing. nullptr
     // and `error` when the file cannot be opened or the schema not created.
     // `clock`, `ui` and `windows` must outlive the session.
@@ -67,7 +67,7 @@ public:
     ui::Frame& frame() const { return *frame_; }
     const SessionOptions& options() const { return options_; }
 
-private:
+  private:
     Session() = default;
 
     SessionOptions options_;

@@ -5,8 +5,8 @@
 
 #include "host/app/sheet_window.h"
 #include "host/app/supcust_choose.h"
-#include "host/services/text_helpers.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
 
 namespace host::app {
@@ -15,7 +15,8 @@ int SheetGrid::uf_make_dddw() {
     if (!hasGrid()) return 1;
     auto& g = grid();
     for (int c = 0; c < g.columnCount(); ++c) {
-        if (g.definition().columns[static_cast<size_t>(c)].edit.kind != dataview::EditKind::DropDown) {
+        if (g.definition().columns[static_cast<size_t>(c)].edit.kind !=
+            dataview::EditKind::DropDown) {
             continue;
         }
         dataview::ResultGrid* child = g.getChild(g.columnName(c));

@@ -34,6 +34,8 @@ std::vector<SupcustRow> searchSupcust(db::Transaction& sqlca, std::string_view f
     return rows;
 }
 
-std::string supcustAnswer(const SupcustRow& row) { return row.supcust_no + "^" + row.sup_name; }
+std::string supcustAnswer(const SupcustRow& row) {
+    return row.supcust_no + "^" + row.sup_name;
+}
 
 }  // namespace host::app

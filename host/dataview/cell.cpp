@@ -14,7 +14,8 @@ std::optional<Cell> decimalCell(const Decimal& d, int scale, Arena& arena) {
     int128 units = r.units();
     // rounded() may keep fewer places; bring the units to the scale.
     for (int s = r.scale(); s < scale; ++s) units *= 10;
-    if (units >= std::numeric_limits<int64_t>::min() && units <= std::numeric_limits<int64_t>::max())
+    if (units >= std::numeric_limits<int64_t>::min() &&
+        units <= std::numeric_limits<int64_t>::max())
         return Cell::makeDecimal(static_cast<int64_t>(units), scale);
     return Cell::makeBigDecimal(units, scale, arena);
 }
@@ -22,7 +23,8 @@ std::optional<Cell> decimalCell(const Decimal& d, int scale, Arena& arena) {
 std::optional<Cell> numberCell(const Decimal& d, Arena& arena) {
     Decimal n = d.normalized();
     int128 units = n.units();
-    if (units >= std::numeric_limits<int64_t>::min() && units <= std::numeric_limits<int64_t>::max())
+    if (units >= std::numeric_limits<int64_t>::min() &&
+        units <= std::numeric_limits<int64_t>::max())
         return Cell::makeDecimal(static_cast<int64_t>(units), n.scale());
     return Cell::makeBigDecimal(units, n.scale(), arena);
 }
@@ -66,12 +68,13 @@ std::optional<int64_t> parseDateTimeMicros(std::string_view s) {
         return true;
     };
     int y, mo, d, h = 0, mi = 0, se = 0, us = 0;
-    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(0, 4, y) || !digits(5, 2, mo) ||
+        !digits(8, 2, d))
         return std::nullopt;
     if (!Date::valid(y, mo, d)) return std::nullopt;
     if (s.size() > 10) {
-        if ((s[10] != ' ' && s[10] != 'T') || s.size() < 19 || s[13] != ':' || s[16] != ':' || !digits(11, 2, h) ||
-            !digits(14, 2, mi) || !digits(17, 2, se))
+        if ((s[10] != ' ' && s[10] != 'T') || s.size() < 19 || s[13] != ':' || s[16] != ':' ||
+            !digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, se))
             return std::nullopt;
         if (h > 23 || mi > 59 || se > 59) return std::nullopt;
         if (s.size() > 19) {
@@ -94,8 +97,8 @@ int formatDay(int64_t days, char* out) {
 
 int formatDateTimeMicros(int64_t micros, char* out) {
     DateTime dt = dateTimeOfMicros(micros);
-    int n = std::snprintf(out, 32, "%04d-%02d-%02d %02d:%02d:%02d", dt.date.year, dt.date.month, dt.date.day,
-                          dt.time.hour, dt.time.minute, dt.time.second);
+    int n = std::snprintf(out, 32, "%04d-%02d-%02d %02d:%02d:%02d", dt.date.year, dt.date.month,
+                          dt.date.day, dt.time.hour, dt.time.minute, dt.time.second);
     return n;
 }
 
@@ -106,21 +109,24 @@ std::optional<Cell> toCell(const Value& value, const ColumnType& type, Arena& ar
             if (value.type() == ValueType::String) return Cell::makeText(value.str(), arena);
             return Cell::makeText(value.toString(), arena);
         case ColumnType::Decimal: {
-            if (value.type() == ValueType::String && value.str().find_first_not_of(" \t") == std::string::npos)
+            if (value.type() == ValueType::String &&
+                value.str().find_first_not_of(" \t") == std::string::npos)
                 return Cell();  // an empty text is no number
             auto d = value.toDecimal();
             if (!d) return std::nullopt;
             return decimalCell(*d, type.size, arena);
         }
         case ColumnType::Number: {
-            if (value.type() == ValueType::String && value.str().find_first_not_of(" \t") == std::string::npos)
+            if (value.type() == ValueType::String &&
+                value.str().find_first_not_of(" \t") == std::string::npos)
                 return Cell();
             auto d = value.toDecimal();
             if (!d) return std::nullopt;
             return numberCell(*d, arena);
         }
         case ColumnType::Long: {
-            if (value.type() == ValueType::String && value.str().find_first_not_of(" \t") == std::string::npos)
+            if (value.type() == ValueType::String &&
+                value.str().find_first_not_of(" \t") == std::string::npos)
                 return Cell();
             if (value.type() == ValueType::Decimal) {
                 Decimal r = value.decimal().rounded(0);
@@ -139,7 +145,8 @@ std::optional<Cell> toCell(const Value& value, const ColumnType& type, Arena& ar
         case ColumnType::DateTime: {
             if (value.type() == ValueType::String) {
                 if (value.str().empty()) return Cell();
-                if (auto m = parseDateTimeMicros(value.str())) return Cell::makeInt(Cell::Micros, *m);
+                if (auto m = parseDateTimeMicros(value.str()))
+                    return Cell::makeInt(Cell::Micros, *m);
             }
             auto dt = value.toDateTime();
             if (!dt) return std::nullopt;
@@ -157,16 +164,24 @@ std::optional<Cell> toCell(const Value& value, const ColumnType& type, Arena& ar
 
 Value toValue(const Cell& cell, const Arena& arena) {
     switch (cell.tag()) {
-        case Cell::Null: return Value();
-        case Cell::Int: return Value(cell.integer());
+        case Cell::Null:
+            return Value();
+        case Cell::Int:
+            return Value(cell.integer());
         case Cell::Dec:
-        case Cell::BigDec: return Value(cell.decimal(arena));
-        case Cell::Day: return Value(Date::fromDays(cell.integer()));
-        case Cell::Micros: return Value(dateTimeOfMicros(cell.integer()));
-        case Cell::TimeOfDay: return Value(dateTimeOfMicros(cell.integer()).time);
-        case Cell::Bool: return Value(cell.integer() != 0);
+        case Cell::BigDec:
+            return Value(cell.decimal(arena));
+        case Cell::Day:
+            return Value(Date::fromDays(cell.integer()));
+        case Cell::Micros:
+            return Value(dateTimeOfMicros(cell.integer()));
+        case Cell::TimeOfDay:
+            return Value(dateTimeOfMicros(cell.integer()).time);
+        case Cell::Bool:
+            return Value(cell.integer() != 0);
         case Cell::LongText:
-        case Cell::ShortText: return Value(cell.text(arena));
+        case Cell::ShortText:
+            return Value(cell.text(arena));
     }
     return Value();
 }
@@ -174,9 +189,12 @@ Value toValue(const Cell& cell, const Arena& arena) {
 std::string cellText(const Cell& cell, const Arena& arena) {
     switch (cell.tag()) {
         case Cell::LongText:
-        case Cell::ShortText: return std::string(cell.text(arena));
-        case Cell::Null: return std::string();
-        default: return toValue(cell, arena).toString();
+        case Cell::ShortText:
+            return std::string(cell.text(arena));
+        case Cell::Null:
+            return std::string();
+        default:
+            return toValue(cell, arena).toString();
     }
 }
 
@@ -184,8 +202,12 @@ void appendKey(std::string& key, const Cell& cell, const Arena& arena) {
     Cell::Tag tag = cell.tag();
     switch (tag) {
         case Cell::LongText:
-        case Cell::ShortText: appendTextKey(key, cell.text(arena)); return;
-        case Cell::Null: key.push_back('n'); return;
+        case Cell::ShortText:
+            appendTextKey(key, cell.text(arena));
+            return;
+        case Cell::Null:
+            key.push_back('n');
+            return;
         case Cell::Dec:
         case Cell::BigDec:
         case Cell::Int: {

@@ -18,7 +18,7 @@
 namespace host::dataview {
 
 class Arena {
-public:
+  public:
     // Stores `text`, returns its offset.
     uint64_t add(std::string_view text) {
         uint64_t off = data_.size();
@@ -32,14 +32,22 @@ public:
     }
     size_t bytes() const { return data_.capacity(); }
 
-private:
+  private:
     std::string data_;
 };
 
 class Cell {
-public:
+  public:
     enum Tag : uint8_t {
-        Null = 0, Int = 1, Dec = 2, BigDec = 3, Day = 4, Micros = 5, TimeOfDay = 6, Bool = 7, LongText = 8,
+        Null = 0,
+        Int = 1,
+        Dec = 2,
+        BigDec = 3,
+        Day = 4,
+        Micros = 5,
+        TimeOfDay = 6,
+        Bool = 7,
+        LongText = 8,
         ShortText = 16  // 16 + length (0..15)
     };
     static constexpr size_t kInline = 15;
@@ -91,7 +99,8 @@ public:
     }
     int scale() const { return raw_[8]; }
     std::string_view text(const Arena& arena) const {
-        if (raw_[15] >= ShortText) return {reinterpret_cast<const char*>(raw_), size_t(raw_[15] - ShortText)};
+        if (raw_[15] >= ShortText)
+            return {reinterpret_cast<const char*>(raw_), size_t(raw_[15] - ShortText)};
         uint64_t off;
         uint32_t len;
         std::memcpy(&off, raw_, 8);
@@ -111,7 +120,7 @@ public:
 
     const unsigned char* bytes() const { return raw_; }
 
-private:
+  private:
     alignas(8) unsigned char raw_[16];
 };
 static_assert(sizeof(Cell) == 16);

@@ -15,27 +15,29 @@ namespace {
 
 // Some rows of a grid as rows 1..n, for aggregates over one cell or total.
 class SubsetRows : public expr::RowContext {
-public:
+  public:
     SubsetRows(const ResultGrid& grid, const std::vector<long>& rows) : grid_(grid), rows_(rows) {}
     Value column(int index, long row) const override {
         if (row < 1 || row > static_cast<long>(rows_.size())) return Value();
         return grid_.column(index, rows_[static_cast<size_t>(row - 1)]);
     }
     long rowCount() const override { return static_cast<long>(rows_.size()); }
-    std::pair<long, long> aggregateRows(expr::AggregateRange, int, long) const override { return {1, rowCount()}; }
+    std::pair<long, long> aggregateRows(expr::AggregateRange, int, long) const override {
+        return {1, rowCount()};
+    }
     Value displayValue(int index, long row) const override {
         if (row < 1 || row > static_cast<long>(rows_.size())) return Value();
         return grid_.displayValue(index, rows_[static_cast<size_t>(row - 1)]);
     }
     DateTime now() const override { return grid_.now(); }
 
-private:
+  private:
     const ResultGrid& grid_;
     const std::vector<long>& rows_;
 };
 
-std::shared_ptr<expr::Expression> bound(const ResultGrid& grid, const std::string& text, const std::string& what,
-                                        std::string* error) {
+std::shared_ptr<expr::Expression> bound(const ResultGrid& grid, const std::string& text,
+                                        const std::string& what, std::string* error) {
     std::string problem;
     auto e = expr::Expression::parse(text, &problem);
     if (e && e->bind(grid, &problem)) return e;
@@ -55,14 +57,16 @@ bool keysLess(const std::vector<Value>& a, const std::vector<Value>& b) {
 
 int CrosstabResult::totalIndex(std::string_view value) const {
     for (size_t i = 0; i < totalNames.size(); ++i)
-        if (expr::text::lower(totalNames[i]) == expr::text::lower(value)) return static_cast<int>(i);
+        if (expr::text::lower(totalNames[i]) == expr::text::lower(value))
+            return static_cast<int>(i);
     return -1;
 }
 
 Value CrosstabResult::cell(size_t row, size_t group, std::string_view value) const {
     if (row >= cells.size() || group >= groups.size()) return Value();
     for (size_t v = 0; v < valueNames.size(); ++v)
-        if (expr::text::lower(valueNames[v]) == expr::text::lower(value)) return cells[row][group][v];
+        if (expr::text::lower(valueNames[v]) == expr::text::lower(value))
+            return cells[row][group][v];
     return Value();
 }
 
@@ -88,9 +92,11 @@ std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::strin
     auto columnKey = bound(grid, x.columns, "crosstab columns", error);
     if (!columnKey) return std::nullopt;
     std::shared_ptr<expr::Expression> columnTitle, rowTotalTitle;
-    if (!x.columnTitle.empty() && !(columnTitle = bound(grid, x.columnTitle, "crosstab column_title", error)))
+    if (!x.columnTitle.empty() &&
+        !(columnTitle = bound(grid, x.columnTitle, "crosstab column_title", error)))
         return std::nullopt;
-    if (!x.rowTotalTitle.empty() && !(rowTotalTitle = bound(grid, x.rowTotalTitle, "crosstab row_total_title", error)))
+    if (!x.rowTotalTitle.empty() &&
+        !(rowTotalTitle = bound(grid, x.rowTotalTitle, "crosstab row_total_title", error)))
         return std::nullopt;
     std::vector<std::shared_ptr<expr::Expression>> values;
     for (const auto& v : x.values) {
@@ -101,10 +107,13 @@ std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::strin
     std::vector<size_t> totalValue;  // index into values of each total
     for (const auto& t : x.totals)
         for (size_t v = 0; v < x.values.size(); ++v)
-            if (expr::text::lower(x.values[v].name) == expr::text::lower(t)) totalValue.push_back(v);
+            if (expr::text::lower(x.values[v].name) == expr::text::lower(t))
+                totalValue.push_back(v);
 
     // Distinct rows and column groups, each with its grid rows.
-    auto rowLess = [](const std::vector<Value>& a, const std::vector<Value>& b) { return keysLess(a, b); };
+    auto rowLess = [](const std::vector<Value>& a, const std::vector<Value>& b) {
+        return keysLess(a, b);
+    };
     std::map<std::vector<Value>, std::vector<long>, decltype(rowLess)> rowMap(rowLess);
     auto valueLess = [](const Value& a, const Value& b) { return Value::compare(a, b) < 0; };
     std::map<Value, std::vector<long>, decltype(valueLess)> groupMap(valueLess);
@@ -119,14 +128,16 @@ std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::strin
         CrosstabResult::Group g;
         g.key = key;
         g.gridRows = rows;
-        g.title = columnTitle ? columnTitle->evaluate(grid, rows.front()).toString() : key.toString();
+        g.title =
+            columnTitle ? columnTitle->evaluate(grid, rows.front()).toString() : key.toString();
         out.groups.push_back(std::move(g));
     }
     for (auto& [key, rows] : rowMap) {
         CrosstabResult::Row row;
         row.keys = key;
         row.gridRows = rows;
-        for (const auto& name : x.rows) row.texts.push_back(grid.getItemDisplay(rows.front(), name));
+        for (const auto& name : x.rows)
+            row.texts.push_back(grid.getItemDisplay(rows.front(), name));
         if (rowTotalTitle) row.totalTitle = rowTotalTitle->evaluate(grid, rows.front()).toString();
         out.rows.push_back(std::move(row));
     }
@@ -139,8 +150,8 @@ std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::strin
         std::vector<std::vector<Value>> line;
         for (const auto& g : out.groups) {
             std::vector<long> rows;
-            std::set_intersection(row.gridRows.begin(), row.gridRows.end(), g.gridRows.begin(), g.gridRows.end(),
-                                  std::back_inserter(rows));
+            std::set_intersection(row.gridRows.begin(), row.gridRows.end(), g.gridRows.begin(),
+                                  g.gridRows.end(), std::back_inserter(rows));
             std::vector<Value> cell(values.size());
             if (!rows.empty())
                 for (size_t v = 0; v < values.size(); ++v) cell[v] = evaluateOver(rows, v);
@@ -187,11 +198,13 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
     for (size_t g = 0; g < table.groups.size(); ++g) {
         top.push_back({table.groups[g].title, static_cast<int>(x.values.size())});
         for (const auto& v : x.values) {
-            layout.columns.push_back({v.name + "@" + std::to_string(g + 1), v.label, v.format, true});
+            layout.columns.push_back(
+                {v.name + "@" + std::to_string(g + 1), v.label, v.format, true});
             labels.push_back({v.label, 1});
         }
     }
-    const bool totalsColumns = !table.totalNames.empty() && (!x.rowTotalTitle.empty() || !x.grandTotalTitle.empty());
+    const bool totalsColumns =
+        !table.totalNames.empty() && (!x.rowTotalTitle.empty() || !x.grandTotalTitle.empty());
     if (totalsColumns) {
         top.push_back({x.totalsHeading, static_cast<int>(table.totalNames.size())});
         for (const auto& t : table.totalNames) {
@@ -232,7 +245,8 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
         }
         for (size_t g = 0; g < table.groups.size(); ++g)
             for (size_t v = 0; v < x.values.size(); ++v)
-                line.cells[groupStart + g * x.values.size() + v] = cell(table.cells[r][g][v], x.values[v].format);
+                line.cells[groupStart + g * x.values.size() + v] =
+                    cell(table.cells[r][g][v], x.values[v].format);
         if (totalsColumns && x.rowTotalTitle.empty()) putTotals(line, table.rowTotals[r]);
         layout.lines.push_back(std::move(line));
         if (!x.rowTotalTitle.empty()) {
@@ -250,8 +264,11 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
         for (size_t g = 0; g < table.groups.size(); ++g)
             for (size_t t = 0; t < table.totalNames.size(); ++t) {
                 size_t v = 0;
-                while (v < x.values.size() && expr::text::lower(x.values[v].name) != expr::text::lower(table.totalNames[t])) ++v;
-                total.cells[groupStart + g * x.values.size() + v] = cell(table.groupTotals[g][t], x.values[v].format);
+                while (v < x.values.size() && expr::text::lower(x.values[v].name) !=
+                                                  expr::text::lower(table.totalNames[t]))
+                    ++v;
+                total.cells[groupStart + g * x.values.size() + v] =
+                    cell(table.groupTotals[g][t], x.values[v].format);
             }
         if (totalsColumns) putTotals(total, table.grandTotals);
         layout.lines.push_back(std::move(total));

@@ -30,15 +30,16 @@ struct CrosstabResult {
         std::string title;  // the group's heading
         std::vector<long> gridRows;
     };
-    std::vector<std::string> rowColumns;    // names of the row columns
-    std::vector<std::string> valueNames;    // the values of a cell, in order
-    std::vector<std::string> totalNames;    // the values of the total lines
-    std::vector<Row> rows;                  // sorted by their keys
-    std::vector<Group> groups;              // sorted by their keys
-    std::vector<std::vector<std::vector<Value>>> cells;  // [row][group][value]; null when the cell has no rows
-    std::vector<std::vector<Value>> rowTotals;           // [row][total]
-    std::vector<std::vector<Value>> groupTotals;         // [group][total]
-    std::vector<Value> grandTotals;                      // [total]
+    std::vector<std::string> rowColumns;  // names of the row columns
+    std::vector<std::string> valueNames;  // the values of a cell, in order
+    std::vector<std::string> totalNames;  // the values of the total lines
+    std::vector<Row> rows;                // sorted by their keys
+    std::vector<Group> groups;            // sorted by their keys
+    std::vector<std::vector<std::vector<Value>>>
+        cells;  // [row][group][value]; null when the cell has no rows
+    std::vector<std::vector<Value>> rowTotals;    // [row][total]
+    std::vector<std::vector<Value>> groupTotals;  // [group][total]
+    std::vector<Value> grandTotals;               // [total]
 
     // The value of a cell by names; null when unknown or empty.
     Value cell(size_t row, size_t group, std::string_view value) const;

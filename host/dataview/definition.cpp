@@ -48,13 +48,20 @@ std::optional<ColumnType> ColumnType::parse(const std::string& text) {
 
 std::string ColumnType::toString() const {
     switch (kind) {
-        case Char: return size > 0 ? "char(" + std::to_string(size) + ")" : "char";
-        case Decimal: return "decimal(" + std::to_string(size) + ")";
-        case Long: return "long";
-        case Number: return "number";
-        case Date: return "date";
-        case DateTime: return "datetime";
-        case Time: return "time";
+        case Char:
+            return size > 0 ? "char(" + std::to_string(size) + ")" : "char";
+        case Decimal:
+            return "decimal(" + std::to_string(size) + ")";
+        case Long:
+            return "long";
+        case Number:
+            return "number";
+        case Date:
+            return "date";
+        case DateTime:
+            return "datetime";
+        case Time:
+            return "time";
     }
     return "char";
 }
@@ -64,7 +71,8 @@ std::optional<std::vector<CodeEntry>> parseCodeTable(const std::string& text) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t slash = text.find('/', pos);
-        std::string part = text.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        std::string part =
+            text.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         pos = slash == std::string::npos ? text.size() : slash + 1;
         if (part.empty()) continue;
         size_t tab = part.find('\t');
@@ -88,29 +96,40 @@ int Definition::computedIndex(const std::string& name) const {
 
 const char* toString(Style style) {
     switch (style) {
-        case Style::Grid: return "grid";
-        case Style::Freeform: return "freeform";
-        case Style::Report: return "report";
+        case Style::Grid:
+            return "grid";
+        case Style::Freeform:
+            return "freeform";
+        case Style::Report:
+            return "report";
     }
     return "grid";
 }
 
 const char* toString(WhereMode mode) {
     switch (mode) {
-        case WhereMode::Key: return "key";
-        case WhereMode::KeyAndModified: return "key_and_modified";
-        case WhereMode::KeyAndUpdatable: return "key_and_updatable";
+        case WhereMode::Key:
+            return "key";
+        case WhereMode::KeyAndModified:
+            return "key_and_modified";
+        case WhereMode::KeyAndUpdatable:
+            return "key_and_updatable";
     }
     return "key";
 }
 
 const char* toString(ArgumentType type) {
     switch (type) {
-        case ArgumentType::String: return "string";
-        case ArgumentType::Number: return "number";
-        case ArgumentType::Decimal: return "decimal";
-        case ArgumentType::Date: return "date";
-        case ArgumentType::DateTime: return "datetime";
+        case ArgumentType::String:
+            return "string";
+        case ArgumentType::Number:
+            return "number";
+        case ArgumentType::Decimal:
+            return "decimal";
+        case ArgumentType::Date:
+            return "date";
+        case ArgumentType::DateTime:
+            return "datetime";
     }
     return "string";
 }

@@ -45,28 +45,28 @@ enum class EditKind { Edit, CodeTable, DropDown, CheckBox, Radio };
 
 struct EditStyle {
     EditKind kind = EditKind::Edit;
-    int limit = 0;                   // characters, 0 = no limit
-    std::string textCase = "any";    // any | upper | lower
+    int limit = 0;                 // characters, 0 = no limit
+    std::string textCase = "any";  // any | upper | lower
     bool password = false;
-    std::vector<CodeEntry> codes;    // code table and radio buttons
-    std::string child;               // drop-down: child definition name
-    std::string displayColumn;       // drop-down: column shown
-    std::string dataColumn;          // drop-down: column stored
-    std::string onValue = "1";       // check box
+    std::vector<CodeEntry> codes;  // code table and radio buttons
+    std::string child;             // drop-down: child definition name
+    std::string displayColumn;     // drop-down: column shown
+    std::string dataColumn;        // drop-down: column stored
+    std::string onValue = "1";     // check box
     std::string offValue = "0";
-    std::string text;                // check box text
-    int columnsAcross = 1;           // radio buttons
+    std::string text;       // check box text
+    int columnsAcross = 1;  // radio buttons
 };
 
 struct Column {
     std::string name;
-    std::string dbName;              // "table.column", empty when not bound
+    std::string dbName;  // "table.column", empty when not bound
     ColumnType type;
     std::optional<std::string> initial;  // "0", "today", "now", any text
-    std::string validation;          // rule expression, empty = none
-    std::string validationMessage;   // empty = the grid's standard message
+    std::string validation;              // rule expression, empty = none
+    std::string validationMessage;       // empty = the grid's standard message
     EditStyle edit;
-    std::string label;               // heading / label text (object <name>_t)
+    std::string label;  // heading / label text (object <name>_t)
     std::string format = "[general]";
     std::string visible = "1";       // "1", "0" or an expression
     std::string protect = "0";       // "1", "0" or an expression
@@ -74,8 +74,8 @@ struct Column {
     std::optional<std::string> tag;  // marker
     int width = 0;
     std::string band = "detail";
-    std::string color;               // expression giving an RGB number, optional
-    bool suppress = false;           // reports: a repeated value shows once per run
+    std::string color;      // expression giving an RGB number, optional
+    bool suppress = false;  // reports: a repeated value shows once per run
 };
 
 // A computed field: evaluated per row; aggregates (sum(x for all)) give the
@@ -87,10 +87,10 @@ struct Computed {
     std::string label;
     std::string visible = "1";
     std::optional<std::string> tag;
-    std::string band = "detail";     // detail | header | footer | summary | group:<n>
+    std::string band = "detail";  // detail | header | footer | summary | group:<n>
     std::string color;
     int width = 0;
-    std::string column;              // reports: the column it lines up under, empty = first
+    std::string column;  // reports: the column it lines up under, empty = first
 };
 
 enum class ObjectKind { Text, Button, Line };
@@ -103,23 +103,23 @@ struct DisplayObject {
     std::string band = "header";
     std::string visible = "1";
     std::optional<std::string> tag;
-    std::string column;              // reports: the column it lines up under, empty = first
+    std::string column;  // reports: the column it lines up under, empty = first
 };
 
 enum class WhereMode { Key, KeyAndModified, KeyAndUpdatable };
 
 struct UpdateProperties {
-    std::string table;               // empty = not updatable
+    std::string table;  // empty = not updatable
     std::vector<std::string> updatable;
     std::vector<std::string> keys;
     WhereMode where = WhereMode::Key;
     bool keyInPlace = true;
-    std::string identity;            // column filled from the database after INSERT
+    std::string identity;  // column filled from the database after INSERT
 };
 
 struct Group {
-    std::vector<std::string> by;     // grouping columns (cumulative with outer groups)
-    std::vector<std::string> header; // names of computed fields shown in the header band
+    std::vector<std::string> by;      // grouping columns (cumulative with outer groups)
+    std::vector<std::string> header;  // names of computed fields shown in the header band
     std::vector<std::string> trailer;
     bool newPage = false;
 };
@@ -138,19 +138,19 @@ struct CrosstabValue {
 // `values` in each group; row totals and a grand total of the `totals` values.
 struct Crosstab {
     std::vector<std::string> rows;
-    std::string columns;               // column (or computed field) whose values become column groups
-    std::string columnTitle;           // expression giving a group's heading; empty = the value
+    std::string columns;      // column (or computed field) whose values become column groups
+    std::string columnTitle;  // expression giving a group's heading; empty = the value
     std::vector<CrosstabValue> values;
-    std::vector<std::string> totals;   // names of values in the total lines; empty = no totals
-    std::string rowTotalTitle;         // expression: a total line after each row; empty = none
-    std::string grandTotalTitle;       // text of the last line; empty = no grand total line
-    std::string totalsHeading;         // heading of the column group holding the row totals
+    std::vector<std::string> totals;  // names of values in the total lines; empty = no totals
+    std::string rowTotalTitle;        // expression: a total line after each row; empty = none
+    std::string grandTotalTitle;      // text of the last line; empty = no grand total line
+    std::string totalsHeading;        // heading of the column group holding the row totals
 };
 
 struct Definition {
     std::string name;
     std::string title;
-    std::string source;              // the file it came from, for messages
+    std::string source;  // the file it came from, for messages
     Style style = Style::Grid;
     std::vector<Argument> arguments;
     std::string sql;

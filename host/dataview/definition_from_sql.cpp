@@ -1,6 +1,5 @@
 #include "host/dataview/definition_from_sql.h"
 
-
 #include <cctype>
 #include <cstdlib>
 

@@ -23,7 +23,8 @@ struct LoadError : std::runtime_error {
     int line;
 };
 
-void checkKeys(const YAML::Node& map, const char* what, std::initializer_list<const char*> allowed) {
+void checkKeys(const YAML::Node& map, const char* what,
+               std::initializer_list<const char*> allowed) {
     if (!map.IsMap()) throw LoadError(map, std::string(what) + " must be a mapping");
     for (const auto& kv : map) {
         std::string key = kv.first.as<std::string>();
@@ -93,23 +94,32 @@ std::vector<CodeEntry> codes(const YAML::Node& node) {
     std::vector<CodeEntry> out;
     for (const auto& item : node) {
         checkKeys(item, "code entry", {"display", "value"});
-        if (!item["display"] || !item["value"]) throw LoadError(item, "code entry needs display and value");
+        if (!item["display"] || !item["value"])
+            throw LoadError(item, "code entry needs display and value");
         out.push_back({scalar(item["display"], "display"), scalar(item["value"], "value")});
     }
     return out;
 }
 
 EditStyle editStyle(const YAML::Node& node) {
-    checkKeys(node, "edit", {"style", "limit", "case", "password", "codes", "child", "display", "data",
-                             "on", "off", "text", "across"});
+    checkKeys(node, "edit",
+              {"style", "limit", "case", "password", "codes", "child", "display", "data", "on",
+               "off", "text", "across"});
     EditStyle e;
     std::string style = node["style"] ? asciiLower(scalar(node["style"], "style")) : "edit";
-    if (style == "edit") e.kind = EditKind::Edit;
-    else if (style == "codetable") e.kind = EditKind::CodeTable;
-    else if (style == "dropdown") e.kind = EditKind::DropDown;
-    else if (style == "checkbox") e.kind = EditKind::CheckBox;
-    else if (style == "radio") e.kind = EditKind::Radio;
-    else throw LoadError(node["style"], "unknown edit style '" + style + "' (edit, codetable, dropdown, checkbox, radio)");
+    if (style == "edit")
+        e.kind = EditKind::Edit;
+    else if (style == "codetable")
+        e.kind = EditKind::CodeTable;
+    else if (style == "dropdown")
+        e.kind = EditKind::DropDown;
+    else if (style == "checkbox")
+        e.kind = EditKind::CheckBox;
+    else if (style == "radio")
+        e.kind = EditKind::Radio;
+    else
+        throw LoadError(node["style"], "unknown edit style '" + style +
+                                           "' (edit, codetable, dropdown, checkbox, radio)");
     if (node["limit"]) e.limit = integer(node["limit"], "limit");
     if (node["case"]) {
         e.textCase = asciiLower(scalar(node["case"], "case"));
@@ -125,7 +135,8 @@ EditStyle editStyle(const YAML::Node& node) {
     if (node["off"]) e.offValue = scalar(node["off"], "off");
     if (node["text"]) e.text = scalar(node["text"], "text");
     if (node["across"]) e.columnsAcross = integer(node["across"], "across");
-    if (e.kind == EditKind::DropDown && (e.child.empty() || e.displayColumn.empty() || e.dataColumn.empty()))
+    if (e.kind == EditKind::DropDown &&
+        (e.child.empty() || e.displayColumn.empty() || e.dataColumn.empty()))
         throw LoadError(node, "a dropdown edit needs child, display and data");
     if ((e.kind == EditKind::CodeTable || e.kind == EditKind::Radio) && e.codes.empty())
         throw LoadError(node, "a " + style + " edit needs codes");
@@ -133,17 +144,18 @@ EditStyle editStyle(const YAML::Node& node) {
 }
 
 Column column(const YAML::Node& node) {
-    checkKeys(node, "column", {"name", "db", "type", "initial", "validation", "validation_message", "edit",
-                               "label", "format", "visible", "protect", "tab", "tag", "width", "band", "color",
-                               "suppress"});
+    checkKeys(node, "column",
+              {"name", "db", "type", "initial", "validation", "validation_message", "edit", "label",
+               "format", "visible", "protect", "tab", "tag", "width", "band", "color", "suppress"});
     Column c;
     if (!node["name"]) throw LoadError(node, "column without a name");
     c.name = scalar(node["name"], "name");
     if (!node["type"]) throw LoadError(node, "column '" + c.name + "' has no type");
     auto type = ColumnType::parse(scalar(node["type"], "type"));
     if (!type)
-        throw LoadError(node["type"], "column '" + c.name + "': unknown type '" + node["type"].as<std::string>() +
-                                          "' (char(n), decimal(s), long, number, date, datetime, time)");
+        throw LoadError(node["type"],
+                        "column '" + c.name + "': unknown type '" + node["type"].as<std::string>() +
+                            "' (char(n), decimal(s), long, number, date, datetime, time)");
     c.type = *type;
     if (node["db"]) {
         c.dbName = scalar(node["db"], "db");
@@ -152,7 +164,8 @@ Column column(const YAML::Node& node) {
     }
     if (node["initial"]) c.initial = scalar(node["initial"], "initial");
     if (node["validation"]) c.validation = scalar(node["validation"], "validation");
-    if (node["validation_message"]) c.validationMessage = scalar(node["validation_message"], "validation_message");
+    if (node["validation_message"])
+        c.validationMessage = scalar(node["validation_message"], "validation_message");
     if (node["edit"]) c.edit = editStyle(node["edit"]);
     if (node["label"]) c.label = scalar(node["label"], "label");
     if (node["format"]) c.format = scalar(node["format"], "format");
@@ -168,13 +181,15 @@ Column column(const YAML::Node& node) {
 }
 
 Computed computed(const YAML::Node& node, const char* band) {
-    checkKeys(node, "computed field", {"name", "expression", "format", "label", "visible", "tag", "band", "color",
-                                       "width", "column"});
+    checkKeys(node, "computed field",
+              {"name", "expression", "format", "label", "visible", "tag", "band", "color", "width",
+               "column"});
     Computed c;
     c.band = band;
     if (!node["name"]) throw LoadError(node, "computed field without a name");
     c.name = scalar(node["name"], "name");
-    if (!node["expression"]) throw LoadError(node, "computed field '" + c.name + "' has no expression");
+    if (!node["expression"])
+        throw LoadError(node, "computed field '" + c.name + "' has no expression");
     c.expression = scalar(node["expression"], "expression");
     if (node["format"]) c.format = scalar(node["format"], "format");
     if (node["label"]) c.label = scalar(node["label"], "label");
@@ -193,10 +208,14 @@ DisplayObject displayObject(const YAML::Node& node) {
     if (!node["name"]) throw LoadError(node, "object without a name");
     o.name = scalar(node["name"], "name");
     std::string kind = node["kind"] ? asciiLower(scalar(node["kind"], "kind")) : "text";
-    if (kind == "text") o.kind = ObjectKind::Text;
-    else if (kind == "button") o.kind = ObjectKind::Button;
-    else if (kind == "line") o.kind = ObjectKind::Line;
-    else throw LoadError(node["kind"], "unknown object kind '" + kind + "' (text, button, line)");
+    if (kind == "text")
+        o.kind = ObjectKind::Text;
+    else if (kind == "button")
+        o.kind = ObjectKind::Button;
+    else if (kind == "line")
+        o.kind = ObjectKind::Line;
+    else
+        throw LoadError(node["kind"], "unknown object kind '" + kind + "' (text, button, line)");
     if (node["text"]) o.text = scalar(node["text"], "text");
     if (node["band"]) o.band = scalar(node["band"], "band");
     if (node["visible"]) o.visible = flagOrExpression(node["visible"], "visible");
@@ -206,8 +225,9 @@ DisplayObject displayObject(const YAML::Node& node) {
 }
 
 Crosstab crosstab(const YAML::Node& node) {
-    checkKeys(node, "crosstab", {"rows", "columns", "column_title", "values", "totals", "row_total_title",
-                                 "grand_total_title", "totals_heading"});
+    checkKeys(node, "crosstab",
+              {"rows", "columns", "column_title", "values", "totals", "row_total_title",
+               "grand_total_title", "totals_heading"});
     Crosstab x;
     if (!node["rows"] || !node["columns"] || !node["values"])
         throw LoadError(node, "a crosstab needs rows, columns and values");
@@ -218,14 +238,16 @@ Crosstab crosstab(const YAML::Node& node) {
         throw LoadError(node["values"], "crosstab values must be a list");
     for (const auto& v : node["values"]) {
         checkKeys(v, "crosstab value", {"name", "expression", "label", "format"});
-        if (!v["name"] || !v["expression"]) throw LoadError(v, "a crosstab value needs a name and an expression");
+        if (!v["name"] || !v["expression"])
+            throw LoadError(v, "a crosstab value needs a name and an expression");
         CrosstabValue value;
         value.name = scalar(v["name"], "name");
         value.expression = scalar(v["expression"], "expression");
         if (v["label"]) value.label = scalar(v["label"], "label");
         if (v["format"]) value.format = scalar(v["format"], "format");
         for (const auto& other : x.values)
-            if (asciiLower(other.name) == asciiLower(value.name)) throw LoadError(v, "crosstab value '" + value.name + "' twice");
+            if (asciiLower(other.name) == asciiLower(value.name))
+                throw LoadError(v, "crosstab value '" + value.name + "' twice");
         x.values.push_back(value);
     }
     if (node["totals"]) x.totals = nameList(node["totals"], "totals");
@@ -233,10 +255,14 @@ Crosstab crosstab(const YAML::Node& node) {
         bool known = false;
         for (const auto& v : x.values)
             if (asciiLower(v.name) == asciiLower(t)) known = true;
-        if (!known) throw LoadError(node["totals"], "crosstab totals name '" + t + "', which is not a value");
+        if (!known)
+            throw LoadError(node["totals"],
+                            "crosstab totals name '" + t + "', which is not a value");
     }
-    if (node["row_total_title"]) x.rowTotalTitle = scalar(node["row_total_title"], "row_total_title");
-    if (node["grand_total_title"]) x.grandTotalTitle = scalar(node["grand_total_title"], "grand_total_title");
+    if (node["row_total_title"])
+        x.rowTotalTitle = scalar(node["row_total_title"], "row_total_title");
+    if (node["grand_total_title"])
+        x.grandTotalTitle = scalar(node["grand_total_title"], "grand_total_title");
     if (node["totals_heading"]) x.totalsHeading = scalar(node["totals_heading"], "totals_heading");
     return x;
 }
@@ -255,7 +281,9 @@ std::set<std::string> sqlParameters(const std::string& sql) {
         } else if (c == ':' && i + 1 < sql.size() &&
                    (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_')) {
             size_t j = i + 1;
-            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+            while (j < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+                ++j;
             names.insert(asciiLower(sql.substr(i + 1, j - i - 1)));
             i = j - 1;
         }
@@ -266,7 +294,7 @@ std::set<std::string> sqlParameters(const std::string& sql) {
 // Scope over the definition's columns and computed fields, to check the
 // names an expression uses when the file is loaded.
 class DefinitionScope : public expr::Scope {
-public:
+  public:
     explicit DefinitionScope(const Definition& d) : d_(d) {}
     int columnIndex(std::string_view name) const override {
         int i = d_.columnIndex(std::string(name));
@@ -275,11 +303,12 @@ public:
         return c >= 0 ? static_cast<int>(d_.columns.size()) + c : -1;
     }
 
-private:
+  private:
     const Definition& d_;
 };
 
-void checkExpression(const Definition& d, const std::string& text, const std::string& what, int line) {
+void checkExpression(const Definition& d, const std::string& text, const std::string& what,
+                     int line) {
     if (text.empty() || text == "0" || text == "1") return;
     std::string error;
     auto e = expr::Expression::parse(text, &error);
@@ -290,13 +319,16 @@ void checkExpression(const Definition& d, const std::string& text, const std::st
     throw LoadError(line, what + ": " + error + " in '" + text + "'");
 }
 
-int lineOf(const YAML::Node& node) { return node.Mark().is_null() ? 0 : node.Mark().line + 1; }
+int lineOf(const YAML::Node& node) {
+    return node.Mark().is_null() ? 0 : node.Mark().line + 1;
+}
 
 // Builds a definition from the parsed file, one section after another; each
 // step checks its section against what the earlier ones read.
 class Builder {
-public:
-    explicit Builder(const YAML::Node& root) : root(root), def(std::make_shared<Definition>()), d(*def) {}
+  public:
+    explicit Builder(const YAML::Node& root)
+        : root(root), def(std::make_shared<Definition>()), d(*def) {}
 
     std::shared_ptr<Definition> build() {
         readHeader();
@@ -312,7 +344,7 @@ public:
         return def;
     }
 
-private:
+  private:
     const YAML::Node& root;
     std::shared_ptr<Definition> def;
     Definition& d;
@@ -320,32 +352,41 @@ private:
     std::vector<int> computedLines;  // the file line of each computed field
 
     void unique(const YAML::Node& node, const std::string& name) {
-        if (!names.insert(asciiLower(name)).second) throw LoadError(node, "the name '" + name + "' is used twice");
+        if (!names.insert(asciiLower(name)).second)
+            throw LoadError(node, "the name '" + name + "' is used twice");
     }
     void requireColumn(const YAML::Node& node, const std::string& name, const char* what) const {
         if (d.columnIndex(name) < 0)
-            throw LoadError(node, std::string(what) + " names '" + name + "', which is not a column");
+            throw LoadError(node,
+                            std::string(what) + " names '" + name + "', which is not a column");
     }
-    void requireShown(const YAML::Node& node, const std::string& name, const std::string& what) const {
+    void requireShown(const YAML::Node& node, const std::string& name,
+                      const std::string& what) const {
         if (d.columnIndex(name) < 0 && d.computedIndex(name) < 0)
-            throw LoadError(node, what + " names '" + name + "', which is not a column or computed field");
+            throw LoadError(
+                node, what + " names '" + name + "', which is not a column or computed field");
     }
 
     // name, title, style, readonly, report.
     void readHeader() {
         if (!root.IsMap()) throw LoadError(root, "a definition must be a mapping");
-        checkKeys(root, "definition", {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
-                                       "objects", "update", "sort", "filter", "groups", "readonly", "suppress", "layout",
-                                       "crosstab", "report"});
+        checkKeys(root, "definition",
+                  {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
+                   "objects", "update", "sort", "filter", "groups", "readonly", "suppress",
+                   "layout", "crosstab", "report"});
         if (!root["name"]) throw LoadError(root, "definition has no name");
         d.name = scalar(root["name"], "name");
         if (root["title"]) d.title = scalar(root["title"], "title");
         if (root["style"]) {
             std::string s = asciiLower(scalar(root["style"], "style"));
-            if (s == "grid") d.style = Style::Grid;
-            else if (s == "freeform") d.style = Style::Freeform;
-            else if (s == "report") d.style = Style::Report;
-            else throw LoadError(root["style"], "style must be grid, freeform or report");
+            if (s == "grid")
+                d.style = Style::Grid;
+            else if (s == "freeform")
+                d.style = Style::Freeform;
+            else if (s == "report")
+                d.style = Style::Report;
+            else
+                throw LoadError(root["style"], "style must be grid, freeform or report");
         }
         if (root["readonly"]) d.readOnly = boolean(root["readonly"], "readonly");
         if (root["report"]) d.listedAsReport = boolean(root["report"], "report");
@@ -353,19 +394,28 @@ private:
 
     void readArguments() {
         if (root["arguments"]) {
-            if (!root["arguments"].IsSequence()) throw LoadError(root["arguments"], "arguments must be a list");
+            if (!root["arguments"].IsSequence())
+                throw LoadError(root["arguments"], "arguments must be a list");
             for (const auto& a : root["arguments"]) {
                 checkKeys(a, "argument", {"name", "type", "list", "label"});
                 Argument arg;
                 if (!a["name"]) throw LoadError(a, "argument without a name");
                 arg.name = scalar(a["name"], "name");
                 std::string t = a["type"] ? asciiLower(scalar(a["type"], "type")) : "string";
-                if (t == "string") arg.type = ArgumentType::String;
-                else if (t == "number") arg.type = ArgumentType::Number;
-                else if (t == "decimal") arg.type = ArgumentType::Decimal;
-                else if (t == "date") arg.type = ArgumentType::Date;
-                else if (t == "datetime") arg.type = ArgumentType::DateTime;
-                else throw LoadError(a["type"], "argument type must be string, number, decimal, date or datetime");
+                if (t == "string")
+                    arg.type = ArgumentType::String;
+                else if (t == "number")
+                    arg.type = ArgumentType::Number;
+                else if (t == "decimal")
+                    arg.type = ArgumentType::Decimal;
+                else if (t == "date")
+                    arg.type = ArgumentType::Date;
+                else if (t == "datetime")
+                    arg.type = ArgumentType::DateTime;
+                else
+                    throw LoadError(
+                        a["type"],
+                        "argument type must be string, number, decimal, date or datetime");
                 if (a["list"]) arg.list = boolean(a["list"], "list");
                 if (a["label"]) arg.label = scalar(a["label"], "label");
                 d.arguments.push_back(arg);
@@ -381,7 +431,8 @@ private:
             bool known = false;
             for (const auto& a : d.arguments)
                 if (asciiLower(a.name) == p) known = true;
-            if (!known) throw LoadError(root["sql"], "sql uses :" + p + ", which is not an argument");
+            if (!known)
+                throw LoadError(root["sql"], "sql uses :" + p + ", which is not an argument");
         }
     }
 
@@ -396,22 +447,26 @@ private:
         }
         for (const char* section : {"computed", "totals"}) {
             if (!root[section]) continue;
-            if (!root[section].IsSequence()) throw LoadError(root[section], std::string(section) + " must be a list");
+            if (!root[section].IsSequence())
+                throw LoadError(root[section], std::string(section) + " must be a list");
             for (const auto& c : root[section]) {
-                d.computed.push_back(computed(c, std::string(section) == "totals" ? "summary" : "detail"));
+                d.computed.push_back(
+                    computed(c, std::string(section) == "totals" ? "summary" : "detail"));
                 computedLines.push_back(lineOf(c));
                 unique(c, d.computed.back().name);
             }
         }
         if (root["objects"]) {
-            if (!root["objects"].IsSequence()) throw LoadError(root["objects"], "objects must be a list");
+            if (!root["objects"].IsSequence())
+                throw LoadError(root["objects"], "objects must be a list");
             for (const auto& o : root["objects"]) {
                 d.objects.push_back(displayObject(o));
                 unique(o, d.objects.back().name);
             }
         }
         // Each labelled column or computed field has a text object <name>_t.
-        auto addLabel = [&](const std::string& name, const std::string& label, const YAML::Node& where) {
+        auto addLabel = [&](const std::string& name, const std::string& label,
+                            const YAML::Node& where) {
             if (label.empty()) return;
             std::string objName = name + "_t";
             for (const auto& o : d.objects)
@@ -430,7 +485,8 @@ private:
     void readUpdate() {
         if (root["update"]) {
             const auto& u = root["update"];
-            checkKeys(u, "update", {"table", "updatable", "keys", "where", "key_in_place", "identity"});
+            checkKeys(u, "update",
+                      {"table", "updatable", "keys", "where", "key_in_place", "identity"});
             if (!u["table"]) throw LoadError(u, "update needs a table");
             d.update.table = scalar(u["table"], "table");
             if (u["updatable"]) d.update.updatable = nameList(u["updatable"], "updatable");
@@ -438,30 +494,40 @@ private:
             if (d.update.keys.empty()) throw LoadError(u, "update needs key columns");
             if (u["where"]) {
                 std::string w = asciiLower(scalar(u["where"], "where"));
-                if (w == "key") d.update.where = WhereMode::Key;
-                else if (w == "key_and_modified") d.update.where = WhereMode::KeyAndModified;
-                else if (w == "key_and_updatable") d.update.where = WhereMode::KeyAndUpdatable;
-                else throw LoadError(u["where"], "where must be key, key_and_modified or key_and_updatable");
+                if (w == "key")
+                    d.update.where = WhereMode::Key;
+                else if (w == "key_and_modified")
+                    d.update.where = WhereMode::KeyAndModified;
+                else if (w == "key_and_updatable")
+                    d.update.where = WhereMode::KeyAndUpdatable;
+                else
+                    throw LoadError(u["where"],
+                                    "where must be key, key_and_modified or key_and_updatable");
             }
             if (u["key_in_place"]) d.update.keyInPlace = boolean(u["key_in_place"], "key_in_place");
             if (u["identity"]) d.update.identity = scalar(u["identity"], "identity");
             for (const auto& n : d.update.updatable) requireColumn(u["updatable"], n, "updatable");
             for (const auto& n : d.update.keys) requireColumn(u["keys"], n, "keys");
-            if (!d.update.identity.empty()) requireColumn(u["identity"], d.update.identity, "identity");
+            if (!d.update.identity.empty())
+                requireColumn(u["identity"], d.update.identity, "identity");
             for (const auto& n : d.update.updatable) {
                 const Column& c = d.columns[d.columnIndex(n)];
-                if (c.dbName.empty()) throw LoadError(u["updatable"], "updatable column '" + n + "' has no db binding");
+                if (c.dbName.empty())
+                    throw LoadError(u["updatable"],
+                                    "updatable column '" + n + "' has no db binding");
             }
             for (const auto& n : d.update.keys) {
                 const Column& c = d.columns[d.columnIndex(n)];
-                if (c.dbName.empty()) throw LoadError(u["keys"], "key column '" + n + "' has no db binding");
+                if (c.dbName.empty())
+                    throw LoadError(u["keys"], "key column '" + n + "' has no db binding");
             }
         }
     }
 
     void readGroups() {
         if (root["groups"]) {
-            if (!root["groups"].IsSequence()) throw LoadError(root["groups"], "groups must be a list");
+            if (!root["groups"].IsSequence())
+                throw LoadError(root["groups"], "groups must be a list");
             for (const auto& g : root["groups"]) {
                 checkKeys(g, "group", {"by", "header", "trailer", "new_page"});
                 Group group;
@@ -469,7 +535,8 @@ private:
                 group.by = nameList(g["by"], "by");
                 for (const auto& n : group.by) {
                     if (d.columnIndex(n) < 0 && d.computedIndex(n) < 0)
-                        throw LoadError(g["by"], "group by names '" + n + "', which is not a column");
+                        throw LoadError(g["by"],
+                                        "group by names '" + n + "', which is not a column");
                 }
                 if (g["header"]) group.header = nameList(g["header"], "header");
                 if (g["trailer"]) group.trailer = nameList(g["trailer"], "trailer");
@@ -481,9 +548,13 @@ private:
                     return false;
                 };
                 for (const auto& n : group.header)
-                    if (!shownInGroup(n)) throw LoadError(g["header"], "group header names unknown field '" + n + "'");
+                    if (!shownInGroup(n))
+                        throw LoadError(g["header"],
+                                        "group header names unknown field '" + n + "'");
                 for (const auto& n : group.trailer)
-                    if (!shownInGroup(n)) throw LoadError(g["trailer"], "group trailer names unknown field '" + n + "'");
+                    if (!shownInGroup(n))
+                        throw LoadError(g["trailer"],
+                                        "group trailer names unknown field '" + n + "'");
                 if (g["new_page"]) group.newPage = boolean(g["new_page"], "new_page");
                 d.groups.push_back(group);
             }
@@ -508,7 +579,8 @@ private:
             const Computed& c = d.computed[i];
             checkExpression(d, c.expression, "computed field '" + c.name + "'", computedLines[i]);
             checkExpression(d, c.color, "computed field '" + c.name + "' color", computedLines[i]);
-            checkExpression(d, c.visible, "computed field '" + c.name + "' visible", computedLines[i]);
+            checkExpression(d, c.visible, "computed field '" + c.name + "' visible",
+                            computedLines[i]);
         }
         if (!d.filter.empty()) checkExpression(d, d.filter, "filter", lineOf(root["filter"]));
     }
@@ -528,9 +600,11 @@ private:
         }
         for (size_t i = 0; i < d.computed.size(); ++i)
             if (!d.computed[i].column.empty())
-                requireShown(root, d.computed[i].column, "computed field '" + d.computed[i].name + "' column");
+                requireShown(root, d.computed[i].column,
+                             "computed field '" + d.computed[i].name + "' column");
         for (const auto& o : d.objects)
-            if (!o.column.empty()) requireShown(root["objects"], o.column, "object '" + o.name + "' column");
+            if (!o.column.empty())
+                requireShown(root["objects"], o.column, "object '" + o.name + "' column");
         if (root["crosstab"]) {
             const auto& node = root["crosstab"];
             Crosstab x = crosstab(node);
@@ -539,17 +613,21 @@ private:
             checkExpression(d, x.columns, "crosstab columns", line);
             checkExpression(d, x.columnTitle, "crosstab column_title", line);
             checkExpression(d, x.rowTotalTitle, "crosstab row_total_title", line);
-            for (const auto& v : x.values) checkExpression(d, v.expression, "crosstab value '" + v.name + "'", line);
+            for (const auto& v : x.values)
+                checkExpression(d, v.expression, "crosstab value '" + v.name + "'", line);
             d.crosstab = std::move(x);
         }
     }
 };
 
-std::shared_ptr<Definition> build(const YAML::Node& root) { return Builder(root).build(); }
+std::shared_ptr<Definition> build(const YAML::Node& root) {
+    return Builder(root).build();
+}
 
 }  // namespace
 
-std::shared_ptr<const Definition> loadDefinitionText(const std::string& text, const std::string& source,
+std::shared_ptr<const Definition> loadDefinitionText(const std::string& text,
+                                                     const std::string& source,
                                                      std::string* error) {
     try {
         YAML::Node root = YAML::Load(text);

@@ -12,8 +12,7 @@ namespace host::dataview {
 // Parses one definition. `source` names the text in messages (usually its
 // path). On error returns nullptr and sets `error`.
 std::shared_ptr<const Definition> loadDefinitionText(const std::string& text,
-                                                     const std::string& source,
-                                                     std::string* error);
+                                                     const std::string& source, std::string* error);
 std::shared_ptr<const Definition> loadDefinitionFile(const std::string& path, std::string* error);
 
 }  // namespace host::dataview

@@ -11,12 +11,15 @@ namespace host::dataview {
 namespace {
 
 // The standard refusal names the row (in a list) and the column's label.
-std::string standardMessage(const Definition& def, const Column& column, long row, std::string_view text) {
+std::string standardMessage(const Definition& def, const Column& column, long row,
+                            std::string_view text) {
     std::string label = column.label.empty() ? column.name : column.label;
     while (!label.empty() && label.back() == ':') label.pop_back();
     const std::string fullColon = "\xEF\xBC\x9A";  // the full-width colon
-    if (label.size() >= 3 && label.compare(label.size() - 3, 3, fullColon) == 0) label.erase(label.size() - 3);
-    std::string where = def.style == Style::Freeform ? std::string() : "第" + std::to_string(row) + "行";
+    if (label.size() >= 3 && label.compare(label.size() - 3, 3, fullColon) == 0)
+        label.erase(label.size() - 3);
+    std::string where =
+        def.style == Style::Freeform ? std::string() : "第" + std::to_string(row) + "行";
     return where + "“" + label + "”：输入值“" + std::string(text) + "”未通过有效性检查";
 }
 
@@ -36,14 +39,17 @@ std::string limitChars(std::string text, int limit) {
 
 EditResult ResultGrid::setText(long row, std::string_view col, std::string_view text) {
     int index = columnIndex(col);
-    if (index < 0 || index >= columnCount()) return {false, 1, "no column '" + std::string(col) + "'"};
+    if (index < 0 || index >= columnCount())
+        return {false, 1, "no column '" + std::string(col) + "'"};
     return setText(row, index, text);
 }
 
 EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     uint32_t id = idAt(row, Buffer::Primary);
     if (id == RowStore::kNoRow || col < 0 || col >= columnCount())
-        return {false, 1, "row " + std::to_string(row) + " or column " + std::to_string(col) + " does not exist"};
+        return {
+            false, 1,
+            "row " + std::to_string(row) + " or column " + std::to_string(col) + " does not exist"};
     if (columnProtected(col, row)) return {false, 2, ""};
     const Column& c = def_->columns[col];
     std::string text(typed);
@@ -71,7 +77,9 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     Arena scratch;
     const std::optional<Cell> parsed = toCell(Value(text), c.type, scratch);
     if (!parsed) {
-        return {false, 1, c.validationMessage.empty() ? standardMessage(*def_, c, row, text) : c.validationMessage};
+        return {false, 1,
+                c.validationMessage.empty() ? standardMessage(*def_, c, row, text)
+                                            : c.validationMessage};
     }
     const Value typedValue = toValue(*parsed, scratch);
     std::shared_ptr<expr::Expression> rule = compiled_->columns[col].validation;
@@ -80,12 +88,14 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
         std::string error;
         rule = it->second.empty() ? nullptr : compile(it->second, &error);
     }
-    if (auto it = properties_.find(lowerName(c.name) + ".validationmsg"); it != properties_.end()) message = it->second;
+    if (auto it = properties_.find(lowerName(c.name) + ".validationmsg"); it != properties_.end())
+        message = it->second;
     if (rule) {
         editText_ = text;
         bool ok = rule->test(*this, row);
         editText_.reset();
-        if (!ok) return {false, 1, message.empty() ? standardMessage(*def_, c, row, text) : message};
+        if (!ok)
+            return {false, 1, message.empty() ? standardMessage(*def_, c, row, text) : message};
     }
     if (itemChanged_) {
         inItemChanged_ = true;
@@ -107,7 +117,9 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     return {true, 0, ""};
 }
 
-void ResultGrid::setEditText(long row, int col, std::string text) { pending_ = Pending{row, col, std::move(text)}; }
+void ResultGrid::setEditText(long row, int col, std::string text) {
+    pending_ = Pending{row, col, std::move(text)};
+}
 
 std::optional<std::string> ResultGrid::pendingText() const {
     if (!pending_) return std::nullopt;

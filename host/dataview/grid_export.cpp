@@ -21,7 +21,8 @@ std::vector<std::string> splitTabs(std::string_view line) {
     size_t pos = 0;
     while (true) {
         size_t tab = line.find('\t', pos);
-        out.emplace_back(line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+        out.emplace_back(
+            line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
         if (tab == std::string_view::npos) break;
         pos = tab + 1;
     }
@@ -35,7 +36,9 @@ std::string ResultGrid::saveAsText(SaveAsFormat format, bool headings) const {
     int n = columnCount();
     const char* sep = format == SaveAsFormat::Csv ? "," : "\t";
     const char* eol = format == SaveAsFormat::Csv ? "\r\n" : "\n";
-    auto field = [&](const std::string& v) { return format == SaveAsFormat::Csv ? host::csvField(v) : textField(v); };
+    auto field = [&](const std::string& v) {
+        return format == SaveAsFormat::Csv ? host::csvField(v) : textField(v);
+    };
     if (headings) {
         for (int c = 0; c < n; ++c) {
             if (c) out += sep;
@@ -55,7 +58,8 @@ std::string ResultGrid::saveAsText(SaveAsFormat format, bool headings) const {
     return out;
 }
 
-bool ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings, std::string* error) const {
+bool ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings,
+                        std::string* error) const {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) {
         if (error) *error = path + ": cannot be written";
@@ -77,7 +81,8 @@ long ResultGrid::importText(std::string_view text) {
     long line = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
-        std::string_view l = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view l =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         ++line;
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
@@ -90,15 +95,17 @@ long ResultGrid::importText(std::string_view text) {
             if (isHeading) continue;
         }
         if (static_cast<int>(fields.size()) > n) {
-            setError("import: line " + std::to_string(line) + " has " + std::to_string(fields.size()) +
-                     " fields, the grid has " + std::to_string(n) + " columns");
+            setError("import: line " + std::to_string(line) + " has " +
+                     std::to_string(fields.size()) + " fields, the grid has " + std::to_string(n) +
+                     " columns");
             return -2;
         }
         Arena scratch;
         for (size_t c = 0; c < fields.size(); ++c) {
             if (!toCell(Value(fields[c]), def_->columns[c].type, scratch)) {
-                setError("import: line " + std::to_string(line) + ", column " + def_->columns[c].name + ": '" +
-                         fields[c] + "' is not " + def_->columns[c].type.toString());
+                setError("import: line " + std::to_string(line) + ", column " +
+                         def_->columns[c].name + ": '" + fields[c] + "' is not " +
+                         def_->columns[c].type.toString());
                 return -3;
             }
         }
@@ -107,7 +114,8 @@ long ResultGrid::importText(std::string_view text) {
     for (const auto& fields : rows) {
         long r = insertRow(0);
         uint32_t id = idAt(r, Buffer::Primary);
-        for (size_t c = 0; c < fields.size(); ++c) setCell(id, static_cast<int>(c), Value(fields[c]));
+        for (size_t c = 0; c < fields.size(); ++c)
+            setCell(id, static_cast<int>(c), Value(fields[c]));
         if (store_->status(id) == RowStatus::New) store_->setStatus(id, RowStatus::NewModified);
     }
     return static_cast<long>(rows.size());

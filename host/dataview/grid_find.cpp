@@ -14,7 +14,8 @@ namespace host::dataview {
 long ResultGrid::findByIndex(const expr::Expression& e, long from, long to) {
     auto terms = e.equalityConjunction();
     if (!terms || terms->empty() || terms->size() > 4) return -2;
-    std::sort(terms->begin(), terms->end(), [](const auto& a, const auto& b) { return a.column < b.column; });
+    std::sort(terms->begin(), terms->end(),
+              [](const auto& a, const auto& b) { return a.column < b.column; });
     std::vector<int> columns;
     Arena scratch;
     findKey_.clear();
@@ -63,7 +64,9 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
         while (i < s.size() && isName(s[i], i == start)) ++i;
         if (i == start) return -2;
         int column = columnIndex(s.substr(start, i - start));
-        if (column < 0 || column >= columnCount() || def_->columns[column].type.kind != ColumnType::Char) return -2;
+        if (column < 0 || column >= columnCount() ||
+            def_->columns[column].type.kind != ColumnType::Char)
+            return -2;
         blanks();
         if (i >= s.size() || s[i] != '=') return -2;
         ++i;
@@ -121,7 +124,8 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
             if (c == '~' && k + 1 < t.literal.size()) {
                 char n = t.literal[++k];
                 quickText_.push_back(n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n);
-            } else if ((c == '\'' || c == '"') && k + 1 < t.literal.size() && t.literal[k + 1] == c) {
+            } else if ((c == '\'' || c == '"') && k + 1 < t.literal.size() &&
+                       t.literal[k + 1] == c) {
                 quickText_.push_back(c);
                 ++k;
             } else {
@@ -195,8 +199,10 @@ int ResultGrid::filter() {
         std::vector<uint32_t> keep;
         keep.reserve(primary.size());
         std::vector<char> pass(primary.size());
-        for (size_t i = 0; i < primary.size(); ++i) pass[i] = filter_->test(*this, static_cast<long>(i + 1));
-        for (size_t i = 0; i < primary.size(); ++i) (pass[i] ? keep : filtered).push_back(primary[i]);
+        for (size_t i = 0; i < primary.size(); ++i)
+            pass[i] = filter_->test(*this, static_cast<long>(i + 1));
+        for (size_t i = 0; i < primary.size(); ++i)
+            (pass[i] ? keep : filtered).push_back(primary[i]);
         primary.swap(keep);
     }
     store_->indexes().invalidatePositions();
@@ -255,7 +261,8 @@ int ResultGrid::sort() {
     size_t k = sortKeys_.size();
     std::vector<Value> keys(n * k);
     for (size_t r = 0; r < n; ++r)
-        for (size_t j = 0; j < k; ++j) keys[r * k + j] = sortKeys_[j].first->evaluate(*this, static_cast<long>(r + 1));
+        for (size_t j = 0; j < k; ++j)
+            keys[r * k + j] = sortKeys_[j].first->evaluate(*this, static_cast<long>(r + 1));
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {

@@ -18,8 +18,10 @@ std::vector<std::string> words(std::string_view text) {
         char c = text[i];
         if (quote) {
             cur.push_back(c);
-            if (c == '~' && i + 1 < text.size()) cur.push_back(text[++i]);
-            else if (c == quote) quote = 0;
+            if (c == '~' && i + 1 < text.size())
+                cur.push_back(text[++i]);
+            else if (c == quote)
+                quote = 0;
         } else if (c == '\'' || c == '"') {
             quote = c;
             cur.push_back(c);
@@ -38,10 +40,14 @@ std::string unescape(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '~' && i + 1 < s.size()) {
             char n = s[++i];
-            if (n == 't') out.push_back('\t');
-            else if (n == 'n') out.push_back('\n');
-            else if (n == 'r') out.push_back('\r');
-            else out.push_back(n);
+            if (n == 't')
+                out.push_back('\t');
+            else if (n == 'n')
+                out.push_back('\n');
+            else if (n == 'r')
+                out.push_back('\r');
+            else
+                out.push_back(n);
         } else {
             out.push_back(s[i]);
         }
@@ -76,7 +82,8 @@ std::string ResultGrid::describe(std::string_view properties) const {
                 auto it = properties_.find(p);
                 return it != properties_.end() ? it->second : def_->sql;
             }
-            if (p == "datawindow.table.updatetable") return def_->update.table.empty() ? "?" : def_->update.table;
+            if (p == "datawindow.table.updatetable")
+                return def_->update.table.empty() ? "?" : def_->update.table;
             if (p == "datawindow.column.count") return std::to_string(def_->columns.size());
             if (p == "datawindow.name") return def_->name;
             if (p == "datawindow.title") return def_->title.empty() ? "?" : def_->title;
@@ -100,7 +107,8 @@ std::string ResultGrid::describe(std::string_view properties) const {
                 if (what == "tabsequence") return std::to_string(c.tabOrder);
                 if (what == "edit.limit") return std::to_string(c.edit.limit);
                 if (what == "validation") return c.validation.empty() ? "?" : c.validation;
-                if (what == "validationmsg") return c.validationMessage.empty() ? "?" : c.validationMessage;
+                if (what == "validationmsg")
+                    return c.validationMessage.empty() ? "?" : c.validationMessage;
                 if (what == "type") return "column";
                 if (what == "band") return c.band;
                 return "!";
@@ -124,7 +132,10 @@ std::string ResultGrid::describe(std::string_view properties) const {
                 if (what == "tag") return o.tag ? *o.tag : "?";
                 if (what == "name") return o.name;
                 if (what == "band") return o.band;
-                if (what == "type") return o.kind == ObjectKind::Button ? "button" : o.kind == ObjectKind::Line ? "line" : "text";
+                if (what == "type")
+                    return o.kind == ObjectKind::Button ? "button"
+                           : o.kind == ObjectKind::Line ? "line"
+                                                        : "text";
                 return "!";
             }
             return "!";
@@ -147,14 +158,18 @@ std::string ResultGrid::modify(std::string_view assignments) {
         if (eq == std::string::npos) return "incorrect syntax at '" + w + "'";
         std::string key = asciiLower(w.substr(0, eq));
         std::string raw = w.substr(eq + 1);
-        if (raw.size() >= 2 && (raw.front() == '\'' || raw.front() == '"') && raw.back() == raw.front())
+        if (raw.size() >= 2 && (raw.front() == '\'' || raw.front() == '"') &&
+            raw.back() == raw.front())
             raw = raw.substr(1, raw.size() - 2);
         std::string value = unescape(raw);
         if (key == "datawindow.readonly") {
             std::string v = asciiLower(value);
-            if (v == "yes" || v == "1" || v == "true") newReadOnly = true;
-            else if (v == "no" || v == "0" || v == "false") newReadOnly = false;
-            else return "datawindow.readonly takes yes or no, not '" + value + "'";
+            if (v == "yes" || v == "1" || v == "true")
+                newReadOnly = true;
+            else if (v == "no" || v == "0" || v == "false")
+                newReadOnly = false;
+            else
+                return "datawindow.readonly takes yes or no, not '" + value + "'";
             continue;
         }
         if (key == "datawindow.table.select") {
@@ -172,9 +187,10 @@ std::string ResultGrid::modify(std::string_view assignments) {
         if (col < 0 && comp < 0 && !isObject) return "unknown object '" + name + "'";
         bool allowed = false;
         if (col >= 0)
-            allowed = what == "visible" || what == "protect" || what == "initial" || what == "tag" ||
-                      what == "format" || what == "width" || what == "edit.limit" || what == "validation" ||
-                      what == "validationmsg" || what == "tabsequence";
+            allowed = what == "visible" || what == "protect" || what == "initial" ||
+                      what == "tag" || what == "format" || what == "width" ||
+                      what == "edit.limit" || what == "validation" || what == "validationmsg" ||
+                      what == "tabsequence";
         else if (comp >= 0)
             allowed = what == "visible" || what == "tag" || what == "format";
         else
@@ -182,7 +198,8 @@ std::string ResultGrid::modify(std::string_view assignments) {
         if (!allowed) return "property '" + what + "' of '" + name + "' cannot be set";
         if (what == "visible" || what == "protect") {
             // "default~texpression": the expression decides.
-            if (auto tab = value.find('\t'); tab != std::string::npos) value = value.substr(tab + 1);
+            if (auto tab = value.find('\t'); tab != std::string::npos)
+                value = value.substr(tab + 1);
             if (value != "0" && value != "1") {
                 std::string error;
                 if (!compile(value, &error)) return name + "." + what + ": " + error;

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cmath>
 
-#include "host/db/transaction.h"
 #include "host/dataview/find_index.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
 
 namespace host::dataview {
 
@@ -53,12 +53,14 @@ Cell readCell(const db::Statement& s, int c, const ColumnType& type, Arena& aren
         return cell ? *cell : Cell();
     };
     switch (type.kind) {
-        case ColumnType::Char: return Cell::makeText(text(), arena);
+        case ColumnType::Char:
+            return Cell::makeText(text(), arena);
         case ColumnType::Decimal:
             if (t == ColumnKind::Integer) {
                 int64_t v = s.columnInt(c);
                 int64_t limit = kPow10[18 - type.size];
-                if (v < limit && v > -limit) return Cell::makeDecimal(v * kPow10[type.size], type.size);
+                if (v < limit && v > -limit)
+                    return Cell::makeDecimal(v * kPow10[type.size], type.size);
                 return viaValue(Value(v));
             }
             if (t == ColumnKind::Real) {
@@ -68,11 +70,13 @@ Cell readCell(const db::Statement& s, int c, const ColumnType& type, Arena& aren
             return viaValue(Value(text()));
         case ColumnType::Long:
             if (t == ColumnKind::Integer) return Cell::makeInt(Cell::Int, s.columnInt(c));
-            if (t == ColumnKind::Real) return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
+            if (t == ColumnKind::Real)
+                return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
             return viaValue(Value(text()));
         case ColumnType::Number:
             if (t == ColumnKind::Integer) return Cell::makeDecimal(s.columnInt(c), 0);
-            if (t == ColumnKind::Real) return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
+            if (t == ColumnKind::Real)
+                return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
             return viaValue(Value(text()));
         case ColumnType::DateTime:
             if (t == ColumnKind::Text) {
@@ -88,7 +92,8 @@ Cell readCell(const db::Statement& s, int c, const ColumnType& type, Arena& aren
                 }
             }
             return viaValue(Value(text()));
-        case ColumnType::Time: return viaValue(Value(text()));
+        case ColumnType::Time:
+            return viaValue(Value(text()));
     }
     return Cell();
 }
@@ -96,7 +101,8 @@ Cell readCell(const db::Statement& s, int c, const ColumnType& type, Arena& aren
 std::optional<Value> argumentValue(const Value& v, ArgumentType type) {
     if (v.isNull()) return Value();
     switch (type) {
-        case ArgumentType::String: return v.type() == ValueType::String ? v : Value(v.toString());
+        case ArgumentType::String:
+            return v.type() == ValueType::String ? v : Value(v.toString());
         case ArgumentType::Number:
         case ArgumentType::Decimal: {
             if (v.type() == ValueType::Integer) return v;
@@ -123,7 +129,8 @@ std::optional<Value> argumentValue(const Value& v, ArgumentType type) {
 std::string expandListArgument(const std::string& sql, const std::string& name, size_t count) {
     std::string out;
     std::string lname;
-    for (char ch : name) lname.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    for (char ch : name)
+        lname.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
     for (size_t i = 0; i < sql.size(); ++i) {
         char c = sql[i];
         if (c == '\'') {
@@ -135,7 +142,9 @@ std::string expandListArgument(const std::string& sql, const std::string& name, 
         }
         if (c == ':' && i + 1 < sql.size()) {
             size_t j = i + 1;
-            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+            while (j < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+                ++j;
             std::string word;
             for (size_t k = i + 1; k < j; ++k)
                 word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(sql[k]))));
@@ -173,7 +182,8 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
         return -1;
     }
     std::string sql = def_->sql;
-    if (auto it = properties_.find("datawindow.table.select"); it != properties_.end()) sql = it->second;
+    if (auto it = properties_.find("datawindow.table.select"); it != properties_.end())
+        sql = it->second;
     for (size_t i = 0; i < def_->arguments.size(); ++i) {
         const Argument& a = def_->arguments[i];
         if (a.list) sql = expandListArgument(sql, a.name, i < args.size() ? args[i].size() : 0);
@@ -188,8 +198,8 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
         auto bindOne = [&](const std::string& pname, const Value& raw) {
             auto v = argumentValue(raw, a.type);
             if (!v) {
-                setError("retrieve " + def_->name + ": argument " + a.name + " must be " + toString(a.type) +
-                         ", not '" + raw.toString() + "'");
+                setError("retrieve " + def_->name + ": argument " + a.name + " must be " +
+                         toString(a.type) + ", not '" + raw.toString() + "'");
                 return false;
             }
             int index = stmt.parameterIndex(":" + pname);
@@ -208,8 +218,9 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     int ncols = columnCount();
     if (stmt.columnCount() != ncols) {
         stmt.reset();
-        setError("retrieve " + def_->name + ": the query gives " + std::to_string(stmt.columnCount()) +
-                 " columns, the definition has " + std::to_string(ncols));
+        setError("retrieve " + def_->name + ": the query gives " +
+                 std::to_string(stmt.columnCount()) + " columns, the definition has " +
+                 std::to_string(ncols));
         return -1;
     }
     store_->clear();

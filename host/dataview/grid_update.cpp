@@ -6,20 +6,34 @@
 // commits and then calls resetUpdate().
 #include <cstdio>
 
-#include "host/db/transaction.h"
 #include "host/dataview/find_index.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
 
 namespace host::dataview {
 
 namespace {
 
-constexpr int64_t kPow10[] = {1,           10,           100,           1000,           10000,
-                              100000,      1000000,      10000000,      100000000,      1000000000,
-                              10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
-                              100000000000000LL, 1000000000000000LL, 10000000000000000LL,
-                              100000000000000000LL, 1000000000000000000LL};
+constexpr int64_t kPow10[] = {1,
+                              10,
+                              100,
+                              1000,
+                              10000,
+                              100000,
+                              1000000,
+                              10000000,
+                              100000000,
+                              1000000000,
+                              10000000000LL,
+                              100000000000LL,
+                              1000000000000LL,
+                              10000000000000LL,
+                              100000000000000LL,
+                              1000000000000000LL,
+                              10000000000000000LL,
+                              100000000000000000LL,
+                              1000000000000000000LL};
 
 constexpr int64_t kRowChangedCode = -3;
 constexpr const char* kRowChangedText = "Row changed between retrieve and update";
@@ -28,32 +42,48 @@ constexpr const char* kRowChangedText = "Row changed between retrieve and update
 void bindCell(db::Statement& stmt, int index, const Cell& cell, const Arena& arena) {
     char buf[40];
     switch (cell.tag()) {
-        case Cell::Null: stmt.bindNull(index); return;
+        case Cell::Null:
+            stmt.bindNull(index);
+            return;
         case Cell::Int:
-        case Cell::Bool: stmt.bindInt(index, cell.integer()); return;
+        case Cell::Bool:
+            stmt.bindInt(index, cell.integer());
+            return;
         case Cell::Dec: {
             int64_t units = cell.integer();
             int scale = cell.scale();
             int64_t p = kPow10[scale];
-            if (units % p == 0) stmt.bindInt(index, units / p);
-            else stmt.bindDouble(index, static_cast<double>(units) / static_cast<double>(p));
+            if (units % p == 0)
+                stmt.bindInt(index, units / p);
+            else
+                stmt.bindDouble(index, static_cast<double>(units) / static_cast<double>(p));
             return;
         }
-        case Cell::BigDec: stmt.bind(index, Value(cell.decimal(arena))); return;
-        case Cell::Day: stmt.bindText(index, std::string_view(buf, static_cast<size_t>(formatDay(cell.integer(), buf)))); return;
-        case Cell::Micros:
-            stmt.bindText(index, std::string_view(buf, static_cast<size_t>(formatDateTimeMicros(cell.integer(), buf))));
+        case Cell::BigDec:
+            stmt.bind(index, Value(cell.decimal(arena)));
             return;
-        case Cell::TimeOfDay: stmt.bind(index, toValue(cell, arena)); return;
+        case Cell::Day:
+            stmt.bindText(
+                index, std::string_view(buf, static_cast<size_t>(formatDay(cell.integer(), buf))));
+            return;
+        case Cell::Micros:
+            stmt.bindText(index, std::string_view(buf, static_cast<size_t>(formatDateTimeMicros(
+                                                           cell.integer(), buf))));
+            return;
+        case Cell::TimeOfDay:
+            stmt.bind(index, toValue(cell, arena));
+            return;
         case Cell::LongText:
-        case Cell::ShortText: stmt.bindText(index, cell.text(arena)); return;
+        case Cell::ShortText:
+            stmt.bindText(index, cell.text(arena));
+            return;
     }
 }
 
 }  // namespace
 
 class GridUpdater {
-public:
+  public:
     GridUpdater(ResultGrid& grid, db::Transaction& tx)
         : g_(grid), tx_(tx), def_(*grid.def_), c_(*grid.compiled_), store_(*grid.store_) {}
 
@@ -76,10 +106,11 @@ public:
         return 1;
     }
 
-private:
+  private:
     int fail() {
         // Put back the identity values read so far: the rows stay as they were.
-        for (auto it = identities_.rbegin(); it != identities_.rend(); ++it) setIdentity(it->first, it->second);
+        for (auto it = identities_.rbegin(); it != identities_.rend(); ++it)
+            setIdentity(it->first, it->second);
         return -1;
     }
 
@@ -131,12 +162,13 @@ private:
         }
     }
 
-    bool runWrite(const std::string& sql, const std::vector<const Cell*>& params, uint32_t id, const char* what,
-                  bool mustTouchRow) {
+    bool runWrite(const std::string& sql, const std::vector<const Cell*>& params, uint32_t id,
+                  const char* what, bool mustTouchRow) {
         db::Statement stmt = tx_.prepare(sql);
         if (!stmt.valid()) return check(-1, id, what);
         stmt.reset();
-        for (size_t i = 0; i < params.size(); ++i) bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
+        for (size_t i = 0; i < params.size(); ++i)
+            bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
         int rc = stmt.step();
         stmt.reset();
         if (!check(rc, id, what)) return false;
@@ -186,7 +218,8 @@ private:
         for (size_t i = 0; i < c_.updatable.size(); ++i) {
             int col = c_.updatable[i];
             if (col == c_.identity) continue;
-            if (!cells[col].isNull() || (ch && ch->isModified(col))) mask_[i / 64] |= uint64_t(1) << (i % 64);
+            if (!cells[col].isNull() || (ch && ch->isModified(col)))
+                mask_[i / 64] |= uint64_t(1) << (i % 64);
         }
         Insert* ins = nullptr;
         for (auto& candidate : inserts_)
@@ -203,7 +236,8 @@ private:
                 fresh.columns.push_back(c_.updatable[i]);
             }
             std::string sql = cols.empty() ? "INSERT INTO " + def_.update.table + " DEFAULT VALUES"
-                                           : "INSERT INTO " + def_.update.table + " (" + cols + ") VALUES (" + marks + ")";
+                                           : "INSERT INTO " + def_.update.table + " (" + cols +
+                                                 ") VALUES (" + marks + ")";
             fresh.stmt = tx_.prepare(sql);
             if (!fresh.stmt.valid()) return check(-1, id, "insert into");
             inserts_.push_back(std::move(fresh));
@@ -257,7 +291,8 @@ int ResultGrid::update() {
 
 int ResultGrid::update(db::Transaction& tx) {
     if (!def_ || def_->update.table.empty()) {
-        setError("update: " + (def_ ? def_->name : std::string("the grid")) + " has no update table");
+        setError("update: " + (def_ ? def_->name : std::string("the grid")) +
+                 " has no update table");
         tx.fail(-1, lastError_);
         return -1;
     }

@@ -19,8 +19,8 @@ void Registry::scan() const {
     std::error_code ec;
     if (!fs::is_directory(base, ec)) base = root_;
     if (!fs::is_directory(base, ec)) return;
-    for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(base, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const fs::path& p = it->path();
         if (p.extension() != ".yaml" && p.extension() != ".yml") continue;
@@ -28,7 +28,8 @@ void Registry::scan() const {
     }
 }
 
-std::shared_ptr<const Definition> Registry::find(const std::string& name, std::string* error) const {
+std::shared_ptr<const Definition> Registry::find(const std::string& name,
+                                                 std::string* error) const {
     std::lock_guard lock(mutex_);
     std::string key = asciiLower(name);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
@@ -41,7 +42,8 @@ std::shared_ptr<const Definition> Registry::find(const std::string& name, std::s
     auto d = loadDefinitionFile(path->second, error);
     if (!d) return nullptr;
     if (asciiLower(d->name) != key) {
-        if (error) *error = path->second + ": the file defines '" + d->name + "', expected '" + name + "'";
+        if (error)
+            *error = path->second + ": the file defines '" + d->name + "', expected '" + name + "'";
         return nullptr;
     }
     cache_[key] = d;

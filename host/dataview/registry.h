@@ -14,19 +14,20 @@
 namespace host::dataview {
 
 class Registry {
-public:
+  public:
     explicit Registry(std::string root);
 
     // The definition called `name` (case-insensitive); nullptr and `error`
     // set when there is no such file or it does not load.
-    std::shared_ptr<const Definition> find(const std::string& name, std::string* error = nullptr) const;
+    std::shared_ptr<const Definition> find(const std::string& name,
+                                           std::string* error = nullptr) const;
     // Adds (or replaces) a definition that does not come from a file.
     void add(std::shared_ptr<const Definition> definition);
     // Names of every definition file found.
     std::vector<std::string> names() const;
     const std::string& root() const { return root_; }
 
-private:
+  private:
     void scan() const;
     std::string root_;
     mutable std::mutex mutex_;

@@ -41,9 +41,12 @@ double textWidth(const std::string& text) {
     double w = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) w += 1;
-        else if (c >= 0xE0) w += 2;  // three- and four-byte sequences: CJK and symbols
-        else if (c >= 0xC0) w += 1;
+        if (c < 0x80)
+            w += 1;
+        else if (c >= 0xE0)
+            w += 2;  // three- and four-byte sequences: CJK and symbols
+        else if (c >= 0xC0)
+            w += 1;
     }
     return w;
 }
@@ -53,14 +56,17 @@ double textWidth(const std::string& text) {
 std::string exportText(const ReportCell& cell, const ReportColumn& column) {
     const Value& v = cell.value;
     switch (v.type()) {
-        case ValueType::Null: return std::string();
+        case ValueType::Null:
+            return std::string();
         case ValueType::Integer:
-        case ValueType::Decimal: return v.toString();
+        case ValueType::Decimal:
+            return v.toString();
         case ValueType::Date:
         case ValueType::DateTime:
         case ValueType::Time:
             return isDateFormat(column.format) ? expr::formatValue(v, column.format) : v.toString();
-        default: break;
+        default:
+            break;
     }
     // Texts as shown: names of drop-down and code-table values.
     return cell.text.empty() ? v.toString() : cell.text;
@@ -93,9 +99,12 @@ std::optional<std::string> utf8ToGbk(const std::string& text, std::string* error
             size_t at = static_cast<size_t>(in - text.data());
             size_t len = 1;
             unsigned char c = static_cast<unsigned char>(text[at]);
-            if (c >= 0xF0) len = 4;
-            else if (c >= 0xE0) len = 3;
-            else if (c >= 0xC0) len = 2;
+            if (c >= 0xF0)
+                len = 4;
+            else if (c >= 0xE0)
+                len = 3;
+            else if (c >= 0xC0)
+                len = 2;
             *error = "the text '" + text.substr(at, len) + "' cannot be written in GBK";
         }
         break;
@@ -106,7 +115,8 @@ std::optional<std::string> utf8ToGbk(const std::string& text, std::string* error
     return out;
 }
 
-std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options, std::string* error) {
+std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options,
+                                     std::string* error) {
     std::string out;
     if (options.encoding == CsvEncoding::Utf8 && options.byteOrderMark) out = "\xEF\xBB\xBF";
     auto writeRow = [&](const std::vector<std::string>& fields) {
@@ -181,7 +191,8 @@ bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::s
         lxw_col_t col = 0;
         for (const auto& h : heading) {
             if (h.span > 1) {
-                worksheet_merge_range(sheet, row, col, row, static_cast<lxw_col_t>(col + h.span - 1), h.text.c_str(),
+                worksheet_merge_range(sheet, row, col, row,
+                                      static_cast<lxw_col_t>(col + h.span - 1), h.text.c_str(),
                                       headingFormat);
             } else {
                 worksheet_write_string(sheet, row, col, h.text.c_str(), headingFormat);
@@ -202,15 +213,18 @@ bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::s
             const Value& v = cell.value;
             if (v.isNull()) continue;
             if (v.isNumber()) {
-                std::string numFormat = column.format == "[general]" ? std::string() : column.format;
+                std::string numFormat =
+                    column.format == "[general]" ? std::string() : column.format;
                 double number = std::strtod(v.toString().c_str(), nullptr);
                 worksheet_write_number(sheet, row, col, number, format(numFormat, bold));
                 widen(c, cell.text);
             } else if (v.type() == ValueType::Date || v.type() == ValueType::DateTime) {
                 auto dt = v.toDateTime();
-                lxw_datetime when{dt->date.year, dt->date.month, dt->date.day, dt->time.hour, dt->time.minute,
-                                  static_cast<double>(dt->time.second)};
-                std::string numFormat = isDateFormat(column.format) ? column.format : "yyyy-mm-dd hh:mm:ss";
+                lxw_datetime when{dt->date.year,   dt->date.month,
+                                  dt->date.day,    dt->time.hour,
+                                  dt->time.minute, static_cast<double>(dt->time.second)};
+                std::string numFormat =
+                    isDateFormat(column.format) ? column.format : "yyyy-mm-dd hh:mm:ss";
                 worksheet_write_datetime(sheet, row, col, &when, format(numFormat, bold));
                 widen(c, numFormat);
             } else {
@@ -222,7 +236,8 @@ bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::s
         ++row;
     }
     for (size_t c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
+                             nullptr);
     if (headingRows > 0) worksheet_freeze_panes(sheet, headingRows, 0);
     lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {

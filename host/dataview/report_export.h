@@ -27,12 +27,13 @@ std::string exportText(const ReportCell& cell, const ReportColumn& column);
 // quoted). nullopt and `error` when a text has no GBK form.
 std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options = {},
                                      std::string* error = nullptr);
-bool writeReportCsv(const ReportLayout& layout, const std::string& path, const CsvOptions& options = {},
-                    std::string* error = nullptr);
+bool writeReportCsv(const ReportLayout& layout, const std::string& path,
+                    const CsvOptions& options = {}, std::string* error = nullptr);
 
 // One worksheet named after the report: bold merged heading rows, bold group
 // and total lines, column widths from the texts, panes frozen under the headings.
-bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::string* error = nullptr);
+bool writeReportXlsx(const ReportLayout& layout, const std::string& path,
+                     std::string* error = nullptr);
 
 // UTF-8 to GBK through iconv; nullopt and `error` naming the first character
 // that has no GBK form.

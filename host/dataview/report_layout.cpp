@@ -15,7 +15,7 @@ namespace host::dataview {
 // Makes the detail line of a grid row: the shown columns' values and texts,
 // with a repeated text suppressed against the row before.
 class DetailSource {
-public:
+  public:
     DetailSource(const ResultGrid& grid, std::vector<int> indexes, std::vector<bool> suppress)
         : grid_(grid), indexes_(std::move(indexes)), suppress_(std::move(suppress)) {}
 
@@ -29,13 +29,14 @@ public:
             ReportCell& cell = line.cells[i];
             cell.value = grid_.getItem(row, indexes_[i]);
             cell.text = grid_.getItemDisplay(row, indexes_[i]);
-            if (suppress_[i] && !fresh && row > 1 && grid_.getItemDisplay(row - 1, indexes_[i]) == cell.text)
+            if (suppress_[i] && !fresh && row > 1 &&
+                grid_.getItemDisplay(row - 1, indexes_[i]) == cell.text)
                 cell.suppressed = true;
         }
         return line;
     }
 
-private:
+  private:
     const ResultGrid& grid_;
     std::vector<int> indexes_;
     std::vector<bool> suppress_;  // suppress repeats of this column
@@ -60,7 +61,8 @@ LineKind ReportLines::kind(size_t i) const {
 }
 
 void ReportLines::push_back(ReportLine line) {
-    entries_.push_back({static_cast<uint32_t>(line.row), line.page, static_cast<uint32_t>(stored_.size())});
+    entries_.push_back(
+        {static_cast<uint32_t>(line.row), line.page, static_cast<uint32_t>(stored_.size())});
     stored_.push_back(std::move(line));
 }
 
@@ -68,10 +70,13 @@ void ReportLines::pushDetail(long row, int page, bool fresh) {
     entries_.push_back({static_cast<uint32_t>(row), page, fresh ? kFreshDetail : kDetail});
 }
 
-void ReportLines::setDetailSource(std::shared_ptr<const DetailSource> source) { source_ = std::move(source); }
+void ReportLines::setDetailSource(std::shared_ptr<const DetailSource> source) {
+    source_ = std::move(source);
+}
 
 ReportLine& ReportLines::stored(size_t i) {
-    if (entries_.at(i).stored >= kFreshDetail) throw std::logic_error("a detail line made from the grid is not stored");
+    if (entries_.at(i).stored >= kFreshDetail)
+        throw std::logic_error("a detail line made from the grid is not stored");
     return stored_[entries_[i].stored];
 }
 
@@ -88,33 +93,37 @@ namespace {
 
 // The grid's rows with `for page` aggregates narrowed to one page.
 class PageRows : public expr::RowContext {
-public:
-    PageRows(const ResultGrid& grid, long first, long last) : grid_(grid), first_(first), last_(last) {}
+  public:
+    PageRows(const ResultGrid& grid, long first, long last)
+        : grid_(grid), first_(first), last_(last) {}
     Value column(int index, long row) const override { return grid_.column(index, row); }
     long rowCount() const override { return grid_.rowCount(); }
-    std::pair<long, long> aggregateRows(expr::AggregateRange range, int level, long row) const override {
+    std::pair<long, long> aggregateRows(expr::AggregateRange range, int level,
+                                        long row) const override {
         if (range == expr::AggregateRange::Page) return {first_, last_};
         return grid_.aggregateRows(range, level, row);
     }
-    Value displayValue(int index, long row) const override { return grid_.displayValue(index, row); }
+    Value displayValue(int index, long row) const override {
+        return grid_.displayValue(index, row);
+    }
     DateTime now() const override { return grid_.now(); }
 
-private:
+  private:
     const ResultGrid& grid_;
     long first_, last_;
 };
 
 // A field shown on a group, summary or page line: a computed field or a text object.
 struct Placed {
-    int position = 0;                       // shown column it lines up under
-    int computed = -1;                      // index of the computed field, -1 for a text
-    std::string text;                       // text object's text
-    std::shared_ptr<expr::Expression> expr; // summary and page fields, evaluated here
+    int position = 0;                        // shown column it lines up under
+    int computed = -1;                       // index of the computed field, -1 for a text
+    std::string text;                        // text object's text
+    std::shared_ptr<expr::Expression> expr;  // summary and page fields, evaluated here
     std::string format;
 };
 
 class Builder {
-public:
+  public:
     Builder(const ResultGrid& grid, const LayoutOptions& options)
         : grid_(grid), def_(grid.definition()), options_(options) {}
 
@@ -131,12 +140,14 @@ public:
         paged_ = options_.linesPerPage > 0;
         if (options_.readDetailsFromGrid)
             layout_.lines.setDetailSource(std::make_shared<DetailSource>(
-                grid_, indexes_, options_.suppressRepeats ? suppress_ : std::vector<bool>(suppress_.size(), false)));
+                grid_, indexes_,
+                options_.suppressRepeats ? suppress_ : std::vector<bool>(suppress_.size(), false)));
         if (paged_) startPage();
         for (long r = 1; r <= n; ++r) {
             for (int level = 1; level <= levels; ++level) {
                 if (!grid_.isGroupStart(r, level)) continue;
-                if (r > 1 && def_.groups[static_cast<size_t>(level - 1)].newPage && paged_ && lineCount_ > 0)
+                if (r > 1 && def_.groups[static_cast<size_t>(level - 1)].newPage && paged_ &&
+                    lineCount_ > 0)
                     breakPage();
                 resetSuppression();
                 for (int l = level; l <= levels; ++l) groupLine(LineKind::GroupHeader, l, r);
@@ -159,7 +170,7 @@ public:
         return std::move(layout_);
     }
 
-private:
+  private:
     void chooseColumns() {
         const int n = grid_.columnCount();
         std::vector<int> shown;
@@ -170,7 +181,8 @@ private:
                 if (grid_.columnVisible(c, 1)) shown.push_back(c);
             for (size_t i = 0; i < def_.computed.size(); ++i) {
                 const Computed& f = def_.computed[i];
-                if (f.band == "detail" && !f.label.empty() && grid_.columnVisible(n + static_cast<int>(i), 1))
+                if (f.band == "detail" && !f.label.empty() &&
+                    grid_.columnVisible(n + static_cast<int>(i), 1))
                     shown.push_back(n + static_cast<int>(i));
             }
         }
@@ -183,7 +195,8 @@ private:
                 c.label = col.label;
                 c.format = col.format;
                 c.numeric = col.type.isNumeric() && col.edit.kind != EditKind::DropDown &&
-                            col.edit.kind != EditKind::CodeTable && col.edit.kind != EditKind::Radio;
+                            col.edit.kind != EditKind::CodeTable &&
+                            col.edit.kind != EditKind::Radio;
                 suppress_.push_back(col.suppress);
             } else {
                 const Computed& f = def_.computed[static_cast<size_t>(index - n)];
@@ -210,7 +223,8 @@ private:
             }
         }
         for (size_t i = 0; i < layout_.columns.size(); ++i)
-            if (expr::text::lower(layout_.columns[i].name) == expr::text::lower(target)) return static_cast<int>(i);
+            if (expr::text::lower(layout_.columns[i].name) == expr::text::lower(target))
+                return static_cast<int>(i);
         return 0;
     }
 
@@ -246,13 +260,17 @@ private:
         }
         for (size_t i = 0; i < def_.computed.size(); ++i) {
             const std::string& band = def_.computed[i].band;
-            if (band == "summary") summary_.push_back(placeComputed(static_cast<int>(i), true));
-            else if (band == "footer") footer_.push_back(placeComputed(static_cast<int>(i), true));
+            if (band == "summary")
+                summary_.push_back(placeComputed(static_cast<int>(i), true));
+            else if (band == "footer")
+                footer_.push_back(placeComputed(static_cast<int>(i), true));
         }
         for (const auto& o : def_.objects) {
             if (o.kind != ObjectKind::Text || o.visible == "0") continue;
-            if (o.band == "summary") summary_.push_back(placeObject(o));
-            else if (o.band == "footer") footer_.push_back(placeObject(o));
+            if (o.band == "summary")
+                summary_.push_back(placeObject(o));
+            else if (o.band == "footer")
+                footer_.push_back(placeObject(o));
         }
     }
 
@@ -294,7 +312,8 @@ private:
     }
 
     void groupLine(LineKind kind, int level, long row) {
-        const auto& fields = (kind == LineKind::GroupHeader ? headers_ : trailers_)[static_cast<size_t>(level - 1)];
+        const auto& fields =
+            (kind == LineKind::GroupHeader ? headers_ : trailers_)[static_cast<size_t>(level - 1)];
         if (fields.empty()) return;
         ReportLine line = emptyLine(kind, level, row);
         const int n = grid_.columnCount();
@@ -362,7 +381,8 @@ private:
     void endPage() {
         ReportLine line = emptyLine(LineKind::PageFooter, 0, pageFirst_);
         PageRows context(grid_, pageFirst_ == 0 ? 1 : pageFirst_, pageFirst_ == 0 ? 0 : pageLast_);
-        for (const auto& p : footer_) put(line, p, evaluate(p, context, pageFirst_ == 0 ? 1 : pageFirst_));
+        for (const auto& p : footer_)
+            put(line, p, evaluate(p, context, pageFirst_ == 0 ? 1 : pageFirst_));
         layout_.lines.push_back(std::move(line));
     }
 

@@ -60,7 +60,8 @@ ResultGrid::ResultGrid(std::shared_ptr<const Definition> definition, const Regis
 
 ResultGrid::~ResultGrid() = default;
 
-std::shared_ptr<expr::Expression> ResultGrid::compile(std::string_view text, std::string* error) const {
+std::shared_ptr<expr::Expression> ResultGrid::compile(std::string_view text,
+                                                      std::string* error) const {
     std::string key(text);
     if (auto it = expressionCache_.find(key); it != expressionCache_.end()) return it->second;
     auto e = expr::Expression::parse(text, error);
@@ -98,14 +99,16 @@ bool ResultGrid::setDefinition(std::shared_ptr<const Definition> definition, std
             return fail("validation of " + c.name);
         if (!flagExpr(c.visible, ce.visible)) return fail("visible of " + c.name);
         if (!flagExpr(c.protect, ce.protect)) return fail("protect of " + c.name);
-        if (!c.color.empty() && !(ce.color = compile(c.color, &err))) return fail("color of " + c.name);
+        if (!c.color.empty() && !(ce.color = compile(c.color, &err)))
+            return fail("color of " + c.name);
         compiled->columns.push_back(ce);
         compiled->dbColumn.push_back(dbColumnOf(c.dbName));
     }
     for (const Computed& c : def_->computed) {
         Compiled::ComputedExprs ce;
         if (!(ce.expression = compile(c.expression, &err))) return fail("computed field " + c.name);
-        if (!c.color.empty() && !(ce.color = compile(c.color, &err))) return fail("color of " + c.name);
+        if (!c.color.empty() && !(ce.color = compile(c.color, &err)))
+            return fail("color of " + c.name);
         if (auto r = singleAggregateRange(c.expression)) {
             ce.aggregate = r->first;
             ce.groupLevel = r->second;
@@ -117,9 +120,11 @@ bool ResultGrid::setDefinition(std::shared_ptr<const Definition> definition, std
         for (const auto& n : g.by) cumulative.push_back(columnIndex(n));
         compiled->groupColumns.push_back(cumulative);
     }
-    for (const auto& n : def_->update.updatable) compiled->updatable.push_back(def_->columnIndex(n));
+    for (const auto& n : def_->update.updatable)
+        compiled->updatable.push_back(def_->columnIndex(n));
     for (const auto& n : def_->update.keys) compiled->keys.push_back(def_->columnIndex(n));
-    compiled->identity = def_->update.identity.empty() ? -1 : def_->columnIndex(def_->update.identity);
+    compiled->identity =
+        def_->update.identity.empty() ? -1 : def_->columnIndex(def_->update.identity);
     compiled_ = std::move(compiled);
 
     store_ = std::make_shared<RowStore>(static_cast<int>(def_->columns.size()));
@@ -165,7 +170,9 @@ DateTime ResultGrid::now() const {
     return DateTime{Date{2000, 1, 1}, Time{}};
 }
 
-std::string ResultGrid::lowerName(std::string_view name) { return asciiLower(name); }
+std::string ResultGrid::lowerName(std::string_view name) {
+    return asciiLower(name);
+}
 
 // --- rows ---------------------------------------------------------------
 
@@ -175,9 +182,15 @@ uint32_t ResultGrid::idAt(long row, Buffer buffer) const {
     return b[static_cast<size_t>(row - 1)];
 }
 
-long ResultGrid::rowCount() const { return static_cast<long>(store_->buffer(Buffer::Primary).size()); }
-long ResultGrid::deletedCount() const { return static_cast<long>(store_->buffer(Buffer::Deleted).size()); }
-long ResultGrid::filteredCount() const { return static_cast<long>(store_->buffer(Buffer::Filtered).size()); }
+long ResultGrid::rowCount() const {
+    return static_cast<long>(store_->buffer(Buffer::Primary).size());
+}
+long ResultGrid::deletedCount() const {
+    return static_cast<long>(store_->buffer(Buffer::Deleted).size());
+}
+long ResultGrid::filteredCount() const {
+    return static_cast<long>(store_->buffer(Buffer::Filtered).size());
+}
 
 long ResultGrid::modifiedCount() const {
     long n = 0;
@@ -206,15 +219,21 @@ void ResultGrid::initRow(uint32_t id) {
         const Column& c = def_->columns[i];
         std::optional<std::string> initial = c.initial;
         if (!properties_.empty())
-            if (auto it = properties_.find(asciiLower(c.name) + ".initial"); it != properties_.end()) initial = it->second;
+            if (auto it = properties_.find(asciiLower(c.name) + ".initial");
+                it != properties_.end())
+                initial = it->second;
         if (!initial) continue;
         std::string init = asciiLower(*initial);
         Value v;
-        if (init == "today") v = (c.type.kind == ColumnType::DateTime) ? Value(DateTime{now().date, Time{}})
-                                                                      : Value(now().date);
-        else if (init == "now") v = Value(now());
-        else if (init == "null" || init == "empty" || init == "setnull") continue;
-        else v = Value(*initial);
+        if (init == "today")
+            v = (c.type.kind == ColumnType::DateTime) ? Value(DateTime{now().date, Time{}})
+                                                      : Value(now().date);
+        else if (init == "now")
+            v = Value(now());
+        else if (init == "null" || init == "empty" || init == "setnull")
+            continue;
+        else
+            v = Value(*initial);
         if (auto cell = toCell(v, c.type, store_->arena())) cells[i] = *cell;
     }
 }
@@ -249,8 +268,10 @@ int ResultGrid::deleteRow(long row) {
     store_->indexes().leftPrimary(id);
     store_->indexes().renumber(static_cast<size_t>(row - 1));
     RowStatus s = store_->status(id);
-    if (s == RowStatus::New || s == RowStatus::NewModified) store_->release(id);
-    else store_->buffer(Buffer::Deleted).push_back(id);
+    if (s == RowStatus::New || s == RowStatus::NewModified)
+        store_->release(id);
+    else
+        store_->buffer(Buffer::Deleted).push_back(id);
     afterRowsChanged();
     return 1;
 }
@@ -272,7 +293,8 @@ int ResultGrid::rowsDiscard(long first, long last, Buffer buffer) {
     return 1;
 }
 
-int ResultGrid::rowsMove(long first, long last, Buffer from, ResultGrid& target, long before, Buffer to) {
+int ResultGrid::rowsMove(long first, long last, Buffer from, ResultGrid& target, long before,
+                         Buffer to) {
     auto& src = store_->buffer(from);
     if (first < 1 || last < first || last > static_cast<long>(src.size())) {
         setError("rowsMove: rows out of range");
@@ -301,7 +323,8 @@ int ResultGrid::rowsMove(long first, long last, Buffer from, ResultGrid& target,
     return 1;
 }
 
-int ResultGrid::rowsCopy(long first, long last, Buffer from, ResultGrid& target, long before, Buffer to) {
+int ResultGrid::rowsCopy(long first, long last, Buffer from, ResultGrid& target, long before,
+                         Buffer to) {
     auto& src = store_->buffer(from);
     if (first < 1 || last < first || last > static_cast<long>(src.size())) {
         setError("rowsCopy: rows out of range");
@@ -325,7 +348,8 @@ int ResultGrid::rowsCopy(long first, long last, Buffer from, ResultGrid& target,
         RowChanges& ch = target.store_->changesFor(nid);
         for (int c = 0; c < columnCount(); ++c) {
             Value v = toValue(in[c], store_->arena());
-            if (auto cell = toCell(v, target.def_->columns[c].type, target.store_->arena())) out[c] = *cell;
+            if (auto cell = toCell(v, target.def_->columns[c].type, target.store_->arena()))
+                out[c] = *cell;
             if (!v.isNull()) ch.setModified(c);
         }
         target.store_->setStatus(nid, RowStatus::NewModified);
@@ -347,18 +371,22 @@ int ResultGrid::columnIndex(std::string_view name) const {
     for (size_t i = 0; i < def_->columns.size(); ++i)
         if (equalsNoCase(def_->columns[i].name, name)) return static_cast<int>(i);
     for (size_t i = 0; i < def_->computed.size(); ++i)
-        if (equalsNoCase(def_->computed[i].name, name)) return static_cast<int>(def_->columns.size() + i);
+        if (equalsNoCase(def_->computed[i].name, name))
+            return static_cast<int>(def_->columns.size() + i);
     return -1;
 }
 
 std::string ResultGrid::columnName(int index) const {
     int n = columnCount();
     if (index >= 0 && index < n) return def_->columns[index].name;
-    if (index >= n && index < n + static_cast<int>(def_->computed.size())) return def_->computed[index - n].name;
+    if (index >= n && index < n + static_cast<int>(def_->computed.size()))
+        return def_->computed[index - n].name;
     return std::string();
 }
 
-Value ResultGrid::cellValue(uint32_t id, int col) const { return toValue(store_->cells(id)[col], store_->arena()); }
+Value ResultGrid::cellValue(uint32_t id, int col) const {
+    return toValue(store_->cells(id)[col], store_->arena());
+}
 
 Value ResultGrid::getItem(long row, int col, Buffer buffer, bool original) const {
     int n = columnCount();
@@ -383,7 +411,8 @@ std::string ResultGrid::getItemString(long row, std::string_view col, Buffer buf
     return getItem(row, col, buffer).toString();
 }
 
-std::optional<Decimal> ResultGrid::getItemDecimal(long row, std::string_view col, Buffer buffer) const {
+std::optional<Decimal> ResultGrid::getItemDecimal(long row, std::string_view col,
+                                                  Buffer buffer) const {
     return getItem(row, col, buffer).toDecimal();
 }
 
@@ -393,15 +422,18 @@ void ResultGrid::markModified(uint32_t id, int col) {
     if ((s == RowStatus::NotModified || s == RowStatus::DataModified) && !ch.isModified(col))
         ch.originals.emplace_back(col, store_->cells(id)[col]);
     ch.setModified(col);
-    if (s == RowStatus::NotModified) store_->setStatus(id, RowStatus::DataModified);
-    else if (s == RowStatus::New) store_->setStatus(id, RowStatus::NewModified);
+    if (s == RowStatus::NotModified)
+        store_->setStatus(id, RowStatus::DataModified);
+    else if (s == RowStatus::New)
+        store_->setStatus(id, RowStatus::NewModified);
 }
 
 int ResultGrid::setCell(uint32_t id, int col, const Value& value) {
     const Column& c = def_->columns[col];
     auto cell = toCell(value, c.type, store_->arena());
     if (!cell) {
-        setError("the value '" + value.toString() + "' does not fit column " + c.name + " (" + c.type.toString() + ")");
+        setError("the value '" + value.toString() + "' does not fit column " + c.name + " (" +
+                 c.type.toString() + ")");
         return -1;
     }
     markModified(id, col);
@@ -500,7 +532,9 @@ int ResultGrid::setItemStatus(long row, int col, Buffer buffer, RowStatus status
         if (RowChanges* ch = store_->changes(id)) {
             ch->clearModified(col);
             auto& o = ch->originals;
-            o.erase(std::remove_if(o.begin(), o.end(), [&](const auto& p) { return p.first == col; }), o.end());
+            o.erase(
+                std::remove_if(o.begin(), o.end(), [&](const auto& p) { return p.first == col; }),
+                o.end());
             if (!ch->anyModified() && current == RowStatus::DataModified) {
                 store_->dropChanges(id);
                 store_->setStatus(id, RowStatus::NotModified);
@@ -560,9 +594,12 @@ bool ResultGrid::groupBreak(long row, int level) const {
     return false;
 }
 
-bool ResultGrid::isGroupStart(long row, int level) const { return groupBreak(row, level); }
+bool ResultGrid::isGroupStart(long row, int level) const {
+    return groupBreak(row, level);
+}
 
-std::pair<long, long> ResultGrid::aggregateRows(expr::AggregateRange range, int groupLevel, long row) const {
+std::pair<long, long> ResultGrid::aggregateRows(expr::AggregateRange range, int groupLevel,
+                                                long row) const {
     long n = rowCount();
     if (range != expr::AggregateRange::Group || compiled_->groupColumns.empty()) return {1, n};
     if (row < 1 || row > n) return {1, 0};
@@ -583,7 +620,8 @@ std::string ResultGrid::getItemDisplay(long row, std::string_view col) const {
 }
 
 std::string ResultGrid::getItemDisplay(long row, int index) const {
-    if (!def_ || index < 0 || index >= columnCount() + static_cast<int>(def_->computed.size())) return std::string();
+    if (!def_ || index < 0 || index >= columnCount() + static_cast<int>(def_->computed.size()))
+        return std::string();
     Value v = getItem(row, index);
     if (index < columnCount()) {
         const EditStyle& e = def_->columns[index].edit;
@@ -601,7 +639,8 @@ std::string ResultGrid::getItemDisplay(long row, int index) const {
                 int shown = child.columnIndex(e.displayColumn);
                 if (data >= 0 && shown >= 0) {
                     for (long r = 1; r <= child.rowCount(); ++r)
-                        if (child.getItem(r, data).toString() == text) return child.getItem(r, shown).toString();
+                        if (child.getItem(r, data).toString() == text)
+                            return child.getItem(r, shown).toString();
                 }
             }
             return text;
@@ -615,12 +654,14 @@ std::string ResultGrid::getItemFormatted(long row, std::string_view col) const {
 }
 
 std::string ResultGrid::getItemFormatted(long row, int index) const {
-    if (!def_ || index < 0 || index >= columnCount() + static_cast<int>(def_->computed.size())) return std::string();
+    if (!def_ || index < 0 || index >= columnCount() + static_cast<int>(def_->computed.size()))
+        return std::string();
     Value v = getItem(row, index);
     int n = columnCount();
     std::string format = index < n ? def_->columns[index].format : def_->computed[index - n].format;
     std::string name = columnName(index);
-    if (auto it = properties_.find(asciiLower(name) + ".format"); it != properties_.end()) format = it->second;
+    if (auto it = properties_.find(asciiLower(name) + ".format"); it != properties_.end())
+        format = it->second;
     return expr::formatValue(v, format);
 }
 
@@ -636,16 +677,19 @@ bool ResultGrid::flagProperty(const std::string& text, long row) const {
 bool ResultGrid::columnVisible(int col, long row) const {
     if (col < 0) return false;
     std::string name = asciiLower(columnName(col));
-    if (auto it = properties_.find(name + ".visible"); it != properties_.end()) return flagProperty(it->second, row);
+    if (auto it = properties_.find(name + ".visible"); it != properties_.end())
+        return flagProperty(it->second, row);
     int n = columnCount();
-    return flagProperty(col < n ? def_->columns[col].visible : def_->computed[col - n].visible, row);
+    return flagProperty(col < n ? def_->columns[col].visible : def_->computed[col - n].visible,
+                        row);
 }
 
 bool ResultGrid::columnProtected(int col, long row) const {
     if (readOnly_) return true;
     if (col < 0 || col >= columnCount()) return true;
     std::string name = asciiLower(columnName(col));
-    if (auto it = properties_.find(name + ".protect"); it != properties_.end()) return flagProperty(it->second, row);
+    if (auto it = properties_.find(name + ".protect"); it != properties_.end())
+        return flagProperty(it->second, row);
     return flagProperty(def_->columns[col].protect, row);
 }
 
@@ -658,13 +702,15 @@ void ResultGrid::setCurrent(long row, int col) {
 
 ResultGrid* ResultGrid::getChild(std::string_view column, std::string* error) {
     int index = columnIndex(column);
-    if (index < 0 || index >= columnCount() || def_->columns[index].edit.kind != EditKind::DropDown) {
+    if (index < 0 || index >= columnCount() ||
+        def_->columns[index].edit.kind != EditKind::DropDown) {
         if (error) *error = "column '" + std::string(column) + "' has no drop-down list";
         return nullptr;
     }
     if (auto it = children_.find(index); it != children_.end()) return it->second.get();
     if (!registry_) {
-        if (error) *error = "no registry to find the drop-down list of '" + std::string(column) + "'";
+        if (error)
+            *error = "no registry to find the drop-down list of '" + std::string(column) + "'";
         return nullptr;
     }
     auto d = registry_->find(def_->columns[index].edit.child, error);

@@ -38,16 +38,18 @@ struct EditResult {
 enum class SaveAsFormat { Text, Csv };
 
 class ResultGrid : public expr::Scope, public expr::RowContext {
-public:
+  public:
     // item-changed: (row, column name, typed text) -> 0 store, 1 reject and
     // keep focus, 2 reject and let focus move.
-    using ItemChangedHook = std::function<int(long row, const std::string& column, const std::string& text)>;
+    using ItemChangedHook =
+        std::function<int(long row, const std::string& column, const std::string& text)>;
     // update-start: return 1 to cancel the grid's update.
     using UpdateStartHook = std::function<int()>;
     // retrieve-end: the number of rows retrieved.
     using RetrieveEndHook = std::function<void(long rows)>;
 
-    explicit ResultGrid(std::shared_ptr<const Definition> definition = nullptr, const Registry* registry = nullptr);
+    explicit ResultGrid(std::shared_ptr<const Definition> definition = nullptr,
+                        const Registry* registry = nullptr);
     ~ResultGrid() override;
     ResultGrid(const ResultGrid&) = delete;
     ResultGrid& operator=(const ResultGrid&) = delete;
@@ -102,14 +104,18 @@ public:
     std::string columnName(int index) const;
 
     Value getItem(long row, int col, Buffer buffer = Buffer::Primary, bool original = false) const;
-    Value getItem(long row, std::string_view col, Buffer buffer = Buffer::Primary, bool original = false) const;
-    std::string getItemString(long row, std::string_view col, Buffer buffer = Buffer::Primary) const;
-    std::optional<Decimal> getItemDecimal(long row, std::string_view col, Buffer buffer = Buffer::Primary) const;
+    Value getItem(long row, std::string_view col, Buffer buffer = Buffer::Primary,
+                  bool original = false) const;
+    std::string getItemString(long row, std::string_view col,
+                              Buffer buffer = Buffer::Primary) const;
+    std::optional<Decimal> getItemDecimal(long row, std::string_view col,
+                                          Buffer buffer = Buffer::Primary) const;
     // Sets a value from code: marks the column modified, runs no validation
     // or item-changed. 1, or -1 when the row/column is wrong or the value
     // does not convert to the column's type.
     int setItem(long row, int col, const Value& value, Buffer buffer = Buffer::Primary);
-    int setItem(long row, std::string_view col, const Value& value, Buffer buffer = Buffer::Primary);
+    int setItem(long row, std::string_view col, const Value& value,
+                Buffer buffer = Buffer::Primary);
 
     RowStatus getRowStatus(long row, Buffer buffer = Buffer::Primary) const;
     // Status of one column: NotModified or DataModified.
@@ -132,7 +138,7 @@ public:
     int setFilter(std::string_view expression);  // 1, -1 when it does not parse/bind
     int filter();                                // 1, -1 on error
     const std::string& filterText() const { return filterText_; }
-    int setSort(std::string_view shape);          // "item_clsno A, item_no D"; 1 or -1
+    int setSort(std::string_view shape);  // "item_clsno A, item_no D"; 1 or -1
     int sort();
     const std::string& sortText() const { return sortText_; }
     // Index of the groups (1-based level) a row starts, for report rendering.
@@ -180,7 +186,8 @@ public:
 
     // --- save-as and import ---------------------------------------------
     std::string saveAsText(SaveAsFormat format, bool headings) const;
-    bool saveAs(const std::string& path, SaveAsFormat format, bool headings, std::string* error = nullptr) const;
+    bool saveAs(const std::string& path, SaveAsFormat format, bool headings,
+                std::string* error = nullptr) const;
     // Tab-separated lines into new rows (columns in order). Returns the number
     // of rows added, or a negative value with lastError() set; nothing is
     // added when a line is wrong.
@@ -189,7 +196,8 @@ public:
 
     // --- expression context ---------------------------------------------
     Value column(int index, long row) const override;
-    std::pair<long, long> aggregateRows(expr::AggregateRange range, int groupLevel, long row) const override;
+    std::pair<long, long> aggregateRows(expr::AggregateRange range, int groupLevel,
+                                        long row) const override;
     std::optional<std::string> editText() const override { return editText_; }
     Value displayValue(int index, long row) const override;
     DateTime now() const override;
@@ -197,7 +205,7 @@ public:
     // Bytes held by the rows (cells, buffers, arena, changes, indexes).
     size_t memoryBytes() const { return store_->memoryBytes(); }
 
-private:
+  private:
     friend class GridUpdater;
     struct Compiled;
     struct Child;
@@ -229,7 +237,8 @@ private:
     std::string filterText_;
     std::shared_ptr<expr::Expression> filter_;
     std::string sortText_;
-    std::vector<std::pair<std::shared_ptr<expr::Expression>, bool>> sortKeys_;  // expression, ascending
+    std::vector<std::pair<std::shared_ptr<expr::Expression>, bool>>
+        sortKeys_;  // expression, ascending
 
     // Property overrides set through modify().
     std::map<std::string, std::string> properties_;

@@ -8,9 +8,12 @@
 
 namespace host::dataview {
 
-RowStore::RowStore(int columns) : columns_(columns), indexes_(std::make_unique<FindIndexes>(*this)) {}
+RowStore::RowStore(int columns)
+    : columns_(columns), indexes_(std::make_unique<FindIndexes>(*this)) {}
 
-RowStore::~RowStore() { releaseSlabs(); }
+RowStore::~RowStore() {
+    releaseSlabs();
+}
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -22,7 +25,8 @@ Cell* RowStore::newChunk() {
     if (chunks_.size() < 4) {
         // Small grids (most of them) take plain pages, one chunk at a time.
         size_t bytes = (chunkBytes + 4095) / 4096 * 4096;
-        void* raw = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* raw =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
         slabs_.push_back({raw, bytes});
         slabUsed_ = bytes;  // full: the next chunk takes a new mapping
@@ -33,7 +37,8 @@ Cell* RowStore::newChunk() {
         size_t bytes = (chunkBytes * kChunksPerSlab + kHugePage - 1) / kHugePage * kHugePage;
         // Map one huge page more, then keep the part that starts on a huge-page boundary.
         size_t mapped = bytes + kHugePage;
-        void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* raw =
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
         auto start = reinterpret_cast<uintptr_t>(raw);
         uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);

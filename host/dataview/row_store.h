@@ -50,7 +50,7 @@ struct RowChanges {
 };
 
 class RowStore {
-public:
+  public:
     static constexpr uint32_t kNoRow = UINT32_MAX;
     static constexpr int kChunkShift = 10;  // 1024 rows per chunk
 
@@ -65,10 +65,12 @@ public:
     void release(uint32_t id);
 
     Cell* cells(uint32_t id) {
-        return chunks_[id >> kChunkShift] + static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
+        return chunks_[id >> kChunkShift] +
+               static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
     }
     const Cell* cells(uint32_t id) const {
-        return chunks_[id >> kChunkShift] + static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
+        return chunks_[id >> kChunkShift] +
+               static_cast<size_t>(id & ((1u << kChunkShift) - 1)) * columns_;
     }
 
     RowStatus status(uint32_t id) const { return static_cast<RowStatus>(status_[id]); }
@@ -105,7 +107,7 @@ public:
 
     size_t memoryBytes() const;
 
-private:
+  private:
     // Chunks of rows are carved from large zero-filled mappings that use huge
     // pages where the system offers them: a million-row retrieve then costs a
     // few hundred page faults instead of a hundred thousand.

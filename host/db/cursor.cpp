@@ -9,7 +9,10 @@ Cursor::~Cursor() {
 }
 
 Cursor::Cursor(Cursor&& other) noexcept
-    : tx_(other.tx_), sql_(std::move(other.sql_)), stmt_(std::move(other.stmt_)), open_(other.open_),
+    : tx_(other.tx_),
+      sql_(std::move(other.sql_)),
+      stmt_(std::move(other.stmt_)),
+      open_(other.open_),
       exhausted_(other.exhausted_) {
     other.stmt_ = Statement();
     other.open_ = false;

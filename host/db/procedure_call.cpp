@@ -9,7 +9,7 @@ namespace host::db {
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view text) : s_(text) {}
 
     std::optional<ProcedureCall> read(std::string* error) {
@@ -57,7 +57,7 @@ public:
         return call;
     }
 
-private:
+  private:
     std::optional<ProcedureCall> fail(std::string* error, const std::string& what) {
         if (error) *error = what + " at position " + std::to_string(pos_ + 1);
         return std::nullopt;
@@ -72,8 +72,8 @@ private:
     }
 
     void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' ||
-                                    s_[pos_] == '\n'))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
             ++pos_;
     }
 

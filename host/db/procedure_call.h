@@ -19,6 +19,7 @@ struct ProcedureCall {
 };
 
 // nullopt and `error` set when the text is not a procedure call.
-std::optional<ProcedureCall> parseProcedureCall(std::string_view text, std::string* error = nullptr);
+std::optional<ProcedureCall> parseProcedureCall(std::string_view text,
+                                                std::string* error = nullptr);
 
 }  // namespace host::db

@@ -30,7 +30,8 @@ bool Transaction::hasProcedure(std::string_view name) const {
 
 int Transaction::callProcedure(std::string_view name, const std::vector<Value>& args) {
     auto it = procedures_.find(key(name));
-    if (it == procedures_.end()) return fail(SQLITE_ERROR, "unknown procedure " + std::string(name));
+    if (it == procedures_.end())
+        return fail(SQLITE_ERROR, "unknown procedure " + std::string(name));
     int rc;
     try {
         rc = it->second(*this, args);

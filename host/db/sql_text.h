@@ -7,10 +7,10 @@
 namespace host::db::sql {
 
 enum class Kind {
-    Read,   // SELECT, VALUES, PRAGMA and anything else that changes no table
-    Write,  // INSERT / UPDATE / DELETE / REPLACE (and WITH ... INSERT etc.)
-    Schema, // CREATE / DROP / ALTER
-    Control // BEGIN / COMMIT / END / ROLLBACK / SAVEPOINT / RELEASE
+    Read,    // SELECT, VALUES, PRAGMA and anything else that changes no table
+    Write,   // INSERT / UPDATE / DELETE / REPLACE (and WITH ... INSERT etc.)
+    Schema,  // CREATE / DROP / ALTER
+    Control  // BEGIN / COMMIT / END / ROLLBACK / SAVEPOINT / RELEASE
 };
 
 // The first keyword, upper-cased into `buf` (blanks and comments skipped).
@@ -21,7 +21,9 @@ std::string_view firstKeyword(std::string_view sql, char (&buf)[16]);
 Kind kindOf(std::string_view sql);
 
 // Opens a write unit when run outside one.
-inline bool opensWriteUnit(Kind k) { return k == Kind::Write || k == Kind::Schema; }
+inline bool opensWriteUnit(Kind k) {
+    return k == Kind::Write || k == Kind::Schema;
+}
 
 // Table written by "INSERT [OR x] INTO t", "REPLACE INTO t", "UPDATE [OR x] t"
 // or "DELETE FROM t" (quotes and a schema prefix removed); empty otherwise.

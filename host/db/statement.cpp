@@ -13,8 +13,8 @@ namespace {
 // ":name" for a parameter given with or without its prefix; `buf` holds the
 // text when it fits, `spill` otherwise.
 const char* prefixedName(std::string_view name, char (&buf)[128], std::string& spill) {
-    const bool hasPrefix = !name.empty() && (name[0] == ':' || name[0] == '@' ||
-                                             name[0] == '$' || name[0] == '?');
+    const bool hasPrefix =
+        !name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$' || name[0] == '?');
     const size_t need = name.size() + (hasPrefix ? 0 : 1) + 1;
     char* out = buf;
     if (need > sizeof buf) {
@@ -32,43 +32,51 @@ const char* prefixedName(std::string_view name, char (&buf)[128], std::string& s
 
 int Transaction::bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
     switch (value.type()) {
-    case ValueType::Null: return sqlite3_bind_null(stmt, index);
-    case ValueType::String: {
-        const std::string& s = value.str();
-        return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    }
-    case ValueType::Integer: return sqlite3_bind_int64(stmt, index, value.integer());
-    case ValueType::Decimal: {
-        // Whole numbers are stored as INTEGER, the rest as REAL: the nearest
-        // double holds any decimal of up to 15 significant digits exactly
-        // enough for Decimal::fromDouble to give it back.
-        const Decimal d = value.decimal().normalized();
-        if (d.scale() == 0 && d.units() >= INT64_MIN && d.units() <= INT64_MAX)
-            return sqlite3_bind_int64(stmt, index, static_cast<int64_t>(d.units()));
-        return sqlite3_bind_double(stmt, index, d.toDouble());
-    }
-    case ValueType::Date:
-    case ValueType::Time:
-    case ValueType::DateTime: {
-        const std::string s = value.toString();
-        return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    }
-    case ValueType::Boolean: return sqlite3_bind_int(stmt, index, value.boolean() ? 1 : 0);
+        case ValueType::Null:
+            return sqlite3_bind_null(stmt, index);
+        case ValueType::String: {
+            const std::string& s = value.str();
+            return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        case ValueType::Integer:
+            return sqlite3_bind_int64(stmt, index, value.integer());
+        case ValueType::Decimal: {
+            // Whole numbers are stored as INTEGER, the rest as REAL: the nearest
+            // double holds any decimal of up to 15 significant digits exactly
+            // enough for Decimal::fromDouble to give it back.
+            const Decimal d = value.decimal().normalized();
+            if (d.scale() == 0 && d.units() >= INT64_MIN && d.units() <= INT64_MAX)
+                return sqlite3_bind_int64(stmt, index, static_cast<int64_t>(d.units()));
+            return sqlite3_bind_double(stmt, index, d.toDouble());
+        }
+        case ValueType::Date:
+        case ValueType::Time:
+        case ValueType::DateTime: {
+            const std::string s = value.toString();
+            return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        case ValueType::Boolean:
+            return sqlite3_bind_int(stmt, index, value.boolean() ? 1 : 0);
     }
     return SQLITE_MISUSE;
 }
 
 Value Transaction::readColumn(sqlite3_stmt* stmt, int col) {
     switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT: return Value(Decimal::fromDouble(sqlite3_column_double(stmt, col)));
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(stmt, col);
-        const int n = sqlite3_column_bytes(stmt, col);
-        return Value(std::string(static_cast<const char*>(p), p ? static_cast<size_t>(n) : 0));
-    }
-    default: return Value();
+        case SQLITE_INTEGER:
+            return Value(static_cast<int64_t>(sqlite3_column_int64(stmt, col)));
+        case SQLITE_FLOAT:
+            return Value(Decimal::fromDouble(sqlite3_column_double(stmt, col)));
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(stmt, col);
+            const int n = sqlite3_column_bytes(stmt, col);
+            return Value(std::string(static_cast<const char*>(p), p ? static_cast<size_t>(n) : 0));
+        }
+        default:
+            return Value();
     }
 }
 
@@ -80,10 +88,14 @@ bool Transaction::bindParams(sqlite3_stmt* stmt, const Params& params) {
     std::vector<bool> bigFlags;
     if (count >= 64) bigFlags.assign(static_cast<size_t>(count) + 1, false);
     auto mark = [&](int i) {
-        if (count >= 64) bigFlags[static_cast<size_t>(i)] = true;
-        else smallFlags[i] = true;
+        if (count >= 64)
+            bigFlags[static_cast<size_t>(i)] = true;
+        else
+            smallFlags[i] = true;
     };
-    auto marked = [&](int i) { return count >= 64 ? bigFlags[static_cast<size_t>(i)] : smallFlags[i]; };
+    auto marked = [&](int i) {
+        return count >= 64 ? bigFlags[static_cast<size_t>(i)] : smallFlags[i];
+    };
 
     char buf[128];
     std::string spill;
@@ -120,7 +132,9 @@ bool Transaction::bindParams(sqlite3_stmt* stmt, const Params& params) {
     return true;
 }
 
-int Statement::parameterCount() const { return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0; }
+int Statement::parameterCount() const {
+    return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
+}
 
 int Statement::parameterIndex(std::string_view name) const {
     if (!stmt_) return 0;
@@ -172,8 +186,10 @@ int Statement::step() {
         return 0;
     }
     if (rc == SQLITE_DONE) {
-        if (countsChanges_) tx_->ok(sqlite3_changes(tx_->db_));
-        else tx_->noRow();
+        if (countsChanges_)
+            tx_->ok(sqlite3_changes(tx_->db_));
+        else
+            tx_->noRow();
         return 100;
     }
     tx_->setFromSqlite(rc);
@@ -181,21 +197,27 @@ int Statement::step() {
     return -1;
 }
 
-int Statement::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int Statement::columnCount() const {
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
 
 std::string Statement::columnName(int col) const {
     const char* n = sqlite3_column_name(stmt_, col);
     return n ? n : "";
 }
 
-Value Statement::column(int col) const { return Transaction::readColumn(stmt_, col); }
+Value Statement::column(int col) const {
+    return Transaction::readColumn(stmt_, col);
+}
 
 std::string Statement::parameterName(int index) const {
     const char* name = stmt_ ? sqlite3_bind_parameter_name(stmt_, index) : nullptr;
     return name ? name : "";
 }
 
-bool Statement::readOnly() const { return stmt_ && sqlite3_stmt_readonly(stmt_) != 0; }
+bool Statement::readOnly() const {
+    return stmt_ && sqlite3_stmt_readonly(stmt_) != 0;
+}
 
 std::string Statement::columnDeclaredType(int col) const {
     const char* type = stmt_ ? sqlite3_column_decltype(stmt_, col) : nullptr;
@@ -204,19 +226,30 @@ std::string Statement::columnDeclaredType(int col) const {
 
 ColumnKind Statement::columnKind(int col) const {
     switch (sqlite3_column_type(stmt_, col)) {
-        case SQLITE_INTEGER: return ColumnKind::Integer;
-        case SQLITE_FLOAT: return ColumnKind::Real;
-        case SQLITE_TEXT: return ColumnKind::Text;
-        case SQLITE_BLOB: return ColumnKind::Blob;
-        default: return ColumnKind::Null;
+        case SQLITE_INTEGER:
+            return ColumnKind::Integer;
+        case SQLITE_FLOAT:
+            return ColumnKind::Real;
+        case SQLITE_TEXT:
+            return ColumnKind::Text;
+        case SQLITE_BLOB:
+            return ColumnKind::Blob;
+        default:
+            return ColumnKind::Null;
     }
 }
 
-bool Statement::columnIsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+bool Statement::columnIsNull(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
 
-int64_t Statement::columnInt(int col) const { return sqlite3_column_int64(stmt_, col); }
+int64_t Statement::columnInt(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
 
-double Statement::columnDouble(int col) const { return sqlite3_column_double(stmt_, col); }
+double Statement::columnDouble(int col) const {
+    return sqlite3_column_double(stmt_, col);
+}
 
 std::string_view Statement::columnText(int col) const {
     const unsigned char* p = sqlite3_column_text(stmt_, col);

@@ -29,18 +29,20 @@ sql::Kind kindOf(sqlite3_stmt* stmt, std::string_view text) {
 // A statement for one run: the cached one, or one of its own when the cached
 // one is in the middle of another run. Reset (or finalized) at the end.
 class Lease {
-public:
+  public:
     Lease(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
     ~Lease() {
         if (!stmt_) return;
-        if (owned_) sqlite3_finalize(stmt_);
-        else sqlite3_reset(stmt_);
+        if (owned_)
+            sqlite3_finalize(stmt_);
+        else
+            sqlite3_reset(stmt_);
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     sqlite3_stmt* get() const { return stmt_; }
 
-private:
+  private:
     sqlite3_stmt* stmt_;
     bool owned_;
 };
@@ -134,8 +136,8 @@ void Transaction::setStatus(int code, int64_t dbCode, std::string text, int64_t 
 bool Transaction::injectFault(std::string_view sql, bool opensUnit) {
     if (!faults_.armed()) return false;
     const sql::Kind kind = sql::kindOf(sql);
-    const bool inUnit = inTransaction() || opensUnit || sql::opensWriteUnit(kind) ||
-                        kind == sql::Kind::Control;
+    const bool inUnit =
+        inTransaction() || opensUnit || sql::opensWriteUnit(kind) || kind == sql::Kind::Control;
     if (!faults_.shouldFail(sql, inUnit)) return false;
     setStatus(-1, FaultInjector::kInjectedCode, FaultInjector::kInjectedText, 0);
     return true;
@@ -271,7 +273,9 @@ int Transaction::runControl(const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool Transaction::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Transaction::inTransaction() const {
+    return db_ && !sqlite3_get_autocommit(db_);
+}
 
 int Transaction::begin() {
     if (inTransaction()) {
@@ -311,6 +315,8 @@ int Transaction::rollback() {
     return 0;
 }
 
-int64_t Transaction::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int64_t Transaction::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
 }  // namespace host::db

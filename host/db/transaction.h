@@ -37,7 +37,7 @@ enum class ColumnKind { Null, Integer, Real, Text, Blob };
 
 // A prepared statement owned by the transaction's cache. Cheap to re-run.
 class Statement {
-public:
+  public:
     Statement() = default;
     bool valid() const { return stmt_ != nullptr; }
     int parameterCount() const;
@@ -47,7 +47,7 @@ public:
     std::string parameterName(int index) const;
     // True when the statement changes nothing in the database (a query).
     bool readOnly() const;
-    void bind(int index, const Value& value);         // 1-based
+    void bind(int index, const Value& value);  // 1-based
     void bindNull(int index);
     void bindInt(int index, int64_t v);
     void bindDouble(int index, double v);
@@ -64,15 +64,15 @@ public:
     // The type the column's table declares ("numeric(12,4)"); "" for an
     // expression.
     std::string columnDeclaredType(int col) const;
-    ColumnKind columnKind(int col) const;    // of the current row
-    Value column(int col) const;             // REAL reads back as Decimal (15 digits)
+    ColumnKind columnKind(int col) const;  // of the current row
+    Value column(int col) const;           // REAL reads back as Decimal (15 digits)
     bool columnIsNull(int col) const;
     int64_t columnInt(int col) const;
     double columnDouble(int col) const;
     std::string_view columnText(int col) const;
     void reset();
 
-private:
+  private:
     friend class Transaction;
     friend class Cursor;  // a cursor steers its own statement
     Statement(Transaction* tx, sqlite3_stmt* stmt, std::string sql)
@@ -88,7 +88,7 @@ private:
 // A cursor owns its prepared statement, so it can stay open while other
 // statements (even of the same text) run; it is moved, not copied.
 class Cursor {
-public:
+  public:
     Cursor() = default;
     ~Cursor();
     Cursor(Cursor&& other) noexcept;
@@ -101,7 +101,7 @@ public:
     int close();
     bool isOpen() const { return open_; }
 
-private:
+  private:
     friend class Transaction;
     Cursor(Transaction* tx, std::string sql) : tx_(tx), sql_(std::move(sql)) {}
     Transaction* tx_ = nullptr;
@@ -117,7 +117,7 @@ private:
 using Procedure = std::function<int(Transaction& tx, const std::vector<Value>& args)>;
 
 class Transaction {
-public:
+  public:
     struct Options {
         int busyTimeoutMs = 5000;
         bool wal = true;
@@ -181,7 +181,7 @@ public:
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     friend class Statement;
     friend class Cursor;
     Transaction() = default;
@@ -220,7 +220,7 @@ private:
 
 // Rolls back on destruction unless commit() succeeded.
 class UnitOfWork {
-public:
+  public:
     explicit UnitOfWork(Transaction& tx) : tx_(tx) {}
     ~UnitOfWork() {
         if (!done_) tx_.rollback();
@@ -234,7 +234,7 @@ public:
     }
     void release() { done_ = true; }  // the caller takes over commit/rollback
 
-private:
+  private:
     Transaction& tx_;
     bool done_ = false;
 };

@@ -7,7 +7,8 @@
 
 namespace host::expr {
 
-LiteralNode::LiteralNode(Value v, int column) : Node(NodeKind::Literal, column), value(std::move(v)) {
+LiteralNode::LiteralNode(Value v, int column)
+    : Node(NodeKind::Literal, column), value(std::move(v)) {
     constant = &value;
     if (value.type() == ValueType::String) forms = readTextForms(value.str());
 }
@@ -31,9 +32,12 @@ Value NegateNode::eval(const RowContext& ctx, long row) const {
 Value NotNode::eval(const RowContext& ctx, long row) const {
     Value s;
     switch (truth(kids[0]->ref(ctx, row, s))) {
-        case Truth::True: return Value(false);
-        case Truth::False: return Value(true);
-        case Truth::Unknown: break;
+        case Truth::True:
+            return Value(false);
+        case Truth::False:
+            return Value(true);
+        case Truth::Unknown:
+            break;
     }
     return Value();
 }
@@ -138,9 +142,12 @@ struct Total {
             }
         }
         std::optional<Decimal> d;
-        if (v.type() == ValueType::Integer) d = Decimal(v.integer());
-        else if (v.type() == ValueType::Decimal) d = v.decimal();
-        else d = v.toDecimal();
+        if (v.type() == ValueType::Integer)
+            d = Decimal(v.integer());
+        else if (v.type() == ValueType::Decimal)
+            d = v.decimal();
+        else
+            d = v.toDecimal();
         if (!d) return;
         if (!isDecimal) {
             exact = Decimal(whole);
@@ -153,8 +160,12 @@ struct Total {
     Decimal decimal() const { return isDecimal ? exact : Decimal(whole); }
 };
 
-bool lessValue(const Value& a, const Value& b) { return Value::compare(a, b) < 0; }
-bool sameValue(const Value& a, const Value& b) { return Value::compare(a, b) == 0; }
+bool lessValue(const Value& a, const Value& b) {
+    return Value::compare(a, b) < 0;
+}
+bool sameValue(const Value& a, const Value& b) {
+    return Value::compare(a, b) == 0;
+}
 
 }  // namespace
 
@@ -169,8 +180,10 @@ Value AggregateNode::eval(const RowContext& ctx, long row) const {
             case AggregateFunction::Count:
             case AggregateFunction::CountNull:
             case AggregateFunction::Sum:
-            case AggregateFunction::CumulativeSum: return Value(int64_t{0});
-            default: return Value();
+            case AggregateFunction::CumulativeSum:
+                return Value(int64_t{0});
+            default:
+                return Value();
         }
     }
     const Node& arg = *kids[0];
@@ -249,7 +262,8 @@ Value AggregateNode::eval(const RowContext& ctx, long row) const {
                 auto q = Decimal::divide(numbers[mid - 1] + numbers[mid], Decimal(2));
                 return q ? Value(q->normalized()) : Value();
             }
-            default: break;
+            default:
+                break;
         }
     } catch (const std::exception&) {
         // A total out of the 38-digit range.
@@ -266,7 +280,8 @@ Value CaseNode::eval(const RowContext& ctx, long row) const {
             switch (w.test) {
                 case Test::Values:
                     for (int i : w.values) {
-                        auto c = compareValues(x, kids[i]->ref(ctx, row, s1), nullptr, formsOf(*kids[i]));
+                        auto c = compareValues(x, kids[i]->ref(ctx, row, s1), nullptr,
+                                               formsOf(*kids[i]));
                         if (c && *c == 0) {
                             hit = true;
                             break;

@@ -41,18 +41,22 @@ bool CallNode::bind(const Scope& scope, std::string* error) {
     if (!builtin) return bindError(error, column, "unknown function '" + name + "'");
     const int n = static_cast<int>(kids.size());
     if (n < builtin->minArgs || n > builtin->maxArgs) {
-        std::string expected = builtin->minArgs == builtin->maxArgs
-                                   ? std::to_string(builtin->minArgs)
-                                   : std::to_string(builtin->minArgs) + " to " + std::to_string(builtin->maxArgs);
+        std::string expected =
+            builtin->minArgs == builtin->maxArgs
+                ? std::to_string(builtin->minArgs)
+                : std::to_string(builtin->minArgs) + " to " + std::to_string(builtin->maxArgs);
         builtin = nullptr;
-        return bindError(error, column, "'" + name + "' takes " + expected + " argument(s), not " + std::to_string(n));
+        return bindError(
+            error, column,
+            "'" + name + "' takes " + expected + " argument(s), not " + std::to_string(n));
     }
     if (!Node::bind(scope, error)) {
         builtin = nullptr;
         return false;
     }
     switch (builtin->needs) {
-        case Builtin::Needs::Nothing: break;
+        case Builtin::Needs::Nothing:
+            break;
         case Builtin::Needs::ColumnArgument:
             if (kids[0]->kind != NodeKind::Column) {
                 builtin = nullptr;
@@ -68,7 +72,8 @@ bool CallNode::bind(const Scope& scope, std::string* error) {
                 pattern = Pattern::compile(p.toString());
                 if (!pattern) {
                     builtin = nullptr;
-                    return bindError(error, kids[1]->column, "invalid pattern '" + p.toString() + "'");
+                    return bindError(error, kids[1]->column,
+                                     "invalid pattern '" + p.toString() + "'");
                 }
             }
             break;
@@ -109,7 +114,9 @@ bool Expression::test(const RowContext& ctx, long row) const {
     return truth(evaluate(ctx, row)) == Truth::True;
 }
 
-const std::string& Expression::text() const { return text_; }
+const std::string& Expression::text() const {
+    return text_;
+}
 
 bool Expression::hasAggregate() const {
     bool found = false;
@@ -136,7 +143,8 @@ bool collectEqualities(const Node& n, std::vector<Expression::Equality>& out) {
     if (n.kind == NodeKind::And) {
         return collectEqualities(*n.kids[0], out) && collectEqualities(*n.kids[1], out);
     }
-    if (n.kind != NodeKind::Compare || static_cast<const CompareNode&>(n).op != CompareOp::Eq) return false;
+    if (n.kind != NodeKind::Compare || static_cast<const CompareNode&>(n).op != CompareOp::Eq)
+        return false;
     const Node* col = n.kids[0].get();
     const Node* lit = n.kids[1].get();
     if (col->kind != NodeKind::Column) std::swap(col, lit);

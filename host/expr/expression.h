@@ -24,7 +24,7 @@ namespace host::expr {
 
 // Resolves the names an expression uses when it is bound to a grid.
 class Scope {
-public:
+  public:
     virtual ~Scope() = default;
     // Column (or computed field) index for a name, case-insensitive; -1 if unknown.
     virtual int columnIndex(std::string_view name) const = 0;
@@ -35,7 +35,7 @@ enum class AggregateRange { All, Group, Page };
 // What an evaluation reads: the rows of a grid, the text being typed, the clock.
 // Rows are numbered from 1.
 class RowContext {
-public:
+  public:
     virtual ~RowContext() = default;
     virtual Value column(int index, long row) const = 0;
     virtual long rowCount() const = 0;
@@ -56,7 +56,7 @@ public:
 };
 
 class Expression {
-public:
+  public:
     // Parses `text`. On a syntax error returns nullptr and sets `error`
     // ("col 12: expected ')'" or similar).
     static std::shared_ptr<Expression> parse(std::string_view text, std::string* error);
@@ -85,7 +85,7 @@ public:
     ~Expression();
     struct Node;
 
-private:
+  private:
     Expression() = default;
     std::string text_;
     std::unique_ptr<Node> root_;

@@ -8,7 +8,9 @@ namespace host::expr {
 
 namespace {
 
-bool isNumberPlaceholder(char c) { return c == '#' || c == '0' || c == ',' || c == '.'; }
+bool isNumberPlaceholder(char c) {
+    return c == '#' || c == '0' || c == ',' || c == '.';
+}
 
 std::string twoDigits(int v) {
     char buf[8];
@@ -35,7 +37,8 @@ std::string formatSection(const Decimal& magnitude, std::string_view section, bo
     }
     size_t dot = pattern.find('.');
     std::string_view intPattern = pattern.substr(0, dot);
-    std::string_view fracPattern = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+    std::string_view fracPattern =
+        dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
     int minInt = 0;
     bool grouping = false;
     for (char c : intPattern) {
@@ -44,7 +47,10 @@ std::string formatSection(const Decimal& magnitude, std::string_view section, bo
     }
     int maxFrac = 0, minFrac = 0;
     for (char c : fracPattern) {
-        if (c == '0') { ++maxFrac; ++minFrac; }
+        if (c == '0') {
+            ++maxFrac;
+            ++minFrac;
+        }
         if (c == '#') ++maxFrac;
     }
 
@@ -53,13 +59,15 @@ std::string formatSection(const Decimal& magnitude, std::string_view section, bo
     size_t point = digits.find('.');
     std::string intDigits = digits.substr(0, point);
     std::string fracDigits = point == std::string::npos ? std::string() : digits.substr(point + 1);
-    while (static_cast<int>(fracDigits.size()) > minFrac && !fracDigits.empty() && fracDigits.back() == '0') {
+    while (static_cast<int>(fracDigits.size()) > minFrac && !fracDigits.empty() &&
+           fracDigits.back() == '0') {
         fracDigits.pop_back();
     }
     if (intDigits == "0" && minInt == 0) intDigits.clear();
     while (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, "0");
     if (grouping) {
-        for (int i = static_cast<int>(intDigits.size()) - 3; i > 0; i -= 3) intDigits.insert(i, ",");
+        for (int i = static_cast<int>(intDigits.size()) - 3; i > 0; i -= 3)
+            intDigits.insert(i, ",");
     }
     bool allZero = intDigits.find_first_not_of("0,") == std::string::npos &&
                    fracDigits.find_first_not_of('0') == std::string::npos;
@@ -108,7 +116,9 @@ std::string formatDateTime(const Date& date, const Time& time, std::string_view 
     while (i < f.size()) {
         char c = f[i];
         char lc = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        size_t n = (lc == 'y' || lc == 'm' || lc == 'd' || lc == 'h' || lc == 's' || lc == 'f') ? run(lc) : 0;
+        size_t n = (lc == 'y' || lc == 'm' || lc == 'd' || lc == 'h' || lc == 's' || lc == 'f')
+                       ? run(lc)
+                       : 0;
         if (n == 0) {
             out += c;
             ++i;
@@ -159,12 +169,18 @@ std::string formatDateTime(const Date& date, const Time& time, std::string_view 
 std::string formatValue(const Value& value, std::string_view format) {
     if (format.empty() || sameName(format, "[general]")) return value.toString();
     switch (value.type()) {
-        case ValueType::Integer: return formatNumber(Decimal(value.integer()), format);
-        case ValueType::Decimal: return formatNumber(value.decimal(), format);
-        case ValueType::Date: return formatDateTime(value.date(), Time{}, format);
-        case ValueType::DateTime: return formatDateTime(value.dateTime().date, value.dateTime().time, format);
-        case ValueType::Time: return formatDateTime(Date{}, value.time(), format);
-        default: return value.toString();
+        case ValueType::Integer:
+            return formatNumber(Decimal(value.integer()), format);
+        case ValueType::Decimal:
+            return formatNumber(value.decimal(), format);
+        case ValueType::Date:
+            return formatDateTime(value.date(), Time{}, format);
+        case ValueType::DateTime:
+            return formatDateTime(value.dateTime().date, value.dateTime().time, format);
+        case ValueType::Time:
+            return formatDateTime(Date{}, value.time(), format);
+        default:
+            return value.toString();
     }
 }
 

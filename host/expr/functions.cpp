@@ -49,7 +49,9 @@ std::optional<Decimal> numberOf(const Value& v) {
     return decimalOf(v);
 }
 
-Value fromDecimal(const std::optional<Decimal>& d) { return d ? Value(*d) : Value(); }
+Value fromDecimal(const std::optional<Decimal>& d) {
+    return d ? Value(*d) : Value();
+}
 
 // Integer when it fits, else the decimal itself.
 Value wholeNumber(const Decimal& d) {
@@ -92,7 +94,9 @@ std::optional<Decimal> toPlaces(const Decimal& d, int64_t n, bool round) {
 
 // ---- logic and conversion --------------------------------------------------
 
-Value fnIf(const Args& a) { return truth(a[0]) == Truth::True ? a[1] : a[2]; }
+Value fnIf(const Args& a) {
+    return truth(a[0]) == Truth::True ? a[1] : a[2];
+}
 Value fnIsNull(const Args& a) {
     Value s;
     return Value(a.ref(0, s).isNull());
@@ -284,8 +288,12 @@ Value roundOrTruncate(const Args& a, bool round) {
     if (v.type() == ValueType::Integer) return wholeNumber(*r);
     return Value(*r);
 }
-Value fnRound(const Args& a) { return roundOrTruncate(a, true); }
-Value fnTruncate(const Args& a) { return roundOrTruncate(a, false); }
+Value fnRound(const Args& a) {
+    return roundOrTruncate(a, true);
+}
+Value fnTruncate(const Args& a) {
+    return roundOrTruncate(a, false);
+}
 
 Value fnMod(const Args& a) {
     Value x = a[0], y = a[1];
@@ -325,8 +333,12 @@ Value extreme(const Args& a, bool greatest) {
     }
     return best;
 }
-Value fnMax(const Args& a) { return extreme(a, true); }
-Value fnMin(const Args& a) { return extreme(a, false); }
+Value fnMax(const Args& a) {
+    return extreme(a, true);
+}
+Value fnMin(const Args& a) {
+    return extreme(a, false);
+}
 
 Value fnRgb(const Args& a) {
     auto r = integerOf(a[0]), g = integerOf(a[1]), b = integerOf(a[2]);
@@ -337,8 +349,12 @@ Value fnRgb(const Args& a) {
 
 // ---- dates and times -------------------------------------------------------
 
-Value fnToday(const Args& a) { return Value(a.ctx.now().date); }
-Value fnNow(const Args& a) { return Value(a.ctx.now()); }
+Value fnToday(const Args& a) {
+    return Value(a.ctx.now().date);
+}
+Value fnNow(const Args& a) {
+    return Value(a.ctx.now());
+}
 
 Value fnDate(const Args& a) {
     if (a.size() == 2) return Value();
@@ -369,7 +385,8 @@ Value fnTime(const Args& a) {
     if (a.size() == 2) return Value();
     if (a.size() == 3) {
         auto h = integerOf(a[0]), m = integerOf(a[1]), s = integerOf(a[2]);
-        if (!h || !m || !s || *h < 0 || *h > 23 || *m < 0 || *m > 59 || *s < 0 || *s > 59) return Value();
+        if (!h || !m || !s || *h < 0 || *h > 23 || *m < 0 || *m > 59 || *s < 0 || *s > 59)
+            return Value();
         return Value(Time{static_cast<int>(*h), static_cast<int>(*m), static_cast<int>(*s), 0});
     }
     auto t = a[0].toTime();
@@ -415,7 +432,9 @@ Value fnDaysAfter(const Args& a) {
     return Value(Date::daysBetween(*from, *to));
 }
 
-int64_t secondsOfDay(const Time& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
+int64_t secondsOfDay(const Time& t) {
+    return t.hour * 3600 + t.minute * 60 + t.second;
+}
 
 Value fnRelativeTime(const Args& a) {
     Value v = a[0];
@@ -428,7 +447,8 @@ Value fnRelativeTime(const Args& a) {
     if (!t) return Value();
     // A time of day stays within the day.
     int64_t s = std::min<int64_t>(std::max<int64_t>(secondsOfDay(*t) + *n, 0), 86399);
-    return Value(Time{static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), 0});
+    return Value(Time{static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                      static_cast<int>(s % 60), 0});
 }
 
 Value fnSecondsAfter(const Args& a) {
@@ -449,7 +469,7 @@ Value fnDayNumber(const Args& a) {
 }
 
 Value fnDayName(const Args& a) {
-    static constexpr const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+    static constexpr const char* names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                             "Thursday", "Friday", "Saturday"};
     auto d = a[0].toDate();
     return d ? Value(names[(d->dayOfWeek() - 1) % 7]) : Value();
@@ -457,14 +477,22 @@ Value fnDayName(const Args& a) {
 
 // ---- the grid ----------------------------------------------------------------
 
-Value fnLookupDisplay(const Args& a) { return a.ctx.displayValue(a.node.columnArg, a.row); }
+Value fnLookupDisplay(const Args& a) {
+    return a.ctx.displayValue(a.node.columnArg, a.row);
+}
 Value fnGetText(const Args& a) {
     auto t = a.ctx.editText();
     return t ? Value(*t) : Value();
 }
-Value fnGetRow(const Args& a) { return Value(static_cast<int64_t>(a.row)); }
-Value fnCurrentRow(const Args& a) { return Value(static_cast<int64_t>(a.ctx.currentRow())); }
-Value fnRowCount(const Args& a) { return Value(static_cast<int64_t>(a.ctx.rowCount())); }
+Value fnGetRow(const Args& a) {
+    return Value(static_cast<int64_t>(a.row));
+}
+Value fnCurrentRow(const Args& a) {
+    return Value(static_cast<int64_t>(a.ctx.currentRow()));
+}
+Value fnRowCount(const Args& a) {
+    return Value(static_cast<int64_t>(a.ctx.rowCount()));
+}
 
 using N = Builtin::Needs;
 

@@ -16,7 +16,9 @@ struct CallArgs {
 
     size_t size() const { return node.kids.size(); }
     Value operator[](size_t i) const { return node.kids[i]->eval(ctx, row); }
-    const Value& ref(size_t i, Value& scratch) const { return node.kids[i]->ref(ctx, row, scratch); }
+    const Value& ref(size_t i, Value& scratch) const {
+        return node.kids[i]->ref(ctx, row, scratch);
+    }
 };
 
 using BuiltinFn = Value (*)(const CallArgs&);

@@ -14,14 +14,16 @@ bool isNameChar(unsigned char c) {
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
 class Lexer {
-public:
+  public:
     Lexer(std::string_view text, std::vector<Token>& out, std::string* error)
         : s_(text), out_(out), error_(error) {}
 
@@ -48,7 +50,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // Column of byte offset i_, counting UTF-8 code points.
     int column() {
         while (colAt_ < i_) {
@@ -117,10 +119,18 @@ private:
                 if (i_ + 1 >= s_.size()) return fail(col, "unterminated string");
                 const char n = s_[i_ + 1];
                 switch (n) {
-                    case 'n': value += '\n'; break;
-                    case 't': value += '\t'; break;
-                    case 'r': value += '\r'; break;
-                    default: value += n; break;
+                    case 'n':
+                        value += '\n';
+                        break;
+                    case 't':
+                        value += '\t';
+                        break;
+                    case 'r':
+                        value += '\r';
+                        break;
+                    default:
+                        value += n;
+                        break;
                 }
                 i_ += 2;
             } else if (c == quote) {
@@ -184,6 +194,8 @@ bool sameName(std::string_view name, std::string_view lowerKeyword) {
     return true;
 }
 
-std::string lowerAscii(std::string_view text) { return asciiLower(text); }
+std::string lowerAscii(std::string_view text) {
+    return asciiLower(text);
+}
 
 }  // namespace host::expr

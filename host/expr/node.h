@@ -18,8 +18,20 @@ using Node = Expression::Node;
 using NodePtr = std::unique_ptr<Node>;
 
 enum class NodeKind {
-    Literal, Column, Negate, Not, Arithmetic, Compare, And, Or,
-    Like, In, Between, Call, Aggregate, Case
+    Literal,
+    Column,
+    Negate,
+    Not,
+    Arithmetic,
+    Compare,
+    And,
+    Or,
+    Like,
+    In,
+    Between,
+    Call,
+    Aggregate,
+    Case
 };
 
 struct Expression::Node {
@@ -54,7 +66,8 @@ struct LiteralNode final : Node {
 };
 
 struct ColumnNode final : Node {
-    ColumnNode(std::string name, int column) : Node(NodeKind::Column, column), name(std::move(name)) {}
+    ColumnNode(std::string name, int column)
+        : Node(NodeKind::Column, column), name(std::move(name)) {}
     Value eval(const RowContext& ctx, long row) const override { return ctx.column(index, row); }
     bool bind(const Scope& scope, std::string* error) override;
     std::string name;
@@ -120,13 +133,20 @@ struct CallNode final : Node {
     bool bind(const Scope& scope, std::string* error) override;
     std::string name;  // lower case
     const Builtin* builtin = nullptr;
-    int columnArg = -1;                           // lookupdisplay(col): the column's index
-    std::shared_ptr<const Pattern> pattern;       // match(s, 'literal'): compiled once
+    int columnArg = -1;                      // lookupdisplay(col): the column's index
+    std::shared_ptr<const Pattern> pattern;  // match(s, 'literal'): compiled once
     bool patternInvalid = false;
 };
 
 enum class AggregateFunction {
-    Sum, Avg, Count, Max, Min, First, Last, Median,
+    Sum,
+    Avg,
+    Count,
+    Max,
+    Min,
+    First,
+    Last,
+    Median,
     CountNull,      // rows whose value is null
     CumulativeSum,  // from the range's first row to the current row
 };

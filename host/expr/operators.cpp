@@ -10,14 +10,18 @@ namespace host::expr {
 
 namespace {
 
-int sign3(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+int sign3(int c) {
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
 
 template <typename T>
 int order(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-bool isNumeric(ValueType t) { return t == ValueType::Integer || t == ValueType::Decimal; }
+bool isNumeric(ValueType t) {
+    return t == ValueType::Integer || t == ValueType::Decimal;
+}
 bool isTemporal(ValueType t) {
     return t == ValueType::Date || t == ValueType::DateTime || t == ValueType::Time;
 }
@@ -34,7 +38,9 @@ int compareNumbers(const Value& a, const Value& b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int compareTexts(std::string_view a, std::string_view b) { return sign3(a.compare(b)); }
+int compareTexts(std::string_view a, std::string_view b) {
+    return sign3(a.compare(b));
+}
 
 DateTime asDateTime(const Value& v) {
     if (v.type() == ValueType::Date) return DateTime{v.date(), Time{}};
@@ -62,7 +68,9 @@ int compareNumberText(const Value& n, const std::string& text, const TextForms* 
     return compareTexts(n.toString(), text);
 }
 
-int boolRank(const Value& v) { return v.boolean() ? 1 : 0; }
+int boolRank(const Value& v) {
+    return v.boolean() ? 1 : 0;
+}
 
 }  // namespace
 
@@ -76,11 +84,16 @@ TextForms readTextForms(std::string_view text) {
 
 Truth truth(const Value& v) {
     switch (v.type()) {
-        case ValueType::Null: return Truth::Unknown;
-        case ValueType::Boolean: return v.boolean() ? Truth::True : Truth::False;
-        case ValueType::Integer: return v.integer() != 0 ? Truth::True : Truth::False;
-        case ValueType::Decimal: return v.decimal().isZero() ? Truth::False : Truth::True;
-        default: return Truth::False;
+        case ValueType::Null:
+            return Truth::Unknown;
+        case ValueType::Boolean:
+            return v.boolean() ? Truth::True : Truth::False;
+        case ValueType::Integer:
+            return v.integer() != 0 ? Truth::True : Truth::False;
+        case ValueType::Decimal:
+            return v.decimal().isZero() ? Truth::False : Truth::True;
+        default:
+            return Truth::False;
     }
 }
 
@@ -100,22 +113,31 @@ std::optional<int> compareValues(const Value& a, const Value& b, const TextForms
         (tb == ValueType::Date || tb == ValueType::DateTime)) {
         return order(asDateTime(a), asDateTime(b));
     }
-    if (ta == ValueType::Boolean && tb == ValueType::Boolean) return order(boolRank(a), boolRank(b));
+    if (ta == ValueType::Boolean && tb == ValueType::Boolean)
+        return order(boolRank(a), boolRank(b));
     if (ta == ValueType::Boolean && isNumeric(tb)) return compareNumbers(Value(boolRank(a)), b);
     if (isNumeric(ta) && tb == ValueType::Boolean) return compareNumbers(a, Value(boolRank(b)));
     return compareTexts(a.toString(), b.toString());
 }
 
-std::optional<int> compare(const Value& a, const Value& b) { return compareValues(a, b); }
+std::optional<int> compare(const Value& a, const Value& b) {
+    return compareValues(a, b);
+}
 
 bool compareHolds(CompareOp op, int cmp) {
     switch (op) {
-        case CompareOp::Eq: return cmp == 0;
-        case CompareOp::Ne: return cmp != 0;
-        case CompareOp::Lt: return cmp < 0;
-        case CompareOp::Le: return cmp <= 0;
-        case CompareOp::Gt: return cmp > 0;
-        case CompareOp::Ge: return cmp >= 0;
+        case CompareOp::Eq:
+            return cmp == 0;
+        case CompareOp::Ne:
+            return cmp != 0;
+        case CompareOp::Lt:
+            return cmp < 0;
+        case CompareOp::Le:
+            return cmp <= 0;
+        case CompareOp::Gt:
+            return cmp > 0;
+        case CompareOp::Ge:
+            return cmp >= 0;
     }
     return false;
 }
@@ -163,10 +185,14 @@ Value arithmetic(ArithOp op, const Value& a, const Value& b) {
                     return Value(std::move(joined));
                 }
                 return host::add(a, b);
-            case ArithOp::Subtract: return host::subtract(a, b);
-            case ArithOp::Multiply: return host::multiply(a, b);
-            case ArithOp::Divide: return host::divide(a, b);  // 18 places, normalized
-            case ArithOp::Power: return power(a, b);
+            case ArithOp::Subtract:
+                return host::subtract(a, b);
+            case ArithOp::Multiply:
+                return host::multiply(a, b);
+            case ArithOp::Divide:
+                return host::divide(a, b);  // 18 places, normalized
+            case ArithOp::Power:
+                return power(a, b);
         }
     } catch (const std::exception&) {
         // Out of the 38-digit range: no value rather than a wrong one.

@@ -35,8 +35,7 @@ inline Value truthValue(Truth t) {
 // texts; a date, date-time or time and a string compare after reading the
 // string as one; a date and a date-time compare as date-times. `aForms` and
 // `bForms` are optional pre-read forms of a string side.
-std::optional<int> compareValues(const Value& a, const Value& b,
-                                 const TextForms* aForms = nullptr,
+std::optional<int> compareValues(const Value& a, const Value& b, const TextForms* aForms = nullptr,
                                  const TextForms* bForms = nullptr);
 bool compareHolds(CompareOp op, int cmp);
 

@@ -20,12 +20,19 @@ bool isReserved(std::string_view name) {
 }
 
 std::optional<AggregateFunction> aggregateNamed(std::string_view name) {
-    struct Entry { std::string_view name; AggregateFunction fn; };
+    struct Entry {
+        std::string_view name;
+        AggregateFunction fn;
+    };
     static constexpr Entry table[] = {
-        {"sum", AggregateFunction::Sum},     {"avg", AggregateFunction::Avg},
-        {"count", AggregateFunction::Count}, {"max", AggregateFunction::Max},
-        {"min", AggregateFunction::Min},     {"first", AggregateFunction::First},
-        {"last", AggregateFunction::Last},   {"median", AggregateFunction::Median},
+        {"sum", AggregateFunction::Sum},
+        {"avg", AggregateFunction::Avg},
+        {"count", AggregateFunction::Count},
+        {"max", AggregateFunction::Max},
+        {"min", AggregateFunction::Min},
+        {"first", AggregateFunction::First},
+        {"last", AggregateFunction::Last},
+        {"median", AggregateFunction::Median},
         {"countnull", AggregateFunction::CountNull},
         {"cumulativesum", AggregateFunction::CumulativeSum},
     };
@@ -36,9 +43,8 @@ std::optional<AggregateFunction> aggregateNamed(std::string_view name) {
 }
 
 class Parser {
-public:
-    Parser(std::vector<Token> tokens, std::string* error)
-        : t_(std::move(tokens)), error_(error) {}
+  public:
+    Parser(std::vector<Token> tokens, std::string* error) : t_(std::move(tokens)), error_(error) {}
 
     NodePtr parseAll() {
         if (peek().kind == TokenKind::End) return fail(peek(), "empty expression");
@@ -48,7 +54,7 @@ public:
         return root;
     }
 
-private:
+  private:
     const Token& peek(size_t ahead = 0) const {
         size_t i = std::min(pos_ + ahead, t_.size() - 1);
         return t_[i];
@@ -84,7 +90,8 @@ private:
     }
     NodePtr expectSymbol(std::string_view s) {
         const Token& tok = peek();
-        if (tok.kind == TokenKind::End) return fail(tok, "expected '" + std::string(s) + "' at end of expression");
+        if (tok.kind == TokenKind::End)
+            return fail(tok, "expected '" + std::string(s) + "' at end of expression");
         return fail(tok, "expected '" + std::string(s) + "' before '" + tok.text + "'");
     }
 
@@ -273,7 +280,8 @@ private:
         const std::string& s = tok.text;
         bool plainInteger = s.find_first_not_of("0123456789") == std::string::npos;
         if (plainInteger && s.size() <= 18) {
-            return std::make_unique<LiteralNode>(Value(static_cast<int64_t>(std::stoll(s))), tok.column);
+            return std::make_unique<LiteralNode>(Value(static_cast<int64_t>(std::stoll(s))),
+                                                 tok.column);
         }
         auto d = Decimal::parse(s);
         if (!d) return fail(tok, "invalid number '" + s + "'");
@@ -283,9 +291,14 @@ private:
     NodePtr primary() {
         const Token& tok = peek();
         switch (tok.kind) {
-            case TokenKind::Number: take(); return numberLiteral(tok);
-            case TokenKind::String: take(); return std::make_unique<LiteralNode>(Value(tok.text), tok.column);
-            case TokenKind::End: return fail(tok, "unexpected end of expression");
+            case TokenKind::Number:
+                take();
+                return numberLiteral(tok);
+            case TokenKind::String:
+                take();
+                return std::make_unique<LiteralNode>(Value(tok.text), tok.column);
+            case TokenKind::End:
+                return fail(tok, "unexpected end of expression");
             case TokenKind::Symbol:
                 if (tok.text == "(") {
                     take();
@@ -295,7 +308,8 @@ private:
                     return inner;
                 }
                 return fail(tok, "unexpected '" + tok.text + "'");
-            case TokenKind::Name: break;
+            case TokenKind::Name:
+                break;
         }
         if (isReserved(tok.text)) return fail(tok, "unexpected '" + tok.text + "'");
         take();
@@ -332,14 +346,16 @@ private:
             if (!arguments(*n)) return nullptr;
             return n;
         }
-        if (aggregateDepth_ > 0) return fail(nameTok, "an aggregate cannot contain another aggregate");
+        if (aggregateDepth_ > 0)
+            return fail(nameTok, "an aggregate cannot contain another aggregate");
         if (isSymbol(")")) return fail(peek(), "'" + nameTok.text + "' needs an argument");
         ++aggregateDepth_;
         NodePtr arg = orExpr();
         --aggregateDepth_;
         if (!arg) return nullptr;
         // max(a, b) and min(a, b) of two values are ordinary functions.
-        if (isSymbol(",") && (*aggregate == AggregateFunction::Max || *aggregate == AggregateFunction::Min)) {
+        if (isSymbol(",") &&
+            (*aggregate == AggregateFunction::Max || *aggregate == AggregateFunction::Min)) {
             auto n = std::make_unique<CallNode>(lowerAscii(nameTok.text), nameTok.column);
             n->kids.push_back(std::move(arg));
             while (acceptSymbol(",")) {

@@ -7,8 +7,12 @@
 namespace host::expr::text {
 
 namespace {
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 int64_t length(std::string_view s) {
@@ -38,7 +42,9 @@ std::string_view substring(std::string_view s, int64_t start, int64_t count) {
     return rest.substr(0, byteOffset(rest, count));
 }
 
-std::string_view left(std::string_view s, int64_t n) { return s.substr(0, byteOffset(s, n)); }
+std::string_view left(std::string_view s, int64_t n) {
+    return s.substr(0, byteOffset(s, n));
+}
 
 std::string_view right(std::string_view s, int64_t n) {
     if (n <= 0) return {};
@@ -57,9 +63,13 @@ int64_t position(std::string_view s, std::string_view part, int64_t start) {
     return length(s.substr(0, at)) + 1;
 }
 
-std::string upper(std::string_view s) { return asciiUpper(s); }
+std::string upper(std::string_view s) {
+    return asciiUpper(s);
+}
 
-std::string lower(std::string_view s) { return asciiLower(s); }
+std::string lower(std::string_view s) {
+    return asciiLower(s);
+}
 
 std::string_view trimLeft(std::string_view s) {
     size_t i = 0;

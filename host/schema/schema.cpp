@@ -25,8 +25,7 @@ const std::vector<Script>& scripts() {
 
 std::vector<std::string> tableNames() {
     static const std::regex createTable(
-        R"(CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+([A-Za-z_][A-Za-z0-9_]*))",
-        std::regex::icase);
+        R"(CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+([A-Za-z_][A-Za-z0-9_]*))", std::regex::icase);
     std::vector<std::string> names;
     for (const Script& script : scripts()) {
         std::string sql(script.sql);
@@ -39,7 +38,8 @@ std::vector<std::string> tableNames() {
 
 int storedVersion(host::db::Transaction& tx) {
     host::Value exists = tx.selectValue(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sys_t_schema_version'");
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+        "'sys_t_schema_version'");
     if (exists.isNull() || exists.type() != host::ValueType::Integer || exists.integer() == 0)
         return 0;
     host::Value v = tx.selectValue("SELECT version FROM sys_t_schema_version WHERE id = 1");

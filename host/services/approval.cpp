@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "host/db/busy.h"
+#include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
-#include "host/db/busy.h"
-#include "host/db/transaction.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
@@ -100,10 +100,11 @@ ApprovalOutcome Approval::approve(std::string_view sheetNoIn, std::string_view h
 bool Approval::markApproved(const std::string& table, const std::string& sheetNo,
                             ApprovalOutcome& out) {
     // The table name is one of the two constants above, never outside input.
-    int rc = tx_.execute("UPDATE " + table +
-                             " SET approve_flag = '1', confirm_man = :oper, confirm_date = :now "
-                             "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                         {{"oper", Value(operid_)}, {"now", Value(now_)}, {"sheet", Value(sheetNo)}});
+    int rc =
+        tx_.execute("UPDATE " + table +
+                        " SET approve_flag = '1', confirm_man = :oper, confirm_date = :now "
+                        "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
+                    {{"oper", Value(operid_)}, {"now", Value(now_)}, {"sheet", Value(sheetNo)}});
     if (rc != 0) {
         out = databaseFailure();
         return false;
@@ -207,8 +208,8 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
         const Decimal price = dec2dec(line[2]);
         const Decimal amount =
             line[4].isNull() ? (price * qty).rounded(BranchStock::kScale) : dec2dec(line[4]);
-        FlowRow row{rule->letter, direction, branch, Value(), supcust, item,
-                    qty,          price,     dec2dec(line[3]), amount};
+        FlowRow row{rule->letter, direction, branch, Value(),          supcust,
+                    item,         qty,       price,  dec2dec(line[3]), amount};
         if (direction == 'T') {
             row.direction = '-';
             row.otherBranch = Value(otherBranch);

@@ -71,13 +71,13 @@ inline constexpr const char* kStockLocked =
 }  // namespace approval_text
 
 class Approval {
-public:
+  public:
     Approval(db::Transaction& tx, DateTime now, std::string operid)
         : tx_(tx), now_(now), operid_(std::move(operid)) {}
 
     ApprovalOutcome approve(std::string_view sheetNo, std::string_view headerTable);
 
-private:
+  private:
     ApprovalOutcome approveStockDocument(const std::string& sheetNo);
     ApprovalOutcome approveCountSheet(const std::string& sheetNo);
     bool markApproved(const std::string& table, const std::string& sheetNo, ApprovalOutcome& out);

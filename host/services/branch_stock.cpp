@@ -7,7 +7,9 @@
 namespace host::app {
 namespace {
 
-Decimal decimalOr0(const Value& v) { return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal()); }
+Decimal decimalOr0(const Value& v) {
+    return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ int BranchStock::move(std::string_view branch, std::string_view item, const Deci
     if (rc == 100) {
         db::Params params = key;
         params.emplace_back("qty", Value(delta.rounded(kScale)));
-        params.emplace_back("cost", Value(receiptPrice ? receiptPrice->rounded(kScale) : Decimal()));
+        params.emplace_back("cost",
+                            Value(receiptPrice ? receiptPrice->rounded(kScale) : Decimal()));
         return tx_.execute(
                    "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
                    "VALUES (:branch, :item, :qty, :cost)",

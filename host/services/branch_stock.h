@@ -14,7 +14,7 @@ class Transaction;
 namespace host::app {
 
 class BranchStock {
-public:
+  public:
     static constexpr int kScale = 4;  // places of stock_qty and cost_price
 
     explicit BranchStock(db::Transaction& tx) : tx_(tx) {}
@@ -33,7 +33,7 @@ public:
     int move(std::string_view branch, std::string_view item, const Decimal& delta,
              const std::optional<Decimal>& receiptPrice = std::nullopt);
 
-private:
+  private:
     db::Transaction& tx_;
 };
 

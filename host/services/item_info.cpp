@@ -3,8 +3,8 @@
 #include <cctype>
 #include <vector>
 
-#include "host/services/text_helpers.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
@@ -75,7 +75,8 @@ std::optional<ItemInfo> ItemLookup::load(const std::string& itemNo, std::string_
     const std::string warehouse = trimBlanks(branch);
     if (!warehouse.empty()) {
         Value cost = sqlca_.selectValue(
-            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
+            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = "
+            ":item",
             {{"branch", Value(warehouse)}, {"item", Value(itemNo)}});
         if (sqlca_.sqlcode() == 0) {
             std::optional<Decimal> c = decimalOf(cost);

@@ -25,30 +25,30 @@ namespace host::app {
 // What the lookup hands over, in the order of wf_item_info's arguments 3 to 20.
 // Prices that the item master holds as null stay empty.
 struct ItemInfo {
-    std::string item_no;                 // 3  item code
-    std::string item_subno;              // 4  custom code
-    std::string item_name;               // 5
-    std::string unit_no;                 // 6
-    std::string item_size;               // 7
-    std::optional<Decimal> item_price;   // 8  a further price: the master's base_price
-    std::optional<Decimal> price;        // 9  the line price: the purchase price `price`
-    std::optional<Decimal> sale_price;   // 10 retail price
-    std::string item_subname;            // 11
-    std::string product_area;            // 12
-    std::string other1;                  // 13 item remark 1
-    std::string other2;                  // 14 item remark 2
-    std::string other3;                  // 15 name of the big unit
-    std::optional<Decimal> cost_price;   // 16 the warehouse's cost price, else `price`
-    std::optional<Decimal> num1;         // 17 small units per big unit (null kept)
-    std::optional<Decimal> num2;         // 18
-    std::optional<Decimal> vip_price;    // 19
-    std::string display_flag;            // 20 "1" in use
+    std::string item_no;                // 3  item code
+    std::string item_subno;             // 4  custom code
+    std::string item_name;              // 5
+    std::string unit_no;                // 6
+    std::string item_size;              // 7
+    std::optional<Decimal> item_price;  // 8  a further price: the master's base_price
+    std::optional<Decimal> price;       // 9  the line price: the purchase price `price`
+    std::optional<Decimal> sale_price;  // 10 retail price
+    std::string item_subname;           // 11
+    std::string product_area;           // 12
+    std::string other1;                 // 13 item remark 1
+    std::string other2;                 // 14 item remark 2
+    std::string other3;                 // 15 name of the big unit
+    std::optional<Decimal> cost_price;  // 16 the warehouse's cost price, else `price`
+    std::optional<Decimal> num1;        // 17 small units per big unit (null kept)
+    std::optional<Decimal> num2;        // 18
+    std::optional<Decimal> vip_price;   // 19
+    std::string display_flag;           // 20 "1" in use
 };
 
 enum class ItemCodeKind { ItemNo, SubNo };
 
 class ItemLookup {
-public:
+  public:
     explicit ItemLookup(db::Transaction& sqlca) : sqlca_(sqlca) {}
 
     // The item `code` names (surrounding blanks ignored); nullopt when none
@@ -57,7 +57,7 @@ public:
     std::optional<ItemInfo> find(std::string_view code, ItemCodeKind typedInto,
                                  std::string_view branch);
 
-private:
+  private:
     std::optional<std::string> byItemNo(const std::string& code);
     std::optional<std::string> byBarcode(const std::string& code);
     std::optional<std::string> bySubNo(const std::string& code);

@@ -1,7 +1,7 @@
 #include "host/services/operators.h"
 
-#include "host/db/transaction.h"
 #include "host/auth/password.h"
+#include "host/db/transaction.h"
 
 namespace host::app {
 
@@ -25,7 +25,8 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
         return reason;
     };
     if (tx.begin() != 0) return fail("无法开始事务");
-    Value exists = tx.selectValue("SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id", {{"id", Value(op.code)}});
+    Value exists = tx.selectValue("SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id",
+                                  {{"id", Value(op.code)}});
     if (tx.sqlcode() == -1) return fail("读取操作员失败");
     if (exists.toInteger().value_or(0) > 0) {
         tx.rollback();
@@ -42,12 +43,13 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
     } else {
         branch = tx.selectValue("SELECT min(branch_no) FROM bi_t_branch_info").toString();
     }
-    if (tx.execute("INSERT INTO sa_t_operator_i (oper_id, oper_name, oper_pw, branch_no, oper_status) "
-                   "VALUES (:id, :name, :pw, :branch, '1')",
-                   {{"id", Value(op.code)},
-                    {"name", Value(op.name.empty() ? op.code : op.name)},
-                    {"pw", Value(*hash)},
-                    {"branch", Value(branch)}}) != 0)
+    if (tx.execute(
+            "INSERT INTO sa_t_operator_i (oper_id, oper_name, oper_pw, branch_no, oper_status) "
+            "VALUES (:id, :name, :pw, :branch, '1')",
+            {{"id", Value(op.code)},
+             {"name", Value(op.name.empty() ? op.code : op.name)},
+             {"pw", Value(*hash)},
+             {"branch", Value(branch)}}) != 0)
         return fail("保存操作员失败");
     for (const std::string& win : windowClasses) {
         if (tx.execute("INSERT OR REPLACE INTO sa_t_oper_grant (oper_id, win_name, grant_flag) "
@@ -61,7 +63,8 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
 
 std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx) {
     std::vector<std::pair<std::string, std::string>> out;
-    auto cursor = tx.declare("SELECT branch_no, branch_name FROM bi_t_branch_info ORDER BY branch_no");
+    auto cursor =
+        tx.declare("SELECT branch_no, branch_name FROM bi_t_branch_info ORDER BY branch_no");
     if (cursor.open() != 0) return out;
     std::vector<Value> row;
     while (cursor.fetch(row) == 0) out.emplace_back(row[0].toString(), row[1].toString());
@@ -70,12 +73,16 @@ std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction&
 }
 
 std::string branchName(host::db::Transaction& tx, const std::string& branchNo) {
-    return tx.selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b", {{"b", Value(branchNo)}})
+    return tx
+        .selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
+                     {{"b", Value(branchNo)}})
         .toString();
 }
 
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code) {
-    return tx.selectValue("SELECT branch_no FROM sa_t_operator_i WHERE oper_id = :id", {{"id", Value(code)}})
+    return tx
+        .selectValue("SELECT branch_no FROM sa_t_operator_i WHERE oper_id = :id",
+                     {{"id", Value(code)}})
         .toString();
 }
 

@@ -23,7 +23,7 @@ class Transaction;
 namespace host::app {
 
 class SheetNumbers {
-public:
+  public:
     static constexpr int kSerialDigits = 6;
 
     explicit SheetNumbers(db::Transaction& tx) : tx_(tx) {}
@@ -33,7 +33,7 @@ public:
     // used up, or when the counter could not be written (sqlcode -1 then).
     std::string next(std::string_view kind, const Date& day);
 
-private:
+  private:
     db::Transaction& tx_;
 };
 

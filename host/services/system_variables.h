@@ -25,7 +25,7 @@ namespace host::app {
 inline constexpr std::string_view kStockLockVariable = "pd_stock";
 
 class SystemVariables {
-public:
+  public:
     explicit SystemVariables(db::Transaction& tx) : tx_(tx) {}
 
     // The value; nullopt when the variable is not set (or the read failed:
@@ -35,7 +35,7 @@ public:
     // tells why; an own unit of work has then been rolled back).
     int put(std::string_view name, std::string_view value);
 
-private:
+  private:
     db::Transaction& tx_;
 };
 

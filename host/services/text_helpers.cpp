@@ -9,15 +9,17 @@ std::string xsubs(std::string_view text, std::string_view sep, int64_t pos) {
     for (int64_t field = 1;; ++field) {
         size_t end = text.find(sep, start);
         if (field == pos) {
-            return std::string(text.substr(start, end == std::string_view::npos ? text.npos
-                                                                                  : end - start));
+            return std::string(
+                text.substr(start, end == std::string_view::npos ? text.npos : end - start));
         }
         if (end == std::string_view::npos) return {};
         start = end + sep.size();
     }
 }
 
-std::string str2str(const Value& value) { return value.isNull() ? std::string() : value.toString(); }
+std::string str2str(const Value& value) {
+    return value.isNull() ? std::string() : value.toString();
+}
 
 Decimal dec2dec(const Value& value) {
     if (value.isNull()) return Decimal();

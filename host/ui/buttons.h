@@ -11,7 +11,7 @@
 namespace host::ui {
 
 class CommandButton : public Control {
-public:
+  public:
     explicit CommandButton(std::string name, std::string text = {});
 
     // Enter in the window presses the default button, Esc the cancel button.
@@ -24,23 +24,23 @@ public:
     bool click();
     std::function<void()> onClicked;
 
-protected:
+  protected:
     CommandButton(ControlKind kind, std::string name, std::string text);
 
-private:
+  private:
     bool default_ = false;
     bool cancel_ = false;
 };
 
 class PictureButton : public CommandButton {
-public:
+  public:
     explicit PictureButton(std::string name, std::string text = {}, std::string picture = {});
     const std::string& picture() const { return picture_; }
     void setPicture(std::string picture);
     const std::string& disabledPicture() const { return disabledPicture_; }
     void setDisabledPicture(std::string picture);
 
-private:
+  private:
     std::string picture_;
     std::string disabledPicture_;
 };

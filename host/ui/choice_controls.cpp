@@ -2,7 +2,8 @@
 
 namespace host::ui {
 
-CheckBox::CheckBox(std::string name, std::string text) : Control(ControlKind::CheckBox, std::move(name)) {
+CheckBox::CheckBox(std::string name, std::string text)
+    : Control(ControlKind::CheckBox, std::move(name)) {
     Control::setText(std::move(text));
 }
 
@@ -48,7 +49,8 @@ bool RadioButton::click() {
     return true;
 }
 
-GroupBox::GroupBox(std::string name, std::string text) : Control(ControlKind::GroupBox, std::move(name)) {
+GroupBox::GroupBox(std::string name, std::string text)
+    : Control(ControlKind::GroupBox, std::move(name)) {
     Control::setText(std::move(text));
 }
 

@@ -11,7 +11,7 @@
 namespace host::ui {
 
 class CheckBox : public Control {
-public:
+  public:
     explicit CheckBox(std::string name, std::string text = {});
     bool checked() const { return checked_; }
     void setChecked(bool on);
@@ -19,7 +19,7 @@ public:
     bool click();
     std::function<void()> onClicked;
 
-private:
+  private:
     bool checked_ = false;
 };
 
@@ -27,7 +27,7 @@ class GroupBox;
 
 // A radio button; the buttons of one group box exclude one another.
 class RadioButton : public Control {
-public:
+  public:
     explicit RadioButton(std::string name, std::string text = {});
     bool checked() const { return checked_; }
     // Checking a button unchecks the others of its group.
@@ -36,14 +36,14 @@ public:
     std::function<void()> onClicked;
     GroupBox* group() const { return group_; }
 
-private:
+  private:
     friend class GroupBox;
     bool checked_ = false;
     GroupBox* group_ = nullptr;
 };
 
 class GroupBox : public Control {
-public:
+  public:
     explicit GroupBox(std::string name, std::string text = {});
     // Puts `button` in this group (both are controls of the same window).
     void addButton(RadioButton& button);
@@ -51,7 +51,7 @@ public:
     // The checked button, nullptr when none.
     RadioButton* checkedButton() const;
 
-private:
+  private:
     std::vector<RadioButton*> buttons_;
 };
 

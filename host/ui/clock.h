@@ -9,7 +9,7 @@
 namespace host::ui {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual DateTime now() const = 0;
     Date today() const { return now().date; }
@@ -17,19 +17,19 @@ public:
 
 // The local wall clock of the workstation.
 class SystemClock : public Clock {
-public:
+  public:
     DateTime now() const override;
 };
 
 // A clock that stands still until told otherwise.
 class FixedClock : public Clock {
-public:
+  public:
     explicit FixedClock(DateTime at) : at_(at) {}
     DateTime now() const override { return at_; }
     void set(DateTime at) { at_ = at; }
     void advance(int64_t seconds) { at_ = at_.addSeconds(seconds); }
 
-private:
+  private:
     DateTime at_;
 };
 

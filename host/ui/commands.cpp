@@ -8,7 +8,8 @@ namespace host::ui {
 bool toolbarHandles(Toolbar& toolbar, int number) {
     const Toolbar::Button* found = toolbar.button(number);
     if (!found) return false;
-    return toolbar.events().has(found->event) || (toolbar.window() && toolbar.window()->hasEvent(found->event));
+    return toolbar.events().has(found->event) ||
+           (toolbar.window() && toolbar.window()->hasEvent(found->event));
 }
 
 bool toolbarUsable(Toolbar& toolbar, int number) {

@@ -30,7 +30,7 @@ using GridFactory =
     std::function<std::unique_ptr<dataview::ResultGrid>(const std::string& definitionName)>;
 
 class Context {
-public:
+  public:
     // Each accessor throws std::logic_error naming the missing piece when it
     // was not set; the has...() functions ask first.
     db::Transaction& sqlca() const;
@@ -54,16 +54,40 @@ public:
     // definition is unknown.
     std::unique_ptr<dataview::ResultGrid> makeGrid(const std::string& definitionName) const;
 
-    Context& setTransaction(db::Transaction* tx) { sqlca_ = tx; return *this; }
-    Context& setUi(UiPort* ui) { ui_ = ui; return *this; }
-    Context& setClock(const Clock* clock) { clock_ = clock; return *this; }
-    Context& setIni(IniFile* ini) { ini_ = ini; return *this; }
-    Context& setFrame(Frame* frame) { frame_ = frame; return *this; }
-    Context& setHost(HostServices* host) { host_ = host; return *this; }
-    Context& setAppTitle(std::string title) { appTitle_ = std::move(title); return *this; }
-    Context& setGridFactory(GridFactory factory) { gridFactory_ = std::move(factory); return *this; }
+    Context& setTransaction(db::Transaction* tx) {
+        sqlca_ = tx;
+        return *this;
+    }
+    Context& setUi(UiPort* ui) {
+        ui_ = ui;
+        return *this;
+    }
+    Context& setClock(const Clock* clock) {
+        clock_ = clock;
+        return *this;
+    }
+    Context& setIni(IniFile* ini) {
+        ini_ = ini;
+        return *this;
+    }
+    Context& setFrame(Frame* frame) {
+        frame_ = frame;
+        return *this;
+    }
+    Context& setHost(HostServices* host) {
+        host_ = host;
+        return *this;
+    }
+    Context& setAppTitle(std::string title) {
+        appTitle_ = std::move(title);
+        return *this;
+    }
+    Context& setGridFactory(GridFactory factory) {
+        gridFactory_ = std::move(factory);
+        return *this;
+    }
 
-private:
+  private:
     db::Transaction* sqlca_ = nullptr;
     UiPort* ui_ = nullptr;
     const Clock* clock_ = nullptr;

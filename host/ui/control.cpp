@@ -6,21 +6,36 @@ namespace host::ui {
 
 const char* toString(ControlKind kind) {
     switch (kind) {
-        case ControlKind::CommandButton: return "CommandButton";
-        case ControlKind::PictureButton: return "PictureButton";
-        case ControlKind::StaticText: return "StaticText";
-        case ControlKind::SingleLineEdit: return "SingleLineEdit";
-        case ControlKind::EditMask: return "EditMask";
-        case ControlKind::CheckBox: return "CheckBox";
-        case ControlKind::RadioButton: return "RadioButton";
-        case ControlKind::GroupBox: return "GroupBox";
-        case ControlKind::DropDownListBox: return "DropDownListBox";
-        case ControlKind::TreeView: return "TreeView";
-        case ControlKind::StatusBar: return "StatusBar";
-        case ControlKind::DatePicker: return "DatePicker";
-        case ControlKind::Calendar: return "Calendar";
-        case ControlKind::Toolbar: return "Toolbar";
-        case ControlKind::Grid: return "Grid";
+        case ControlKind::CommandButton:
+            return "CommandButton";
+        case ControlKind::PictureButton:
+            return "PictureButton";
+        case ControlKind::StaticText:
+            return "StaticText";
+        case ControlKind::SingleLineEdit:
+            return "SingleLineEdit";
+        case ControlKind::EditMask:
+            return "EditMask";
+        case ControlKind::CheckBox:
+            return "CheckBox";
+        case ControlKind::RadioButton:
+            return "RadioButton";
+        case ControlKind::GroupBox:
+            return "GroupBox";
+        case ControlKind::DropDownListBox:
+            return "DropDownListBox";
+        case ControlKind::TreeView:
+            return "TreeView";
+        case ControlKind::StatusBar:
+            return "StatusBar";
+        case ControlKind::DatePicker:
+            return "DatePicker";
+        case ControlKind::Calendar:
+            return "Calendar";
+        case ControlKind::Toolbar:
+            return "Toolbar";
+        case ControlKind::Grid:
+            return "Grid";
     }
     return "?";
 }

@@ -45,7 +45,7 @@ struct Geometry {
 };
 
 class Control {
-public:
+  public:
     Control(ControlKind kind, std::string name);
     virtual ~Control();
     Control(const Control&) = delete;
@@ -84,13 +84,13 @@ public:
     // The renderer's hook: called after any property of the control changed.
     void setChangeListener(std::function<void(Control&)> listener);
 
-protected:
+  protected:
     void changed();
     // Runs `work` as an event of the owning window (posted work runs when the
     // outermost event ends); directly when the control stands alone.
     void runAsEvent(const std::function<void()>& work);
 
-private:
+  private:
     friend class Window;
     ControlKind kind_;
     std::string name_;

@@ -13,7 +13,7 @@
 namespace host::ui {
 
 class DatePicker : public Control {
-public:
+  public:
     explicit DatePicker(std::string name);
     const DateTime& value() const { return value_; }
     Date date() const { return value_.date; }
@@ -25,13 +25,13 @@ public:
     bool choose(DateTime value);
     std::function<void()> onValueChanged;
 
-private:
+  private:
     DateTime value_;
     std::string format_ = "yyyy-mm-dd";
 };
 
 class Calendar : public Control {
-public:
+  public:
     explicit Calendar(std::string name);
     const Date& date() const { return date_; }
     void setDate(Date date);
@@ -39,7 +39,7 @@ public:
     std::function<void()> onDateChanged;
     std::function<void()> onDoubleClicked;
 
-private:
+  private:
     Date date_;
 };
 

@@ -7,7 +7,8 @@
 
 namespace host::ui {
 
-DropDownListBox::DropDownListBox(std::string name) : Control(ControlKind::DropDownListBox, std::move(name)) {}
+DropDownListBox::DropDownListBox(std::string name)
+    : Control(ControlKind::DropDownListBox, std::move(name)) {}
 
 void DropDownListBox::setSorted(bool on) {
     sorted_ = on;

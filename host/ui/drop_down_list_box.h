@@ -12,7 +12,7 @@
 namespace host::ui {
 
 class DropDownListBox : public Control {
-public:
+  public:
     explicit DropDownListBox(std::string name);
 
     bool sorted() const { return sorted_; }
@@ -53,7 +53,7 @@ public:
     std::function<void(int index)> onSelectionChanged;
     std::function<void()> onModified;
 
-private:
+  private:
     std::vector<std::string> items_;
     int selected_ = 0;
     bool sorted_ = false;

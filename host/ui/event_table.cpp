@@ -22,7 +22,9 @@ void EventTable::remove(std::string_view name) {
     if (it != handlers_.end()) handlers_.erase(it);
 }
 
-bool EventTable::has(std::string_view name) const { return find(name) != nullptr; }
+bool EventTable::has(std::string_view name) const {
+    return find(name) != nullptr;
+}
 
 const EventHandler* EventTable::find(std::string_view name) const {
     auto it = handlers_.find(name);

@@ -17,7 +17,7 @@ namespace host::ui {
 using EventHandler = std::function<long()>;
 
 class EventTable {
-public:
+  public:
     // Registers (or replaces) the handler of `name`. A handler returning void
     // is taken as returning 0.
     template <class F>
@@ -37,7 +37,7 @@ public:
     // The handler of `name`, nullptr when none.
     const EventHandler* find(std::string_view name) const;
 
-private:
+  private:
     struct NoCaseLess {
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;

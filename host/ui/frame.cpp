@@ -11,7 +11,8 @@
 
 namespace host::ui {
 
-Frame::Frame(Context& context, const WindowRegistry& registry) : context_(context), registry_(registry) {
+Frame::Frame(Context& context, const WindowRegistry& registry)
+    : context_(context), registry_(registry) {
     context_.setFrame(this);
 }
 
@@ -43,7 +44,8 @@ Window* Frame::open(std::string_view className, const Message& param) {
     } catch (...) {
         // A window whose open event failed is dropped, not left half set up.
         window->setClosedListener(nullptr);
-        auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == window; });
+        auto it = std::find_if(windows_.begin(), windows_.end(),
+                               [&](auto& w) { return w.get() == window; });
         if (it != windows_.end()) windows_.erase(it);
         throw;
     }
@@ -97,7 +99,8 @@ bool Frame::activate(Window& window) {
 
 Window* Frame::find(std::string_view className) const {
     for (const auto& window : windows_)
-        if (window->isOpen() && host::equalsNoCase(window->className(), className)) return window.get();
+        if (window->isOpen() && host::equalsNoCase(window->className(), className))
+            return window.get();
     return nullptr;
 }
 
@@ -132,7 +135,8 @@ bool Frame::closeAll() {
 }
 
 void Frame::windowClosed(Window& window) {
-    auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == &window; });
+    auto it =
+        std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == &window; });
     if (it == windows_.end()) return;
     closed_.push_back(std::move(*it));
     windows_.erase(it);
@@ -156,8 +160,9 @@ void Frame::windowClosed(Window& window) {
 }
 
 void Frame::collect() {
-    closed_.erase(std::remove_if(closed_.begin(), closed_.end(), [](auto& w) { return !w->inEvent(); }),
-                  closed_.end());
+    closed_.erase(
+        std::remove_if(closed_.begin(), closed_.end(), [](auto& w) { return !w->inEvent(); }),
+        closed_.end());
 }
 
 }  // namespace host::ui

@@ -25,7 +25,7 @@ class Window;
 class WindowRegistry;
 
 class Frame {
-public:
+  public:
     // Sets itself as the context's frame.
     Frame(Context& context, const WindowRegistry& registry);
     ~Frame();
@@ -72,7 +72,7 @@ public:
     std::function<void(Window&)> onClosedWhileOpening;
     std::function<void(Window*)> onActiveChanged;
 
-private:
+  private:
     void windowClosed(Window& window);
     std::unique_ptr<Window> create(std::string_view className);
     Value runResponse(std::unique_ptr<Window> window, const Message& param);

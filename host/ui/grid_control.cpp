@@ -19,7 +19,9 @@ std::unique_ptr<dataview::ResultGrid> Context::makeGrid(const std::string& defin
 
 GridControl::GridControl(std::string name) : Control(ControlKind::Grid, std::move(name)) {}
 
-GridControl::~GridControl() { releaseHooks(); }
+GridControl::~GridControl() {
+    releaseHooks();
+}
 
 void GridControl::releaseHooks() {
     // A grid owned elsewhere outlives this control: it must not call back into it.
@@ -54,16 +56,19 @@ void GridControl::installHooks() {
         if (grid_->hasDefinition()) definition_ = grid_->definition().name;
         // The grid runs validation and item-changed itself; the hooks hand the
         // events to the handlers the window set on this control.
-        grid_->setItemChangedHook([this](long row, const std::string& column, const std::string& text) {
-            return onItemChanged ? onItemChanged(row, column, text) : 0;
-        });
-        grid_->setUpdateStartHook([this]() -> int { return onUpdateStart ? static_cast<int>(onUpdateStart()) : 0; });
+        grid_->setItemChangedHook(
+            [this](long row, const std::string& column, const std::string& text) {
+                return onItemChanged ? onItemChanged(row, column, text) : 0;
+            });
+        grid_->setUpdateStartHook(
+            [this]() -> int { return onUpdateStart ? static_cast<int>(onUpdateStart()) : 0; });
         grid_->setRetrieveEndHook([this](long rows) {
             if (onRetrieveEnd) onRetrieveEnd(rows);
         });
         if (Window* w = window()) {
             const Context& context = w->context();
-            if (!grid_->transaction() && context.hasTransaction()) grid_->setTransaction(&context.sqlca());
+            if (!grid_->transaction() && context.hasTransaction())
+                grid_->setTransaction(&context.sqlca());
             if (context.hasClock()) grid_->setClock([&context] { return context.clock().now(); });
         }
     }
@@ -101,7 +106,9 @@ void GridControl::setLiveScroll(bool on) {
 
 // --- current cell -------------------------------------------------------------
 
-long GridControl::row() const { return grid_ ? grid_->currentRow() : 0; }
+long GridControl::row() const {
+    return grid_ ? grid_->currentRow() : 0;
+}
 
 std::string GridControl::column() const {
     if (!grid_ || grid_->currentColumn() < 0) return {};

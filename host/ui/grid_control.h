@@ -30,7 +30,7 @@ class ResultGrid;
 namespace host::ui {
 
 class GridControl : public Control {
-public:
+  public:
     explicit GridControl(std::string name);
     ~GridControl() override;
 
@@ -123,7 +123,7 @@ public:
     std::function<void(long row, const std::string& column)> onDoubleClicked;
     std::function<void()> onConstructed;
 
-private:
+  private:
     void installHooks();
     void releaseHooks();
     void moveTo(long row, int column);

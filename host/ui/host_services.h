@@ -11,7 +11,7 @@ namespace host::ui {
 class IniFile;
 
 class HostServices {
-public:
+  public:
     virtual ~HostServices() = default;
 
     // The runtime's message object: what one window hands another (the

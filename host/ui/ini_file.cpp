@@ -8,8 +8,8 @@
 
 namespace host::ui {
 
-using host::equalsNoCase;
 using detail::trim;
+using host::equalsNoCase;
 
 namespace {
 
@@ -36,7 +36,9 @@ std::optional<std::pair<std::string_view, std::string_view>> entryOf(std::string
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) { reload(); }
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    reload();
+}
 
 void IniFile::reload() {
     lines_.clear();

@@ -11,7 +11,7 @@
 namespace host::ui {
 
 class IniFile {
-public:
+  public:
     // Reads `path` when it exists; a missing file reads as empty and is created
     // by the first write.
     explicit IniFile(std::string path);
@@ -28,7 +28,7 @@ public:
     // Reads the file again (another program may have changed it).
     void reload();
 
-private:
+  private:
     bool save() const;
     std::string path_;
     std::vector<std::string> lines_;

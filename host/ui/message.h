@@ -15,7 +15,7 @@ struct Message {
     std::string stringParm;  // text parameter ("PI0001/PI"), chooser answers "a^b|c^d"
     Value numberParm;        // number parameter (Decimal), null when none
     int64_t longParm = 0;
-    std::any objectParm;     // a structure handed over whole (e.g. a choice request)
+    std::any objectParm;  // a structure handed over whole (e.g. a choice request)
 
     Message() = default;
     explicit Message(std::string text) : stringParm(std::move(text)) {}

@@ -12,7 +12,7 @@
 namespace host::ui {
 
 class PopupMenu {
-public:
+  public:
     PopupMenu() = default;
     // Appends an item; returns its number.
     int addItem(std::string name, std::string text, bool enabled = true);
@@ -26,7 +26,7 @@ public:
     // Name of the item chosen by the last show(), "" when none.
     const std::string& chosenName() const { return chosen_; }
 
-private:
+  private:
     std::vector<MenuItem> items_;
     std::string chosen_;
 };

@@ -7,7 +7,9 @@
 namespace host::ui {
 
 namespace {
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 }  // namespace
 
 ScriptedUi& ScriptedUi::answerMessageBox(int answer, std::string expectText) {
@@ -69,7 +71,8 @@ std::vector<std::string> ScriptedUi::unusedAnswers() const {
     for (const auto& a : fileAnswers_) out.push_back("file name " + quoted(a.value_or("(cancel)")));
     for (int a : popupAnswers_) out.push_back("pop-up choice " + std::to_string(a));
     for (const auto& a : responseAnswers_)
-        out.push_back(a.value ? "response value " + quoted(a.value->toString()) : "response driver");
+        out.push_back(a.value ? "response value " + quoted(a.value->toString())
+                              : "response driver");
     return out;
 }
 
@@ -91,12 +94,14 @@ int ScriptedUi::messageBox(const MessageBoxRequest& shape) {
         BoxAnswer next = boxAnswers_.front();
         boxAnswers_.pop_front();
         if (!next.expectText.empty() && shape.text.find(next.expectText) == std::string::npos)
-            throw ScriptError("message box " + quoted(shape.text) + " appeared where one containing " +
-                              quoted(next.expectText) + " was expected");
+            throw ScriptError("message box " + quoted(shape.text) +
+                              " appeared where one containing " + quoted(next.expectText) +
+                              " was expected");
         answer = next.answer;
         if (answer < 1 || answer > buttonCount(shape.buttons))
-            throw ScriptError("answer " + std::to_string(answer) + " is not a button of message box " +
-                              quoted(shape.text) + " (" + toString(shape.buttons) + ")");
+            throw ScriptError("answer " + std::to_string(answer) +
+                              " is not a button of message box " + quoted(shape.text) + " (" +
+                              toString(shape.buttons) + ")");
     } else if (auto it = std::find_if(
                    standing_.begin(), standing_.end(),
                    [&](const auto& s) { return shape.text.find(s.first) != std::string::npos; });
@@ -105,13 +110,14 @@ int ScriptedUi::messageBox(const MessageBoxRequest& shape) {
     } else if (allowDefaults_) {
         answer = shape.defaultButton;
     } else {
-        throw ScriptError("unexpected message box " + quoted(shape.text) + " titled " + quoted(shape.title) +
-                          " (" + toString(shape.buttons) + "): no answer queued");
+        throw ScriptError("unexpected message box " + quoted(shape.text) + " titled " +
+                          quoted(shape.title) + " (" + toString(shape.buttons) +
+                          "): no answer queued");
     }
     boxes_.push_back({shape, answer});
-    journal_.push_back("messagebox [" + shape.title + "] " + shape.text + " (" + toString(shape.icon) + ", " +
-                       toString(shape.buttons) + ", default " + std::to_string(shape.defaultButton) +
-                       ") -> " + std::to_string(answer));
+    journal_.push_back("messagebox [" + shape.title + "] " + shape.text + " (" +
+                       toString(shape.icon) + ", " + toString(shape.buttons) + ", default " +
+                       std::to_string(shape.defaultButton) + ") -> " + std::to_string(answer));
     return answer;
 }
 
@@ -121,21 +127,23 @@ Value ScriptedUi::openDialog(const std::string& name, const Message& param) {
         DialogAnswer next = dialogAnswers_.front();
         dialogAnswers_.pop_front();
         if (!next.expectName.empty() && next.expectName != name)
-            throw ScriptError("dialog " + name + " opened where " + next.expectName + " was expected");
+            throw ScriptError("dialog " + name + " opened where " + next.expectName +
+                              " was expected");
         answer = next.answer;
     } else if (!allowDefaults_) {
         throw ScriptError("unexpected dialog " + name + " (parameter " + quoted(param.stringParm) +
                           "): no answer queued");
     }
     dialogs_.push_back({name, param, answer});
-    journal_.push_back("dialog " + name + "(" + param.stringParm + ") -> " + quoted(answer.toString()));
+    journal_.push_back("dialog " + name + "(" + param.stringParm + ") -> " +
+                       quoted(answer.toString()));
     return answer;
 }
 
 Value ScriptedUi::openResponse(Window& window) {
     if (responseAnswers_.empty() && !allowDefaults_)
-        throw ScriptError("unexpected response window " + window.className() + " " + quoted(window.title()) +
-                          ": no answer queued");
+        throw ScriptError("unexpected response window " + window.className() + " " +
+                          quoted(window.title()) + ": no answer queued");
     if (!responseAnswers_.empty()) {
         ResponseAnswer next = std::move(responseAnswers_.front());
         responseAnswers_.pop_front();
@@ -151,7 +159,8 @@ Value ScriptedUi::openResponse(Window& window) {
     return returned;
 }
 
-std::optional<std::string> ScriptedUi::fileSaveDialog(const std::string& title, const std::string& defaultName,
+std::optional<std::string> ScriptedUi::fileSaveDialog(const std::string& title,
+                                                      const std::string& defaultName,
                                                       const std::string& filter) {
     std::optional<std::string> answer;
     if (!fileAnswers_.empty()) {
@@ -165,7 +174,8 @@ std::optional<std::string> ScriptedUi::fileSaveDialog(const std::string& title, 
     return answer;
 }
 
-std::optional<std::string> ScriptedUi::fileOpenDialog(const std::string& title, const std::string& filter) {
+std::optional<std::string> ScriptedUi::fileOpenDialog(const std::string& title,
+                                                      const std::string& filter) {
     std::optional<std::string> answer;
     if (!fileAnswers_.empty()) {
         answer = fileAnswers_.front();
@@ -192,7 +202,9 @@ void ScriptedUi::progressStop() {
     journal_.push_back("progress stop");
 }
 
-void ScriptedUi::setHourglass(bool on) { hourglass_.push_back(on); }
+void ScriptedUi::setHourglass(bool on) {
+    hourglass_.push_back(on);
+}
 
 void ScriptedUi::processEvents() {
     ++processEventsCalls_;
@@ -205,7 +217,8 @@ int ScriptedUi::showPopupMenu(const std::vector<MenuItem>& items) {
         answer = popupAnswers_.front();
         popupAnswers_.pop_front();
     } else if (!allowDefaults_) {
-        throw ScriptError("unexpected pop-up menu of " + std::to_string(items.size()) + " items: no choice queued");
+        throw ScriptError("unexpected pop-up menu of " + std::to_string(items.size()) +
+                          " items: no choice queued");
     }
     popups_.push_back({items, answer});
     std::string chosen = answer >= 1 && answer <= static_cast<int>(items.size())

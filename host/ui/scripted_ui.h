@@ -21,12 +21,12 @@
 namespace host::ui {
 
 class ScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class ScriptedUi : public UiPort {
-public:
+  public:
     struct MessageBoxRecord {
         MessageBoxRequest shape;
         int answer = 0;
@@ -54,8 +54,8 @@ public:
     };
     struct ProgressRecord {
         enum Kind { Init, Step, Stop } kind = Init;
-        std::string text;   // title for Init, step text for Step
-        long value = 0;     // maximum for Init, position for Step
+        std::string text;  // title for Init, step text for Step
+        long value = 0;    // maximum for Init, position for Step
     };
 
     // --- answers ---------------------------------------------------------
@@ -114,7 +114,8 @@ public:
                                               const std::string& defaultName,
                                               const std::string& filter) override;
     // Takes the next queued file name (answerFileName), as fileSaveDialog.
-    std::optional<std::string> fileOpenDialog(const std::string& title, const std::string& filter) override;
+    std::optional<std::string> fileOpenDialog(const std::string& title,
+                                              const std::string& filter) override;
     void progressInit(const std::string& title, long maximum) override;
     void progressStep(long position, const std::string& text) override;
     void progressStop() override;
@@ -122,7 +123,7 @@ public:
     void processEvents() override;
     int showPopupMenu(const std::vector<MenuItem>& items) override;
 
-private:
+  private:
     struct BoxAnswer {
         int answer;
         std::string expectText;

@@ -10,7 +10,7 @@
 namespace host::ui {
 
 class StatusBar : public Control {
-public:
+  public:
     explicit StatusBar(std::string name);
 
     struct Part {
@@ -27,7 +27,7 @@ public:
     bool setPartWidth(int part, int width);
     const std::vector<Part>& parts() const { return parts_; }
 
-private:
+  private:
     std::vector<Part> parts_;
 };
 

@@ -6,7 +6,8 @@
 
 namespace host::ui {
 
-StaticText::StaticText(std::string name, std::string text) : Control(ControlKind::StaticText, std::move(name)) {
+StaticText::StaticText(std::string name, std::string text)
+    : Control(ControlKind::StaticText, std::move(name)) {
     Control::setText(std::move(text));
 }
 
@@ -60,7 +61,8 @@ bool SingleLineEdit::type(std::string text) {
 
 void SingleLineEdit::selectText(int start, int length) {
     selStart_ = std::max(start, 0);
-    const int available = static_cast<int>(detail::utf8Length(text())) - (selStart_ > 0 ? selStart_ - 1 : 0);
+    const int available =
+        static_cast<int>(detail::utf8Length(text())) - (selStart_ > 0 ? selStart_ - 1 : 0);
     selLength_ = std::clamp(length, 0, std::max(available, 0));
     changed();
 }
@@ -69,10 +71,13 @@ void SingleLineEdit::selectText(int start, int length) {
 
 namespace {
 
-bool isNumberMaskChar(char c) { return c == '#' || c == '0' || c == ',' || c == '.'; }
+bool isNumberMaskChar(char c) {
+    return c == '#' || c == '0' || c == ',' || c == '.';
+}
 
 // The literal text before and after the digit pattern of a numeric mask.
-void splitNumberMask(const std::string& mask, std::string& prefix, std::string& pattern, std::string& suffix) {
+void splitNumberMask(const std::string& mask, std::string& prefix, std::string& pattern,
+                     std::string& suffix) {
     size_t first = 0;
     while (first < mask.size() && !isNumberMaskChar(mask[first])) ++first;
     size_t last = mask.size();
@@ -142,7 +147,8 @@ Value EditMask::value() const {
             std::string prefix, pattern, suffix;
             splitNumberMask(mask_, prefix, pattern, suffix);
             std::string_view digits = shown;
-            if (!prefix.empty() && digits.substr(0, prefix.size()) == prefix) digits.remove_prefix(prefix.size());
+            if (!prefix.empty() && digits.substr(0, prefix.size()) == prefix)
+                digits.remove_prefix(prefix.size());
             if (!suffix.empty() && digits.size() >= suffix.size() &&
                 digits.substr(digits.size() - suffix.size()) == suffix)
                 digits.remove_suffix(suffix.size());
@@ -177,7 +183,8 @@ void EditMask::setValue(const Value& value) {
         }
         case Type::Date: {
             auto date = value.toDate();
-            setText(date ? formatDateMask(*date, mask_.empty() ? "yyyy-mm-dd" : mask_) : std::string());
+            setText(date ? formatDateMask(*date, mask_.empty() ? "yyyy-mm-dd" : mask_)
+                         : std::string());
             return;
         }
         case Type::DateTime: {
@@ -211,10 +218,12 @@ std::string EditMask::formatNumber(const Decimal& value, const std::string& mask
     splitNumberMask(mask, prefix, pattern, suffix);
     if (pattern.empty()) return prefix + value.toString() + suffix;
     const size_t point = pattern.find('.');
-    const int places = point == std::string::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
+    const int places =
+        point == std::string::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
     const bool grouped = pattern.find(',') != std::string::npos;
     // Digits the mask forces before the point ("0.00" shows "0.50").
-    const std::string whole = pattern.substr(0, point == std::string::npos ? pattern.size() : point);
+    const std::string whole =
+        pattern.substr(0, point == std::string::npos ? pattern.size() : point);
     const size_t zeros = static_cast<size_t>(std::count(whole.begin(), whole.end(), '0'));
 
     std::string plain = value.toString(places);

@@ -13,14 +13,14 @@
 namespace host::ui {
 
 class StaticText : public Control {
-public:
+  public:
     explicit StaticText(std::string name, std::string text = {});
     std::function<void()> onClicked;
     void click();
 };
 
 class SingleLineEdit : public Control {
-public:
+  public:
     explicit SingleLineEdit(std::string name, std::string text = {});
 
     // Maximum number of characters (UTF-8 code points); 0 means no limit.
@@ -44,10 +44,10 @@ public:
     int selectionStart() const { return selStart_; }
     int selectionLength() const { return selLength_; }
 
-protected:
+  protected:
     SingleLineEdit(ControlKind kind, std::string name, std::string text);
 
-private:
+  private:
     int limit_ = 0;
     bool password_ = false;
     bool displayOnly_ = false;
@@ -63,7 +63,7 @@ private:
 // text() is what the field shows; value() the typed value read from it (null
 // when the text does not read as the type).
 class EditMask : public SingleLineEdit {
-public:
+  public:
     enum class Type { String, Number, Date, DateTime };
 
     EditMask(std::string name, Type type, std::string mask = {});
@@ -89,7 +89,7 @@ public:
     // "1,234.50", "##%" of 15 gives "15%".
     static std::string formatNumber(const Decimal& value, const std::string& mask);
 
-private:
+  private:
     Type type_;
     std::string mask_;
     bool spin_ = false;

@@ -13,7 +13,7 @@
 namespace host::ui {
 
 class Toolbar : public Control {
-public:
+  public:
     struct Button {
         int number = 0;
         std::string text;
@@ -43,7 +43,7 @@ public:
     // or hidden, or when neither the toolbar nor the window handles its event.
     bool click(int number);
 
-private:
+  private:
     Button* find(int number);
     std::vector<Button> buttons_;
 };

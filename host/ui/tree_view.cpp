@@ -52,7 +52,9 @@ void TreeView::reset() {
     changed();
 }
 
-bool TreeView::exists(long handle) const { return item(handle) != nullptr; }
+bool TreeView::exists(long handle) const {
+    return item(handle) != nullptr;
+}
 
 std::string TreeView::label(long handle) const {
     const Item* entry = item(handle);
@@ -82,7 +84,8 @@ int TreeView::pictureIndex(long handle) const {
 
 int TreeView::level(long handle) const {
     int depth = 0;
-    for (const Item* entry = item(handle); entry; entry = entry->parent ? item(entry->parent) : nullptr)
+    for (const Item* entry = item(handle); entry;
+         entry = entry->parent ? item(entry->parent) : nullptr)
         ++depth;
     return depth;
 }

@@ -15,7 +15,7 @@
 namespace host::ui {
 
 class TreeView : public Control {
-public:
+  public:
     explicit TreeView(std::string name);
 
     // Appends an item under `parent` (0 = root); returns its handle, -1 when
@@ -33,7 +33,7 @@ public:
     int pictureIndex(long handle) const;
     // 1 for items under the root, 0 for an unknown handle.
     int level(long handle) const;
-    long parent(long handle) const;  // 0 for root items and unknown handles
+    long parent(long handle) const;                 // 0 for root items and unknown handles
     std::vector<long> children(long handle) const;  // 0 gives the root items
     bool expanded(long handle) const;
     bool populated(long handle) const;
@@ -51,7 +51,7 @@ public:
     std::function<void(long handle)> onDoubleClicked;
     void doubleClick(long handle);
 
-private:
+  private:
     struct Item {
         long parent = 0;
         std::string label;

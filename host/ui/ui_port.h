@@ -44,7 +44,7 @@ struct MenuItem {
 };
 
 class UiPort {
-public:
+  public:
     virtual ~UiPort() = default;
 
     // The operator's answer, a 1-based button number.
@@ -67,7 +67,8 @@ public:
     // A file to open; nullopt when the operator cancelled. `filter` as for
     // fileSaveDialog ("Text files (*.txt),*.txt"). A port without file
     // dialogs answers as cancelled.
-    virtual std::optional<std::string> fileOpenDialog(const std::string& title, const std::string& filter) {
+    virtual std::optional<std::string> fileOpenDialog(const std::string& title,
+                                                      const std::string& filter) {
         return std::nullopt;
     }
 

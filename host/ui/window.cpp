@@ -70,7 +70,8 @@ long Window::key(int keyCode) {
             for (const auto& control : controls_) {
                 auto* button = dynamic_cast<CommandButton*>(control.get());
                 if (!button) continue;
-                if ((keyCode == 13 && button->isDefault()) || (keyCode == 27 && button->isCancel())) {
+                if ((keyCode == 13 && button->isDefault()) ||
+                    (keyCode == 27 && button->isCancel())) {
                     button->click();
                     break;
                 }
@@ -123,7 +124,9 @@ std::optional<long> Window::triggerEvent(std::string_view name) {
     return runEvent(handler);
 }
 
-bool Window::raiseEvent(std::string_view name) { return triggerEvent(name).has_value(); }
+bool Window::raiseEvent(std::string_view name) {
+    return triggerEvent(name).has_value();
+}
 
 void Window::post(std::string eventName) {
     post([this, name = std::move(eventName)] { triggerEvent(name); });

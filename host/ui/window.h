@@ -45,7 +45,7 @@ enum class WindowKind {
 enum class WindowState { Created, Open, Closed };
 
 class Window {
-public:
+  public:
     Window(Context& context, std::string className, WindowKind kind = WindowKind::Sheet);
     virtual ~Window();
     Window(const Window&) = delete;
@@ -142,8 +142,8 @@ public:
 
     // --- helpers for window code --------------------------------------------
     // A message box titled with the application title.
-    int messageBox(std::string text, Icon icon = Icon::Information,
-                   Buttons buttons = Buttons::OK, int defaultButton = 1);
+    int messageBox(std::string text, Icon icon = Icon::Information, Buttons buttons = Buttons::OK,
+                   int defaultButton = 1);
     // Opens a response window of the module by class name through the frame
     // and waits for its return value.
     Value openResponse(const std::string& className, const Message& param = {});
@@ -161,7 +161,7 @@ public:
     // has finished, posted work included (grids may have changed from code).
     void setEventEndListener(std::function<void(Window&)> listener);
 
-protected:
+  protected:
     virtual void onOpen(const Message& param) {}
     virtual void onActivate() {}
     virtual void onResize(int width, int height) {}
@@ -172,7 +172,7 @@ protected:
     // renderer hears of it: a window brings its commands up to date here.
     virtual void onEventsDone() {}
 
-private:
+  private:
     void runEventImpl(const std::function<void()>& work);
     void drainPosted();
     void adopt(std::unique_ptr<Control> control);

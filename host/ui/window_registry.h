@@ -17,22 +17,21 @@ class Window;
 using WindowFactory = std::function<std::unique_ptr<Window>(Context&)>;
 
 class WindowRegistry {
-public:
+  public:
     // Registers (or replaces) a class.
     void add(std::string className, WindowFactory factory);
     // Registers a window class constructible from a Context.
     template <class W>
     void add(std::string className) {
-        add(std::move(className), [](Context& c) -> std::unique_ptr<Window> {
-            return std::make_unique<W>(c);
-        });
+        add(std::move(className),
+            [](Context& c) -> std::unique_ptr<Window> { return std::make_unique<W>(c); });
     }
     bool contains(std::string_view className) const;
     // A new window of the class, nullptr for an unknown class.
     std::unique_ptr<Window> create(std::string_view className, Context& context) const;
     std::vector<std::string> classNames() const;
 
-private:
+  private:
     struct Entry {
         std::string className;  // as registered
         WindowFactory factory;

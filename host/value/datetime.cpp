@@ -7,7 +7,9 @@ namespace host {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimmed(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -29,11 +31,15 @@ bool readNumber(std::string_view s, size_t& pos, int maxDigits, bool exact, int&
     return true;
 }
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 
-bool Date::isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool Date::isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int Date::daysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -93,7 +99,9 @@ Date Date::fromDays(int64_t days) {
     return d;
 }
 
-Date Date::addDays(int64_t days) const { return fromDays(toDays() + days); }
+Date Date::addDays(int64_t days) const {
+    return fromDays(toDays() + days);
+}
 
 Date Date::addMonths(int months) const {
     const int64_t index = static_cast<int64_t>(year) * 12 + (month - 1) + months;
@@ -105,7 +113,9 @@ Date Date::addMonths(int months) const {
     return d;
 }
 
-Date Date::lastDayOfMonth() const { return Date{year, month, daysInMonth(year, month)}; }
+Date Date::lastDayOfMonth() const {
+    return Date{year, month, daysInMonth(year, month)};
+}
 
 int Date::dayOfWeek() const {
     // 1970-01-01 was a Thursday (5 when Sunday is 1).
@@ -113,7 +123,9 @@ int Date::dayOfWeek() const {
     return static_cast<int>(w < 0 ? w + 7 : w) + 1;
 }
 
-int64_t Date::daysBetween(const Date& from, const Date& to) { return to.toDays() - from.toDays(); }
+int64_t Date::daysBetween(const Date& from, const Date& to) {
+    return to.toDays() - from.toDays();
+}
 
 std::string Date::toString() const {
     char buf[32];
@@ -184,7 +196,9 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
     return DateTime{*d, *t};
 }
 
-std::string DateTime::toString() const { return date.toString() + " " + time.toString(); }
+std::string DateTime::toString() const {
+    return date.toString() + " " + time.toString();
+}
 
 DateTime DateTime::addSeconds(int64_t seconds) const {
     const int64_t total =
@@ -231,10 +245,18 @@ bool valid(std::string_view p) {
     return month >= 1 && month <= 12 && year >= 1;
 }
 
-std::string previous(std::string_view p) { return parsePeriod(p).addMonths(-1).toPeriod(); }
-std::string next(std::string_view p) { return parsePeriod(p).addMonths(1).toPeriod(); }
-Date firstDay(std::string_view p) { return parsePeriod(p); }
-Date lastDay(std::string_view p) { return parsePeriod(p).lastDayOfMonth(); }
+std::string previous(std::string_view p) {
+    return parsePeriod(p).addMonths(-1).toPeriod();
+}
+std::string next(std::string_view p) {
+    return parsePeriod(p).addMonths(1).toPeriod();
+}
+Date firstDay(std::string_view p) {
+    return parsePeriod(p);
+}
+Date lastDay(std::string_view p) {
+    return parsePeriod(p).lastDayOfMonth();
+}
 
 }  // namespace period
 

@@ -29,12 +29,12 @@ struct Date {
     // Same day n months later, clamped to the last day of the target month.
     Date addMonths(int months) const;
     Date lastDayOfMonth() const;
-    int dayOfWeek() const;  // 1 Sunday .. 7 Saturday
+    int dayOfWeek() const;                                         // 1 Sunday .. 7 Saturday
     static int64_t daysBetween(const Date& from, const Date& to);  // to - from
 
-    std::string toString() const;     // "yyyy-mm-dd"
-    std::string toDayKey() const;     // "yyyymmdd"
-    std::string toPeriod() const;     // "yyyymm"
+    std::string toString() const;  // "yyyy-mm-dd"
+    std::string toDayKey() const;  // "yyyymmdd"
+    std::string toPeriod() const;  // "yyyymm"
 
     friend bool operator==(const Date&, const Date&) = default;
     friend std::strong_ordering operator<=>(const Date&, const Date&) = default;
@@ -47,7 +47,7 @@ struct Time {
     int microsecond = 0;
 
     static std::optional<Time> parse(std::string_view text);  // "hh:mm[:ss[.ffffff]]"
-    std::string toString() const;                              // "hh:mm:ss"
+    std::string toString() const;                             // "hh:mm:ss"
     friend bool operator==(const Time&, const Time&) = default;
     friend std::strong_ordering operator<=>(const Time&, const Time&) = default;
 };

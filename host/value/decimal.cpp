@@ -26,11 +26,17 @@ struct Pow10Table {
 };
 constexpr Pow10Table kPow10;
 
-int128 pow10(int n) { return kPow10.v[n]; }
+int128 pow10(int n) {
+    return kPow10.v[n];
+}
 
-uint128 magnitude(int128 x) { return x < 0 ? -static_cast<uint128>(x) : static_cast<uint128>(x); }
+uint128 magnitude(int128 x) {
+    return x < 0 ? -static_cast<uint128>(x) : static_cast<uint128>(x);
+}
 
-bool fits(int128 units) { return magnitude(units) < static_cast<uint128>(pow10(kMaxDigits)); }
+bool fits(int128 units) {
+    return magnitude(units) < static_cast<uint128>(pow10(kMaxDigits));
+}
 
 [[noreturn]] void overflow(const char* what) {
     throw std::overflow_error(std::string("decimal overflow in ") + what);
@@ -131,8 +137,10 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         ++seen;
         if (inFraction) ++fraction;
         if (count == 0 && c == '0') return;
-        if (count < kKeep) digits[count++] = c;
-        else ++dropped;
+        if (count < kKeep)
+            digits[count++] = c;
+        else
+            ++dropped;
     };
     // Integer part, with its thousands separators.
     int groupDigits = 0;   // digits since the last comma (or the start)
@@ -205,9 +213,8 @@ Decimal Decimal::fromDouble(double value) {
     // Fast path: the shortest m / 10^k with |m| < 10^15 that converts back to
     // exactly this double. Within 15 significant digits at most one decimal
     // maps to a given double, so this equals the "%.15g" result.
-    static constexpr double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                      1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                      1e14, 1e15, 1e16, 1e17, 1e18};
+    static constexpr double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     const double mag = std::fabs(value);
     if (mag < 1e15 && mag >= 1e-4) {
         for (int k = 0; k <= kMaxScale; ++k) {
@@ -375,7 +382,9 @@ std::optional<Decimal> Decimal::divide(const Decimal& a, const Decimal& b, int s
     return fromUnits(signedFrom(q, negative, "division"), scale);
 }
 
-bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
+bool operator==(const Decimal& a, const Decimal& b) {
+    return (a <=> b) == 0;
+}
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
     if (a.scale_ == b.scale_) return a.units_ <=> b.units_;

@@ -18,7 +18,7 @@ namespace host {
 __extension__ typedef __int128 int128;
 
 class Decimal {
-public:
+  public:
     static constexpr int kMaxScale = 18;
     // Scale of quotients when no scale is given (the grid's "/" operator).
     static constexpr int kDivisionScale = 18;
@@ -50,8 +50,8 @@ public:
     std::string toString() const;
     // Fixed number of places after rounding: toString(2) of 1.005 is "1.01".
     std::string toString(int places) const;
-    double toDouble() const;     // display and SQLite binding only
-    int64_t toInt64() const;     // truncates toward zero; throws when out of range
+    double toDouble() const;  // display and SQLite binding only
+    int64_t toInt64() const;  // truncates toward zero; throws when out of range
 
     Decimal operator-() const;
     friend Decimal operator+(const Decimal& a, const Decimal& b);
@@ -67,7 +67,7 @@ public:
     friend bool operator==(const Decimal& a, const Decimal& b);
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
 
-private:
+  private:
     int128 units_ = 0;
     int scale_ = 0;
 };

@@ -8,25 +8,38 @@ namespace host {
 
 const char* toString(ValueType type) {
     switch (type) {
-    case ValueType::Null: return "null";
-    case ValueType::String: return "string";
-    case ValueType::Integer: return "integer";
-    case ValueType::Decimal: return "decimal";
-    case ValueType::Date: return "date";
-    case ValueType::Time: return "time";
-    case ValueType::DateTime: return "datetime";
-    case ValueType::Boolean: return "boolean";
+        case ValueType::Null:
+            return "null";
+        case ValueType::String:
+            return "string";
+        case ValueType::Integer:
+            return "integer";
+        case ValueType::Decimal:
+            return "decimal";
+        case ValueType::Date:
+            return "date";
+        case ValueType::Time:
+            return "time";
+        case ValueType::DateTime:
+            return "datetime";
+        case ValueType::Boolean:
+            return "boolean";
     }
     return "?";
 }
 
 std::optional<Decimal> Value::toDecimal() const {
     switch (type()) {
-    case ValueType::Integer: return Decimal(integer());
-    case ValueType::Decimal: return decimal();
-    case ValueType::String: return Decimal::parse(str());
-    case ValueType::Boolean: return Decimal(boolean() ? 1 : 0);
-    default: return std::nullopt;
+        case ValueType::Integer:
+            return Decimal(integer());
+        case ValueType::Decimal:
+            return decimal();
+        case ValueType::String:
+            return Decimal::parse(str());
+        case ValueType::Boolean:
+            return Decimal(boolean() ? 1 : 0);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -41,68 +54,90 @@ std::optional<int64_t> Value::toInteger() const {
 
 std::optional<DateTime> Value::toDateTime() const {
     switch (type()) {
-    case ValueType::DateTime: return dateTime();
-    case ValueType::Date: return DateTime{date(), Time{}};
-    case ValueType::String: return DateTime::parse(str());
-    default: return std::nullopt;
+        case ValueType::DateTime:
+            return dateTime();
+        case ValueType::Date:
+            return DateTime{date(), Time{}};
+        case ValueType::String:
+            return DateTime::parse(str());
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<Date> Value::toDate() const {
     switch (type()) {
-    case ValueType::Date: return date();
-    case ValueType::DateTime: return dateTime().date;
-    case ValueType::String: {
-        auto dt = DateTime::parse(str());
-        if (!dt) return std::nullopt;
-        return dt->date;
-    }
-    default: return std::nullopt;
+        case ValueType::Date:
+            return date();
+        case ValueType::DateTime:
+            return dateTime().date;
+        case ValueType::String: {
+            auto dt = DateTime::parse(str());
+            if (!dt) return std::nullopt;
+            return dt->date;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<Time> Value::toTime() const {
     switch (type()) {
-    case ValueType::Time: return time();
-    case ValueType::DateTime: return dateTime().time;
-    case ValueType::String: {
-        if (auto t = Time::parse(str())) return t;
-        auto dt = DateTime::parse(str());
-        if (!dt) return std::nullopt;
-        return dt->time;
-    }
-    default: return std::nullopt;
+        case ValueType::Time:
+            return time();
+        case ValueType::DateTime:
+            return dateTime().time;
+        case ValueType::String: {
+            if (auto t = Time::parse(str())) return t;
+            auto dt = DateTime::parse(str());
+            if (!dt) return std::nullopt;
+            return dt->time;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<bool> Value::toBool() const {
     switch (type()) {
-    case ValueType::Boolean: return boolean();
-    case ValueType::Integer: return integer() != 0;
-    case ValueType::Decimal: return !decimal().isZero();
-    case ValueType::String: {
-        std::string s;
-        for (char c : str())
-            if (c != ' ') s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (s == "true" || s == "yes") return true;
-        if (s == "false" || s == "no") return false;
-        if (auto d = Decimal::parse(s)) return !d->isZero();
-        return std::nullopt;
-    }
-    default: return std::nullopt;
+        case ValueType::Boolean:
+            return boolean();
+        case ValueType::Integer:
+            return integer() != 0;
+        case ValueType::Decimal:
+            return !decimal().isZero();
+        case ValueType::String: {
+            std::string s;
+            for (char c : str())
+                if (c != ' ') s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (s == "true" || s == "yes") return true;
+            if (s == "false" || s == "no") return false;
+            if (auto d = Decimal::parse(s)) return !d->isZero();
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
 std::string Value::toString() const {
     switch (type()) {
-    case ValueType::Null: return {};
-    case ValueType::String: return str();
-    case ValueType::Integer: return std::to_string(integer());
-    case ValueType::Decimal: return decimal().toString();
-    case ValueType::Date: return date().toString();
-    case ValueType::Time: return time().toString();
-    case ValueType::DateTime: return dateTime().toString();
-    case ValueType::Boolean: return boolean() ? "true" : "false";
+        case ValueType::Null:
+            return {};
+        case ValueType::String:
+            return str();
+        case ValueType::Integer:
+            return std::to_string(integer());
+        case ValueType::Decimal:
+            return decimal().toString();
+        case ValueType::Date:
+            return date().toString();
+        case ValueType::Time:
+            return time().toString();
+        case ValueType::DateTime:
+            return dateTime().toString();
+        case ValueType::Boolean:
+            return boolean() ? "true" : "false";
     }
     return {};
 }
@@ -130,13 +165,16 @@ int Value::compare(const Value& a, const Value& b) {
     if (aDate && bDate) return threeWay(*a.toDateTime(), *b.toDateTime());
     if (ta != tb) return threeWay(static_cast<int>(ta), static_cast<int>(tb));
     switch (ta) {
-    case ValueType::String: {
-        const int c = a.str().compare(b.str());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case ValueType::Time: return threeWay(a.time(), b.time());
-    case ValueType::Boolean: return threeWay(a.boolean(), b.boolean());
-    default: return 0;
+        case ValueType::String: {
+            const int c = a.str().compare(b.str());
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        case ValueType::Time:
+            return threeWay(a.time(), b.time());
+        case ValueType::Boolean:
+            return threeWay(a.boolean(), b.boolean());
+        default:
+            return 0;
     }
 }
 
@@ -150,9 +188,15 @@ Value arithmetic(const Value& a, const Value& b, Op op) {
         int64_t r;
         bool overflow = false;
         switch (op) {
-        case Op::Add: overflow = __builtin_add_overflow(a.integer(), b.integer(), &r); break;
-        case Op::Subtract: overflow = __builtin_sub_overflow(a.integer(), b.integer(), &r); break;
-        case Op::Multiply: overflow = __builtin_mul_overflow(a.integer(), b.integer(), &r); break;
+            case Op::Add:
+                overflow = __builtin_add_overflow(a.integer(), b.integer(), &r);
+                break;
+            case Op::Subtract:
+                overflow = __builtin_sub_overflow(a.integer(), b.integer(), &r);
+                break;
+            case Op::Multiply:
+                overflow = __builtin_mul_overflow(a.integer(), b.integer(), &r);
+                break;
         }
         if (!overflow) return Value(r);
         // Falls through to Decimal, which has room for the result.
@@ -160,18 +204,27 @@ Value arithmetic(const Value& a, const Value& b, Op op) {
     auto x = a.toDecimal(), y = b.toDecimal();
     if (!x || !y) return Value();
     switch (op) {
-    case Op::Add: return Value(*x + *y);
-    case Op::Subtract: return Value(*x - *y);
-    case Op::Multiply: return Value(*x * *y);
+        case Op::Add:
+            return Value(*x + *y);
+        case Op::Subtract:
+            return Value(*x - *y);
+        case Op::Multiply:
+            return Value(*x * *y);
     }
     return Value();
 }
 
 }  // namespace
 
-Value add(const Value& a, const Value& b) { return arithmetic(a, b, Op::Add); }
-Value subtract(const Value& a, const Value& b) { return arithmetic(a, b, Op::Subtract); }
-Value multiply(const Value& a, const Value& b) { return arithmetic(a, b, Op::Multiply); }
+Value add(const Value& a, const Value& b) {
+    return arithmetic(a, b, Op::Add);
+}
+Value subtract(const Value& a, const Value& b) {
+    return arithmetic(a, b, Op::Subtract);
+}
+Value multiply(const Value& a, const Value& b) {
+    return arithmetic(a, b, Op::Multiply);
+}
 
 Value divide(const Value& a, const Value& b) {
     if (a.isNull() || b.isNull()) return Value();

@@ -19,7 +19,7 @@ enum class ValueType { Null, String, Integer, Decimal, Date, Time, DateTime, Boo
 const char* toString(ValueType type);
 
 class Value {
-public:
+  public:
     Value() = default;  // null
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
@@ -37,9 +37,7 @@ public:
 
     ValueType type() const { return static_cast<ValueType>(v_.index()); }
     bool isNull() const { return v_.index() == 0; }
-    bool isNumber() const {
-        return type() == ValueType::Integer || type() == ValueType::Decimal;
-    }
+    bool isNumber() const { return type() == ValueType::Integer || type() == ValueType::Decimal; }
 
     // Direct access; the caller has checked type().
     const std::string& str() const { return std::get<std::string>(v_); }
@@ -53,13 +51,13 @@ public:
     // Conversions; nullopt for null or for text that does not read as the type.
     // Numbers from strings accept blanks around them and "1,234.5".
     std::optional<Decimal> toDecimal() const;
-    std::optional<int64_t> toInteger() const;   // decimals truncate toward zero
-    std::optional<DateTime> toDateTime() const; // dates give midnight
+    std::optional<int64_t> toInteger() const;    // decimals truncate toward zero
+    std::optional<DateTime> toDateTime() const;  // dates give midnight
     std::optional<Date> toDate() const;
     // Times, the time of a date-time, text "hh:mm[:ss[.ffffff]]" or a
     // date-time text (a date alone gives midnight); dates give nullopt.
     std::optional<Time> toTime() const;
-    std::optional<bool> toBool() const;         // numbers: non-zero is true
+    std::optional<bool> toBool() const;  // numbers: non-zero is true
 
     // Text of the value: "" for null, decimals in their shortest plain form,
     // dates "yyyy-mm-dd", date-times "yyyy-mm-dd hh:mm:ss", booleans "true"/"false".
@@ -74,7 +72,7 @@ public:
     // different kinds order by kind.
     static int compare(const Value& a, const Value& b);
 
-private:
+  private:
     std::variant<std::monostate, std::string, int64_t, Decimal, Date, Time, DateTime, bool> v_;
 };
 

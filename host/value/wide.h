@@ -9,7 +9,7 @@ namespace host::detail {
 __extension__ typedef unsigned __int128 uint128;
 
 class U256 {
-public:
+  public:
     constexpr U256() = default;
     constexpr explicit U256(uint128 low) : lo_(low) {}
 
@@ -62,7 +62,7 @@ public:
     bool fitsBelow(uint128 limit) const { return hi_ == 0 && lo_ < limit; }
     uint128 low128() const { return lo_; }
 
-private:
+  private:
     int highestBit() const {
         if (hi_ != 0) return 128 + highestBit128(hi_);
         if (lo_ != 0) return highestBit128(lo_);
@@ -77,8 +77,10 @@ private:
         return bit >= 128 ? ((hi_ >> (bit - 128)) & 1) != 0 : ((lo_ >> bit) & 1) != 0;
     }
     void setBit(int bit) {
-        if (bit >= 128) hi_ |= static_cast<uint128>(1) << (bit - 128);
-        else lo_ |= static_cast<uint128>(1) << bit;
+        if (bit >= 128)
+            hi_ |= static_cast<uint128>(1) << (bit - 128);
+        else
+            lo_ |= static_cast<uint128>(1) << bit;
     }
     U256 shiftedLeft1() const {
         U256 r;

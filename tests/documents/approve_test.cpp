@@ -21,19 +21,15 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {"PI", "A", "+", "S001", false, true, true},
-    {"GI", "E", "+", "S001", false, true, false},
-    {"RO", "F", "-", "S001", true, true, true},
-    {"RI", "D", "+", "C001", false, true, true},
-    {"JO", "J", "-", "", true, false, false},
-    {"KO", "K", "-", "", true, false, false},
-    {"OO", "O", "+", "", false, true, false},
-    {"OO", "O", "-", "", true, true, false},
+    {"PI", "A", "+", "S001", false, true, true},    {"GI", "E", "+", "S001", false, true, false},
+    {"RO", "F", "-", "S001", true, true, true},     {"RI", "D", "+", "C001", false, true, true},
+    {"JO", "J", "-", "", true, false, false},       {"KO", "K", "-", "", true, false, false},
+    {"OO", "O", "+", "", false, true, false},       {"OO", "O", "-", "", true, true, false},
     {"IO", "G", "+", "000002", true, false, false},
 };
 
 class ApproveTest : public FormTest {
-protected:
+  protected:
     // Opens a stored, unapproved document of the kind (lines: I001 4 x 2.5,
     // I002 2 x 5, amounts 10 and 10).
     ic_w_sheet_parent_form& openStored(const KindCase& c) {
@@ -60,11 +56,12 @@ protected:
     int64_t flows() { return count("SELECT count(*) FROM ic_t_flow"); }
     // Everything about the document as stored, to compare before and after.
     std::string snapshot() {
-        return text("SELECT group_concat(x, '|') FROM (SELECT sheet_no || approve_flag || "
-                    "oper_id || oper_date || total_amount AS x FROM ic_t_inout_store_master "
-                    "UNION ALL SELECT item_no || in_qty FROM ic_t_inout_store_detail "
-                    "UNION ALL SELECT branch_no || item_no || stock_qty || cost_price "
-                    "FROM ic_t_branch_stock UNION ALL SELECT count(*) FROM ic_t_flow)");
+        return text(
+            "SELECT group_concat(x, '|') FROM (SELECT sheet_no || approve_flag || "
+            "oper_id || oper_date || total_amount AS x FROM ic_t_inout_store_master "
+            "UNION ALL SELECT item_no || in_qty FROM ic_t_inout_store_detail "
+            "UNION ALL SELECT branch_no || item_no || stock_qty || cost_price "
+            "FROM ic_t_branch_stock UNION ALL SELECT count(*) FROM ic_t_flow)");
     }
     void expectStillEditable(ic_w_sheet_parent_form& f) {
         EXPECT_FALSE(f.dw_1.readOnly());
@@ -151,7 +148,8 @@ TEST_F(ApproveTest, StockLockRefusesTheApproval) {
     ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "1"), 0);
     auto& f = openStored(kKinds[0]);
     const std::string before = snapshot();
-    ui_.answerMessageBox(1, "系统已“锁定”库存，不能审核业务单据！\r\n请在[盘点录入单]审核或解除库存锁定后再审核。");
+    ui_.answerMessageBox(
+        1, "系统已“锁定”库存，不能审核业务单据！\r\n请在[盘点录入单]审核或解除库存锁定后再审核。");
     f.raiseEvent("ue_approve");
     EXPECT_TRUE(ui_.unusedAnswers().empty());
     EXPECT_EQ(snapshot(), before);  // the operator stamp is not kept either
@@ -232,7 +230,8 @@ TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
     addEntryRow();
     f.raiseEvent("ue_approve");
     ASSERT_EQ(approveFlag(), "1") << lastMessage();
-    EXPECT_EQ(num(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'")), "6");
+    EXPECT_EQ(num(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'")),
+              "6");
     EXPECT_EQ(num(scalar("SELECT real_qty FROM ic_t_flow WHERE item_no = 'I001'")), "6");
     EXPECT_EQ(num(scalar("SELECT total_amount FROM ic_t_inout_store_master")), "25");
     EXPECT_EQ(stockOf("000001", "I001"), "4");

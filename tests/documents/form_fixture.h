@@ -20,19 +20,23 @@
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/schema/schema.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
-#include "host/schema/schema.h"
 
 namespace documents::testing {
 
 using host::Decimal;
 using host::Value;
 
-inline host::DateTime at(const char* text) { return *host::DateTime::parse(text); }
-inline Decimal dec(const char* text) { return *Decimal::parse(text); }
+inline host::DateTime at(const char* text) {
+    return *host::DateTime::parse(text);
+}
+inline Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
 
 inline const host::dataview::Registry& views() {
     static host::dataview::Registry registry(JXC_SOURCE_DIR);
@@ -47,53 +51,54 @@ inline std::string num(const Value& v) {
 }
 
 class FormTest : public ::testing::Test {
-protected:
-  // The database the window works on; a file for tests of several
-  // processes.
-  virtual std::string databasePath() const { return ":memory:"; }
+  protected:
+    // The database the window works on; a file for tests of several
+    // processes.
+    virtual std::string databasePath() const { return ":memory:"; }
 
-  void SetUp() override {
-      std::string error;
-      sqlca_ = host::db::Transaction::open(databasePath(), &error);
-      ASSERT_TRUE(sqlca_) << error;
-      ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
-      sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
-          "('000001', '总仓'), ('000002', '一分店');"
-          "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
-          "('S001', 'S', '供应商一'), ('C001', 'C', '客户一');"
-          "INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
-          "('I001', '商品一', 2, 3), ('I002', '商品二', 5, 8);"
-          "INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES "
-          "('0001', '张三', '000001'), ('0009', '李四', '000001');"
-          "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
-          "('0001', 'ic_w_sheet_parent_form', '1');");
+    void SetUp() override {
+        std::string error;
+        sqlca_ = host::db::Transaction::open(databasePath(), &error);
+        ASSERT_TRUE(sqlca_) << error;
+        ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+        sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+            "('000001', '总仓'), ('000002', '一分店');"
+            "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
+            "('S001', 'S', '供应商一'), ('C001', 'C', '客户一');"
+            "INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
+            "('I001', '商品一', 2, 3), ('I002', '商品二', 5, 8);"
+            "INSERT INTO sa_t_operator_i (oper_id, oper_name, branch_no) VALUES "
+            "('0001', '张三', '000001'), ('0009', '李四', '000001');"
+            "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
+            "('0001', 'ic_w_sheet_parent_form', '1');");
 
-      static std::atomic<int> counter{0};
-      iniPath_ =
-          (std::filesystem::path(::testing::TempDir()) /
-           ("documents_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".ini"))
-              .string();
-      std::filesystem::remove(iniPath_);
-      ini_ = std::make_unique<host::ui::IniFile>(iniPath_);
+        static std::atomic<int> counter{0};
+        iniPath_ =
+            (std::filesystem::path(::testing::TempDir()) /
+             ("documents_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".ini"))
+                .string();
+        std::filesystem::remove(iniPath_);
+        ini_ = std::make_unique<host::ui::IniFile>(iniPath_);
 
-      host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, ini_.get(), &ui_);
-      host_->gvar.operinfo = {"0001", "张三"};
-      host_->gvar.g_branch_no = "000001";
-      host_->gvar.initfile = iniPath_;
-      context_.setTransaction(sqlca_.get())
-          .setUi(&ui_)
-          .setClock(&clock_)
-          .setIni(ini_.get())
-          .setHost(host_.get())
-          .setAppTitle(host_->gvar.apptitle)
-          .setGridFactory([this](const std::string& name) {
-              auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views());
-              if (!grid->setDefinition(name)) return std::unique_ptr<host::dataview::ResultGrid>();
-              grid->setTransaction(sqlca_.get());
-              grid->setClock([this] { return clock_.now(); });
-              return grid;
-          });
-  }
+        host_ = std::make_unique<host::app::Host>(*sqlca_, clock_, ini_.get(), &ui_);
+        host_->gvar.operinfo = {"0001", "张三"};
+        host_->gvar.g_branch_no = "000001";
+        host_->gvar.initfile = iniPath_;
+        context_.setTransaction(sqlca_.get())
+            .setUi(&ui_)
+            .setClock(&clock_)
+            .setIni(ini_.get())
+            .setHost(host_.get())
+            .setAppTitle(host_->gvar.apptitle)
+            .setGridFactory([this](const std::string& name) {
+                auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views());
+                if (!grid->setDefinition(name))
+                    return std::unique_ptr<host::dataview::ResultGrid>();
+                grid->setTransaction(sqlca_.get());
+                grid->setClock([this] { return clock_.now(); });
+                return grid;
+            });
+    }
 
     void TearDown() override {
         form_.reset();
@@ -139,7 +144,8 @@ protected:
 
     // Appends a line the way the line entry leaves it: item, quantity, price
     // and amount.
-    long addLine(const std::string& item, const char* qty, const char* price, const char* tax = "0") {
+    long addLine(const std::string& item, const char* qty, const char* price,
+                 const char* tax = "0") {
         auto& l = lines();
         long r = l.insertRow(0);
         l.setItem(r, "item_no", Value(item));
@@ -148,7 +154,8 @@ protected:
         l.setItem(r, "sub_amount", Value((dec(qty) * dec(price)).rounded(4)));
         l.setItem(r, "tax", Value(dec(tax)));
         // The retail price (the sending price on a transfer) of the item.
-        const Value retail = scalar("SELECT sale_price FROM bi_t_item_info WHERE item_no = '" + item + "'");
+        const Value retail =
+            scalar("SELECT sale_price FROM bi_t_item_info WHERE item_no = '" + item + "'");
         l.setItem(r, l.columnIndex("sale_price") >= 0 ? "sale_price" : "base_price", retail);
         return r;
     }
@@ -162,12 +169,12 @@ protected:
         sql("INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, supcust_no, "
             "branch_no, d_branch_no, approve_flag, oper_id, oper_date, total_amount) VALUES ('" +
             sheet + "', '" + trans + "', '" + db + "', " +
-            (trans == "G" || other.empty() ? "' '" : "'" + other + "'") + ", '" + branch +
-            "', " + (trans == "G" ? "'" + other + "'" : "NULL") + ", '" + approved +
+            (trans == "G" || other.empty() ? "' '" : "'" + other + "'") + ", '" + branch + "', " +
+            (trans == "G" ? "'" + other + "'" : "NULL") + ", '" + approved +
             "', '0009', '2026-03-01 09:00:00', 20)");
         sql("INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, "
-            "orgi_price, sub_amount) VALUES ('" + sheet + "', 'I001', 4, 2.5, 3, 10), ('" + sheet +
-            "', 'I002', 2, 5, 8, 10)");
+            "orgi_price, sub_amount) VALUES ('" +
+            sheet + "', 'I001', 4, 2.5, 3, 10), ('" + sheet + "', 'I002', 2, 5, 8, 10)");
     }
 
     // Last message box text, "" when none was shown.

@@ -65,13 +65,14 @@ TEST_F(ItemChoiceTest, FocusChangeResetsTheAmountExceptOnReceipts) {
         long r = addLine("I001", "3", "2");
         lines().setItem(r, "sub_amount", Value(dec("99")));
         documents::lineItemFocusChanged(f, r);
-        EXPECT_EQ(num(lines().getItem(r, "sub_amount")), std::string(kind) == "PI" ? "99" : "6") << kind;
+        EXPECT_EQ(num(lines().getItem(r, "sub_amount")), std::string(kind) == "PI" ? "99" : "6")
+            << kind;
         documents::lineItemFocusChanged(f, 0);  // no row: nothing
     }
 }
 
 class RefusingForm : public ic_w_sheet_parent_form {
-public:
+  public:
     using ic_w_sheet_parent_form::ic_w_sheet_parent_form;
     int wf_update() override { return refuse ? 0 : 1; }
     bool refuse = false;

@@ -28,35 +28,58 @@ struct ArithmeticCase {
 
 const ArithmeticCase kCases[] = {
     // Quantity: big-unit quantity q / u, amount p x q.
-    {"qty, no pack size", "PI", "null", "0", "2.5", "0", "in_qty", "12", "12", "2.5", "30", "12.00", "30.00"},
-    {"qty, pack size 0", "PI", "0", "0", "2.5", "0", "in_qty", "12", "12", "2.5", "30", "12.00", "30.00"},
-    {"qty, negative pack", "PI", "-6", "0", "2.5", "0", "in_qty", "12", "12", "2.5", "30", "12.00", "30.00"},
-    {"qty, pack of 12", "PI", "12", "0", "2.5", "0", "in_qty", "24", "24", "2.5", "60", "2.00", "60.00"},
-    {"qty, part of a pack", "OO", "3", "0", "1.11", "0", "in_qty", "7", "7", "1.11", "7.77", "2.33", "7.77"},
-    {"qty, empty price", "PI", "12", "0", "null", "0", "in_qty", "12", "12", "null", "null", "1.00", ""},
-    {"qty, four places", "RO", "null", "0", "0.3333", "0", "in_qty", "3", "3", "0.3333", "0.9999", "3.00", "1.00"},
+    {"qty, no pack size", "PI", "null", "0", "2.5", "0", "in_qty", "12", "12", "2.5", "30", "12.00",
+     "30.00"},
+    {"qty, pack size 0", "PI", "0", "0", "2.5", "0", "in_qty", "12", "12", "2.5", "30", "12.00",
+     "30.00"},
+    {"qty, negative pack", "PI", "-6", "0", "2.5", "0", "in_qty", "12", "12", "2.5", "30", "12.00",
+     "30.00"},
+    {"qty, pack of 12", "PI", "12", "0", "2.5", "0", "in_qty", "24", "24", "2.5", "60", "2.00",
+     "60.00"},
+    {"qty, part of a pack", "OO", "3", "0", "1.11", "0", "in_qty", "7", "7", "1.11", "7.77", "2.33",
+     "7.77"},
+    {"qty, empty price", "PI", "12", "0", "null", "0", "in_qty", "12", "12", "null", "null", "1.00",
+     ""},
+    {"qty, four places", "RO", "null", "0", "0.3333", "0", "in_qty", "3", "3", "0.3333", "0.9999",
+     "3.00", "1.00"},
     // Price: amount q x p; the big-unit quantity stays.
-    {"price", "PI", "12", "24", "2.5", "60", "orgi_price", "3.3333", "24", "3.3333", "79.9992", "-", "80.00"},
-    {"price, no quantity", "GI", "null", "0", "2.5", "0", "orgi_price", "4", "0", "4", "0", "-", "0.00"},
+    {"price", "PI", "12", "24", "2.5", "60", "orgi_price", "3.3333", "24", "3.3333", "79.9992", "-",
+     "80.00"},
+    {"price, no quantity", "GI", "null", "0", "2.5", "0", "orgi_price", "4", "0", "4", "0", "-",
+     "0.00"},
     // Amount: price a / q (an amount without a quantity: see below).
-    {"amount, receipt keeps it", "PI", "null", "10", "9.5", "95", "sub_amount", "99", "10", "9.9", "99", "-", "99.00"},
-    {"amount, other kind", "OO", "null", "10", "9.5", "95", "sub_amount", "99", "10", "9.9", "99", "-", "99.00"},
-    {"amount 0, no quantity", "PI", "null", "0", "2", "0", "sub_amount", "0", "0", "0", "0", "-", "0.00"},
-    {"amount, thirds", "KO", "12", "3", "1", "3", "sub_amount", "10", "3", "3.3333", "10", "-", "10.00"},
-    {"amount, half rounds away", "PI", "null", "2", "1", "2", "sub_amount", "0.0001", "2", "0.0001", "0.0001", "-", "0.00"},
+    {"amount, receipt keeps it", "PI", "null", "10", "9.5", "95", "sub_amount", "99", "10", "9.9",
+     "99", "-", "99.00"},
+    {"amount, other kind", "OO", "null", "10", "9.5", "95", "sub_amount", "99", "10", "9.9", "99",
+     "-", "99.00"},
+    {"amount 0, no quantity", "PI", "null", "0", "2", "0", "sub_amount", "0", "0", "0", "0", "-",
+     "0.00"},
+    {"amount, thirds", "KO", "12", "3", "1", "3", "sub_amount", "10", "3", "3.3333", "10", "-",
+     "10.00"},
+    {"amount, half rounds away", "PI", "null", "2", "1", "2", "sub_amount", "0.0001", "2", "0.0001",
+     "0.0001", "-", "0.00"},
     // Big-unit quantity: in_qty b x u, amount b x p x u.
     {"packs of 12", "PI", "12", "0", "2.5", "0", "other2", "3", "36", "2.5", "90", "3", "90.00"},
-    {"packs, no pack size", "RI", "null", "0", "2.5", "0", "other2", "3", "3", "2.5", "7.5", "3", "7.50"},
-    {"packs, small price", "PI", "12", "0", "0.0833", "0", "other2", "1.5", "18", "0.0833", "1.4994", "1.5", "1.50"},
+    {"packs, no pack size", "RI", "null", "0", "2.5", "0", "other2", "3", "3", "2.5", "7.5", "3",
+     "7.50"},
+    {"packs, small price", "PI", "12", "0", "0.0833", "0", "other2", "1.5", "18", "0.0833",
+     "1.4994", "1.5", "1.50"},
     // Big-unit amount: price a / q, or quantity a / p without a quantity.
-    {"pack amount, quantity", "PI", "12", "3", "1", "3", "other3", "10", "3", "3.3333", "10", "0.25", "10"},
-    {"pack amount, no quantity", "PI", "null", "0", "2", "0", "other3", "50", "25", "2", "50", "25.00", "50"},
-    {"pack amount, packs", "JO", "12", "0", "2", "0", "other3", "48", "24", "2", "48", "2.00", "48"},
-    {"pack amount 0, nothing", "PI", "null", "0", "0", "0", "other3", "0", "0", "0", "0", "0.00", "0"},
+    {"pack amount, quantity", "PI", "12", "3", "1", "3", "other3", "10", "3", "3.3333", "10",
+     "0.25", "10"},
+    {"pack amount, no quantity", "PI", "null", "0", "2", "0", "other3", "50", "25", "2", "50",
+     "25.00", "50"},
+    {"pack amount, packs", "JO", "12", "0", "2", "0", "other3", "48", "24", "2", "48", "2.00",
+     "48"},
+    {"pack amount 0, nothing", "PI", "null", "0", "0", "0", "other3", "0", "0", "0", "0", "0.00",
+     "0"},
     // Any other change refreshes the amount outside purchase receipts.
-    {"expiry, other kind", "OO", "null", "10", "9.5", "80", "end_date", "2027-01-01", "10", "9.5", "95", "-", "-"},
-    {"expiry, receipt", "PI", "null", "10", "9.5", "80", "end_date", "2027-01-01", "10", "9.5", "95", "-", "-"},
-    {"remark, other kind", "KO", "null", "4", "2.5", "1", "other1", "x", "4", "2.5", "10", "-", "-"},
+    {"expiry, other kind", "OO", "null", "10", "9.5", "80", "end_date", "2027-01-01", "10", "9.5",
+     "95", "-", "-"},
+    {"expiry, receipt", "PI", "null", "10", "9.5", "80", "end_date", "2027-01-01", "10", "9.5",
+     "95", "-", "-"},
+    {"remark, other kind", "KO", "null", "4", "2.5", "1", "other1", "x", "4", "2.5", "10", "-",
+     "-"},
 };
 
 class LineArithmeticTest : public LineTest {};
@@ -66,7 +89,9 @@ TEST_F(LineArithmeticTest, TypedFiguresKeepTheLineConsistent) {
         SCOPED_TRACE(c.name);
         openWithLine(c.kind);
         auto& l = lines();
-        auto number = [](const char* text) { return std::string(text) == "null" ? Value() : Value(dec(text)); };
+        auto number = [](const char* text) {
+            return std::string(text) == "null" ? Value() : Value(dec(text));
+        };
         l.setItem(1, "num1", number(c.num1));
         l.setItem(1, "in_qty", number(c.inQty));
         l.setItem(1, "orgi_price", number(c.price));
@@ -102,13 +127,16 @@ TEST_F(LineArithmeticTest, AmountWithoutQuantityIsRefused) {
         {"other kind amount, quantity 0", "OO", "0", "2", "sub_amount", "50"},
         {"negative amount", "RO", "0", "2", "sub_amount", "-5"},
         {"pack amount, neither quantity nor price", "PI", "0", "0", "other3", "50"},
-        {"pack amount, loss without quantity or price", "JO", "null", "null", "other3", "50", "null"},
+        {"pack amount, loss without quantity or price", "JO", "null", "null", "other3", "50",
+         "null"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openWithLine(c.kind);
         auto& l = lines();
-        auto number = [](const char* text) { return std::string(text) == "null" ? Value() : Value(dec(text)); };
+        auto number = [](const char* text) {
+            return std::string(text) == "null" ? Value() : Value(dec(text));
+        };
         l.setItem(1, "in_qty", number(c.inQty));
         l.setItem(1, "orgi_price", number(c.price));
         l.setItem(1, "sub_amount", Value(dec("0")));

@@ -16,7 +16,7 @@ namespace {
 struct Difference {
     const char* name;
     const char* kind;
-    const char* item;    // the line's item before the change; nullptr: none
+    const char* item;  // the line's item before the change; nullptr: none
     const char* qty;
     const char* price;
     const char* num1;    // nullptr: as the view starts it
@@ -31,8 +31,9 @@ struct Difference {
 };
 
 class LineArrivalsTest : public LineTest {
-protected:
-    void withItem(const char* item, const char* qty, const char* price, const char* num1 = nullptr) {
+  protected:
+    void withItem(const char* item, const char* qty, const char* price,
+                  const char* num1 = nullptr) {
         auto& l = lines();
         l.setItem(1, "item_no", Value(item));
         l.setItem(1, "in_qty", Value(dec(qty)));
@@ -44,20 +45,98 @@ protected:
 
 TEST_F(LineArrivalsTest, HostRaisedChangeDiffersFromTypingWhereItShould) {
     const Difference cases[] = {
-        {"receipt quantity: big-unit texts in a fixed format", "PI", "P012", "0", "2.5", "12",
-         nullptr, "in_qty", "24", {}, "other2", "2.00", "2.0000"},
-        {"receipt quantity: amount text", "PI", "P012", "0", "2.5", "12", nullptr, "in_qty", "24",
-         {}, "other3", "60.00", "60.0000"},
-        {"loss quantity: no column rule", "JO", "P012", "0", "2.5", "12", nullptr, "in_qty", "24",
-         {}, "other2", "2.00", "null"},
-        {"receipt amount: no price derived from it", "PI", "P001", "4", "2", nullptr, nullptr,
-         "sub_amount", "10", {}, "orgi_price", "2.5000", "2.0000"},
-        {"disabled item: refused by typing, emptied by the host", "PI", nullptr, "0", "0", nullptr,
-         nullptr, "item_no", "X001", {1}, "item_name", "null", ""},
-        {"retail price: the warehouse's by typing, the item's by the host", "PI", nullptr, "0",
-         "0", nullptr, nullptr, "item_no", "P001", {}, "sale_price", "3.5000", "3.0000"},
-        {"discount price of a return under pi_book: host only", "RO", nullptr, "0", "0", nullptr,
-         "0.8", "item_no", "P001", {}, "orgi_price", "2.0000", "2.4000", "pi_book"},
+        {"receipt quantity: big-unit texts in a fixed format",
+         "PI",
+         "P012",
+         "0",
+         "2.5",
+         "12",
+         nullptr,
+         "in_qty",
+         "24",
+         {},
+         "other2",
+         "2.00",
+         "2.0000"},
+        {"receipt quantity: amount text",
+         "PI",
+         "P012",
+         "0",
+         "2.5",
+         "12",
+         nullptr,
+         "in_qty",
+         "24",
+         {},
+         "other3",
+         "60.00",
+         "60.0000"},
+        {"loss quantity: no column rule",
+         "JO",
+         "P012",
+         "0",
+         "2.5",
+         "12",
+         nullptr,
+         "in_qty",
+         "24",
+         {},
+         "other2",
+         "2.00",
+         "null"},
+        {"receipt amount: no price derived from it",
+         "PI",
+         "P001",
+         "4",
+         "2",
+         nullptr,
+         nullptr,
+         "sub_amount",
+         "10",
+         {},
+         "orgi_price",
+         "2.5000",
+         "2.0000"},
+        {"disabled item: refused by typing, emptied by the host",
+         "PI",
+         nullptr,
+         "0",
+         "0",
+         nullptr,
+         nullptr,
+         "item_no",
+         "X001",
+         {1},
+         "item_name",
+         "null",
+         ""},
+        {"retail price: the warehouse's by typing, the item's by the host",
+         "PI",
+         nullptr,
+         "0",
+         "0",
+         nullptr,
+         nullptr,
+         "item_no",
+         "P001",
+         {},
+         "sale_price",
+         "3.5000",
+         "3.0000"},
+        {"discount price of a return under pi_book: host only",
+         "RO",
+         nullptr,
+         "0",
+         "0",
+         nullptr,
+         "0.8",
+         "item_no",
+         "P001",
+         {},
+         "orgi_price",
+         "2.0000",
+         "2.4000",
+         "pi_book"},
     };
     for (const auto& c : cases) {
         for (bool host : {false, true}) {
@@ -121,7 +200,8 @@ TEST_F(LineArrivalsTest, ItemRulesHoldWhenTheHostChangesOrHandsOverALine) {
     } cases[] = {
         {"X001", "商品X001在基本档案中已经停用，不能进行业务操作！"},
         {"6900000000093", "商品X001在基本档案中已经停用，不能进行业务操作！"},
-        {"P012", "此商品‘P012’不是此供应商‘S001’提供的商品，在此供应商的单据中不能输入或选择此商品！"},
+        {"P012",
+         "此商品‘P012’不是此供应商‘S001’提供的商品，在此供应商的单据中不能输入或选择此商品！"},
         {"1001", nullptr},
     };
     for (const auto& c : cases) {
@@ -156,7 +236,7 @@ TEST_F(LineArrivalsTest, ItemRulesHoldWhenTheHostChangesOrHandsOverALine) {
 // --- import and quick entry --------------------------------------------------
 
 class ImportTest : public LineTest {
-protected:
+  protected:
     void hand(ic_w_sheet_parent_form& f, const std::string& code, const char* qty) {
         f.is_import_itemno = code;
         f.il_check_qty = dec(qty);

@@ -13,7 +13,7 @@
 namespace documents::testing {
 
 class LineTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "

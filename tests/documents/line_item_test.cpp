@@ -9,7 +9,7 @@ namespace documents::testing {
 namespace {
 
 class LineItemTest : public LineTest {
-protected:
+  protected:
     void checkItem(long row, const char* item, const char* subno, const char* name) {
         EXPECT_EQ(cell(row, "item_no"), item);
         EXPECT_EQ(cell(row, "item_subno"), subno);
@@ -25,9 +25,9 @@ TEST_F(LineItemTest, ItemCodeBarCodeAndCustomCodeFillTheLine) {
         const char* column;
         const char* typed;
     };
-    for (const Entry& e : {Entry{"item_no", "P001"}, Entry{"item_no", " 6900000000017 "},
-                           Entry{"item_no", "1001"}, Entry{"item_subno", "1001"},
-                           Entry{"item_subno", "P001"}}) {
+    for (const Entry& e :
+         {Entry{"item_no", "P001"}, Entry{"item_no", " 6900000000017 "}, Entry{"item_no", "1001"},
+          Entry{"item_subno", "1001"}, Entry{"item_subno", "P001"}}) {
         SCOPED_TRACE(std::string(e.column) + " " + e.typed);
         auto& f = openWithLine("PI");
         EXPECT_EQ(type(1, e.column, e.typed), 0) << lastMessage();
@@ -54,7 +54,8 @@ TEST_F(LineItemTest, ItemCodeBarCodeAndCustomCodeFillTheLine) {
 
 TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
     sql("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, price) VALUES "
-        "('Q002', '5000', '乙', 1), ('Q001', '5000', '甲', NULL), ('1001', '7000', '编码像自定义码', 1);"
+        "('Q002', '5000', '乙', 1), ('Q001', '5000', '甲', NULL), ('1001', '7000', "
+        "'编码像自定义码', 1);"
         "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) VALUES "
         "('2100000000018', 'Q002', '2'), ('2100000000018', 'Q001', '2'),"
         "('2100000000025', 'GONE', '1')");

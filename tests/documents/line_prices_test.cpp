@@ -42,7 +42,7 @@ const PriceCase kPriceCases[] = {
 };
 
 class LinePriceTest : public LineTest {
-protected:
+  protected:
     // Opens a new document of `kind`, types P001 into a line that already
     // has the quantity 4 and returns the form.
     ic_w_sheet_parent_form& enter(const char* kind, const char* item = "P001") {
@@ -137,9 +137,9 @@ TEST_F(LinePriceTest, CustomerReturnPrice) {
 
 struct TransferCase {
     const char* name;
-    int sending;    // remove_pricetype
-    int receiving;  // remove_pricetype1
-    bool purchases; // P001 has purchase receipt lines
+    int sending;     // remove_pricetype
+    int receiving;   // remove_pricetype1
+    bool purchases;  // P001 has purchase receipt lines
     const char* basePrice;
     const char* price;
 };

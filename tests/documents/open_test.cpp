@@ -20,10 +20,14 @@ struct KindCase {
 };
 
 const KindCase kKindCases[] = {
-    {"PI", "验收入库单", "ic_d_form_supply_master", "ic_d_inout_pifrom_detail", "A", "+", "S001", true},
-    {"GI", "赠送入库单", "ic_d_form_supsend_master", "ic_d_inout_pifrom_detail", "E", "+", "S001", false},
-    {"RO", "采购退货单", "ic_d_form_supply_master", "ic_d_inout_pifrom_detail", "F", "-", "S001", true},
-    {"RI", "销售退货单", "ic_d_form_customer_master", "ic_d_inout_pifrom_detail", "D", "+", "C001", true},
+    {"PI", "验收入库单", "ic_d_form_supply_master", "ic_d_inout_pifrom_detail", "A", "+", "S001",
+     true},
+    {"GI", "赠送入库单", "ic_d_form_supsend_master", "ic_d_inout_pifrom_detail", "E", "+", "S001",
+     false},
+    {"RO", "采购退货单", "ic_d_form_supply_master", "ic_d_inout_pifrom_detail", "F", "-", "S001",
+     true},
+    {"RI", "销售退货单", "ic_d_form_customer_master", "ic_d_inout_pifrom_detail", "D", "+", "C001",
+     true},
     {"JO", "报损单", "ic_d_form_interuse_master", "ic_d_inout_pifrom_detail", "J", "-", "", false},
     {"KO", "领用单", "ic_d_form_interuse_master", "ic_d_inout_pifrom_detail", "K", "-", "", false},
     {"OO", "其他单", "ic_d_form_interuse_master", "ic_d_inout_pifrom_detail", "O", "-", "", false},

@@ -17,7 +17,7 @@ struct DueCase {
     const char* dayOfMonth;  // nullptr: null
     const char* days;        // nullptr: null
     const char* today;
-    const char* due;         // nullptr: pay_date unchanged
+    const char* due;  // nullptr: pay_date unchanged
 };
 
 std::optional<Decimal> opt(const char* text) {
@@ -70,7 +70,7 @@ TEST(PaymentDueDateTest, TableOfTerms) {
 }
 
 class PaymentDueFormTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         sql("UPDATE bi_t_supcust_info SET check_out_flag = '2', check_out_date = 31 "

@@ -8,7 +8,7 @@ namespace documents::testing {
 namespace {
 
 class SaveTest : public FormTest {
-protected:
+  protected:
     // The stored header column of the only document.
     std::string stored(const std::string& column) {
         return scalar("SELECT " + column + " FROM ic_t_inout_store_master").toString();
@@ -133,10 +133,10 @@ TEST_F(SaveTest, HeaderIsCompletedPerKind) {
         const char* operId;
         const char* tax;
     } cases[] = {
-        {"PI", "A", "+", "0001", "2"},   {"GI", "E", "+", "0001", "2"},
-        {"RO", "F", "-", "0001", "2"},   {"RI", "D", "+", "0001", "2"},
-        {"JO", "J", "-", "0009", "2"},   {"KO", "K", "-", "0009", "2"},
-        {"OO", "O", "+", "0001", "2"},   {"IO", "G", "+", "0009", "2.4"},
+        {"PI", "A", "+", "0001", "2"}, {"GI", "E", "+", "0001", "2"},
+        {"RO", "F", "-", "0001", "2"}, {"RI", "D", "+", "0001", "2"},
+        {"JO", "J", "-", "0009", "2"}, {"KO", "K", "-", "0009", "2"},
+        {"OO", "O", "+", "0001", "2"}, {"IO", "G", "+", "0009", "2.4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -251,7 +251,7 @@ TEST_F(SaveTest, RequiredHeaderFieldsCancelTheWrite) {
         const char* column;
         const char* label;
     } cases[] = {
-        {"PI", "sup_no", "供应商"}, {"GI", "sup_no", "供应商"}, {"RO", "branch_no", "仓库"},
+        {"PI", "sup_no", "供应商"},    {"GI", "sup_no", "供应商"},  {"RO", "branch_no", "仓库"},
         {"RI", "customer_no", "客户"}, {"JO", "branch_no", "仓库"}, {"OO", "branch_no", "仓库"},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST_F(SaveTest, RequiredHeaderFieldsCancelTheWrite) {
 
 // A host whose save answers something other than 1 or -1.
 class UnclearSaveForm : public ic_w_sheet_parent_form {
-public:
+  public:
     using ic_w_sheet_parent_form::ic_w_sheet_parent_form;
     int answer = 0;
     int calls = 0;

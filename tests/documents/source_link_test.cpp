@@ -18,7 +18,7 @@ namespace {
 using host::dataview::Buffer;
 
 class SourceLinkTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         sql("INSERT INTO bi_t_item_info (item_no, item_name, item_subno, item_size, sale_price, "
@@ -26,9 +26,10 @@ protected:
     }
 
     void order(const std::string& sheet, const std::string& sup, const std::string& branch,
-               const std::string& approved = "1", const std::string& operDate = "2026-03-10 08:00:00",
-               const std::string& validDate = "2026-03-31 00:00:00", const std::string& status = "0",
-               const std::string& memo = "订单备注") {
+               const std::string& approved = "1",
+               const std::string& operDate = "2026-03-10 08:00:00",
+               const std::string& validDate = "2026-03-31 00:00:00",
+               const std::string& status = "0", const std::string& memo = "订单备注") {
         sql("INSERT INTO co_t_order_main (sheet_no, trans_no, sup_no, branch_no, memo, "
             "approve_flag, oper_date, valid_date, order_status, total_amount, oper_id) VALUES ('" +
             sheet + "', 'P', '" + sup + "', '" + branch + "', '" + memo + "', '" + approved +
@@ -39,20 +40,28 @@ protected:
     void orderLines(const std::string& sheet) {
         sql("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, in_price, "
             "tax_rate, other1, other2, other3) VALUES "
-            "('" + sheet + "', 'I003', '瓶', 24, 2.5, 0.13, '0.9', '2', '60'), "
-            "('" + sheet + "', 'I002', '个', NULL, 4, 0, NULL, NULL, NULL), "
-            "('" + sheet + "', 'GONE', '个', 1, 1, 0, NULL, NULL, NULL)");
+            "('" +
+            sheet +
+            "', 'I003', '瓶', 24, 2.5, 0.13, '0.9', '2', '60'), "
+            "('" +
+            sheet +
+            "', 'I002', '个', NULL, 4, 0, NULL, NULL, NULL), "
+            "('" +
+            sheet + "', 'GONE', '个', 1, 1, 0, NULL, NULL, NULL)");
     }
     void salesSheet(const std::string& sheet, const std::string& approved = "1") {
         sql("INSERT INTO sm_t_salesheet (sheet_no, cust_no, branch_no, approve_flag, oper_date, "
-            "total_amount, oper_id) VALUES ('" + sheet + "', 'C001', '000002', '" + approved +
+            "total_amount, oper_id) VALUES ('" +
+            sheet + "', 'C001', '000002', '" + approved +
             "', '2026-03-12 10:00:00', 12, '0001');"
             "INSERT INTO sm_t_salesheet_detail (sheet_no, item_no, unit_no, sale_qnty, sale_price, "
-            "real_price) VALUES ('" + sheet + "', 'I001', '个', 3, 5, 4)");
+            "real_price) VALUES ('" +
+            sheet + "', 'I001', '个', 3, 5, 4)");
     }
     std::vector<std::string> items() {
         std::vector<std::string> out;
-        for (long r = 1; r <= lines().rowCount(); ++r) out.push_back(lines().getItemString(r, "item_no"));
+        for (long r = 1; r <= lines().rowCount(); ++r)
+            out.push_back(lines().getItemString(r, "item_no"));
         return out;
     }
     std::string h(const char* column) { return header().getItemString(1, column); }
@@ -74,7 +83,7 @@ TEST_F(SourceLinkTest, TypedOrderIntoANewReceiptAsksAboutTypedLinesAndCopiesTheO
     EXPECT_EQ(h("sup_no"), "S001");
     EXPECT_EQ(h("branch_no"), "000002");
     EXPECT_EQ(h("other1"), "自己的备注");  // the typed path leaves the memo
-    EXPECT_EQ(h("t_branch_t"), "一分店");   // the host showed the warehouse name
+    EXPECT_EQ(h("t_branch_t"), "一分店");  // the host showed the warehouse name
 
     ASSERT_EQ(items(), (std::vector<std::string>{"I003", "I002"}));
     EXPECT_EQ(lines().deletedCount(), 0);
@@ -174,8 +183,12 @@ TEST_F(SourceLinkTest, SalesSheetIntoASavedCustomerReturnDeletesTheOldLines) {
     // Saving writes exactly the copied line.
     ui_.allowDefaultAnswers();
     f.raiseEvent("ue_save");
-    EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"), 1);
-    EXPECT_EQ(text("SELECT item_no FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"), "I001");
+    EXPECT_EQ(
+        count("SELECT count(*) FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"),
+        1);
+    EXPECT_EQ(
+        text("SELECT item_no FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"),
+        "I001");
 }
 
 TEST_F(SourceLinkTest, ReceiptIntoAReturnToSupplier) {
@@ -204,11 +217,12 @@ TEST_F(SourceLinkTest, OtherKindsTakeTheVoucherAsText) {
 TEST_F(SourceLinkTest, ChosenOrderFromTheListSetsNumberMemoAndRunsTheClosingSteps) {
     order("PO0001", "S001", "000002");
     orderLines("PO0001");
-    order("PO0002", "S001", "000002", "0");                       // not approved
+    order("PO0002", "S001", "000002", "0");                         // not approved
     order("PO0003", "S001", "000002", "1", "2026-02-01 08:00:00");  // before the window
     order("PO0004", "S001", "000002", "1", "2026-03-15 00:00:00");  // start of tomorrow: listed
-    order("PO0005", "S002", "000002");                             // another supplier
-    sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES ('S002', 'S', 'b')");
+    order("PO0005", "S002", "000002");                              // another supplier
+    sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES ('S002', 'S', "
+        "'b')");
     storeDocument("PI2026030100001", "A", "+", "000001", "S001");
     auto& f = open("PI2026030100001/PI");
     ASSERT_FALSE(f.uo_1.isEnabled(2));
@@ -226,9 +240,9 @@ TEST_F(SourceLinkTest, ChosenOrderFromTheListSetsNumberMemoAndRunsTheClosingStep
     EXPECT_FALSE(request.multiple);
     EXPECT_EQ(request.filter,
               "date(valid_date)  >= RelativeDate(today(), -1) and (order_status1 <> '全部进货')");
-    EXPECT_EQ(request.columns, (std::vector<std::string>{"order_status1", "sheet_no", "sup_no",
-                                                         "oper_date", "total_amount", "oper_id",
-                                                         "valid_date"}));
+    EXPECT_EQ(request.columns,
+              (std::vector<std::string>{"order_status1", "sheet_no", "sup_no", "oper_date",
+                                        "total_amount", "oper_id", "valid_date"}));
     std::vector<std::string> listed;
     for (const auto& r : request.rows) listed.push_back(r[1].toString());
     EXPECT_EQ(listed, (std::vector<std::string>{"PO0001", "PO0004"}));
@@ -283,7 +297,8 @@ TEST_F(SourceLinkTest, SupplierWithQuoteAndWildcardsSelectsExactlyItsOrders) {
 TEST_F(SourceLinkTest, BlankSupplierListsEveryApprovedOrderOfTheWindow) {
     order("PO0001", "S001", "000002");
     order("PO0002", "S002", "000002");
-    const auto list = sourceList("PI", "   ", sourceListWindow(0, *host::Date::parse("2026-03-14")));
+    const auto list =
+        sourceList("PI", "   ", sourceListWindow(0, *host::Date::parse("2026-03-14")));
     ASSERT_TRUE(list);
     EXPECT_EQ(count("SELECT count(*) FROM (" + list->sql + ")"), 2);
     EXPECT_EQ(sourceListWindow(7, *host::Date::parse("2026-03-14")).start, "2026-03-07 00:00:00");
@@ -298,10 +313,12 @@ TEST_F(SourceLinkTest, SalesSheetAndReceiptListsOfferOnlyApprovedSources) {
     storeDocument("PI2026030100001", "A", "+", "000002", "S001", "1");
     storeDocument("PI2026030100002", "A", "+", "000002", "S001", "0");
     const auto window = sourceListWindow(30, *host::Date::parse("2026-03-14"));
-    EXPECT_EQ(text("SELECT group_concat(sheet_no) FROM (" + sourceList("RI", "", window)->sql + ")"),
-              "SS0001");
-    EXPECT_EQ(text("SELECT group_concat(sheet_no) FROM (" + sourceList("RO", "", window)->sql + ")"),
-              "PI2026030100001");
+    EXPECT_EQ(
+        text("SELECT group_concat(sheet_no) FROM (" + sourceList("RI", "", window)->sql + ")"),
+        "SS0001");
+    EXPECT_EQ(
+        text("SELECT group_concat(sheet_no) FROM (" + sourceList("RO", "", window)->sql + ")"),
+        "PI2026030100001");
 }
 
 TEST_F(SourceLinkTest, SupplierButtonOfACustomerReturnChoosesACustomer) {

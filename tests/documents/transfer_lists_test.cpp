@@ -10,7 +10,7 @@ namespace documents::testing {
 namespace {
 
 class TransferListsTest : public FormTest {
-protected:
+  protected:
     host::dataview::ResultGrid* list(const char* column) { return header().getChild(column); }
 };
 

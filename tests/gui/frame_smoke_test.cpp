@@ -14,11 +14,11 @@
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
-#include "host/services/operators.h"
 #include "gui/session.h"
 #include "gui/window_view.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
+#include "host/services/operators.h"
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window.h"
@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FrameSmoke : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         gui::testing::application();
         // A folder of this process's own: ctest runs each case as a process
@@ -57,7 +57,8 @@ protected:
             demo.warehouses = 3;
             demo.days = 5;
             demo.operatorPassword = "smoke-test";
-            ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0) << session_->sqlca().sqlerrtext();
+            ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0)
+                << session_->sqlca().sqlerrtext();
         }
         auto outcome = session_->host().login("1001", "smoke-test");
         ASSERT_EQ(outcome.result, 1) << outcome.reason;
@@ -101,7 +102,8 @@ TEST_F(FrameSmoke, EveryRegisteredWindowOpensAndRenders) {
     frame.show();
     std::vector<std::pair<std::string, std::string>> toOpen;
     for (const auto& entry : app::windowMenu()) {
-        EXPECT_TRUE(registry_.contains(entry.className)) << "menu entry of an unregistered class " << entry.className;
+        EXPECT_TRUE(registry_.contains(entry.className))
+            << "menu entry of an unregistered class " << entry.className;
         toOpen.emplace_back(entry.className, entry.param);
     }
     for (const auto& name : registry_.classNames()) toOpen.emplace_back(name, "");
@@ -133,15 +135,18 @@ TEST_F(FrameSmoke, SortFindAndFilterOpenTheHostDialogs) {
         return gui::FrameCommand{title, {}};
     };
     // The two windows with handlers of their own and a window without any.
-    for (const char* className : {"st_w_sup_jxc_form", "st_w_auto_purchase", "ic_w_stock_target_form"}) {
+    for (const char* className :
+         {"st_w_sup_jxc_form", "st_w_auto_purchase", "ic_w_stock_target_form"}) {
         SCOPED_TRACE(className);
         ui_.clearRecords();
         QString error;
         ASSERT_NE(frame.openWindow(className, {}, &error), nullptr) << error.toStdString();
-        for (const char* title : {"排序", "查找", "过滤"}) EXPECT_TRUE(frame.runCommand(command(title))) << title;
+        for (const char* title : {"排序", "查找", "过滤"})
+            EXPECT_TRUE(frame.runCommand(command(title))) << title;
         std::vector<std::string> opened;
         for (const auto& r : ui_.responses()) opened.push_back(r.className);
-        EXPECT_EQ(opened, (std::vector<std::string>{"pub_w_dw_sort", "pub_w_dw_find", "pub_w_dw_filter"}));
+        EXPECT_EQ(opened,
+                  (std::vector<std::string>{"pub_w_dw_sort", "pub_w_dw_find", "pub_w_dw_filter"}));
         expectRenders(frame, className);
         ASSERT_TRUE(session_->frame().closeAll());
         QApplication::processEvents();

@@ -21,12 +21,12 @@
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/schema/schema.h"
 #include "host/ui/buttons.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/scripted_ui.h"
-#include "host/schema/schema.h"
 #include "tests/gui/gui_test_env.h"
 
 namespace {

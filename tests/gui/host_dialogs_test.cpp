@@ -18,8 +18,8 @@
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
-#include "host/ui/grid_control.h"
 #include "host/schema/schema.h"
+#include "host/ui/grid_control.h"
 
 namespace gui::testing {
 namespace {
@@ -31,12 +31,16 @@ host::app::ChooseCodeRequest orders() {
     r.title = "通用选择";
     r.keyColumn = "sheet_no";
     r.returnColumn = "sheet_no";
-    r.columns = {"order_status1", "sheet_no", "sup_no", "oper_date", "total_amount", "oper_id",
-                 "valid_date"};
+    r.columns = {"order_status1", "sheet_no", "sup_no",    "oper_date",
+                 "total_amount",  "oper_id",  "valid_date"};
     auto row = [](const char* status, const char* sheet, const char* sup, const char* valid) {
-        return std::vector<Value>{Value(status), Value(sheet), Value(sup),
-                                  Value("2026-03-10 08:00:00"), Value(*host::Decimal::parse("1280.5")),
-                                  Value("0001"), Value(valid)};
+        return std::vector<Value>{Value(status),
+                                  Value(sheet),
+                                  Value(sup),
+                                  Value("2026-03-10 08:00:00"),
+                                  Value(*host::Decimal::parse("1280.5")),
+                                  Value("0001"),
+                                  Value(valid)};
     };
     r.rows = {row("未进货", "PO202603100001", "S001", "2026-03-31 00:00:00"),
               row("全部进货", "PO202603100002", "S001", "2026-03-31 00:00:00"),
@@ -65,7 +69,7 @@ TEST(HostDialogsTest, ChooseCodeShowsTheFilteredRowsWithTheirHeadings) {
 }
 
 class DialogDbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         application();
         std::string error;

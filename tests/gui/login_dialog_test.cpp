@@ -7,10 +7,10 @@
 
 #include "gui/login_dialog.h"
 #include "host/app/host.h"
-#include "host/services/operators.h"
 #include "host/db/transaction.h"
-#include "host/ui/clock.h"
 #include "host/schema/schema.h"
+#include "host/services/operators.h"
+#include "host/ui/clock.h"
 #include "tests/gui/gui_test_env.h"
 
 namespace {
@@ -18,10 +18,8 @@ namespace {
 using host::Value;
 
 class LoginDialogTest : public ::testing::Test {
-protected:
-    LoginDialogTest() {
-        EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
-    }
+  protected:
+    LoginDialogTest() { EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext(); }
     std::unique_ptr<host::db::Transaction> tx = host::db::Transaction::open(":memory:");
     host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};
 };
@@ -29,7 +27,10 @@ protected:
 TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
     gui::testing::application();
     ASSERT_EQ(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}), "");
-    ASSERT_EQ(tx->execute("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000002', '东门店')"), 0);
+    ASSERT_EQ(
+        tx->execute(
+            "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000002', '东门店')"),
+        0);
     tx->commit();
     host::app::Host host(*tx, clock);
     gui::LoginDialog dialog(host);

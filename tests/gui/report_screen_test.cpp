@@ -19,7 +19,6 @@
 #include "gui/report_screen.h"
 #include "gui/session.h"
 #include "host/app/host.h"
-#include "host/app/host.h"
 #include "host/db/transaction.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
@@ -32,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ReportScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gui::testing::application();
         dir_ = fs::temp_directory_path() / ("jxc_report_screen_" + std::to_string(::getpid()));
@@ -45,7 +44,8 @@ protected:
         std::string error;
         session_ = gui::Session::open(options, ui_, registry_, &error);
         ASSERT_TRUE(session_) << error;
-        ASSERT_EQ(session_->sqlca().executeScript(report_test::kFlow), 0) << session_->sqlca().sqlerrtext();
+        ASSERT_EQ(session_->sqlca().executeScript(report_test::kFlow), 0)
+            << session_->sqlca().sqlerrtext();
         if (session_->sqlca().inTransaction()) {
             ASSERT_EQ(session_->sqlca().commit(), 0);
         }
@@ -68,7 +68,8 @@ protected:
     static std::vector<std::string> rowTexts(const gui::ReportModel& model, int row) {
         std::vector<std::string> out;
         for (int c = 0; c < model.columnCount(); ++c)
-            out.push_back(model.data(model.index(row, c), Qt::DisplayRole).toString().toStdString());
+            out.push_back(
+                model.data(model.index(row, c), Qt::DisplayRole).toString().toStdString());
         while (!out.empty() && out.back().empty()) out.pop_back();
         return out;
     }
@@ -84,8 +85,9 @@ TEST_F(ReportScreenTest, OffersTheReportDefinitionsByTitle) {
     auto choices = gui::reportChoices(*session_);
     std::vector<std::string> names;
     for (const auto& c : choices) names.push_back(c.name);
-    for (const char* name : {"ic_d_report_branch_io_detail", "ic_d_report_branch_io_total", "ic_d_report_stock_detail",
-                             "ic_d_report_sheet_browse", "ic_d_report_deploy_total"})
+    for (const char* name :
+         {"ic_d_report_branch_io_detail", "ic_d_report_branch_io_total", "ic_d_report_stock_detail",
+          "ic_d_report_sheet_browse", "ic_d_report_deploy_total"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     EXPECT_EQ(std::find(names.begin(), names.end(), "ic_d_trans_code_ds_info"), names.end());
     for (const auto& c : choices) {
@@ -98,7 +100,8 @@ TEST_F(ReportScreenTest, OffersTheReportDefinitionsByTitle) {
 TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTheEndDay) {
     QString error;
     // The count gain at 18:00 on the end day counts.
-    auto* screen = gui::openReportScreen(*frame_, *session_, "ic_d_report_itemin_detail/2024-03-01/2024-03-05", &error);
+    auto* screen = gui::openReportScreen(*frame_, *session_,
+                                         "ic_d_report_itemin_detail/2024-03-01/2024-03-05", &error);
     ASSERT_TRUE(screen) << error.toStdString();
     const auto& model = screen->model();
     EXPECT_EQ(model.headingRows(), 0);
@@ -107,11 +110,13 @@ TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTh
     EXPECT_EQ(rowTexts(model, 0), (std::vector<std::string>{"6901", "饼干"}));
     EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(rowTexts(model, 8), (std::vector<std::string>{"", "", "", "", "", "28", "", "112"}));
-    EXPECT_EQ(rowTexts(model, 9), (std::vector<std::string>{"", "", "", "", "", "", "合计：", "137"}));
+    EXPECT_EQ(rowTexts(model, 9),
+              (std::vector<std::string>{"", "", "", "", "", "", "合计：", "137"}));
     // Suppressed repeats are blank; numbers align right.
     EXPECT_EQ(rowTexts(model, 5)[0], "");
     EXPECT_TRUE(model.data(model.index(5, 5), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("商品编码"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("商品编码"));
 
     // Printing into a PDF paints its pages.
     QPrinter printer(QPrinter::HighResolution);
@@ -129,13 +134,15 @@ TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTh
 
 TEST_F(ReportScreenTest, CrossTableShowsItsGroupTitlesAboveTheLabels) {
     QString error;
-    auto* screen = gui::openReportScreen(*frame_, *session_, "ic_d_report_branch_io_total/2024-03-01/2024-03-31", &error);
+    auto* screen = gui::openReportScreen(
+        *frame_, *session_, "ic_d_report_branch_io_total/2024-03-01/2024-03-31", &error);
     ASSERT_TRUE(screen) << error.toStdString();
     const auto& model = screen->model();
     ASSERT_EQ(model.headingRows(), 2);
     EXPECT_FALSE(screen->view()->horizontalHeader()->isVisibleTo(screen));
-    EXPECT_EQ(rowTexts(model, 0), (std::vector<std::string>{"", "", "项目:[-]出库", "", "", "项目:[+]入库", "", "",
-                                                            "项目:[-]出库"}));
+    EXPECT_EQ(rowTexts(model, 0),
+              (std::vector<std::string>{"", "", "项目:[-]出库", "", "", "项目:[+]入库", "", "",
+                                        "项目:[-]出库"}));
     EXPECT_EQ(screen->view()->columnSpan(0, 2), 3);
     EXPECT_EQ(rowTexts(model, 1)[2], "数量");
     EXPECT_EQ(rowTexts(model, 3)[0], "总仓 小计：");
@@ -191,7 +198,8 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
     ASSERT_EQ(session_->sqlca().executeScript(
                   "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
                   "('S901', 'S', '甲供应商');"
-                  "INSERT INTO bi_t_item_info (item_no, item_name, unit_no) VALUES ('I901', '橙汁', '瓶');"
+                  "INSERT INTO bi_t_item_info (item_no, item_name, unit_no) VALUES ('I901', "
+                  "'橙汁', '瓶');"
                   "INSERT INTO ic_t_fifo (sup_no, branch_no, item_no, issue_date, in_qty, in_amt, "
                   "start_date, end_date) VALUES ('S901', '000001', 'I901', '202403', 10, 20, "
                   "'2024-03-01', '2024-03-31');"),
@@ -208,8 +216,8 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
     EXPECT_TRUE(entries.contains(QStringLiteral("供应商进销存结算报表")));
 
     QString error;
-    auto* screen = gui::openReportScreen(
-        *frame_, *session_, "st_d_sup_fifo_report_back/2024-03-01/2024-03-31", &error);
+    auto* screen = gui::openReportScreen(*frame_, *session_,
+                                         "st_d_sup_fifo_report_back/2024-03-01/2024-03-31", &error);
     ASSERT_TRUE(screen) << error.toStdString();
     const auto& model = screen->model();
     ASSERT_EQ(model.rowCount(), 3);  // the line, the supplier's sums, the grand total

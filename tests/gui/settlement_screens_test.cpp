@@ -12,12 +12,12 @@
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
-#include "host/services/operators.h"
 #include "gui/report_model.h"
 #include "gui/report_screen.h"
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
+#include "host/services/operators.h"
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"

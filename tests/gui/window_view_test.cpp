@@ -93,7 +93,7 @@ std::shared_ptr<const host::dataview::Definition> load(const char* text) {
 }
 
 class EveryControlWindow : public Window {
-public:
+  public:
     explicit EveryControlWindow(Context& c) : Window(c, "w_every_control") {
         setTitle("全部控件");
         toolbar = &add<Toolbar>("uo_1");
@@ -124,12 +124,16 @@ public:
         check->onClicked = [this] { log.push_back("cbx_1 clicked"); };
         events().on("ue_save", [this] { log.push_back("ue_save"); });
         tree->onPopulate = [this](long handle) { tree->insertItem(handle, "饮料"); };
-        lines->onItemChanged = [this](long row, const std::string& column, const std::string& text) -> int {
+        lines->onItemChanged = [this](long row, const std::string& column,
+                                      const std::string& text) -> int {
             log.push_back("itemchanged " + std::to_string(row) + " " + column + " " + text);
-            if (column == "item_no") lines->grid().setItem(row, "price", Value(host::Decimal::parse("2.5").value()));
+            if (column == "item_no")
+                lines->grid().setItem(row, "price", Value(host::Decimal::parse("2.5").value()));
             return text == "REFUSE" ? 1 : 0;
         };
-        lines->onButtonClicked = [this](long row, const std::string& name) { log.push_back("button " + name); };
+        lines->onButtonClicked = [this](long row, const std::string& name) {
+            log.push_back("button " + name);
+        };
     }
 
     void onOpen(const Message&) override {
@@ -172,7 +176,7 @@ public:
 };
 
 class WindowViewTest : public ::testing::Test {
-protected:
+  protected:
     WindowViewTest() {
         gui::testing::application();
         context.setUi(&ui).setClock(&clock).setAppTitle("进销存管理");
@@ -234,7 +238,8 @@ TEST_F(WindowViewTest, EachControlHasItsWidget) {
     QPixmap picture = view->grab();
     EXPECT_FALSE(picture.isNull());
     // JXC_GUI_SHOTS=dir keeps the picture for a look.
-    if (const char* dir = std::getenv("JXC_GUI_SHOTS")) picture.save(QString(dir) + "/every_control.png");
+    if (const char* dir = std::getenv("JXC_GUI_SHOTS"))
+        picture.save(QString(dir) + "/every_control.png");
 }
 
 TEST_F(WindowViewTest, ControlChangesReachTheWidgets) {
@@ -371,7 +376,7 @@ TEST_F(WindowViewTest, GridButtonsAndFreeformFieldsReachTheWindow) {
 // The check itself catches a model that breaks the rules: a table whose
 // cells claim children.
 class ChildrenEverywhere : public QAbstractTableModel {
-public:
+  public:
     int rowCount(const QModelIndex&) const override { return 2; }
     int columnCount(const QModelIndex&) const override { return 2; }
     QVariant data(const QModelIndex&, int) const override { return {}; }

@@ -17,13 +17,13 @@
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/schema/schema.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
-#include "host/schema/schema.h"
 
 namespace replenishment::testing {
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "host/app/choose_code.h"
 #include "host/app/host.h"
 #include "host/dataview/definition_loader.h"
 #include "host/dataview/registry.h"
@@ -16,7 +17,6 @@
 #include "host/ui/text_controls.h"
 #include "host/ui/toolbar.h"
 #include "host/ui/window_registry.h"
-#include "host/app/choose_code.h"
 
 namespace scenario::testing {
 
@@ -67,7 +67,7 @@ objects:
 )YAML";
 
 class TestWindow : public Window {
-public:
+  public:
     explicit TestWindow(Context& context) : Window(context, "sc_w_test") {
         dw_2.onItemChanged = [this](long row, const std::string& column, const std::string& text) {
             return itemChanged(row, column, text);
@@ -115,22 +115,24 @@ public:
         return std::nullopt;
     }
 
-protected:
+  protected:
     void onOpen(const Message& param) override {
         is_param = param.stringParm;
         cb_off.setEnabled(false);
         ddlb_kind.addItem("采购");
         ddlb_kind.addItem("退货");
-        if (!dw_2.setDefinition("sc_d_test_lines")) throw std::runtime_error("no view sc_d_test_lines");
+        if (!dw_2.setDefinition("sc_d_test_lines"))
+            throw std::runtime_error("no view sc_d_test_lines");
         dw_2.retrieve();
         recount();
     }
 
-private:
+  private:
     int itemChanged(long row, const std::string& column, const std::string& text) {
         if (column != "qty") return 0;
         if (Value(text).toDecimal() == Decimal(0) &&
-            messageBox("第[" + std::to_string(row) + "]行数量为零,确定吗?", Icon::Question, Buttons::YesNo, 2) != 1)
+            messageBox("第[" + std::to_string(row) + "]行数量为零,确定吗?", Icon::Question,
+                       Buttons::YesNo, 2) != 1)
             return 1;
         dw_2.grid().setItem(row, "amt", multiply(Value(text), Value(2)));
         post("ue_recount");
@@ -158,7 +160,8 @@ private:
         request.multiple = true;
         request.columns = {"item_no", "qty"};
         for (long r = 1; r <= dw_2.grid().rowCount(); ++r)
-            request.rows.push_back({dw_2.grid().getItem(r, "item_no"), dw_2.grid().getItem(r, "qty")});
+            request.rows.push_back(
+                {dw_2.grid().getItem(r, "item_no"), dw_2.grid().getItem(r, "qty")});
         Message param(request.title);
         param.objectParm = request;
         st_status.setText(context().ui().openDialog(app::kChooseCodeDialog, param).toString());
@@ -166,7 +169,8 @@ private:
 
     void recount() {
         Value total(Decimal(0));
-        for (long r = 1; r <= dw_2.grid().rowCount(); ++r) total = host::add(total, dw_2.grid().getItem(r, "qty"));
+        for (long r = 1; r <= dw_2.grid().rowCount(); ++r)
+            total = host::add(total, dw_2.grid().getItem(r, "qty"));
         st_total.setText(total.toString());
     }
 
@@ -195,10 +199,10 @@ private:
 
 // Closes itself in its open event, as a window does after a refused check.
 class RefusingWindow : public Window {
-public:
+  public:
     explicit RefusingWindow(Context& context) : Window(context, "sc_w_refuse") {}
 
-protected:
+  protected:
     void onOpen(const Message&) override {
         messageBox("您没有使用该窗口的权限", Icon::Exclamation);
         close();
@@ -208,7 +212,7 @@ protected:
 // A response window: a field preset with the opener's text; OK (the
 // default button, Enter) returns the field, Esc returns "esc".
 class AskWindow : public Window {
-public:
+  public:
     explicit AskWindow(Context& context) : Window(context, "sc_w_ask", WindowKind::Response) {
         setTitle("输入");
         cb_ok.setDefault(true);
@@ -217,7 +221,7 @@ public:
     SingleLineEdit& sle_value = add<SingleLineEdit>("sle_value");
     CommandButton& cb_ok = add<CommandButton>("cb_ok", "确定");
 
-protected:
+  protected:
     void onOpen(const Message& param) override { sle_value.setText(param.stringParm); }
     long onKey(int keyCode) override {
         if (keyCode != keys::Escape) return 0;

@@ -28,7 +28,9 @@ void addTestWindows(host::ui::WindowRegistry& registry);
 
 // SQL that makes the tables the test window works on, for `sql` blocks.
 inline constexpr const char* kTestTables =
-    "CREATE TABLE sc_test_lines (item_no varchar(13) PRIMARY KEY, qty numeric(16,4), amt numeric(16,4));\n"
-    "CREATE TABLE sc_test_saved (note varchar(40), line_count integer, oper_id varchar(4), saved_at datetime);\n";
+    "CREATE TABLE sc_test_lines (item_no varchar(13) PRIMARY KEY, qty numeric(16,4), amt "
+    "numeric(16,4));\n"
+    "CREATE TABLE sc_test_saved (note varchar(40), line_count integer, oper_id varchar(4), "
+    "saved_at datetime);\n";
 
 }  // namespace scenario::testing

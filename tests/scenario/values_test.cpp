@@ -15,7 +15,8 @@ using host::Value;
 TEST(Tokens, QuotedTextsKeepBlanksAndResolveEscapes) {
     TokenizedLine line;
     std::string error;
-    ASSERT_TRUE(tokenize(R"(expect message "第[2]行 \"x\"\n\t\\" icon question)", line, &error)) << error;
+    ASSERT_TRUE(tokenize(R"(expect message "第[2]行 \"x\"\n\t\\" icon question)", line, &error))
+        << error;
     ASSERT_EQ(line.tokens.size(), 5u);
     EXPECT_EQ(line.tokens[2].text, "第[2]行 \"x\"\n\t\\");
     EXPECT_TRUE(line.tokens[2].quoted);

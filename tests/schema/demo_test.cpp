@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/db/transaction.h"
 #include "host/auth/password.h"
+#include "host/db/transaction.h"
 #include "host/schema/schema.h"
 
 namespace {
@@ -42,15 +42,17 @@ std::string fingerprint(Transaction& tx) {
     host::Value v = tx.selectValue(
         "SELECT (SELECT group_concat(voucher_no || trans_no || db_no || branch_no || item_no || "
         "oper_date || real_qty || sheet_amount, ',') FROM ic_t_flow) || '|' || "
-        "(SELECT group_concat(item_no || item_name || price || sale_price, ',') FROM bi_t_item_info)");
+        "(SELECT group_concat(item_no || item_name || price || sale_price, ',') FROM "
+        "bi_t_item_info)");
     return v.isNull() ? "" : v.toString();
 }
 
 class DemoData : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         tx_ = openMemory().release();
-        ASSERT_EQ(schema::generateDemo(*tx_, smallOptions(), {}, &summary_), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(schema::generateDemo(*tx_, smallOptions(), {}, &summary_), 0)
+            << tx_->sqlerrtext();
     }
     static void TearDownTestSuite() {
         delete tx_;
@@ -71,10 +73,11 @@ TEST_F(DemoData, FillsEveryAreaAndCountsWhatItWrote) {
     EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow"), summary_.flowRows);
     EXPECT_EQ(count(tx(), "SELECT count(*) FROM pos_t_saleflow"), summary_.posLines);
     EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_branch_stock"), summary_.stockRows);
-    for (const char* table : {"bi_t_item_cls", "bi_t_supcust_info", "bi_t_item_multi_barcode",
-                              "ic_t_inout_store_detail", "ic_t_check_detail", "pos_t_daysum",
-                              "sm_t_salesheet_detail", "co_t_order_child", "ic_t_branch_stock_target",
-                              "ic_t_check_bak", "sys_t_sheet_no", "sa_t_oper_grant"})
+    for (const char* table :
+         {"bi_t_item_cls", "bi_t_supcust_info", "bi_t_item_multi_barcode",
+          "ic_t_inout_store_detail", "ic_t_check_detail", "pos_t_daysum", "sm_t_salesheet_detail",
+          "co_t_order_child", "ic_t_branch_stock_target", "ic_t_check_bak", "sys_t_sheet_no",
+          "sa_t_oper_grant"})
         EXPECT_GT(count(tx(), std::string("SELECT count(*) FROM ") + table), 0) << table;
     // Every movement letter of the documents occurs.
     for (const char* letter : {"A", "E", "F", "D", "J", "K", "O", "G", "P", "I", "S"})
@@ -82,17 +85,22 @@ TEST_F(DemoData, FillsEveryAreaAndCountsWhatItWrote) {
                                   letter + "'"),
                   0)
             << letter;
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_branch_info WHERE branch_no = '000001' "
-                          "AND branch_name = '总店'"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM bi_t_branch_info WHERE branch_no = '000001' "
+                    "AND branch_name = '总店'"),
               1);
 }
 
 TEST_F(DemoData, EveryFlowRowBelongsToAnApprovedDocument) {
-    EXPECT_EQ(count(tx(),
-                    "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no IN ('A','E','F','D','J','K','O','G') "
-                    "AND NOT EXISTS (SELECT 1 FROM ic_t_inout_store_master m WHERE m.sheet_no = f.voucher_no "
-                    "AND m.approve_flag = '1' AND m.trans_no = f.trans_no AND m.oper_date = f.oper_date)"),
-              0);
+    EXPECT_EQ(
+        count(
+            tx(),
+            "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no IN "
+            "('A','E','F','D','J','K','O','G') "
+            "AND NOT EXISTS (SELECT 1 FROM ic_t_inout_store_master m WHERE m.sheet_no = "
+            "f.voucher_no "
+            "AND m.approve_flag = '1' AND m.trans_no = f.trans_no AND m.oper_date = f.oper_date)"),
+        0);
     EXPECT_EQ(count(tx(),
                     "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no = 'P' AND NOT EXISTS "
                     "(SELECT 1 FROM ic_t_check_master m WHERE m.sheet_no = f.voucher_no "
@@ -104,43 +112,52 @@ TEST_F(DemoData, EveryFlowRowBelongsToAnApprovedDocument) {
                     "AND m.approve_flag = '1')"),
               0);
     // Point-of-sale rows: one per warehouse, item and day, matching the day sums.
+    EXPECT_EQ(
+        count(
+            tx(),
+            "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no = 'S' AND NOT EXISTS "
+            "(SELECT 1 FROM pos_t_daysum d WHERE d.branch_no = f.branch_no AND "
+            "d.item_no = f.item_no AND d.oper_date = replace(substr(f.oper_date, 1, 10), '-', '') "
+            "AND d.sale_qnty - d.ret_qnty + d.giv_qnty = f.real_qty "
+            "AND abs(d.sale_amount - d.ret_amount - f.sheet_amount) < 0.00001)"),
+        0);
     EXPECT_EQ(count(tx(),
-                    "SELECT count(*) FROM ic_t_flow f WHERE f.trans_no = 'S' AND NOT EXISTS "
-                    "(SELECT 1 FROM pos_t_daysum d WHERE d.branch_no = f.branch_no AND "
-                    "d.item_no = f.item_no AND d.oper_date = replace(substr(f.oper_date, 1, 10), '-', '') "
-                    "AND d.sale_qnty - d.ret_qnty + d.giv_qnty = f.real_qty "
-                    "AND abs(d.sale_amount - d.ret_amount - f.sheet_amount) < 0.00001)"),
-              0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE trans_no NOT IN "
-                          "('A','E','F','D','J','K','O','G','P','I','S')"),
+                    "SELECT count(*) FROM ic_t_flow WHERE trans_no NOT IN "
+                    "('A','E','F','D','J','K','O','G','P','I','S')"),
               0);
     // Unapproved documents have no movements.
-    EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master WHERE approve_flag = '0'"), 0);
+    EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master WHERE approve_flag = '0'"),
+              0);
     EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_check_master WHERE approve_flag = '0'"), 0);
     EXPECT_GT(count(tx(), "SELECT count(*) FROM co_t_order_main WHERE approve_flag = '0'"), 0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow f JOIN ic_t_inout_store_master m "
-                          "ON m.sheet_no = f.voucher_no WHERE m.approve_flag <> '1'"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_flow f JOIN ic_t_inout_store_master m "
+                    "ON m.sheet_no = f.voucher_no WHERE m.approve_flag <> '1'"),
               0);
 }
 
 TEST_F(DemoData, QuantitiesAndDirectionsFollowTheFlowRules) {
     // Count differences carry their sign, every other row a positive quantity.
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE trans_no = 'P' AND NOT "
-                          "((db_no = '+' AND real_qty > 0) OR (db_no = '-' AND real_qty < 0))"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_flow WHERE trans_no = 'P' AND NOT "
+                    "((db_no = '+' AND real_qty > 0) OR (db_no = '-' AND real_qty < 0))"),
               0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE trans_no <> 'P' AND real_qty <= 0"), 0);
-    const char* expected[][2] = {{"A", "+"}, {"E", "+"}, {"D", "+"}, {"F", "-"}, {"J", "-"},
-                                 {"K", "-"}, {"I", "-"}, {"S", "-"}};
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE trans_no <> 'P' AND real_qty <= 0"),
+              0);
+    const char* expected[][2] = {{"A", "+"}, {"E", "+"}, {"D", "+"}, {"F", "-"},
+                                 {"J", "-"}, {"K", "-"}, {"I", "-"}, {"S", "-"}};
     for (const auto& [letter, db] : expected)
         EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM ic_t_flow WHERE trans_no = '") +
                                   letter + "' AND db_no <> '" + db + "'"),
                   0)
             << letter;
     // A transfer moves as much out of one warehouse as into the other.
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM (SELECT voucher_no, item_no, "
-                          "sum(CASE db_no WHEN '+' THEN real_qty ELSE -real_qty END) AS net "
-                          "FROM ic_t_flow WHERE trans_no = 'G' GROUP BY voucher_no, item_no) WHERE net <> 0"),
-              0);
+    EXPECT_EQ(
+        count(tx(),
+              "SELECT count(*) FROM (SELECT voucher_no, item_no, "
+              "sum(CASE db_no WHEN '+' THEN real_qty ELSE -real_qty END) AS net "
+              "FROM ic_t_flow WHERE trans_no = 'G' GROUP BY voucher_no, item_no) WHERE net <> 0"),
+        0);
 }
 
 TEST_F(DemoData, BranchStockIsTheSumOfTheFlow) {
@@ -155,12 +172,14 @@ TEST_F(DemoData, BranchStockIsTheSumOfTheFlow) {
     EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM ic_t_branch_stock s LEFT JOIN (") +
                               movements + ") m USING (branch_no, item_no) WHERE m.q IS NULL"),
               0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_branch_stock WHERE stock_qty < 0 "
-                          "OR cost_price IS NULL OR cost_price < 0"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_branch_stock WHERE stock_qty < 0 "
+                    "OR cost_price IS NULL OR cost_price < 0"),
               0);
     // The backup is the stock as it stood before the open count.
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_check_bak b JOIN ic_t_branch_stock s "
-                          "USING (branch_no, item_no) WHERE b.stock_qty = s.stock_qty"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_check_bak b JOIN ic_t_branch_stock s "
+                    "USING (branch_no, item_no) WHERE b.stock_qty = s.stock_qty"),
               count(tx(), "SELECT count(*) FROM ic_t_branch_stock"));
 }
 
@@ -172,86 +191,118 @@ TEST_F(DemoData, MonthlyStockSettlementClosesOnTheBranchStock) {
     const char* closing =
         "SELECT branch_no, item_no, year_month, ini_qty + purchase_inqty + cust_rtn_inqty + "
         "sup_send_inqty + other_inqty - sales_outqty - sup_rtn_outqty - lingyong_outqty - "
-        "baosun_outqty - other_outqty + redeploy_inqty + check_qty AS q FROM ic_t_stock_settle_info";
-    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM (") + closing +
-                              ") c JOIN ic_t_branch_stock s USING (branch_no, item_no) "
-                              "WHERE c.year_month = (SELECT max(year_month) FROM ic_t_stock_settle_info x "
-                              "WHERE x.branch_no = c.branch_no AND x.item_no = c.item_no) "
-                              "AND abs(c.q - s.stock_qty) > 0.00001"),
-              0);
-    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM (") + closing +
-                              ") c JOIN ic_t_stock_settle_info n ON n.branch_no = c.branch_no "
-                              "AND n.item_no = c.item_no AND n.year_month = (SELECT min(year_month) "
-                              "FROM ic_t_stock_settle_info x WHERE x.branch_no = c.branch_no "
-                              "AND x.item_no = c.item_no AND x.year_month > c.year_month) "
-                              "WHERE abs(n.ini_qty - c.q) > 0.00001"),
-              0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_stock_settle_info WHERE settle_date IS NULL "
-                          "OR substr(settle_date, 1, 7) <> substr(year_month, 1, 4) || '-' || "
-                          "substr(year_month, 5, 2)"),
+        "baosun_outqty - other_outqty + redeploy_inqty + check_qty AS q FROM "
+        "ic_t_stock_settle_info";
+    EXPECT_EQ(
+        count(tx(),
+              std::string("SELECT count(*) FROM (") + closing +
+                  ") c JOIN ic_t_branch_stock s USING (branch_no, item_no) "
+                  "WHERE c.year_month = (SELECT max(year_month) FROM ic_t_stock_settle_info x "
+                  "WHERE x.branch_no = c.branch_no AND x.item_no = c.item_no) "
+                  "AND abs(c.q - s.stock_qty) > 0.00001"),
+        0);
+    EXPECT_EQ(
+        count(tx(), std::string("SELECT count(*) FROM (") + closing +
+                        ") c JOIN ic_t_stock_settle_info n ON n.branch_no = c.branch_no "
+                        "AND n.item_no = c.item_no AND n.year_month = (SELECT min(year_month) "
+                        "FROM ic_t_stock_settle_info x WHERE x.branch_no = c.branch_no "
+                        "AND x.item_no = c.item_no AND x.year_month > c.year_month) "
+                        "WHERE abs(n.ini_qty - c.q) > 0.00001"),
+        0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_stock_settle_info WHERE settle_date IS NULL "
+                    "OR substr(settle_date, 1, 7) <> substr(year_month, 1, 4) || '-' || "
+                    "substr(year_month, 5, 2)"),
               0);
 }
 
 TEST_F(DemoData, DocumentsAddUpAndPointOfSaleSumsMatchTheLines) {
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master m WHERE abs(m.total_amount - "
-                          "(SELECT total(sub_amount) FROM ic_t_inout_store_detail d "
-                          "WHERE d.sheet_no = m.sheet_no)) > 0.00001"),
-              0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_detail WHERE "
-                          "abs(sub_amount - in_qty * valid_price) > 0.00001"),
-              0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_check_detail WHERE balance_qty <> real_qty - stock_qty"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_inout_store_master m WHERE abs(m.total_amount - "
+                    "(SELECT total(sub_amount) FROM ic_t_inout_store_detail d "
+                    "WHERE d.sheet_no = m.sheet_no)) > 0.00001"),
               0);
     EXPECT_EQ(count(tx(),
-                    "SELECT count(*) FROM pos_t_daysum d WHERE d.sale_qnty <> (SELECT total(sale_qnty) "
-                    "FROM pos_t_saleflow p WHERE p.branch_no = d.branch_no AND p.item_no = d.item_no "
-                    "AND p.sell_way <> 'B' AND replace(substr(p.oper_date, 1, 10), '-', '') = d.oper_date) "
-                    "OR d.ret_qnty <> (SELECT total(sale_qnty) FROM pos_t_saleflow p WHERE "
-                    "p.branch_no = d.branch_no AND p.item_no = d.item_no AND p.sell_way = 'B' AND "
-                    "replace(substr(p.oper_date, 1, 10), '-', '') = d.oper_date)"),
+                    "SELECT count(*) FROM ic_t_inout_store_detail WHERE "
+                    "abs(sub_amount - in_qty * valid_price) > 0.00001"),
               0);
+    EXPECT_EQ(
+        count(tx(),
+              "SELECT count(*) FROM ic_t_check_detail WHERE balance_qty <> real_qty - stock_qty"),
+        0);
+    EXPECT_EQ(
+        count(
+            tx(),
+            "SELECT count(*) FROM pos_t_daysum d WHERE d.sale_qnty <> (SELECT total(sale_qnty) "
+            "FROM pos_t_saleflow p WHERE p.branch_no = d.branch_no AND p.item_no = d.item_no "
+            "AND p.sell_way <> 'B' AND replace(substr(p.oper_date, 1, 10), '-', '') = d.oper_date) "
+            "OR d.ret_qnty <> (SELECT total(sale_qnty) FROM pos_t_saleflow p WHERE "
+            "p.branch_no = d.branch_no AND p.item_no = d.item_no AND p.sell_way = 'B' AND "
+            "replace(substr(p.oper_date, 1, 10), '-', '') = d.oper_date)"),
+        0);
     // Sheet numbers: 14 characters, the kind first, never beyond the counters.
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master WHERE length(sheet_no) <> 14"), 0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_inout_store_master m WHERE NOT EXISTS "
-                          "(SELECT 1 FROM sys_t_sheet_no c WHERE c.sheet_kind = substr(m.sheet_no, 1, 2) "
-                          "AND c.prefix = substr(m.sheet_no, 3, 6) "
-                          "AND c.last_no >= CAST(substr(m.sheet_no, 9) AS integer))"),
+    EXPECT_EQ(
+        count(tx(), "SELECT count(*) FROM ic_t_inout_store_master WHERE length(sheet_no) <> 14"),
+        0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_inout_store_master m WHERE NOT EXISTS "
+                    "(SELECT 1 FROM sys_t_sheet_no c WHERE c.sheet_kind = substr(m.sheet_no, 1, 2) "
+                    "AND c.prefix = substr(m.sheet_no, 3, 6) "
+                    "AND c.last_no >= CAST(substr(m.sheet_no, 9) AS integer))"),
               0);
 }
 
 TEST_F(DemoData, MasterDataIsConsistent) {
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info i WHERE NOT EXISTS "
-                          "(SELECT 1 FROM bi_t_item_cls c WHERE c.item_clsno = i.item_clsno AND c.item_flag = '0') "
-                          "OR NOT EXISTS (SELECT 1 FROM bi_t_item_cls c WHERE c.item_clsno = substr(i.item_clsno, 1, 4) "
-                          "AND c.item_flag = '0') OR NOT EXISTS (SELECT 1 FROM bi_t_item_cls c "
-                          "WHERE c.item_clsno = substr(i.item_clsno, 1, 2) AND c.item_flag = '0')"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM bi_t_item_info i WHERE NOT EXISTS "
+                    "(SELECT 1 FROM bi_t_item_cls c WHERE c.item_clsno = i.item_clsno AND "
+                    "c.item_flag = '0') "
+                    "OR NOT EXISTS (SELECT 1 FROM bi_t_item_cls c WHERE c.item_clsno = "
+                    "substr(i.item_clsno, 1, 4) "
+                    "AND c.item_flag = '0') OR NOT EXISTS (SELECT 1 FROM bi_t_item_cls c "
+                    "WHERE c.item_clsno = substr(i.item_clsno, 1, 2) AND c.item_flag = '0')"),
               0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info WHERE length(item_no) <> 13 "
-                          "OR item_no GLOB '*[^0-9]*' OR length(item_clsno) <> 6"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM bi_t_item_info WHERE length(item_no) <> 13 "
+                    "OR item_no GLOB '*[^0-9]*' OR length(item_clsno) <> 6"),
               0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info i WHERE NOT EXISTS (SELECT 1 FROM "
-                          "bi_t_supcust_info s WHERE s.supcust_no = i.sup_no AND s.supcust_flag = 'S')"),
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM bi_t_item_info i WHERE NOT EXISTS (SELECT 1 FROM "
+                    "bi_t_supcust_info s WHERE s.supcust_no = i.sup_no AND s.supcust_flag = 'S')"),
               0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_item_info WHERE sale_price < price OR price <= 0"), 0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM bi_t_supcust_info WHERE check_out_flag NOT IN ('0','1','2','3')"),
+    EXPECT_EQ(
+        count(tx(), "SELECT count(*) FROM bi_t_item_info WHERE sale_price < price OR price <= 0"),
+        0);
+    EXPECT_EQ(
+        count(
+            tx(),
+            "SELECT count(*) FROM bi_t_supcust_info WHERE check_out_flag NOT IN ('0','1','2','3')"),
+        0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_flow WHERE oper_date < '2025-02-25' "
+                    "OR oper_date > '2025-03-10 23:59:59'"),
               0);
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_flow WHERE oper_date < '2025-02-25' "
-                          "OR oper_date > '2025-03-10 23:59:59'"),
-              0);
-    EXPECT_EQ(tx().selectValue("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'").toString(), "0");
+    EXPECT_EQ(tx().selectValue("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'")
+                  .toString(),
+              "0");
 }
 
 TEST_F(DemoData, DemoOperatorLogsInWithTheGivenPasswordOnly) {
     std::vector<host::Value> row;
-    ASSERT_EQ(tx().selectInto("SELECT oper_name, oper_pw FROM sa_t_operator_i WHERE oper_id = '1001'", {}, row), 0);
+    ASSERT_EQ(tx().selectInto(
+                  "SELECT oper_name, oper_pw FROM sa_t_operator_i WHERE oper_id = '1001'", {}, row),
+              0);
     EXPECT_EQ(row[0].toString(), "演示操作员");
     std::string stored = row[1].toString();
     EXPECT_NE(stored, "pw-1001");
     EXPECT_TRUE(host::auth::verifyPassword("pw-1001", stored));
     EXPECT_FALSE(host::auth::verifyPassword("pw-1002", stored));
-    EXPECT_EQ(count(tx(), "SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '1001' AND grant_flag = '1' "
-                          "AND win_name IN ('ic_w_sheet_parent_form', 'ic_w_check_form', 'st_w_auto_purchase')"),
-              3);
+    EXPECT_EQ(
+        count(
+            tx(),
+            "SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '1001' AND grant_flag = '1' "
+            "AND win_name IN ('ic_w_sheet_parent_form', 'ic_w_check_form', 'st_w_auto_purchase')"),
+        3);
 }
 
 TEST(DemoGenerator, SameSeedSameDataOtherSeedOtherData) {

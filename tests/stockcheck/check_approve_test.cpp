@@ -22,7 +22,7 @@ constexpr const char* kApproveNow = "保存成功！是否现在审核该单据�
 constexpr const char* kUnlockQuestion = "是否“解除”库存锁定？";
 
 class ApproveTest : public CheckTest {
-protected:
+  protected:
     void SetUp() override {
         CheckTest::SetUp();
         sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
@@ -72,17 +72,20 @@ protected:
     void setFlag(const char* value) {
         sql("DELETE FROM sys_t_system WHERE var_name = 'pd_stock'");
         if (value) {
-            sql(std::string("INSERT INTO sys_t_system (var_name, var_value) VALUES ('pd_stock', '") +
+            sql(std::string(
+                    "INSERT INTO sys_t_system (var_name, var_value) VALUES ('pd_stock', '") +
                 value + "')");
         }
     }
     std::string flow() {
-        return rows("SELECT voucher_no, trans_no, db_no, branch_no, item_no, real_qty, in_price, "
-                    "sale_price, sheet_amount FROM ic_t_flow ORDER BY sheet_no");
+        return rows(
+            "SELECT voucher_no, trans_no, db_no, branch_no, item_no, real_qty, in_price, "
+            "sale_price, sheet_amount FROM ic_t_flow ORDER BY sheet_no");
     }
     std::string stock() {
-        return rows("SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock "
-                    "ORDER BY branch_no, item_no");
+        return rows(
+            "SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock "
+            "ORDER BY branch_no, item_no");
     }
     void expectApprovedWindow(ic_w_check_form& f) {
         EXPECT_TRUE(f.dw_1.readOnly());
@@ -117,7 +120,8 @@ TEST_F(ApproveTest, ToolbarApprovalGivesPFlowRowsMovesStockAndLocksTheWindow) {
 
     EXPECT_EQ(rows("SELECT approve_flag, confirm_man FROM ic_t_check_master"), "1|0001\n");
     // Each line's signed difference at its purchase price.
-    EXPECT_EQ(flow(), sheet + "|P|-|000001|I001|-2|2|3|-4\n" + sheet + "|P|+|000001|I002|2|5|8|10\n");
+    EXPECT_EQ(flow(),
+              sheet + "|P|-|000001|I001|-2|2|3|-4\n" + sheet + "|P|+|000001|I002|2|5|8|10\n");
     EXPECT_EQ(stock(), "000001|I001|3\n000001|I002|4\n");
     expectApprovedWindow(f);
     EXPECT_FALSE(sqlca_->inTransaction());
@@ -152,7 +156,8 @@ TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
     EXPECT_TRUE(ui_.messageBoxes().empty()) << "no approve-now question inside the approval";
     EXPECT_EQ(rows("SELECT item_no, real_qty, balance_qty FROM ic_t_check_detail ORDER BY flow_id"),
               "I001|6|1\nI002|4|2\n");
-    EXPECT_EQ(rows("SELECT item_no, real_qty FROM ic_t_flow ORDER BY sheet_no"), "I001|1\nI002|2\n");
+    EXPECT_EQ(rows("SELECT item_no, real_qty FROM ic_t_flow ORDER BY sheet_no"),
+              "I001|1\nI002|2\n");
     expectApprovedWindow(f);
 }
 
@@ -161,8 +166,7 @@ TEST_F(ApproveTest, ANewSheetIsSavedAndApprovedInOneCommand) {
     ui_.clearRecords();
     ASSERT_TRUE(f.raiseEvent("ue_approve"));
     EXPECT_EQ(var("is_optype"), "MOD");
-    EXPECT_EQ(rows("SELECT sheet_no, approve_flag FROM ic_t_check_master"),
-              "PD260314000001|1\n");
+    EXPECT_EQ(rows("SELECT sheet_no, approve_flag FROM ic_t_check_master"), "PD260314000001|1\n");
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_flow WHERE voucher_no = 'PD260314000001'"), 2);
     expectApprovedWindow(f);
 }
@@ -220,10 +224,12 @@ struct LockWayCase {
     std::optional<std::string> lockway;  // nullopt: no key in the ini file
     const char* before;                  // nullptr: the flag was never set
     std::vector<Step> steps;
-    const char* after;                   // nullptr: still unset
+    const char* after;  // nullptr: still unset
 };
 
-std::ostream& operator<<(std::ostream& os, const LockWayCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LockWayCase& c) {
+    return os << c.name;
+}
 
 class LockWay : public ApproveTest, public ::testing::WithParamInterface<LockWayCase> {};
 

@@ -82,7 +82,7 @@ TEST_F(CheckTest, AStoredSheetNumberThatIsNotThereKeepsTheOperatorsWarehouse) {
 }
 
 class DateRefused : public ic_w_check_form {
-public:
+  public:
     using ic_w_check_form::ic_w_check_form;
     bool wf_checkdate() override { return false; }
 };
@@ -190,7 +190,7 @@ TEST_F(CheckTest, AHeaderWithoutWarehouseIsNotWritten) {
 }
 
 class DeleteRecorder : public ic_w_check_form {
-public:
+  public:
     using ic_w_check_form::ic_w_check_form;
     int wf_delete_sheet(const std::string& lineTable, const std::string& headerTable) override {
         calls.emplace_back(lineTable, headerTable);
@@ -207,7 +207,8 @@ TEST_F(CheckTest, DeleteHandsTheLineTableFirstAndDoesNothingElse) {
     ui_.clearRecords();
     ASSERT_TRUE(f.raiseEvent("ue_delsheet"));
     ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0], std::make_pair(std::string("ic_t_check_detail"), std::string("ic_t_check_master")));
+    EXPECT_EQ(f.calls[0],
+              std::make_pair(std::string("ic_t_check_detail"), std::string("ic_t_check_master")));
     EXPECT_TRUE(ui_.messageBoxes().empty());
     EXPECT_EQ(f.is_sheetno, "PD202603010001");
     EXPECT_EQ(f.is_optype, "MOD");

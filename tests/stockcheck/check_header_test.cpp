@@ -13,7 +13,7 @@ constexpr const char* kBranchQuestion =
     "您是否要改变[盘点录入单]的[仓库],\n注意:选[是], 数据列表中的[系统库存]将会改变!";
 
 class HeaderTest : public CheckTest {
-protected:
+  protected:
     void SetUp() override {
         CheckTest::SetUp();
         sql("INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
@@ -112,8 +112,8 @@ TEST_F(HeaderTest, AnUnknownWarehouseIsRefused) {
 
 TEST_F(HeaderTest, TheRecheckComparisonFiltersTheLinesThatDiffer) {
     auto& f = sheetWithLines();
-    lines().setItem(1, "memo", Value("3.00"));   // same as counted
-    lines().setItem(3, "memo", Value("2.50"));   // differs
+    lines().setItem(1, "memo", Value("3.00"));  // same as counted
+    lines().setItem(3, "memo", Value("2.50"));  // differs
     f.dw_1.clickButton(1, "cb_compare");
     EXPECT_EQ(lastMessage(),
               "“复查比较”是将盘点实数和备注中数字比较，将有差异的数据过滤出来！如果不需要复查，"
@@ -127,7 +127,9 @@ struct ApprovedCase {
     const char* message;
 };
 
-std::ostream& operator<<(std::ostream& os, const ApprovedCase& c) { return os << c.button; }
+std::ostream& operator<<(std::ostream& os, const ApprovedCase& c) {
+    return os << c.button;
+}
 
 class ApprovedButtons : public HeaderTest, public ::testing::WithParamInterface<ApprovedCase> {};
 

@@ -24,7 +24,7 @@ constexpr const char* kApproveNow =
     "\n<否>--只保存该单据但不生效，直到您下次审核后才生效。";
 
 class SaveTest : public CheckTest {
-protected:
+  protected:
     // Appends a line as line entry leaves it: item, count, book stock and the
     // item master's retail price (the view's sale_price).
     long addLine(const char* item, std::optional<const char*> real = "1",
@@ -42,8 +42,9 @@ protected:
         ASSERT_TRUE(form_->raiseEvent("ue_save"));
     }
     std::string storedLines() {
-        return rows("SELECT sheet_no, item_no, real_qty, stock_qty, balance_qty, sale_price "
-                    "FROM ic_t_check_detail ORDER BY flow_id");
+        return rows(
+            "SELECT sheet_no, item_no, real_qty, stock_qty, balance_qty, sale_price "
+            "FROM ic_t_check_detail ORDER BY flow_id");
     }
     std::string stockFlag() {
         return plain(scalar("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'"));
@@ -73,8 +74,9 @@ TEST_F(SaveTest, ANewSheetIsNumberedAndWrittenWithItsLines) {
     EXPECT_EQ(var("is_sheetno"), "PD260314000001");
     EXPECT_EQ(var("is_optype"), "MOD");
     EXPECT_EQ(header().getItemString(1, "sheet_no"), "PD260314000001");
-    EXPECT_EQ(rows("SELECT sheet_no, approve_flag, oper_id, branch_no, meno FROM ic_t_check_master"),
-              "PD260314000001|0|0001|000001|B1\n");
+    EXPECT_EQ(
+        rows("SELECT sheet_no, approve_flag, oper_id, branch_no, meno FROM ic_t_check_master"),
+        "PD260314000001|0|0001|000001|B1\n");
     EXPECT_EQ(storedLines(),
               "PD260314000001|I001|4|5|-1|3\n"
               "PD260314000001|I002|2|2|0|8\n");
@@ -110,9 +112,9 @@ TEST_F(SaveTest, ANewSheetIsNumberedAndWrittenWithItsLines) {
 TEST_F(SaveTest, AStoredSheetIsSavedAgainUnderItsNumberWithItsChanges) {
     storeSheet("PD202603010001");
     auto& f = open("PD202603010001/PD");
-    lines().setItem(1, "real_qty", Value(dec("6")));   // I001: 6 against 5
-    lines().deleteRow(2);                              // I002 goes
-    addLine("I001", "1", "0", "3");                    // a new line
+    lines().setItem(1, "real_qty", Value(dec("6")));  // I001: 6 against 5
+    lines().deleteRow(2);                             // I002 goes
+    addLine("I001", "1", "0", "3");                   // a new line
     save();
     EXPECT_EQ(var("is_sheetno"), "PD202603010001");
     EXPECT_EQ(storedLines(),
@@ -125,10 +127,10 @@ TEST_F(SaveTest, AStoredSheetIsSavedAgainUnderItsNumberWithItsChanges) {
 TEST_F(SaveTest, EmptyLinesAreDroppedAndTheProgressCountsWhatIsLeft) {
     auto& f = open("/PD");
     addLine("I001", "4");
-    addLine(nullptr);             // null code
-    addLine("", "5");             // empty code
+    addLine(nullptr);  // null code
+    addLine("", "5");  // empty code
     addLine("I002", "2");
-    addLine(nullptr);             // last line, null code
+    addLine(nullptr);  // last line, null code
     ui_.clearRecords();
     save();
     EXPECT_EQ(rows("SELECT item_no, real_qty FROM ic_t_check_detail ORDER BY flow_id"),
@@ -302,7 +304,7 @@ TEST_F(SaveTest, AFailedAttemptKeepsEveryRowStatusForTheNextSave) {
 // A window whose clean-up after a failed first write lets the database work
 // again, so that the operator's Yes meets a working database.
 class RecoveringForm : public ic_w_check_form {
-public:
+  public:
     using ic_w_check_form::ic_w_check_form;
     int wf_delete_sheet() override {
         ++cleanups;

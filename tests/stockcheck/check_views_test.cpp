@@ -16,7 +16,7 @@ using host::dataview::ResultGrid;
 using host::dataview::WhereMode;
 
 class CheckViews : public CheckTest {
-protected:
+  protected:
     std::unique_ptr<ResultGrid> grid(const std::string& name) {
         auto g = context_.makeGrid(name);
         EXPECT_TRUE(g) << name;
@@ -25,35 +25,46 @@ protected:
     // "name=value" of every listed field of `row`.
     std::string fields(ResultGrid& g, long row, std::initializer_list<const char*> names) {
         std::string out;
-        for (const char* n : names) out += std::string(out.empty() ? "" : " ") + n + "=" + plain(g.getItem(row, n));
+        for (const char* n : names)
+            out += std::string(out.empty() ? "" : " ") + n + "=" + plain(g.getItem(row, n));
         return out;
     }
 };
 
 TEST_F(CheckViews, LineViewComputesDifferencesAmountsAndTotals) {
-    sql("INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price, stock_qty) "
+    sql("INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price, "
+        "stock_qty) "
         "VALUES ('PD1', 'I001', 4, 2, 3, 5), ('PD1', 'I002', 2, 5, 8, 2), "
         "('PD1', 'GONE', 1.0001, 10, 20, 1), ('PD2', 'I001', 99, 1, 1, 0);");
     auto g = grid("ic_d_chech_input_form");
     ASSERT_EQ(g->retrieve({Value("PD1")}), 3);
 
     // Table prices under out_price1/2; the item master's under in_price/sale_price.
-    EXPECT_EQ(fields(*g, 1, {"item_no", "in_price", "sale_price", "out_price1", "out_price2", "item_name"}),
-              "item_no=I001 in_price=2 sale_price=3 out_price1=2 out_price2=3 item_name=商品一");
-    EXPECT_EQ(fields(*g, 1, {"c_balance_qty", "out_price1_amt", "out_price2_amt", "pd_price1_amt", "pd_price2_amt"}),
-              "c_balance_qty=-1 out_price1_amt=-2 out_price2_amt=-3 pd_price1_amt=8 pd_price2_amt=12");
+    EXPECT_EQ(
+        fields(*g, 1,
+               {"item_no", "in_price", "sale_price", "out_price1", "out_price2", "item_name"}),
+        "item_no=I001 in_price=2 sale_price=3 out_price1=2 out_price2=3 item_name=商品一");
+    EXPECT_EQ(
+        fields(*g, 1,
+               {"c_balance_qty", "out_price1_amt", "out_price2_amt", "pd_price1_amt",
+                "pd_price2_amt"}),
+        "c_balance_qty=-1 out_price1_amt=-2 out_price2_amt=-3 pd_price1_amt=8 pd_price2_amt=12");
     EXPECT_EQ(fields(*g, 2, {"c_balance_qty", "out_price1_amt", "pd_price2_amt"}),
               "c_balance_qty=0 out_price1_amt=0 pd_price2_amt=16");
     // An item missing from the item master is still listed, without item fields.
-    EXPECT_EQ(fields(*g, 3, {"item_no", "item_name", "in_price", "c_balance_qty", "out_price2_amt", "pd_price1_amt"}),
+    EXPECT_EQ(fields(*g, 3,
+                     {"item_no", "item_name", "in_price", "c_balance_qty", "out_price2_amt",
+                      "pd_price1_amt"}),
               "item_no=GONE item_name=null in_price=null c_balance_qty=0.0001 out_price2_amt=0.002 "
               "pd_price1_amt=10.001");
 
     for (long r = 1; r <= 3; ++r) {
-        EXPECT_EQ(fields(*g, r, {"compute_1", "compute_2", "compute_3", "compute_4", "yk_sub_total", "compute_5",
-                                 "c_total_amount"}),
-                  "compute_1=8 compute_2=7.0001 compute_3=-0.9999 compute_4=-1.999 yk_sub_total=-2.998 "
-                  "compute_5=28.001 c_total_amount=48.002")
+        EXPECT_EQ(
+            fields(*g, r,
+                   {"compute_1", "compute_2", "compute_3", "compute_4", "yk_sub_total", "compute_5",
+                    "c_total_amount"}),
+            "compute_1=8 compute_2=7.0001 compute_3=-0.9999 compute_4=-1.999 yk_sub_total=-2.998 "
+            "compute_5=28.001 c_total_amount=48.002")
             << "row " << r;
     }
 
@@ -93,7 +104,8 @@ TEST_F(CheckViews, AlreadyCountedSumsMatchWarehouseAndBatchExactly) {
     auto g = grid("ic_d_check_already_sum");
     ASSERT_EQ(g->retrieve({Value("000001"), Value("B1")}), 2);
     std::map<std::string, std::string> sums;
-    for (long r = 1; r <= 2; ++r) sums[g->getItemString(r, "item_no")] = fields(*g, r, {"stock_qty", "real_qty"});
+    for (long r = 1; r <= 2; ++r)
+        sums[g->getItemString(r, "item_no")] = fields(*g, r, {"stock_qty", "real_qty"});
     EXPECT_EQ(sums["I001"], "stock_qty=10 real_qty=5.5");
     EXPECT_EQ(sums["I002"], "stock_qty=2 real_qty=3");
 
@@ -114,7 +126,8 @@ TEST_F(CheckViews, BranchStockViewListsOnlyNonZeroStockOfOneWarehouse) {
     EXPECT_EQ(g->getItemString(1, "item_no"), "I001");
     EXPECT_EQ(g->getItemString(2, "item_no"), "I003");
     const long r = g->insertRow(0);
-    EXPECT_EQ(fields(*g, r, {"stock_qty", "cost_price", "display_flag"}), "stock_qty=0 cost_price=0 display_flag=1");
+    EXPECT_EQ(fields(*g, r, {"stock_qty", "cost_price", "display_flag"}),
+              "stock_qty=0 cost_price=0 display_flag=1");
 }
 
 TEST_F(CheckViews, HeaderAndLinesEditAndWriteAsTheCountSheetNeeds) {
@@ -135,7 +148,8 @@ TEST_F(CheckViews, HeaderAndLinesEditAndWriteAsTheCountSheetNeeds) {
     EXPECT_EQ(branch.edit.limit, 6);
     EXPECT_EQ(branch.tabOrder, 1);
     const auto& oper = hd.columns[hd.columnIndex("oper_id")];
-    EXPECT_EQ(oper.edit.child + "/" + oper.edit.displayColumn + "/" + oper.edit.dataColumn, "sa_d_oper/oper_name/oper_id");
+    EXPECT_EQ(oper.edit.child + "/" + oper.edit.displayColumn + "/" + oper.edit.dataColumn,
+              "sa_d_oper/oper_name/oper_id");
     EXPECT_EQ(oper.tabOrder, 0);
     EXPECT_EQ(hd.columns[hd.columnIndex("other")].dbName, "ic_t_check_master.meno");
     EXPECT_EQ(hd.update.table, "ic_t_check_master");
@@ -143,7 +157,8 @@ TEST_F(CheckViews, HeaderAndLinesEditAndWriteAsTheCountSheetNeeds) {
     EXPECT_EQ(hd.update.where, WhereMode::KeyAndUpdatable);
     EXPECT_TRUE(hd.update.keyInPlace);
     for (const char* notSaved : {"t_branch_t", "check_flag"}) {
-        EXPECT_EQ(std::count(hd.update.updatable.begin(), hd.update.updatable.end(), notSaved), 0) << notSaved;
+        EXPECT_EQ(std::count(hd.update.updatable.begin(), hd.update.updatable.end(), notSaved), 0)
+            << notSaved;
     }
 
     auto l = grid("ic_d_chech_input_form");
@@ -154,7 +169,8 @@ TEST_F(CheckViews, HeaderAndLinesEditAndWriteAsTheCountSheetNeeds) {
     EXPECT_TRUE(ld.update.keyInPlace);
     EXPECT_EQ(ld.update.identity, "flow_id");
     for (const char* itemMaster : {"in_price", "sale_price", "item_name"}) {
-        EXPECT_EQ(std::count(ld.update.updatable.begin(), ld.update.updatable.end(), itemMaster), 0) << itemMaster;
+        EXPECT_EQ(std::count(ld.update.updatable.begin(), ld.update.updatable.end(), itemMaster), 0)
+            << itemMaster;
     }
     const auto& unit = ld.columns[ld.columnIndex("unit_no")];
     EXPECT_EQ(unit.edit.child + "/" + unit.edit.displayColumn + "/" + unit.edit.dataColumn,
@@ -173,7 +189,8 @@ TEST_F(CheckViews, HeaderAndLinesEditAndWriteAsTheCountSheetNeeds) {
     l->setItem(r, "in_price", Value(dec("99")));
     ASSERT_EQ(l->update(), 1) << l->lastError();
     ASSERT_EQ(sqlca_->commit(), 0);
-    EXPECT_EQ(rows("SELECT item_no, real_qty, in_price, sale_price FROM ic_t_check_detail"), "I001|6|2.2|3.3\n");
+    EXPECT_EQ(rows("SELECT item_no, real_qty, in_price, sale_price FROM ic_t_check_detail"),
+              "I001|6|2.2|3.3\n");
     EXPECT_FALSE(l->getItem(r, "flow_id").isNull());
 }
 

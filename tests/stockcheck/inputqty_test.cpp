@@ -19,22 +19,54 @@ struct QtyCase {
     const char* added;  // what the opener adds, "none"
 };
 
-void pressEnter(ic_w_check_inputqty& d) { d.key(host::ui::keys::Enter); }
+void pressEnter(ic_w_check_inputqty& d) {
+    d.key(host::ui::keys::Enter);
+}
 
 const QtyCase kQtyCases[] = {
     {"EnterAtOnce", pressEnter, "1"},
-    {"TypeThreeAndClick", [](auto& d) { d.em_1.type("3"); d.cb_1.click(); }, "3"},
-    {"TypeAFractionAndEnter", [](auto& d) { d.em_1.type("2.5"); pressEnter(d); }, "2.5"},
+    {"TypeThreeAndClick",
+     [](auto& d) {
+         d.em_1.type("3");
+         d.cb_1.click();
+     },
+     "3"},
+    {"TypeAFractionAndEnter",
+     [](auto& d) {
+         d.em_1.type("2.5");
+         pressEnter(d);
+     },
+     "2.5"},
     {"Escape", [](auto& d) { d.key(host::ui::keys::Escape); }, "none"},
-    {"TypeZeroAndEnter", [](auto& d) { d.em_1.type("0"); pressEnter(d); }, "none"},
-    {"TypeANegativeNumber", [](auto& d) { d.em_1.type("-2"); pressEnter(d); }, "none"},
-    {"TypeText", [](auto& d) { d.em_1.type("abc"); pressEnter(d); }, "none"},
-    {"ClearTheField", [](auto& d) { d.em_1.type(""); d.cb_1.click(); }, "none"},
+    {"TypeZeroAndEnter",
+     [](auto& d) {
+         d.em_1.type("0");
+         pressEnter(d);
+     },
+     "none"},
+    {"TypeANegativeNumber",
+     [](auto& d) {
+         d.em_1.type("-2");
+         pressEnter(d);
+     },
+     "none"},
+    {"TypeText",
+     [](auto& d) {
+         d.em_1.type("abc");
+         pressEnter(d);
+     },
+     "none"},
+    {"ClearTheField",
+     [](auto& d) {
+         d.em_1.type("");
+         d.cb_1.click();
+     },
+     "none"},
     {"TitleBarClose", [](auto& d) { d.close(); }, "none"},
 };
 
 class QuantityDialog : public CheckTest, public ::testing::WithParamInterface<QtyCase> {
-protected:
+  protected:
     void queue(const Drive& drive) {
         ui_.driveResponse([drive](host::ui::Window& w) {
             auto* d = dynamic_cast<ic_w_check_inputqty*>(&w);

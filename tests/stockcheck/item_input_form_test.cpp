@@ -10,10 +10,11 @@ namespace {
 using host::app::bi_w_item_input_form;
 
 class ItemInputTest : public LineTest {
-protected:
+  protected:
     void SetUp() override {
         LineTest::SetUp();
-        sql("INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES ('01', '饮料', '0')");
+        sql("INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES ('01', '饮料', "
+            "'0')");
         form = std::make_unique<bi_w_item_input_form>(context_);
         ASSERT_TRUE(form->open(host::ui::Message("6901234567890/new")));
     }
@@ -38,8 +39,9 @@ TEST_F(ItemInputTest, SavesTheItemAndItsBarcodeAndHandsBackTheCode) {
     EXPECT_EQ(rows("SELECT item_no, item_subno, item_name, unit_no, item_clsno, price, sale_price, "
                    "display_flag FROM bi_t_item_info WHERE item_name = '矿泉水'"),
               "6901234567890|6901234567890|矿泉水|瓶|01|1.2|2|1\n");
-    EXPECT_EQ(rows("SELECT item_no, bar_flag FROM bi_t_item_multi_barcode WHERE item_barcode = 'B200'"),
-              "6901234567890|1\n");
+    EXPECT_EQ(
+        rows("SELECT item_no, bar_flag FROM bi_t_item_multi_barcode WHERE item_barcode = 'B200'"),
+        "6901234567890|1\n");
     EXPECT_FALSE(sqlca_->inTransaction());
 }
 

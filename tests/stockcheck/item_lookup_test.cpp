@@ -48,18 +48,18 @@ const LookupCase kCases[] = {
     {"ItemCode", "item_no", "I001", {}, "1", "I001", "10", "2.5", "", "", 0},
     {"SecondBarcode", "item_no", "B100", {}, "1", "I003", "7", "4", "", "", 0},
     {"SharedBarcodeChosen", "item_no", "SH1",
-     [](auto& ui) { ui.answerDialog(Value("I002^SH1^"), host::app::kChooseCodeDialog); },
-     "1", "I002", "4", "5", "", "选择一码多品", 2},
+     [](auto& ui) { ui.answerDialog(Value("I002^SH1^"), host::app::kChooseCodeDialog); }, "1",
+     "I002", "4", "5", "", "选择一码多品", 2},
     {"SharedBarcodeCancelled", "item_no", "SH1",
-     [](auto& ui) { ui.answerDialog(Value(""), host::app::kChooseCodeDialog); },
-     "0", "", "", "", "", "选择一码多品", 2},
+     [](auto& ui) { ui.answerDialog(Value(""), host::app::kChooseCodeDialog); }, "0", "", "", "",
+     "", "选择一码多品", 2},
     {"ItemCodeThatIsAlsoShared", "item_no", "I006",
-     [](auto& ui) { ui.answerDialog(Value("I006^I006"), host::app::kChooseCodeDialog); },
-     "1", "I006", "0", "1", "", "选择一码多品", 2},
-    {"UnknownCodeNo", "item_no", "NEW1", [](auto& ui) { ui.answerMessageBox(2); },
-     "0", "", "", "", "不存在商品[编码为:NEW1], 是否增加?", "", 0},
-    {"UnknownCodeYesCreated", "item_no", "NEW1", createItem("新商品"),
-     "1", "NEW1", "0", "1.5", "不存在商品[编码为:NEW1], 是否增加?", "", 0},
+     [](auto& ui) { ui.answerDialog(Value("I006^I006"), host::app::kChooseCodeDialog); }, "1",
+     "I006", "0", "1", "", "选择一码多品", 2},
+    {"UnknownCodeNo", "item_no", "NEW1", [](auto& ui) { ui.answerMessageBox(2); }, "0", "", "", "",
+     "不存在商品[编码为:NEW1], 是否增加?", "", 0},
+    {"UnknownCodeYesCreated", "item_no", "NEW1", createItem("新商品"), "1", "NEW1", "0", "1.5",
+     "不存在商品[编码为:NEW1], 是否增加?", "", 0},
     {"UnknownCodeYesCancelled", "item_no", "NEW1",
      [](auto& ui) {
          ui.answerMessageBox(1);
@@ -68,36 +68,35 @@ const LookupCase kCases[] = {
      "0", "", "", "", "不存在商品[编码为:NEW1], 是否增加?", "", 0},
     {"SubnoOneMatch", "item_subno", "S1", {}, "1", "I003", "7", "4", "", "", 0},
     {"SubnoSeveralMatches", "item_subno", "S2",
-     [](auto& ui) { ui.answerDialog(Value("I005^S2^雪碧"), host::app::kChooseCodeDialog); },
-     "1", "I005", "0", "2", "", "相同简码的商品信息", 3},
+     [](auto& ui) { ui.answerDialog(Value("I005^S2^雪碧"), host::app::kChooseCodeDialog); }, "1",
+     "I005", "0", "2", "", "相同简码的商品信息", 3},
     {"SubnoListCancelled", "item_subno", "S2",
-     [](auto& ui) { ui.answerDialog(Value(""), host::app::kChooseCodeDialog); },
-     "0", "", "", "", "", "相同简码的商品信息", 3},
-    {"SubnoUnknownNo", "item_subno", "S9", [](auto& ui) { ui.answerMessageBox(2); },
-     "0", "", "", "", "不存在商品[自定义码为:S9], 是否增加?", "", 0},
-    {"SubnoUnknownCreated", "item_subno", "S9", createItem("九号", "S9"),
-     "1", "S9", "0", "1.5", "不存在商品[自定义码为:S9], 是否增加?", "", 0},
+     [](auto& ui) { ui.answerDialog(Value(""), host::app::kChooseCodeDialog); }, "0", "", "", "",
+     "", "相同简码的商品信息", 3},
+    {"SubnoUnknownNo", "item_subno", "S9", [](auto& ui) { ui.answerMessageBox(2); }, "0", "", "",
+     "", "不存在商品[自定义码为:S9], 是否增加?", "", 0},
+    {"SubnoUnknownCreated", "item_subno", "S9", createItem("九号", "S9"), "1", "S9", "0", "1.5",
+     "不存在商品[自定义码为:S9], 是否增加?", "", 0},
     {"NameFragment", "item_name", "可口", {}, "1", "I003", "7", "4", "", "", 0},
     {"Mnemonic", "item_name", "BSK", {}, "1", "I004", "1", "-3", "", "", 0},
     {"NameSeveral", "item_name", "可乐",
-     [](auto& ui) { ui.answerDialog(Value("I004^"), host::app::kChooseCodeDialog); },
-     "1", "I004", "1", "-3", "", "有相似名称或助记码的商品信息", 2},
+     [](auto& ui) { ui.answerDialog(Value("I004^"), host::app::kChooseCodeDialog); }, "1", "I004",
+     "1", "-3", "", "有相似名称或助记码的商品信息", 2},
     {"NameNothing", "item_name", "zzz", {}, "0", "", "", "", "", "", 0},
     {"CostPriceZero", "item_no", "I002", {}, "1", "I002", "4", "5", "", "", 0},
     {"CostPriceNull", "item_no", "I003", {}, "1", "I003", "7", "4", "", "", 0},
     {"CostPricePositive", "item_no", "I001", {}, "1", "I001", "10", "2.5", "", "", 0},
     {"CostPriceNegative", "item_subno", "S2",
-     [](auto& ui) { ui.answerDialog(Value("I004"), host::app::kChooseCodeDialog); },
-     "1", "I004", "1", "-3", "", "相同简码的商品信息", 3},
+     [](auto& ui) { ui.answerDialog(Value("I004"), host::app::kChooseCodeDialog); }, "1", "I004",
+     "1", "-3", "", "相同简码的商品信息", 3},
     {"NoStockRow", "item_name", "芬达", {}, "1", "I006", "0", "1", "", "", 0},
     {"CodeWithAQuote", "item_no", "O'1", {}, "1", "O'1", "2", "1", "", "", 0},
     {"CustomCodeWithAQuote", "item_subno", "A'B",
-     [](auto& ui) { ui.answerDialog(Value("O'2"), host::app::kChooseCodeDialog); },
-     "1", "O'2", "0", "1", "", "相同简码的商品信息", 2},
-    {"NameWithAQuote", "item_name", "'",
-     {}, "0", "", "", "", "", "", 0},
-    {"SecondBarcodeCycle", "item_no", "C1", [](auto& ui) { ui.answerMessageBox(1); }, "0", "", "", "",
-     "商品条码[C1]的一品多码设置循环引用，请检查商品档案！", "", 0},
+     [](auto& ui) { ui.answerDialog(Value("O'2"), host::app::kChooseCodeDialog); }, "1", "O'2", "0",
+     "1", "", "相同简码的商品信息", 2},
+    {"NameWithAQuote", "item_name", "'", {}, "0", "", "", "", "", "", 0},
+    {"SecondBarcodeCycle", "item_no", "C1", [](auto& ui) { ui.answerMessageBox(1); }, "0", "", "",
+     "", "商品条码[C1]的一品多码设置循环引用，请检查商品档案！", "", 0},
     {"EmptyText", "item_no", "", {}, "2", "", "", "", "", "", 0},
     {"OtherColumn", "real_qty", "5", {}, "2", "", "", "", "", "", 0},
 };
@@ -140,9 +139,8 @@ TEST_F(LineTest, AFoundItemHandsBackEveryFieldOfTheMasterAndNoNulls) {
     ASSERT_EQ(found.result, "1");
     const CheckItem& i = found.item;
     EXPECT_EQ(i.item_no + "|" + i.item_subno + "|" + i.item_name + "|" + i.unit_no + "|" +
-                  i.item_size + "|" + i.sale_price.normalized().toString() + "|" +
-                  i.item_subname + "|" + i.product_area + "|" + i.other1 + "|" + i.other2 +
-                  "|" + i.other3,
+                  i.item_size + "|" + i.sale_price.normalized().toString() + "|" + i.item_subname +
+                  "|" + i.product_area + "|" + i.other1 + "|" + i.other2 + "|" + i.other3,
               "I003|S1|可口可乐|瓶|500ml|6|可乐|上海|n1|n2|n3");
     const LookupOutcome sparse = lookup(1, "item_name", "雪碧");
     ASSERT_EQ(sparse.result, "1");
@@ -159,7 +157,8 @@ TEST_F(LineTest, TheSharedBarcodeListHoldsEveryItemAndTheItemOfThatCode) {
     EXPECT_EQ(request.columns.front(), "bi_t_item_multi_barcode_item_barcode");
     EXPECT_EQ(request.modify, "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'");
     std::vector<std::string> listed;
-    for (const auto& row : request.rows) listed.push_back(row[0].toString() + "/" + row[1].toString());
+    for (const auto& row : request.rows)
+        listed.push_back(row[0].toString() + "/" + row[1].toString());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"I006/I005", "I006/I006"}));
 }
@@ -179,7 +178,8 @@ TEST_F(LineTest, TheCustomCodeListShowsTheStockOfTheHeadersWarehouseOrElseTheOpe
         EXPECT_EQ(request.columns.back(), "stock_qty1");
         EXPECT_EQ(request.modify, "stock_qty1_t.text='库存'");
         std::vector<std::string> stock;
-        for (const auto& row : request.rows) stock.push_back(row[0].toString() + "=" + plain(row.back()));
+        for (const auto& row : request.rows)
+            stock.push_back(row[0].toString() + "=" + plain(row.back()));
         EXPECT_EQ(stock, (std::vector<std::string>{"I004=0", "I005=9", "I006=0"}));
         // The line's book stock is read in the header's warehouse, none when empty.
         EXPECT_EQ(out.item.stock_qty.normalized().toString(), *warehouse ? "9" : "0");
@@ -191,7 +191,7 @@ TEST_F(LineTest, CreatingAnItemThatDoesNotCarryTheCustomCodeAsksAgain) {
     openNew();
     lines({""});
     createItem("别的商品", "SX")(ui_);  // saved, but under another custom code
-    ui_.answerMessageBox(2);             // the second offer declined
+    ui_.answerMessageBox(2);            // the second offer declined
     EXPECT_EQ(lookup(1, "item_subno", "S9").result, "0");
     EXPECT_EQ(messages(), (std::vector<std::string>{"不存在商品[自定义码为:S9], 是否增加?",
                                                     "不存在商品[自定义码为:S9], 是否增加?"}));

@@ -32,7 +32,8 @@ TEST_F(LineTest, TheLineKeepsTheResolvedCodeAndNameNotWhatWasTyped) {
         const char* name;
     };
     const Case cases[] = {
-        {"item_no", "B100", "I003", "S1", "可口可乐"},  // a second bar code is saved as the item's code
+        {"item_no", "B100", "I003", "S1",
+         "可口可乐"},  // a second bar code is saved as the item's code
         {"item_name", "可口", "I003", "S1", "可口可乐"},
         {"item_name", "kkkl", "I003", "S1", "可口可乐"},
         {"item_subno", "S1", "I003", "S1", "可口可乐"},

@@ -32,7 +32,7 @@ namespace stockcheck::testing {
 
 // A UI port that forwards to the test's ScriptedUi and plays the item choice.
 class ItemChooseUi : public host::ui::UiPort {
-public:
+  public:
     ItemChooseUi(host::ui::ScriptedUi& ui, host::db::Transaction& sqlca) : ui_(ui), sqlca_(sqlca) {}
 
     // The next item choice picks these codes ({} : cancelled).
@@ -40,7 +40,9 @@ public:
     int itemChoices() const { return opened_; }
     host::app::pub_s_dwobject lastRequest;
 
-    int messageBox(const host::ui::MessageBoxRequest& shape) override { return ui_.messageBox(shape); }
+    int messageBox(const host::ui::MessageBoxRequest& shape) override {
+        return ui_.messageBox(shape);
+    }
     host::Value openDialog(const std::string& name, const host::ui::Message& param) override {
         if (name != host::app::kItemChooseDialog) return ui_.openDialog(name, param);
         ++opened_;
@@ -66,7 +68,7 @@ public:
         return ui_.showPopupMenu(items);
     }
 
-private:
+  private:
     host::ui::ScriptedUi& ui_;
     host::db::Transaction& sqlca_;
     std::deque<std::vector<std::string>> choices_;
@@ -79,12 +81,14 @@ struct LookupOutcome {
 };
 
 class LineTest : public CheckTest {
-protected:
+  protected:
     void SetUp() override {
         CheckTest::SetUp();
         sql("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, py_str, unit_no, "
-            "item_size, price, sale_price, item_subname, product_area, other1, other2, other3) VALUES "
-            "('I003', 'S1', '可口可乐', 'KKKL', '瓶', '500ml', 4, 6, '可乐', '上海', 'n1', 'n2', 'n3'),"
+            "item_size, price, sale_price, item_subname, product_area, other1, other2, other3) "
+            "VALUES "
+            "('I003', 'S1', '可口可乐', 'KKKL', '瓶', '500ml', 4, 6, '可乐', '上海', 'n1', 'n2', "
+            "'n3'),"
             "('I004', 'S2', '百事可乐', 'BSKL', '瓶', '600ml', 3, 5, NULL, NULL, NULL, NULL, NULL),"
             "('I005', 'S2', '雪碧', 'XB', '瓶', NULL, 2, 4, NULL, NULL, NULL, NULL, NULL),"
             "('I006', 'S2', '芬达', 'FD', '瓶', NULL, 1, 2, NULL, NULL, NULL, NULL, NULL),"

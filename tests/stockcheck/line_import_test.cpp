@@ -2,9 +2,9 @@
 // memo, toolbar state, refused codes, a failed read), and the walk that
 // folds an imported block into the earlier lines and drops empty rows.
 
+#include "stockcheck/line_import.h"
 #include "host/app/sheet_window.h"
 #include "line_fixture.h"
-#include "stockcheck/line_import.h"
 
 namespace stockcheck::testing {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 using host::app::SheetToolbar;
 
 class ImportTest : public LineTest {
-protected:
+  protected:
     void scan(const std::string& code, const char* qty) {
         form_->is_import_itemno = code;
         form_->il_check_qty = dec(qty);
@@ -21,7 +21,8 @@ protected:
     std::string codes() {
         std::string out;
         for (long r = 1; r <= lines().rowCount(); ++r) {
-            out += (r > 1 ? "," : "") + lines().getItemString(r, "item_no") + "=" + cell(r, "real_qty");
+            out += (r > 1 ? "," : "") + lines().getItemString(r, "item_no") + "=" +
+                   cell(r, "real_qty");
         }
         return out;
     }
@@ -94,7 +95,8 @@ TEST_F(ImportTest, TheWalkFoldsRepeatsIntoEarlierLinesAndDropsEmptyRows) {
     openNew();
     lines({"I001", "I002", "I003", "I004", "I005", "I002", "", "I006"});
     lines().setItem(6, "real_qty", Value(Decimal(2)));
-    ui_.answerMessageBox(1, "提示！\r\n\n盘点单导入明细数据时，如果已有相同商品存在则数量自动累加！");
+    ui_.answerMessageBox(1,
+                         "提示！\r\n\n盘点单导入明细数据时，如果已有相同商品存在则数量自动累加！");
     EXPECT_EQ(form_->wf_import_detail_tot(5, 8), 1);
     EXPECT_EQ(codes(), "I001=3,I002=5,I003=3,I004=3,I005=3,I006=3");
 }
@@ -136,11 +138,12 @@ TEST_F(ImportTest, TheWalkAddsRecountsAndNeverLosesACountToANull) {
 TEST_F(ImportTest, AWholeImportFoldsItsRepeatsThroughTheRule) {
     openNew();
     lines({"I001"});
-    ui_.answerMessageBox(1);  // add up repeated codes
+    ui_.answerMessageBox(1);      // add up repeated codes
     ui_.answerDialog(Value(""));  // SH1: which item? cancelled
     ui_.answerMessageBox(1);      // the import notice
-    EXPECT_EQ(importCountedCodes(*form_, {{"I002", dec("2")}, {"I001", dec("4")},
-                                          {"SH1", dec("1")}, {"I002", dec("1")}}),
+    EXPECT_EQ(importCountedCodes(
+                  *form_,
+                  {{"I002", dec("2")}, {"I001", dec("4")}, {"SH1", dec("1")}, {"I002", dec("1")}}),
               1);
     // SH1 asks which item; the operator cancels, so its row stays empty and
     // is dropped by the walk.

@@ -13,11 +13,10 @@ using host::app::SheetToolbar;
 using host::dataview::RowStatus;
 using Progress = host::ui::ScriptedUi::ProgressRecord;
 
-constexpr const char* kQuestion =
-    "是否生成一张批次为[‘B1’]，仓库[‘000001’]的商品漏盘单据？";
+constexpr const char* kQuestion = "是否生成一张批次为[‘B1’]，仓库[‘000001’]的商品漏盘单据？";
 
 class MissedItemsTest : public CheckTest {
-protected:
+  protected:
     void SetUp() override {
         CheckTest::SetUp();
         sql("INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag, counter_flag) VALUES "
@@ -105,7 +104,8 @@ TEST_F(MissedItemsTest, AddsEveryUncountedItemOfTheWarehouseAndBatch) {
 }
 
 TEST_F(MissedItemsTest, AnItemTheLookupDoesNotFindLeavesAnEmptyLine) {
-    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES ('000001', 'I099', 1)");
+    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES ('000001', 'I099', "
+        "1)");
     auto& f = openSheet();
     ui_.answerMessageBox(1, kQuestion);
     ui_.answerMessageBox(2, "不存在商品[编码为:I099], 是否增加?");

@@ -9,22 +9,24 @@ namespace stockcheck::testing {
 namespace {
 
 const char* const kCodeQuestion =
-    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时将[实际盘点数量]累加本次录入的数量?"
+    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时将[实际盘点数量]"
+    "累加本次录入的数量?"
     "\r\n\r\n是：直接自动累加数量，如有重复不再提示。\r\n否：不累加数量，如有重复继续提示。";
 const char* const kListQuestion =
-    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时自动将[实际盘点数量]累加本次录入的数量?";
+    "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时自动将[实际盘点数量]"
+    "累加本次录入的数量?";
 
 struct RepeatCase {
     const char* name;
-    const char* checkFlag;      // "0" entry, "1" re-check
-    const char* column;         // where the repeat is typed
+    const char* checkFlag;  // "0" entry, "1" re-check
+    const char* column;     // where the repeat is typed
     const char* typed;
-    int policyAnswer;           // 1 Yes (ADD), 2 No (GOTO)
-    const char* added;          // quantity dialog's answer ("" none asked)
+    int policyAnswer;   // 1 Yes (ADD), 2 No (GOTO)
+    const char* added;  // quantity dialog's answer ("" none asked)
     const char* question;
-    const char* refusal;        // "" under ADD
-    const char* realQty;        // line 1 afterwards
-    const char* memo;           // line 1 afterwards
+    const char* refusal;  // "" under ADD
+    const char* realQty;  // line 1 afterwards
+    const char* memo;     // line 1 afterwards
 };
 
 const RepeatCase kRepeats[] = {
@@ -38,7 +40,8 @@ const RepeatCase kRepeats[] = {
      "编码为 \"S1\" 的商品已存在,不用再输入!\n与第 2 行重复", "3", "5.00"},
     {"GotoChosenFromList", "1", "item_name", "可乐", 2, "", kListQuestion,
      "编码为 \"可乐\"的商品已存在,不用再输入!\n与第 2 行重复", "3", "5.00"},
-    {"AddChosenFromListOnRecheck", "1", "item_name", "可乐", 1, "4", kListQuestion, "", "3", "5.00"},
+    {"AddChosenFromListOnRecheck", "1", "item_name", "可乐", 1, "4", kListQuestion, "", "3",
+     "5.00"},
 };
 
 class Repeat : public LineTest, public ::testing::WithParamInterface<RepeatCase> {};
@@ -53,7 +56,8 @@ TEST_P(Repeat, AddsToTheRepeatLineOrRefusesIt) {
     lines().setItem(2, "memo", Value(std::string("1.00")));
 
     ui_.answerMessageBox(c.policyAnswer, c.question);
-    if (std::string(c.name) == "GotoChosenFromList" || std::string(c.name) == "AddChosenFromListOnRecheck") {
+    if (std::string(c.name) == "GotoChosenFromList" ||
+        std::string(c.name) == "AddChosenFromListOnRecheck") {
         ui_.answerDialog(Value("I003"));
     }
     if (*c.added) ui_.answerResponse(Value(*Decimal::parse(c.added)));
@@ -121,8 +125,10 @@ TEST_F(LineTest, ACollectorRepeatAddsTheCollectedQuantityWithoutTheDialog) {
     lines({"I001", ""});
     ui_.answerMessageBox(
         1,
-        "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时，自动在原[实际盘点数量]上 + "
-        "[本次盘点机采集的数量]?\r\n\r\n是：直接自动累加数量，如有重复不再提示。\r\n否：不累加数量，如有重复继续提示。");
+        "系统提示：在盘点单中，已有相同编码的商品存在，是否在遇到相同编码的商品时，自动在原["
+        "实际盘点数量]上 + "
+        "[本次盘点机采集的数量]?"
+        "\r\n\r\n是：直接自动累加数量，如有重复不再提示。\r\n否：不累加数量，如有重复继续提示。");
     form_->is_import_itemno = "I001";
     form_->il_check_qty = Decimal(4);
     form_->raiseEvent("ue_update_detail");

@@ -11,12 +11,13 @@ namespace {
 using host::app::SheetToolbar;
 
 class RestoreTest : public CheckTest {
-protected:
+  protected:
     void SetUp() override {
         CheckTest::SetUp();
         // Stock moved during the count: I001 and I002 changed, NEW appeared;
         // I003 was sold out and its row removed.
-        sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price, display_flag) "
+        sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price, "
+            "display_flag) "
             "VALUES ('000001', 'I001', 20, 2.5, '0'), ('000002', 'I002', 1, 5, '1'), "
             "('000002', 'NEW', 3, 9, '1');"
             "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES "
@@ -24,8 +25,9 @@ protected:
     }
 
     std::string stock() {
-        return rows("SELECT branch_no, item_no, stock_qty, cost_price, display_flag "
-                    "FROM ic_t_branch_stock ORDER BY branch_no, item_no");
+        return rows(
+            "SELECT branch_no, item_no, stock_qty, cost_price, display_flag "
+            "FROM ic_t_branch_stock ORDER BY branch_no, item_no");
     }
     static constexpr const char* kStockBefore =
         "000001|I001|20|2.5|0\n000002|I002|1|5|1\n000002|NEW|3|9|1\n";
@@ -43,9 +45,9 @@ protected:
 TEST_F(RestoreTest, PutsBackTheBackupAndKeepsEachRowsOtherColumns) {
     auto& f = restore();
     EXPECT_EQ(stock(),
-              "000001|I001|12.5|2.5|0\n"   // quantity restored, cost and flag kept
-              "000001|I003|7|0|1\n"        // back from the backup: the table's defaults
-              "000002|I002|-4|5|1\n");     // the row the backup lacks is gone
+              "000001|I001|12.5|2.5|0\n"  // quantity restored, cost and flag kept
+              "000001|I003|7|0|1\n"       // back from the backup: the table's defaults
+              "000002|I002|-4|5|1\n");    // the row the backup lacks is gone
     ASSERT_EQ(ui_.messageBoxes().size(), 2u);
     const auto& question = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(question.icon, host::ui::Icon::Exclamation);
@@ -81,7 +83,7 @@ TEST_F(RestoreTest, AnEmptyBackupIsRefusedAndBranchStockKept) {
 }
 
 struct FaultCase {
-    int statement;    // from the restore's start: 1 read, 2 delete, 3 copy, 4 commit
+    int statement;  // from the restore's start: 1 read, 2 delete, 3 copy, 4 commit
     RestoreOutcome outcome;
     const char* message;  // the last box, "" when only the question was shown
 };
@@ -120,11 +122,12 @@ TEST_P(RestoreFault, TellsTheCallerWhichStepFailed) {
     EXPECT_EQ(stock(), kStockBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, RestoreFault,
-                         ::testing::Values(FaultCase{1, RestoreOutcome::ReadFailed, "恢复盘点执行前数据失败!"},
-                                           FaultCase{2, RestoreOutcome::DeleteFailed, ""},
-                                           FaultCase{3, RestoreOutcome::CopyFailed, "恢复盘点执行前数据失败!"},
-                                           FaultCase{4, RestoreOutcome::CommitFailed, "恢复盘点执行前数据失败!"}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RestoreFault,
+    ::testing::Values(FaultCase{1, RestoreOutcome::ReadFailed, "恢复盘点执行前数据失败!"},
+                      FaultCase{2, RestoreOutcome::DeleteFailed, ""},
+                      FaultCase{3, RestoreOutcome::CopyFailed, "恢复盘点执行前数据失败!"},
+                      FaultCase{4, RestoreOutcome::CommitFailed, "恢复盘点执行前数据失败!"}));
 
 }  // namespace
 }  // namespace stockcheck::testing

@@ -15,7 +15,7 @@ struct LockCase {
     std::optional<std::string> before;  // nullopt: the flag was never set
     int answer;                         // 1 Yes, 2 No, 0 no question expected
     std::optional<std::string> after;
-    const char* report;                 // the "already" message, "" when asked
+    const char* report;  // the "already" message, "" when asked
 };
 
 std::ostream& operator<<(std::ostream& os, const LockCase& c) {
@@ -27,7 +27,8 @@ class LockCommand : public CheckTest, public ::testing::WithParamInterface<LockC
 TEST_P(LockCommand, AsksOrReportsAndWritesOnlyOnYes) {
     const LockCase& c = GetParam();
     if (c.before) {
-        sql("INSERT INTO sys_t_system (var_name, var_value) VALUES ('pd_stock', '" + *c.before + "')");
+        sql("INSERT INTO sys_t_system (var_name, var_value) VALUES ('pd_stock', '" + *c.before +
+            "')");
     }
     auto& f = open("/PD");
     ui_.clearRecords();
@@ -40,7 +41,16 @@ TEST_P(LockCommand, AsksOrReportsAndWritesOnlyOnYes) {
     const auto& box = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(box.title, "进销存管理");
     if (c.answer) {
-        EXPECT_EQ(box.text, locking ? std::string("是否将系统库存“锁定”？\n\n注意：一旦锁定库存，系统影响库存的业务将被屏蔽，只有当[盘点录入单]审核，或手工解除库存锁定标志后，才可以审核业务单据或做系统POS日结。") : std::string("是否“解除”库存锁定？\n\n注意：如果有盘点实数未输入到[盘点录入单]，或有[盘点录入单]未审核，请不要“解除”库存锁定，否则将影响系统库存数据和系统综合分析数据的正确性！"));
+        EXPECT_EQ(
+            box.text,
+            locking
+                ? std::string("是否将系统库存“锁定”？\n\n注意：一旦锁定库存，系统影响库存的业务将被"
+                              "屏蔽，只有当[盘点录入单]"
+                              "审核，或手工解除库存锁定标志后，才可以审核业务单据或做系统POS日结。")
+                : std::string("是否“解除”库存锁定？\n\n注意：如果有盘点实数未输入到[盘点录入单]"
+                              "，或有[盘点录入单]"
+                              "未审核，请不要“解除”库存锁定，否则将影响系统库存数据和系统综合分析数"
+                              "据的正确性！"));
         EXPECT_EQ(box.icon, host::ui::Icon::Exclamation);
         EXPECT_EQ(box.buttons, host::ui::Buttons::YesNo);
         EXPECT_EQ(box.defaultButton, 2);
@@ -98,7 +108,8 @@ TEST_F(CheckTest, TurningTheLockOnBacksUpBranchStock) {
 }
 
 TEST_F(CheckTest, ALockTheStoreRefusesIsReportedAndNothingChanges) {
-    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES ('000001', 'I001', 3);"
+    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES ('000001', 'I001', "
+        "3);"
         "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000001', 'OLD', 99);");
     auto& f = open("/PD");
     ui_.clearRecords();

@@ -9,7 +9,7 @@ namespace {
 using Progress = host::ui::ScriptedUi::ProgressRecord;
 
 class RefreshTest : public CheckTest {
-protected:
+  protected:
     void SetUp() override {
         CheckTest::SetUp();
         sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES "

@@ -54,8 +54,8 @@ INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price
 )SQL";
 
 // Views that read nothing from the database: their grids are filled by the windows.
-const std::set<std::string> kNoTableViews = {"pub_dw_dummy", "pub_d_sheet_footer", "pub_d_pdtdata_import",
-                                              "pub_d_sheet_setup"};
+const std::set<std::string> kNoTableViews = {"pub_dw_dummy", "pub_d_sheet_footer",
+                                             "pub_d_pdtdata_import", "pub_d_sheet_setup"};
 
 // Sample argument values: "%" for texts (the LIKE patterns), the whole of 2024 for dates.
 std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
@@ -64,12 +64,17 @@ std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
     for (const auto& a : d.arguments) {
         Value v;
         switch (a.type) {
-            case ArgumentType::String: v = Value("%"); break;
+            case ArgumentType::String:
+                v = Value("%");
+                break;
             case ArgumentType::Number:
-            case ArgumentType::Decimal: v = Value(0); break;
+            case ArgumentType::Decimal:
+                v = Value(0);
+                break;
             case ArgumentType::Date:
             case ArgumentType::DateTime:
-                v = Value(*host::DateTime::parse(firstDate ? "2024-01-01 00:00:00" : "2024-12-31 23:59:59"));
+                v = Value(*host::DateTime::parse(firstDate ? "2024-01-01 00:00:00"
+                                                           : "2024-12-31 23:59:59"));
                 firstDate = false;
                 break;
         }
@@ -93,7 +98,9 @@ std::set<std::string> tableColumns(Transaction& tx, const std::string& table) {
     return names;
 }
 
-std::vector<std::string> viewNames() { return registry().names(); }
+std::vector<std::string> viewNames() {
+    return registry().names();
+}
 
 class EveryView : public ::testing::TestWithParam<std::string> {};
 
@@ -107,13 +114,15 @@ TEST_P(EveryView, LoadsAndNamesRealColumns) {
     for (const auto& c : def->columns) {
         if (c.dbName.empty()) continue;
         auto dot = c.dbName.find('.');
-        std::string table = lower(c.dbName.substr(0, dot)), column = lower(c.dbName.substr(dot + 1));
+        std::string table = lower(c.dbName.substr(0, dot)),
+                    column = lower(c.dbName.substr(dot + 1));
         auto columns = tableColumns(*tx, table);
         ASSERT_FALSE(columns.empty()) << c.name << ": no table " << table;
         EXPECT_TRUE(columns.count(column)) << c.name << ": no column " << c.dbName;
     }
     if (!def->update.table.empty()) {
-        EXPECT_FALSE(tableColumns(*tx, lower(def->update.table)).empty()) << "no update table " << def->update.table;
+        EXPECT_FALSE(tableColumns(*tx, lower(def->update.table)).empty())
+            << "no update table " << def->update.table;
         std::vector<std::string> written = def->update.keys;
         written.insert(written.end(), def->update.updatable.begin(), def->update.updatable.end());
         for (const auto& name : written) {
@@ -157,7 +166,8 @@ TEST_P(EveryView, RetrievesFromEmptyAndSampleDatabase) {
         const auto& col = d.columns[c];
         if (col.initial && lower(*col.initial) != "today" && lower(*col.initial) != "now") {
             EXPECT_FALSE(grid->getItem(grid->rowCount(), static_cast<int>(c)).isNull())
-                << col.name << ": initial value '" << *col.initial << "' does not convert to " << col.type.toString();
+                << col.name << ": initial value '" << *col.initial << "' does not convert to "
+                << col.type.toString();
         }
     }
 }
@@ -173,23 +183,28 @@ TEST_P(EveryView, DropDownChildrenRetrieveTheirColumns) {
         std::string error;
         ResultGrid* child = grid->getChild(c.name, &error);
         ASSERT_TRUE(child) << c.name << ": " << error;
-        EXPECT_GE(child->columnIndex(c.edit.displayColumn), 0) << c.edit.child << " has no " << c.edit.displayColumn;
-        EXPECT_GE(child->columnIndex(c.edit.dataColumn), 0) << c.edit.child << " has no " << c.edit.dataColumn;
+        EXPECT_GE(child->columnIndex(c.edit.displayColumn), 0)
+            << c.edit.child << " has no " << c.edit.displayColumn;
+        EXPECT_GE(child->columnIndex(c.edit.dataColumn), 0)
+            << c.edit.child << " has no " << c.edit.dataColumn;
         EXPECT_GT(child->retrieve(), 0) << c.edit.child << ": " << child->lastError();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, EveryView, ::testing::ValuesIn(viewNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 TEST(ViewRegistry, FindsTheDocumentAndHostViews) {
     auto names = viewNames();
     std::set<std::string> have(names.begin(), names.end());
-    for (const char* n : {"ic_d_form_supply_master", "ic_d_form_supsend_master", "ic_d_form_customer_master",
-                          "ic_d_form_interuse_master", "ic_d_form_io_master", "ic_d_inout_pifrom_detail",
-                          "ic_d_inout_pifrom_detail_01", "ic_d_inout_pifrom_detail_mbow", "ic_d_redeploy_detail",
-                          "ic_d_inout_from_detail", "bi_d_branch_ds_info", "bi_d_supcus_ds_info", "sa_d_oper",
-                          "bi_d_item_cls_select", "bi_d_item_unit_ds_info"})
+    for (const char* n :
+         {"ic_d_form_supply_master", "ic_d_form_supsend_master", "ic_d_form_customer_master",
+          "ic_d_form_interuse_master", "ic_d_form_io_master", "ic_d_inout_pifrom_detail",
+          "ic_d_inout_pifrom_detail_01", "ic_d_inout_pifrom_detail_mbow", "ic_d_redeploy_detail",
+          "ic_d_inout_from_detail", "bi_d_branch_ds_info", "bi_d_supcus_ds_info", "sa_d_oper",
+          "bi_d_item_cls_select", "bi_d_item_unit_ds_info"})
         EXPECT_TRUE(have.count(n)) << n;
 }
 

@@ -31,7 +31,9 @@ INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, org
          ('IO0001', '6902', 4, 5, 4, 20, 0.6, NULL, NULL);
 )SQL";
 
-Value dec(const char* text) { return Value(*Decimal::parse(text)); }
+Value dec(const char* text) {
+    return Value(*Decimal::parse(text));
+}
 
 // Expected values: per row (row number -> value) or one value on every row.
 struct Expect {
@@ -40,7 +42,7 @@ struct Expect {
 };
 
 class LineViews : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tx = openSchemaDatabase();
         ASSERT_TRUE(tx);
@@ -58,11 +60,12 @@ protected:
             for (size_t r = 0; r < e.perRow.size(); ++r) {
                 Value got = grid.getItem(static_cast<long>(r + 1), e.field);
                 if (*e.perRow[r] == '\0') {
-                    EXPECT_TRUE(got.isNull()) << e.field << " row " << r + 1 << ": " << got.toString();
+                    EXPECT_TRUE(got.isNull())
+                        << e.field << " row " << r + 1 << ": " << got.toString();
                 } else {
                     EXPECT_EQ(Value::compare(got, dec(e.perRow[r])), 0)
-                        << grid.definition().name << "." << e.field << " row " << r + 1 << ": got " << got.toString()
-                        << ", expected " << e.perRow[r];
+                        << grid.definition().name << "." << e.field << " row " << r + 1 << ": got "
+                        << got.toString() << ", expected " << e.perRow[r];
                 }
             }
         }
@@ -151,7 +154,9 @@ TEST_F(LineViews, DollarViewUsesTheUsdRateOrFallsBackTo8_2) {
     // No USD row: the rate is null and 8.2 is used; a rate of 0 likewise.
     runScript(*tx, "DELETE FROM bi_t_currency_info;");
     ASSERT_EQ(grid->retrieve({Value("PI0001")}), 3) << grid->lastError();
-    check(*grid, {{"coin_rate", {"", "", ""}}, {"coin_price", {"20.5", "82", "32.8"}}, all("c_coin_amt", "902")});
+    check(*grid, {{"coin_rate", {"", "", ""}},
+                  {"coin_price", {"20.5", "82", "32.8"}},
+                  all("c_coin_amt", "902")});
     runScript(*tx, "INSERT INTO bi_t_currency_info (coin_no, coin_rate) VALUES ('USD', 0);");
     ASSERT_EQ(grid->retrieve({Value("PI0001")}), 3) << grid->lastError();
     check(*grid, {all("c_coin_amt", "902")});
@@ -199,20 +204,23 @@ TEST_F(LineViews, ValidationAndInitialValuesHoldInEveryLineView) {
         bool accepted;
     };
     const std::vector<Typed> cases = {
-        {"in_qty", "0", true},      {"in_qty", "12.5", true},   {"in_qty", "-1", false},
-        {"orgi_price", "0", true},  {"orgi_price", "-0.01", false},
-        {"tax", "0", true},         {"tax", "0.99", true},      {"tax", "1", false},
+        {"in_qty", "0", true},          {"in_qty", "12.5", true},
+        {"in_qty", "-1", false},        {"orgi_price", "0", true},
+        {"orgi_price", "-0.01", false}, {"tax", "0", true},
+        {"tax", "0.99", true},          {"tax", "1", false},
         {"tax", "-0.1", false},
     };
-    for (const char* view : {"ic_d_inout_pifrom_detail", "ic_d_inout_pifrom_detail_01",
-                             "ic_d_inout_pifrom_detail_mbow", "ic_d_redeploy_detail", "ic_d_inout_from_detail"}) {
+    for (const char* view :
+         {"ic_d_inout_pifrom_detail", "ic_d_inout_pifrom_detail_01",
+          "ic_d_inout_pifrom_detail_mbow", "ic_d_redeploy_detail", "ic_d_inout_from_detail"}) {
         SCOPED_TRACE(view);
         auto grid = openGrid(view, *tx);
         ASSERT_TRUE(grid);
         long row = grid->insertRow(0);
         ASSERT_EQ(row, 1);
         // The transfer view and the older view start their pack sizes at 1.
-        bool packOfOne = std::string(view) == "ic_d_redeploy_detail" || std::string(view) == "ic_d_inout_from_detail";
+        bool packOfOne = std::string(view) == "ic_d_redeploy_detail" ||
+                         std::string(view) == "ic_d_inout_from_detail";
         EXPECT_EQ(Value::compare(grid->getItem(row, "unit_factor"), dec("1")), 0);
         EXPECT_EQ(Value::compare(grid->getItem(row, "in_qty"), dec("0")), 0);
         EXPECT_EQ(Value::compare(grid->getItem(row, "orgi_price"), dec("0")), 0);
@@ -239,7 +247,9 @@ TEST_F(LineViews, SavedLinesLandInTheRenamedTableColumns) {
         ASSERT_EQ(grid->setItem(row, "in_qty", dec("6")), 1);
         ASSERT_EQ(grid->setItem(row, "orgi_price", dec("2.5")), 1);
         ASSERT_EQ(grid->setItem(row, transfer ? "base_price" : "sale_price", dec("3.8")), 1);
-        ASSERT_EQ(grid->setItem(row, "end_date", Value(*host::DateTime::parse("2025-01-31 00:00:00"))), 1);
+        ASSERT_EQ(
+            grid->setItem(row, "end_date", Value(*host::DateTime::parse("2025-01-31 00:00:00"))),
+            1);
         ASSERT_EQ(grid->update(), 1) << tx->sqlerrtext() << grid->lastError();
         ASSERT_EQ(tx->commit(), 0);
         grid->resetUpdate();
@@ -248,7 +258,8 @@ TEST_F(LineViews, SavedLinesLandInTheRenamedTableColumns) {
         std::string where = " FROM ic_t_inout_store_detail WHERE flow_id = " + id.toString();
         EXPECT_EQ(Value::compare(tx->selectValue("SELECT valid_price" + where), dec("2.5")), 0);
         EXPECT_EQ(Value::compare(tx->selectValue("SELECT orgi_price" + where), dec("3.8")), 0);
-        EXPECT_EQ(tx->selectValue("SELECT substr(valid_date, 1, 10)" + where).toString(), "2025-01-31");
+        EXPECT_EQ(tx->selectValue("SELECT substr(valid_date, 1, 10)" + where).toString(),
+                  "2025-01-31");
         EXPECT_EQ(Value::compare(tx->selectValue("SELECT unit_factor" + where), dec("1")), 0);
         EXPECT_EQ(tx->selectValue("SELECT is_tax" + where).toString(), "0");
         runScript(*tx, "DELETE FROM ic_t_inout_store_detail WHERE sheet_no = 'XX0001';");

@@ -31,10 +31,12 @@ INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, item_no, oper_dat
   ('PI0002', 'A', '+', '0001', '6901', '2024-04-01 00:00:01', 99, 1, 1);
 )SQL";
 
-Value dec(const char* text) { return Value(*Decimal::parse(text)); }
+Value dec(const char* text) {
+    return Value(*Decimal::parse(text));
+}
 
 class ReportViews : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tx = openSchemaDatabase();
         ASSERT_TRUE(tx);
@@ -52,7 +54,8 @@ protected:
         return grid;
     }
     // Column values of every row; "" = null.
-    void expectColumn(ResultGrid& grid, const char* column, const std::vector<const char*>& values) {
+    void expectColumn(ResultGrid& grid, const char* column,
+                      const std::vector<const char*>& values) {
         ASSERT_EQ(grid.rowCount(), static_cast<long>(values.size()));
         for (size_t r = 0; r < values.size(); ++r) {
             Value got = grid.getItem(static_cast<long>(r + 1), column);
@@ -60,7 +63,8 @@ protected:
                 EXPECT_TRUE(got.isNull()) << column << " row " << r + 1 << ": " << got.toString();
             else
                 EXPECT_EQ(Value::compare(got, dec(values[r])), 0)
-                    << column << " row " << r + 1 << ": got " << got.toString() << ", expected " << values[r];
+                    << column << " row " << r + 1 << ": got " << got.toString() << ", expected "
+                    << values[r];
         }
     }
     std::unique_ptr<host::db::Transaction> tx;
@@ -93,10 +97,12 @@ TEST_F(ReportViews, BranchTotalCrossTableAveragesPerDirectionAndSubtotalsPerWare
     auto expectCell = [&](size_t row, size_t group, const char* value, const char* expected) {
         Value got = table->cell(row, group, value);
         if (*expected == '\0')
-            EXPECT_TRUE(got.isNull()) << value << " " << row << "/" << group << ": " << got.toString();
+            EXPECT_TRUE(got.isNull())
+                << value << " " << row << "/" << group << ": " << got.toString();
         else
             EXPECT_EQ(Value::compare(got, dec(expected)), 0)
-                << value << " " << row << "/" << group << ": got " << got.toString() << ", expected " << expected;
+                << value << " " << row << "/" << group << ": got " << got.toString()
+                << ", expected " << expected;
     };
     expectCell(0, 1, "real_qty", "10");
     expectCell(0, 1, "sub_amount", "38");
@@ -185,7 +191,9 @@ INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, supcust_no, approve_fla
     ASSERT_TRUE(grid);
     auto from = Value(*host::DateTime::parse("2024-03-01 00:00:00"));
     auto to = Value(*host::DateTime::parse("2024-03-06 10:00:00"));
-    EXPECT_EQ(grid->retrieve({Value("%"), from, Value(*host::DateTime::parse("2024-03-31 00:00:00")), Value("%")}), 3)
+    EXPECT_EQ(grid->retrieve({Value("%"), from,
+                              Value(*host::DateTime::parse("2024-03-31 00:00:00")), Value("%")}),
+              3)
         << grid->lastError();
     EXPECT_EQ(grid->retrieve({Value("%"), from, to, Value("A")}), 2);
     ASSERT_EQ(grid->setSort("sheet_no A"), 1);

@@ -19,7 +19,9 @@ inline const host::dataview::Registry& registry() {
     return r;
 }
 
-inline host::DateTime testClock() { return *host::DateTime::parse("2024-03-15 10:30:00"); }
+inline host::DateTime testClock() {
+    return *host::DateTime::parse("2024-03-15 10:30:00");
+}
 
 // Opens ":memory:" and creates the schema; fails the test when either fails.
 inline std::unique_ptr<host::db::Transaction> openSchemaDatabase() {
@@ -38,7 +40,8 @@ inline void runScript(host::db::Transaction& tx, const std::string& sql) {
 }
 
 // A grid over the named definition, bound to `tx` and the test clock.
-inline std::unique_ptr<host::dataview::ResultGrid> openGrid(const std::string& name, host::db::Transaction& tx) {
+inline std::unique_ptr<host::dataview::ResultGrid> openGrid(const std::string& name,
+                                                            host::db::Transaction& tx) {
     std::string error;
     auto def = registry().find(name, &error);
     EXPECT_TRUE(def) << error;

@@ -14,14 +14,18 @@
 
 #include "host/app/host.h"
 #include "host/db/transaction.h"
-#include "host/ui/clock.h"
 #include "host/schema/schema.h"
+#include "host/ui/clock.h"
 
 namespace host::app::testing {
 
-inline DateTime at(const char* text) { return *DateTime::parse(text); }
+inline DateTime at(const char* text) {
+    return *DateTime::parse(text);
+}
 
-inline Decimal dec(const char* text) { return *Decimal::parse(text); }
+inline Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
 
 // A database file of its own per test (several connections can open it).
 inline std::string freshDatabasePath() {
@@ -49,7 +53,7 @@ inline std::unique_ptr<db::Transaction> openDatabase(const std::string& path) {
 }
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = freshDatabasePath();
         sqlca_ = openDatabase(path_);
@@ -88,9 +92,9 @@ protected:
     }
 
     std::string costOf(const std::string& branch, const std::string& item) {
-        Value v = scalar(
-            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
-            {{"b", Value(branch)}, {"i", Value(item)}});
+        Value v =
+            scalar("SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
+                   {{"b", Value(branch)}, {"i", Value(item)}});
         return v.isNull() ? "null" : v.toDecimal().value_or(Decimal()).normalized().toString();
     }
 

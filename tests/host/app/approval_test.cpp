@@ -14,7 +14,7 @@ using testing::AppTest;
 // Stock before every case: warehouse 000001 holds 10 of A1 at cost 2 and 5 of
 // A3; warehouse 000002 holds 5 of A1. Nobody holds A2.
 class ApprovalTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
@@ -39,12 +39,11 @@ protected:
                        {"sc", Value(supcust)}}),
                   0)
             << sqlca_->sqlerrtext();
-        ASSERT_EQ(sqlca_->execute(
-                      "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
-                      "valid_price, orgi_price, sub_amount) VALUES "
-                      "(:s, 'A1', 4, 3, 5, 12), (:s, 'A2', 1.5, 2, 4, 3), "
-                      "(:s, '', 9, 1, 1, 9), (:s, 'A3', 0, 1, 1, 0)",
-                      {{"s", Value(sheet)}}),
+        ASSERT_EQ(sqlca_->execute("INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
+                                  "valid_price, orgi_price, sub_amount) VALUES "
+                                  "(:s, 'A1', 4, 3, 5, 12), (:s, 'A2', 1.5, 2, 4, 3), "
+                                  "(:s, '', 9, 1, 1, 9), (:s, 'A3', 0, 1, 1, 0)",
+                                  {{"s", Value(sheet)}}),
                   0)
             << sqlca_->sqlerrtext();
         ASSERT_EQ(sqlca_->commit(), 0);
@@ -88,11 +87,13 @@ protected:
         while (c.fetch(r) == 0) text += r[0].toString() + " ";
         c.close();
         text += "flows=" + std::to_string(count("ic_t_flow"));
-        text += " approved=" + scalar("SELECT count(*) FROM ic_t_inout_store_master WHERE "
-                                      "approve_flag = '1'")
+        text += " approved=" + scalar(
+                                   "SELECT count(*) FROM ic_t_inout_store_master WHERE "
+                                   "approve_flag = '1'")
                                    .toString();
-        text += "+" + scalar("SELECT count(*) FROM ic_t_check_master WHERE approve_flag = '1'")
-                          .toString();
+        text +=
+            "+" +
+            scalar("SELECT count(*) FROM ic_t_check_master WHERE approve_flag = '1'").toString();
         return text;
     }
 };
@@ -112,35 +113,98 @@ struct KindCase {
 
 TEST_F(ApprovalTest, EachKindWritesItsMovementsAndMovesStock) {
     const KindCase cases[] = {
-        {"PI260313000001", "A", "+", "",
+        {"PI260313000001",
+         "A",
+         "+",
+         "",
          {"000001 A1 A + 4 12  S001", "000001 A2 A + 1.5 3  S001"},
-         "14", "1.5", "2.2857", "5", "none"},
-        {"GI260313000001", "E", "+", "",
+         "14",
+         "1.5",
+         "2.2857",
+         "5",
+         "none"},
+        {"GI260313000001",
+         "E",
+         "+",
+         "",
          {"000001 A1 E + 4 12  S001", "000001 A2 E + 1.5 3  S001"},
-         "14", "1.5", "2.2857", "5", "none"},
-        {"RO260313000001", "F", "-", "",
+         "14",
+         "1.5",
+         "2.2857",
+         "5",
+         "none"},
+        {"RO260313000001",
+         "F",
+         "-",
+         "",
          {"000001 A1 F - 4 12  S001", "000001 A2 F - 1.5 3  S001"},
-         "6", "-1.5", "2", "5", "none"},
-        {"RI260313000001", "D", "+", "",
+         "6",
+         "-1.5",
+         "2",
+         "5",
+         "none"},
+        {"RI260313000001",
+         "D",
+         "+",
+         "",
          {"000001 A1 D + 4 12  S001", "000001 A2 D + 1.5 3  S001"},
-         "14", "1.5", "2", "5", "none"},
+         "14",
+         "1.5",
+         "2",
+         "5",
+         "none"},
         // A new loss header carried "K" until saved; the number's kind decides.
-        {"JO260313000001", "K", "-", "",
+        {"JO260313000001",
+         "K",
+         "-",
+         "",
          {"000001 A1 J - 4 12  S001", "000001 A2 J - 1.5 3  S001"},
-         "6", "-1.5", "2", "5", "none"},
-        {"KO260313000001", "K", "-", "",
+         "6",
+         "-1.5",
+         "2",
+         "5",
+         "none"},
+        {"KO260313000001",
+         "K",
+         "-",
+         "",
          {"000001 A1 K - 4 12  S001", "000001 A2 K - 1.5 3  S001"},
-         "6", "-1.5", "2", "5", "none"},
-        {"OO260313000001", "O", "+", "",
+         "6",
+         "-1.5",
+         "2",
+         "5",
+         "none"},
+        {"OO260313000001",
+         "O",
+         "+",
+         "",
          {"000001 A1 O + 4 12  S001", "000001 A2 O + 1.5 3  S001"},
-         "14", "1.5", "2", "5", "none"},
-        {"OO260313000002", "O", "-", "",
+         "14",
+         "1.5",
+         "2",
+         "5",
+         "none"},
+        {"OO260313000002",
+         "O",
+         "-",
+         "",
          {"000001 A1 O - 4 12  S001", "000001 A2 O - 1.5 3  S001"},
-         "6", "-1.5", "2", "5", "none"},
-        {"IO260313000001", "G", "+", "000002",
+         "6",
+         "-1.5",
+         "2",
+         "5",
+         "none"},
+        {"IO260313000001",
+         "G",
+         "+",
+         "000002",
          {"000001 A1 G - 4 12 000002 S001", "000001 A2 G - 1.5 3 000002 S001",
           "000002 A1 G + 4 12 000001 S001", "000002 A2 G + 1.5 3 000001 S001"},
-         "6", "-1.5", "2", "9", "1.5"},
+         "6",
+         "-1.5",
+         "2",
+         "9",
+         "1.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);
@@ -178,8 +242,9 @@ TEST_F(ApprovalTest, TransferNetsToZeroOverBothWarehouses) {
                      "FROM ic_t_flow WHERE trans_no = 'G'")
                   .toDecimal(),
               Decimal(0));
-    EXPECT_EQ(scalar("SELECT SUM(stock_qty) FROM ic_t_branch_stock WHERE item_no = 'A1'").toDecimal(),
-              Decimal(15));
+    EXPECT_EQ(
+        scalar("SELECT SUM(stock_qty) FROM ic_t_branch_stock WHERE item_no = 'A1'").toDecimal(),
+        Decimal(15));
 }
 
 TEST_F(ApprovalTest, ReceiptsAverageTheCostPrice) {
@@ -188,7 +253,8 @@ TEST_F(ApprovalTest, ReceiptsAverageTheCostPrice) {
     EXPECT_EQ(costOf("000001", "A1"), "2.2857");  // (10 x 2 + 4 x 3) / 14
     EXPECT_EQ(costOf("000001", "A2"), "2");       // a new row takes the receipt price
     // With no stock on hand the receipt price is the cost.
-    sql("UPDATE ic_t_branch_stock SET stock_qty = -1 WHERE item_no = 'A1' AND branch_no = '000001'");
+    sql("UPDATE ic_t_branch_stock SET stock_qty = -1 WHERE item_no = 'A1' AND branch_no = "
+        "'000001'");
     document("PI260313000002", "A", "+");
     ASSERT_EQ(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").result, 1);
     EXPECT_EQ(costOf("000001", "A1"), "3");
@@ -217,7 +283,8 @@ TEST_F(ApprovalTest, RefusalsWriteNothing) {
     for (const auto& c : cases) {
         ApprovalOutcome out = host_->gfunc.approve(c.sheet, c.table);
         EXPECT_EQ(out.result, 0) << c.sheet;
-        EXPECT_NE(out.reason.find(c.reasonPart), std::string::npos) << c.sheet << ": " << out.reason;
+        EXPECT_NE(out.reason.find(c.reasonPart), std::string::npos)
+            << c.sheet << ": " << out.reason;
         EXPECT_FALSE(sqlca_->inTransaction());
         EXPECT_EQ(snapshot(), before) << c.sheet;
     }
@@ -261,10 +328,10 @@ TEST_F(ApprovalTest, CountSheetWritesSignedDifferences) {
         "('PD260313000001', '0', '000001', 'batch 1');"
         "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, in_price, "
         "sale_price) VALUES "
-        "('PD260313000001', 'A1', 8, 10, 2, 3),"     // loss of 2
-        "('PD260313000001', 'A2', 3, 0, 1.5, 2),"    // gain of 3, no stock row yet
-        "('PD260313000001', 'A3', 5, 5, 1, 1),"      // no difference
-        "('PD260313000001', 'A4', 0.5, NULL, 4, 5);"); // book stock null counts as 0
+        "('PD260313000001', 'A1', 8, 10, 2, 3),"        // loss of 2
+        "('PD260313000001', 'A2', 3, 0, 1.5, 2),"       // gain of 3, no stock row yet
+        "('PD260313000001', 'A3', 5, 5, 1, 1),"         // no difference
+        "('PD260313000001', 'A4', 0.5, NULL, 4, 5);");  // book stock null counts as 0
     ASSERT_EQ(host_->gfunc.approve("PD260313000001", "ic_t_check_master").result, 1);
     EXPECT_EQ(flows("PD260313000001"),
               (std::vector<std::string>{"000001 A1 P - -2 -4  ", "000001 A2 P + 3 4.5  ",

@@ -64,7 +64,8 @@ TEST(ChooseCodeListTest, SearchTextIsLiteralAndMultipleChoiceJoinsRows) {
     list.search("'0%");
     EXPECT_EQ(shownKeys(list), (std::vector<std::string>{"PO4"}));
     list.search("");
-    EXPECT_EQ(list.answer({0, 2}), "PO1^未进货^S001^2026-03-20 00:00:00|PO3^部分进货^S002^2026-03-13 00:00:00");
+    EXPECT_EQ(list.answer({0, 2}),
+              "PO1^未进货^S001^2026-03-20 00:00:00|PO3^部分进货^S002^2026-03-13 00:00:00");
 }
 
 TEST(ChooseCodeListTest, AFilterThatDoesNotParseShowsEveryRow) {
@@ -76,7 +77,7 @@ TEST(ChooseCodeListTest, AFilterThatDoesNotParseShowsEveryRow) {
 }
 
 class ChooserDbTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
@@ -88,7 +89,8 @@ protected:
             "('I002', 'A2', '商品二', 'SPE', 'SX02', 5, 8, 0, '1'), "
             "('I_03', 'A3', '停用品', 'TYP', 'S001', 1, 1, 0, '0'), "
             "('I1004', 'B1', '50%果汁', 'GZ', 'S001', 4, 6, 0, '1');"
-            "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no) VALUES ('6900001', 'I002');");
+            "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no) VALUES ('6900001', "
+            "'I002');");
     }
 };
 
@@ -151,7 +153,7 @@ TEST_F(ChooserDbTest, ChosenItemsFillTheEntryRowThenAppend) {
 }
 
 class SheetChooseTest : public ChooserDbTest {
-protected:
+  protected:
     void SetUp() override {
         ChooserDbTest::SetUp();
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000001', '总仓'), "
@@ -181,7 +183,8 @@ TEST_F(SheetChooseTest, SupcustChoiceEntersTheCodeThroughTheGridsChecks) {
                                       "customer_no", 1),
               1);
     ASSERT_EQ(ui_.dialogs().size(), 1u);
-    const auto& request = std::any_cast<const SupcustChooseRequest&>(ui_.dialogs()[0].param.objectParm);
+    const auto& request =
+        std::any_cast<const SupcustChooseRequest&>(ui_.dialogs()[0].param.objectParm);
     EXPECT_EQ(request.title, "通用选择供应商信息");
     EXPECT_EQ(request.flag, "C");
     EXPECT_EQ(window_->dw_1.grid().getItemString(1, "customer_no"), "C001");

@@ -22,18 +22,19 @@ using host::ui::ScriptedUi;
 
 // A collector file in the test's temporary folder, removed afterwards.
 class CollectorFile {
-public:
+  public:
     explicit CollectorFile(const std::string& bytes) {
         static std::atomic<int> counter{0};
         path_ = (std::filesystem::path(::testing::TempDir()) /
-                 ("collector_sheet_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt"))
+                 ("collector_sheet_" + std::to_string(::getpid()) + "_" +
+                  std::to_string(counter++) + ".txt"))
                     .string();
         std::ofstream(path_, std::ios::binary) << bytes;
     }
     ~CollectorFile() { std::filesystem::remove(path_); }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -49,12 +50,14 @@ std::string linesOf(const dataview::ResultGrid& g, const char* qtyColumn) {
 }
 
 // The import buffer as "item=qty,...".
-std::string bufferOf(pub_w_sheetno_input& w) { return w.dw_4.hasGrid() ? linesOf(w.dw_4.grid(), "qty") : "none"; }
+std::string bufferOf(pub_w_sheetno_input& w) {
+    return w.dw_4.hasGrid() ? linesOf(w.dw_4.grid(), "qty") : "none";
+}
 
 // --- count sheet -------------------------------------------------------------
 
 class CountSheetImportTest : public stockcheck::testing::CheckTest {
-protected:
+  protected:
     stockcheck::ic_w_check_form& openWithLine() {
         auto& f = open("/PD");
         EXPECT_TRUE(f.isOpen());

@@ -8,7 +8,7 @@ namespace {
 using testing::AppTest;
 
 class FunctionsUiTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         host_->attachUi(&ui_);
@@ -53,13 +53,14 @@ TEST_F(FunctionsUiTest, ChooseCodeHandsTheRowsToTheDialogAndKeepsTheAnswer) {
     EXPECT_EQ(request.answerFor({0, 1}), "S001^First|S002^Second");
 
     ui_.answerDialog(Value(""));  // cancelled
-    EXPECT_EQ(host_->gfunc.pub_f_choose_code("t", "grid", "SELECT supcust_no FROM bi_t_supcust_info",
-                                             "supcust_no", "supcust_no", "N"),
-              0);
+    EXPECT_EQ(
+        host_->gfunc.pub_f_choose_code("t", "grid", "SELECT supcust_no FROM bi_t_supcust_info",
+                                       "supcust_no", "supcust_no", "N"),
+        0);
     EXPECT_EQ(host_->message.stringParm, "");
-    EXPECT_EQ(host_->gfunc.pub_f_choose_code("t", "grid", "SELECT nonsense FROM nowhere", "a", "a",
-                                             "N"),
-              -1);
+    EXPECT_EQ(
+        host_->gfunc.pub_f_choose_code("t", "grid", "SELECT nonsense FROM nowhere", "a", "a", "N"),
+        -1);
 }
 
 TEST_F(FunctionsUiTest, AnswerPutsTheKeyColumnFirst) {

@@ -1,8 +1,8 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "host/ui/ini_file.h"
 #include "host/auth/password.h"
+#include "host/ui/ini_file.h"
 
 namespace host::app {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using testing::AppTest;
 
 class LoginTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         host_->gvar.operinfo = {};
@@ -62,8 +62,8 @@ TEST_F(LoginTest, RightsPerOperatorAndWindow) {
     ASSERT_EQ(host_->login("1001", "secret").result, 1);
     EXPECT_EQ(host_->wf_oper_grant("ic_w_sheet_parent_form", 1), 1);
     EXPECT_EQ(host_->wf_oper_grant("IC_W_SHEET_PARENT_FORM", 1), 1);
-    EXPECT_EQ(host_->wf_oper_grant("ic_w_check_form", 1), 0);      // flag '0'
-    EXPECT_EQ(host_->wf_oper_grant("st_w_auto_purchase", 1), 0);   // no row
+    EXPECT_EQ(host_->wf_oper_grant("ic_w_check_form", 1), 0);     // flag '0'
+    EXPECT_EQ(host_->wf_oper_grant("st_w_auto_purchase", 1), 0);  // no row
 }
 
 TEST_F(LoginTest, SettingsComeFromIniThenSystemVariables) {

@@ -15,20 +15,20 @@ namespace {
 using host::Value;
 
 class FirstOperatorTest : public ::testing::Test {
-protected:
-    FirstOperatorTest() {
-        EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
-    }
+  protected:
+    FirstOperatorTest() { EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext(); }
     std::unique_ptr<host::db::Transaction> tx = host::db::Transaction::open(":memory:");
     host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};
 };
 
 TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
     EXPECT_FALSE(host::app::hasOperators(*tx));
-    EXPECT_EQ(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {"ic_w_check_form", "ic_w_sheet_parent_form"}),
+    EXPECT_EQ(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"},
+                                             {"ic_w_check_form", "ic_w_sheet_parent_form"}),
               "");
     EXPECT_TRUE(host::app::hasOperators(*tx));
-    const std::string stored = tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'").toString();
+    const std::string stored =
+        tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'").toString();
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
     EXPECT_TRUE(host::auth::verifyPassword("s3cret", stored));
     EXPECT_EQ(host::app::operatorBranch(*tx, "0001"), "000001");
@@ -37,9 +37,11 @@ TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
     auto list = host::app::branches(*tx);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].second, "总店");
-    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '0001' AND grant_flag = '1'")
-                  .toString(),
-              "2");
+    EXPECT_EQ(
+        tx->selectValue(
+              "SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '0001' AND grant_flag = '1'")
+            .toString(),
+        "2");
 
     host::app::Host host(*tx, clock);
     EXPECT_EQ(host.login("0001", "wrong").result, 0);
@@ -57,7 +59,8 @@ TEST_F(FirstOperatorTest, BadInputWritesNothing) {
              {{"00001", "x", "pw"}, "编号"},
              {{"0001", "x", ""}, "密码"},
          }) {
-        EXPECT_NE(host::app::createFirstOperator(*tx, c.op, {}).find(c.reason), std::string::npos) << c.op.code;
+        EXPECT_NE(host::app::createFirstOperator(*tx, c.op, {}).find(c.reason), std::string::npos)
+            << c.op.code;
     }
     EXPECT_FALSE(host::app::hasOperators(*tx));
     EXPECT_TRUE(host::app::branches(*tx).empty());

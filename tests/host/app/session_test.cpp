@@ -15,13 +15,13 @@
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/schema/schema.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
-#include "host/schema/schema.h"
 
 namespace host::app {
 namespace {
@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SessionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // The process id keeps two test runs on one machine apart.
@@ -105,7 +105,9 @@ TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
         auto tx = db::Transaction::open(options_.database);
         ASSERT_TRUE(tx);
         ASSERT_EQ(schema::create(*tx), 0);
-        ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v", {{":v", Value(schema::kVersion + 1)}}), 0);
+        ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v",
+                              {{":v", Value(schema::kVersion + 1)}}),
+                  0);
         ASSERT_EQ(tx->commit(), 0);
     }
     error.clear();
@@ -139,7 +141,8 @@ TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
     EXPECT_NE(error.find("别的程序"), std::string::npos) << error;
     auto tx = db::Transaction::open(options_.database);
     ASSERT_TRUE(tx);
-    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table'").toInteger(), 1);
+    EXPECT_EQ(
+        tx->selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table'").toInteger(), 1);
 
     // An empty file, and one of ours, open.
     options_.database = (dir_ / "empty.db").string();
@@ -163,10 +166,10 @@ TEST(BusyTimeoutSetting, DigitsAreMillisecondsAnythingElseTheDefault) {
         const char* text;
         int expected;
     };
-    for (const Case& c : {Case{nullptr, kDefaultBusyTimeoutMs}, Case{"", kDefaultBusyTimeoutMs},
-                          Case{"20000", 20000}, Case{"0", 0}, Case{"-5", kDefaultBusyTimeoutMs},
-                          Case{"2s", kDefaultBusyTimeoutMs},
-                          Case{"99999999999", kDefaultBusyTimeoutMs}}) {
+    for (const Case& c :
+         {Case{nullptr, kDefaultBusyTimeoutMs}, Case{"", kDefaultBusyTimeoutMs},
+          Case{"20000", 20000}, Case{"0", 0}, Case{"-5", kDefaultBusyTimeoutMs},
+          Case{"2s", kDefaultBusyTimeoutMs}, Case{"99999999999", kDefaultBusyTimeoutMs}}) {
         SCOPED_TRACE(c.text ? c.text : "(absent)");
         ui::IniFile ini(path.string());
         if (c.text) {

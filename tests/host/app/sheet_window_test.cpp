@@ -15,8 +15,9 @@ std::shared_ptr<const dataview::Definition> headerView() {
     auto d = std::make_shared<dataview::Definition>();
     d->name = "test_header";
     d->arguments = {{"as_data", dataview::ArgumentType::String, false, {}}};
-    d->sql = "SELECT sheet_no, branch_no, trans_no, db_no, approve_flag, '' AS t_branch_t "
-             "FROM ic_t_inout_store_master WHERE sheet_no LIKE :as_data";
+    d->sql =
+        "SELECT sheet_no, branch_no, trans_no, db_no, approve_flag, '' AS t_branch_t "
+        "FROM ic_t_inout_store_master WHERE sheet_no LIKE :as_data";
     for (const char* c : {"sheet_no", "branch_no", "trans_no", "db_no", "approve_flag"}) {
         dataview::Column col;
         col.name = c;
@@ -39,11 +40,14 @@ std::shared_ptr<const dataview::Definition> lineView() {
     auto d = std::make_shared<dataview::Definition>();
     d->name = "test_lines";
     d->arguments = {{"as_sheet", dataview::ArgumentType::String, false, {}}};
-    d->sql = "SELECT flow_id, sheet_no, item_no, in_qty, sub_amount FROM ic_t_inout_store_detail "
-             "WHERE sheet_no = :as_sheet ORDER BY flow_id";
-    const std::pair<const char*, const char*> cols[] = {
-        {"flow_id", "long"}, {"sheet_no", "char(14)"}, {"item_no", "char(13)"},
-        {"in_qty", "decimal(4)"}, {"sub_amount", "decimal(4)"}};
+    d->sql =
+        "SELECT flow_id, sheet_no, item_no, in_qty, sub_amount FROM ic_t_inout_store_detail "
+        "WHERE sheet_no = :as_sheet ORDER BY flow_id";
+    const std::pair<const char*, const char*> cols[] = {{"flow_id", "long"},
+                                                        {"sheet_no", "char(14)"},
+                                                        {"item_no", "char(13)"},
+                                                        {"in_qty", "decimal(4)"},
+                                                        {"sub_amount", "decimal(4)"}};
     for (auto [c, type] : cols) {
         dataview::Column col;
         col.name = c;
@@ -59,7 +63,7 @@ std::shared_ptr<const dataview::Definition> lineView() {
 }
 
 class SheetWindowTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000001', 'Main')");
@@ -94,9 +98,8 @@ protected:
 
 TEST_F(SheetWindowTest, NewDocumentIsNumberedWrittenAndCommitted) {
     fill();
-    ASSERT_EQ(window_->wf_save_sheet(), 1) << (ui_.messageBoxes().empty()
-                                                   ? ""
-                                                   : ui_.messageBoxes().back().shape.text);
+    ASSERT_EQ(window_->wf_save_sheet(), 1)
+        << (ui_.messageBoxes().empty() ? "" : ui_.messageBoxes().back().shape.text);
     EXPECT_EQ(window_->is_sheetno, "PI260314000001");
     EXPECT_EQ(window_->is_optype, "MOD");
     EXPECT_FALSE(sqlca_->inTransaction());
@@ -114,8 +117,7 @@ TEST_F(SheetWindowTest, NewDocumentIsNumberedWrittenAndCommitted) {
     // A second save of the same document writes the change under its number.
     window_->dw_2.grid().setItem(1, "in_qty", Value(7));
     ASSERT_EQ(window_->wf_save_sheet(), 1);
-    EXPECT_EQ(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'A1'")
-                  .toDecimal(),
+    EXPECT_EQ(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'A1'").toDecimal(),
               Decimal(7));
     EXPECT_EQ(count("ic_t_inout_store_master"), 1);
 }
@@ -197,8 +199,7 @@ TEST_F(SheetWindowTest, ApprovedDocumentIsNotSavedAgain) {
     window_->dw_2.grid().setItem(1, "in_qty", Value(9));
     ui_.answerMessageBox(1, "此单据已审核");
     EXPECT_EQ(window_->wf_save_sheet(), -1);
-    EXPECT_EQ(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'A1'")
-                  .toDecimal(),
+    EXPECT_EQ(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'A1'").toDecimal(),
               Decimal(4));
 }
 

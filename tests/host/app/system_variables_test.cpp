@@ -8,7 +8,7 @@ namespace {
 using testing::AppTest;
 
 class SystemVariablesTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES "
@@ -66,18 +66,20 @@ TEST_F(SystemVariablesTest, OnlyTheChangeToLockedTakesANewCopy) {
         bool copies;
     };
     const Case cases[] = {
-        {nullptr, "1", true}, {"0", "1", true},  {"", "1", true},  {"x", "1", true},
-        {"1", "1", false},    {"1", "0", false}, {nullptr, "0", false},
-        {"0", " 1", false},   // only the exact text "1" locks
+        {nullptr, "1", true},  {"0", "1", true},   {"", "1", true},
+        {"x", "1", true},      {"1", "1", false},  {"1", "0", false},
+        {nullptr, "0", false}, {"0", " 1", false},  // only the exact text "1" locks
     };
     for (const auto& c : cases) {
         sql("DELETE FROM sys_t_system; DELETE FROM ic_t_check_bak;"
-            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', 99);");
+            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', "
+            "99);");
         if (c.before) {
             ASSERT_EQ(vars().put("pd_stock", c.before), 0);
         }
         sql("DELETE FROM ic_t_check_bak;"
-            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', 99);");
+            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', "
+            "99);");
         ASSERT_EQ(vars().put("pd_stock", c.value), 0);
         EXPECT_EQ(backup() != "000009/OLD=99 ", c.copies)
             << (c.before ? c.before : "(unset)") << " -> " << c.value << ": " << backup();

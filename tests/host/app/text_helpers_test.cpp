@@ -17,21 +17,21 @@ TEST(Xsubs, FieldsByPosition) {
         {"0001^Supplier A^Street 1", "^", 1, "0001"},
         {"0001^Supplier A^Street 1", "^", 2, "Supplier A"},
         {"0001^Supplier A^Street 1", "^", 3, "Street 1"},
-        {"0001^Supplier A^Street 1", "^", 4, ""},       // past the last field
-        {"0001^Supplier A", "^", 0, ""},                // positions count from 1
+        {"0001^Supplier A^Street 1", "^", 4, ""},  // past the last field
+        {"0001^Supplier A", "^", 0, ""},           // positions count from 1
         {"0001^Supplier A", "^", -1, ""},
         {"PI260314000001/PI", "/", 2, "PI"},
         {"PI260314000001/PI", "/", 1, "PI260314000001"},
-        {"/PI", "/", 1, ""},                            // empty first field
-        {"a^^c", "^", 2, ""},                           // empty middle field
+        {"/PI", "/", 1, ""},   // empty first field
+        {"a^^c", "^", 2, ""},  // empty middle field
         {"a^^c", "^", 3, "c"},
-        {"a^b^", "^", 3, ""},                           // empty last field
+        {"a^b^", "^", 3, ""},  // empty last field
         {"a^b^", "^", 4, ""},
         {"", "^", 1, ""},
         {"no separator", "^", 1, "no separator"},
         {"no separator", "^", 2, ""},
-        {"a^b|c^d", "|", 2, "c^d"},                     // rows of a multiple choice
-        {"x::y::z", "::", 2, "y"},                      // a separator of several characters
+        {"a^b|c^d", "|", 2, "c^d"},  // rows of a multiple choice
+        {"x::y::z", "::", 2, "y"},   // a separator of several characters
         {"whole", "", 1, "whole"},
         {"whole", "", 2, ""},
         {"供应商^甲", "^", 2, "甲"},

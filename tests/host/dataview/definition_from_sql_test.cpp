@@ -14,7 +14,7 @@ using host::dataview::ColumnType;
 using host::dataview::ResultGrid;
 
 class DefinitionFromSql : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tx_ = host::db::Transaction::open(":memory:");
         ASSERT_TRUE(tx_);
@@ -62,8 +62,9 @@ TEST_F(DefinitionFromSql, ColumnsAreTypedFromTheTableAndArgumentsAreBound) {
 }
 
 TEST_F(DefinitionFromSql, StatementsThatAreNotQueriesAreRefused) {
-    for (const char* sql : {"SELECT nothing FROM nowhere", "DELETE FROM stock",
-                            "SELECT item_no, item_no FROM stock", "SELECT item_no FROM stock WHERE branch_no = ?"}) {
+    for (const char* sql :
+         {"SELECT nothing FROM nowhere", "DELETE FROM stock", "SELECT item_no, item_no FROM stock",
+          "SELECT item_no FROM stock WHERE branch_no = ?"}) {
         SCOPED_TRACE(sql);
         std::string error;
         EXPECT_FALSE(host::dataview::definitionFromSql(*tx_, sql, &error));

@@ -38,9 +38,11 @@ TEST(DefinitionFiles, StockCheckLineGrid) {
     auto d = stockcheck("ic_d_chech_input_form");
     ASSERT_TRUE(d);
     ASSERT_EQ(d->columns.size(), 20u);
-    const char* order[] = {"flow_id", "item_no", "item_subno", "item_name", "item_size", "sale_price", "in_price",
-                           "unit_no", "real_qty", "out_price1", "out_price2", "sheet_no", "stock_qty", "balance_qty",
-                           "memo", "item_subname", "product_area", "item_other1", "item_other2", "item_other3"};
+    const char* order[] = {"flow_id",      "item_no",     "item_subno",  "item_name",
+                           "item_size",    "sale_price",  "in_price",    "unit_no",
+                           "real_qty",     "out_price1",  "out_price2",  "sheet_no",
+                           "stock_qty",    "balance_qty", "memo",        "item_subname",
+                           "product_area", "item_other1", "item_other2", "item_other3"};
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(d->columns[i].name, order[i]);
     const Column& real = d->columns[d->columnIndex("real_qty")];
     EXPECT_EQ(real.type.kind, ColumnType::Decimal);
@@ -56,9 +58,9 @@ TEST(DefinitionFiles, StockCheckLineGrid) {
     EXPECT_EQ(d->update.identity, "flow_id");
     EXPECT_EQ(d->update.keys, (std::vector<std::string>{"flow_id", "item_no", "sheet_no"}));
     EXPECT_EQ(d->update.where, WhereMode::Key);
-    for (const char* name : {"c_balance_qty", "out_price1_amt", "out_price2_amt", "pd_price1_amt", "pd_price2_amt",
-                             "compute_1", "compute_2", "compute_3", "compute_4", "yk_sub_total", "compute_5",
-                             "c_total_amount"})
+    for (const char* name : {"c_balance_qty", "out_price1_amt", "out_price2_amt", "pd_price1_amt",
+                             "pd_price2_amt", "compute_1", "compute_2", "compute_3", "compute_4",
+                             "yk_sub_total", "compute_5", "c_total_amount"})
         EXPECT_GE(d->computedIndex(name), 0) << name;
 }
 
@@ -102,11 +104,16 @@ TEST(DefinitionFiles, ColumnTypes) {
         ColumnType::Kind kind;
         int size;
     } cases[] = {
-        {"char(13)", true, ColumnType::Char, 13}, {"decimal(4)", true, ColumnType::Decimal, 4},
-        {"long", true, ColumnType::Long, 0},      {"number", true, ColumnType::Number, 0},
-        {"datetime", true, ColumnType::DateTime, 0}, {"DATE", true, ColumnType::Date, 0},
-        {"decimal", false, {}, 0},                {"decimal(19)", false, {}, 0},
-        {"chr(5)", false, {}, 0},                 {"long(3)", false, {}, 0},
+        {"char(13)", true, ColumnType::Char, 13},
+        {"decimal(4)", true, ColumnType::Decimal, 4},
+        {"long", true, ColumnType::Long, 0},
+        {"number", true, ColumnType::Number, 0},
+        {"datetime", true, ColumnType::DateTime, 0},
+        {"DATE", true, ColumnType::Date, 0},
+        {"decimal", false, {}, 0},
+        {"decimal(19)", false, {}, 0},
+        {"chr(5)", false, {}, 0},
+        {"long(3)", false, {}, 0},
     };
     for (const auto& c : cases) {
         auto t = ColumnType::parse(c.text);
@@ -132,9 +139,11 @@ TEST(DefinitionFiles, MalformedFilesNameFileAndLine) {
         {head + "  - {name: a, type: long}\n  - {name: A, type: long}\n", 5, "used twice"},
         {"name: x\nsql: SELECT a FROM t WHERE a = :arg\ncolumns:\n  - {name: a, type: long}\n", 2,
          "not an argument"},
-        {head + "  - {name: a, type: long}\nupdate:\n  table: t\n  keys: [b]\n", 7, "'b', which is not a column"},
+        {head + "  - {name: a, type: long}\nupdate:\n  table: t\n  keys: [b]\n", 7,
+         "'b', which is not a column"},
         {head + "  - {name: a, type: long, validation: \"a >\"}\n", 4, "validation"},
-        {head + "  - {name: a, type: long}\ncomputed:\n  - {name: c, expression: nosuch + 1}\n", 6, "nosuch"},
+        {head + "  - {name: a, type: long}\ncomputed:\n  - {name: c, expression: nosuch + 1}\n", 6,
+         "nosuch"},
         {head + "  - {name: a, type: long, edit: {style: dropdown, child: y}}\n", 4, "dropdown"},
         {"name: x\ncolumns:\n  - {name: a, type: long}\n", 1, "has no sql"},
     };
@@ -144,7 +153,8 @@ TEST(DefinitionFiles, MalformedFilesNameFileAndLine) {
         EXPECT_FALSE(d) << c.text;
         EXPECT_EQ(error.rfind("views/test/x.yaml:", 0), 0u) << error;
         if (c.line > 0) {
-            EXPECT_NE(error.find("x.yaml:" + std::to_string(c.line) + ":"), std::string::npos) << error;
+            EXPECT_NE(error.find("x.yaml:" + std::to_string(c.line) + ":"), std::string::npos)
+                << error;
         }
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
@@ -155,8 +165,10 @@ TEST(DefinitionFiles, RegistryFindsCachesAndReportsMissing) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "views" / "host");
     {
-        std::ofstream(dir / "views" / "host" / "d_one.yaml") << "name: d_one\nsql: SELECT 1\ncolumns:\n  - {name: a, type: long}\n";
-        std::ofstream(dir / "views" / "host" / "d_bad.yaml") << "name: d_bad\nsql: SELECT 1\ncolumns:\n  - {name: a}\n";
+        std::ofstream(dir / "views" / "host" / "d_one.yaml")
+            << "name: d_one\nsql: SELECT 1\ncolumns:\n  - {name: a, type: long}\n";
+        std::ofstream(dir / "views" / "host" / "d_bad.yaml")
+            << "name: d_bad\nsql: SELECT 1\ncolumns:\n  - {name: a}\n";
     }
     Registry registry(dir.string());
     std::string error;

@@ -8,7 +8,9 @@ using host::expr::quoteLiteral;
 
 namespace {
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
 
 }  // namespace
 
@@ -59,11 +61,14 @@ TEST_F(GridRetrieve, DateTimeArgumentsIncludeBothEnds) {
 }
 
 TEST_F(GridRetrieve, RetrieveErrorsAreReported) {
-    auto g = gridFromText("name: bad\nsql: SELECT nosuch FROM ic_t_check_master\ncolumns:\n  - {name: a, type: long}\n");
+    auto g = gridFromText(
+        "name: bad\nsql: SELECT nosuch FROM ic_t_check_master\ncolumns:\n  - {name: a, type: "
+        "long}\n");
     EXPECT_EQ(g->retrieve(), -1);
     EXPECT_NE(g->lastError().find("nosuch"), std::string::npos) << g->lastError();
-    auto wrong = gridFromText("name: w\nsql: SELECT sheet_no, meno FROM ic_t_check_master\ncolumns:\n"
-                              "  - {name: a, type: char(14)}\n");
+    auto wrong = gridFromText(
+        "name: w\nsql: SELECT sheet_no, meno FROM ic_t_check_master\ncolumns:\n"
+        "  - {name: a, type: char(14)}\n");
     EXPECT_EQ(wrong->retrieve(), -1);
     EXPECT_NE(wrong->lastError().find("2 columns"), std::string::npos) << wrong->lastError();
 }
@@ -81,7 +86,9 @@ sql: |
 columns:
   - {name: item_no, type: char(13)}
 )Y");
-    EXPECT_EQ(g->retrieveLists({{Value("I1"), Value("I3"), Value("x') OR ('1'='1")}, {Value("PD0001")}}), 2)
+    EXPECT_EQ(
+        g->retrieveLists({{Value("I1"), Value("I3"), Value("x') OR ('1'='1")}, {Value("PD0001")}}),
+        2)
         << g->lastError();
     EXPECT_EQ(g->getItemString(2, "item_no"), "I3");
     EXPECT_EQ(g->retrieveLists({{}, {Value("PD0001")}}), 0) << g->lastError();
@@ -109,7 +116,8 @@ TEST_F(GridRows, StatusesThroughInsertSetAndDelete) {
     EXPECT_EQ(g->getItem(2, "real_qty", Buffer::Primary, true), Value(dec("4.5")));
     EXPECT_EQ(g->getRowStatus(2), RowStatus::DataModified);
     EXPECT_EQ(g->setItem(2, "real_qty", Value("8")), 1);
-    EXPECT_EQ(g->getItem(2, "real_qty", Buffer::Primary, true), Value(dec("4.5")));  // first original kept
+    EXPECT_EQ(g->getItem(2, "real_qty", Buffer::Primary, true),
+              Value(dec("4.5")));  // first original kept
     EXPECT_EQ(g->modifiedCount(), 2);
     EXPECT_EQ(g->setItem(2, "real_qty", Value("abc")), -1);
     EXPECT_EQ(g->setItem(9, "real_qty", Value("1")), -1);
@@ -185,7 +193,8 @@ TEST_F(GridComputed, LineGridFieldsAndTotals) {
         EXPECT_EQ(g->getItem(r, "compute_3").toDecimal(), dec("-0.9999"));
         EXPECT_EQ(g->getItem(r, "c_total_amount").toDecimal(), dec("115.6912345"));
     }
-    EXPECT_EQ(g->getItem(1, "compute_5").toDecimal(), dec("32.5") + dec("27.45") + dec("19.75398765"));
+    EXPECT_EQ(g->getItem(1, "compute_5").toDecimal(),
+              dec("32.5") + dec("27.45") + dec("19.75398765"));
     EXPECT_EQ(g->getItemFormatted(1, "compute_1"), "17.50");
     // Totals follow changes.
     g->setItem(1, "real_qty", Value("12"));
@@ -229,9 +238,12 @@ TEST_F(GridSearch, FindFilterSortWithQuotes) {
     const std::string tricky[] = {"O'Brien", "say \"hi\"", "a~b' or '1'='1"};
     for (int i = 0; i < 3; ++i) g->setItem(i + 1, "memo", Value(tricky[i]));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(g->find("memo = " + quoteLiteral(tricky[i]), 1, g->rowCount()), i + 1) << tricky[i];
+        EXPECT_EQ(g->find("memo = " + quoteLiteral(tricky[i]), 1, g->rowCount()), i + 1)
+            << tricky[i];
         // Not an index lookup: the scan path with the same literal.
-        EXPECT_EQ(g->find("upper(memo) = " + quoteLiteral(tricky[i]) + " or memo = " + quoteLiteral(tricky[i]), 1, 3),
+        EXPECT_EQ(g->find("upper(memo) = " + quoteLiteral(tricky[i]) +
+                              " or memo = " + quoteLiteral(tricky[i]),
+                          1, 3),
                   i + 1);
     }
     // Literal forms written by hand: doubled quotes, tilde escapes, mixed case keywords.
@@ -305,7 +317,8 @@ columns:
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 3; ++b) {
                 long from = 1 + pick(static_cast<int>(n)), to = 1 + pick(static_cast<int>(n));
-                std::string text = "b = " + quoteLiteral(key(b)) + " and a = " + quoteLiteral(key(a));
+                std::string text =
+                    "b = " + quoteLiteral(key(b)) + " and a = " + quoteLiteral(key(a));
                 ASSERT_EQ(g->find(text, from, to), scan(key(a), key(b), from, to))
                     << after << ": " << text << " from " << from << " to " << to;
             }
@@ -366,15 +379,23 @@ columns:
     for (int round = 0; round < 300; ++round) {
         long n = g->rowCount();
         switch (pick(5)) {
-            case 0: g->setItem(1 + pick(static_cast<int>(n)), "a", Value(key(pick(kKeys)))); break;
-            case 1: g->setItem(1 + pick(static_cast<int>(n)), "b", Value(key(pick(2)))); break;
-            case 2: if (n > 50) g->deleteRow(1 + pick(static_cast<int>(n))); break;
+            case 0:
+                g->setItem(1 + pick(static_cast<int>(n)), "a", Value(key(pick(kKeys))));
+                break;
+            case 1:
+                g->setItem(1 + pick(static_cast<int>(n)), "b", Value(key(pick(2))));
+                break;
+            case 2:
+                if (n > 50) g->deleteRow(1 + pick(static_cast<int>(n)));
+                break;
             case 3: {
                 long r = g->insertRow(1 + pick(static_cast<int>(n)));
                 g->setItem(r, "a", Value(key(pick(kKeys))));
                 break;
             }
-            case 4: g->setItem(1 + pick(static_cast<int>(n)), "a", Value()); break;
+            case 4:
+                g->setItem(1 + pick(static_cast<int>(n)), "a", Value());
+                break;
         }
         n = g->rowCount();
         for (int probe = 0; probe < 8; ++probe) {
@@ -401,7 +422,7 @@ TEST_F(GridEditing, ValidationAndItemChangedCodes) {
         ++hookCalls;
         seenText = text;
         g->setItem(row, "memo", Value("hook ran"));  // stays whatever the return code
-        EXPECT_TRUE(g->acceptText().accepted);        // no re-entry inside the hook
+        EXPECT_TRUE(g->acceptText().accepted);       // no re-entry inside the hook
         return hookReturn;
     });
     struct Case {
@@ -413,9 +434,9 @@ TEST_F(GridEditing, ValidationAndItemChangedCodes) {
         bool hookRuns;
         const char* stored;
     } cases[] = {
-        {"5", 0, true, 0, false, true, "5"},         {"0", 0, true, 0, false, true, "0"},
-        {"-1", 0, false, 1, true, false, "4.5"},     {"abc", 0, false, 1, true, false, "4.5"},
-        {"6", 1, false, 1, false, true, "4.5"},      {"7", 2, false, 2, false, true, "4.5"},
+        {"5", 0, true, 0, false, true, "5"},     {"0", 0, true, 0, false, true, "0"},
+        {"-1", 0, false, 1, true, false, "4.5"}, {"abc", 0, false, 1, true, false, "4.5"},
+        {"6", 1, false, 1, false, true, "4.5"},  {"7", 2, false, 2, false, true, "4.5"},
     };
     for (const auto& c : cases) {
         g->setItem(2, "real_qty", Value(dec("4.5")));
@@ -485,7 +506,8 @@ TEST_F(GridProperties, DescribeAndModify) {
     for (const auto& c : cases) EXPECT_EQ(g->describe(c.property), c.value) << c.property;
     EXPECT_EQ(g->describe("sheet_no.tag other.tag"), "nn\n?");
     std::string objects = g->describe("datawindow.objects");
-    for (const char* name : {"t_title", "cb_compare", "cb_notcheck", "cb_recheck_sysstock", "sheet_no", "check_flag"})
+    for (const char* name :
+         {"t_title", "cb_compare", "cb_notcheck", "cb_recheck_sysstock", "sheet_no", "check_flag"})
         EXPECT_NE(objects.find(name), std::string::npos) << name;
 
     EXPECT_EQ(g->modify("cb_compare.Visible='0' t_title.Text='复查单' other.Protect='1'"), "");

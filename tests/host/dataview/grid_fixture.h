@@ -21,7 +21,7 @@ inline Registry& registry() {
 }
 
 class GridFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         tx = db::Transaction::open(":memory:", &error);
@@ -46,7 +46,9 @@ protected:
                        ('PD0001', 'I2', 4.5, 6.1, 8, 4.5, 0),
                        ('PD0001', 'I3', 2.00005, 9.8765, 12.345, 1, 0),
                        ('PD0002', 'I1', 1, 1, 1, 1, 0);
-        )Y"), 0) << tx->sqlerrtext();
+        )Y"),
+                  0)
+            << tx->sqlerrtext();
         if (tx->inTransaction()) {
             ASSERT_EQ(tx->commit(), 0);
         }

@@ -4,7 +4,9 @@ using namespace dvtest;
 
 namespace {
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
 
 // The rows of a table as text, to compare before and after.
 std::string dump(db::Transaction& tx, const std::string& table) {
@@ -76,12 +78,16 @@ TEST_F(GridUpdate, WritesNewModifiedAndDeletedRowsAndReadsIdentityBack) {
     Value newId = g->getItem(added, "flow_id");
     ASSERT_EQ(newId.type(), ValueType::Integer);
     EXPECT_EQ(newId, scalar("SELECT MAX(flow_id) FROM ic_t_check_detail"));
-    EXPECT_EQ(scalar("SELECT real_qty FROM ic_t_check_detail WHERE flow_id = " + newId.toString()).toDecimal(),
+    EXPECT_EQ(scalar("SELECT real_qty FROM ic_t_check_detail WHERE flow_id = " + newId.toString())
+                  .toDecimal(),
               dec("1.25"));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_check_detail WHERE flow_id = " + std::to_string(firstId)),
-              Value(int64_t{0}));
-    EXPECT_EQ(scalar("SELECT real_qty FROM ic_t_check_detail WHERE item_no = 'I2'").toDecimal(), dec("9.5"));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_check_detail WHERE sheet_no = 'PD0001'"), Value(int64_t{3}));
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM ic_t_check_detail WHERE flow_id = " + std::to_string(firstId)),
+        Value(int64_t{0}));
+    EXPECT_EQ(scalar("SELECT real_qty FROM ic_t_check_detail WHERE item_no = 'I2'").toDecimal(),
+              dec("9.5"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_check_detail WHERE sheet_no = 'PD0001'"),
+              Value(int64_t{3}));
 
     // A second update after the reset writes nothing.
     int64_t before = scalar("SELECT total_changes()").integer();
@@ -97,17 +103,19 @@ TEST_F(GridUpdate, WhereModesAgainstConcurrentChanges) {
         bool succeeds;
     } cases[] = {
         {"key", "meno = 'theirs'", true},
-        {"key_and_modified", "meno = 'theirs'", false},     // we changed meno too
-        {"key_and_modified", "oper_id = '0009'", true},     // a column we did not change
+        {"key_and_modified", "meno = 'theirs'", false},  // we changed meno too
+        {"key_and_modified", "oper_id = '0009'", true},  // a column we did not change
         {"key_and_updatable", "oper_id = '0009'", false},
-        {"key_and_modified", "sheet_no = 'PD0009'", false}, // the key itself moved
-        {"key_and_updatable", "approve_flag = '0'", true},  // same value written back
+        {"key_and_modified", "sheet_no = 'PD0009'", false},  // the key itself moved
+        {"key_and_updatable", "approve_flag = '0'", true},   // same value written back
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " / " + c.otherUserSets);
-        ASSERT_EQ(tx->execute("UPDATE ic_t_check_master SET sheet_no = 'PD0001', meno = NULL, oper_id = '0001', "
-                              "approve_flag = '0'"),
-                  0);
+        ASSERT_EQ(
+            tx->execute(
+                "UPDATE ic_t_check_master SET sheet_no = 'PD0001', meno = NULL, oper_id = '0001', "
+                "approve_flag = '0'"),
+            0);
         ASSERT_EQ(tx->commit(), 0);
         auto g = gridFromText(headerView(c.mode));
         ASSERT_EQ(g->retrieve({Value("PD0001")}), 1);
@@ -123,7 +131,8 @@ TEST_F(GridUpdate, WhereModesAgainstConcurrentChanges) {
         } else {
             EXPECT_EQ(rc, -1);
             EXPECT_EQ(tx->sqlcode(), -1);
-            EXPECT_NE(tx->sqlerrtext().find("Row changed between retrieve and update"), std::string::npos);
+            EXPECT_NE(tx->sqlerrtext().find("Row changed between retrieve and update"),
+                      std::string::npos);
             tx->rollback();
             EXPECT_EQ(g->getRowStatus(1), RowStatus::DataModified);
             EXPECT_EQ(g->getItemString(1, "other"), "mine");
@@ -171,7 +180,8 @@ TEST_F(GridUpdate, FailedUpdateLeavesEverythingAsItWas) {
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
     ASSERT_EQ(tx->commit(), 0);
     g->resetUpdate();
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_check_detail WHERE sheet_no = 'PD0001'"), Value(int64_t{4}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_check_detail WHERE sheet_no = 'PD0001'"),
+              Value(int64_t{4}));
     EXPECT_FALSE(g->getItem(b, "flow_id").isNull());
 }
 
@@ -181,7 +191,8 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
             display_flag TEXT DEFAULT '1', PRIMARY KEY (branch_no, item_no));
         INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES
             ('001', 'I1', 5, 2.5), ('001', 'I2', 0, 1), ('002', 'I1', 3, NULL);
-    )Y"), 0);
+    )Y"),
+              0);
     tx->commit();
     auto g = grid("ic_d_check_branch_stock");
     ASSERT_EQ(g->retrieve({Value("001")}), 1);  // stock 0 rows are left out
@@ -189,12 +200,15 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
     int starts = 0;
     g->setUpdateStartHook([&] { return ++starts == 1 ? 1 : 0; });
     EXPECT_EQ(g->update(*tx), 0);  // cancelled
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_branch_stock WHERE item_no = 'I7'"), Value(int64_t{0}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_branch_stock WHERE item_no = 'I7'"),
+              Value(int64_t{0}));
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
     ASSERT_EQ(tx->commit(), 0);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_branch_stock WHERE branch_no = '001' AND item_no = 'I1'"),
-              Value(int64_t{0}));
-    EXPECT_EQ(scalar("SELECT stock_qty FROM ic_t_branch_stock WHERE item_no = 'I7'").toDecimal(), dec("5"));
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM ic_t_branch_stock WHERE branch_no = '001' AND item_no = 'I1'"),
+        Value(int64_t{0}));
+    EXPECT_EQ(scalar("SELECT stock_qty FROM ic_t_branch_stock WHERE item_no = 'I7'").toDecimal(),
+              dec("5"));
 
     // A null set from code is written as null, even where the table has a default.
     g->resetUpdate();
@@ -205,8 +219,10 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
     g->setItem(r, "cost_price", Value());
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
     tx->commit();
-    EXPECT_EQ(scalar("SELECT display_flag FROM ic_t_branch_stock WHERE branch_no = '003'"), Value());
-    EXPECT_EQ(scalar("SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '003'").toDecimal(), dec("0"));
+    EXPECT_EQ(scalar("SELECT display_flag FROM ic_t_branch_stock WHERE branch_no = '003'"),
+              Value());
+    EXPECT_EQ(scalar("SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '003'").toDecimal(),
+              dec("0"));
 
     auto readOnly = grid("ic_d_check_zhuangui_item");
     EXPECT_EQ(readOnly->update(*tx), -1);

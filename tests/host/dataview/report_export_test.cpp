@@ -75,24 +75,28 @@ std::string unescapeXml(std::string s) {
     const std::pair<const char*, const char*> entities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
     for (const auto& [from, to] : entities)
-        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1))
+            s.replace(at, strlen(from), to);
     return s;
 }
 
 // The first worksheet's cells by reference ("A1"): shared strings resolved,
 // numbers as written.
-std::map<std::string, std::string> readSheet(const std::string& xlsx, std::string* sheetXml = nullptr) {
+std::map<std::string, std::string> readSheet(const std::string& xlsx,
+                                             std::string* sheetXml = nullptr) {
     std::vector<std::string> strings;
     std::string shared = unzipMember(xlsx, "xl/sharedStrings.xml");
     std::regex si("<si><t[^>]*>([^<]*)</t></si>");
-    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), si); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), si);
+         it != std::sregex_iterator(); ++it)
         strings.push_back(unescapeXml((*it)[1]));
     std::string sheet = unzipMember(xlsx, "xl/worksheets/sheet1.xml");
     if (sheetXml) *sheetXml = sheet;
     std::map<std::string, std::string> cells;
     std::regex cell("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)");
     std::regex value("<v>([^<]*)</v>");
-    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell);
+         it != std::sregex_iterator(); ++it) {
         std::string attrs = (*it)[2], inner = (*it)[4];
         std::smatch v;
         if (!std::regex_search(inner, v, value)) continue;
@@ -105,19 +109,21 @@ std::map<std::string, std::string> readSheet(const std::string& xlsx, std::strin
 
 std::string cellRef(size_t column, size_t row) {
     std::string letters;
-    for (size_t c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    for (size_t c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (c - 1) % 26));
     return letters + std::to_string(row + 1);
 }
 
 class ReportExport : public FlowReports {
-protected:
+  protected:
     ReportLayout layout(const char* view) {
         auto grid = march(view);
         EXPECT_TRUE(grid);
         return grid ? buildReportLayout(*grid) : ReportLayout{};
     }
     std::string tempPath(const char* name) {
-        auto dir = std::filesystem::temp_directory_path() / ("jxc_report_export_" + std::to_string(::getpid()));
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("jxc_report_export_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         return (dir / name).string();
     }
@@ -139,12 +145,14 @@ TEST_F(ReportExport, CsvKeepsEveryLineAndExactValues) {
     EXPECT_EQ(rows[0][0], "仓库");
     EXPECT_EQ(rows[0][12], "出库金额");
     // Repeated values are written on every line; amounts keep all their places.
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03", "OO0001", "-",
-                                                 "3.8", "", "", "2", "7.6"}));
-    EXPECT_EQ(rows.back(), (std::vector<std::string>{"", "", "", "", "", "", "", "", "合计：", "38", "192", "8", "38.9"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03",
+                                                 "OO0001", "-", "3.8", "", "", "2", "7.6"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"", "", "", "", "", "", "", "", "合计：", "38",
+                                                     "192", "8", "38.9"}));
     for (size_t l = 0; l < report.lines.size(); ++l)
         for (size_t c = 0; c < report.columns.size(); ++c)
-            EXPECT_EQ(rows[l + 1][c], exportText(report.lines[l].cells[c], report.columns[c])) << l << "/" << c;
+            EXPECT_EQ(rows[l + 1][c], exportText(report.lines[l].cells[c], report.columns[c]))
+                << l << "/" << c;
 }
 
 TEST_F(ReportExport, CsvInGbkReadsBackAsTheSameTextAndRefusesWhatGbkLacks) {

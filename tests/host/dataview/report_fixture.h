@@ -55,12 +55,24 @@ inline std::vector<std::string> render(const host::dataview::ReportLayout& layou
     for (const auto& line : layout.lines) {
         const char* kind = "?";
         switch (line.kind) {
-            case LineKind::PageHeader: kind = "P"; break;
-            case LineKind::GroupHeader: kind = "H"; break;
-            case LineKind::Detail: kind = "D"; break;
-            case LineKind::GroupTrailer: kind = "T"; break;
-            case LineKind::Summary: kind = "S"; break;
-            case LineKind::PageFooter: kind = "F"; break;
+            case LineKind::PageHeader:
+                kind = "P";
+                break;
+            case LineKind::GroupHeader:
+                kind = "H";
+                break;
+            case LineKind::Detail:
+                kind = "D";
+                break;
+            case LineKind::GroupTrailer:
+                kind = "T";
+                break;
+            case LineKind::Summary:
+                kind = "S";
+                break;
+            case LineKind::PageFooter:
+                kind = "F";
+                break;
         }
         size_t last = line.cells.size();
         while (last > 0 && line.cells[last - 1].shown().empty()) --last;
@@ -74,14 +86,15 @@ inline std::vector<std::string> render(const host::dataview::ReportLayout& layou
 inline std::string headings(const host::dataview::ReportLayout& layout) {
     std::string out;
     for (const auto& row : layout.headings) {
-        for (const auto& h : row) out += h.text + (h.span > 1 ? "*" + std::to_string(h.span) : "") + "|";
+        for (const auto& h : row)
+            out += h.text + (h.span > 1 ? "*" + std::to_string(h.span) : "") + "|";
         out += "\n";
     }
     return out;
 }
 
 class FlowReports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tx = views_test::openSchemaDatabase();
         ASSERT_TRUE(tx);

@@ -30,7 +30,8 @@ struct ReportCase {
 
 const std::vector<ReportCase> kReports = {
     {"ic_d_report_branch_io_detail",
-     "仓库|商品编码|自定义码|商品名称|摘要|日期|单据编号|出入方向|单价|入库数量|入库金额|出库数量|出库金额|\n",
+     "仓库|商品编码|自定义码|商品名称|摘要|日期|单据编号|出入方向|单价|入库数量|入库金额|出库数量|"
+     "出库金额|\n",
      {
          "D|总仓|6901|01|饼干|进货入库|2024-03-01|PI0001|+|3.8|10|38",
          "D|||||其他|2024-03-03|OO0001|-|3.8|||2|7.6",
@@ -72,7 +73,8 @@ const std::vector<ReportCase> kReports = {
          "S|合计：||4||15.2|38||192|8||38.9|50|246.1",
      }},
     {"ic_d_report_itemin_detail",
-     "商品编码|商品名称|日期|摘要|单据编号|数量|进货价|进货金额|仓库|单位|规格|商品简称|产地|商品备注1|商品备注2|"
+     "商品编码|商品名称|日期|摘要|单据编号|数量|进货价|进货金额|仓库|单位|规格|商品简称|产地|"
+     "商品备注1|商品备注2|"
      "商品备注3|\n",
      {
          "H|6901|饼干",
@@ -87,14 +89,16 @@ const std::vector<ReportCase> kReports = {
          "S|||||||合计：|137",
      }},
     {"ic_d_report_itemin_master",
-     "商品编码|自定义码|商品名称|单位|规格|商品简称|产地|商品备注1|商品备注2|商品备注3|数量|进货金额|平均进货价|\n",
+     "商品编码|自定义码|商品名称|单位|规格|商品简称|产地|商品备注1|商品备注2|商品备注3|数量|"
+     "进货金额|平均进货价|\n",
      {
          "D|6901|01|饼干|包|||||||10|25|2.50",
          "D|6902|02|牛奶|盒|||||||28|112|4.00",
          "S|合计：|||||||||||137",
      }},
     {"ic_d_report_itemout_detail",
-     "商品编码|商品名称|日期|摘要|单据编号|数量|出库价|出库金额|仓库|单位|规格|商品简称|产地|商品备注1|商品备注2|"
+     "商品编码|商品名称|日期|摘要|单据编号|数量|出库价|出库金额|仓库|单位|规格|商品简称|产地|"
+     "商品备注1|商品备注2|"
      "商品备注3|\n",
      {
          "H|6901|饼干",
@@ -107,7 +111,8 @@ const std::vector<ReportCase> kReports = {
          "S|||||||合计：|38.9",
      }},
     {"ic_d_report_itemout_master",
-     "商品编码|自定义码|商品名称|单位|规格|商品简称|产地|商品备注1|商品备注2|商品备注3|数量|出库金额|平均出库价|\n",
+     "商品编码|自定义码|商品名称|单位|规格|商品简称|产地|商品备注1|商品备注2|商品备注3|数量|"
+     "出库金额|平均出库价|\n",
      {
          "D|6901|01|饼干|包|||||||3|11.4|3.80",
          "D|6902|02|牛奶|盒|||||||5|27.5|5.50",
@@ -161,7 +166,9 @@ TEST_F(FlowReports, SheetBrowseAndLetterListShowNamesAndTheApprovalMark) {
     ASSERT_EQ(grid->setSort("sheet_no A"), 1);
     ASSERT_EQ(grid->sort(), 1);
     auto layout = buildReportLayout(*grid);
-    EXPECT_EQ(headings(layout), "单号|操作方式|仓库|调入仓库|供应商客户名称|单据总金额|操作日期|操作员|备注1|备注2|备注3|审核|\n");
+    EXPECT_EQ(headings(layout),
+              "单号|操作方式|仓库|调入仓库|供应商客户名称|单据总金额|操作日期|操作员|备注1|备注2|"
+              "备注3|审核|\n");
     EXPECT_EQ(render(layout), (std::vector<std::string>{
                                   "D|IO0001|调拨|总仓|一店||20|2024-03-04|||||√",
                                   "D|IO0002|调拨|总仓|一店||8|2024-03-04",
@@ -176,8 +183,8 @@ TEST_F(FlowReports, SheetBrowseAndLetterListShowNamesAndTheApprovalMark) {
     ASSERT_EQ(letters->sort(), 1);
     layout = buildReportLayout(*letters);
     EXPECT_EQ(headings(layout), "编码|名称|\n");
-    EXPECT_EQ(render(layout), (std::vector<std::string>{"D|A|进货入库", "D|G|调拨", "D|J|报损", "D|O|其他",
-                                                        "D|P|盘点"}));
+    EXPECT_EQ(render(layout), (std::vector<std::string>{"D|A|进货入库", "D|G|调拨", "D|J|报损",
+                                                        "D|O|其他", "D|P|盘点"}));
 }
 
 TEST_F(FlowReports, CrossTableKeepsExactCellsAndTotals) {
@@ -281,10 +288,11 @@ TEST_F(FlowReports, AGroupWithNewPageStartsOneAndUnpagedLayoutsHaveNoPageLines) 
     LayoutOptions options;
     options.linesPerPage = 100;
     auto lines = render(buildReportLayout(*grid, options));
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "P", "D|0001|6901|10", "D||6902|20", "D||6901|2", "D||6902|5", "D||6901|-1", "D||6901|4",
-                         "T||小计|40", "F||本页小计|40", "P", "D|0002|6902|1", "D||6902|5", "D||6902|2",
-                         "T||小计|8", "S|||48", "F||本页小计|8"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"P", "D|0001|6901|10", "D||6902|20", "D||6901|2",
+                                        "D||6902|5", "D||6901|-1", "D||6901|4", "T||小计|40",
+                                        "F||本页小计|40", "P", "D|0002|6902|1", "D||6902|5",
+                                        "D||6902|2", "T||小计|8", "S|||48", "F||本页小计|8"}));
     auto unpaged = buildReportLayout(*grid);
     EXPECT_EQ(unpaged.pages, 1);
     for (const auto& line : unpaged.lines)
@@ -305,8 +313,9 @@ TEST_F(FlowReports, LinesReadFromTheGridEqualCopiedLines) {
         bool suppressRepeats;
     };
     const Case cases[] = {
-        {false, 0, false, true}, {false, 4, false, true}, {false, 4, true, true}, {true, 100, false, true},
-        {true, 3, true, true},   {false, 0, false, false}, {true, 2, false, false},
+        {false, 0, false, true},  {false, 4, false, true}, {false, 4, true, true},
+        {true, 100, false, true}, {true, 3, true, true},   {false, 0, false, false},
+        {true, 2, false, false},
     };
     for (const Case& c : cases) {
         auto grid = pagedGrid(*tx, c.newPage);
@@ -319,7 +328,8 @@ TEST_F(FlowReports, LinesReadFromTheGridEqualCopiedLines) {
         read.readDetailsFromGrid = true;
         auto a = buildReportLayout(*grid, copied);
         auto b = buildReportLayout(*grid, read);
-        EXPECT_EQ(render(b), render(a)) << c.newPage << "/" << c.linesPerPage << "/" << c.countAllLines;
+        EXPECT_EQ(render(b), render(a))
+            << c.newPage << "/" << c.linesPerPage << "/" << c.countAllLines;
         EXPECT_EQ(b.pages, a.pages);
         ASSERT_EQ(b.lines.size(), a.lines.size());
         for (size_t i = 0; i < a.lines.size(); ++i) {
@@ -370,7 +380,8 @@ groups:
     options.readDetailsFromGrid = true;
     auto layout = buildReportLayout(grid, options);
     EXPECT_EQ(layout.detailCount(), 100000);
-    EXPECT_EQ(layout.lines.size(), 100000u + 7u + 1u);  // details, seven group trailers, the summary
+    EXPECT_EQ(layout.lines.size(),
+              100000u + 7u + 1u);  // details, seven group trailers, the summary
     // A line read from the grid costs an index entry; a copied line costs its cells.
     EXPECT_LE(layout.lines.memoryBytes(), 16 * layout.lines.size());
     EXPECT_GT(buildReportLayout(grid).lines.memoryBytes(), 10 * layout.lines.memoryBytes());
@@ -394,8 +405,9 @@ groups:
 }
 
 TEST(ReportKeys, LoaderChecksTheReportKeys) {
-    const std::string head = "name: t\nsql: SELECT a, b FROM t\ncolumns:\n  - {name: a, type: char(2)}\n"
-                             "  - {name: b, type: decimal(2)}\n";
+    const std::string head =
+        "name: t\nsql: SELECT a, b FROM t\ncolumns:\n  - {name: a, type: char(2)}\n"
+        "  - {name: b, type: decimal(2)}\n";
     struct Case {
         const char* tail;
         const char* error;  // "" = loads
@@ -405,11 +417,14 @@ TEST(ReportKeys, LoaderChecksTheReportKeys) {
         {"suppress: [x]\n", "suppress names 'x'"},
         {"layout: [a, nope]\n", "layout names 'nope'"},
         {"totals:\n  - {name: s, expression: sum(b for all), column: zz}\n", "column names 'zz'"},
-        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(b)}], totals: [w]}\n",
+        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(b)}], totals: "
+         "[w]}\n",
          "crosstab totals name 'w'"},
-        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(c)}]}\n", "crosstab value 'v'"},
+        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(c)}]}\n",
+         "crosstab value 'v'"},
         {"crosstab: {rows: [a], columns: a}\n", "needs rows, columns and values"},
-        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(b)}], colour: x}\n", "unknown key"},
+        {"crosstab: {rows: [a], columns: a, values: [{name: v, expression: sum(b)}], colour: x}\n",
+         "unknown key"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -21,7 +21,7 @@ TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
     for (int i = 0; i < 1000; ++i) {
         int64_t units = static_cast<int64_t>(next() % 1000000000LL);  // up to 99999.9999
         if (i % 3 == 0) units = -units;
-        if (i % 7 == 0) units %= 10;                                  // 0.000x figures
+        if (i % 7 == 0) units %= 10;  // 0.000x figures
         const Decimal v = Decimal::fromUnits(units, 4);
         values.push_back(v);
         exactSum += v;
@@ -50,7 +50,8 @@ TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
     for (const char* text : {"9999999999999.99", "-0.01", "0.10", "1234567890123.45", "0.3"}) {
         const Decimal d = *Decimal::parse(text);
         ASSERT_EQ(tx_->execute("UPDATE t_line SET amount = :a WHERE k = 1", {{"a", Value(d)}}), 0);
-        EXPECT_EQ(tx_->selectValue("SELECT amount FROM t_line WHERE k = 1").toDecimal()->rounded(2), d)
+        EXPECT_EQ(tx_->selectValue("SELECT amount FROM t_line WHERE k = 1").toDecimal()->rounded(2),
+                  d)
             << text;
     }
     EXPECT_EQ(tx_->selectValue("SELECT 0.1 + 0.2").toDecimal()->toString(), "0.3");

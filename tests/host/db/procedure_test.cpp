@@ -48,7 +48,7 @@ TEST(ProcedureCallTest, ReadsLiteralsAndRejectsEverythingElse) {
 }
 
 class ProcedureTest : public testing::TempDatabase {
-protected:
+  protected:
     void SetUp() override {
         TempDatabase::SetUp();
         setup("CREATE TABLE t_log (who TEXT, note TEXT, n INTEGER)");
@@ -62,7 +62,9 @@ protected:
 
 TEST_F(ProcedureTest, QuotedLiteralsArriveAsValues) {
     EXPECT_TRUE(tx_->hasProcedure("p_log"));
-    ASSERT_EQ(tx_->executeProcedureText("EXECUTE p_log 'O''Neil, Ltd', '''); DROP TABLE t_log; --', 12"), 0)
+    ASSERT_EQ(
+        tx_->executeProcedureText("EXECUTE p_log 'O''Neil, Ltd', '''); DROP TABLE t_log; --', 12"),
+        0)
         << tx_->sqlerrtext();
     EXPECT_EQ(tx_->sqlnrows(), 1);
     std::vector<Value> row;

@@ -7,17 +7,20 @@ namespace host::db {
 namespace {
 
 class StatusTest : public testing::TempDatabase {
-protected:
+  protected:
     void SetUp() override {
         TempDatabase::SetUp();
-        setup("CREATE TABLE item (code TEXT PRIMARY KEY, name TEXT, qty NUMERIC(18,4));"
-              "INSERT INTO item VALUES ('A', 'apple', 1.5), ('B', 'bread', 2), ('C', 'corn', NULL);");
+        setup(
+            "CREATE TABLE item (code TEXT PRIMARY KEY, name TEXT, qty NUMERIC(18,4));"
+            "INSERT INTO item VALUES ('A', 'apple', 1.5), ('B', 'bread', 2), ('C', 'corn', NULL);");
     }
 };
 
 TEST_F(StatusTest, SelectIntoOneNoneOrSeveralRows) {
     std::vector<Value> into{Value("unchanged")};
-    EXPECT_EQ(tx_->selectInto("SELECT name, qty FROM item WHERE code = :c", {{"c", Value("A")}}, into), 0);
+    EXPECT_EQ(
+        tx_->selectInto("SELECT name, qty FROM item WHERE code = :c", {{"c", Value("A")}}, into),
+        0);
     EXPECT_EQ(tx_->sqlcode(), 0);
     EXPECT_EQ(tx_->sqlnrows(), 1);
     ASSERT_EQ(into.size(), 2u);
@@ -25,7 +28,8 @@ TEST_F(StatusTest, SelectIntoOneNoneOrSeveralRows) {
     EXPECT_EQ(into[1], Value(*Decimal::parse("1.5")));
 
     into = {Value("unchanged")};
-    EXPECT_EQ(tx_->selectInto("SELECT name FROM item WHERE code = :c", {{"c", Value("Z")}}, into), 100);
+    EXPECT_EQ(tx_->selectInto("SELECT name FROM item WHERE code = :c", {{"c", Value("Z")}}, into),
+              100);
     EXPECT_EQ(tx_->sqlcode(), 100);
     EXPECT_EQ(tx_->sqlnrows(), 0);
     EXPECT_EQ(into, std::vector<Value>{Value("unchanged")});
@@ -112,8 +116,9 @@ TEST_F(StatusTest, ParametersBindValuesNeverSql) {
     EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = ?", {{"", Value("Q")}}),
               Value(tricky));
     // '%' in a bound value is text to LIKE's pattern only where the SQL says so.
-    EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p", {{"p", Value("%50\\%%")}}),
-              Value(0));
+    EXPECT_EQ(
+        tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p", {{"p", Value("%50\\%%")}}),
+        Value(0));
     EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p ESCAPE '\\'",
                                {{"p", Value("%50\\%%")}}),
               Value(1));
@@ -121,7 +126,9 @@ TEST_F(StatusTest, ParametersBindValuesNeverSql) {
 }
 
 TEST_F(StatusTest, MissingParameterIsAnError) {
-    EXPECT_EQ(tx_->execute("UPDATE item SET name = :name WHERE code = :code", {{"name", Value("x")}}), -1);
+    EXPECT_EQ(
+        tx_->execute("UPDATE item SET name = :name WHERE code = :code", {{"name", Value("x")}}),
+        -1);
     EXPECT_EQ(tx_->sqlerrtext(), "missing parameter :code");
     EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = 'A'"), Value("apple"));
     // Values the statement does not use are ignored; a null is a value.
@@ -182,7 +189,8 @@ TEST_F(StatusTest, PreparedStatementSteps) {
     EXPECT_EQ(sel.parameterIndex(":p"), 1);
     sel.bindAll({{"p", Value("P%")}});
     std::vector<std::string> seen;
-    while (sel.step() == 0) seen.push_back(std::string(sel.columnText(0)) + "=" + sel.column(1).toString());
+    while (sel.step() == 0)
+        seen.push_back(std::string(sel.columnText(0)) + "=" + sel.column(1).toString());
     EXPECT_EQ(tx_->sqlcode(), 100);
     EXPECT_EQ(seen, (std::vector<std::string>{"P0=0", "P1=0.25", "P2=0.5", "P3=0.75", "P4=1"}));
     EXPECT_EQ(sel.columnName(1), "qty");

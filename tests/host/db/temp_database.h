@@ -15,13 +15,13 @@
 namespace host::db::testing {
 
 class TempDatabase : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("jxc_db_test_" + std::to_string(::getpid()) + "_" +
-                  std::to_string(counter++) + ".db"))
-                    .string();
+        path_ =
+            (std::filesystem::temp_directory_path() / ("jxc_db_test_" + std::to_string(::getpid()) +
+                                                       "_" + std::to_string(counter++) + ".db"))
+                .string();
         removeFiles();
         tx_ = connect();
         ASSERT_TRUE(tx_);
@@ -48,7 +48,7 @@ protected:
     std::string path_;
     std::unique_ptr<Transaction> tx_;
 
-private:
+  private:
     void removeFiles() {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             std::filesystem::remove(path_ + suffix);

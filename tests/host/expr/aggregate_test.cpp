@@ -8,7 +8,7 @@ namespace host::expr::testing {
 namespace {
 
 class AggregateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         grid.groupColumn = "sup_no";
         grid.pageSize = 2;
@@ -80,7 +80,8 @@ TEST_F(AggregateTest, TotalsOfTheSystem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expr);
         Value got = eval(c.expr, c.row);
-        EXPECT_TRUE(sameValue(got, c.expected)) << "got " << show(got) << ", expected " << show(c.expected);
+        EXPECT_TRUE(sameValue(got, c.expected))
+            << "got " << show(got) << ", expected " << show(c.expected);
     }
 }
 

@@ -9,10 +9,11 @@ namespace host::expr::testing {
 namespace {
 
 const std::vector<std::string> kColumns = {
-    "item_no", "item_clsno", "item_flag", "branch_no", "oper_date", "in_qty", "num1",
-    "orgi_price", "other2", "other3", "memo", "real_qty", "stock_qty", "valid_date",
-    "order_status1", "sell_way", "sale_qnty", "in_amt", "supcust_no", "tax", "coin_rate",
-    "as_min_max", "max_qty", "min_qty", "when_at", "flag"};
+    "item_no",    "item_clsno", "item_flag",     "branch_no",  "oper_date", "in_qty",
+    "num1",       "orgi_price", "other2",        "other3",     "memo",      "real_qty",
+    "stock_qty",  "valid_date", "order_status1", "sell_way",   "sale_qnty", "in_amt",
+    "supcust_no", "tax",        "coin_rate",     "as_min_max", "max_qty",   "min_qty",
+    "when_at",    "flag"};
 
 struct Case {
     const char* expr;
@@ -21,11 +22,15 @@ struct Case {
     std::optional<std::string> edit = std::nullopt;
 };
 
-Value d(int y, int m, int day) { return Value(Date{y, m, day}); }
+Value d(int y, int m, int day) {
+    return Value(Date{y, m, day});
+}
 Value dt(int y, int m, int day, int h, int mi, int s) {
     return Value(DateTime{Date{y, m, day}, Time{h, mi, s, 0}});
 }
-Value t(int h, int mi, int s) { return Value(Time{h, mi, s, 0}); }
+Value t(int h, int mi, int s) {
+    return Value(Time{h, mi, s, 0});
+}
 const Value kNull;
 const Value kTrue(true);
 const Value kFalse(false);
@@ -33,7 +38,8 @@ const Value kFalse(false);
 const char* kUnitPrice =
     "if (dec(other2) = 0 or isnull(other2) or dec(other3) = 0 or isnull(other3), "
     "orgi_price * if(num1 <= 0 or isnull(num1), 1, num1), dec(other3) / dec(other2))";
-const char* kOrderFilter = "date(valid_date)  >= RelativeDate(today(), -1) and (order_status1 <> '全部进货')";
+const char* kOrderFilter =
+    "date(valid_date)  >= RelativeDate(today(), -1) and (order_status1 <> '全部进货')";
 const char* kReplenishFilter =
     "POS('001,002,' , item_clsno + ',')>0 and  POS('0001,0002' , item_no)>0 and  (stock_qty > 5) "
     "and (not isnull(stock_qty))";
@@ -41,7 +47,8 @@ const char* kAdvice =
     "if(  as_min_max ='1' ,  if( max_qty - stock_qty > 0,  max_qty - stock_qty  ,  0) ,\r\n if( "
     "(stock_qty -  min_qty) < 0,  min_qty - stock_qty  ,  0) )";
 const char* kProcessFlag =
-    "if (if(isnull(stock_qty ), 0, stock_qty)  >=  if(isnull( min_qty ), 0,  min_qty )   ,'' , '√') ";
+    "if (if(isnull(stock_qty ), 0, stock_qty)  >=  if(isnull( min_qty ), 0,  min_qty )   ,'' , "
+    "'√') ";
 
 const Case kCases[] = {
     // Validation rules on the typed text.
@@ -57,12 +64,22 @@ const Case kCases[] = {
 
     // The big-unit price of a document line.
     {kUnitPrice, {{"other2", "2"}, {"other3", "10"}, {"orgi_price", dec("3")}}, dec("5")},
-    {kUnitPrice, {{"other2", "3"}, {"other3", "10"}, {"orgi_price", dec("3")}}, dec("3.333333333333333333")},
-    {kUnitPrice, {{"other2", ""}, {"other3", "10"}, {"orgi_price", dec("3")}, {"num1", dec("4")}}, dec("12")},
+    {kUnitPrice,
+     {{"other2", "3"}, {"other3", "10"}, {"orgi_price", dec("3")}},
+     dec("3.333333333333333333")},
+    {kUnitPrice,
+     {{"other2", ""}, {"other3", "10"}, {"orgi_price", dec("3")}, {"num1", dec("4")}},
+     dec("12")},
     {kUnitPrice, {{"other3", "10"}, {"orgi_price", dec("3")}}, dec("3")},
-    {kUnitPrice, {{"other2", "0"}, {"other3", "10"}, {"orgi_price", dec("3")}, {"num1", dec("-2")}}, dec("3")},
-    {"orgi_price * if (coin_rate <= 0 or isnull(coin_rate), 8.2, coin_rate)", {{"orgi_price", dec("2")}}, dec("16.4")},
-    {"in_qty * orgi_price / (1+tax)", {{"in_qty", dec("2")}, {"orgi_price", dec("5.85")}, {"tax", dec("0.17")}}, dec("10")},
+    {kUnitPrice,
+     {{"other2", "0"}, {"other3", "10"}, {"orgi_price", dec("3")}, {"num1", dec("-2")}},
+     dec("3")},
+    {"orgi_price * if (coin_rate <= 0 or isnull(coin_rate), 8.2, coin_rate)",
+     {{"orgi_price", dec("2")}},
+     dec("16.4")},
+    {"in_qty * orgi_price / (1+tax)",
+     {{"in_qty", dec("2")}, {"orgi_price", dec("5.85")}, {"tax", dec("0.17")}},
+     dec("10")},
 
     // The purchase-order chooser's row filter.
     {kOrderFilter, {{"valid_date", d(2024, 3, 14)}, {"order_status1", "部分进货"}}, kTrue},
@@ -82,27 +99,51 @@ const Case kCases[] = {
     {"upper(item_no)='ABC01'", {{"item_no", "abC01"}}, kTrue},
     {"upper(item_no)='ABC01'", {{"item_no", "abc02"}}, kFalse},
     {"item_no='0001' and branch_no='01' and oper_date='20240315'",
-     {{"item_no", "0001"}, {"branch_no", "01"}, {"oper_date", "20240315"}}, kTrue},
+     {{"item_no", "0001"}, {"branch_no", "01"}, {"oper_date", "20240315"}},
+     kTrue},
     {"item_no='0001' and branch_no='01' and oper_date='20240315'",
-     {{"item_no", "0001"}, {"branch_no", "01"}, {"oper_date", "20240316"}}, kFalse},
+     {{"item_no", "0001"}, {"branch_no", "01"}, {"oper_date", "20240316"}},
+     kFalse},
     {"item_no='0001' and branch_no=\t'01'", {{"item_no", "0001"}, {"branch_no", "01"}}, kTrue},
     {"item_no='0001' and branch_no=\t'01'", {{"item_no", "0001"}, {"branch_no", "02"}}, kFalse},
     {"oper_date = '2024-03-15'", {{"oper_date", d(2024, 3, 15)}}, kTrue},
     {"oper_date = '2024-03-15'", {{"oper_date", dt(2024, 3, 15, 0, 0, 0)}}, kTrue},
     {"oper_date = '2024-03-15'", {{"oper_date", dt(2024, 3, 15, 8, 0, 0)}}, kFalse},
-    {kReplenishFilter, {{"item_clsno", "002"}, {"item_no", "0002"}, {"stock_qty", dec("6")}}, kTrue},
-    {kReplenishFilter, {{"item_clsno", "003"}, {"item_no", "0002"}, {"stock_qty", dec("6")}}, kFalse},
-    {kReplenishFilter, {{"item_clsno", "001"}, {"item_no", "0003"}, {"stock_qty", dec("6")}}, kFalse},
-    {kReplenishFilter, {{"item_clsno", "001"}, {"item_no", "0001"}, {"stock_qty", dec("5")}}, kFalse},
+    {kReplenishFilter,
+     {{"item_clsno", "002"}, {"item_no", "0002"}, {"stock_qty", dec("6")}},
+     kTrue},
+    {kReplenishFilter,
+     {{"item_clsno", "003"}, {"item_no", "0002"}, {"stock_qty", dec("6")}},
+     kFalse},
+    {kReplenishFilter,
+     {{"item_clsno", "001"}, {"item_no", "0003"}, {"stock_qty", dec("6")}},
+     kFalse},
+    {kReplenishFilter,
+     {{"item_clsno", "001"}, {"item_no", "0001"}, {"stock_qty", dec("5")}},
+     kFalse},
     {kReplenishFilter, {{"item_clsno", "001"}, {"item_no", "0001"}}, kFalse},
-    {"(item_flag = '0') and (item_clsno like '01__')", {{"item_flag", "0"}, {"item_clsno", "0101"}}, kTrue},
-    {"(item_flag = '0') and (item_clsno like '01__')", {{"item_flag", "0"}, {"item_clsno", "011"}}, kFalse},
-    {"(item_flag = '0') and (item_clsno like '01__')", {{"item_flag", "0"}, {"item_clsno", "01012"}}, kFalse},
-    {"(item_flag = '0') and (item_clsno like '01__')", {{"item_flag", "0"}, {"item_clsno", "01中文"}}, kTrue},
-    {"(item_flag = '0') and (item_clsno like '01__')", {{"item_flag", "1"}, {"item_clsno", "0101"}}, kFalse},
+    {"(item_flag = '0') and (item_clsno like '01__')",
+     {{"item_flag", "0"}, {"item_clsno", "0101"}},
+     kTrue},
+    {"(item_flag = '0') and (item_clsno like '01__')",
+     {{"item_flag", "0"}, {"item_clsno", "011"}},
+     kFalse},
+    {"(item_flag = '0') and (item_clsno like '01__')",
+     {{"item_flag", "0"}, {"item_clsno", "01012"}},
+     kFalse},
+    {"(item_flag = '0') and (item_clsno like '01__')",
+     {{"item_flag", "0"}, {"item_clsno", "01中文"}},
+     kTrue},
+    {"(item_flag = '0') and (item_clsno like '01__')",
+     {{"item_flag", "1"}, {"item_clsno", "0101"}},
+     kFalse},
     {"1=2", {}, kFalse},
-    {"if( sell_way = 'B', -1*sale_qnty, sale_qnty )", {{"sell_way", "B"}, {"sale_qnty", dec("5")}}, dec("-5")},
-    {"if( sell_way = 'B', -1*sale_qnty, sale_qnty )", {{"sell_way", "A"}, {"sale_qnty", dec("5")}}, dec("5")},
+    {"if( sell_way = 'B', -1*sale_qnty, sale_qnty )",
+     {{"sell_way", "B"}, {"sale_qnty", dec("5")}},
+     dec("-5")},
+    {"if( sell_way = 'B', -1*sale_qnty, sale_qnty )",
+     {{"sell_way", "A"}, {"sale_qnty", dec("5")}},
+     dec("5")},
     {"if( sell_way = 'B', -1*sale_qnty, sale_qnty )", {{"sale_qnty", dec("5")}}, dec("5")},
 
     // Computed fields of reports and the replenishment views.
@@ -118,13 +159,18 @@ const Case kCases[] = {
     {kAdvice, {{"as_min_max", "0"}, {"min_qty", dec("2")}, {"stock_qty", dec("3")}}, Value(0)},
     {kProcessFlag, {{"stock_qty", dec("3")}, {"min_qty", dec("4")}}, Value("√")},
     {kProcessFlag, {{"min_qty", dec("0")}}, Value("")},
-    {"If ( if(isnull(stock_qty ), 0, stock_qty)  >=  if(isnull( max_qty *  min_qty  ), 0,  max_qty *  min_qty )   ,'', '√') ",
-     {{"stock_qty", dec("1")}}, Value("")},
+    {"If ( if(isnull(stock_qty ), 0, stock_qty)  >=  if(isnull( max_qty *  min_qty  ), 0,  max_qty "
+     "*  min_qty )   ,'', '√') ",
+     {{"stock_qty", dec("1")}},
+     Value("")},
     {"if(in_qty=0,0,in_amt/in_qty)  * ( in_qty - real_qty )",
-     {{"in_qty", dec("4")}, {"in_amt", dec("10")}, {"real_qty", dec("1")}}, dec("7.5")},
+     {{"in_qty", dec("4")}, {"in_amt", dec("10")}, {"real_qty", dec("1")}},
+     dec("7.5")},
     {"if(in_qty=0,0,(in_amt/in_qty)*real_qty)", {{"in_qty", dec("0")}}, Value(0)},
     {"'单据小计：'", {}, Value("单据小计：")},
-    {"  real_qty  *  orgi_price  ", {{"real_qty", dec("1.5")}, {"orgi_price", dec("2.25")}}, dec("3.375")},
+    {"  real_qty  *  orgi_price  ",
+     {{"real_qty", dec("1.5")}, {"orgi_price", dec("2.25")}},
+     dec("3.375")},
 
     // Null rules.
     {"in_qty + 1", {}, kNull},
@@ -286,9 +332,12 @@ const Case kCases[] = {
     {"string(in_qty)", {}, kNull},
     {"string(valid_date, 'yyyy-mm-dd')", {{"valid_date", d(2024, 3, 5)}}, Value("2024-03-05")},
     {"string(valid_date, 'yyyymmdd')", {{"valid_date", d(2024, 3, 5)}}, Value("20240305")},
-    {"string(valid_date, 'yyyy-mm-dd hh:mm:ss')", {{"valid_date", dt(2024, 3, 5, 8, 9, 10)}},
+    {"string(valid_date, 'yyyy-mm-dd hh:mm:ss')",
+     {{"valid_date", dt(2024, 3, 5, 8, 9, 10)}},
      Value("2024-03-05 08:09:10")},
-    {"string(valid_date, 'yyyy/mm/dd hh:mm')", {{"valid_date", dt(2024, 3, 5, 8, 9, 10)}}, Value("2024/03/05 08:09")},
+    {"string(valid_date, 'yyyy/mm/dd hh:mm')",
+     {{"valid_date", dt(2024, 3, 5, 8, 9, 10)}},
+     Value("2024/03/05 08:09")},
     {"string(valid_date)", {{"valid_date", d(2024, 3, 5)}}, Value("2024-03-05")},
     {"string(today(), 'yyyymm')", {}, Value("202403")},
 
@@ -305,7 +354,8 @@ const Case kCases[] = {
     {"datetime(today(), time('08:30:00'))", {}, dt(2024, 3, 15, 8, 30, 0)},
     {"time('08:09:10')", {}, t(8, 9, 10)},
     {"time(now())", {}, t(10, 20, 30)},
-    {"year(valid_date) * 10000 + month(valid_date) * 100 + day(valid_date)", {{"valid_date", d(2024, 3, 5)}},
+    {"year(valid_date) * 10000 + month(valid_date) * 100 + day(valid_date)",
+     {{"valid_date", d(2024, 3, 5)}},
      Value(20240305)},
     {"hour(now()) * 10000 + minute(now()) * 100 + second(now())", {}, Value(102030)},
     {"relativedate(valid_date, 30)", {{"valid_date", d(2024, 2, 15)}}, d(2024, 3, 16)},
@@ -321,13 +371,17 @@ const Case kCases[] = {
     {"isdate(valid_date)", {{"valid_date", d(2024, 3, 5)}}, kTrue},
 
     // case().
-    {"case(item_flag when '0' then 'zero' when '1', '2' then 'some' else 'other')", {{"item_flag", "2"}},
+    {"case(item_flag when '0' then 'zero' when '1', '2' then 'some' else 'other')",
+     {{"item_flag", "2"}},
      Value("some")},
-    {"case(item_flag when '0' then 'zero' when '1', '2' then 'some' else 'other')", {{"item_flag", "9"}},
+    {"case(item_flag when '0' then 'zero' when '1', '2' then 'some' else 'other')",
+     {{"item_flag", "9"}},
      Value("other")},
-    {"case(in_qty when 1 to 5 then 'low' when is > 5 then 'high' else 'none')", {{"in_qty", dec("5")}},
+    {"case(in_qty when 1 to 5 then 'low' when is > 5 then 'high' else 'none')",
+     {{"in_qty", dec("5")}},
      Value("low")},
-    {"case(in_qty when 1 to 5 then 'low' when is > 5 then 'high' else 'none')", {{"in_qty", dec("7")}},
+    {"case(in_qty when 1 to 5 then 'low' when is > 5 then 'high' else 'none')",
+     {{"in_qty", dec("7")}},
      Value("high")},
     {"case(in_qty when 1 to 5 then 'low' when is > 5 then 'high')", {}, kNull},
 
@@ -349,7 +403,8 @@ TEST(ExpressionEvaluate, CasesOfTheSystem) {
         ASSERT_NE(e, nullptr) << error;
         ASSERT_TRUE(e->bind(grid, &error)) << error;
         Value got = e->evaluate(grid, row);
-        EXPECT_TRUE(sameValue(got, c.expected)) << "got " << show(got) << ", expected " << show(c.expected);
+        EXPECT_TRUE(sameValue(got, c.expected))
+            << "got " << show(got) << ", expected " << show(c.expected);
         // test() is true exactly when the value is true or a non-zero number.
         const bool isTrue = (got.type() == ValueType::Boolean && got.boolean()) ||
                             (got.isNumber() && Value::compare(got, Value(0)) != 0);
@@ -381,7 +436,8 @@ TEST(ExpressionEvaluate, ReferencedColumnsAndText) {
     TestGrid grid(kColumns);
     auto e = Expression::parse("in_qty * orgi_price + in_qty", nullptr);
     ASSERT_TRUE(e && e->bind(grid, nullptr));
-    EXPECT_EQ(e->referencedColumns(), (std::vector<int>{grid.columnIndex("in_qty"), grid.columnIndex("orgi_price")}));
+    EXPECT_EQ(e->referencedColumns(),
+              (std::vector<int>{grid.columnIndex("in_qty"), grid.columnIndex("orgi_price")}));
     EXPECT_EQ(e->text(), "in_qty * orgi_price + in_qty");
     EXPECT_FALSE(e->hasAggregate());
 }

@@ -9,8 +9,26 @@ namespace host::expr::testing {
 namespace {
 
 const char* const kHostile[] = {
-    "a' or '1'='1", "~", "\"", "x~'y", "''", "'", "~'", "~~'", "a~", "line\nbreak", "~n", "~t",
-    "", "中文'~\"", "%_", ") or (1=1", "' + item_no + '", "/* x */", "\t", "a\"b'c~d",
+    "a' or '1'='1",
+    "~",
+    "\"",
+    "x~'y",
+    "''",
+    "'",
+    "~'",
+    "~~'",
+    "a~",
+    "line\nbreak",
+    "~n",
+    "~t",
+    "",
+    "中文'~\"",
+    "%_",
+    ") or (1=1",
+    "' + item_no + '",
+    "/* x */",
+    "\t",
+    "a\"b'c~d",
 };
 
 TEST(QuoteLiteral, RoundTripsHostileText) {

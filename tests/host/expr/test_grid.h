@@ -11,7 +11,7 @@
 namespace host::expr::testing {
 
 class TestGrid : public Scope, public RowContext {
-public:
+  public:
     explicit TestGrid(std::vector<std::string> columns) : columns_(std::move(columns)) {}
 
     long addRow() {
@@ -64,12 +64,14 @@ public:
     long pageSize = 2;
     long current = 1;
 
-private:
+  private:
     std::vector<std::string> columns_;
     std::vector<std::vector<Value>> rows_;
 };
 
-inline Value dec(const char* text) { return Value(*Decimal::parse(text)); }
+inline Value dec(const char* text) {
+    return Value(*Decimal::parse(text));
+}
 
 // Same value: numbers by value (integer or decimal), everything else exactly.
 inline bool sameValue(const Value& a, const Value& b) {

@@ -22,7 +22,7 @@ struct ColumnInfo {
 };
 
 class SchemaTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         tx = Transaction::open(":memory:", &error);
@@ -86,43 +86,54 @@ TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
         std::vector<const char*> columns;
     };
     const Case cases[] = {
-        {"bi_t_item_info", {"item_no", "item_subno", "item_name", "py_str", "unit_no", "item_clsno",
-                            "sup_no", "price", "sale_price", "num1", "num2", "display_flag"}},
+        {"bi_t_item_info",
+         {"item_no", "item_subno", "item_name", "py_str", "unit_no", "item_clsno", "sup_no",
+          "price", "sale_price", "num1", "num2", "display_flag"}},
         {"bi_t_item_cls", {"item_clsno", "item_clsname", "item_flag", "counter_flag"}},
-        {"bi_t_supcust_info", {"supcust_no", "supcust_flag", "sup_name", "check_out_flag",
-                               "check_out_date", "check_out_day", "other3"}},
-        {"ic_t_inout_store_master", {"sheet_no", "trans_no", "db_no", "voucher_no", "supcust_no",
-                                     "total_amount", "approve_flag", "oper_date", "branch_no",
-                                     "d_branch_no", "pay_date", "work_date", "coin_no"}},
-        {"ic_t_inout_store_detail", {"flow_id", "sheet_no", "item_no", "unit_factor", "in_qty",
-                                     "valid_price", "orgi_price", "sub_amount", "tax", "valid_date"}},
-        {"ic_t_flow", {"sheet_no", "voucher_no", "trans_no", "db_no", "branch_no", "d_branch_no",
-                       "supcust_no", "item_no", "oper_date", "real_qty", "in_price", "sale_price",
-                       "sheet_amount", "memo"}},
+        {"bi_t_supcust_info",
+         {"supcust_no", "supcust_flag", "sup_name", "check_out_flag", "check_out_date",
+          "check_out_day", "other3"}},
+        {"ic_t_inout_store_master",
+         {"sheet_no", "trans_no", "db_no", "voucher_no", "supcust_no", "total_amount",
+          "approve_flag", "oper_date", "branch_no", "d_branch_no", "pay_date", "work_date",
+          "coin_no"}},
+        {"ic_t_inout_store_detail",
+         {"flow_id", "sheet_no", "item_no", "unit_factor", "in_qty", "valid_price", "orgi_price",
+          "sub_amount", "tax", "valid_date"}},
+        {"ic_t_flow",
+         {"sheet_no", "voucher_no", "trans_no", "db_no", "branch_no", "d_branch_no", "supcust_no",
+          "item_no", "oper_date", "real_qty", "in_price", "sale_price", "sheet_amount", "memo"}},
         {"ic_t_branch_stock", {"branch_no", "item_no", "stock_qty", "cost_price", "display_flag"}},
         {"ic_t_check_master", {"sheet_no", "approve_flag", "branch_no", "meno", "check_date"}},
-        {"ic_t_check_detail", {"flow_id", "sheet_no", "item_no", "real_qty", "stock_qty",
-                               "balance_qty", "memo"}},
+        {"ic_t_check_detail",
+         {"flow_id", "sheet_no", "item_no", "real_qty", "stock_qty", "balance_qty", "memo"}},
         {"ic_t_check_bak", {"branch_no", "item_no", "stock_qty"}},
-        {"co_t_order_main", {"sheet_no", "trans_no", "sup_no", "branch_no", "approve_flag",
-                             "order_status", "valid_date"}},
+        {"co_t_order_main",
+         {"sheet_no", "trans_no", "sup_no", "branch_no", "approve_flag", "order_status",
+          "valid_date"}},
         {"co_t_order_child", {"sheet_no", "item_no", "order_qnty", "in_price", "tax_rate"}},
-        {"pos_t_saleflow", {"com_no", "flow_no", "branch_no", "item_no", "source_price",
-                            "sale_price", "sale_qnty", "sale_money", "sell_way", "oper_date"}},
+        {"pos_t_saleflow",
+         {"com_no", "flow_no", "branch_no", "item_no", "source_price", "sale_price", "sale_qnty",
+          "sale_money", "sell_way", "oper_date"}},
         {"sa_t_operator_i", {"oper_id", "oper_name", "oper_pw", "oper_status"}},
         {"sa_t_oper_grant", {"oper_id", "win_name", "grant_flag"}},
         {"sys_t_system", {"var_name", "var_value"}},
         {"sys_t_sheet_no", {"sheet_kind", "prefix", "last_no"}},
-        {"pos_t_daysum", {"branch_no", "item_no", "oper_date", "sale_qnty", "ret_qnty", "giv_qnty",
-                          "sale_amount", "ret_amount"}},
-        {"ic_t_branch_stock_target", {"branch_no", "item_no", "min_qty", "max_qty", "display_flag"}},
-        {"ic_t_jxc_daysum", {"branch_no", "item_no", "oper_date", "avg_inprice", "in_qty", "pi_qty",
-                             "out_qty", "ls_amt", "deploy_qty", "sale_cost", "start_date", "other3",
-                             "flag", "check_qty", "check_amt", "sale_cost_tax"}},
-        {"ic_t_total_inout_info", {"branch_no", "item_no", "oper_date", "init_qty", "settle_amt",
-                                   "sale_profit", "end_date", "check_amt", "ro_qty", "sup_no"}},
-        {"ic_t_fifo", {"sheet_no", "sup_no", "branch_no", "item_no", "issue_date", "oper_date",
-                       "rtn_qty", "other1", "other3_amt", "flag"}},
+        {"pos_t_daysum",
+         {"branch_no", "item_no", "oper_date", "sale_qnty", "ret_qnty", "giv_qnty", "sale_amount",
+          "ret_amount"}},
+        {"ic_t_branch_stock_target",
+         {"branch_no", "item_no", "min_qty", "max_qty", "display_flag"}},
+        {"ic_t_jxc_daysum",
+         {"branch_no", "item_no", "oper_date", "avg_inprice", "in_qty", "pi_qty", "out_qty",
+          "ls_amt", "deploy_qty", "sale_cost", "start_date", "other3", "flag", "check_qty",
+          "check_amt", "sale_cost_tax"}},
+        {"ic_t_total_inout_info",
+         {"branch_no", "item_no", "oper_date", "init_qty", "settle_amt", "sale_profit", "end_date",
+          "check_amt", "ro_qty", "sup_no"}},
+        {"ic_t_fifo",
+         {"sheet_no", "sup_no", "branch_no", "item_no", "issue_date", "oper_date", "rtn_qty",
+          "other1", "other3_amt", "flag"}},
     };
     for (const Case& c : cases) {
         auto cols = columns(c.table);
@@ -166,11 +177,12 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     EXPECT_GT(tx->lastInsertId(), first);
 
     // A four-place decimal reads back exactly.
-    ASSERT_EQ(tx->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
-                          "VALUES ('000001', '6900000000001', :q, :p)",
-                          {{":q", Value(*host::Decimal::parse("123456789.1234"))},
-                           {":p", Value(*host::Decimal::parse("0.0001"))}}),
-              0)
+    ASSERT_EQ(
+        tx->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+                    "VALUES ('000001', '6900000000001', :q, :p)",
+                    {{":q", Value(*host::Decimal::parse("123456789.1234"))},
+                     {":p", Value(*host::Decimal::parse("0.0001"))}}),
+        0)
         << tx->sqlerrtext();
     std::vector<Value> row;
     ASSERT_EQ(tx->selectInto("SELECT stock_qty, cost_price, display_flag FROM ic_t_branch_stock",

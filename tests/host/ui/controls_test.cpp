@@ -65,8 +65,8 @@ TEST(DropDownListBox, FindItemByPrefixFromAPosition) {
         int from;
         int expected;
     } cases[] = {
-        {"01", 0, 1}, {"01", 1, 3}, {"01", 3, -1}, {"03", 0, 4},
-        {"", 2, 3},  {"9", 0, -1},  {"02 日", 0, 2}, {"01", -5, 1},
+        {"01", 0, 1}, {"01", 1, 3}, {"01", 3, -1},   {"03", 0, 4},
+        {"", 2, 3},   {"9", 0, -1}, {"02 日", 0, 2}, {"01", -5, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(list.findItem(c.prefix, c.from), c.expected) << c.prefix << " from " << c.from;
@@ -148,7 +148,9 @@ TEST(TreeView, ExpandPopulatesOnceAndSelectionReportsOldAndNew) {
         tree.insertItem(handle, "子类", Value(1));
     };
     std::vector<std::pair<long, long>> changes;
-    tree.onSelectionChanged = [&](long oldHandle, long newHandle) { changes.emplace_back(oldHandle, newHandle); };
+    tree.onSelectionChanged = [&](long oldHandle, long newHandle) {
+        changes.emplace_back(oldHandle, newHandle);
+    };
     EXPECT_TRUE(tree.expand(root));
     tree.collapse(root);
     EXPECT_TRUE(tree.expand(root));

@@ -5,7 +5,9 @@
 namespace host::ui {
 namespace {
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
 
 TEST(EditMask, FormatsNumbersByMask) {
     struct Case {
@@ -22,7 +24,8 @@ TEST(EditMask, FormatsNumbersByMask) {
         {"2.5", "", "2.5"},
         {"1000", "#####", "1000"},
     };
-    for (const Case& c : cases) EXPECT_EQ(EditMask::formatNumber(dec(c.value), c.mask), c.shown) << c.mask;
+    for (const Case& c : cases)
+        EXPECT_EQ(EditMask::formatNumber(dec(c.value), c.mask), c.shown) << c.mask;
 }
 
 TEST(EditMask, ReadsTypedValuesBackThroughTheMask) {

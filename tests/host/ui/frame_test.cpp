@@ -16,7 +16,7 @@ using testing::TestContext;
 // A sheet whose open handler refuses when the parameter says so, as a failed
 // rights check does.
 class Sheet : public LoggingWindow {
-public:
+  public:
     explicit Sheet(Context& c) : LoggingWindow(c, "ic_w_sheet") {
         openHandler = [](LoggingWindow& self, const Message& param) {
             if (param.stringParm == "no right") self.close();
@@ -28,7 +28,7 @@ public:
 // A quantity dialog: a numeric field preset to "1" and a default OK button;
 // Esc closes it with 0.
 class QuantityDialog : public Window {
-public:
+  public:
     explicit QuantityDialog(Context& c) : Window(c, "w_inputqty", WindowKind::Response) {
         setTitle("盘点数量");
         field = &add<EditMask>("em_1", EditMask::Type::Number);
@@ -38,7 +38,7 @@ public:
     }
     EditMask* field = nullptr;
 
-protected:
+  protected:
     void onOpen(const Message&) override {
         field->setText("1");
         field->selectText(1, 100);

@@ -51,7 +51,8 @@ columns:
 // A window with the line grid dw_2 over an in-memory table of two lines.
 struct GridFixture : ::testing::Test {
     fs::path root = fs::temp_directory_path() /
-                    ("jxc_grid_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    ("jxc_grid_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::unique_ptr<db::Transaction> tx = db::Transaction::open(":memory:");
     std::unique_ptr<dataview::Registry> registry;
     TestContext t;
@@ -65,13 +66,16 @@ struct GridFixture : ::testing::Test {
         std::ofstream(root / "views" / "test" / "ic_d_test_codes.yaml") << kCodes;
         registry = std::make_unique<dataview::Registry>(root.string());
         tx->executeScript(
-            "create table t_lines(sheet_no text, item_no text primary key, qty numeric, amt numeric);"
-            "insert into t_lines values('S1', 'A001', 1, 10), ('S1', 'A002', 2, 20), ('S2', 'B001', 5, 50);"
+            "create table t_lines(sheet_no text, item_no text primary key, qty numeric, amt "
+            "numeric);"
+            "insert into t_lines values('S1', 'A001', 1, 10), ('S1', 'A002', 2, 20), ('S2', "
+            "'B001', 5, 50);"
             "create table t_codes(code text); insert into t_codes values('01');");
         tx->commit();
         t.context.setTransaction(tx.get()).setGridFactory([this](const std::string& name) {
             auto definition = registry->find(name);
-            return definition ? std::make_unique<dataview::ResultGrid>(definition, registry.get()) : nullptr;
+            return definition ? std::make_unique<dataview::ResultGrid>(definition, registry.get())
+                              : nullptr;
         });
         w = std::make_unique<LoggingWindow>(t.context);
         dw = &w->add<GridControl>("dw_2");
@@ -87,7 +91,9 @@ struct GridFixture : ::testing::Test {
 
 TEST_F(GridFixture, AFailingValidationRuleShowsItsMessageAndRejectsTheText) {
     int itemChanged = 0;
-    dw->onItemChanged = [&](long, const std::string&, const std::string&) { return ++itemChanged, 0; };
+    dw->onItemChanged = [&](long, const std::string&, const std::string&) {
+        return ++itemChanged, 0;
+    };
     t.ui.answerMessageBox(1, "数量不能为负数");
     EXPECT_EQ(dw->typeText(1, "qty", "-3"), -1);
     EXPECT_EQ(itemChanged, 0);
@@ -197,7 +203,9 @@ TEST_F(GridFixture, AReferencedGridOutlivesItsControl) {
         auto& view = other.add<GridControl>("dw_view");
         view.reference(&shared);
         int calls = 0;
-        view.onItemChanged = [&](long, const std::string&, const std::string&) { return ++calls, 0; };
+        view.onItemChanged = [&](long, const std::string&, const std::string&) {
+            return ++calls, 0;
+        };
         EXPECT_EQ(view.typeText(1, "qty", "6"), 0);
         EXPECT_EQ(calls, 1);
     }

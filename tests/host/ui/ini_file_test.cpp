@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 struct IniFixture : ::testing::Test {
     fs::path dir = fs::temp_directory_path() /
-                   ("jxc_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   ("jxc_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path path = dir / "app.ini";
     IniFixture() {
         fs::remove_all(dir);
@@ -31,7 +31,9 @@ struct IniFixture : ::testing::Test {
 };
 
 TEST_F(IniFixture, ReadsWithDefaultsIgnoringCaseAndBlanks) {
-    writeFile("; settings\r\n[App_Env]\r\nsheet_moddate = NO\r\npd_lockway=pd_autolock\r\n[other]\r\nx=1\r\n");
+    writeFile(
+        "; settings\r\n[App_Env]\r\nsheet_moddate = "
+        "NO\r\npd_lockway=pd_autolock\r\n[other]\r\nx=1\r\n");
     IniFile ini(path.string());
     EXPECT_EQ(ini.read("app_env", "SHEET_MODDATE", "YES"), "NO");
     EXPECT_EQ(ini.read("app_env", "pd_lockway"), "pd_autolock");
@@ -53,7 +55,9 @@ TEST_F(IniFixture, WritesKeepOtherLinesAndAddKeysToTheirSection) {
     ASSERT_TRUE(ini.write("app_env", "sup_date", "2024-02-02"));
     ASSERT_TRUE(ini.write("new", "k", "v"));
     EXPECT_EQ(readFile(),
-              "; keep me\n[app_env]\nlast_date=2024-02-01\nsup_date=2024-02-02\n\n[db]\nname=jxc\n\n[new]\nk=v\n");
+              "; keep "
+              "me\n[app_env]\nlast_date=2024-02-01\nsup_date=2024-02-02\n\n[db]\nname=jxc\n\n[new]"
+              "\nk=v\n");
 }
 
 TEST_F(IniFixture, AnUnwritableFileReportsFailureButKeepsTheValue) {

@@ -71,7 +71,8 @@ TEST(ScriptedUi, RecordsProgressHourglassAndFiles) {
     ui.progressStep(1, "0001");
     ui.progressStop();
     ui.setHourglass(false);
-    EXPECT_EQ(ui.fileSaveDialog("另存为", "a.xls", "*.xls"), std::optional<std::string>("/tmp/out.xls"));
+    EXPECT_EQ(ui.fileSaveDialog("另存为", "a.xls", "*.xls"),
+              std::optional<std::string>("/tmp/out.xls"));
     EXPECT_EQ(ui.hourglass(), (std::vector<bool>{true, false}));
     ASSERT_EQ(ui.progress().size(), 3u);
     EXPECT_EQ(ui.progress()[0].kind, ScriptedUi::ProgressRecord::Init);

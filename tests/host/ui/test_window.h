@@ -20,7 +20,7 @@ struct TestContext {
 };
 
 class LoggingWindow : public Window {
-public:
+  public:
     explicit LoggingWindow(Context& context, std::string className = "w_test",
                            WindowKind kind = WindowKind::Sheet)
         : Window(context, std::move(className), kind) {}
@@ -29,7 +29,7 @@ public:
     long refuseClose = 0;
     std::function<void(LoggingWindow&, const Message&)> openHandler;
 
-protected:
+  protected:
     void onOpen(const Message& param) override {
         log.push_back("open " + param.stringParm);
         if (openHandler) openHandler(*this, param);

@@ -65,7 +65,8 @@ TEST(WindowEvents, YieldRunsPostedWorkAndLetsTheUiProcessInput) {
         w.post([&] { w.log.push_back("after loop"); });
     });
     EXPECT_TRUE(w.raiseEvent("ue_loop"));
-    EXPECT_EQ(w.log, (Log{"row 1", "posted 1", "input", "row 2", "posted 2", "input", "after loop"}));
+    EXPECT_EQ(w.log,
+              (Log{"row 1", "posted 1", "input", "row 2", "posted 2", "input", "after loop"}));
     EXPECT_EQ(t.ui.processEventsCalls(), 2);
 }
 
@@ -74,7 +75,8 @@ TEST(WindowEvents, EventEndListenerRunsOnceAfterTheOutermostEventAndItsPostedWor
     LoggingWindow w(t.context);
     ASSERT_TRUE(w.open());
     w.log.clear();
-    w.setEventEndListener([](Window& self) { static_cast<LoggingWindow&>(self).log.push_back("end"); });
+    w.setEventEndListener(
+        [](Window& self) { static_cast<LoggingWindow&>(self).log.push_back("end"); });
     w.events().on("ue_inner", [&] { w.log.push_back("inner"); });
     w.events().on("ue_outer", [&] {
         w.raiseEvent("ue_inner");

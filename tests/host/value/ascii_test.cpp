@@ -31,8 +31,8 @@ TEST(AsciiText, IdentifiersSqlLiteralsAndCsvFields) {
     EXPECT_FALSE(startsWithNoCase("ic", "ic_w"));
 
     for (const char* ok : {"item_no", "A1", "_x"}) EXPECT_TRUE(isIdentifier(ok)) << ok;
-    for (const char* bad : {"", "item no", "a;drop", "商品", "a-b", "a.b"}) EXPECT_FALSE(isIdentifier(bad)) << bad;
-
+    for (const char* bad : {"", "item no", "a;drop", "商品", "a-b", "a.b"})
+        EXPECT_FALSE(isIdentifier(bad)) << bad;
 
     EXPECT_EQ(csvField("plain 商品"), "plain 商品");
     EXPECT_EQ(csvField("a,b"), "\"a,b\"");

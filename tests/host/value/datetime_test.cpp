@@ -7,7 +7,9 @@
 namespace host {
 namespace {
 
-Date day(const char* text) { return *Date::parse(text); }
+Date day(const char* text) {
+    return *Date::parse(text);
+}
 
 TEST(DateTest, LeapYearsAndMonthLengths) {
     EXPECT_TRUE(Date::isLeapYear(2024));

@@ -175,9 +175,17 @@ TEST(DecimalTest, ArithmeticRoundingAndParsing) {
 TEST(DecimalTest, FromDoubleRoundTripsFifteenDigits) {
     // What SQLite hands back from a REAL column is the double nearest to the
     // stored decimal; fromDouble must recover the decimal exactly.
-    const char* values[] = {"0.1",    "1234.5678",         "99999999999.9999", "-0.0001",
-                            "0.0001", "123456789012345",   "0.000000123",      "-5",
-                            "3.14159265358979", "999999999999999", "0.3"};
+    const char* values[] = {"0.1",
+                            "1234.5678",
+                            "99999999999.9999",
+                            "-0.0001",
+                            "0.0001",
+                            "123456789012345",
+                            "0.000000123",
+                            "-5",
+                            "3.14159265358979",
+                            "999999999999999",
+                            "0.3"};
     for (const char* text : values) {
         const Decimal exact = d(text);
         const double stored = std::stod(text);

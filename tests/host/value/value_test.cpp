@@ -9,7 +9,9 @@
 namespace host {
 namespace {
 
-Decimal d(const char* text) { return *Decimal::parse(text); }
+Decimal d(const char* text) {
+    return *Decimal::parse(text);
+}
 
 TEST(ValueArithmeticTest, NullPropagatesThroughEveryOperator) {
     const Value null;
@@ -51,8 +53,9 @@ TEST(ValueArithmeticTest, ResultTypes) {
     EXPECT_EQ(divide(Value(1), Value(3)).toString(), "0.333333333333333333");
     EXPECT_EQ(divide(Value(2), Value(3)).toString(), "0.666666666666666667");
     // A quotient too large for 18 places keeps the places that fit.
-    EXPECT_EQ(divide(Value(d("100000000000000000000000000")), Value(3)).decimal().rounded(0).toString(),
-              "33333333333333333333333333");
+    EXPECT_EQ(
+        divide(Value(d("100000000000000000000000000")), Value(3)).decimal().rounded(0).toString(),
+        "33333333333333333333333333");
     EXPECT_EQ(negate(Value(d("-1.5"))), Value(d("1.5")));
     EXPECT_EQ(negate(Value(5)), Value(-5));
 }

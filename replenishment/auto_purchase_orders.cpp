@@ -16,26 +16,38 @@ using host::Decimal;
 using host::Value;
 using host::app::str2str;
 
+std::string st_w_auto_purchase::orderBranch() {
+    std::string branch = rb_hand.checked() ? is_branch : is_retrieved_branch;
+    if (branch == "ALL") branch.clear();
+    if (branch.empty())
+        messageBox("请先选择具体某一仓库[如“00仓库”]并检索数据，再生成采购订单！",
+                   host::ui::Icon::Exclamation);
+    return branch;
+}
+
+bool st_w_auto_purchase::beginOrder() {
+    host::db::Transaction& tx = sqlca();
+    if (tx.inTransaction()) tx.rollback();
+    if (tx.begin() == 0) return true;
+    orderFailed(tx.sqlerrtext());
+    return false;
+}
+
+int st_w_auto_purchase::orderFailed(const std::string& error) {
+    // The text is copied before the rollback clears the transaction's own.
+    const std::string text = error;
+    sqlca().rollback();
+    messageBox("数据保存失败，错误代码为：\n\n" + text, host::ui::Icon::None);
+    return -1;
+}
+
 int st_w_auto_purchase::wf_hand_order(const std::string& ls_supno) {
     if (!dw_1.hasGrid() || dw_1.grid().rowCount() < 1) return 0;
     auto& g = dw_1.grid();
-    // The order is for the warehouse whose stock the rows show: the one
-    // retrieved, or in manual mode the one the lines were looked up in.
-    std::string branch = rb_hand.checked() ? is_branch : is_retrieved_branch;
-    if (branch == "ALL") branch.clear();
-    if (branch.empty()) {
-        messageBox("请先选择具体某一仓库[如“00仓库”]并检索数据，再生成采购订单！",
-                   host::ui::Icon::Exclamation);
-        return -1;
-    }
+    const std::string branch = orderBranch();
+    if (branch.empty() || !beginOrder()) return -1;
     host::db::Transaction& tx = sqlca();
-    auto fail = [&](std::string error) {
-        tx.rollback();
-        messageBox("数据保存失败，错误代码为：\n\n" + error, host::ui::Icon::None);
-        return -1;
-    };
-    if (tx.inTransaction()) tx.rollback();
-    if (tx.begin() != 0) return fail(tx.sqlerrtext());
+    auto fail = [&](const std::string& error) { return orderFailed(error); };
 
     std::string number;
     int lines = 0;
@@ -158,24 +170,14 @@ int st_w_auto_purchase::wf_create_order() {
     // One order of every ticked row, for the supplier the list shows.
     std::string supplier = entryCode(ddlb_sup.text());
     if (supplier == "ALL") supplier.clear();
-    std::string branch = rb_hand.checked() ? is_branch : is_retrieved_branch;
-    if (branch == "ALL") branch.clear();
-    if (branch.empty()) {
-        messageBox("请先选择具体某一仓库[如“00仓库”]并检索数据，再生成采购订单！",
-                   host::ui::Icon::Exclamation);
-        return -1;
-    }
+    const std::string branch = orderBranch();
+    if (branch.empty()) return -1;
     // The advice threshold: a text that is no number counts as 0.
     const Decimal threshold =
         Decimal::parse(host::trimBlanks(em_advqty.text())).value_or(Decimal(0));
+    if (!beginOrder()) return -1;
     host::db::Transaction& tx = sqlca();
-    auto fail = [&](std::string error) {
-        tx.rollback();
-        messageBox("数据保存失败，错误代码为：\n\n" + error, host::ui::Icon::None);
-        return -1;
-    };
-    if (tx.inTransaction()) tx.rollback();
-    if (tx.begin() != 0) return fail(tx.sqlerrtext());
+    auto fail = [&](const std::string& error) { return orderFailed(error); };
     const std::string number = host().gfunc.pub_f_get_sheeno("PO");
     if (number.empty()) return fail(tx.sqlerrtext().empty() ? "取单据号失败！" : tx.sqlerrtext());
     is_sheetno = number;

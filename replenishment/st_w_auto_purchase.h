@@ -201,6 +201,14 @@ class st_w_auto_purchase : public host::ui::Window {
     void onResize(int width, int height) override;
 
   private:
+    // The warehouse an order is written for: the one retrieved, or in manual
+    // mode the one the lines were looked up in; "" (after telling the
+    // operator) when the rows show all warehouses.
+    std::string orderBranch();
+    // Starts the order's unit of work; false after a failure was reported.
+    bool beginOrder();
+    // Rolls the order back and reports `error`; -1.
+    int orderFailed(const std::string& error);
     void ue_insert();
     void ue_delete();
     long dw_1_key(int keyCode);

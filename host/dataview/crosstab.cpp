@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/dataview/result_grid.h"
+#include "host/dataview/shown_text.h"
 #include "host/expr/expression.h"
 #include "host/expr/format.h"
 #include "host/expr/text.h"
@@ -137,7 +138,7 @@ std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::strin
         row.keys = key;
         row.gridRows = rows;
         for (const auto& name : x.rows)
-            row.texts.push_back(grid.getItemDisplay(rows.front(), name));
+            row.texts.push_back(shownText(grid, rows.front(), grid.columnIndex(name)));
         if (rowTotalTitle) row.totalTitle = rowTotalTitle->evaluate(grid, rows.front()).toString();
         out.rows.push_back(std::move(row));
     }
@@ -185,7 +186,10 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
         ReportColumn c;
         c.name = name;
         c.label = i >= 0 ? def.columns[static_cast<size_t>(i)].label : std::string();
-        c.format = i >= 0 ? def.columns[static_cast<size_t>(i)].format : "[general]";
+        const std::string numbers = i >= 0 ? numberFormat(grid, i) : std::string();
+        c.format = !numbers.empty() ? numbers
+                   : i >= 0         ? def.columns[static_cast<size_t>(i)].format
+                                    : "[general]";
         layout.columns.push_back(c);
         top.push_back({"", 1});
         labels.push_back({c.label, 1});
@@ -195,11 +199,29 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
             if (expr::text::lower(v.name) == expr::text::lower(name)) return v;
         return x.values.front();
     };
+    // A value without a format of its own shows in the number format of the
+    // one column it aggregates ("sum(real_qty)"), else a decimal in
+    // "#,##0.00", as computed fields do.
+    std::map<std::string, std::string> formats;
+    for (const auto& v : x.values) {
+        std::string format = v.format;
+        if (format.empty() || expr::text::lower(format) == "[general]") {
+            std::string problem;
+            auto e = bound(grid, v.expression, v.name, &problem);
+            const auto refs = e ? e->referencedColumns() : std::vector<int>();
+            format = refs.size() == 1 ? numberFormat(grid, refs.front()) : std::string();
+            if (format.empty()) format = kComputedDecimalFormat;
+        }
+        formats[expr::text::lower(v.name)] = format;
+    }
+    const auto formatOf = [&](const CrosstabValue& v) -> const std::string& {
+        return formats[expr::text::lower(v.name)];
+    };
     for (size_t g = 0; g < table.groups.size(); ++g) {
         top.push_back({table.groups[g].title, static_cast<int>(x.values.size())});
         for (const auto& v : x.values) {
             layout.columns.push_back(
-                {v.name + "@" + std::to_string(g + 1), v.label, v.format, true});
+                {v.name + "@" + std::to_string(g + 1), v.label, formatOf(v), true});
             labels.push_back({v.label, 1});
         }
     }
@@ -209,7 +231,7 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
         top.push_back({x.totalsHeading, static_cast<int>(table.totalNames.size())});
         for (const auto& t : table.totalNames) {
             const CrosstabValue& v = valueOf(t);
-            layout.columns.push_back({v.name + "@total", v.label, v.format, true});
+            layout.columns.push_back({v.name + "@total", v.label, formatOf(v), true});
             labels.push_back({v.label, 1});
         }
     }
@@ -218,10 +240,11 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
     const size_t rowColumns = table.rowColumns.size();
     const size_t groupStart = rowColumns;
     const size_t totalStart = rowColumns + table.groups.size() * x.values.size();
-    auto cell = [](const Value& v, const std::string& format) {
+    auto cell = [&](const Value& v, const CrosstabValue& of) {
         ReportCell c;
         c.value = v;
-        c.text = v.isNull() ? std::string() : expr::formatValue(v, format);
+        c.text = v.isNull() ? std::string()
+                            : expr::formatValue(v, v.isNumber() ? formatOf(of) : of.format);
         return c;
     };
     auto blank = [&](LineKind kind, long row) {
@@ -234,7 +257,7 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
     };
     auto putTotals = [&](ReportLine& line, const std::vector<Value>& totals) {
         for (size_t t = 0; t < totals.size(); ++t)
-            line.cells[totalStart + t] = cell(totals[t], valueOf(table.totalNames[t]).format);
+            line.cells[totalStart + t] = cell(totals[t], valueOf(table.totalNames[t]));
     };
     for (size_t r = 0; r < table.rows.size(); ++r) {
         const auto& row = table.rows[r];
@@ -246,7 +269,7 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
         for (size_t g = 0; g < table.groups.size(); ++g)
             for (size_t v = 0; v < x.values.size(); ++v)
                 line.cells[groupStart + g * x.values.size() + v] =
-                    cell(table.cells[r][g][v], x.values[v].format);
+                    cell(table.cells[r][g][v], x.values[v]);
         if (totalsColumns && x.rowTotalTitle.empty()) putTotals(line, table.rowTotals[r]);
         layout.lines.push_back(std::move(line));
         if (!x.rowTotalTitle.empty()) {
@@ -268,7 +291,7 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
                                                   expr::text::lower(table.totalNames[t]))
                     ++v;
                 total.cells[groupStart + g * x.values.size() + v] =
-                    cell(table.groupTotals[g][t], x.values[v].format);
+                    cell(table.groupTotals[g][t], x.values[v]);
             }
         if (totalsColumns) putTotals(total, table.grandTotals);
         layout.lines.push_back(std::move(total));

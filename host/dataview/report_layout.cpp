@@ -6,18 +6,22 @@
 
 #include "host/dataview/crosstab.h"
 #include "host/dataview/result_grid.h"
+#include "host/dataview/shown_text.h"
 #include "host/expr/expression.h"
 #include "host/expr/format.h"
 #include "host/expr/text.h"
 
 namespace host::dataview {
 
-// Makes the detail line of a grid row: the shown columns' values and texts,
-// with a repeated text suppressed against the row before.
+// Makes the detail line of a grid row: the shown columns' values and texts
+// (as the window grids show them), with a repeated text suppressed against
+// the row before.
 class DetailSource {
   public:
     DetailSource(const ResultGrid& grid, std::vector<int> indexes, std::vector<bool> suppress)
-        : grid_(grid), indexes_(std::move(indexes)), suppress_(std::move(suppress)) {}
+        : grid_(grid), indexes_(std::move(indexes)), suppress_(std::move(suppress)) {
+        for (int index : indexes_) formats_.push_back(shownFormat(grid_, index));
+    }
 
     ReportLine make(long row, int page, bool fresh) const {
         ReportLine line;
@@ -28,18 +32,22 @@ class DetailSource {
         for (size_t i = 0; i < indexes_.size(); ++i) {
             ReportCell& cell = line.cells[i];
             cell.value = grid_.getItem(row, indexes_[i]);
-            cell.text = grid_.getItemDisplay(row, indexes_[i]);
-            if (suppress_[i] && !fresh && row > 1 &&
-                grid_.getItemDisplay(row - 1, indexes_[i]) == cell.text)
+            cell.text = text(row, i);
+            if (suppress_[i] && !fresh && row > 1 && text(row - 1, i) == cell.text)
                 cell.suppressed = true;
         }
         return line;
     }
 
+    std::string text(long row, size_t i) const {
+        return shownText(grid_, row, indexes_[i], formats_[i]);
+    }
+
   private:
     const ResultGrid& grid_;
     std::vector<int> indexes_;
-    std::vector<bool> suppress_;  // suppress repeats of this column
+    std::vector<bool> suppress_;        // suppress repeats of this column
+    std::vector<std::string> formats_;  // shownFormat of each column
 };
 
 ReportLines::ReportLines() = default;
@@ -116,6 +124,7 @@ class PageRows : public expr::RowContext {
 // A field shown on a group, summary or page line: a computed field or a text object.
 struct Placed {
     int position = 0;                        // shown column it lines up under
+    bool placed = false;                     // it names or sums that column
     int computed = -1;                       // index of the computed field, -1 for a text
     std::string text;                        // text object's text
     std::shared_ptr<expr::Expression> expr;  // summary and page fields, evaluated here
@@ -138,10 +147,10 @@ class Builder {
         const long n = grid_.rowCount();
         const int levels = static_cast<int>(def_.groups.size());
         paged_ = options_.linesPerPage > 0;
-        if (options_.readDetailsFromGrid)
-            layout_.lines.setDetailSource(std::make_shared<DetailSource>(
-                grid_, indexes_,
-                options_.suppressRepeats ? suppress_ : std::vector<bool>(suppress_.size(), false)));
+        details_ = std::make_shared<DetailSource>(
+            grid_, indexes_,
+            options_.suppressRepeats ? suppress_ : std::vector<bool>(suppress_.size(), false));
+        if (options_.readDetailsFromGrid) layout_.lines.setDetailSource(details_);
         if (paged_) startPage();
         for (long r = 1; r <= n; ++r) {
             for (int level = 1; level <= levels; ++level) {
@@ -190,10 +199,12 @@ class Builder {
             if (index < 0) continue;
             ReportColumn c;
             c.name = grid_.columnName(index);
+            // Exports format numbers the way the screen shows them.
+            const std::string numbers = numberFormat(grid_, index);
             if (index < n) {
                 const Column& col = def_.columns[static_cast<size_t>(index)];
                 c.label = col.label;
-                c.format = col.format;
+                c.format = numbers.empty() ? col.format : numbers;
                 c.numeric = col.type.isNumeric() && col.edit.kind != EditKind::DropDown &&
                             col.edit.kind != EditKind::CodeTable &&
                             col.edit.kind != EditKind::Radio;
@@ -201,7 +212,7 @@ class Builder {
             } else {
                 const Computed& f = def_.computed[static_cast<size_t>(index - n)];
                 c.label = f.label;
-                c.format = f.format;
+                c.format = numbers.empty() ? f.format : numbers;
                 c.numeric = grid_.rowCount() > 0 && grid_.getItem(1, index).isNumber();
                 suppress_.push_back(false);
             }
@@ -211,6 +222,7 @@ class Builder {
         previous_.assign(layout_.columns.size(), std::nullopt);
     }
 
+    // The shown column a field lines up under; -1 when it names or sums none.
     int positionOf(const std::string& column, const std::string& expression) const {
         std::string target = column;
         if (target.empty() && !expression.empty()) {
@@ -225,7 +237,7 @@ class Builder {
         for (size_t i = 0; i < layout_.columns.size(); ++i)
             if (expr::text::lower(layout_.columns[i].name) == expr::text::lower(target))
                 return static_cast<int>(i);
-        return 0;
+        return -1;
     }
 
     Placed placeComputed(int index, bool evaluateHere) const {
@@ -233,7 +245,7 @@ class Builder {
         Placed p;
         p.computed = index;
         p.format = f.format;
-        p.position = positionOf(f.column, f.expression);
+        setPosition(p, positionOf(f.column, f.expression));
         if (evaluateHere) {
             std::string error;
             p.expr = expr::Expression::parse(f.expression, &error);
@@ -245,8 +257,14 @@ class Builder {
     Placed placeObject(const DisplayObject& o) const {
         Placed p;
         p.text = o.text;
-        p.position = positionOf(o.column, {});
+        setPosition(p, positionOf(o.column, {}));
         return p;
+    }
+
+    // A field that lines up under no column goes to the first.
+    static void setPosition(Placed& p, int position) {
+        p.placed = position >= 0;
+        p.position = p.placed ? position : 0;
     }
 
     // Where the fields of group lines, the summary and the page footer go.
@@ -301,7 +319,9 @@ class Builder {
     void put(ReportLine& line, const Placed& p, const Value& value) const {
         if (line.cells.empty()) return;
         ReportCell& cell = line.cells[static_cast<size_t>(p.position)];
-        std::string text = p.computed < 0 ? p.text : expr::formatValue(value, p.format);
+        // A total shows in the format of the column it stands under.
+        const int under = p.placed ? indexes_[static_cast<size_t>(p.position)] : -1;
+        std::string text = p.computed < 0 ? p.text : totalText(grid_, value, p.format, under);
         if (cell.text.empty() && cell.value.isNull()) {
             cell.value = value;
             cell.text = text;
@@ -338,7 +358,7 @@ class Builder {
         for (size_t i = 0; i < indexes_.size(); ++i) {
             ReportCell& cell = line.cells[i];
             cell.value = grid_.getItem(row, indexes_[i]);
-            cell.text = grid_.getItemDisplay(row, layout_.columns[i].name);
+            cell.text = details_->text(row, i);
             if (suppress_[i] && options_.suppressRepeats) {
                 if (previous_[i] && *previous_[i] == cell.text) {
                     cell.suppressed = true;
@@ -397,6 +417,7 @@ class Builder {
     LayoutOptions options_;
     ReportLayout layout_;
     std::vector<int> indexes_;  // grid index of each shown column
+    std::shared_ptr<DetailSource> details_;
     std::vector<bool> suppress_;
     std::vector<std::optional<std::string>> previous_;
     std::vector<std::vector<Placed>> headers_, trailers_;

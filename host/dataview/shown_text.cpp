@@ -15,8 +15,11 @@ bool isGeneral(const std::string& format) {
     return format.empty() || asciiLower(format) == "[general]";
 }
 
-std::string scaleFormat(int scale) {
-    return scale <= 0 ? "0" : "0." + std::string(static_cast<size_t>(scale), '0');
+// A format of numbers, not of dates or times.
+bool isNumberFormat(const std::string& format) {
+    if (isGeneral(format) || format == "[computed]") return false;
+    if (format.find_first_of("0#") == std::string::npos) return false;
+    return asciiLower(format).find_first_of("ymdhs") == std::string::npos;
 }
 
 // Lower case without blanks: "sum(Orgi_Price * in_qty)" and
@@ -49,6 +52,21 @@ bool isTotalsBand(const std::string& band) {
 
 }  // namespace
 
+std::string scaleFormat(const ColumnType& type) {
+    switch (type.kind) {
+        case ColumnType::Long:
+            return "0";
+        case ColumnType::Number:
+            return "#,##0.00##";
+        case ColumnType::Decimal:
+            if (type.size <= 0) return "0";
+            if (type.size <= 2) return "#,##0." + std::string(static_cast<size_t>(type.size), '0');
+            return "#,##0.00" + std::string(static_cast<size_t>(std::min(type.size, 4) - 2), '#');
+        default:
+            return {};
+    }
+}
+
 std::string shownFormat(const ResultGrid& grid, int index) {
     const Definition& d = grid.definition();
     const int n = grid.columnCount();
@@ -58,14 +76,32 @@ std::string shownFormat(const ResultGrid& grid, int index) {
     if (!modified.empty() && modified != "!" && modified != "?") format = modified;
     if (!isGeneral(format)) return format;
     if (index < n) {
-        const ColumnType& type = d.columns[index].type;
-        if (type.kind == ColumnType::Decimal) return scaleFormat(type.size);
-        return format;
+        const std::string byType = scaleFormat(d.columns[index].type);
+        return byType.empty() ? format : byType;
     }
     return "[computed]";
 }
 
+std::string numberFormat(const ResultGrid& grid, int index) {
+    const int n = grid.columnCount();
+    if (index < 0) return {};
+    if (index < n) {
+        const Column& c = grid.definition().columns[index];
+        if (c.edit.kind != EditKind::Edit || !c.type.isNumeric()) return {};
+    }
+    const std::string format = shownFormat(grid, index);
+    if (format == "[computed]")
+        return grid.rowCount() > 0 && grid.getItem(1, index).type() == ValueType::Decimal
+                   ? kComputedDecimalFormat
+                   : std::string();
+    return isNumberFormat(format) ? format : std::string();
+}
+
 std::string shownText(const ResultGrid& grid, long row, int index) {
+    return shownText(grid, row, index, shownFormat(grid, index));
+}
+
+std::string shownText(const ResultGrid& grid, long row, int index, const std::string& format) {
     const int n = grid.columnCount();
     if (index < n) {
         const Column& c = grid.definition().columns[index];
@@ -73,15 +109,13 @@ std::string shownText(const ResultGrid& grid, long row, int index) {
         if (c.edit.kind != EditKind::Edit || (!c.type.isNumeric() && !dated))
             return grid.getItemDisplay(row, c.name);
     }
-    const std::string format = shownFormat(grid, index);
     const Value v = grid.getItem(row, index);
     if (format == "[computed]") {
         if (v.type() != ValueType::Decimal)
             return grid.getItemFormatted(row, grid.columnName(index));
-        const Decimal d = v.toDecimal().value_or(Decimal());
-        // Two decimals for every row, so a whole amount ("166.00") lines up
+        // Two places in every row, so a whole amount ("166.00") lines up
         // with the fractions above and below it.
-        return expr::formatNumber(d, "0.00");
+        return expr::formatNumber(v.toDecimal().value_or(Decimal()), kComputedDecimalFormat);
     }
     if (v.isNull()) return {};
     if (isGeneral(format) && v.type() == ValueType::DateTime) {
@@ -133,16 +167,22 @@ TotalsPlacement placeTotals(const ResultGrid& grid, const std::vector<int>& show
     return out;
 }
 
+std::string totalText(const ResultGrid& grid, const Value& value, const std::string& own,
+                      int under) {
+    if (value.isNull()) return {};
+    if (value.isNumber()) {
+        const std::string column = under >= 0 ? numberFormat(grid, under) : std::string();
+        if (!column.empty()) return expr::formatValue(value, column);
+    }
+    if (!isGeneral(own) && own != "[computed]") return expr::formatValue(value, own);
+    if (value.type() == ValueType::Decimal)
+        return expr::formatNumber(value.toDecimal().value_or(Decimal()), kComputedDecimalFormat);
+    return expr::formatValue(value, {});
+}
+
 std::string totalText(const ResultGrid& grid, int index, int under) {
     if (grid.rowCount() == 0) return {};
-    const int n = grid.columnCount();
-    const std::string own =
-        index >= n ? grid.definition().computed[index - n].format : std::string();
-    if (!isGeneral(own) || under < 0) return shownText(grid, 1, index);
-    std::string format = shownFormat(grid, under);
-    if (format == "[computed]" || isGeneral(format)) return shownText(grid, 1, index);
-    const Value v = grid.getItem(1, index);
-    return v.isNull() ? std::string() : expr::formatValue(v, format);
+    return totalText(grid, grid.getItem(1, index), shownFormat(grid, index), under);
 }
 
 }  // namespace host::dataview

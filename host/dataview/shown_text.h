@@ -1,31 +1,54 @@
 #pragma once
 // What a grid cell shows an operator, and where the totals of a grid go.
 //
-// A column shows its format (modified or from its definition). A decimal
-// column left at "[general]" shows its scale's decimals, so one column never
-// mixes "74.4" and "3.10"; a computed field left at "[general]" shows a
-// decimal with two decimals, whole amounts included (no "1.0833333333333333",
-// no "166" under "114.42"). Code tables and drop-down lists show their
-// display values as getItemDisplay does.
+// A column shows its format (modified or from its definition). A number
+// column left at "[general]" shows its type's format (scaleFormat): grouping
+// and two places like the common "#,##0.00", up to four places where its
+// scale has more and the value uses them, whole numbers as they are; so one
+// column never mixes "74.4" and "3.10" and a decimal(8) amount shows no eight
+// places. A computed field left at "[general]" shows a decimal in "#,##0.00",
+// whole amounts included (no "1.0833333333333333", no "166" under "114.42").
+// Code tables and drop-down lists show their display values as
+// getItemDisplay does; a date kept as a date-time shows no midnight.
 //
 // Totals row: each footer or summary field stands under the column it sums:
 // the column its definition names, else the shown column whose name, or
 // whose computed expression, is the argument of its sum(... for ...). A
 // second total of the same sum is left out; totals that sum nothing shown
-// are listed apart.
+// are listed apart. A total shows in the number format of the column it
+// stands under; its own format only where that column shows no number format
+// (a count under a code column, a total standing apart).
 
 #include <string>
 #include <vector>
+
+#include "host/value/value.h"
 
 namespace host::dataview {
 
 class ResultGrid;
 
+struct ColumnType;
+
+// The format of a number column whose definition gives none: decimal(0) and
+// long "0"; decimal(1) "#,##0.0"; decimal(2) "#,##0.00"; decimal(3)
+// "#,##0.00#"; decimal(4) and more, and number, "#,##0.00##". "" for other
+// types.
+std::string scaleFormat(const ColumnType& type);
+// The format of a computed decimal whose definition gives none.
+inline constexpr const char* kComputedDecimalFormat = "#,##0.00";
+
 // The format a cell of grid column `index` (columns, then computed fields)
-// shows its values in.
+// shows its values in; "[computed]" for a computed field without one.
 std::string shownFormat(const ResultGrid& grid, int index);
+// The number format the cells of grid column `index` show numbers in; "" when
+// the column shows none (texts, dates, code tables, drop-down lists, check
+// boxes, computed fields of whole numbers without a format).
+std::string numberFormat(const ResultGrid& grid, int index);
 // The text of the cell of `row` in grid column `index`.
 std::string shownText(const ResultGrid& grid, long row, int index);
+// The same with the column's shownFormat known (a report's many lines).
+std::string shownText(const ResultGrid& grid, long row, int index, const std::string& format);
 
 struct TotalsPlacement {
     std::vector<int> underColumn;  // per shown column: the grid index of its total, -1 none
@@ -34,8 +57,11 @@ struct TotalsPlacement {
 };
 // `shown`: the grid indexes of the shown columns, left to right.
 TotalsPlacement placeTotals(const ResultGrid& grid, const std::vector<int>& shown);
-// The text of a total (grid index `index`) under the shown column `under`
-// (-1: none): in the total's own format, else in that column's.
+// The text of a total (grid index `index`) under the grid column `under`
+// (-1: none): in that column's number format, else in the total's own.
 std::string totalText(const ResultGrid& grid, int index, int under);
+// The same for a value a report line computes: `own` is the field's format.
+std::string totalText(const ResultGrid& grid, const Value& value, const std::string& own,
+                      int under);
 
 }  // namespace host::dataview

@@ -109,9 +109,10 @@ TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTh
     ASSERT_EQ(model.rowCount(), 10);
     EXPECT_EQ(rowTexts(model, 0), (std::vector<std::string>{"6901", "饼干"}));
     EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
-    EXPECT_EQ(rowTexts(model, 8), (std::vector<std::string>{"", "", "", "", "", "28", "", "112"}));
+    EXPECT_EQ(rowTexts(model, 8),
+              (std::vector<std::string>{"", "", "", "", "", "28.00", "", "112.00"}));
     EXPECT_EQ(rowTexts(model, 9),
-              (std::vector<std::string>{"", "", "", "", "", "", "合计：", "137"}));
+              (std::vector<std::string>{"", "", "", "", "", "", "合计：", "137.00"}));
     // Suppressed repeats are blank; numbers align right.
     EXPECT_EQ(rowTexts(model, 5)[0], "");
     EXPECT_TRUE(model.data(model.index(5, 5), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
@@ -146,7 +147,7 @@ TEST_F(ReportScreenTest, CrossTableShowsItsGroupTitlesAboveTheLabels) {
     EXPECT_EQ(screen->view()->columnSpan(0, 2), 3);
     EXPECT_EQ(rowTexts(model, 1)[2], "数量");
     EXPECT_EQ(rowTexts(model, 3)[0], "总仓 小计：");
-    EXPECT_EQ(rowTexts(model, model.rowCount() - 1).back(), "246.1");
+    EXPECT_EQ(rowTexts(model, model.rowCount() - 1).back(), "246.10");
 }
 
 TEST_F(ReportScreenTest, TheReportModelKeepsQtsModelRules) {

@@ -312,6 +312,34 @@ TEST_F(WindowViewTest, GridShowsLabelsFormatsComputedFieldsAndTotals) {
     EXPECT_EQ(title->text(), "测试单据");
 }
 
+// A footer total shows in the format of the column it stands under, whatever
+// format the total itself carries: "3.000" under "1.000", never "3.00".
+TEST_F(WindowViewTest, AFooterTotalShowsInItsColumnsFormat) {
+    gui::GridModel& m = lines();
+    host::dataview::ResultGrid& g = window->lines->grid();
+    const struct {
+        const char* modify;  // the columns' formats
+        const char* qty;     // the total under qty (its own format "0.00")
+        const char* amount;  // the total under c_amount (no format of its own)
+    } cases[] = {
+        {"qty.format='#,##0.000' c_amount.format='#,##0.0000'", "3.000", "30.0000"},
+        // A decimal(2) column without a format shows grouping and two places,
+        // its total too; a computed field without one shows "#,##0.00".
+        {"qty.format='[general]' c_amount.format='[general]'", "3.00", "30.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modify);
+        ASSERT_EQ(g.modify(c.modify), "");
+        m.refresh();
+        ASSERT_TRUE(m.isTotalsRow(2));
+        EXPECT_EQ(m.index(0, column("qty")).data().toString().count('.'), 1);
+        EXPECT_EQ(m.index(2, column("qty")).data().toString(), c.qty);
+        EXPECT_EQ(m.index(2, column("c_amount")).data().toString(), c.amount);
+        // The cells above read the same way.
+        EXPECT_EQ(m.index(1, column("qty")).data().toString().size(), QString(c.qty).size());
+    }
+}
+
 TEST_F(WindowViewTest, TypingIntoACellRunsValidationAndItemChanged) {
     gui::GridModel& m = lines();
     // A failing rule shows its message and keeps the old value.

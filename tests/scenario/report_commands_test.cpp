@@ -14,9 +14,9 @@ namespace {
 const std::string kLayout =
     "expect report\n"
     "heading|编码|数量|金额\n"
-    "line|01|5|10\n"
-    "line|02|3|6\n"
-    "total|合计：||16\n"
+    "line|01|5.00|10.00\n"
+    "line|02|3.00|6.00\n"
+    "total|合计：||16.00\n"
     "end\n";
 
 TEST_F(RunnerFixture, AReportIsRunLaidOutAndExported) {
@@ -39,8 +39,8 @@ TEST_F(RunnerFixture, AReportIsRunLaidOutAndExported) {
                         "report sc_d_report_lines 02\n"
                         "expect report\n"
                         "heading|编码|数量|金额\n"
-                        "line|02|3|6\n"
-                        "total|合计：||6\n"
+                        "line|02|3.00|6.00\n"
+                        "total|合计：||6.00\n"
                         "end\n"
                         "report sc_d_report_lines\n" +
                         kLayout);
@@ -54,16 +54,17 @@ TEST_F(RunnerFixture, ReportDifferencesAreReported) {
         {
             {"a line differs",
              run + "expect "
-                   "report\nheading|编码|数量|金额\nline|01|5|10\nline|02|4|6\ntotal|合计：||"
-                   "16\nend\n",
+                   "report\nheading|编码|数量|金额\nline|01|5.00|10.00\nline|02|4.00|6.00\n"
+                   "total|合计：||16.00\nend\n",
              {at(2) + " FAILED: expect report",
               "the report sc_d_report_lines gives 4 rows, 4 expected",
               "row 3 (line " + std::to_string(kPrefixLines + 5) + ") differs",
-              "expected: line|02|4|6", "actual:   line|02|3|6",
+              "expected: line|02|4.00|6.00", "actual:   line|02|3.00|6.00",
               "actual rows:\n        heading|编码|数量|金额"}},
             {"a total is missing",
-             run + "expect report\nheading|编码|数量|金额\nline|01|5|10\nline|02|3|6\nend\n",
-             {"row 4 is extra: total|合计：||16"}},
+             run + "expect "
+                   "report\nheading|编码|数量|金额\nline|01|5.00|10.00\nline|02|3.00|6.00\nend\n",
+             {"row 4 is extra: total|合计：||16.00"}},
             {"the title",
              run + "expect report title 进货明细表\n",
              {"the report's title differs", "expected: \"进货明细表\"",

@@ -14,12 +14,14 @@ using namespace host;
 using namespace host::dataview;
 
 const char* kLines = R"yaml(name: lines_with_footer
-sql: select item_no, qty, price, rate from t
+sql: select item_no, qty, price, rate, amt, line_no from t
 columns:
   - {name: item_no, type: char(13), label: 商品编码}
   - {name: qty, type: decimal(4), label: 数量}
   - {name: price, type: decimal(4), label: 单价, format: "#,##0.00"}
   - {name: rate, type: decimal(4), label: 税率, visible: false}
+  - {name: amt, type: decimal(8), label: 金额}
+  - {name: line_no, type: long, label: 行号}
 computed:
   - {name: c_amount, expression: price * qty, label: 金额}
   - {name: f_qty, expression: "sum(qty for page)", band: footer}
@@ -27,6 +29,8 @@ computed:
   - {name: f_amount2, expression: "sum(price * qty for page)", band: footer}
   - {name: f_rate, expression: "sum(rate for page)", band: footer, label: 税率合计}
   - {name: f_named, expression: "count(item_no for page)", band: footer, column: item_no, format: "0"}
+  - {name: f_price, expression: "sum(price for page)", band: footer, format: "0.0000"}
+  - {name: f_amt, expression: "sum(amt for page)", band: footer, format: "#,##0.00"}
 totals:
   - {name: t_qty, expression: "sum(qty for all)"}
 )yaml";
@@ -52,8 +56,21 @@ class ShownTextTest : public ::testing::Test {
 };
 
 TEST_F(ShownTextTest, ColumnsShowTheirFormatElseTheirScale) {
-    EXPECT_EQ(shownText(*grid, 1, index("qty")), "74.4000");
-    EXPECT_EQ(shownText(*grid, 2, index("qty")), "1.0000");
+    // A decimal without a format: grouping, two places, up to four where
+    // its scale and the value have them.
+    EXPECT_EQ(shownText(*grid, 1, index("qty")), "74.40");
+    EXPECT_EQ(shownText(*grid, 2, index("qty")), "1.00");
+    grid->setItem(2, "qty", Value(*Decimal::parse("1234.125")));
+    EXPECT_EQ(shownText(*grid, 2, index("qty")), "1,234.125");
+    grid->setItem(2, "qty", Value(*Decimal::parse("1")));
+    // A computed amount of eight places shows four at most, rounded.
+    grid->setItem(1, "amt", Value(*Decimal::parse("230.64000000")));
+    grid->setItem(2, "amt", Value(*Decimal::parse("1.08333333")));
+    EXPECT_EQ(shownText(*grid, 1, index("amt")), "230.64");
+    EXPECT_EQ(shownText(*grid, 2, index("amt")), "1.0833");
+    // Whole-number columns show no places and no grouping (numbers, counts).
+    grid->setItem(1, "line_no", Value(12345));
+    EXPECT_EQ(shownText(*grid, 1, index("line_no")), "12345");
     EXPECT_EQ(shownText(*grid, 1, index("price")), "3.10");
     EXPECT_EQ(shownText(*grid, 2, index("price")), "1.08");
     EXPECT_EQ(shownText(*grid, 1, index("item_no")), "6901");
@@ -74,23 +91,45 @@ TEST_F(ShownTextTest, EachTotalStandsUnderTheColumnItSums) {
     ASSERT_EQ(p.underColumn.size(), 4u);
     EXPECT_EQ(p.underColumn[0], index("f_named"));  // named by the definition
     EXPECT_EQ(p.underColumn[1], index("f_qty"));    // by the column's name
-    EXPECT_EQ(p.underColumn[2], -1);
+    EXPECT_EQ(p.underColumn[2], index("f_price"));
     EXPECT_EQ(p.underColumn[3], index("f_amount"));  // by the computed field's expression
-    // The hidden column's total stands apart; the repeated sums (f_amount2,
-    // t_qty) are left out.
-    EXPECT_EQ(p.apart, (std::vector<int>{index("f_rate")}));
+    // The totals of the hidden or unshown columns stand apart; the repeated
+    // sums (f_amount2, t_qty) are left out.
+    EXPECT_EQ(p.apart, (std::vector<int>{index("f_rate"), index("f_amt")}));
     EXPECT_FALSE(p.empty());
 
-    EXPECT_EQ(totalText(*grid, index("f_qty"), index("qty")), "75.4000");
+    EXPECT_EQ(totalText(*grid, index("f_qty"), index("qty")), "75.40");
     EXPECT_EQ(totalText(*grid, index("f_amount"), index("c_amount")), "231.72");
     EXPECT_EQ(totalText(*grid, index("f_named"), index("item_no")), "2");
+}
+
+// A total shows in the format of the column it stands under, its own format
+// only where that column shows none.
+TEST_F(ShownTextTest, ATotalTakesTheFormatOfItsColumn) {
+    grid->setItem(1, "amt", Value(*Decimal::parse("1000.12345678")));
+    grid->setItem(2, "amt", Value(*Decimal::parse("0.5")));
+    const struct {
+        const char* total;
+        const char* under;
+        const char* text;
+    } cases[] = {
+        {"f_price", "price", "4.18"},    // "0.0000" of its own under "#,##0.00"
+        {"f_amt", "amt", "1,000.6235"},  // "#,##0.00" of its own under decimal(8)
+        {"f_amt", nullptr, "1,000.62"},  // standing apart: its own
+        {"f_named", "item_no", "2"},     // under a text column: its own
+        {"f_qty", "c_amount", "75.40"},  // under a computed decimal: "#,##0.00"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.total) + " under " + (c.under ? c.under : "none"));
+        EXPECT_EQ(totalText(*grid, index(c.total), c.under ? index(c.under) : -1), c.text);
+    }
 }
 
 TEST_F(ShownTextTest, NoTotalsWhenNothingSums) {
     TotalsPlacement p = placeTotals(*grid, {index("item_no")});
     // f_named still names item_no; the others stand apart.
     EXPECT_EQ(p.underColumn, (std::vector<int>{index("f_named")}));
-    EXPECT_EQ(p.apart.size(), 3u);
+    EXPECT_EQ(p.apart.size(), 5u);
 }
 
 // A refused typed value names the row and the column's label.
@@ -98,7 +137,7 @@ TEST_F(ShownTextTest, RefusedTextNamesTheRowAndTheColumn) {
     EditResult r = grid->setText(2, "qty", "abc");
     EXPECT_FALSE(r.accepted);
     EXPECT_EQ(r.message, "第2行“数量”：输入值“abc”未通过有效性检查");
-    EXPECT_EQ(shownText(*grid, 2, index("qty")), "1.0000");
+    EXPECT_EQ(shownText(*grid, 2, index("qty")), "1.00");
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ TEST_F(ReportScreenTest, OffersTheReportDefinitionsByTitle) {
         if (c.name == "ic_d_report_stock_detail") {
             EXPECT_EQ(c.title, "库存台账");
         }
+        // Every report offered has a title in the operator's words; its
+        // definition's name is only the tooltip.
+        EXPECT_FALSE(c.title.empty()) << c.name;
+        EXPECT_NE(c.title, c.name);
     }
 }
 

@@ -100,6 +100,7 @@ QIcon commandIcon(const std::string& picture, const QStyle* style) {
         {"approve", "dialog-ok-apply", QStyle::SP_DialogApplyButton},
         {"delete", "edit-delete", QStyle::SP_TrashIcon},
         {"edit", "document-edit", QStyle::SP_FileDialogDetailedView},
+        {"insert_row", "edit-table-insert-row-below", QStyle::SP_FileDialogNewFolder},
         {"delete_row", "list-remove", QStyle::SP_DialogDiscardButton},
         {"print", "document-print", QStyle::SP_FileDialogContentsView},
         {"select", "list-add", QStyle::SP_FileDialogListView},

@@ -28,14 +28,29 @@ constexpr int kBrowseButton = 14;
 // An approved document: the "已审核" stamp on the header, both grids
 // read-only, and of the toolbar only what still applies (new, print, find,
 // sort, exit, browse) enabled.
+// The commands an approved document no longer takes.
+constexpr int kNotForApproved[] = {SheetToolbar::kSave,      SheetToolbar::kApprove,
+                                   SheetToolbar::kDelete,    SheetToolbar::kEdit,
+                                   SheetToolbar::kInsertRow, SheetToolbar::kDeleteRow,
+                                   SheetToolbar::kSelect,    SheetToolbar::kImport};
+
 void showApproved(pub_w_sheetno_input& w) {
     w.dw_1.setReadOnly(true);
     w.dw_2.setReadOnly(true);
-    for (int button :
-         {SheetToolbar::kSave, SheetToolbar::kApprove, SheetToolbar::kDelete, SheetToolbar::kEdit,
-          SheetToolbar::kDeleteRow, SheetToolbar::kSelect, SheetToolbar::kImport})
-        w.uo_1.uf_cb_enabled(button, false);
+    for (int button : kNotForApproved) w.uo_1.uf_cb_enabled(button, false);
     w.dw_1.uf_mark(true, "已审核", "2");
+}
+
+// The first column of `grid` that takes typing: the lowest tab order.
+int firstTypedColumn(const dataview::ResultGrid& grid) {
+    const auto& columns = grid.definition().columns;
+    int best = -1;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int tab = columns[i].tabOrder;
+        if (tab > 0 && (best < 0 || tab < columns[static_cast<size_t>(best)].tabOrder))
+            best = static_cast<int>(i);
+    }
+    return best;
 }
 
 struct NamedButton {
@@ -60,6 +75,7 @@ SheetToolbar::SheetToolbar(std::string name) : ui::Toolbar(std::move(name)) {
     addButton(kApprove, "审核", "ue_approve", "approve");
     addButton(kDelete, "删单", "ue_delsheet", "delete");
     addButton(kEdit, "编辑", "ue_edit", "edit");
+    addButton(kInsertRow, "插行", "ue_insert", "insert_row");
     addButton(kDeleteRow, "删行", "ue_delete", "delete_row");
     addButton(kPrint, "打印", "ue_print", "print");
     addButton(kSelect, "选择商品", "ue_other2", "select");
@@ -96,6 +112,8 @@ pub_w_sheetno_input::pub_w_sheetno_input(ui::Context& context, std::string class
     events().on("ue_save", [this] { ue_save(); });
     events().on("ue_approve", [this] { ue_approve(); });
     events().on("ue_delsheet", [this] { ue_delsheet(); });
+    events().on("ue_insert", [this] { ue_insert(); });
+    events().on("ue_delete", [this] { ue_delete(); });
     uo_1.events().on("ue_exit", [this] { close(); });
     uo_1.events().on("ue_confirm", [this] { raiseEvent("ue_approve"); });
     uo_1.events().on("ue_update_detail", [this] { wf_import_collector(*this); });
@@ -225,6 +243,11 @@ bool pub_w_sheetno_input::hasUnsavedChanges() const {
 }
 
 void pub_w_sheetno_input::onEventsDone() {
+    // An approved document: only the commands that still apply.
+    if (dw_1.marked()) {
+        for (int button : kNotForApproved) uo_1.uf_cb_enabled(button, false);
+        return;
+    }
     // A new document keeps Save as the window sets it.
     if (asciiUpper(is_optype) != "MOD") return;
     if (dw_1.marked() || dw_1.readOnly() || uo_1.isEnabled(SheetToolbar::kSave)) return;
@@ -422,9 +445,33 @@ void pub_w_sheetno_input::ue_new() {
     dw_2.setReadOnly(false);
     dw_1.uf_mark(false, {}, {});
     wf_open_init();
-    for (int button : {SheetToolbar::kSave, SheetToolbar::kSelect, SheetToolbar::kEdit,
-                       SheetToolbar::kDelete, SheetToolbar::kDeleteRow, SheetToolbar::kImport})
+    for (int button :
+         {SheetToolbar::kSave, SheetToolbar::kSelect, SheetToolbar::kEdit, SheetToolbar::kDelete,
+          SheetToolbar::kInsertRow, SheetToolbar::kDeleteRow, SheetToolbar::kImport})
         uo_1.uf_cb_enabled(button, true);
+    wf_set_amount();
+}
+
+void pub_w_sheetno_input::ue_insert() {
+    if (!dw_2.hasGrid() || !dw_2.grid().hasDefinition() || dw_2.readOnly()) return;
+    dataview::ResultGrid& lines = dw_2.grid();
+    // A last line still without anything typed is the one to fill.
+    long row = lines.rowCount();
+    const int first = firstTypedColumn(lines);
+    if (row == 0 || first < 0 ||
+        !trimBlanks(lines.getItemString(row, lines.columnName(first))).empty())
+        row = lines.insertRow(0);
+    dw_2.setRow(row);
+    if (first >= 0) dw_2.setColumn(first + 1);
+}
+
+void pub_w_sheetno_input::ue_delete() {
+    if (!dw_2.hasGrid() || dw_2.readOnly()) return;
+    dataview::ResultGrid& lines = dw_2.grid();
+    const long row = dw_2.row();
+    if (row < 1 || row > lines.rowCount()) return;
+    if (lines.deleteRow(row) != 1) return;
+    if (lines.rowCount() > 0) dw_2.setRow(std::min(row, lines.rowCount()));
     wf_set_amount();
 }
 

@@ -11,6 +11,12 @@
 //   7 print (ue_print)     8 select items (cb_select, ue_other2)
 //   9 import (ue_update_detail)  10 find (ue_query)  11 sort (ue_sort)
 //   12 restore (ue_other3, raised on the toolbar)   13 exit (ue_exit, toolbar)
+//   14 browse (ue_browse)  15 insert row (ue_insert), shown before delete row
+// The host does the line commands itself: insert row adds a line to dw_2 and
+// puts the operator on its first field, delete row takes the current line
+// out (the next save deletes it); neither acts on a read-only line grid.
+// Once the document shows approved, the commands that no longer apply (save,
+// delete, edit, both line commands, select items, import) are disabled.
 // The toolbar's own events ue_exit (closes the window), ue_other2, ue_other3
 // and ue_confirm (runs the window's ue_approve) are registered on uo_1.
 //
@@ -57,6 +63,7 @@ class SheetToolbar : public ui::Toolbar {
         kSort = 11,
         kRestore = 12,
         kExit = 13,
+        kInsertRow = 15,
     };
     explicit SheetToolbar(std::string name);
 
@@ -188,6 +195,9 @@ class pub_w_sheetno_input : public ui::Window {
     virtual void ue_save() { wf_save_sheet(); }
     virtual void ue_approve();
     virtual void ue_delsheet() {}
+    // The host's line commands on dw_2 (see above).
+    virtual void ue_insert();
+    virtual void ue_delete();
 
     // Binds every grid that holds a view to the transaction and the clock.
     void bindGrids();

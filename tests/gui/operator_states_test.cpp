@@ -179,10 +179,10 @@ TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsTh
     };
     for (const Case& c :
          {Case{"ue_new", true}, Case{"ue_save", false}, Case{"ue_approve", false},
-          Case{"ue_delsheet", false}, Case{"ue_edit", false}, Case{"ue_delete", false},
-          Case{"ue_other2", false}, Case{"ue_update_detail", false}, Case{"ue_print", true},
-          Case{"ue_query", true}, Case{"ue_sort", true}, Case{"ue_other3", false},
-          Case{"ue_exit", true}, Case{"ue_browse", true}}) {
+          Case{"ue_delsheet", false}, Case{"ue_edit", false}, Case{"ue_insert", false},
+          Case{"ue_delete", false}, Case{"ue_other2", false}, Case{"ue_update_detail", false},
+          Case{"ue_print", true}, Case{"ue_query", true}, Case{"ue_sort", true},
+          Case{"ue_other3", false}, Case{"ue_exit", true}, Case{"ue_browse", true}}) {
         QAction* b = button(*view, c.event);
         ASSERT_NE(b, nullptr) << c.event;
         EXPECT_EQ(b->isEnabled(), c.enabled) << "toolbar " << c.event;

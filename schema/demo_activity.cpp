@@ -683,6 +683,42 @@ void Generator::openDocuments(const host::Date& day) {
         auto h = header("JO", 'J', '-', store);
         writeInoutDocument(h, {Line{slots[0].item, 1, slots[0].cost}});
     }
+    // One open document of every other kind too, so that each kind shows one
+    // being entered.
+    const auto& head = warehouses_[0].slots;
+    auto stocked = [&](size_t from, int64_t qty) {
+        std::vector<Line> lines;
+        for (size_t i = from; i < head.size() && lines.size() < 2; i += 7)
+            if (head[i].qty >= qty * 2) lines.push_back(Line{head[i].item, qty, head[i].cost});
+        return lines;
+    };
+    if (auto lines = stocked(1, 2); !lines.empty())
+        writeInoutDocument(header("KO", 'K', '-', 0), lines);
+    if (auto lines = stocked(3, 5); !lines.empty()) {
+        auto h = header("OO", 'O', '+', 0);
+        h.memo = "其它入库";
+        writeInoutDocument(h, lines);
+    }
+    if (suppliers_.size() > 1 && !itemsOfSupplier_[1].empty()) {
+        auto h = header("GI", 'E', '+', 0);
+        h.supcust = suppliers_[1].no;
+        writeInoutDocument(h, {Line{itemsOfSupplier_[1].front(), 3, 0}});
+    }
+    for (const Slot& s : head) {
+        const auto& own = itemsOfSupplier_[0];
+        if (s.qty < 4 || std::find(own.begin(), own.end(), s.item) == own.end()) continue;
+        auto h = header("RO", 'F', '-', 0);
+        h.supcust = suppliers_[0].no;
+        writeInoutDocument(h, {Line{s.item, 2, items_[static_cast<size_t>(s.item)].price}});
+        break;
+    }
+    if (!recentSales_.empty()) {
+        const SaleSheet& sale = recentSales_.back();
+        auto h = header("RI", 'D', '+', 0);
+        h.supcust = customers_[static_cast<size_t>(sale.customer)].no;
+        h.voucher = sale.sheet;
+        writeInoutDocument(h, {Line{sale.lines.front().item, 1, sale.lines.front().price}});
+    }
     purchaseOrder(day, false);
     countSheet(store, day, false);
 }

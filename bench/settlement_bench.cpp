@@ -256,6 +256,14 @@ void report(benchmark::State& state, double scan, double ours, size_t result) {
     state.counters["peak_mb"] = statusMb("VmHWM:");
 }
 
+// Where the engine's time went: passes, valuation (with the carry-forward of a
+// period run) and save.
+void phases(benchmark::State& state, double passes, double value, double save) {
+    state.counters["passes_ms"] = passes;
+    state.counters["value_ms"] = value;
+    state.counters["save_ms"] = save;
+}
+
 void BM_GroupByScan(benchmark::State& state) {
     Data& d = data(state.range(0));
     long groups = 0;
@@ -286,19 +294,25 @@ void BM_PeriodRun(benchmark::State& state) {
     Data& d = data(state.range(0));
     QuietHost host;
     size_t result = 0;
-    double scan = 0, ours = 0;
+    double scan = 0, ours = 0, passes = 0, value = 0, save = 0;
     for (auto _ : state) {
         scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
         const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
         collect(*e);
+        const auto valued = Clock::now();
+        passes += valued - start;
         e->f_settle_jxc();
         e->f_befjxc_move();
+        const auto saving = Clock::now();
+        value += saving - valued;
         if (e->f_save_jxc() != 1) state.SkipWithError("save failed");
+        save += msSince(saving);
         result = e->buffer().size();
         ours += msSince(start);
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
+    phases(state, passes, value, save);
     report(state, scan, ours, result);
 }
 
@@ -308,17 +322,23 @@ void BM_DailyRun(benchmark::State& state) {
     char last[32];
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
     size_t result = 0;
-    double scan = 0, ours = 0;
+    double scan = 0, ours = 0, passes = 0, value = 0, save = 0;
     for (auto _ : state) {
         scan += groupByScanMs(d.tx->handle(), last, true);
         const auto start = Clock::now();
         auto e = engine(Form::Daily, *d.tx, host, "2024-03-01", last);
         collect(*e);
+        const auto valued = Clock::now();
+        passes += valued - start;
         e->f_settle_jxc();
+        const auto saving = Clock::now();
+        value += saving - valued;
         if (e->f_save_jxc() != 1) state.SkipWithError("save failed");
+        save += msSince(saving);
         result = e->buffer().size();
         ours += msSince(start);
     }
+    phases(state, passes, value, save);
     report(state, scan, ours, result);
 }
 

@@ -14,48 +14,141 @@ Num toNum(const host::Value& v) {
     return std::nullopt;
 }
 
+// A number read as the cursor would give it (REAL to fifteen digits), then
+// rounded to four places.
+Num numberAt(host::db::Statement& st, int col) {
+    switch (st.columnKind(col)) {
+        case host::db::ColumnKind::Null:
+            return std::nullopt;
+        case host::db::ColumnKind::Integer:
+            return host::Decimal(st.columnInt(col));
+        case host::db::ColumnKind::Real:
+            return host::Decimal::fromDouble(st.columnDouble(col)).rounded(4);
+        default:
+            if (auto d = host::Decimal::parse(st.columnText(col))) return d->rounded(4);
+            return std::nullopt;
+    }
+}
+
+uint64_t keyHash(std::string_view key) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
 }  // namespace
 
-int PriceLookups::load(std::unordered_map<std::string, Num>& into, int& state, const char* sql,
-                       int keyColumns) {
-    if (state != 0) return state;
-    auto cursor = tx_.declare(sql);
-    if (cursor.open({}) < 0) return state = -1;
-    std::vector<host::Value> v;
+size_t PriceLookups::Table::probe(uint64_t hash, std::string_view key) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.entry == 0) return i;
+        if (s.hash != hash) continue;
+        const Entry& e = entries_[s.entry - 1];
+        if (std::string_view(keys_).substr(e.offset, e.size) == key) return i;
+    }
+}
+
+void PriceLookups::Table::grow() {
+    slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (size_t n = 0; n < entries_.size(); ++n) {
+        size_t i = static_cast<size_t>(entries_[n].hash) & mask;
+        while (slots_[i].entry != 0) i = (i + 1) & mask;
+        slots_[i] = Slot{entries_[n].hash, static_cast<uint32_t>(n + 1)};
+    }
+}
+
+void PriceLookups::Table::add(std::string_view key, const Num& value) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+    const uint64_t h = keyHash(key);
+    Slot& s = slots_[probe(h, key)];
+    if (s.entry != 0) return;
+    entries_.push_back(Entry{h, static_cast<uint32_t>(keys_.size()),
+                             static_cast<uint32_t>(key.size()), Cell(value)});
+    keys_.append(key);
+    s = Slot{h, static_cast<uint32_t>(entries_.size())};
+}
+
+const Cell* PriceLookups::Table::find(std::string_view key) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& s = slots_[probe(keyHash(key), key)];
+    return s.entry == 0 ? nullptr : &entries_[s.entry - 1].value;
+}
+
+int PriceLookups::load(Table& into, const char* sql, int keyColumns) {
+    if (into.state != 0) return into.state;
+    // The statement's own columns are read in place: no value objects per
+    // row. A number reads as the cursor would give it (REAL to fifteen
+    // digits), then rounded to four places.
+    host::db::Statement st = tx_.prepare(sql);
+    if (!st.valid()) return into.state = -1;
+    st.reset();
     int rc;
     std::string key;
-    while ((rc = cursor.fetch(v)) == 0) {
+    while ((rc = st.step()) == 0) {
         key.clear();
         for (int c = 0; c < keyColumns; ++c) {
             if (c) key.push_back('\x1f');
-            if (!v[c].isNull()) key += v[c].toString();
+            if (!st.columnIsNull(c)) key.append(st.columnText(c));
         }
-        into.emplace(key, toNum(v[keyColumns]));
+        const Num value = numberAt(st, keyColumns);
+        into.add(key, value);
     }
-    cursor.close();
-    return state = rc == 100 ? 1 : -1;
+    st.reset();
+    return into.state = rc == 100 ? 1 : -1;
 }
 
-Lookup PriceLookups::get(const std::unordered_map<std::string, Num>& in, int state) {
+Lookup PriceLookups::get(const Table& in, std::string_view key, int state) {
     if (state < 0) return {-1, std::nullopt};
-    auto it = in.find(key_);
-    if (it == in.end()) return {100, std::nullopt};
-    return {0, it->second};
+    const Cell* v = in.find(key);
+    if (!v) return {100, std::nullopt};
+    return {0, Num(*v)};
+}
+
+Lookup PriceLookups::point(const char* sql, std::string_view a, std::string_view b) {
+    if (!snapshot_.isOpen() && !tx_.inTransaction()) {
+        snapshot_ = tx_.declare("SELECT 1 FROM bi_t_item_info");
+        std::vector<host::Value> row;
+        if (snapshot_.open() < 0 || snapshot_.fetch(row) < 0) return {-1, std::nullopt};
+    }
+    host::db::Statement st = tx_.prepare(sql);
+    if (!st.valid()) return {-1, std::nullopt};
+    st.reset();
+    st.bindText(1, a);
+    if (st.parameterCount() > 1) st.bindText(2, b);
+    const int rc = st.step();
+    Lookup out{rc == 0 ? 0 : (rc == 100 ? 100 : -1), std::nullopt};
+    if (rc == 0) out.value = numberAt(st, 0);
+    st.reset();
+    return out;
 }
 
 Lookup PriceLookups::itemPrice(std::string_view item) {
-    const int state = load(items_, itemsState_, "SELECT item_no, price FROM bi_t_item_info", 1);
-    key_.assign(item);
-    return get(items_, state);
+    if (items_.state == 0 && pointsLeft_ > 0) {
+        --pointsLeft_;
+        return point("SELECT price FROM bi_t_item_info WHERE item_no = ?", item);
+    }
+    const int state = load(items_, "SELECT item_no, price FROM bi_t_item_info", 1);
+    return get(items_, item, state);
 }
 
 Lookup PriceLookups::costPrice(std::string_view branch, std::string_view item) {
+    if (costs_.state == 0 && pointsLeft_ > 0) {
+        --pointsLeft_;
+        return point(
+            "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
+            "?",
+            branch, item);
+    }
     const int state =
-        load(costs_, costsState_,
-             "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2);
+        load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2);
     key_.assign(branch).push_back('\x1f');
     key_.append(item);
-    return get(costs_, state);
+    return get(costs_, key_, state);
 }
 
 bool readPeriodRows(host::db::Transaction& tx, const std::string& period,

@@ -23,11 +23,12 @@ host::db::Params flowRange(const SettleRange& r) {
     return {{"ad_from", host::Value(r.idt_from)}, {"ad_to", host::Value(r.idt_end)}};
 }
 
-void addTo(Num& target, const Decimal& v) {
-    if (target) *target += v;
+// A null column stays null.
+void addTo(Cell& target, const Decimal& v) {
+    target.add(v);
 }
-void subFrom(Num& target, const Decimal& v) {
-    if (target) *target -= v;
+void subFrom(Cell& target, const Decimal& v) {
+    target.subtract(v);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ const char* numColName(NumCol col) {
 }
 
 ResultRow::ResultRow() {
-    for (auto& v : n) v.emplace();  // 0
+    for (auto& v : n) v = host::Decimal(0);
     n[sale_cost_tax].reset();
 }
 

@@ -8,8 +8,8 @@
 // there (a row is about 1.5 KB) and costs one allocation per chunk; the index is an open-addressing
 // table of (hash, row) slots whose keys are confirmed against the row's own codes.
 //
-// Numbers are exact decimals (null = no value); they are rounded to the
-// table's four places only when stored.
+// Numbers are exact decimals (null = no value) in compact cells (cell.h);
+// they are rounded to the table's four places only when stored.
 
 #include <array>
 #include <cstddef>
@@ -21,10 +21,9 @@
 
 #include "host/value/chunked_rows.h"
 #include "host/value/decimal.h"
+#include "settlement/cell.h"
 
 namespace settlement {
-
-using Num = std::optional<host::Decimal>;
 
 enum class Form { Daily, Period };
 
@@ -63,13 +62,13 @@ struct ResultRow {
     std::string branch_no;
     std::string item_no;
     std::string oper_date;  // daily: the day "yyyy-mm-dd"; period: the period "yyyymm"
-    std::array<Num, kNumCols> n;
+    std::array<Cell, kNumCols> n;
     std::optional<std::string> start_date, end_date, memo, other1, other2, other3;
     std::string flag = "0";
 
     ResultRow();  // the initial values of a new row: numbers 0, sale_cost_tax null
-    Num& operator[](NumCol c) { return n[c]; }
-    const Num& operator[](NumCol c) const { return n[c]; }
+    Cell& operator[](NumCol c) { return n[c]; }
+    const Cell& operator[](NumCol c) const { return n[c]; }
 };
 
 class ResultBuffer {

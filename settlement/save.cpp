@@ -1,10 +1,32 @@
-// f_save_jxc: the run's stored rows are replaced in one transaction: the
-// range's (daily) or period's (period) old rows are deleted and every result
-// row is inserted through one prepared statement. A failure rolls the whole
-// transaction back, so the old rows stay.
+// f_save_jxc: the run's stored rows are replaced in one transaction: after
+// the save the range's (daily) or period's (period) stored rows are exactly
+// the result rows. A failure rolls the whole transaction back, so the old
+// rows stay.
+//
+// The tables already hold the history of earlier days and periods, and their
+// primary key (warehouse, item, day) and item index put one day's or
+// period's rows far apart: every page of both indexes holds a few of them.
+// Deleting a day's rows and inserting them again rewrote all those pages.
+// So the save first reads which keys of the range are stored (through the
+// day index), then
+//   - deletes, by row id, the stored rows the result no longer has,
+//   - updates in place, by row id, the rows whose key is stored (no indexed
+//     column changes, so no index page is touched),
+//   - inserts the others,
+// every column written as a fresh insert writes it (columns the run does not
+// fill are set back to null). The writes go in key order within each day,
+// so a day's rows stand together in the table and each index page is
+// visited once in a sweep; the unit of work runs with a page cache that
+// holds the pages it touches instead of writing them out and reading them
+// back.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "settlement/engine.h"
+#include "settlement/run_cache.h"
 
 namespace settlement {
 
@@ -12,21 +34,45 @@ namespace {
 
 constexpr const char* kTextCols[] = {"start_date", "end_date", "memo", "other1",
                                      "other2",     "other3",   "flag"};
+// Columns of the period table the run never fills: a fresh insert leaves
+// them null, so an update in place sets them null.
+constexpr const char* kPeriodOnlyCols[] = {"init_price", "in_price", "settle_price", "cost_amt",
+                                           "ro_qty",     "ro_amt",   "sup_no"};
 
+const char* tableOf(Form form) {
+    return form == Form::Daily ? "ic_t_jxc_daysum" : "ic_t_total_inout_info";
+}
+int numsOf(Form form) {
+    return form == Form::Daily ? kNumCols : kNumCols - 1;  // no sale_cost_tax in the period table
+}
+
+// The value columns in binding order: the numbers, then the texts.
+std::vector<std::string> valueCols(Form form) {
+    std::vector<std::string> cols;
+    for (int i = 0; i < numsOf(form); ++i) cols.emplace_back(numColName(static_cast<NumCol>(i)));
+    for (const char* c : kTextCols) cols.emplace_back(c);
+    return cols;
+}
+
+// The values bound at 1..V, then branch_no, item_no, oper_date.
 std::string insertSql(Form form) {
-    const char* table = form == Form::Daily ? "ic_t_jxc_daysum" : "ic_t_total_inout_info";
-    const int nums =
-        form == Form::Daily ? kNumCols : kNumCols - 1;  // no sale_cost_tax in the period table
-    std::string cols = "branch_no, item_no, oper_date", values = "?, ?, ?";
-    for (int i = 0; i < nums; ++i) {
-        cols += std::string(", ") + numColName(static_cast<NumCol>(i));
-        values += ", ?";
+    std::string cols, values;
+    for (const std::string& c : valueCols(form)) {
+        cols += c + ", ";
+        values += "?, ";
     }
-    for (const char* c : kTextCols) {
-        cols += std::string(", ") + c;
-        values += ", ?";
-    }
-    return std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + values + ")";
+    return std::string("INSERT INTO ") + tableOf(form) + " (" + cols +
+           "branch_no, item_no, oper_date) VALUES (" + values + "?, ?, ?)";
+}
+
+// The values bound at 1..V, then the row id.
+std::string updateSql(Form form) {
+    std::string sets;
+    for (const std::string& c : valueCols(form)) sets += c + " = ?, ";
+    if (form == Form::Period)
+        for (const char* c : kPeriodOnlyCols) sets += std::string(c) + " = NULL, ";
+    sets.resize(sets.size() - 2);
+    return std::string("UPDATE ") + tableOf(form) + " SET " + sets + " WHERE rowid = ?";
 }
 
 void bindText(host::db::Statement& st, int index, const std::optional<std::string>& v) {
@@ -36,6 +82,43 @@ void bindText(host::db::Statement& st, int index, const std::optional<std::strin
         st.bindNull(index);
 }
 
+// Binds the row's values at 1..V; returns V + 1.
+int bindValues(host::db::Statement& st, const ResultRow& r, int nums) {
+    int i = 1;
+    for (int c = 0; c < nums; ++c, ++i) {
+        const Cell& v = r.n[c];
+        if (v)
+            st.bind(i, host::Value(v->rounded(4)));
+        else
+            st.bindNull(i);
+    }
+    bindText(st, i++, r.start_date);
+    bindText(st, i++, r.end_date);
+    bindText(st, i++, r.memo);
+    bindText(st, i++, r.other1);
+    bindText(st, i++, r.other2);
+    bindText(st, i++, r.other3);
+    st.bindText(i++, r.flag);
+    return i;
+}
+
+// The buffer's rows in the order they are written: by day, then warehouse
+// and item (the primary key's order within a day).
+std::vector<uint32_t> writeOrder(const ResultBuffer& buffer) {
+    std::vector<uint32_t> order(buffer.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&buffer](uint32_t a, uint32_t b) {
+        const ResultRow& x = buffer[a];
+        const ResultRow& y = buffer[b];
+        if (int c = x.oper_date.compare(y.oper_date)) return c < 0;
+        if (int c = x.branch_no.compare(y.branch_no)) return c < 0;
+        return x.item_no < y.item_no;
+    });
+    return order;
+}
+
+constexpr int64_t kNotStored = INT64_MIN;
+
 }  // namespace
 
 int SettlementEngine::f_save_jxc() {
@@ -44,6 +127,7 @@ int SettlementEngine::f_save_jxc() {
         EngineHost& h;
         ~Busy() { h.hourglass(false); }
     } busy{host_};
+    RunCache cache(tx_);
     auto fail = [&]() {
         // The error text is taken before the rollback clears the status.
         lastError_ = tx_.sqlerrtext();
@@ -51,45 +135,81 @@ int SettlementEngine::f_save_jxc() {
         return -1;
     };
     if (!tx_.inTransaction() && tx_.begin() != 0) return fail();
-    int rc;
-    if (form() == Form::Daily)
-        rc = tx_.execute(
-            "DELETE FROM ic_t_jxc_daysum WHERE oper_date >= :first AND oper_date <= :last",
-            {{"first", host::Value(range_.firstDay())}, {"last", host::Value(range_.lastDay())}});
-    else
-        rc = tx_.execute("DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
-                         {{"ym", host::Value(range_.is_yearmonth)}});
-    if (rc == -1) return fail();
+    const Form f = form();
 
-    host::db::Statement st = tx_.prepare(insertSql(form()));
-    if (!st.valid()) return fail();
-    const int nums = form() == Form::Daily ? kNumCols : kNumCols - 1;
-    for (const ResultRow& r : buffer_.rows()) {
-        st.reset();
-        int i = 1;
-        st.bindText(i++, r.branch_no);
-        st.bindText(i++, r.item_no);
-        st.bindText(i++, r.oper_date);
-        for (int c = 0; c < nums; ++c, ++i) {
-            const Num& v = r.n[c];
-            if (v)
-                st.bind(i, host::Value(v->rounded(4)));
-            else
-                st.bindNull(i);
+    // The stored rows of the range: each either a result row's (its row id
+    // kept for the update) or one to delete.
+    std::vector<int64_t> stored(buffer_.size(), kNotStored);
+    std::vector<int64_t> gone;
+    {
+        const bool daily = f == Form::Daily;
+        host::db::Statement keys = tx_.prepare(
+            daily ? "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_jxc_daysum "
+                    " WHERE oper_date >= ? AND oper_date <= ?"
+                  : "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_total_inout_info "
+                    " WHERE oper_date = ?");
+        if (!keys.valid()) return fail();
+        keys.reset();
+        if (daily) {
+            keys.bindText(1, range_.firstDay());
+            keys.bindText(2, range_.lastDay());
+        } else {
+            keys.bindText(1, range_.is_yearmonth);
         }
-        bindText(st, i++, r.start_date);
-        bindText(st, i++, r.end_date);
-        bindText(st, i++, r.memo);
-        bindText(st, i++, r.other1);
-        bindText(st, i++, r.other2);
-        bindText(st, i++, r.other3);
-        st.bindText(i++, r.flag);
+        int rc;
+        while ((rc = keys.step()) == 0) {
+            const long row =
+                buffer_.find(keys.columnText(1), keys.columnText(2), keys.columnText(3));
+            if (row >= 0)
+                stored[static_cast<size_t>(row)] = keys.columnInt(0);
+            else
+                gone.push_back(keys.columnInt(0));
+        }
+        keys.reset();
+        if (rc == -1) return fail();
+    }
+
+    if (!gone.empty()) {
+        std::sort(gone.begin(), gone.end());
+        host::db::Statement del =
+            tx_.prepare(std::string("DELETE FROM ") + tableOf(f) + " WHERE rowid = ?");
+        if (!del.valid()) return fail();
+        for (const int64_t rowid : gone) {
+            del.reset();
+            del.bindInt(1, rowid);
+            if (del.step() == -1) {
+                del.reset();
+                return fail();
+            }
+        }
+        del.reset();
+    }
+
+    host::db::Statement insert = tx_.prepare(insertSql(f));
+    if (!insert.valid()) return fail();
+    host::db::Statement update = tx_.prepare(updateSql(f));
+    if (!update.valid()) return fail();
+    const int nums = numsOf(f);
+    for (const uint32_t row : writeOrder(buffer_)) {
+        const ResultRow& r = buffer_[row];
+        const int64_t rowid = stored[row];
+        host::db::Statement& st = rowid == kNotStored ? insert : update;
+        st.reset();
+        int i = bindValues(st, r, nums);
+        if (rowid == kNotStored) {
+            st.bindText(i++, r.branch_no);
+            st.bindText(i++, r.item_no);
+            st.bindText(i++, r.oper_date);
+        } else {
+            st.bindInt(i++, rowid);
+        }
         if (st.step() == -1) {
             st.reset();
             return fail();
         }
     }
-    st.reset();
+    insert.reset();
+    update.reset();
     if (tx_.commit() != 0) return fail();
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "settlement/engine.h"
 #include "settlement/lookups.h"
+#include "settlement/run_cache.h"
 
 namespace settlement {
 
@@ -61,6 +62,7 @@ int SettlementEngine::valueDaily() {
     const std::string first = range_.firstDay(), last = range_.lastDay();
     const Decimal fin = taxFactor(SettleOptions::rateValue(options_.em_intax));
     const Decimal fout = taxFactor(SettleOptions::rateValue(options_.em_saletax));
+    RunCache cache(tx_);
     PriceLookups prices(tx_);
     int result = 1;
     {
@@ -114,6 +116,7 @@ int SettlementEngine::valuePeriod() {
     const Decimal fin = taxFactor(SettleOptions::rateValue(options_.em_intax));
     const Decimal fout = taxFactor(SettleOptions::rateValue(options_.em_saletax));
 
+    RunCache cache(tx_);
     std::vector<PreviousRow> previous;
     if (!range_.is_bef_month.empty() && !readPeriodRows(tx_, range_.is_bef_month, previous)) {
         lastError_ = lookupFailed(tx_);

@@ -315,6 +315,21 @@ int Transaction::rollback() {
     return 0;
 }
 
+int Transaction::cacheSize() const {
+    int size = -2000;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return size;
+}
+
+void Transaction::setCacheSize(int size) {
+    const std::string sql = "PRAGMA cache_size = " + std::to_string(size);
+    sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
 int64_t Transaction::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }

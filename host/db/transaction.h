@@ -161,6 +161,13 @@ class Transaction {
     // on lock upgrade.
     int begin();
     int64_t lastInsertId() const;
+    // The connection's page cache as SQLite counts it (negative: KiB,
+    // positive: pages; the default is -2000). A unit of work that rewrites
+    // rows spread over large indexes sets it larger for its duration. A
+    // connection setting, not a statement: it leaves the status and the fault
+    // injector alone.
+    int cacheSize() const;
+    void setCacheSize(int size);
 
     // Stored procedures.
     void registerProcedure(std::string name, Procedure procedure);

@@ -63,3 +63,59 @@ TEST(ResultBufferTest, FindsEveryKeyLikeAPlainMapThroughGrowth) {
 
 }  // namespace
 }  // namespace settlement
+
+namespace settlement {
+namespace {
+
+using host::Decimal;
+
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
+
+// A cell gives back exactly the decimal it was given (scale included), in
+// 64 bits or, when the units do not fit, on the heap; adding keeps it exact
+// across that edge and a null cell stays null.
+TEST(CellTest, HoldsAndAddsExactlyAcrossThe64BitEdge) {
+    struct Case {
+        const char* start;
+        const char* added;
+        const char* sum;  // toString() of the result
+        bool heap;
+    };
+    const Case cases[] = {
+        {"1.5000", "2.2500", "3.75", false},
+        {"1.5", "0.0001", "1.5001", false},                                // scales differ
+        {"922337203685477.5807", "0.0001", "922337203685477.5808", true},  // past int64 units
+        {"-922337203685477.5808", "-0.0001", "-922337203685477.5809", true},
+        {"99999999999999999999.123456789012", "-99999999999999999999", "0.123456789012", false},
+        {"0.333333333333", "1000000000", "1000000000.333333333333", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Cell cell(dec(c.start));
+        EXPECT_EQ(*cell, dec(c.start));
+        EXPECT_EQ((*cell).scale(), dec(c.start).scale());
+        cell.add(dec(c.added));
+        EXPECT_EQ(cell->toString(), c.sum);
+        EXPECT_EQ(cell.onHeap(), c.heap);
+        Cell copy = cell;  // heap values are copied, not shared
+        copy.subtract(dec(c.added));
+        EXPECT_EQ(*copy, dec(c.start));
+        EXPECT_EQ(cell->toString(), c.sum);
+        Cell moved = std::move(copy);
+        EXPECT_EQ(moved, Num(dec(c.start)));
+    }
+    Cell none;
+    none.add(dec("1"));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none, Num());
+    Cell zero(Decimal(0));
+    EXPECT_TRUE(zero);
+    zero = std::nullopt;
+    EXPECT_FALSE(zero);
+    EXPECT_EQ(sizeof(Cell), 16u);
+}
+
+}  // namespace
+}  // namespace settlement

@@ -70,10 +70,120 @@ TEST_F(SaveTest, AFailedInsertHalfwayLeavesNothingOfTheRun) {
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
     collect(*e);
     ASSERT_EQ(e->f_settle_jxc(), 1);
-    tx->faults().failNthStatement(3);  // the delete, the first insert, then the second insert fails
+    tx->faults().failNthStatement(
+        4);  // the stored keys, the delete, the first insert, then the second
     EXPECT_EQ(e->f_save_jxc(), -1);
     tx->faults().clear();
     EXPECT_EQ(rows("SELECT item_no FROM ic_t_jxc_daysum"), "OLD1\n");
+}
+
+// A save over stored rows updates in place the rows whose key the run has,
+// deletes the others and inserts the new ones: the table must read exactly
+// as after a save into a table without the range's rows, every column
+// included (the period table's columns the run does not fill go back to
+// null), and rows outside the range stay.
+struct StoredCase {
+    Form form;
+    const char* table;
+    const char* stored;  // INSERT of the rows already there
+    const char* count;   // the range's rows after the save
+};
+
+const StoredCase kStoredCases[] = {
+    {Form::Daily, "ic_t_jxc_daysum",
+     "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty, avg_inprice, memo, "
+     "other1, other3, flag, sale_cost_tax) VALUES "
+     "('000001', '6901', '2024-03-01', 99, 5, 'm', 'o1', '1.0000', '1', 8), "
+     "('000001', 'GONE', '2024-03-02', 7, 1, NULL, NULL, NULL, '0', NULL), "
+     "('000001', '6901', '2024-03-03', 7, 1, NULL, NULL, NULL, '0', NULL);",
+     "3\n"},
+    {Form::Period, "ic_t_total_inout_info",
+     "INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, in_qty, avg_inprice, "
+     "memo, other1, flag, init_price, in_price, settle_price, cost_amt, ro_qty, ro_amt, sup_no) "
+     "VALUES ('000001', '6901', '202403', 99, 5, 'm', 'o1', '1', 1, 2, 3, 4, 5, 6, 'S1'), "
+     "('000001', 'GONE', '202403', 7, 1, NULL, NULL, '0', NULL, NULL, NULL, NULL, NULL, NULL, "
+     "NULL), "
+     "('000001', '6901', '202402', 7, 1, NULL, NULL, '0', 1, 1, 1, 1, 1, 1, 'S0');",
+     "2\n"},
+};
+
+class StoredRowsTest : public SaveTest {
+  protected:
+    void movements() {
+        flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3.33335");
+        flow("I", "-", "000001", "6901", "2024-03-02 10:00:00", "1", "4");
+        flow("A", "+", "000002", "6902", "2024-03-02 11:00:00", "5", "6");
+    }
+    std::unique_ptr<SettlementEngine> valued(Form form) {
+        auto e = form == Form::Daily ? engine(Form::Daily, "2024-03-01", "2024-03-02")
+                                     : engine(Form::Period, "2024-03-01", "2024-03-31", "202403");
+        collect(*e);
+        EXPECT_EQ(e->f_settle_jxc(), 1);
+        EXPECT_EQ(e->f_befjxc_move(), 1);
+        return e;
+    }
+    std::string table(const char* name) {
+        return rows(std::string("SELECT * FROM ") + name +
+                    " ORDER BY branch_no, item_no, oper_date");
+    }
+};
+
+TEST_F(StoredRowsTest, SavingOverStoredRowsReadsAsSavingIntoAnEmptyRange) {
+    movements();
+    for (const StoredCase& c : kStoredCases) {
+        SCOPED_TRACE(c.table);
+        sql(std::string("DELETE FROM ") + c.table + ";");
+        auto e = valued(c.form);
+        const std::string range = c.form == Form::Daily
+                                      ? "oper_date BETWEEN '2024-03-01' AND '2024-03-02'"
+                                      : "oper_date = '202403'";
+        // The reference: the range's rows deleted first, every row inserted.
+        sql(c.stored);
+        sql(std::string("DELETE FROM ") + c.table + " WHERE " + range + ";");
+        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        const std::string fresh = table(c.table);
+        // The same save over the stored rows.
+        sql(std::string("DELETE FROM ") + c.table + ";");
+        sql(c.stored);
+        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        EXPECT_EQ(table(c.table), fresh);
+        // And again over its own rows.
+        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        EXPECT_EQ(table(c.table), fresh);
+        EXPECT_EQ(rows(std::string("SELECT count(*) FROM ") + c.table + " WHERE " + range),
+                  c.count);
+    }
+}
+
+// Every statement of the save failing in turn (the read of the stored keys,
+// the delete, an update, an insert, the commit) leaves the stored rows as
+// they were; the sweep ends with the save that goes through.
+TEST_F(StoredRowsTest, AFailureAtAnyStatementOfTheSaveLeavesTheStoredRows) {
+    movements();
+    for (const StoredCase& c : kStoredCases) {
+        SCOPED_TRACE(c.table);
+        sql(std::string("DELETE FROM ") + c.table + ";");
+        sql(c.stored);
+        const std::string before = table(c.table);
+        auto e = valued(c.form);
+        int n = 1;
+        for (; n < 50; ++n) {
+            const int injectedBefore = tx->faults().failuresInjected();
+            tx->faults().failNthStatement(n);
+            const int rc = e->f_save_jxc();
+            const bool injected = tx->faults().failuresInjected() > injectedBefore;
+            tx->faults().clear();
+            if (rc == 1) {
+                EXPECT_FALSE(injected);
+                break;
+            }
+            EXPECT_TRUE(injected) << n;
+            EXPECT_FALSE(tx->inTransaction()) << n;
+            EXPECT_EQ(table(c.table), before) << n;
+        }
+        EXPECT_GT(n, 5);  // keys, delete, update, inserts, commit
+        EXPECT_NE(table(c.table), before);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "settlement/lookups.h"
 #include "tests/settlement/engine_fixture.h"
 
 namespace settlement {
@@ -325,6 +326,39 @@ TEST_F(PeriodValuationTest, RandomChainOfPeriodsMatchesTheLedger) {
         long r = last->buffer().find(key.first, key.second, "");
         ASSERT_GE(r, 0);
         EXPECT_EQ(last->buffer()[r][settle_qty], Num(net)) << key.first << " " << key.second;
+    }
+}
+
+}  // namespace
+}  // namespace settlement
+
+namespace settlement {
+namespace {
+
+// The price lookups answer the first asks by key and later ones from the
+// whole table read once: both give the same answers (a missing row 100, a
+// null price null, the cost price's null read as 0).
+TEST_F(EngineTest, PriceLookupsByKeyAndFromTheTableAgree) {
+    sql("INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES ('I1', 'a', 2.5), "
+        "('I2', 'b', NULL), ('I''3', 'c', 7);"
+        "INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) VALUES "
+        "('000001', 'I1', 1.25), ('000001', 'I2', NULL), ('000002', 'I1', 3);");
+    auto text = [](const Lookup& l) {
+        return std::to_string(l.status) + ":" + (l.value ? l.value->toString() : "null");
+    };
+    auto answers = [&](PriceLookups& p) {
+        std::string out;
+        for (const char* item : {"I1", "I2", "I'3", "NONE"}) out += text(p.itemPrice(item)) + " ";
+        for (const char* branch : {"000001", "000002", "000003"})
+            for (const char* item : {"I1", "I2"}) out += text(p.costPrice(branch, item)) + " ";
+        return out;
+    };
+    const std::string want = "0:2.5 0:null 0:7 100:null 0:1.25 0:0 0:3 100:null 100:null 100:null ";
+    for (long points : {0L, 3L, PriceLookups::kPointLookups}) {
+        SCOPED_TRACE(points);
+        PriceLookups prices(*tx, points);
+        EXPECT_EQ(answers(prices), want);
+        EXPECT_EQ(answers(prices), want);  // asked again, now from the tables
     }
 }
 

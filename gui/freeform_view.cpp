@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -32,6 +33,16 @@ using host::dataview::ResultGrid;
 namespace {
 constexpr int kPairsPerRow = 3;
 const char* kShown = "jxcShown";  // the text a line edit showed before the operator typed
+
+// A field that takes no typing looks it: the window's colour behind its text,
+// as the disabled lists beside it, so an approved header reads as closed.
+void lookReadOnly(QLineEdit& field, bool readOnly) {
+    if (field.property("jxcReadOnlyLook").toBool() == readOnly) return;
+    field.setProperty("jxcReadOnlyLook", readOnly);
+    QPalette palette = field.parentWidget() ? field.parentWidget()->palette() : field.palette();
+    if (readOnly) palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    field.setPalette(palette);
+}
 // A date field cannot be empty: its minimum shows as blank and stands for no date.
 const QDate kNoDate(1900, 1, 1);
 
@@ -347,6 +358,8 @@ void FreeformView::syncField(Field& field, long row) {
                 if (date->date() != shown) date->setDate(shown);
                 date->setProperty(kShown, shown);
                 date->setReadOnly(!editable);
+                // Shown like the lists beside it: a day that cannot change.
+                date->setEnabled(editable);
                 date->setButtonSymbols(editable ? QAbstractSpinBox::UpDownArrows
                                                 : QAbstractSpinBox::NoButtons);
                 break;
@@ -358,6 +371,7 @@ void FreeformView::syncField(Field& field, long row) {
                 edit->setText(shown);
             edit->setProperty(kShown, shown);
             edit->setReadOnly(!editable);
+            lookReadOnly(*edit, !editable);
             break;
         }
     }

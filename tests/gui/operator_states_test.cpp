@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -164,6 +165,22 @@ TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsTh
                                              : std::string());
     }
     EXPECT_GT(fields, 5);
+    // The header's fields look closed: lists and days disabled, texts read-only
+    // on the window's colour.
+    int dates = 0;
+    for (auto* date : header->findChildren<QDateEdit*>()) {
+        ++dates;
+        EXPECT_FALSE(date->isEnabled());
+    }
+    EXPECT_GT(dates, 0);
+    for (auto* edit : header->findChildren<QLineEdit*>()) {
+        // The inner editors of days and lists.
+        if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) ||
+            qobject_cast<QComboBox*>(edit->parentWidget()))
+            continue;
+        EXPECT_TRUE(edit->isReadOnly()) << edit->text().toStdString();
+        EXPECT_EQ(edit->palette().color(QPalette::Base), edit->palette().color(QPalette::Window));
+    }
 
     gui::GridView* lines = view->gridView("dw_2");
     ASSERT_NE(lines, nullptr);

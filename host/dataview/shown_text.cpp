@@ -107,7 +107,7 @@ std::string shownText(const ResultGrid& grid, long row, int index, const std::st
         const Column& c = grid.definition().columns[index];
         const bool dated = c.type.kind == ColumnType::DateTime;
         if (c.edit.kind != EditKind::Edit || (!c.type.isNumeric() && !dated))
-            return grid.getItemDisplay(row, c.name);
+            return grid.getItemDisplay(row, index);
     }
     const Value v = grid.getItem(row, index);
     if (format == "[computed]") {

@@ -104,7 +104,15 @@ void ic_w_check_form::onOpen(const host::ui::Message& param) {
         wf_textset("branch_no", is_branch_no);
     } else {
         if (dw_1.hasGrid() && dw_1.grid().rowCount() >= 1) {
-            is_branch_no = dw_1.grid().getItemString(1, "branch_no");
+            auto& header = dw_1.grid();
+            is_branch_no = header.getItemString(1, "branch_no");
+            // A reopened sheet is in entry mode, and its radio buttons say so;
+            // the mode is never stored, so the row stays unchanged.
+            if (header.getItemString(1, "check_flag").empty()) {
+                header.setItem(1, "check_flag", Value("0"));
+                header.setItemStatus(1, "check_flag", host::dataview::Buffer::Primary,
+                                     host::dataview::RowStatus::NotModified);
+            }
         }
         setHeaderButton("cb_notcheck", false);
         setHeaderButton("cb_compare", false);

@@ -248,6 +248,12 @@ void pub_w_sheetno_input::onEventsDone() {
         for (int button : kNotForApproved) uo_1.uf_cb_enabled(button, false);
         return;
     }
+    // The line commands follow the line grid: a line to delete, typing taken.
+    if (dw_2.hasGrid() && dw_2.grid().hasDefinition()) {
+        uo_1.uf_cb_enabled(SheetToolbar::kInsertRow, !dw_2.readOnly());
+        uo_1.uf_cb_enabled(SheetToolbar::kDeleteRow,
+                           !dw_2.readOnly() && dw_2.grid().rowCount() > 0);
+    }
     // A new document keeps Save as the window sets it.
     if (asciiUpper(is_optype) != "MOD") return;
     if (dw_1.marked() || dw_1.readOnly() || uo_1.isEnabled(SheetToolbar::kSave)) return;

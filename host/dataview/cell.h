@@ -1,41 +1,32 @@
 #pragma once
-// Compact storage of one grid value: 16 bytes. Numbers are kept as integers
+// Compact storage of one grid value: 12 bytes. Numbers are kept as integers
 // (decimals as units at their scale), dates as day numbers, date-times and
-// times as microseconds, strings of up to 15 bytes inline and longer ones in
-// the grid's string arena (append-only until the grid is cleared, so a cell
-// kept as an original value stays readable after the row changes).
+// times as microseconds, strings of up to 11 bytes inline and longer ones in
+// the grid's string arena (arena.h).
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "host/dataview/arena.h"
 #include "host/dataview/definition.h"
 #include "host/value/value.h"
 
 namespace host::dataview {
 
-class Arena {
-  public:
-    // Stores `text`, returns its offset.
-    uint64_t add(std::string_view text) {
-        uint64_t off = data_.size();
-        data_.append(text);
-        return off;
-    }
-    std::string_view at(uint64_t off, uint32_t len) const { return {data_.data() + off, len}; }
-    void clear() {
-        data_.clear();
-        data_.shrink_to_fit();
-    }
-    size_t bytes() const { return data_.capacity(); }
-
-  private:
-    std::string data_;
-};
-
+// Layout of the 12 bytes (tag in the last byte):
+//   Int, Day, Micros, TimeOfDay, Bool: 8-byte integer in bytes 0..7
+//   Dec: 8-byte units in bytes 0..7, scale in byte 8
+//   BigDec: arena offset of 16 bytes of units and a scale byte, in bytes 0..7
+//   LongText: 48-bit arena offset in bytes 0..5, 32-bit length in bytes 6..9
+//   ShortText: up to 11 bytes inline, length in the tag (ShortText + length)
+// The cells of a row lie back to back at 4-byte alignment, so every read of
+// the 8-byte payload goes through memcpy.
 class Cell {
   public:
     enum Tag : uint8_t {
@@ -48,19 +39,24 @@ class Cell {
         TimeOfDay = 6,
         Bool = 7,
         LongText = 8,
-        ShortText = 16  // 16 + length (0..15)
+        ShortText = 16  // 16 + length (0..kInline)
     };
-    static constexpr size_t kInline = 15;
+    static constexpr size_t kSize = 12;
+    static constexpr size_t kTagByte = kSize - 1;
+    static constexpr size_t kInline = kSize - 1;
+    static constexpr uint64_t kMaxOffset = (uint64_t(1) << 48) - 1;
 
     Cell() { std::memset(raw_, 0, sizeof raw_); }
 
-    Tag tag() const { return raw_[15] >= ShortText ? ShortText : static_cast<Tag>(raw_[15]); }
-    bool isNull() const { return raw_[15] == Null; }
+    Tag tag() const {
+        return raw_[kTagByte] >= ShortText ? ShortText : static_cast<Tag>(raw_[kTagByte]);
+    }
+    bool isNull() const { return raw_[kTagByte] == Null; }
 
     static Cell makeInt(Tag tag, int64_t v) {
         Cell c;
         std::memcpy(c.raw_, &v, 8);
-        c.raw_[15] = tag;
+        c.raw_[kTagByte] = tag;
         return c;
     }
     static Cell makeDecimal(int64_t units, int scale) {
@@ -71,14 +67,16 @@ class Cell {
     static Cell makeText(std::string_view text, Arena& arena) {
         Cell c;
         if (text.size() <= kInline) {
-            std::memcpy(c.raw_, text.data(), text.size());
-            c.raw_[15] = static_cast<unsigned char>(ShortText + text.size());
+            if (!text.empty()) std::memcpy(c.raw_, text.data(), text.size());
+            c.raw_[kTagByte] = static_cast<unsigned char>(ShortText + text.size());
         } else {
+            if (text.size() > UINT32_MAX) throw std::length_error("text too long for a cell");
             uint64_t off = arena.add(text);
+            if (off + text.size() > kMaxOffset) throw std::length_error("string arena full");
             uint32_t len = static_cast<uint32_t>(text.size());
-            std::memcpy(c.raw_, &off, 8);
-            std::memcpy(c.raw_ + 8, &len, 4);
-            c.raw_[15] = LongText;
+            std::memcpy(c.raw_, &off, 6);  // little-endian: the low 48 bits
+            std::memcpy(c.raw_ + 6, &len, 4);
+            c.raw_[kTagByte] = LongText;
         }
         return c;
     }
@@ -99,31 +97,30 @@ class Cell {
     }
     int scale() const { return raw_[8]; }
     std::string_view text(const Arena& arena) const {
-        if (raw_[15] >= ShortText)
-            return {reinterpret_cast<const char*>(raw_), size_t(raw_[15] - ShortText)};
-        uint64_t off;
+        if (raw_[kTagByte] >= ShortText)
+            return {reinterpret_cast<const char*>(raw_), size_t(raw_[kTagByte] - ShortText)};
+        uint64_t off = 0;
         uint32_t len;
-        std::memcpy(&off, raw_, 8);
-        std::memcpy(&len, raw_ + 8, 4);
+        std::memcpy(&off, raw_, 6);
+        std::memcpy(&len, raw_ + 6, 4);
         return arena.at(off, len);
     }
     Decimal decimal(const Arena& arena) const {
-        if (raw_[15] == BigDec) {
+        if (raw_[kTagByte] == BigDec) {
             std::string_view b = arena.at(static_cast<uint64_t>(integer()), 17);
             int128 units;
             std::memcpy(&units, b.data(), 16);
             return Decimal::fromUnits(units, static_cast<unsigned char>(b[16]));
         }
-        if (raw_[15] == Int || raw_[15] == Bool) return Decimal(integer());
+        if (raw_[kTagByte] == Int || raw_[kTagByte] == Bool) return Decimal(integer());
         return Decimal::fromUnits(integer(), scale());
     }
 
-    const unsigned char* bytes() const { return raw_; }
-
   private:
-    alignas(8) unsigned char raw_[16];
+    alignas(4) unsigned char raw_[kSize];
 };
-static_assert(sizeof(Cell) == 16);
+static_assert(sizeof(Cell) == Cell::kSize && alignof(Cell) == 4);
+static_assert(std::endian::native == std::endian::little, "cells keep offsets in little-endian");
 // Row chunks are zero-filled memory used as cells without construction.
 static_assert(std::is_trivially_copyable_v<Cell> && std::is_trivially_destructible_v<Cell>);
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 
 #include "host/dataview/find_index.h"
@@ -17,7 +18,11 @@ RowStore::~RowStore() {
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kChunksPerSlab = 16;
+// Slabs hold many chunks back to back: the space left at a slab's end (less
+// than one chunk) is the only waste, and pages are resident only once a
+// chunk in them is used.
+constexpr size_t kSlabBytes = size_t(32) << 20;
+constexpr size_t kMinChunksPerSlab = 16;
 }  // namespace
 
 Cell* RowStore::newChunk() {
@@ -34,7 +39,8 @@ Cell* RowStore::newChunk() {
         return static_cast<Cell*>(raw);
     }
     if (slabUsed_ + chunkBytes > slabs_.back().bytes) {
-        size_t bytes = (chunkBytes * kChunksPerSlab + kHugePage - 1) / kHugePage * kHugePage;
+        size_t bytes = std::max(kSlabBytes, chunkBytes * kMinChunksPerSlab);
+        bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         // Map one huge page more, then keep the part that starts on a huge-page boundary.
         size_t mapped = bytes + kHugePage;
         void* raw =

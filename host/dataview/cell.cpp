@@ -1,5 +1,6 @@
 #include "host/dataview/cell.h"
 
+#include <array>
 #include <cstdio>
 #include <limits>
 
@@ -29,7 +30,32 @@ std::optional<Cell> numberCell(const Decimal& d, Arena& arena) {
     return Cell::makeBigDecimal(units, n.scale(), arena);
 }
 
+constexpr char kPackedChars[17] = "0123456789-.:/+ ";
+
+constexpr std::array<uint8_t, 256> packCodes() {
+    std::array<uint8_t, 256> codes{};
+    for (auto& c : codes) c = 0xFF;
+    for (uint8_t i = 0; i < 16; ++i) codes[static_cast<unsigned char>(kPackedChars[i])] = i;
+    return codes;
+}
+constexpr std::array<uint8_t, 256> kPackCodes = packCodes();
+
 }  // namespace
+
+bool Cell::pack(std::string_view text, unsigned char* out) {
+    unsigned char bytes[kInline] = {};
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t code = kPackCodes[static_cast<unsigned char>(text[i])];
+        if (code == 0xFF) return false;
+        bytes[i / 2] |= static_cast<unsigned char>(i % 2 ? code << 4 : code);
+    }
+    std::memcpy(out, bytes, kInline);
+    return true;
+}
+
+void Cell::unpack(const unsigned char* in, char* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = kPackedChars[(in[i / 2] >> (i % 2 ? 4 : 0)) & 0xF];
+}
 
 int64_t microsOf(const DateTime& dt) {
     return dt.date.toDays() * kMicrosPerDay + microsOfTime(dt.time);
@@ -181,7 +207,7 @@ Value toValue(const Cell& cell, const Arena& arena) {
             return Value(cell.integer() != 0);
         case Cell::LongText:
         case Cell::ShortText:
-            return Value(cell.text(arena));
+            return Value(cell.text(arena).view());
     }
     return Value();
 }
@@ -190,7 +216,7 @@ std::string cellText(const Cell& cell, const Arena& arena) {
     switch (cell.tag()) {
         case Cell::LongText:
         case Cell::ShortText:
-            return std::string(cell.text(arena));
+            return std::string(cell.text(arena).view());
         case Cell::Null:
             return std::string();
         default:
@@ -203,7 +229,7 @@ void appendKey(std::string& key, const Cell& cell, const Arena& arena) {
     switch (tag) {
         case Cell::LongText:
         case Cell::ShortText:
-            appendTextKey(key, cell.text(arena));
+            appendTextKey(key, cell.text(arena).view());
             return;
         case Cell::Null:
             key.push_back('n');

@@ -24,9 +24,32 @@ namespace host::dataview {
 //   Dec: 8-byte units in bytes 0..7, scale in byte 8
 //   BigDec: arena offset of 16 bytes of units and a scale byte, in bytes 0..7
 //   LongText: 48-bit arena offset in bytes 0..5, 32-bit length in bytes 6..9
-//   ShortText: up to 11 bytes inline, length in the tag (ShortText + length)
+//   ShortText, as it is: up to 11 bytes, length in the tag (16 + length)
+//   ShortText, packed: 12 to 22 characters of digits and - . : / + and blank
+//     (barcodes, codes, numbers and dates kept as text), four bits each, the
+//     length in the tag (32 + length)
 // The cells of a row lie back to back at 4-byte alignment, so every read of
 // the 8-byte payload goes through memcpy.
+
+// The text of a cell: a view of the cell or the arena, or the characters of a
+// packed text unpacked here. Read it while the cell and the arena stay as they
+// are.
+class CellText {
+  public:
+    static constexpr size_t kMaxPacked = 22;
+    std::string_view view() const {
+        return packed_ ? std::string_view(buf_, size_) : std::string_view(data_, size_);
+    }
+    operator std::string_view() const { return view(); }
+
+  private:
+    friend class Cell;
+    const char* data_ = nullptr;
+    uint32_t size_ = 0;
+    bool packed_ = false;
+    char buf_[kMaxPacked];
+};
+
 class Cell {
   public:
     enum Tag : uint8_t {
@@ -39,11 +62,13 @@ class Cell {
         TimeOfDay = 6,
         Bool = 7,
         LongText = 8,
-        ShortText = 16  // 16 + length (0..kInline)
+        ShortText = 16  // a text in the cell: 16 + length, or packed 32 + length
     };
     static constexpr size_t kSize = 12;
     static constexpr size_t kTagByte = kSize - 1;
     static constexpr size_t kInline = kSize - 1;
+    static constexpr size_t kMaxPacked = CellText::kMaxPacked;
+    static constexpr uint8_t kPacked = 32;
     static constexpr uint64_t kMaxOffset = (uint64_t(1) << 48) - 1;
 
     Cell() { std::memset(raw_, 0, sizeof raw_); }
@@ -69,6 +94,8 @@ class Cell {
         if (text.size() <= kInline) {
             if (!text.empty()) std::memcpy(c.raw_, text.data(), text.size());
             c.raw_[kTagByte] = static_cast<unsigned char>(ShortText + text.size());
+        } else if (text.size() <= kMaxPacked && pack(text, c.raw_)) {
+            c.raw_[kTagByte] = static_cast<unsigned char>(kPacked + text.size());
         } else {
             if (text.size() > UINT32_MAX) throw std::length_error("text too long for a cell");
             uint64_t off = arena.add(text);
@@ -96,14 +123,23 @@ class Cell {
         return v;
     }
     int scale() const { return raw_[8]; }
-    std::string_view text(const Arena& arena) const {
-        if (raw_[kTagByte] >= ShortText)
-            return {reinterpret_cast<const char*>(raw_), size_t(raw_[kTagByte] - ShortText)};
-        uint64_t off = 0;
-        uint32_t len;
-        std::memcpy(&off, raw_, 6);
-        std::memcpy(&len, raw_ + 6, 4);
-        return arena.at(off, len);
+    CellText text(const Arena& arena) const {
+        CellText t;
+        const unsigned char tag = raw_[kTagByte];
+        if (tag >= kPacked) {
+            t.size_ = tag - kPacked;
+            t.packed_ = true;
+            unpack(raw_, t.buf_, t.size_);
+        } else if (tag >= ShortText) {
+            t.data_ = reinterpret_cast<const char*>(raw_);
+            t.size_ = tag - ShortText;
+        } else {
+            uint64_t off = 0;
+            std::memcpy(&off, raw_, 6);
+            std::memcpy(&t.size_, raw_ + 6, 4);
+            t.data_ = arena.at(off, t.size_).data();
+        }
+        return t;
     }
     Decimal decimal(const Arena& arena) const {
         if (raw_[kTagByte] == BigDec) {
@@ -117,6 +153,10 @@ class Cell {
     }
 
   private:
+    // Four bits a character; false when a character is not one of the sixteen.
+    static bool pack(std::string_view text, unsigned char* out);
+    static void unpack(const unsigned char* in, char* out, size_t n);
+
     alignas(4) unsigned char raw_[kSize];
 };
 static_assert(sizeof(Cell) == Cell::kSize && alignof(Cell) == 4);

@@ -88,11 +88,13 @@ void FindIndexes::add(Index& index, const std::string& key, uint32_t id) {
     if (s.head == kNone) {
         s.hash = h;
         s.head = id;
+        s.more = 0;
         index.next[id] = kNone;
         ++index.used;
     } else {
         index.next[id] = index.next[s.head];
         index.next[s.head] = id;
+        s.more = 1;
     }
 }
 
@@ -102,10 +104,11 @@ void FindIndexes::remove(Index& index, const std::string& key, uint32_t id) {
     Slot& s = index.slots[at];
     if (s.head == kNone) return;
     if (s.head == id) {
-        if (index.next[id] == kNone)
+        if (index.next[id] == kNone) {
             eraseSlot(index, at);
-        else
-            s.head = index.next[id];
+            return;
+        }
+        s.head = index.next[id];
     } else {
         uint32_t p = s.head;
         while (index.next[p] != kNone && index.next[p] != id) p = index.next[p];
@@ -113,6 +116,7 @@ void FindIndexes::remove(Index& index, const std::string& key, uint32_t id) {
         index.next[p] = index.next[id];
     }
     index.next[id] = kNone;
+    s.more = index.next[s.head] != kNone ? 1 : 0;
 }
 
 void FindIndexes::ensure(const std::vector<int>& columns) {
@@ -156,11 +160,16 @@ long FindIndexes::find(const std::vector<int>& columns, const std::string& key, 
     Index* index = lookup(columns);
     if (!index || index->used == 0) return 0;
     ensurePositions();
-    const Slot& s = index->slots[probe(*index, hashKey(key), key)];
+    const uint64_t h = hashKey(key);
+    // The position of the key's likely row is fetched while its cells are
+    // compared with the key, rather than after.
+    const uint32_t likely = index->slots[h & (index->slots.size() - 1)].head;
+    if (likely < position_.size()) __builtin_prefetch(&position_[likely]);
+    const Slot& s = index->slots[probe(*index, h, key)];
     if (s.head == kNone) return 0;
     const bool backwards = to < from;
     long best = 0;
-    for (uint32_t id = s.head; id != kNone; id = index->next[id]) {
+    for (uint32_t id = s.head; id != kNone; id = s.more ? index->next[id] : kNone) {
         long p = id < position_.size() ? position_[id] : 0;
         if (p == 0) continue;
         if (!backwards) {

@@ -53,6 +53,8 @@ class FindIndexes {
     struct Slot {
         uint64_t hash = 0;
         uint32_t head = kNone;  // first row id with this key; kNone = empty slot
+        uint32_t more = 0;      // 1 when further rows follow `head` in `next`: a key
+                                // held by one row is answered without reading `next`
     };
     struct Index {
         std::vector<int> columns;

@@ -75,7 +75,7 @@ void bindCell(db::Statement& stmt, int index, const Cell& cell, const Arena& are
             return;
         case Cell::LongText:
         case Cell::ShortText:
-            stmt.bindText(index, cell.text(arena));
+            stmt.bindText(index, cell.text(arena).view());
             return;
     }
 }

@@ -1,5 +1,6 @@
 // The grid's 12-byte cells at the edges of what they hold inline: texts around
-// the 11-byte limit (also cut inside a UTF-8 character), long texts in the
+// the 11-byte limit (also cut inside a UTF-8 character), packed texts of
+// digits up to 22 characters, long texts in the
 // arena, decimals too wide for 64 bits, negative units, dates and times before
 // and after 1970. Each case goes through the cell alone, then through a grid:
 // retrieve, find, sort, edit with the original kept, and update.
@@ -42,6 +43,16 @@ std::vector<CellCase> cellCases() {
         {"char(80)", Value("abcdefghij" + e), Cell::LongText, Value("abcdefghij" + e)},
         {"char(80)", Value("商品名ab"), Cell::ShortText, Value("商品名ab")},
         {"char(80)", Value("商品名称"), Cell::LongText, Value("商品名称")},
+        // Texts of digits and - . : / + and blank, up to 22 characters, are packed in the cell.
+        {"char(80)", Value("6901234567890"), Cell::ShortText, Value("6901234567890")},
+        {"char(80)", Value("2026-03-01 10:00:00"), Cell::ShortText, Value("2026-03-01 10:00:00")},
+        {"char(80)", Value("+86 10/2:3.4-5 "), Cell::ShortText, Value("+86 10/2:3.4-5 ")},
+        {"char(80)", Value("1234567890123456789012"), Cell::ShortText,
+         Value("1234567890123456789012")},
+        {"char(80)", Value("12345678901234567890123"), Cell::LongText,
+         Value("12345678901234567890123")},
+        {"char(80)", Value("690123456789A"), Cell::LongText, Value("690123456789A")},
+        {"char(80)", Value("69012345678" + e), Cell::LongText, Value("69012345678" + e)},
         {"char(80)", Value(std::string("ab\0cd", 5)), Cell::ShortText,
          Value(std::string("ab\0cd", 5))},
         {"char", Value(std::string(300, 'x')), Cell::LongText, Value(std::string(300, 'x'))},

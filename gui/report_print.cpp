@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "gui/busy_cursor.h"
 #include "gui/qt_text.h"
 #include "host/dataview/report_layout.h"
 #include "host/dataview/result_grid.h"
@@ -83,15 +84,18 @@ class PagePainter {
         page_number_ = page;
     }
 
-    void pageFoot() {
+    QString pageFoot() {
         p_.setFont(body_);
+        const QString text = QStringLiteral("第 %1 页").arg(page_number_);
         p_.drawText(QRect(page_.left(), page_.bottom() - line_, page_.width(), line_),
-                    Qt::AlignCenter, QStringLiteral("第 %1 页").arg(page_number_));
+                    Qt::AlignCenter, text);
+        return text;
     }
 
     bool full() const { return y_ + line_ > page_.bottom() - 2 * line_; }
 
-    void line(const ReportLayout& layout, const host::dataview::ReportLine& line, bool atBottom) {
+    // Paints a line; returns its box.
+    QRect line(const ReportLayout& layout, const host::dataview::ReportLine& line, bool atBottom) {
         p_.setFont(line.kind == LineKind::Detail ? body_ : bold_);
         int y = atBottom ? page_.bottom() - 2 * line_ : y_;
         if (line.kind == LineKind::GroupTrailer || line.kind == LineKind::Summary || atBottom)
@@ -106,6 +110,7 @@ class PagePainter {
             p_.drawText(box, (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
         }
         if (!atBottom) y_ += line_;
+        return QRect(page_.left(), y, page_.width(), line_);
     }
 
   private:
@@ -120,9 +125,11 @@ class PagePainter {
 
 }  // namespace
 
-int printReport(const host::dataview::ResultGrid& grid, QPrinter& printer) {
+ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printer,
+                        const PrintObserver& observer) {
+    ReportPrint done;
     QPainter painter;
-    if (!painter.begin(&printer)) return 0;
+    if (!painter.begin(&printer)) return done;
     const QRect page =
         printer.pageLayout()
             .paintRectPixels(printer.resolution())
@@ -137,24 +144,34 @@ int printReport(const host::dataview::ResultGrid& grid, QPrinter& printer) {
     out.measure(layout);
 
     int pages = 0;
+    auto foot = [&] {
+        const QString text = out.pageFoot();
+        if (observer.pageFoot) observer.pageFoot(pages, text);
+    };
     auto newPage = [&] {
         if (pages > 0) {
-            out.pageFoot();
+            foot();
             printer.newPage();
         }
         ++pages;
         out.pageTop(layout, pages);
     };
+    auto paint = [&](size_t index, const host::dataview::ReportLine& line, bool atBottom) {
+        const QRect box = out.line(layout, line, atBottom);
+        ++done.lines;
+        if (observer.line) observer.line(index, pages, box, line);
+    };
     bool started = false;
-    const bool paged = !layout.lines.empty() && layout.lines.front().kind == LineKind::PageHeader;
-    for (const auto& line : layout.lines) {
-        if (line.kind == LineKind::PageHeader) {
+    const bool paged = !layout.lines.empty() && layout.lines.kind(0) == LineKind::PageHeader;
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const LineKind kind = layout.lines.kind(i);
+        if (kind == LineKind::PageHeader) {
             newPage();
             started = true;
             continue;
         }
-        if (line.kind == LineKind::PageFooter) {
-            out.line(layout, line, true);
+        if (kind == LineKind::PageFooter) {
+            paint(i, layout.lines[i], true);
             continue;
         }
         // Layouts without page lines (cross tables) break where the page is full.
@@ -162,12 +179,13 @@ int printReport(const host::dataview::ResultGrid& grid, QPrinter& printer) {
             newPage();
             started = true;
         }
-        out.line(layout, line, false);
+        paint(i, layout.lines[i], false);
     }
     if (!started) newPage();
-    out.pageFoot();
+    foot();
     painter.end();
-    return pages;
+    done.pages = pages;
+    return done;
 }
 
 void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent) {
@@ -186,7 +204,9 @@ void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent) 
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() == QDialog::Accepted) printReport(grid, printer);
+    if (dialog.exec() != QDialog::Accepted) return;
+    BusyCursor busy;
+    printReport(grid, printer);
 }
 
 }  // namespace gui

@@ -4,17 +4,41 @@
 // the page (page sums of the definition per printed page), bold group and
 // total lines, and the page number at the foot of each page.
 
+#include <QRect>
+#include <QString>
+#include <cstddef>
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
 namespace host::dataview {
 class ResultGrid;
-}
+struct ReportLine;
+}  // namespace host::dataview
 
 namespace gui {
 
-// Paints every page; returns the number of pages.
-int printReport(const host::dataview::ResultGrid& grid, QPrinter& printer);
+// What a print run painted.
+struct ReportPrint {
+    int pages = 0;   // 0 when the printer could not be opened
+    long lines = 0;  // report lines painted: details, group lines, totals, page sums
+};
+
+// Follows a print run as it paints.
+struct PrintObserver {
+    // A report line painted: its index among the layout's lines, its page, and
+    // its box in the page's paint rectangle (origin at the rectangle's corner).
+    std::function<void(size_t index, int page, const QRect& box,
+                       const host::dataview::ReportLine& line)>
+        line;
+    // The foot of a page painted, with the page number text printed there.
+    std::function<void(int page, const QString& text)> pageFoot;
+};
+
+// Paints every page.
+ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printer,
+                        const PrintObserver& observer = {});
 
 // The print preview dialog over the report, from which it can be printed.
 void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent);

@@ -133,7 +133,7 @@ TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTh
     ASSERT_GT(grid->retrieve({host::Value(*host::DateTime::parse("2024-03-01 00:00:00")),
                               host::Value(*host::DateTime::parse("2024-03-31 23:59:59"))}),
               0);
-    EXPECT_EQ(gui::printReport(*grid, printer), 1);
+    EXPECT_EQ(gui::printReport(*grid, printer).pages, 1);
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 

@@ -1,0 +1,164 @@
+// Printing a grouped report of 100,000 lines into a PDF: every line reaches a
+// page once, inside the page, the pages are numbered 1..N, and the group
+// subtotals and the grand total are printed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QPrinter>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gui/report_print.h"
+#include "host/dataview/definition_loader.h"
+#include "host/dataview/report_layout.h"
+#include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
+#include "tests/gui/gui_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::dataview::LineKind;
+using host::dataview::ReportLine;
+
+constexpr long kRows = 100000;
+constexpr int kBranches = 7;
+
+// Counts the page objects of a PDF file.
+int pdfPages(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int pages = 0;
+    const std::string mark = "/Type /Page";
+    for (size_t at = pdf.find(mark); at != std::string::npos; at = pdf.find(mark, at + 1))
+        if (at + mark.size() < pdf.size() && pdf[at + mark.size()] != 's') ++pages;
+    return pages;
+}
+
+// "#,##0.00" of an amount in hundredths.
+std::string money(long hundredths) {
+    std::string whole = std::to_string(hundredths / 100);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(static_cast<size_t>(at), ",");
+    char cents[8];
+    std::snprintf(cents, sizeof cents, ".%02ld", hundredths % 100);
+    return whole + cents;
+}
+
+TEST(ReportPrintTest, AHundredThousandLinesPrintEachOnceOnNumberedPages) {
+    gui::testing::application();
+    std::string error;
+    auto tx = host::db::Transaction::open(":memory:", &error);
+    ASSERT_TRUE(tx) << error;
+    ASSERT_EQ(tx->executeScript(R"SQL(
+        CREATE TABLE t (branch_no TEXT, item_no TEXT, qty NUMERIC);
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+        INSERT INTO t SELECT printf('%04d', i % 7), printf('I%06d', i), (i % 13) + 0.25 FROM n;
+    )SQL"),
+              0)
+        << tx->sqlerrtext();
+    if (tx->inTransaction()) {
+        ASSERT_EQ(tx->commit(), 0);
+    }
+    auto def = host::dataview::loadDefinitionText(R"Y(
+name: t_print
+title: 出库明细
+sql: SELECT branch_no, item_no, qty FROM t ORDER BY branch_no, item_no
+columns:
+  - {name: branch_no, type: char(6), label: 仓库, suppress: true}
+  - {name: item_no, type: char(13), label: 商品}
+  - {name: qty, type: decimal(4), label: 数量, format: "#,##0.00"}
+computed:
+  - {name: c_group_qty, expression: "sum(qty for group 1)", band: "group:1", format: "#,##0.00"}
+totals:
+  - {name: c_total_qty, expression: "sum(qty for all)", format: "#,##0.00"}
+groups:
+  - {by: [branch_no], trailer: [c_group_qty]}
+)Y",
+                                                  "t_print.yaml", &error);
+    ASSERT_TRUE(def) << error;
+    host::dataview::ResultGrid grid(def);
+    grid.setTransaction(tx.get());
+    ASSERT_EQ(grid.retrieve(), kRows) << grid.lastError();
+
+    const fs::path pdf =
+        fs::temp_directory_path() / ("jxc_report_print_" + std::to_string(::getpid()) + ".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    const QRect page(QPoint(0, 0),
+                     printer.pageLayout().paintRectPixels(printer.resolution()).size());
+
+    std::vector<int> printed(static_cast<size_t>(kRows) + 1, 0);  // per grid row
+    std::map<int, long> linesOnPage;
+    std::vector<QString> feet;
+    std::vector<std::string> trailers, summaries;
+    long observed = 0, outside = 0, outOfOrder = 0;
+    size_t lastIndex = 0;
+    int lastPage = 0;
+    gui::PrintObserver observer;
+    observer.line = [&](size_t index, int pageNo, const QRect& box, const ReportLine& line) {
+        if (observed > 0 && index <= lastIndex) ++outOfOrder;
+        if (pageNo < lastPage) ++outOfOrder;
+        lastIndex = index;
+        lastPage = pageNo;
+        ++observed;
+        ++linesOnPage[pageNo];
+        if (!page.contains(box)) ++outside;
+        if (line.kind == LineKind::Detail && line.row >= 1 && line.row <= kRows)
+            ++printed[static_cast<size_t>(line.row)];
+        if (line.kind == LineKind::GroupTrailer) trailers.push_back(line.cells[2].shown());
+        if (line.kind == LineKind::Summary) summaries.push_back(line.cells[2].shown());
+    };
+    observer.pageFoot = [&](int pageNo, const QString& text) {
+        feet.push_back(text);
+        EXPECT_EQ(pageNo, static_cast<int>(feet.size()));
+    };
+
+    const gui::ReportPrint done = gui::printReport(grid, printer, observer);
+
+    // Every grid row on exactly one detail line, in order, inside its page.
+    long missing = 0, twice = 0;
+    for (long r = 1; r <= kRows; ++r) {
+        missing += printed[static_cast<size_t>(r)] == 0;
+        twice += printed[static_cast<size_t>(r)] > 1;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(done.lines, observed);
+
+    // Pages 1..N, each with lines, each with its number at the foot.
+    ASSERT_GT(done.pages, 100);
+    ASSERT_EQ(feet.size(), static_cast<size_t>(done.pages));
+    for (int p = 1; p <= done.pages; ++p) {
+        EXPECT_EQ(feet[static_cast<size_t>(p - 1)], QStringLiteral("第 %1 页").arg(p));
+        EXPECT_GT(linesOnPage[p], 0) << "page " << p;
+    }
+    EXPECT_EQ(static_cast<int>(linesOnPage.size()), done.pages);
+    EXPECT_EQ(pdfPages(pdf), done.pages);
+
+    // The subtotals of the seven branches and the grand total:
+    // sum of (i % 13) + 0.25 over i = 1..100,000 is 599,986 + 25,000.
+    std::vector<std::string> want(kBranches);
+    for (int b = 0; b < kBranches; ++b) {
+        long units = 0;  // hundredths
+        for (long i = 1; i <= kRows; ++i)
+            if (i % kBranches == b) units += (i % 13) * 100 + 25;
+        want[static_cast<size_t>(b)] = money(units);
+    }
+    EXPECT_EQ(trailers, want);
+    EXPECT_EQ(summaries, std::vector<std::string>{"624,986.00"});
+
+    fs::remove(pdf);
+}
+
+}  // namespace

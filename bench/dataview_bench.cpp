@@ -34,7 +34,7 @@ using namespace host;
 using namespace host::dataview;
 using Clock = std::chrono::steady_clock;
 
-// 1,000,000 rows; JXC_BENCH_ROWS=10000000 measures ten million (about 10 GB
+// 1,000,000 rows; JXC_BENCH_ROWS=10000000 measures ten million (about 8-9 GB
 // of memory: the source table in memory, the grid, and the find baseline's
 // keys and map).
 const long kRows = [] {

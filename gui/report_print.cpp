@@ -1,5 +1,7 @@
 #include "gui/report_print.h"
 
+#include <malloc.h>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
@@ -123,10 +125,31 @@ class PagePainter {
     std::vector<int> widths_, lefts_;
 };
 
+// Qt's PDF engine takes two buffers of 16 MB and a compressor for every page and frees
+// them again; with glibc's defaults they are mapped and unmapped page after page, and on
+// a busy machine that doubled the time of printing 100,000 lines (2,500 pages). While a
+// print run lasts the heap serves and keeps such blocks; after it the thresholds go back
+// to their defaults and the free memory goes back to the system.
+class HeapKeptForPages {
+  public:
+    HeapKeptForPages() {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
+    ~HeapKeptForPages() {
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        malloc_trim(0);
+    }
+    HeapKeptForPages(const HeapKeptForPages&) = delete;
+    HeapKeptForPages& operator=(const HeapKeptForPages&) = delete;
+};
+
 }  // namespace
 
 ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printer,
                         const PrintObserver& observer) {
+    HeapKeptForPages heap;
     ReportPrint done;
     QPainter painter;
     if (!painter.begin(&printer)) return done;

@@ -14,6 +14,15 @@
 // engine), both CPU time of the process, ratio = ours / scan, rows (flow rows), result (result
 // rows), rss_mb (resident memory after the run), peak_mb (the process's peak: run
 // one benchmark alone to read it). 10,000,000 rows: JXC_BENCH_10M=1.
+//
+// The runs (BM_PeriodRun, BM_DailyRun) also read, for every result row, the
+// warehouse's cost price and the item's purchase price (the valuation), which
+// the bare scan does not: reads_ms is the same GROUP BY joined to those two
+// tables, ratio_reads = ours / reads. Both are reported; the bare ratio stays
+// the one the goal is read against. Neither baseline writes: the runs' save
+// (replacing the range's rows in tables that hold history) has no part in
+// them. passes_ms, value_ms (valuation and carry-forward) and save_ms split
+// ours_ms.
 // JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -217,7 +226,8 @@ void collect(SettlementEngine& e) {
 // The baseline: a bare SQLite GROUP BY of the same source rows the passes
 // read, the flow rows of the range by warehouse and item (and day for a daily
 // run) and the point-of-sale day sums of the same days. Returns milliseconds.
-double groupByScanMs(sqlite3* db, const char* lastDay, bool daily, long* groups = nullptr) {
+double groupByScanMs(sqlite3* db, const char* lastDay, bool daily, long* groups = nullptr,
+                     bool withPrices = false) {
     auto start = Clock::now();
     const std::string last(lastDay);
     const std::string flow =
@@ -231,8 +241,17 @@ double groupByScanMs(sqlite3* db, const char* lastDay, bool daily, long* groups 
         "WHERE oper_date BETWEEN '20240301' AND '" +
         last.substr(0, 4) + last.substr(5, 2) + last.substr(8, 2) + "' GROUP BY 1, 2" +
         (daily ? ", 3" : "");
+    // The same groups with the prices the valuation reads for each result
+    // row: the warehouse's cost price and the item's purchase price.
+    auto priced = [](const std::string& grouped) {
+        return "SELECT g.*, s.cost_price, i.price FROM (" + grouped +
+               ") g LEFT JOIN ic_t_branch_stock s ON s.branch_no = g.branch_no AND "
+               "s.item_no = g.item_no LEFT JOIN bi_t_item_info i ON i.item_no = g.item_no";
+    };
+    const std::string pricedFlow = priced(flow), pricedPos = priced(pos);
     long n = 0;
-    for (const std::string* sql : {&flow, &pos}) {
+    for (const std::string* sql :
+         {withPrices ? &pricedFlow : &flow, withPrices ? &pricedPos : &pos}) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql->c_str(), -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) ++n;
@@ -294,9 +313,10 @@ void BM_PeriodRun(benchmark::State& state) {
     Data& d = data(state.range(0));
     QuietHost host;
     size_t result = 0;
-    double scan = 0, ours = 0, passes = 0, value = 0, save = 0;
+    double scan = 0, reads = 0, ours = 0, passes = 0, value = 0, save = 0;
     for (auto _ : state) {
         scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
+        reads += groupByScanMs(d.tx->handle(), "2024-03-31", false, nullptr, true);
         const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
         collect(*e);
@@ -313,6 +333,8 @@ void BM_PeriodRun(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
     phases(state, passes, value, save);
+    state.counters["reads_ms"] = reads;
+    state.counters["ratio_reads"] = ours / reads;
     report(state, scan, ours, result);
 }
 
@@ -322,9 +344,10 @@ void BM_DailyRun(benchmark::State& state) {
     char last[32];
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
     size_t result = 0;
-    double scan = 0, ours = 0, passes = 0, value = 0, save = 0;
+    double scan = 0, reads = 0, ours = 0, passes = 0, value = 0, save = 0;
     for (auto _ : state) {
         scan += groupByScanMs(d.tx->handle(), last, true);
+        reads += groupByScanMs(d.tx->handle(), last, true, nullptr, true);
         const auto start = Clock::now();
         auto e = engine(Form::Daily, *d.tx, host, "2024-03-01", last);
         collect(*e);
@@ -339,6 +362,8 @@ void BM_DailyRun(benchmark::State& state) {
         ours += msSince(start);
     }
     phases(state, passes, value, save);
+    state.counters["reads_ms"] = reads;
+    state.counters["ratio_reads"] = ours / reads;
     report(state, scan, ours, result);
 }
 

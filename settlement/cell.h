@@ -110,6 +110,14 @@ class Cell {
     friend bool operator==(const Cell& a, const Num& b) { return Num(a) == b; }
     friend bool operator==(const Cell& a, const host::Decimal& b) { return a && a.value() == b; }
 
+    // The units and scale of a value held in 64 bits; false for a null cell
+    // or a value on the heap.
+    bool small(int64_t& units, int& scale) const {
+        if (kind_ != kSmall) return false;
+        units = units_;
+        scale = scale_;
+        return true;
+    }
     // Whether the value is held on the heap (for the tests of the fallback).
     bool onHeap() const { return kind_ == kBig; }
 

@@ -82,16 +82,35 @@ void bindText(host::db::Statement& st, int index, const std::optional<std::strin
         st.bindNull(index);
 }
 
+// A number rounded to the table's four places and bound as the decimal
+// binding binds it (trailing zeros dropped; a whole number as INTEGER, the
+// rest as REAL). A cell of at most four places in 64 bits needs no rounding
+// and is bound straight from its units, to the same INTEGER or REAL.
+void bindNumber(host::db::Statement& st, int index, const Cell& v) {
+    if (!v) {
+        st.bindNull(index);
+        return;
+    }
+    static constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000};
+    static constexpr int64_t kExact = int64_t{1} << 53;  // a double holds it exactly
+    int64_t units;
+    int scale;
+    if (v.small(units, scale) && scale <= 4 && units > -kExact && units < kExact) {
+        if (units == 0) scale = 0;
+        while (scale > 0 && units % 10 == 0) units /= 10, --scale;
+        if (scale == 0)
+            st.bindInt(index, units);
+        else
+            st.bindDouble(index, static_cast<double>(units) / static_cast<double>(kPow10[scale]));
+        return;
+    }
+    st.bind(index, host::Value(v->rounded(4)));
+}
+
 // Binds the row's values at 1..V; returns V + 1.
 int bindValues(host::db::Statement& st, const ResultRow& r, int nums) {
     int i = 1;
-    for (int c = 0; c < nums; ++c, ++i) {
-        const Cell& v = r.n[c];
-        if (v)
-            st.bind(i, host::Value(v->rounded(4)));
-        else
-            st.bindNull(i);
-    }
+    for (int c = 0; c < nums; ++c, ++i) bindNumber(st, i, r.n[c]);
     bindText(st, i++, r.start_date);
     bindText(st, i++, r.end_date);
     bindText(st, i++, r.memo);

@@ -1,5 +1,6 @@
 #include "settlement/lookups.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace settlement {
@@ -127,9 +128,26 @@ Lookup PriceLookups::point(const char* sql, std::string_view a, std::string_view
     return out;
 }
 
+int PriceLookups::byKey(Table& table, const char* name) {
+    if (table.state != 0) return 0;
+    if (table.pointsLeft < 0) {
+        host::db::Statement st = tx_.prepare(std::string("SELECT max(rowid) FROM ") + name);
+        if (!st.valid()) return -1;
+        st.reset();
+        const int rc = st.step();
+        const long rows = rc == 0 ? static_cast<long>(st.columnInt(0)) : 0;
+        st.reset();
+        if (rc == -1) return -1;
+        table.pointsLeft = std::min(pointLookups_, rows / 2);
+    }
+    if (table.pointsLeft == 0) return 0;
+    --table.pointsLeft;
+    return 1;
+}
+
 Lookup PriceLookups::itemPrice(std::string_view item) {
-    if (items_.state == 0 && pointsLeft_ > 0) {
-        --pointsLeft_;
+    if (const int k = byKey(items_, "bi_t_item_info"); k != 0) {
+        if (k < 0) return {-1, std::nullopt};
         return point("SELECT price FROM bi_t_item_info WHERE item_no = ?", item);
     }
     const int state = load(items_, "SELECT item_no, price FROM bi_t_item_info", 1);
@@ -137,8 +155,8 @@ Lookup PriceLookups::itemPrice(std::string_view item) {
 }
 
 Lookup PriceLookups::costPrice(std::string_view branch, std::string_view item) {
-    if (costs_.state == 0 && pointsLeft_ > 0) {
-        --pointsLeft_;
+    if (const int k = byKey(costs_, "ic_t_branch_stock"); k != 0) {
+        if (k < 0) return {-1, std::nullopt};
         return point(
             "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
             "?",

@@ -29,15 +29,17 @@ struct Lookup {
 // allocating and chasing pointers).
 //
 // A run with few result rows (a daily run of one day) need not read a whole
-// table of hundreds of thousands of prices: the first kPointLookups asks are
-// answered by the primary key, one row each; only a run that asks more reads
-// the table. The lookups read one snapshot of the database.
+// table of hundreds of thousands of prices: asks are answered by the primary
+// key, one row each, until a table has been asked half as many times as it
+// has rows (its largest row id; a lookup by key costs about two rows of a
+// scan), and at most kPointLookups times; after that the table is read
+// whole. The lookups read one snapshot of the database.
 class PriceLookups {
   public:
     static constexpr long kPointLookups = 100000;
-    // `pointLookups`: the asks answered one row each before a table is read.
+    // `pointLookups`: the most asks of a table answered one row each.
     explicit PriceLookups(host::db::Transaction& tx, long pointLookups = kPointLookups)
-        : tx_(tx), pointsLeft_(pointLookups) {}
+        : tx_(tx), pointLookups_(pointLookups) {}
     // bi_t_item_info.price of the item.
     Lookup itemPrice(std::string_view item);
     // isnull(ic_t_branch_stock.cost_price, 0) of the warehouse and item.
@@ -50,7 +52,8 @@ class PriceLookups {
       public:
         void add(std::string_view key, const Num& value);
         const Cell* find(std::string_view key) const;
-        int state = 0;  // 0 not read, 1 read, -1 failed
+        int state = 0;         // 0 not read, 1 read, -1 failed
+        long pointsLeft = -1;  // asks still answered by key; -1 not yet known
 
       private:
         struct Entry {
@@ -74,9 +77,12 @@ class PriceLookups {
     static Lookup get(const Table& in, std::string_view key, int state);
     // One row by key through `sql` (the key values bound in order).
     Lookup point(const char* sql, std::string_view a, std::string_view b = {});
+    // Whether the next ask of `table` (named `name`) is answered by key; -1
+    // when the table's size could not be read.
+    int byKey(Table& table, const char* name);
 
     host::db::Transaction& tx_;
-    long pointsLeft_;
+    long pointLookups_;
     Table items_, costs_;
     std::string key_;
     // Outside a unit of work every statement would open and close a read

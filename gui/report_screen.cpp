@@ -149,6 +149,12 @@ void ReportScreen::buildArguments() {
             date->setCalendarPopup(true);
             date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             edit = date;
+        } else if (!a.codes.empty()) {
+            // A choice: 全部 (every value), then the definition's codes.
+            auto* choice = new QComboBox;
+            choice->addItem(QStringLiteral("全部"), QString());
+            for (const auto& code : a.codes) choice->addItem(toQ(code.display), toQ(code.value));
+            edit = choice;
         } else {
             auto* line = new QLineEdit(toQ(defaults[i]));
             if (a.type != ArgumentType::String)
@@ -182,6 +188,10 @@ void ReportScreen::setArguments(const std::vector<std::string>& texts) {
             if (d.isValid()) date->setDate(d);
         } else if (auto* line = qobject_cast<QLineEdit*>(argumentEdits_[i])) {
             line->setText(toQ(texts[i]));
+        } else if (auto* choice = qobject_cast<QComboBox*>(argumentEdits_[i])) {
+            const QString value = toQ(texts[i]) == QStringLiteral("%") ? QString() : toQ(texts[i]);
+            const int at = choice->findData(value);
+            if (at >= 0) choice->setCurrentIndex(at);
         }
     }
 }
@@ -194,6 +204,8 @@ bool ReportScreen::retrieve(QString* error) {
             texts.push_back(fromQ(date->date().toString(QStringLiteral("yyyy-MM-dd"))));
         else if (auto* line = qobject_cast<QLineEdit*>(edit))
             texts.push_back(fromQ(line->text()));
+        else if (auto* choice = qobject_cast<QComboBox*>(edit))
+            texts.push_back(fromQ(choice->currentData().toString()));
     }
     host::dataview::ReportQuery query;
     query.registry = &session_.views();

@@ -14,11 +14,20 @@ enum class Style { Grid, Freeform, Report };
 
 enum class ArgumentType { String, Number, Decimal, Date, DateTime };
 
+// One entry of a code table: the text shown and the value stored.
+struct CodeEntry {
+    std::string display;
+    std::string value;
+};
+
 struct Argument {
     std::string name;
     ArgumentType type = ArgumentType::String;
     bool list = false;
     std::string label;  // the operator's words asking for it; empty: none given
+    // The values to choose from, by their display texts (the report screen
+    // offers them in a list, with 全部 first); empty: typed.
+    std::vector<CodeEntry> codes;
 };
 
 // The type of a grid column; values stored in the column are converted to it.
@@ -30,12 +39,6 @@ struct ColumnType {
     static std::optional<ColumnType> parse(const std::string& text);
     std::string toString() const;  // "char(13)", "decimal(4)", "long", ...
     bool isNumeric() const { return kind == Decimal || kind == Long || kind == Number; }
-};
-
-// One entry of a code table: the text shown and the value stored.
-struct CodeEntry {
-    std::string display;
-    std::string value;
 };
 
 // Parses "录入\t0/复查\t1/" into entries; nullopt when the text is malformed.

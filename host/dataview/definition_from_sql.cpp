@@ -68,7 +68,7 @@ std::shared_ptr<const Definition> definitionFromSql(db::Transaction& tx, std::st
         if (name.empty() || (name[0] != ':' && name[0] != '@' && name[0] != '$')) {
             return fail("the query's parameters must be named (:name)");
         }
-        def->arguments.push_back(Argument{name.substr(1), ArgumentType::String, false, {}});
+        def->arguments.push_back(Argument{name.substr(1), ArgumentType::String, false, {}, {}});
     }
     for (int c = 0; c < stmt.columnCount(); ++c) {
         Column column;

@@ -397,7 +397,7 @@ class Builder {
             if (!root["arguments"].IsSequence())
                 throw LoadError(root["arguments"], "arguments must be a list");
             for (const auto& a : root["arguments"]) {
-                checkKeys(a, "argument", {"name", "type", "list", "label"});
+                checkKeys(a, "argument", {"name", "type", "list", "label", "codes"});
                 Argument arg;
                 if (!a["name"]) throw LoadError(a, "argument without a name");
                 arg.name = scalar(a["name"], "name");
@@ -418,6 +418,7 @@ class Builder {
                         "argument type must be string, number, decimal, date or datetime");
                 if (a["list"]) arg.list = boolean(a["list"], "list");
                 if (a["label"]) arg.label = scalar(a["label"], "label");
+                if (a["codes"]) arg.codes = codes(a["codes"]);
                 d.arguments.push_back(arg);
             }
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -99,6 +100,30 @@ TEST_F(ReportScreenTest, OffersTheReportDefinitionsByTitle) {
         EXPECT_FALSE(c.title.empty()) << c.name;
         EXPECT_NE(c.title, c.name);
     }
+}
+
+// An argument with codes is a list of their texts, 全部 first: the operator
+// picks 已审核 instead of typing "1".
+TEST_F(ReportScreenTest, AnArgumentWithCodesIsChosenFromAList) {
+    QString error;
+    auto* screen = gui::openReportScreen(
+        *frame_, *session_, "ic_d_report_sheet_browse/%/2024-03-01/2024-03-31/%", &error);
+    ASSERT_TRUE(screen) << error.toStdString();
+    auto* approval = screen->findChild<QComboBox*>("as_appv");
+    ASSERT_NE(approval, nullptr);
+    ASSERT_EQ(approval->count(), 3);
+    EXPECT_EQ(approval->itemText(0), QStringLiteral("全部"));
+    EXPECT_EQ(approval->itemText(1), QStringLiteral("已审核"));
+    EXPECT_EQ(approval->currentIndex(), 0);
+    const int all = screen->model().rowCount();
+    EXPECT_EQ(all, 4);
+    approval->setCurrentIndex(1);
+    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    EXPECT_EQ(screen->model().rowCount(), 3);  // IO0002 is not approved
+    approval->setCurrentIndex(2);
+    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    ASSERT_EQ(screen->model().rowCount(), 1);
+    EXPECT_EQ(rowTexts(screen->model(), 0)[0], "IO0002");
 }
 
 TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTheEndDay) {

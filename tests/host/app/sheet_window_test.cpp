@@ -14,7 +14,7 @@ using testing::AppTest;
 std::shared_ptr<const dataview::Definition> headerView() {
     auto d = std::make_shared<dataview::Definition>();
     d->name = "test_header";
-    d->arguments = {{"as_data", dataview::ArgumentType::String, false, {}}};
+    d->arguments = {{"as_data", dataview::ArgumentType::String, false, {}, {}}};
     d->sql =
         "SELECT sheet_no, branch_no, trans_no, db_no, approve_flag, '' AS t_branch_t "
         "FROM ic_t_inout_store_master WHERE sheet_no LIKE :as_data";
@@ -39,7 +39,7 @@ std::shared_ptr<const dataview::Definition> headerView() {
 std::shared_ptr<const dataview::Definition> lineView() {
     auto d = std::make_shared<dataview::Definition>();
     d->name = "test_lines";
-    d->arguments = {{"as_sheet", dataview::ArgumentType::String, false, {}}};
+    d->arguments = {{"as_sheet", dataview::ArgumentType::String, false, {}, {}}};
     d->sql =
         "SELECT flow_id, sheet_no, item_no, in_qty, sub_amount FROM ic_t_inout_store_detail "
         "WHERE sheet_no = :as_sheet ORDER BY flow_id";

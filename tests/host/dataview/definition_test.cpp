@@ -146,6 +146,9 @@ TEST(DefinitionFiles, MalformedFilesNameFileAndLine) {
          "nosuch"},
         {head + "  - {name: a, type: long, edit: {style: dropdown, child: y}}\n", 4, "dropdown"},
         {"name: x\ncolumns:\n  - {name: a, type: long}\n", 1, "has no sql"},
+        {"name: x\narguments:\n  - {name: s, codes: \"no tab\"}\nsql: SELECT a FROM t WHERE a = "
+         ":s\ncolumns:\n  - {name: a, type: long}\n",
+         3, "code table"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settlement/engine.h"
@@ -122,17 +123,26 @@ int bindValues(host::db::Statement& st, const ResultRow& r, int nums) {
 }
 
 // The buffer's rows in the order they are written: by day, then warehouse
-// and item (the primary key's order within a day).
+// and item (the primary key's order within a day). The keys are gathered
+// first, so the sort compares them without reaching into the rows.
 std::vector<uint32_t> writeOrder(const ResultBuffer& buffer) {
-    std::vector<uint32_t> order(buffer.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&buffer](uint32_t a, uint32_t b) {
-        const ResultRow& x = buffer[a];
-        const ResultRow& y = buffer[b];
-        if (int c = x.oper_date.compare(y.oper_date)) return c < 0;
-        if (int c = x.branch_no.compare(y.branch_no)) return c < 0;
-        return x.item_no < y.item_no;
+    struct Key {
+        std::string_view day, branch, item;
+        uint32_t row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(buffer.size());
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        const ResultRow& r = buffer[i];
+        keys.push_back({r.oper_date, r.branch_no, r.item_no, static_cast<uint32_t>(i)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+        if (int c = x.day.compare(y.day)) return c < 0;
+        if (int c = x.branch.compare(y.branch)) return c < 0;
+        return x.item < y.item;
     });
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
     return order;
 }
 

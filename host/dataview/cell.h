@@ -19,18 +19,6 @@
 
 namespace host::dataview {
 
-// Layout of the 12 bytes (tag in the last byte):
-//   Int, Day, Micros, TimeOfDay, Bool: 8-byte integer in bytes 0..7
-//   Dec: 8-byte units in bytes 0..7, scale in byte 8
-//   BigDec: arena offset of 16 bytes of units and a scale byte, in bytes 0..7
-//   LongText: 48-bit arena offset in bytes 0..5, 32-bit length in bytes 6..9
-//   ShortText, as it is: up to 11 bytes, length in the tag (16 + length)
-//   ShortText, packed: 12 to 22 characters of digits and - . : / + and blank
-//     (barcodes, codes, numbers and dates kept as text), four bits each, the
-//     length in the tag (32 + length)
-// The cells of a row lie back to back at 4-byte alignment, so every read of
-// the 8-byte payload goes through memcpy.
-
 // The text of a cell: a view of the cell or the arena, or the characters of a
 // packed text unpacked here. Read it while the cell and the arena stay as they
 // are.
@@ -50,6 +38,17 @@ class CellText {
     char buf_[kMaxPacked];
 };
 
+// Layout of the 12 bytes (tag in the last byte):
+//   Int, Day, Micros, TimeOfDay, Bool: 8-byte integer in bytes 0..7
+//   Dec: 8-byte units in bytes 0..7, scale in byte 8
+//   BigDec: arena offset of 16 bytes of units and a scale byte, in bytes 0..7
+//   LongText: 48-bit arena offset in bytes 0..5, 32-bit length in bytes 6..9
+//   ShortText, as it is: up to 11 bytes, length in the tag (16 + length)
+//   ShortText, packed: 12 to 22 characters of digits and - . : / + and blank
+//     (barcodes, codes, numbers and dates kept as text), four bits each, the
+//     length in the tag (32 + length)
+// The cells of a row lie back to back at 4-byte alignment, so every read of
+// the 8-byte payload goes through memcpy.
 class Cell {
   public:
     enum Tag : uint8_t {

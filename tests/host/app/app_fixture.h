@@ -27,6 +27,23 @@ inline Decimal dec(const char* text) {
     return *Decimal::parse(text);
 }
 
+// The database files the tests made, removed when the test program ends so that
+// runs of the suite leave nothing behind in the temporary folder.
+struct TestDatabaseFiles {
+    std::vector<std::string> paths;
+    ~TestDatabaseFiles() {
+        std::error_code ignored;
+        for (const auto& path : paths)
+            for (const char* suffix : {"", "-wal", "-shm", "-journal", ".ini"})
+                std::filesystem::remove(path + suffix, ignored);
+    }
+};
+
+inline TestDatabaseFiles& testDatabaseFiles() {
+    static TestDatabaseFiles files;
+    return files;
+}
+
 // A database file of its own per test (several connections can open it).
 inline std::string freshDatabasePath() {
     static std::atomic<int> counter{0};
@@ -42,6 +59,7 @@ inline std::string freshDatabasePath() {
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::filesystem::remove(path.string() + suffix);
     }
+    testDatabaseFiles().paths.push_back(path.string());
     return path.string();
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "host/dataview/cell.h"
 #include "host/dataview/find_index.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -11,26 +12,6 @@
 namespace host::dataview {
 
 namespace {
-
-constexpr int64_t kPow10[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000LL,
-                              100000000000LL,
-                              1000000000000LL,
-                              10000000000000LL,
-                              100000000000000LL,
-                              1000000000000000LL,
-                              10000000000000000LL,
-                              100000000000000000LL,
-                              1000000000000000000LL};
 
 std::optional<Cell> decimalFromDouble(double d, int scale, Arena& arena) {
     // Most stored amounts are close to a whole number of units: take those

@@ -6,6 +6,7 @@
 // commits and then calls resetUpdate().
 #include <cstdio>
 
+#include "host/dataview/cell.h"
 #include "host/dataview/find_index.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
@@ -14,26 +15,6 @@
 namespace host::dataview {
 
 namespace {
-
-constexpr int64_t kPow10[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000LL,
-                              100000000000LL,
-                              1000000000000LL,
-                              10000000000000LL,
-                              100000000000000LL,
-                              1000000000000000LL,
-                              10000000000000000LL,
-                              100000000000000000LL,
-                              1000000000000000000LL};
 
 constexpr int64_t kRowChangedCode = -3;
 constexpr const char* kRowChangedText = "Row changed between retrieve and update";

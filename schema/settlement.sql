@@ -39,7 +39,10 @@ CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
     sale_cost_tax   numeric(16,4),
     PRIMARY KEY (branch_no, item_no, oper_date)
 );
-CREATE INDEX IF NOT EXISTS ix_ic_t_jxc_daysum_date ON ic_t_jxc_daysum (oper_date);
+-- The day index holds the key as well: the save reads a range's stored keys
+-- from the index alone. It replaces an index on the day only.
+DROP INDEX IF EXISTS ix_ic_t_jxc_daysum_date;
+CREATE INDEX IF NOT EXISTS ix_ic_t_jxc_daysum_day ON ic_t_jxc_daysum (oper_date, branch_no, item_no);
 CREATE INDEX IF NOT EXISTS ix_ic_t_jxc_daysum_item ON ic_t_jxc_daysum (item_no, branch_no, oper_date);
 
 -- Period summary; oper_date is the period "yyyymm", start_date and end_date
@@ -134,6 +137,10 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_fifo_issue_sup ON ic_t_fifo (issue_date, sup_
 CREATE INDEX IF NOT EXISTS ix_ic_t_fifo_end ON ic_t_fifo (end_date);
 
 -- The settlement passes read the stock flow by movement letter and date
--- range, the period settlement reads a period's stored rows by its code.
+-- range, the period settlement reads a period's stored rows by its code (the
+-- save its stored keys, from the index alone; it replaces an index on the
+-- period code only).
 CREATE INDEX IF NOT EXISTS ix_ic_t_flow_trans_date ON ic_t_flow (trans_no, oper_date);
-CREATE INDEX IF NOT EXISTS ix_ic_t_total_inout_info_date ON ic_t_total_inout_info (oper_date);
+DROP INDEX IF EXISTS ix_ic_t_total_inout_info_date;
+CREATE INDEX IF NOT EXISTS ix_ic_t_total_inout_info_period
+    ON ic_t_total_inout_info (oper_date, branch_no, item_no);

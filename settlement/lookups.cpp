@@ -1,6 +1,8 @@
 #include "settlement/lookups.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace settlement {
@@ -110,14 +112,14 @@ Lookup PriceLookups::get(const Table& in, std::string_view key, int state) {
     return {0, Num(*v)};
 }
 
-Lookup PriceLookups::point(const char* sql, std::string_view a, std::string_view b) {
-    if (!snapshot_.isOpen() && !tx_.inTransaction()) {
-        snapshot_ = tx_.declare("SELECT 1 FROM bi_t_item_info");
-        std::vector<host::Value> row;
-        if (snapshot_.open() < 0 || snapshot_.fetch(row) < 0) return {-1, std::nullopt};
-    }
-    host::db::Statement st = tx_.prepare(sql);
-    if (!st.valid()) return {-1, std::nullopt};
+bool PriceLookups::holdSnapshot() {
+    if (snapshot_.isOpen() || tx_.inTransaction()) return true;
+    snapshot_ = tx_.declare("SELECT 1 FROM bi_t_item_info");
+    std::vector<host::Value> row;
+    return snapshot_.open() >= 0 && snapshot_.fetch(row) >= 0;
+}
+
+Lookup PriceLookups::point(host::db::Statement& st, std::string_view a, std::string_view b) {
     st.reset();
     st.bindText(1, a);
     if (st.parameterCount() > 1) st.bindText(2, b);
@@ -128,16 +130,21 @@ Lookup PriceLookups::point(const char* sql, std::string_view a, std::string_view
     return out;
 }
 
+long PriceLookups::rowsOf(const char* table) {
+    host::db::Statement st = tx_.prepare(std::string("SELECT max(rowid) FROM ") + table);
+    if (!st.valid()) return -1;
+    st.reset();
+    const int rc = st.step();
+    const long rows = rc == 0 ? static_cast<long>(st.columnInt(0)) : 0;
+    st.reset();
+    return rc == -1 ? -1 : rows;
+}
+
 int PriceLookups::byKey(Table& table, const char* name) {
     if (table.state != 0) return 0;
     if (table.pointsLeft < 0) {
-        host::db::Statement st = tx_.prepare(std::string("SELECT max(rowid) FROM ") + name);
-        if (!st.valid()) return -1;
-        st.reset();
-        const int rc = st.step();
-        const long rows = rc == 0 ? static_cast<long>(st.columnInt(0)) : 0;
-        st.reset();
-        if (rc == -1) return -1;
+        const long rows = rowsOf(name);
+        if (rows < 0) return -1;
         table.pointsLeft = std::min(pointLookups_, rows / 2);
     }
     if (table.pointsLeft == 0) return 0;
@@ -147,26 +154,96 @@ int PriceLookups::byKey(Table& table, const char* name) {
 
 Lookup PriceLookups::itemPrice(std::string_view item) {
     if (const int k = byKey(items_, "bi_t_item_info"); k != 0) {
-        if (k < 0) return {-1, std::nullopt};
-        return point("SELECT price FROM bi_t_item_info WHERE item_no = ?", item);
+        if (k < 0 || !holdSnapshot()) return {-1, std::nullopt};
+        host::db::Statement st = tx_.prepare("SELECT price FROM bi_t_item_info WHERE item_no = ?");
+        if (!st.valid()) return {-1, std::nullopt};
+        return point(st, item);
     }
     const int state = load(items_, "SELECT item_no, price FROM bi_t_item_info", 1);
     return get(items_, item, state);
 }
 
-Lookup PriceLookups::costPrice(std::string_view branch, std::string_view item) {
-    if (const int k = byKey(costs_, "ic_t_branch_stock"); k != 0) {
-        if (k < 0) return {-1, std::nullopt};
-        return point(
-            "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
-            "?",
-            branch, item);
+bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers) {
+    answers.assign(keys.size(), Lookup{100, std::nullopt});
+    if (keys.empty()) return true;
+
+    // An open-addressing index over the keys asked (a power of two of slots,
+    // at most half full; a slot keeps the key's hash, so that a probe reaches
+    // into the caller's key texts only on a likely match). A key asked again
+    // is answered once and copied.
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t key = 0;  // key index + 1; 0 = empty
+    };
+    auto hashOf = [](std::string_view branch, std::string_view item) {
+        const std::hash<std::string_view> h;
+        const uint64_t x = h(branch) * 0x9e3779b97f4a7c15ull ^ h(item);
+        return x ^ (x >> 32);
+    };
+    size_t size = 16;
+    while (size < keys.size() * 2) size *= 2;
+    const size_t mask = size - 1;
+    std::vector<Slot> slots(size);
+    auto probe = [&](std::string_view branch, std::string_view item) -> Slot& {
+        const uint64_t h = hashOf(branch, item);
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            Slot& slot = slots[s];
+            if (slot.key == 0) {
+                slot.hash = static_cast<uint32_t>(h);  // kept only if the slot is taken
+                return slot;
+            }
+            if (slot.hash != static_cast<uint32_t>(h)) continue;
+            const CostKey& k = keys[slot.key - 1];
+            if (k.item == item && k.branch == branch) return slot;
+        }
+    };
+    std::vector<uint32_t> distinct, sameAs(keys.size(), UINT32_MAX);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Slot& slot = probe(keys[i].branch, keys[i].item);
+        if (slot.key == 0) {
+            slot.key = static_cast<uint32_t>(i + 1);
+            distinct.push_back(static_cast<uint32_t>(i));
+        } else {
+            sameAs[i] = slot.key - 1;
+        }
     }
-    const int state =
-        load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2);
-    key_.assign(branch).push_back('\x1f');
-    key_.append(item);
-    return get(costs_, key_, state);
+
+    const long rows = rowsOf("ic_t_branch_stock");
+    if (rows < 0 || !holdSnapshot()) return false;
+    const long asked = static_cast<long>(distinct.size());
+    if (asked <= pointLookups_ && asked * rowsPerLookup_ <= rows) {
+        // By key, in key order: the lookups walk the index and the table
+        // page after page instead of at random.
+        std::sort(distinct.begin(), distinct.end(), [&](uint32_t x, uint32_t y) {
+            if (int c = keys[x].branch.compare(keys[y].branch)) return c < 0;
+            return keys[x].item < keys[y].item;
+        });
+        host::db::Statement st = tx_.prepare(
+            "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
+            "?");
+        if (!st.valid()) return false;
+        for (const uint32_t i : distinct) {
+            answers[i] = point(st, keys[i].branch, keys[i].item);
+            if (answers[i].status == -1) return false;
+        }
+    } else {
+        // One pass over the table; the first row of a key wins.
+        host::db::Statement st =
+            tx_.prepare("SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock");
+        if (!st.valid()) return false;
+        st.reset();
+        int rc;
+        while ((rc = st.step()) == 0) {
+            const uint32_t key = probe(st.columnText(0), st.columnText(1)).key;
+            if (key == 0 || answers[key - 1].status == 0) continue;
+            answers[key - 1] = Lookup{0, numberAt(st, 2)};
+        }
+        st.reset();
+        if (rc != 100) return false;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (sameAs[i] != UINT32_MAX) answers[i] = answers[sameAs[i]];
+    return true;
 }
 
 bool readPeriodRows(host::db::Transaction& tx, const std::string& period,

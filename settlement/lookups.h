@@ -21,29 +21,46 @@ struct Lookup {
     Num value;       // the value found (may be null); nullopt otherwise
 };
 
-// The warehouse cost prices and item prices are read once per run, each with
-// one query over its whole table, and then found by key: a settlement asks
-// for a price per result row, hundreds of thousands of times. The keys stand
-// in one text and the table is an open-addressing index over them (a node
-// hash map with a heap key per entry spent most of a daily run's valuation
-// allocating and chasing pointers).
+// The item prices and warehouse cost prices the valuation asks for, a price
+// per result row, hundreds of thousands of times in a month's run.
 //
-// A run with few result rows (a daily run of one day) need not read a whole
-// table of hundreds of thousands of prices: asks are answered by the primary
-// key, one row each, until a table has been asked half as many times as it
-// has rows (its largest row id; a lookup by key costs about two rows of a
-// scan), and at most kPointLookups times; after that the table is read
-// whole. The lookups read one snapshot of the database.
+// Item prices are asked one at a time: the first asks are answered by the
+// primary key, one row each, until the table has been asked half as many
+// times as it has rows (its largest row id), and at most `pointLookups`
+// times; after that the table is read whole, once, into an open-addressing
+// index over key texts kept in one string (a node hash map with a heap key
+// per entry spent most of a run's valuation allocating and chasing
+// pointers).
+//
+// Cost prices are asked all at once, for the warehouse-and-item keys of the
+// run's rows (costPrices). A lookup by key walks two trees (the key index,
+// then the table) and costs as much as reading some ten rows of the table in
+// order: a few distinct keys are read one by one, in key order; more are read in one
+// pass over the table that keeps only the keys asked.
+//
+// The lookups read one snapshot of the database.
+struct CostKey {
+    std::string_view branch, item;
+};
+
 class PriceLookups {
   public:
     static constexpr long kPointLookups = 100000;
-    // `pointLookups`: the most asks of a table answered one row each.
-    explicit PriceLookups(host::db::Transaction& tx, long pointLookups = kPointLookups)
-        : tx_(tx), pointLookups_(pointLookups) {}
+    // Rows of a table read in order for the cost of one lookup by key.
+    static constexpr long kRowsPerLookup = 10;
+    // `pointLookups`: the most asks of a table answered one row each;
+    // `rowsPerLookup`: when that many table rows per key asked are more than
+    // the table holds, keys are looked up one by one rather than the table read.
+    explicit PriceLookups(host::db::Transaction& tx, long pointLookups = kPointLookups,
+                          long rowsPerLookup = kRowsPerLookup)
+        : tx_(tx), pointLookups_(pointLookups), rowsPerLookup_(rowsPerLookup) {}
     // bi_t_item_info.price of the item.
     Lookup itemPrice(std::string_view item);
-    // isnull(ic_t_branch_stock.cost_price, 0) of the warehouse and item.
-    Lookup costPrice(std::string_view branch, std::string_view item);
+    // isnull(ic_t_branch_stock.cost_price, 0) of each warehouse and item:
+    // `answers[i]` for `keys[i]`, a key asked more than once read once. False
+    // when a read failed (the transaction holds the error; `answers` is then
+    // incomplete).
+    bool costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers);
 
   private:
     // Key texts (columns joined by '\x1f', nulls as "") to values; the first
@@ -75,16 +92,20 @@ class PriceLookups {
     // when the read failed (the transaction holds the error).
     int load(Table& into, const char* sql, int keyColumns);
     static Lookup get(const Table& in, std::string_view key, int state);
-    // One row by key through `sql` (the key values bound in order).
-    Lookup point(const char* sql, std::string_view a, std::string_view b = {});
+    // One row by key through `st` (the key values bound in order).
+    static Lookup point(host::db::Statement& st, std::string_view a, std::string_view b = {});
     // Whether the next ask of `table` (named `name`) is answered by key; -1
     // when the table's size could not be read.
     int byKey(Table& table, const char* name);
+    // The largest row id of `table` (about its rows); -1 when the read failed.
+    long rowsOf(const char* table);
+    // Opens the read snapshot the lookups share; false when that failed.
+    bool holdSnapshot();
 
     host::db::Transaction& tx_;
     long pointLookups_;
-    Table items_, costs_;
-    std::string key_;
+    long rowsPerLookup_;
+    Table items_;
     // Outside a unit of work every statement would open and close a read
     // transaction of its own (file locks each time): an open cursor holds
     // one read snapshot for all the point lookups.

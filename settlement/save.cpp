@@ -14,11 +14,12 @@
 //     column changes, so no index page is touched),
 //   - inserts the others,
 // every column written as a fresh insert writes it (columns the run does not
-// fill are set back to null). The writes go in key order within each day,
-// so a day's rows stand together in the table and each index page is
-// visited once in a sweep; the unit of work runs with a page cache that
-// holds the pages it touches instead of writing them out and reading them
-// back.
+// fill are set back to null). The updates go in row id order (the table's
+// page order); the inserts in key order within each day, so a day's rows
+// stand together in the table and each index page is visited once in a
+// sweep. The stored keys are read from the day (period) index alone, which
+// holds them. The unit of work runs with a page cache that holds the pages it
+// touches instead of writing them out and reading them back.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -32,6 +33,9 @@
 namespace settlement {
 
 namespace {
+
+// A result row whose key is not stored yet.
+constexpr int64_t kNotStored = INT64_MIN;
 
 constexpr const char* kTextCols[] = {"start_date", "end_date", "memo", "other1",
                                      "other2",     "other3",   "flag"};
@@ -122,31 +126,39 @@ int bindValues(host::db::Statement& st, const ResultRow& r, int nums) {
     return i;
 }
 
-// The buffer's rows in the order they are written: by day, then warehouse
-// and item (the primary key's order within a day). The keys are gathered
-// first, so the sort compares them without reaching into the rows.
-std::vector<uint32_t> writeOrder(const ResultBuffer& buffer) {
+// The order the rows are written in: first the stored rows, updated in row
+// id order, which is the table's page order; then the new rows, inserted by
+// day, then warehouse and item (the primary key's order within a day). The
+// keys are gathered first, so the sort compares them without reaching into
+// the rows.
+std::vector<uint32_t> writeOrder(const ResultBuffer& buffer, const std::vector<int64_t>& stored) {
+    std::vector<std::pair<int64_t, uint32_t>> updates;
     struct Key {
         std::string_view day, branch, item;
         uint32_t row;
     };
-    std::vector<Key> keys;
-    keys.reserve(buffer.size());
+    std::vector<Key> inserts;
     for (size_t i = 0; i < buffer.size(); ++i) {
-        const ResultRow& r = buffer[i];
-        keys.push_back({r.oper_date, r.branch_no, r.item_no, static_cast<uint32_t>(i)});
+        const auto row = static_cast<uint32_t>(i);
+        if (stored[i] != kNotStored) {
+            updates.emplace_back(stored[i], row);
+        } else {
+            const ResultRow& r = buffer[i];
+            inserts.push_back({r.oper_date, r.branch_no, r.item_no, row});
+        }
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+    std::sort(updates.begin(), updates.end());
+    std::sort(inserts.begin(), inserts.end(), [](const Key& x, const Key& y) {
         if (int c = x.day.compare(y.day)) return c < 0;
         if (int c = x.branch.compare(y.branch)) return c < 0;
         return x.item < y.item;
     });
-    std::vector<uint32_t> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
+    std::vector<uint32_t> order;
+    order.reserve(buffer.size());
+    for (const auto& u : updates) order.push_back(u.second);
+    for (const Key& k : inserts) order.push_back(k.row);
     return order;
 }
-
-constexpr int64_t kNotStored = INT64_MIN;
 
 }  // namespace
 
@@ -166,8 +178,9 @@ int SettlementEngine::f_save_jxc() {
     if (!tx_.inTransaction() && tx_.begin() != 0) return fail();
     const Form f = form();
 
-    // The stored rows of the range: each either a result row's (its row id
-    // kept for the update) or one to delete.
+    // The stored rows of the range, read from the day (period) index alone:
+    // each either a result row's (its row id kept for the update) or one to
+    // delete.
     std::vector<int64_t> stored(buffer_.size(), kNotStored);
     std::vector<int64_t> gone;
     {
@@ -219,7 +232,7 @@ int SettlementEngine::f_save_jxc() {
     host::db::Statement update = tx_.prepare(updateSql(f));
     if (!update.valid()) return fail();
     const int nums = numsOf(f);
-    for (const uint32_t row : writeOrder(buffer_)) {
+    for (const uint32_t row : writeOrder(buffer_, stored)) {
         const ResultRow& r = buffer_[row];
         const int64_t rowid = stored[row];
         host::db::Statement& st = rowid == kNotStored ? insert : update;

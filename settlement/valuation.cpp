@@ -3,6 +3,8 @@
 // period, moving weighted average, closing balance). Arithmetic is exact;
 // divisions are carried to twelve places and every figure is rounded to four
 // places only when it is stored.
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -59,51 +61,61 @@ std::string lookupFailed(host::db::Transaction& tx) {
 
 int SettlementEngine::valueDaily() {
     host_.hourglass(true);
+    struct Busy {
+        EngineHost& h;
+        ~Busy() { h.hourglass(false); }
+    } busy{host_};
     const std::string first = range_.firstDay(), last = range_.lastDay();
     const Decimal fin = taxFactor(SettleOptions::rateValue(options_.em_intax));
     const Decimal fout = taxFactor(SettleOptions::rateValue(options_.em_saletax));
     RunCache cache(tx_);
     PriceLookups prices(tx_);
-    int result = 1;
-    {
-        Progress progress(*this, buffer_.size());
-        for (size_t i = 0; i < buffer_.size(); ++i) {
-            progress.step(i, "......");
-            ResultRow& r = buffer_[i];
-            r.start_date = first;
-            r.end_date = last;
-            const Num Q = add(r[pf_qty], r[ls_qty]);
-            const Num A = add(r[pf_amt], r[ls_amt]);
-            Lookup cost = options_.rb_item ? prices.itemPrice(r.item_no)
-                                           : prices.costPrice(r.branch_no, r.item_no);
-            if (cost.status == -1) {
-                lastError_ = lookupFailed(tx_);
-                result = -1;
-                break;
-            }
-            Num c = cost.status == 0 ? cost.value : Num(Decimal(0));
-            if (!c || c->sign() <= 0) {
-                Lookup price = prices.itemPrice(r.item_no);
-                if (price.status == -1) {
-                    lastError_ = lookupFailed(tx_);
-                    result = -1;
-                    break;
-                }
-                // An item the master lacks costs 0.
-                c = price.status == 0 ? price.value : Num(Decimal(0));
-            }
-            const Num cq = mul(c, Q);
-            r[sale_profit_tax] = sub(A, cq);
-            r[sale_cost_tax] = cq;
-            if (options_.cbx_in_tax) c = divide(c, Num(fin));
-            const Num netCost = mul(c, Q);
-            r[sale_profit] = sub(divide(A, Num(fout)), netCost);
-            r[avg_inprice] = c;
-            r[sale_cost] = netCost;
+    // The warehouses' cost prices, asked at once (unless every row is costed
+    // at the item's price).
+    std::vector<CostKey> keys;
+    std::vector<Lookup> costs;
+    if (!options_.rb_item) {
+        keys.reserve(buffer_.size());
+        for (size_t i = 0; i < buffer_.size(); ++i)
+            keys.push_back({buffer_[i].branch_no, buffer_[i].item_no});
+        if (!prices.costPrices(keys, costs)) {
+            lastError_ = lookupFailed(tx_);
+            return -1;
         }
     }
-    host_.hourglass(false);
-    return result;
+    Progress progress(*this, buffer_.size());
+    for (size_t i = 0; i < buffer_.size(); ++i) {
+        progress.step(i, "......");
+        ResultRow& r = buffer_[i];
+        r.start_date = first;
+        r.end_date = last;
+        const Num Q = add(r[pf_qty], r[ls_qty]);
+        const Num A = add(r[pf_amt], r[ls_amt]);
+        Lookup cost = options_.rb_item ? prices.itemPrice(r.item_no) : costs[i];
+        if (cost.status == -1) {
+            lastError_ = lookupFailed(tx_);
+            return -1;
+        }
+        Num c = cost.status == 0 ? cost.value : Num(Decimal(0));
+        if (!c || c->sign() <= 0) {
+            Lookup price = prices.itemPrice(r.item_no);
+            if (price.status == -1) {
+                lastError_ = lookupFailed(tx_);
+                return -1;
+            }
+            // An item the master lacks costs 0.
+            c = price.status == 0 ? price.value : Num(Decimal(0));
+        }
+        const Num cq = mul(c, Q);
+        r[sale_profit_tax] = sub(A, cq);
+        r[sale_cost_tax] = cq;
+        if (options_.cbx_in_tax) c = divide(c, Num(fin));
+        const Num netCost = mul(c, Q);
+        r[sale_profit] = sub(divide(A, Num(fout)), netCost);
+        r[avg_inprice] = c;
+        r[sale_cost] = netCost;
+    }
+    return 1;
 }
 
 int SettlementEngine::valuePeriod() {

@@ -335,30 +335,45 @@ TEST_F(PeriodValuationTest, RandomChainOfPeriodsMatchesTheLedger) {
 namespace settlement {
 namespace {
 
-// The price lookups answer the first asks by key and later ones from the
-// whole table read once: both give the same answers (a missing row 100, a
-// null price null, the cost price's null read as 0).
+// The price lookups answer by key or from the whole table read once: both
+// give the same answers (a missing row 100, a null price null, the cost
+// price's null read as 0), whatever the order of the keys, a key asked twice
+// included.
 TEST_F(EngineTest, PriceLookupsByKeyAndFromTheTableAgree) {
     sql("INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES ('I1', 'a', 2.5), "
         "('I2', 'b', NULL), ('I''3', 'c', 7);"
         "INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) VALUES "
-        "('000001', 'I1', 1.25), ('000001', 'I2', NULL), ('000002', 'I1', 3);");
+        "('000001', 'I1', 1.25), ('000001', 'I2', NULL), ('000002', 'I1', 3), "
+        "('000002', 'I''3', 0.0001);");
     auto text = [](const Lookup& l) {
         return std::to_string(l.status) + ":" + (l.value ? l.value->toString() : "null");
     };
+    const std::vector<CostKey> keys = {{"000002", "I1"}, {"000001", "I1"},  {"000001", "I2"},
+                                       {"000003", "I1"}, {"000002", "I'3"}, {"000001", "I1"},
+                                       {"000002", "I2"}, {"", ""},          {"00000", "2I1"}};
     auto answers = [&](PriceLookups& p) {
         std::string out;
         for (const char* item : {"I1", "I2", "I'3", "NONE"}) out += text(p.itemPrice(item)) + " ";
-        for (const char* branch : {"000001", "000002", "000003"})
-            for (const char* item : {"I1", "I2"}) out += text(p.costPrice(branch, item)) + " ";
+        std::vector<Lookup> costs;
+        EXPECT_TRUE(p.costPrices(keys, costs));
+        for (const Lookup& l : costs) out += text(l) + " ";
         return out;
     };
-    const std::string want = "0:2.5 0:null 0:7 100:null 0:1.25 0:0 0:3 100:null 100:null 100:null ";
-    for (long points : {0L, 3L, PriceLookups::kPointLookups}) {
-        SCOPED_TRACE(points);
-        PriceLookups prices(*tx, points);
+    const std::string want =
+        "0:2.5 0:null 0:7 100:null "
+        "0:3 0:1.25 0:0 100:null 0:0.0001 0:1.25 100:null 100:null 100:null ";
+    struct Budget {
+        long points, rowsPerLookup;
+    };
+    // 0 points: both tables read whole; 3 points: the first item prices by
+    // key, then from the table, and the nine cost keys (more than 3) from the
+    // table; rowsPerLookup 0 under the full budget: the cost prices by key.
+    for (const Budget b : {Budget{0, PriceLookups::kRowsPerLookup}, Budget{3, 0},
+                           Budget{PriceLookups::kPointLookups, 0}}) {
+        SCOPED_TRACE(b.points);
+        PriceLookups prices(*tx, b.points, b.rowsPerLookup);
         EXPECT_EQ(answers(prices), want);
-        EXPECT_EQ(answers(prices), want);  // asked again, now from the tables
+        EXPECT_EQ(answers(prices), want);  // asked again
     }
 }
 

@@ -195,6 +195,37 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     tx->rollback();
 }
 
+// The settlement's save reads a day's or a period's stored keys from the
+// index alone; a database made before the key columns joined that index
+// gets the wider index in place of the narrow one.
+TEST_F(SchemaTest, TheSettlementKeyReadsAreCoveredByTheirIndex) {
+    ASSERT_EQ(tx->execute("CREATE TABLE ic_t_jxc_daysum (branch_no char(6) NOT NULL, item_no "
+                          "varchar(13) NOT NULL, oper_date char(10) NOT NULL, PRIMARY KEY "
+                          "(branch_no, item_no, oper_date))"),
+              0);
+    ASSERT_EQ(tx->execute("CREATE INDEX ix_ic_t_jxc_daysum_date ON ic_t_jxc_daysum (oper_date)"),
+              0);
+    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    auto indexes = objects("index");
+    EXPECT_FALSE(indexes.count("ix_ic_t_jxc_daysum_date"));
+    EXPECT_FALSE(indexes.count("ix_ic_t_total_inout_info_date"));
+    auto plan = [&](const char* sql) {
+        std::string out;
+        auto st = tx->prepare(std::string("EXPLAIN QUERY PLAN ") + sql);
+        while (st.step() == 0) out += std::string(st.columnText(3)) + "\n";
+        st.reset();
+        return out;
+    };
+    EXPECT_NE(plan("SELECT rowid, branch_no, item_no, oper_date FROM ic_t_jxc_daysum "
+                   "WHERE oper_date >= '2024-03-01' AND oper_date <= '2024-03-31'")
+                  .find("COVERING INDEX ix_ic_t_jxc_daysum_day"),
+              std::string::npos);
+    EXPECT_NE(plan("SELECT rowid, branch_no, item_no, oper_date FROM ic_t_total_inout_info "
+                   "WHERE oper_date = '202403'")
+                  .find("COVERING INDEX ix_ic_t_total_inout_info_period"),
+              std::string::npos);
+}
+
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {
     ASSERT_EQ(schema::create(*tx), 0);
     ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v",

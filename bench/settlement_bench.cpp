@@ -108,8 +108,6 @@ Data& data(long rows) {
                    .string();
     const bool reuse = keep && std::filesystem::exists(d.path);
     d.tx = host::db::Transaction::open(d.path);
-    if (const char* mm = std::getenv("JXC_MMAP"))
-        sqlite3_exec(d.tx->handle(), (std::string("PRAGMA mmap_size=") + mm).c_str(), nullptr, nullptr, nullptr);
     if (reuse) return d;
     schema::create(*d.tx);
     sqlite3* db = d.tx->handle();

@@ -78,6 +78,10 @@ std::unique_ptr<Transaction> Transaction::open(const std::string& path, const Op
     if (rc == SQLITE_OK && options.wal && path != ":memory:" && !path.empty()) {
         rc = sqlite3_exec(tx->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message);
     }
+    if (rc == SQLITE_OK && options.mmapBytes > 0) {
+        const std::string mmap = "PRAGMA mmap_size=" + std::to_string(options.mmapBytes) + ";";
+        rc = sqlite3_exec(tx->db_, mmap.c_str(), nullptr, nullptr, &message);
+    }
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);

@@ -121,6 +121,10 @@ class Transaction {
     struct Options {
         int busyTimeoutMs = 5000;
         bool wal = true;
+        // The file is read through a memory map of up to this many bytes
+        // (0: through read calls): a page read costs no system call and no
+        // copy. SQLite still writes through write calls.
+        int64_t mmapBytes = int64_t{1} << 30;
     };
 
     // Opens (creating if needed) the SQLite file at `path`; ":memory:" works.

@@ -63,6 +63,29 @@ TEST_F(TransactionTest, CommitPublishesRollbackUndoes) {
     EXPECT_EQ(tx_->sqlcode(), 0);
 }
 
+// A connection reads the file through a memory map unless told not to; a
+// reader with the map sees what another connection committed after the
+// map was taken, and a connection without it reads the same.
+TEST_F(TransactionTest, ReadsGoThroughAMemoryMapUnlessTurnedOff) {
+    EXPECT_EQ(tx_->selectValue("PRAGMA mmap_size").toInteger(), Transaction::Options{}.mmapBytes);
+    Transaction::Options off;
+    off.mmapBytes = 0;
+    std::string error;
+    auto plain = Transaction::open(path_, off, &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->selectValue("PRAGMA mmap_size").toInteger(), 0);
+
+    EXPECT_EQ(committedState(), "0 sheets, qty 10");
+    ASSERT_EQ(writeDocument(*plain), 0);
+    ASSERT_EQ(plain->commit(), 0);
+    EXPECT_EQ(committedState(), "2 sheets, qty 9");
+    EXPECT_EQ(count(*tx_, "t_sheet"), 2);
+    ASSERT_EQ(other_->execute("UPDATE T_Stock SET qty = 5 WHERE item = 'A'"), 0);
+    ASSERT_EQ(other_->commit(), 0);
+    for (Transaction* reader : {tx_.get(), plain.get()})
+        EXPECT_EQ(reader->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'").toString(), "5");
+}
+
 TEST_F(TransactionTest, ReadsDoNotOpenAUnit) {
     EXPECT_EQ(count(*tx_, "T_Stock"), 1);
     Cursor c = tx_->declare("SELECT item FROM T_Stock");

@@ -13,7 +13,10 @@
 // one grouped by day as well). Counters: scan_ms (baseline), ours_ms (the
 // engine), both CPU time of the process, ratio = ours / scan, rows (flow rows), result (result
 // rows), rss_mb (resident memory after the run), peak_mb (the process's peak: run
-// one benchmark alone to read it). 10,000,000 rows: JXC_BENCH_10M=1.
+// one benchmark alone to read it; both count the pages of the database file
+// read through its memory map), anon_mb (the runs: resident memory of the
+// process's own allocations at the end of the run, its result rows still
+// held). 10,000,000 rows: JXC_BENCH_10M=1.
 //
 // The runs (BM_PeriodRun, BM_DailyRun) also read, for every result row, the
 // warehouse's cost price and the item's purchase price (the valuation), which
@@ -30,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +76,7 @@ double statusMb(const char* field = "VmRSS:") {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
     return 0;
 }
 double residentMb() {
@@ -313,7 +317,7 @@ void BM_PeriodRun(benchmark::State& state) {
     Data& d = data(state.range(0));
     QuietHost host;
     size_t result = 0;
-    double scan = 0, reads = 0, ours = 0, passes = 0, value = 0, save = 0;
+    double scan = 0, reads = 0, ours = 0, passes = 0, value = 0, save = 0, anon = 0;
     for (auto _ : state) {
         scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
         reads += groupByScanMs(d.tx->handle(), "2024-03-31", false, nullptr, true);
@@ -330,7 +334,9 @@ void BM_PeriodRun(benchmark::State& state) {
         save += msSince(saving);
         result = e->buffer().size();
         ours += msSince(start);
+        anon = statusMb("RssAnon:");
     }
+    state.counters["anon_mb"] = anon;
     state.counters["rows"] = static_cast<double>(state.range(0));
     phases(state, passes, value, save);
     state.counters["reads_ms"] = reads;
@@ -338,16 +344,74 @@ void BM_PeriodRun(benchmark::State& state) {
     report(state, scan, ours, result);
 }
 
+// The daily settlement done by SQL alone, in one transaction: the range's
+// stored rows deleted, then the flow and point-of-sale sums of every
+// warehouse, item and day inserted with the warehouse's cost price, the
+// valued columns computed in SQL. Returns milliseconds.
+double sqlSettleMs(sqlite3* db, const char* lastDay) {
+    auto start = Clock::now();
+    const std::string last(lastDay);
+    const std::string lastPos = last.substr(0, 4) + last.substr(5, 2) + last.substr(8, 2);
+    const std::string sql =
+        "BEGIN IMMEDIATE;"
+        "DELETE FROM ic_t_jxc_daysum WHERE oper_date BETWEEN '2024-03-01' AND '" +
+        last +
+        "';"
+        "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty, in_amt, ls_qty, "
+        "ls_amt, avg_inprice, sale_cost, sale_cost_tax, sale_profit_tax, sale_profit, start_date, "
+        "end_date) "
+        "SELECT g.branch_no, g.item_no, g.d, g.fq, g.fa, g.pq, g.pa, s.cost_price, "
+        "s.cost_price * g.pq, s.cost_price * g.pq, g.pa - s.cost_price * g.pq, "
+        "g.pa - s.cost_price * g.pq, '2024-03-01', '" +
+        last +
+        "' FROM (SELECT branch_no, item_no, d, sum(fq) fq, sum(fa) fa, sum(pq) pq, sum(pa) pa "
+        "FROM (SELECT branch_no, item_no, substr(oper_date, 1, 10) d, real_qty fq, "
+        "sheet_amount fa, 0 pq, 0 pa FROM ic_t_flow WHERE oper_date BETWEEN "
+        "'2024-03-01 00:00:00' AND '" +
+        last +
+        " 23:59:59' UNION ALL SELECT branch_no, item_no, substr(oper_date, 1, 4) || '-' || "
+        "substr(oper_date, 5, 2) || '-' || substr(oper_date, 7, 2), 0, 0, "
+        "sale_qnty - ret_qnty + giv_qnty, sale_amount - ret_amount FROM pos_t_daysum WHERE "
+        "oper_date BETWEEN '20240301' AND '" +
+        lastPos +
+        "') GROUP BY 1, 2, 3) g LEFT JOIN ic_t_branch_stock s ON s.branch_no = g.branch_no AND "
+        "s.item_no = g.item_no;"
+        "COMMIT;";
+    // With the page cache the engine's save runs with.
+    sqlite3_exec(db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    sqlite3_exec(db, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::fprintf(stderr, "sql settle: %s\n", error ? error : "?");
+        sqlite3_free(error);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return Clock::now() - start;
+}
+
+// Arguments: the days, and whether the range holds stored rows when the
+// engine runs (1: a settlement run again, its save updating the rows in
+// place; 0: a first settlement of the days, its save inserting them, the
+// range emptied before the run, untimed).
 void BM_DailyRun(benchmark::State& state) {
     Data& d = data(1000000);
     QuietHost host;
     char last[32];
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
+    const bool stored = state.range(1) != 0;
     size_t result = 0;
-    double scan = 0, reads = 0, ours = 0, passes = 0, value = 0, save = 0;
+    double scan = 0, reads = 0, write = 0, ours = 0, passes = 0, value = 0, save = 0, anon = 0;
     for (auto _ : state) {
         scan += groupByScanMs(d.tx->handle(), last, true);
         reads += groupByScanMs(d.tx->handle(), last, true, nullptr, true);
+        write += sqlSettleMs(d.tx->handle(), last);
+        if (!stored)
+            sqlite3_exec(d.tx->handle(),
+                         ("DELETE FROM ic_t_jxc_daysum WHERE oper_date BETWEEN '2024-03-01' AND '" +
+                          std::string(last) + "'")
+                             .c_str(),
+                         nullptr, nullptr, nullptr);
         const auto start = Clock::now();
         auto e = engine(Form::Daily, *d.tx, host, "2024-03-01", last);
         collect(*e);
@@ -360,10 +424,14 @@ void BM_DailyRun(benchmark::State& state) {
         save += msSince(saving);
         result = e->buffer().size();
         ours += msSince(start);
+        anon = statusMb("RssAnon:");
     }
+    state.counters["anon_mb"] = anon;
     phases(state, passes, value, save);
     state.counters["reads_ms"] = reads;
     state.counters["ratio_reads"] = ours / reads;
+    state.counters["write_ms"] = write;
+    state.counters["ratio_write"] = ours / write;
     report(state, scan, ours, result);
 }
 
@@ -376,6 +444,12 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_GroupByScan)->Apply(sizes);
 BENCHMARK(BM_PeriodPasses)->Apply(sizes);
 BENCHMARK(BM_PeriodRun)->Apply(sizes);
-BENCHMARK(BM_DailyRun)->Arg(1)->Arg(31)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DailyRun)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({31, 1})
+    ->Args({31, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

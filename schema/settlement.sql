@@ -1,7 +1,10 @@
 -- Settlement results: daily and period summaries per warehouse and item,
 -- and the supplier settlement per supplier, period, warehouse and item.
 
--- Daily summary; oper_date is the day "yyyy-mm-dd".
+-- Daily summary; oper_date is the day "yyyy-mm-dd". The key leads with the
+-- day: a settlement's rows of a new day go to the end of the key index
+-- instead of onto every page of it, and a range's stored keys are read from
+-- the key index alone.
 CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
     branch_no       char(6)     NOT NULL,
     item_no         varchar(13) NOT NULL,
@@ -37,16 +40,13 @@ CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
     check_qty       numeric(16,4) DEFAULT 0,
     check_amt       numeric(16,4) DEFAULT 0,
     sale_cost_tax   numeric(16,4),
-    PRIMARY KEY (branch_no, item_no, oper_date)
+    PRIMARY KEY (oper_date, branch_no, item_no)
 );
--- The day index holds the key as well: the save reads a range's stored keys
--- from the index alone. It replaces an index on the day only.
-DROP INDEX IF EXISTS ix_ic_t_jxc_daysum_date;
-CREATE INDEX IF NOT EXISTS ix_ic_t_jxc_daysum_day ON ic_t_jxc_daysum (oper_date, branch_no, item_no);
 CREATE INDEX IF NOT EXISTS ix_ic_t_jxc_daysum_item ON ic_t_jxc_daysum (item_no, branch_no, oper_date);
 
 -- Period summary; oper_date is the period "yyyymm", start_date and end_date
--- the settled range.
+-- the settled range. The key leads with the period, as the daily summary's
+-- with the day.
 CREATE TABLE IF NOT EXISTS ic_t_total_inout_info (
     branch_no       char(6)     NOT NULL,
     item_no         varchar(13) NOT NULL,
@@ -88,7 +88,7 @@ CREATE TABLE IF NOT EXISTS ic_t_total_inout_info (
     ro_qty          numeric(16,4),
     ro_amt          numeric(16,4),
     sup_no          varchar(8),
-    PRIMARY KEY (branch_no, item_no, oper_date)
+    PRIMARY KEY (oper_date, branch_no, item_no)
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_total_inout_info_end ON ic_t_total_inout_info (end_date);
 CREATE INDEX IF NOT EXISTS ix_ic_t_total_inout_info_item ON ic_t_total_inout_info (item_no, branch_no);
@@ -137,10 +137,6 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_fifo_issue_sup ON ic_t_fifo (issue_date, sup_
 CREATE INDEX IF NOT EXISTS ix_ic_t_fifo_end ON ic_t_fifo (end_date);
 
 -- The settlement passes read the stock flow by movement letter and date
--- range, the period settlement reads a period's stored rows by its code (the
--- save its stored keys, from the index alone; it replaces an index on the
--- period code only).
+-- range (a period's stored rows are read by the key, which leads with the
+-- period code).
 CREATE INDEX IF NOT EXISTS ix_ic_t_flow_trans_date ON ic_t_flow (trans_no, oper_date);
-DROP INDEX IF EXISTS ix_ic_t_total_inout_info_date;
-CREATE INDEX IF NOT EXISTS ix_ic_t_total_inout_info_period
-    ON ic_t_total_inout_info (oper_date, branch_no, item_no);

@@ -184,25 +184,31 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
     while (size < keys.size() * 2) size *= 2;
     const size_t mask = size - 1;
     std::vector<Slot> slots(size);
-    auto probe = [&](std::string_view branch, std::string_view item) -> Slot& {
-        const uint64_t h = hashOf(branch, item);
+    // The slot holding the key, or the empty slot where it would go.
+    auto probe = [&](uint64_t h, std::string_view branch, std::string_view item) -> Slot& {
         for (size_t s = h & mask;; s = (s + 1) & mask) {
             Slot& slot = slots[s];
-            if (slot.key == 0) {
-                slot.hash = static_cast<uint32_t>(h);  // kept only if the slot is taken
-                return slot;
-            }
+            if (slot.key == 0) return slot;
             if (slot.hash != static_cast<uint32_t>(h)) continue;
             const CostKey& k = keys[slot.key - 1];
             if (k.item == item && k.branch == branch) return slot;
         }
     };
+    // Eight bits per slot, one set per key: most rows of a table read whole
+    // are not asked for, and the bits, an eighth of the index's size, tell
+    // nearly all of them apart without reaching into the index.
+    const int bitShift = 64 - (__builtin_ctzll(size) + 3);
+    std::vector<uint64_t> bits(size / 8);
+    auto bitOf = [bitShift](uint64_t h) { return (h * 0xff51afd7ed558ccdull) >> bitShift; };
     std::vector<uint32_t> distinct, sameAs(keys.size(), UINT32_MAX);
     for (size_t i = 0; i < keys.size(); ++i) {
-        Slot& slot = probe(keys[i].branch, keys[i].item);
+        const uint64_t h = hashOf(keys[i].branch, keys[i].item);
+        Slot& slot = probe(h, keys[i].branch, keys[i].item);
         if (slot.key == 0) {
-            slot.key = static_cast<uint32_t>(i + 1);
+            slot = Slot{static_cast<uint32_t>(h), static_cast<uint32_t>(i + 1)};
             distinct.push_back(static_cast<uint32_t>(i));
+            const uint64_t b = bitOf(h);
+            bits[b / 64] |= uint64_t{1} << (b % 64);
         } else {
             sameAs[i] = slot.key - 1;
         }
@@ -234,7 +240,10 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
         st.reset();
         int rc;
         while ((rc = st.step()) == 0) {
-            const uint32_t key = probe(st.columnText(0), st.columnText(1)).key;
+            const std::string_view branch = st.columnText(0), item = st.columnText(1);
+            const uint64_t h = hashOf(branch, item), b = bitOf(h);
+            if (!(bits[b / 64] >> (b % 64) & 1)) continue;
+            const uint32_t key = probe(h, branch, item).key;
             if (key == 0 || answers[key - 1].status == 0) continue;
             answers[key - 1] = Lookup{0, numberAt(st, 2)};
         }

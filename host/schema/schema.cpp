@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/db/transaction.h"
+#include "host/schema/migration.h"
 
 namespace schema {
 
@@ -71,12 +72,19 @@ int create(host::db::Transaction& tx) {
                               ", newer than this program's version " + std::to_string(kVersion));
     }
 
+    // Tables an earlier version made differently are set aside, made anew by
+    // the scripts and filled with their rows.
+    std::vector<SetAside> aside;
+    if (setAsideChangedTables(tx, existing, aside) != 0)
+        return failAndRollBack(
+            tx, "cannot upgrade the schema from version " + std::to_string(existing));
     for (const Script& script : scripts()) {
         if (tx.executeScript(script.sql) != 0)
             return failAndRollBack(tx, "schema script " + std::string(script.name) + " failed");
     }
-
-    // Migrations from older versions go here, one step per version.
+    if (refillSetAsideTables(tx, aside) != 0)
+        return failAndRollBack(
+            tx, "cannot upgrade the schema from version " + std::to_string(existing));
 
     if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "
                    "ON CONFLICT (id) DO UPDATE SET version = excluded.version "

@@ -195,35 +195,79 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     tx->rollback();
 }
 
-// The settlement's save reads a day's or a period's stored keys from the
-// index alone; a database made before the key columns joined that index
-// gets the wider index in place of the narrow one.
-TEST_F(SchemaTest, TheSettlementKeyReadsAreCoveredByTheirIndex) {
-    ASSERT_EQ(tx->execute("CREATE TABLE ic_t_jxc_daysum (branch_no char(6) NOT NULL, item_no "
-                          "varchar(13) NOT NULL, oper_date char(10) NOT NULL, PRIMARY KEY "
-                          "(branch_no, item_no, oper_date))"),
-              0);
-    ASSERT_EQ(tx->execute("CREATE INDEX ix_ic_t_jxc_daysum_date ON ic_t_jxc_daysum (oper_date)"),
-              0);
+// The settlement summary tables' key leads with the day or period: a
+// settlement's new rows go to the end of the key index, and the save reads a
+// range's stored keys from the key index alone. A database of version 1 (key
+// leading with the warehouse, an index on the day alone) is upgraded in
+// place: every row and column kept, the old indexes gone.
+TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
+    ASSERT_EQ(tx->executeScript(
+                  "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
+                  "INSERT INTO sys_t_schema_version VALUES (1, 1);"
+                  "CREATE TABLE ic_t_jxc_daysum (branch_no char(6) NOT NULL, item_no varchar(13) "
+                  "NOT NULL, oper_date char(10) NOT NULL, out_qty numeric(16,4) DEFAULT 0, "
+                  "other3 varchar(20), PRIMARY KEY (branch_no, item_no, oper_date));"
+                  "CREATE INDEX ix_ic_t_jxc_daysum_date ON ic_t_jxc_daysum (oper_date);"
+                  "CREATE INDEX ix_ic_t_jxc_daysum_item ON ic_t_jxc_daysum (item_no, branch_no, "
+                  "oper_date);"
+                  "INSERT INTO ic_t_jxc_daysum VALUES ('000002', 'I1', '2024-03-02', 1.5, 'x'), "
+                  "('000001', 'I''2', '2024-03-01', -2, NULL), ('000001', 'I1', '2024-03-02', 0, "
+                  "'');"
+                  "CREATE TABLE ic_t_total_inout_info (branch_no char(6) NOT NULL, item_no "
+                  "varchar(13) NOT NULL, oper_date char(6) NOT NULL, settle_qty numeric(16,4), "
+                  "PRIMARY KEY (branch_no, item_no, oper_date));"
+                  "CREATE INDEX ix_ic_t_total_inout_info_date ON ic_t_total_inout_info (oper_date);"
+                  "INSERT INTO ic_t_total_inout_info VALUES ('000001', 'I1', '202403', 7);"),
+              0)
+        << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), 0);
     ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
+    auto rows = [&](const char* sql) {
+        std::string out;
+        auto st = tx->prepare(sql);
+        while (st.step() == 0) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
+                       (c + 1 < st.columnCount() ? "," : ";");
+        }
+        st.reset();
+        return out;
+    };
+    EXPECT_EQ(rows("SELECT branch_no, item_no, oper_date, out_qty, other3, flag, sale_cost_tax "
+                   "FROM ic_t_jxc_daysum ORDER BY branch_no, item_no, oper_date"),
+              "000001,I'2,2024-03-01,-2,null,0,null;000001,I1,2024-03-02,0,,0,null;"
+              "000002,I1,2024-03-02,1.5,x,0,null;");
+    EXPECT_EQ(rows("SELECT branch_no, item_no, oper_date, settle_qty FROM ic_t_total_inout_info"),
+              "000001,I1,202403,7;");
+    // The keys lead with the day or period.
+    for (const char* table : {"ic_t_jxc_daysum", "ic_t_total_inout_info"})
+        EXPECT_EQ(rows((std::string("SELECT name FROM pragma_index_info('sqlite_autoindex_") +
+                        table + "_1')")
+                           .c_str()),
+                  "oper_date;branch_no;item_no;")
+            << table;
     auto indexes = objects("index");
     EXPECT_FALSE(indexes.count("ix_ic_t_jxc_daysum_date"));
     EXPECT_FALSE(indexes.count("ix_ic_t_total_inout_info_date"));
+    EXPECT_TRUE(indexes.count("ix_ic_t_jxc_daysum_item"));
+    EXPECT_TRUE(indexes.count("ix_ic_t_total_inout_info_item"));
+    EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE name LIKE '%before%'"), "");
+
     auto plan = [&](const char* sql) {
         std::string out;
         auto st = tx->prepare(std::string("EXPLAIN QUERY PLAN ") + sql);
-        while (st.step() == 0) out += std::string(st.columnText(3)) + "\n";
+        while (st.step() == 0) out += std::string(st.columnText(3)) + ";";
         st.reset();
         return out;
     };
     EXPECT_NE(plan("SELECT rowid, branch_no, item_no, oper_date FROM ic_t_jxc_daysum "
                    "WHERE oper_date >= '2024-03-01' AND oper_date <= '2024-03-31'")
-                  .find("COVERING INDEX ix_ic_t_jxc_daysum_day"),
+                  .find("COVERING INDEX sqlite_autoindex_ic_t_jxc_daysum_1"),
               std::string::npos);
-    EXPECT_NE(plan("SELECT rowid, branch_no, item_no, oper_date FROM ic_t_total_inout_info "
-                   "WHERE oper_date = '202403'")
-                  .find("COVERING INDEX ix_ic_t_total_inout_info_period"),
-              std::string::npos);
+    // Again: nothing changes.
+    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_jxc_daysum"), "3;");
 }
 
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {

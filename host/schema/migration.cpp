@@ -1,0 +1,99 @@
+#include "host/schema/migration.h"
+
+#include <set>
+
+#include "host/db/transaction.h"
+
+namespace schema {
+
+namespace {
+
+// Version 2: the settlement summary tables' primary key leads with the day or
+// period instead of the warehouse (a settlement's new rows go to the end of
+// the key index instead of onto every page of it); their index on the day or
+// period alone is gone, the key serving it.
+struct Changed {
+    int before;  // databases of an earlier version than this have the old form
+    const char* table;
+    std::vector<const char*> indexes;  // of the old form
+};
+const std::vector<Changed>& changedTables() {
+    static const std::vector<Changed> all = {
+        {2, "ic_t_jxc_daysum", {"ix_ic_t_jxc_daysum_date", "ix_ic_t_jxc_daysum_item"}},
+        {2,
+         "ic_t_total_inout_info",
+         {"ix_ic_t_total_inout_info_date", "ix_ic_t_total_inout_info_end",
+          "ix_ic_t_total_inout_info_item"}},
+    };
+    return all;
+}
+
+bool tableExists(host::db::Transaction& tx, const std::string& name) {
+    const host::Value n =
+        tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :n",
+                       {{"n", host::Value(name)}});
+    return n.toInteger().value_or(0) > 0;
+}
+
+std::set<std::string> columnsOf(host::db::Transaction& tx, const std::string& table) {
+    std::set<std::string> names;
+    host::db::Statement st = tx.prepare("SELECT name FROM pragma_table_info(?)");
+    if (!st.valid()) return names;
+    st.reset();
+    st.bindText(1, table);
+    while (st.step() == 0) names.insert(std::string(st.columnText(0)));
+    st.reset();
+    return names;
+}
+
+// Table and column names here come from the program and from the database's
+// own catalogue; they are quoted all the same.
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+}  // namespace
+
+int setAsideChangedTables(host::db::Transaction& tx, int existing, std::vector<SetAside>& aside) {
+    aside.clear();
+    if (existing == 0) return 0;  // a new database: the scripts make everything
+    for (const Changed& c : changedTables()) {
+        if (existing >= c.before) continue;
+        if (!tableExists(tx, c.table)) {
+            if (tx.sqlcode() == -1) return -1;
+            continue;
+        }
+        for (const char* index : c.indexes)
+            if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != 0) return -1;
+        SetAside a{c.table, std::string(c.table) + "_before_v" + std::to_string(c.before)};
+        if (tx.execute("ALTER TABLE " + quoted(a.table) + " RENAME TO " + quoted(a.old)) != 0)
+            return -1;
+        aside.push_back(std::move(a));
+    }
+    return 0;
+}
+
+int refillSetAsideTables(host::db::Transaction& tx, const std::vector<SetAside>& aside) {
+    for (const SetAside& a : aside) {
+        const std::set<std::string> now = columnsOf(tx, a.table);
+        std::string cols;
+        for (const std::string& c : columnsOf(tx, a.old)) {
+            if (!now.count(c)) continue;
+            if (!cols.empty()) cols += ", ";
+            cols += quoted(c);
+        }
+        if (cols.empty()) return tx.fail(0, "no columns to copy from " + a.old);
+        if (tx.execute("INSERT INTO " + quoted(a.table) + " (" + cols + ") SELECT " + cols +
+                       " FROM " + quoted(a.old) + " ORDER BY oper_date, branch_no, item_no") != 0)
+            return -1;
+        if (tx.execute("DROP TABLE " + quoted(a.old)) != 0) return -1;
+    }
+    return 0;
+}
+
+}  // namespace schema

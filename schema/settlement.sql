@@ -4,7 +4,8 @@
 -- Daily summary; oper_date is the day "yyyy-mm-dd". The key leads with the
 -- day: a settlement's rows of a new day go to the end of the key index
 -- instead of onto every page of it, and a range's stored keys are read from
--- the key index alone.
+-- the key index alone. Every reader reads a range of days; an index leading
+-- with the item would take each new day's rows onto every one of its pages.
 CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
     branch_no       char(6)     NOT NULL,
     item_no         varchar(13) NOT NULL,
@@ -42,7 +43,6 @@ CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
     sale_cost_tax   numeric(16,4),
     PRIMARY KEY (oper_date, branch_no, item_no)
 );
-CREATE INDEX IF NOT EXISTS ix_ic_t_jxc_daysum_item ON ic_t_jxc_daysum (item_no, branch_no, oper_date);
 
 -- Period summary; oper_date is the period "yyyymm", start_date and end_date
 -- the settled range. The key leads with the period, as the daily summary's

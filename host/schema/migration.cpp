@@ -11,7 +11,8 @@ namespace {
 // Version 2: the settlement summary tables' primary key leads with the day or
 // period instead of the warehouse (a settlement's new rows go to the end of
 // the key index instead of onto every page of it); their index on the day or
-// period alone is gone, the key serving it.
+// period alone is gone, the key serving it, and so is the daily table's index
+// leading with the item.
 struct Changed {
     int before;  // databases of an earlier version than this have the old form
     const char* table;

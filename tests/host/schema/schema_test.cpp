@@ -250,7 +250,7 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
     auto indexes = objects("index");
     EXPECT_FALSE(indexes.count("ix_ic_t_jxc_daysum_date"));
     EXPECT_FALSE(indexes.count("ix_ic_t_total_inout_info_date"));
-    EXPECT_TRUE(indexes.count("ix_ic_t_jxc_daysum_item"));
+    EXPECT_FALSE(indexes.count("ix_ic_t_jxc_daysum_item"));
     EXPECT_TRUE(indexes.count("ix_ic_t_total_inout_info_item"));
     EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE name LIKE '%before%'"), "");
 

@@ -10,7 +10,9 @@
 //   BM_DailyRun/D         a daily settlement of D days (passes, valuation, save)
 //
 // Every iteration of the engine's benchmarks runs the baseline too (the daily
-// one grouped by day as well). Counters: scan_ms (baseline), ours_ms (the
+// one grouped by day as well), twice: the first, untimed, brings the source
+// pages into the process's memory map of the database file, as the baselines
+// that run before the engine do for it. Counters: scan_ms (baseline), ours_ms (the
 // engine), both CPU time of the process, ratio = ours / scan, rows (flow rows), result (result
 // rows), rss_mb (resident memory after the run), peak_mb (the process's peak: run
 // one benchmark alone to read it; both count the pages of the database file
@@ -302,6 +304,7 @@ void BM_PeriodPasses(benchmark::State& state) {
     size_t result = 0;
     double scan = 0, ours = 0;
     for (auto _ : state) {
+        groupByScanMs(d.tx->handle(), "2024-03-31", false);  // warm-up, untimed
         scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
         const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
@@ -319,6 +322,7 @@ void BM_PeriodRun(benchmark::State& state) {
     size_t result = 0;
     double scan = 0, reads = 0, ours = 0, passes = 0, value = 0, save = 0, anon = 0;
     for (auto _ : state) {
+        groupByScanMs(d.tx->handle(), "2024-03-31", false);  // warm-up, untimed
         scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
         reads += groupByScanMs(d.tx->handle(), "2024-03-31", false, nullptr, true);
         const auto start = Clock::now();
@@ -403,6 +407,7 @@ void BM_DailyRun(benchmark::State& state) {
     size_t result = 0;
     double scan = 0, reads = 0, write = 0, ours = 0, passes = 0, value = 0, save = 0, anon = 0;
     for (auto _ : state) {
+        groupByScanMs(d.tx->handle(), last, true);  // warm-up, untimed
         scan += groupByScanMs(d.tx->handle(), last, true);
         reads += groupByScanMs(d.tx->handle(), last, true, nullptr, true);
         write += sqlSettleMs(d.tx->handle(), last);

@@ -72,6 +72,30 @@ long ResultBuffer::find(std::string_view branch, std::string_view item,
     return s.row == 0 ? -1 : static_cast<long>(s.row) - 1;
 }
 
+void ResultBuffer::findEach(const std::vector<Key>& keys, std::vector<long>& rows) const {
+    rows.assign(keys.size(), -1);
+    if (slots_.empty()) return;
+    std::vector<uint64_t> hashes(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        hashes[i] = hashOf(keys[i].branch, keys[i].item, keys[i].day);
+    // Three steps apart: a key's slot is fetched kAhead keys before it is
+    // probed, and the row its slot most likely names half as many before.
+    constexpr size_t kAhead = 16;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = 0; i < keys.size() + kAhead; ++i) {
+        if (i < keys.size()) __builtin_prefetch(&slots_[hashes[i] & mask]);
+        if (i >= kAhead / 2 && i - kAhead / 2 < keys.size()) {
+            const Slot& likely = slots_[hashes[i - kAhead / 2] & mask];
+            if (likely.row != 0) __builtin_prefetch(&rows_[likely.row - 1]);
+        }
+        if (i >= kAhead) {
+            const size_t k = i - kAhead;
+            const Slot& s = slots_[probe(hashes[k], keys[k].branch, keys[k].item, keys[k].day)];
+            if (s.row != 0) rows[k] = static_cast<long>(s.row) - 1;
+        }
+    }
+}
+
 ResultRow& ResultBuffer::findOrAppend(std::string_view branch, std::string_view item,
                                       std::string_view day, std::string_view operDate,
                                       bool* created) {

@@ -85,6 +85,13 @@ class ResultBuffer {
     // The row of warehouse, item (and, daily, day); -1 when there is none.
     // The period form ignores `day`.
     long find(std::string_view branch, std::string_view item, std::string_view day) const;
+    // The rows of many keys (-1 where there is none), `rows[i]` for `keys[i]`:
+    // as find(), but each key's slot and row are fetched from memory a few
+    // keys ahead instead of when it is compared.
+    struct Key {
+        std::string_view branch, item, day;
+    };
+    void findEach(const std::vector<Key>& keys, std::vector<long>& rows) const;
     // The row found, or a new row appended with branch_no, oper_date
     // (`operDate`) and item_no set; `created` tells which. In the daily form
     // the day is the row's oper_date, so `operDate` is `day` there.

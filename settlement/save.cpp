@@ -198,17 +198,40 @@ int SettlementEngine::f_save_jxc() {
         } else {
             keys.bindText(1, range_.is_yearmonth);
         }
+        // The keys are gathered first and then found all at once (the
+        // buffer fetches their slots and rows ahead).
+        std::vector<int64_t> rowids;
+        std::vector<uint32_t> ends;  // of each key's three texts in `texts`
+        std::string texts;
         int rc;
         while ((rc = keys.step()) == 0) {
-            const long row =
-                buffer_.find(keys.columnText(1), keys.columnText(2), keys.columnText(3));
-            if (row >= 0)
-                stored[static_cast<size_t>(row)] = keys.columnInt(0);
-            else
-                gone.push_back(keys.columnInt(0));
+            rowids.push_back(keys.columnInt(0));
+            for (int c = 1; c <= 3; ++c) {
+                texts.append(keys.columnText(c));
+                ends.push_back(static_cast<uint32_t>(texts.size()));
+            }
         }
         keys.reset();
         if (rc == -1) return fail();
+        std::vector<ResultBuffer::Key> found(rowids.size());
+        const std::string_view all(texts);
+        for (size_t k = 0, from = 0; k < found.size(); ++k) {
+            std::string_view part[3];
+            for (int c = 0; c < 3; ++c) {
+                const size_t to = ends[k * 3 + static_cast<size_t>(c)];
+                part[c] = all.substr(from, to - from);
+                from = to;
+            }
+            found[k] = {part[0], part[1], part[2]};
+        }
+        std::vector<long> rows;
+        buffer_.findEach(found, rows);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (rows[k] >= 0)
+                stored[static_cast<size_t>(rows[k])] = rowids[k];
+            else
+                gone.push_back(rowids[k]);
+        }
     }
 
     if (!gone.empty()) {

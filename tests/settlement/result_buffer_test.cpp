@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "settlement/result_buffer.h"
 
@@ -44,11 +45,36 @@ TEST(ResultBufferTest, FindsEveryKeyLikeAPlainMapThroughGrowth) {
                               "1",
                               "2024-03-01"),
                   -1);
+        // All at once: every stored key, keys that are not there, a key asked
+        // twice, and fewer keys than the buffer fetches ahead.
+        std::vector<ResultBuffer::Key> many;
+        std::vector<long> want;
+        for (const auto& [key, index] : expected) {
+            many.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key)});
+            want.push_back(static_cast<long>(index));
+            if (index % 97 == 0) {
+                many.push_back({"0'9", std::get<1>(key), std::get<2>(key)});
+                want.push_back(-1);
+                many.push_back(many[many.size() - 2]);
+                want.push_back(static_cast<long>(index));
+            }
+        }
+        std::vector<long> got;
+        buffer.findEach(many, got);
+        EXPECT_EQ(got, want);
+        for (size_t n : {0, 1, 5}) {
+            const std::vector<ResultBuffer::Key> few(many.begin(),
+                                                     many.begin() + static_cast<long>(n));
+            buffer.findEach(few, got);
+            EXPECT_EQ(got, std::vector<long>(want.begin(), want.begin() + static_cast<long>(n)));
+        }
         size_t i = 0;
         for (const ResultRow& r : buffer.rows()) EXPECT_EQ(&r, &buffer[i++]);
         EXPECT_EQ(i, buffer.size());
         buffer.clear();
         EXPECT_TRUE(buffer.empty());
+        buffer.findEach(many, got);
+        EXPECT_EQ(got, std::vector<long>(many.size(), -1));
         EXPECT_EQ(buffer.find("0'1",
                               "69\x1f"
                               "1",

@@ -5,8 +5,9 @@
 // (and day), never by a search expression built from codes.
 //
 // The rows live in fixed chunks, so appending never moves the rows already
-// there (a row is about 1.5 KB) and costs one allocation per chunk; the index is an open-addressing
-// table of (hash, row) slots whose keys are confirmed against the row's own codes.
+// there (a row is about 600 bytes) and costs one allocation per chunk; the index is an
+// open-addressing table of (hash, row) slots whose keys are confirmed against the row's own
+// codes.
 //
 // Numbers are exact decimals (null = no value) in compact cells (cell.h);
 // they are rounded to the table's four places only when stored.
@@ -22,6 +23,7 @@
 #include "host/value/chunked_rows.h"
 #include "host/value/decimal.h"
 #include "settlement/cell.h"
+#include "settlement/short_text.h"
 
 namespace settlement {
 
@@ -63,8 +65,8 @@ struct ResultRow {
     std::string item_no;
     std::string oper_date;  // daily: the day "yyyy-mm-dd"; period: the period "yyyymm"
     std::array<Cell, kNumCols> n;
-    std::optional<std::string> start_date, end_date, memo, other1, other2, other3;
-    std::string flag = "0";
+    ShortText start_date, end_date, memo, other1, other2, other3;
+    ShortText flag = "0";
 
     ResultRow();  // the initial values of a new row: numbers 0, sale_cost_tax null
     Cell& operator[](NumCol c) { return n[c]; }

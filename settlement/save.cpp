@@ -80,7 +80,7 @@ std::string updateSql(Form form) {
     return std::string("UPDATE ") + tableOf(form) + " SET " + sets + " WHERE rowid = ?";
 }
 
-void bindText(host::db::Statement& st, int index, const std::optional<std::string>& v) {
+void bindText(host::db::Statement& st, int index, const ShortText& v) {
     if (v)
         st.bindText(index, *v);
     else
@@ -122,7 +122,7 @@ int bindValues(host::db::Statement& st, const ResultRow& r, int nums) {
     bindText(st, i++, r.other1);
     bindText(st, i++, r.other2);
     bindText(st, i++, r.other3);
-    st.bindText(i++, r.flag);
+    bindText(st, i++, r.flag);
     return i;
 }
 

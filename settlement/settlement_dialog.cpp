@@ -114,7 +114,7 @@ void SettlementDialog::showResult(host::ui::GridControl& dw_jxc) {
               cDate = g.columnIndex("oper_date");
     int nums[kNumCols];
     for (int c = 0; c < kNumCols; ++c) nums[c] = g.columnIndex(numColName(static_cast<NumCol>(c)));
-    const std::pair<const char*, std::optional<std::string> ResultRow::*> texts[] = {
+    const std::pair<const char*, ShortText ResultRow::*> texts[] = {
         {"start_date", &ResultRow::start_date},
         {"end_date", &ResultRow::end_date},
         {"memo", &ResultRow::memo},
@@ -131,9 +131,9 @@ void SettlementDialog::showResult(host::ui::GridControl& dw_jxc) {
                 g.setItem(row, nums[c], r.n[c] ? host::Value(r.n[c]->rounded(4)) : host::Value());
         for (const auto& [name, member] : texts) {
             const auto& v = r.*member;
-            g.setItem(row, name, v ? host::Value(*v) : host::Value());
+            g.setItem(row, name, v ? host::Value(std::string(*v)) : host::Value());
         }
-        g.setItem(row, "flag", host::Value(r.flag));
+        g.setItem(row, "flag", r.flag ? host::Value(std::string(*r.flag)) : host::Value());
     }
 }
 

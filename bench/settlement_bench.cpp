@@ -7,7 +7,8 @@
 //   BM_PeriodPasses/N     the five collection passes of a period run over N flow rows
 //                          and a month of point-of-sale day sums
 //   BM_PeriodRun/N        passes, valuation, carry-forward and save
-//   BM_DailyRun/D         a daily settlement of D days (passes, valuation, save)
+//   BM_DailyRun/D/S       a daily settlement of D days (passes, valuation, save),
+//                          again over its stored rows (S 1) or as a first run (S 0)
 //
 // Every iteration of the engine's benchmarks runs the baseline too (the daily
 // one grouped by day as well), twice: the first, untimed, brings the source
@@ -24,10 +25,11 @@
 // warehouse's cost price and the item's purchase price (the valuation), which
 // the bare scan does not: reads_ms is the same GROUP BY joined to those two
 // tables, ratio_reads = ours / reads. Both are reported; the bare ratio stays
-// the one the goal is read against. Neither baseline writes: the runs' save
-// (replacing the range's rows in tables that hold history) has no part in
-// them. passes_ms, value_ms (valuation and carry-forward) and save_ms split
-// ours_ms.
+// the one the goal is read against. Neither of those writes; for the daily
+// run, write_ms is the same settlement done by SQL alone (the range deleted,
+// then INSERT ... SELECT of the grouped sums with the cost price), ratio_write
+// = ours / write. passes_ms, value_ms (valuation and carry-forward) and
+// save_ms split ours_ms.
 // JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "settlement/engine.h"
@@ -57,6 +58,14 @@ std::string lookupFailed(host::db::Transaction& tx) {
     return tx.sqlerrtext();
 }
 
+// Stamps the run's range on a row and gives what it sold: the quantity and
+// amount of its wholesale and point-of-sale sales.
+std::pair<Num, Num> stampAndSell(ResultRow& r, const std::string& first, const std::string& last) {
+    r.start_date = first;
+    r.end_date = last;
+    return {add(r[pf_qty], r[ls_qty]), add(r[pf_amt], r[ls_amt])};
+}
+
 }  // namespace
 
 int SettlementEngine::valueDaily() {
@@ -87,10 +96,7 @@ int SettlementEngine::valueDaily() {
     for (size_t i = 0; i < buffer_.size(); ++i) {
         progress.step(i, "......");
         ResultRow& r = buffer_[i];
-        r.start_date = first;
-        r.end_date = last;
-        const Num Q = add(r[pf_qty], r[ls_qty]);
-        const Num A = add(r[pf_amt], r[ls_amt]);
+        const auto [Q, A] = stampAndSell(r, first, last);
         Lookup cost = options_.rb_item ? prices.itemPrice(r.item_no) : costs[i];
         if (cost.status == -1) {
             lastError_ = lookupFailed(tx_);
@@ -151,10 +157,7 @@ int SettlementEngine::valuePeriod() {
     for (size_t i = 0; i < buffer_.size(); ++i) {
         progress.step(i, "......");
         ResultRow& r = buffer_[i];
-        r.start_date = first;
-        r.end_date = last;
-        const Num Q = add(r[pf_qty], r[ls_qty]);
-        const Num A = add(r[pf_amt], r[ls_amt]);
+        const auto [Q, A] = stampAndSell(r, first, last);
 
         // Opening: the previous period's closing row, each value 0 when null
         // or when there is no such row.

@@ -138,13 +138,28 @@ std::vector<uint32_t> writeOrder(const ResultBuffer& buffer, const std::vector<i
         uint32_t row;
     };
     std::vector<Key> inserts;
+    // The new rows' key texts, copied side by side: the sort compares them
+    // there instead of in rows spread over the whole buffer.
+    size_t bytes = 0;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        if (stored[i] != kNotStored) continue;
+        const ResultRow& r = buffer[i];
+        bytes += r.oper_date.size() + r.branch_no.size() + r.item_no.size();
+    }
+    std::string texts;
+    texts.reserve(bytes);  // never grows: the views below stay valid
+    auto copied = [&texts](const std::string& s) {
+        const size_t at = texts.size();
+        texts.append(s);
+        return std::string_view(texts).substr(at, s.size());
+    };
     for (size_t i = 0; i < buffer.size(); ++i) {
         const auto row = static_cast<uint32_t>(i);
         if (stored[i] != kNotStored) {
             updates.emplace_back(stored[i], row);
         } else {
             const ResultRow& r = buffer[i];
-            inserts.push_back({r.oper_date, r.branch_no, r.item_no, row});
+            inserts.push_back({copied(r.oper_date), copied(r.branch_no), copied(r.item_no), row});
         }
     }
     std::sort(updates.begin(), updates.end());

@@ -17,22 +17,6 @@ Num toNum(const host::Value& v) {
     return std::nullopt;
 }
 
-// A number read as the cursor would give it (REAL to fifteen digits), then
-// rounded to four places.
-Num numberAt(host::db::Statement& st, int col) {
-    switch (st.columnKind(col)) {
-        case host::db::ColumnKind::Null:
-            return std::nullopt;
-        case host::db::ColumnKind::Integer:
-            return host::Decimal(st.columnInt(col));
-        case host::db::ColumnKind::Real:
-            return host::Decimal::fromDouble(st.columnDouble(col)).rounded(4);
-        default:
-            if (auto d = host::Decimal::parse(st.columnText(col))) return d->rounded(4);
-            return std::nullopt;
-    }
-}
-
 uint64_t keyHash(std::string_view key) {
     uint64_t h = 14695981039346656037ull;
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
@@ -98,7 +82,7 @@ int PriceLookups::load(Table& into, const char* sql, int keyColumns) {
             if (c) key.push_back('\x1f');
             if (!st.columnIsNull(c)) key.append(st.columnText(c));
         }
-        const Num value = numberAt(st, keyColumns);
+        const Num value = st.columnNumber(keyColumns, 4);
         into.add(key, value);
     }
     st.reset();
@@ -125,7 +109,7 @@ Lookup PriceLookups::point(host::db::Statement& st, std::string_view a, std::str
     if (st.parameterCount() > 1) st.bindText(2, b);
     const int rc = st.step();
     Lookup out{rc == 0 ? 0 : (rc == 100 ? 100 : -1), std::nullopt};
-    if (rc == 0) out.value = numberAt(st, 0);
+    if (rc == 0) out.value = st.columnNumber(0, 4);
     st.reset();
     return out;
 }
@@ -245,7 +229,7 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
             if (!(bits[b / 64] >> (b % 64) & 1)) continue;
             const uint32_t key = probe(h, branch, item).key;
             if (key == 0 || answers[key - 1].status == 0) continue;
-            answers[key - 1] = Lookup{0, numberAt(st, 2)};
+            answers[key - 1] = Lookup{0, st.columnNumber(2, 4)};
         }
         st.reset();
         if (rc != 100) return false;

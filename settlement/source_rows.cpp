@@ -47,20 +47,8 @@ bool SourceRows::isNull(int col) const {
 }
 
 host::Decimal SourceRows::number(int col, int scale) {
-    using host::db::ColumnKind;
-    switch (col < 0 ? ColumnKind::Null : stmt_.columnKind(col)) {
-        case ColumnKind::Integer:
-            return host::Decimal(stmt_.columnInt(col));
-        case ColumnKind::Real:
-            return host::Decimal::fromDouble(stmt_.columnDouble(col)).rounded(scale);
-        case ColumnKind::Text: {
-            auto d = host::Decimal::parse(stmt_.columnText(col));
-            if (d) return d->rounded(scale);
-            break;
-        }
-        default:
-            break;
-    }
+    if (col >= 0)
+        if (auto d = stmt_.columnNumber(col, scale)) return *d;
     ++nulls_;
     return host::Decimal(0);
 }

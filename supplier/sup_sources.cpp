@@ -140,19 +140,7 @@ int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::stri
 }
 
 Num numberColumn(const host::db::Statement& st, int col) {
-    switch (st.columnKind(col)) {
-        case host::db::ColumnKind::Null:
-            return std::nullopt;
-        case host::db::ColumnKind::Integer:
-            return host::Decimal(st.columnInt(col));
-        case host::db::ColumnKind::Real:
-            return host::Decimal::fromDouble(st.columnDouble(col)).rounded(4);
-        default: {
-            auto d = host::Decimal::parse(st.columnText(col));
-            if (!d) return std::nullopt;
-            return *d;
-        }
-    }
+    return st.columnNumber(col, 4);
 }
 
 int readSource(host::db::Transaction& tx, Source source, const SupPeriod& period,

@@ -63,7 +63,7 @@ int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::stri
 int readSource(host::db::Transaction& tx, Source source, const SupPeriod& period,
                const std::string* supNo, const MovementSink& sink);
 
-// A number column: null stays null; a REAL reads back to four places.
+// A number column: null stays null; anything else reads back to four places.
 Num numberColumn(const host::db::Statement& st, int col);
 
 }  // namespace supplier

@@ -239,6 +239,20 @@ ColumnKind Statement::columnKind(int col) const {
     }
 }
 
+std::optional<Decimal> Statement::columnNumber(int col, int scale) const {
+    switch (sqlite3_column_type(stmt_, col)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return Decimal(static_cast<int64_t>(sqlite3_column_int64(stmt_, col)));
+        case SQLITE_FLOAT:
+            return Decimal::fromDouble(sqlite3_column_double(stmt_, col)).rounded(scale);
+        default:
+            if (auto d = Decimal::parse(columnText(col))) return d->rounded(scale);
+            return std::nullopt;
+    }
+}
+
 bool Statement::columnIsNull(int col) const {
     return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,10 @@ class Statement {
     std::string columnDeclaredType(int col) const;
     ColumnKind columnKind(int col) const;  // of the current row
     Value column(int col) const;           // REAL reads back as Decimal (15 digits)
+    // A number column of the current row as a decimal rounded to `scale`
+    // places: INTEGER as it is, REAL to fifteen digits, a text parsed;
+    // nullopt for null or a text that is no number.
+    std::optional<Decimal> columnNumber(int col, int scale) const;
     bool columnIsNull(int col) const;
     int64_t columnInt(int col) const;
     double columnDouble(int col) const;

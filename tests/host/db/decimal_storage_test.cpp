@@ -57,5 +57,26 @@ TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
     EXPECT_EQ(tx_->selectValue("SELECT 0.1 + 0.2").toDecimal()->toString(), "0.3");
 }
 
+// A number column read as a decimal at a scale: each storage class, text
+// that is and is not a number, rounding half away from zero.
+TEST_F(DecimalStorageTest, ColumnNumberReadsEachStorageClassAtItsScale) {
+    struct Case {
+        const char* expr;
+        const char* want;  // "null" for nullopt
+    };
+    for (const Case& c :
+         {Case{"NULL", "null"}, Case{"42", "42"}, Case{"-7", "-7"}, Case{"0.1 + 0.2", "0.3"},
+          Case{"12.34565", "12.3457"}, Case{"-12.34565", "-12.3457"}, Case{"'1,234.5'", "1234.5"},
+          Case{"' 3.14159 '", "3.1416"}, Case{"'abc'", "null"}, Case{"''", "null"},
+          Case{"99999999999.99995", "100000000000"}}) {
+        SCOPED_TRACE(c.expr);
+        Statement st = tx_->prepare(std::string("SELECT ") + c.expr);
+        ASSERT_EQ(st.step(), 0) << tx_->sqlerrtext();
+        const auto d = st.columnNumber(0, 4);
+        EXPECT_EQ(d ? d->toString() : std::string("null"), c.want);
+        st.reset();
+    }
+}
+
 }  // namespace
 }  // namespace host::db

@@ -128,7 +128,7 @@ int SupEngine::f_befjxc_move(const SupPeriod& period, SupResults& results) {
 int SupEngine::f_save_jxc(const SupPeriod& period, const SupResult& result) {
     lastError_.clear();
     host::db::UnitOfWork unit(tx_);
-    if (tx_.begin() != 0) return fail();
+    if (!unit.started()) return fail();
     if (tx_.execute(
             "DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
             {{"ym", host::Value(period.is_yearmonth)}, {"sup", host::Value(result.supNo())}}) != 0)

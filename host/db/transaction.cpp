@@ -291,6 +291,26 @@ int Transaction::begin() {
     return 0;
 }
 
+int Transaction::beginRead() {
+    if (runControl("BEGIN DEFERRED") != SQLITE_OK) return -1;
+    // BEGIN alone takes no snapshot: the first read does. Reading the schema
+    // version takes it now.
+    sqlite3_stmt* stmt = cached("PRAGMA main.schema_version");
+    const int rc = stmt ? sqlite3_step(stmt) : SQLITE_ERROR;
+    if (stmt) sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW) {
+        if (stmt) setFromSqlite(rc);
+        const int code = sqlcode_;
+        const int64_t dbCode = sqldbcode_;
+        std::string text = sqlerrtext_;
+        runControl("ROLLBACK");
+        setStatus(code, dbCode, std::move(text), 0);
+        return -1;
+    }
+    ok(0);
+    return 0;
+}
+
 int Transaction::commit() {
     if (!inTransaction()) {
         ok(0);
@@ -336,6 +356,79 @@ void Transaction::setCacheSize(int size) {
 
 int64_t Transaction::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
+}
+
+}  // namespace host::db
+
+namespace host::db {
+
+UnitOfWork::UnitOfWork(Transaction& tx) : tx_(tx) {
+    if (tx_.inTransaction()) {
+        if (tx_.openedBy() == OpenedBy::Snapshot) {
+            tx_.fail(SQLITE_MISUSE, "a unit of work cannot start inside a read snapshot");
+            return;
+        }
+        started_ = true;  // joins the open unit; its opener commits
+        return;
+    }
+    if (tx_.begin() != 0) return;
+    tx_.openedBy_ = OpenedBy::Unit;
+    started_ = true;
+    owns_ = true;
+}
+
+UnitOfWork::~UnitOfWork() {
+    if (!owns_ || done_) return;
+    if (tx_.inTransaction()) {
+        // The status of what failed stays readable after the rollback.
+        const int code = tx_.sqlcode();
+        const int64_t dbCode = tx_.sqldbcode();
+        std::string text = tx_.sqlerrtext();
+        const int64_t rows = tx_.sqlnrows();
+        (void)tx_.rollback();
+        tx_.setStatus(code, dbCode, std::move(text), rows);
+    }
+    tx_.openedBy_ = OpenedBy::Nobody;
+}
+
+int UnitOfWork::commit() {
+    if (!started_) return -1;
+    if (done_) return 0;
+    if (!owns_) {
+        done_ = true;
+        return 0;
+    }
+    const int rc = tx_.commit();  // a failed COMMIT rolls back and keeps its error
+    if (rc == 0) {
+        done_ = true;
+        tx_.openedBy_ = OpenedBy::Nobody;
+    }
+    return rc;
+}
+
+ReadSnapshot::ReadSnapshot(Transaction& tx) : tx_(tx) {
+    if (tx_.inTransaction()) {
+        started_ = true;  // an open unit already sees one moment
+        return;
+    }
+    if (tx_.beginRead() != 0) return;
+    tx_.openedBy_ = OpenedBy::Snapshot;
+    tx_.ok(0);
+    started_ = true;
+    owns_ = true;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (!owns_) return;
+    if (tx_.inTransaction() && tx_.openedBy_ == OpenedBy::Snapshot) {
+        const int code = tx_.sqlcode();
+        const int64_t dbCode = tx_.sqldbcode();
+        std::string text = tx_.sqlerrtext();
+        const int64_t rows = tx_.sqlnrows();
+        (void)tx_.runControl("ROLLBACK");
+        tx_.setStatus(code, dbCode, std::move(text), rows);
+    }
+    tx_.openedBy_ = OpenedBy::Nobody;
 }
 
 }  // namespace host::db

@@ -121,6 +121,9 @@ class Cursor {
 // Transaction::fail().
 using Procedure = std::function<int(Transaction& tx, const std::vector<Value>& args)>;
 
+// What opened the connection's open transaction, as the scopes below see it.
+enum class OpenedBy { Nobody, Unit, Snapshot };
+
 class Transaction {
   public:
     struct Options {
@@ -192,6 +195,9 @@ class Transaction {
     void setStatus(int code, int64_t dbCode, std::string text, int64_t rows);
 
     FaultInjector& faults() { return faults_; }
+    // Which scope opened the open transaction (Nobody: none is open, or a
+    // write statement opened it by itself).
+    OpenedBy openedBy() const { return inTransaction() ? openedBy_ : OpenedBy::Nobody; }
     // The connection itself: only for the benchmarks' plain SQLite baselines.
     // Everything else goes through Statement and Cursor.
     sqlite3* handle() const { return db_; }
@@ -218,6 +224,9 @@ class Transaction {
     bool bindParams(sqlite3_stmt* stmt, const Params& params);
     static int bindValue(sqlite3_stmt* stmt, int index, const Value& value);
     static Value readColumn(sqlite3_stmt* stmt, int col);
+    // BEGIN DEFERRED and a read, so that the read transaction's snapshot is
+    // taken now: 0, or -1 with nothing open and the status set.
+    int beginRead();
     // Runs BEGIN IMMEDIATE / COMMIT / ROLLBACK; the sqlite result code.
     int runControl(const char* sql);
     // Runs one prepared statement to the end: execute() and scripts.
@@ -232,27 +241,71 @@ class Transaction {
     std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
     std::map<std::string, Procedure, std::less<>> procedures_;
     FaultInjector faults_;
+    OpenedBy openedBy_ = OpenedBy::Nobody;
+    friend class UnitOfWork;
+    friend class ReadSnapshot;
 };
 
-// Rolls back on destruction unless commit() succeeded.
+// A unit of work: the one way to write several statements as one.
+//
+// On a connection with nothing open it starts the write unit at once (BEGIN
+// IMMEDIATE): the write lock is taken before anything is read, so the checks
+// the unit makes and the writes it does see one moment, and two workstations
+// writing serialise. Opened while a unit is already open it joins that unit:
+// it neither commits nor rolls back, the unit's opener does. An owned unit
+// that ends without a successful commit() is rolled back whole.
+//
+// A unit cannot start inside a read snapshot (a snapshot is for reading; its
+// writes could not wait for the lock): started() is false and the status says
+// so.
 class UnitOfWork {
   public:
-    explicit UnitOfWork(Transaction& tx) : tx_(tx) {}
-    ~UnitOfWork() {
-        if (!done_) tx_.rollback();
-    }
+    explicit UnitOfWork(Transaction& tx);
+    ~UnitOfWork();
     UnitOfWork(const UnitOfWork&) = delete;
     UnitOfWork& operator=(const UnitOfWork&) = delete;
-    int commit() {
-        int rc = tx_.commit();
-        if (rc == 0) done_ = true;
-        return rc;
-    }
-    void release() { done_ = true; }  // the caller takes over commit/rollback
+
+    // False when the unit could not start; the transaction's status says why
+    // (the database busy past the timeout, a read snapshot open).
+    [[nodiscard]] bool started() const { return started_; }
+    // True when this unit began the transaction and so commits it.
+    [[nodiscard]] bool owns() const { return owns_; }
+    // Owned: COMMIT; 0, or -1 with the commit's error as the status and
+    // everything rolled back. Joined: 0, the opener commits. Not started: -1.
+    [[nodiscard]] int commit();
+    // True once commit() succeeded (joined units: once commit() was asked).
+    [[nodiscard]] bool committed() const { return done_; }
 
   private:
     Transaction& tx_;
+    bool started_ = false;
+    bool owns_ = false;
     bool done_ = false;
+};
+
+// One moment of the database for a run that reads several sources.
+//
+// On a connection with nothing open it begins a read transaction and reads at
+// once, so every statement until it ends sees the database as it was at that
+// moment; writers on other connections go on (WAL) and their commits are not
+// seen by the run. Inside an open unit of work it joins it: a write unit
+// already sees one moment. It ends the read transaction it began (a snapshot
+// writes nothing: a write inside it is a mistake and is not kept).
+class ReadSnapshot {
+  public:
+    explicit ReadSnapshot(Transaction& tx);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    // False when the snapshot could not be taken (the status says why).
+    [[nodiscard]] bool started() const { return started_; }
+    [[nodiscard]] bool owns() const { return owns_; }
+
+  private:
+    Transaction& tx_;
+    bool started_ = false;
+    bool owns_ = false;
 };
 
 }  // namespace host::db

@@ -176,19 +176,24 @@ class TestWindow : public Window {
 
     void save() {
         db::Transaction& tx = context().sqlca();
-        db::UnitOfWork unit(tx);
-        const app::Host& h = app::Host::of(context());
-        if (dw_2.update() != 1 ||
-            tx.execute("INSERT INTO sc_test_saved (note, line_count, oper_id, saved_at) "
-                       "VALUES (:note, :n, :oper, :at)",
-                       {{"note", Value(is_note)},
-                        {"n", Value(static_cast<int64_t>(dw_2.grid().rowCount()))},
-                        {"oper", Value(h.gvar.operinfo.operid)},
-                        {"at", Value(context().clock().now())}}) != 0 ||
-            unit.commit() != 0) {
-            const std::string why = tx.sqlerrtext();
-            tx.rollback();
-            unit.release();
+        bool saved = false;
+        std::string why;
+        {
+            db::UnitOfWork unit(tx);
+            const app::Host& h = app::Host::of(context());
+            if (!unit.started() || dw_2.update() != 1 ||
+                tx.execute("INSERT INTO sc_test_saved (note, line_count, oper_id, saved_at) "
+                           "VALUES (:note, :n, :oper, :at)",
+                           {{"note", Value(is_note)},
+                            {"n", Value(static_cast<int64_t>(dw_2.grid().rowCount()))},
+                            {"oper", Value(h.gvar.operinfo.operid)},
+                            {"at", Value(context().clock().now())}}) != 0 ||
+                unit.commit() != 0)
+                why = tx.sqlerrtext();  // the unit rolls back as it ends
+            else
+                saved = true;
+        }
+        if (!saved) {
             messageBox("保存失败：" + why, Icon::StopSign);
             return;
         }

@@ -292,6 +292,7 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
     flow("A", "+", "B1", "S001", "I001", "2026-11-02 10:00:00", "5", "3", "0", "15");
     flow("A", "+", "B1", "S002", "I001", "2026-11-03 10:00:00", "7", "2", "0", "14");
     flow("S", "-", "B1", "", "I001", "2026-11-06 10:00:00", "4", "0", "8", "32");
+    ASSERT_EQ(tx_->commit(), 0);  // the movements stand before the runs
     auto dump = [&] {
         std::string out;
         auto cur = tx_->declare("SELECT * FROM ic_t_fifo ORDER BY sup_no, branch_no, item_no");

@@ -30,9 +30,9 @@ class TempDatabase : public ::testing::Test {
         tx_.reset();
         removeFiles();
     }
-    std::unique_ptr<Transaction> connect() {
+    std::unique_ptr<Transaction> connect(const Transaction::Options& options = {}) {
         std::string error;
-        auto tx = Transaction::open(path_, &error);
+        auto tx = Transaction::open(path_, options, &error);
         EXPECT_TRUE(tx) << error;
         return tx;
     }

@@ -116,6 +116,120 @@ TEST_F(TransactionTest, UnitOfWorkRollsBackOnScopeExit) {
     EXPECT_EQ(committedState(), "2 sheets, qty 9");
 }
 
+TEST_F(TransactionTest, AUnitOpenedInsideAnotherJoinsItAndLeavesTheEndToItsOpener) {
+    {
+        UnitOfWork outer(*tx_);
+        ASSERT_TRUE(outer.started());
+        EXPECT_TRUE(outer.owns());
+        EXPECT_EQ(tx_->openedBy(), OpenedBy::Unit);
+        {
+            UnitOfWork inner(*tx_);
+            ASSERT_TRUE(inner.started());
+            EXPECT_FALSE(inner.owns());
+            ASSERT_EQ(writeDocument(*tx_), 0);
+            EXPECT_EQ(inner.commit(), 0);  // the opener commits, not the joiner
+            EXPECT_TRUE(tx_->inTransaction());
+            EXPECT_EQ(committedState(), "0 sheets, qty 10");
+        }
+        {
+            UnitOfWork failing(*tx_);
+            ASSERT_FALSE(failing.owns());
+            // A joiner that ends without committing rolls nothing back: the
+            // opener decides about the whole unit.
+        }
+        EXPECT_TRUE(tx_->inTransaction());
+        EXPECT_EQ(count(*tx_, "t_sheet"), 2);
+        // The opener ends without committing: everything is undone.
+    }
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(tx_->openedBy(), OpenedBy::Nobody);
+    EXPECT_EQ(committedState(), "0 sheets, qty 10");
+}
+
+TEST_F(TransactionTest, AUnitKeepsTheStatusOfWhatFailedAfterItsRollback) {
+    {
+        UnitOfWork unit(*tx_);
+        ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S1', 1)"), 0);
+        EXPECT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S1', 2)"), -1);
+    }
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(tx_->sqlcode(), -1);
+    EXPECT_NE(tx_->sqlerrtext().find("UNIQUE"), std::string::npos) << tx_->sqlerrtext();
+    EXPECT_EQ(count(*other_, "t_sheet"), 0);
+}
+
+TEST_F(TransactionTest, AFailedCommitOfAUnitReadsAsAFailureAndLeavesNothing) {
+    tx_->faults().failNthStatement(4);  // three writes, then COMMIT
+    {
+        UnitOfWork unit(*tx_);
+        ASSERT_EQ(writeDocument(*tx_), 0);
+        EXPECT_EQ(unit.commit(), -1);
+        EXPECT_FALSE(unit.committed());
+        EXPECT_EQ(tx_->sqlerrtext(), "injected fault");
+    }
+    tx_->faults().clear();
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(committedState(), "0 sheets, qty 10");
+}
+
+TEST_F(TransactionTest, AUnitThatCannotTakeTheLockDoesNotStart) {
+    Transaction::Options quick;
+    quick.busyTimeoutMs = 50;
+    auto impatient = connect(quick);
+    ASSERT_TRUE(impatient);
+    UnitOfWork holder(*other_);
+    ASSERT_TRUE(holder.started());
+    UnitOfWork unit(*impatient);
+    EXPECT_FALSE(unit.started());
+    EXPECT_FALSE(unit.owns());
+    EXPECT_EQ(unit.commit(), -1);
+    EXPECT_EQ(impatient->sqlcode(), -1);
+    EXPECT_EQ(impatient->sqldbcode() & 0xff, SQLITE_BUSY);
+}
+
+TEST_F(TransactionTest, ASnapshotSeesOneMomentWhileAnotherWorkstationCommits) {
+    {
+        ReadSnapshot snapshot(*tx_);
+        ASSERT_TRUE(snapshot.started());
+        EXPECT_TRUE(snapshot.owns());
+        EXPECT_EQ(tx_->openedBy(), OpenedBy::Snapshot);
+        // The other workstation writes and commits while the run reads: it
+        // does not wait for the reader (WAL)...
+        {
+            UnitOfWork unit(*other_);
+            ASSERT_TRUE(unit.started());
+            ASSERT_EQ(writeDocument(*other_), 0);
+            ASSERT_EQ(unit.commit(), 0);
+        }
+        // ...and the run goes on seeing the moment it began at.
+        EXPECT_EQ(count(*tx_, "t_sheet"), 0);
+        EXPECT_EQ(tx_->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'"), Value(10));
+        // A unit cannot start inside the snapshot: its writes would be made
+        // on a moment that has passed.
+        UnitOfWork refused(*tx_);
+        EXPECT_FALSE(refused.started());
+        EXPECT_EQ(tx_->sqlcode(), -1);
+    }
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(tx_->openedBy(), OpenedBy::Nobody);
+    EXPECT_EQ(count(*tx_, "t_sheet"), 2);  // after it, the run sees the commit
+}
+
+TEST_F(TransactionTest, ASnapshotInsideAUnitJoinsIt) {
+    UnitOfWork unit(*tx_);
+    ASSERT_TRUE(unit.started());
+    ASSERT_EQ(writeDocument(*tx_), 0);
+    {
+        ReadSnapshot snapshot(*tx_);
+        ASSERT_TRUE(snapshot.started());
+        EXPECT_FALSE(snapshot.owns());
+        EXPECT_EQ(count(*tx_, "t_sheet"), 2);  // the unit's own writes are seen
+    }
+    EXPECT_TRUE(tx_->inTransaction());  // the snapshot left the unit open
+    EXPECT_EQ(unit.commit(), 0);
+    EXPECT_EQ(committedState(), "2 sheets, qty 9");
+}
+
 TEST_F(TransactionTest, FailedNthStatementLeavesNothingAfterRollback) {
     for (int n = 1; n <= 3; ++n) {
         tx_->faults().failNthStatement(n);

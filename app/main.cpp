@@ -260,10 +260,17 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
     std::string password = fromQ(parser.value("password"));
     if (password.empty())
         if (const char* env = std::getenv("JXC_PASSWORD")) password = env;
-    if (demo && screenshot && password.empty() &&
+    // A screenshot of the demo database (made now or earlier) logs in as the
+    // demo operator; on any other database the demo's password does not fit
+    // and the login dialog is what the picture shows.
+    if (screenshot && password.empty() &&
         (operatorCode.empty() || operatorCode == app::kDemoOperator)) {
-        operatorCode = app::kDemoOperator;
-        password = app::kDemoPassword;
+        auto outcome = host.login(app::kDemoOperator, app::kDemoPassword, branch);
+        if (outcome.result == 1) return LoginResult::LoggedIn;
+        if (demo || !operatorCode.empty()) {
+            fail("login refused: " + outcome.reason);
+            return LoginResult::Failed;
+        }
     }
     if (!operatorCode.empty()) {
         auto outcome = host.login(operatorCode, password, branch);
@@ -337,9 +344,34 @@ int saveScreenshot(gui::MainFrame& frame, gui::Session& session, const QString& 
     return status;
 }
 
+// Qt ends the program with its plugin text when there is no display; say
+// instead what is missing. --init-db and --help need none and run offscreen.
+bool displayMissing(int argc, char** argv) {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--init-db" || a == "--help" || a == "-h" || a == "--help-all") {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (displayMissing(argc, argv)) {
+        fail(
+            "no display to show the windows on: run it in a desktop session (DISPLAY or "
+            "WAYLAND_DISPLAY set), or render a picture without one: "
+            "QT_QPA_PLATFORM=offscreen jxc --screenshot FILE.png");
+        return 1;
+    }
     JxcApplication application(argc, argv);
     QApplication::setApplicationName("jxc");
     QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));

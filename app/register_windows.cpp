@@ -67,6 +67,10 @@ std::vector<host::app::BrowseKind> browseKinds() {
                          countSheet ? "ic_d_check_sheet_browse" : "ic_d_report_sheet_browse",
                          !countSheet});
     }
+    // The purchase orders, the automatic purchase's among them, open in the
+    // host's order sheet.
+    kinds.push_back({"PO", "采购订单", host::app::co_w_sheet_orderinfo::kClassName,
+                     "co_d_order_sheet_browse", true});
     return kinds;
 }
 

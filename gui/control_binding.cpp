@@ -181,14 +181,18 @@ class StaticTextBinding : public ControlBinding {
         : ControlBinding(text, new ClickLabel(parent)) {
         auto* label = static_cast<ClickLabel*>(widget_);
         label->onClick = [this] {
-            if (!control_) return;
+            // A disabled label takes no clicks, but is drawn like any other.
+            if (!control_ || !control_->enabled()) return;
             static_cast<StaticText*>(control_)->click();
             inputDone();
         };
     }
 
   protected:
-    void syncState() override { static_cast<QLabel*>(widget_)->setText(toQ(control_->text())); }
+    void syncState() override {
+        widget_->setEnabled(true);
+        static_cast<QLabel*>(widget_)->setText(toQ(control_->text()));
+    }
 };
 
 class LineEditBinding : public ControlBinding {

@@ -74,18 +74,14 @@ void GridModel::retrieveChildren() {
 
 void GridModel::buildColumns() {
     columns_.clear();
+    formats_.clear();
     totals_.clear();
     otherTotals_.clear();
     ResultGrid* g = grid();
     if (!g) return;
-    const Definition& d = g->definition();
-    const long sample = g->rowCount() > 0 ? 1 : 0;
-    const int n = g->columnCount();
-    for (int i = 0; i < n; ++i)
-        if (d.columns[i].band == "detail" && g->columnVisible(i, sample)) columns_.push_back(i);
-    for (int j = 0; j < static_cast<int>(d.computed.size()); ++j)
-        if (d.computed[j].band == "detail" && g->columnVisible(n + j, sample))
-            columns_.push_back(n + j);
+    columns_ = host::dataview::shownColumns(*g);
+    // Once per column: a number column's places depend on all its rows.
+    for (int c : columns_) formats_.push_back(host::dataview::shownFormat(*g, c));
     auto placement = host::dataview::placeTotals(*g, columns_);
     if (placement.empty()) return;
     totals_ = std::move(placement.underColumn);
@@ -233,7 +229,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             if (kind == EditKind::CheckBox) return {};
-            return toQ(host::dataview::shownText(*g, row, c));
+            return toQ(host::dataview::shownText(*g, row, c, formats_[index.column()]));
         case Qt::EditRole:
             return toQ(g->getItemString(row, name));
         case Qt::CheckStateRole:

@@ -84,9 +84,10 @@ class GridModel : public QAbstractTableModel {
     void retrieveChildren();
 
     host::ui::GridControl* control_;
-    std::vector<int> columns_;      // grid column index per model column
-    std::vector<int> totals_;       // computed index (grid numbering) per model column, -1 none
-    std::vector<int> otherTotals_;  // totals that match no shown column
+    std::vector<int> columns_;          // grid column index per model column
+    std::vector<std::string> formats_;  // shownFormat per model column
+    std::vector<int> totals_;           // computed index (grid numbering) per model column, -1 none
+    std::vector<int> otherTotals_;      // totals that match no shown column
     std::string signature_;
     long rows_ = 0;
     int lastTypeResult_ = 0;

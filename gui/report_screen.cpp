@@ -23,6 +23,7 @@
 #include "gui/busy_cursor.h"
 #include "gui/main_frame.h"
 #include "gui/qt_text.h"
+#include "gui/report_menu.h"
 #include "gui/report_model.h"
 #include "gui/report_print.h"
 #include "gui/session.h"
@@ -52,9 +53,13 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
     reports_ = new QComboBox;
     reports_->setObjectName(QStringLiteral("reports"));
     // Reports by their titles; the definition's name is the entry's tooltip.
-    for (const auto& c : choices_) {
-        reports_->addItem(toQ(c.title.empty() ? c.name : c.title), toQ(c.name));
-        reports_->setItemData(reports_->count() - 1, toQ(c.name), Qt::ToolTipRole);
+    // In the groups and order of the 报表 menu, a separator between groups.
+    for (const ReportGroup& group : groupReports(choices_)) {
+        if (reports_->count() > 0) reports_->insertSeparator(reports_->count());
+        for (const auto& c : group.reports) {
+            reports_->addItem(toQ(c.title.empty() ? c.name : c.title), toQ(c.name));
+            reports_->setItemData(reports_->count() - 1, toQ(c.name), Qt::ToolTipRole);
+        }
     }
     bar->addWidget(reports_, 1);
     auto* form = new QWidget;
@@ -181,7 +186,17 @@ host::Date ReportScreen::today() const {
                                          : host::ui::SystemClock().today();
 }
 
-void ReportScreen::setArguments(const std::vector<std::string>& texts) {
+bool ReportScreen::setArguments(const std::vector<std::string>& texts, QString* error) {
+    // An impossible date ("2026-13-45") is refused with the argument's name,
+    // not replaced by the field's own date.
+    std::string problem;
+    if (auto def = session_.views().find(fromQ(reports_->currentData().toString()), &problem)) {
+        if (!host::dataview::reportArgumentValues(*def, texts, today(), &problem)) {
+            if (error) *error = toQ(problem);
+            status_->setText(toQ(problem));
+            return false;
+        }
+    }
     for (size_t i = 0; i < texts.size() && i < argumentEdits_.size(); ++i) {
         if (auto* date = qobject_cast<QDateEdit*>(argumentEdits_[i])) {
             QDate d = QDate::fromString(toQ(texts[i]).left(10), QStringLiteral("yyyy-MM-dd"));
@@ -194,6 +209,7 @@ void ReportScreen::setArguments(const std::vector<std::string>& texts) {
             if (at >= 0) choice->setCurrentIndex(at);
         }
     }
+    return true;
 }
 
 bool ReportScreen::retrieve(QString* error) {
@@ -304,8 +320,10 @@ ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::st
     sub->setWindowTitle(screen->windowTitle());
     sub->showMaximized();
     if (!parts[0].empty()) {
-        screen->setArguments(std::vector<std::string>(parts.begin() + 1, parts.end()));
-        if (!screen->retrieve(error)) return nullptr;
+        if (!screen->setArguments(std::vector<std::string>(parts.begin() + 1, parts.end()),
+                                  error) ||
+            !screen->retrieve(error))
+            return nullptr;
     }
     return screen;
 }
@@ -320,15 +338,19 @@ void installReportMenu(MainFrame& frame, Session& session) {
             QMessageBox::warning(&frame, frame.windowTitle(), error);
     });
     menu->addSeparator();
-    for (const auto& c : reportChoices(session)) {
-        QAction* a = menu->addAction(toQ(c.title.empty() ? c.name : c.title));
-        a->setToolTip(toQ(c.name));
-        const std::string name = c.name;
-        QObject::connect(a, &QAction::triggered, &frame, [&frame, &session, name] {
-            QString error;
-            if (!openReportScreen(frame, session, name, &error) && !error.isEmpty())
-                QMessageBox::warning(&frame, frame.windowTitle(), error);
-        });
+    for (const ReportGroup& group : groupReports(reportChoices(session))) {
+        QMenu* sub = menu->addMenu(toQ(group.title));
+        for (const auto& c : group.reports) {
+            QAction* a = sub->addAction(toQ(c.title.empty() ? c.name : c.title));
+            a->setToolTip(toQ(c.name));
+            a->setObjectName(toQ(c.name));
+            const std::string name = c.name;
+            QObject::connect(a, &QAction::triggered, &frame, [&frame, &session, name] {
+                QString error;
+                if (!openReportScreen(frame, session, name, &error) && !error.isEmpty())
+                    QMessageBox::warning(&frame, frame.windowTitle(), error);
+            });
+        }
     }
     // Before the window menu, the last one.
     QList<QAction*> menus = frame.menuBar()->actions();

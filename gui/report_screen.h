@@ -40,8 +40,9 @@ class ReportScreen : public QWidget {
 
     // Chooses the report; false when it is not one of the choices.
     bool selectReport(const std::string& name);
-    // Argument texts in the definition's order (dates "yyyy-mm-dd").
-    void setArguments(const std::vector<std::string>& texts);
+    // Argument texts in the definition's order (dates "yyyy-mm-dd"); false
+    // and `error` naming the argument when a date is none.
+    bool setArguments(const std::vector<std::string>& texts, QString* error = nullptr);
     // Retrieves and shows the report; false and `error` when it fails.
     bool retrieve(QString* error = nullptr);
 

@@ -55,6 +55,7 @@ const CommandShape kCommands[] = {
     {"expect message",    1, -1, Block::None, Role::Expect, "expect message TEXT [icon ICON] [buttons BUTTONS]", cmdExpectMessage},
     {"expect no message", 0,  0, Block::None, Role::Expect, "expect no message", cmdExpectNoMessage},
     {"expect cell",       3, -1, Block::None, Role::Expect, "expect cell GRID ROW COLUMN VALUE", cmdExpectCell},
+    {"expect shown",      3, -1, Block::None, Role::Expect, "expect shown GRID ROW|total COLUMN TEXT", cmdExpectShown},
     {"expect rows",       2,  2, Block::None, Role::Expect, "expect rows GRID N", cmdExpectRows},
     {"expect control",    2, -1, Block::None, Role::Expect, "expect control NAME PROPERTY VALUE", cmdExpectControl},
     {"expect toolbar",    4, -1, Block::None, Role::Expect, "expect toolbar NAME BUTTON enabled|visible|usable|text VALUE", cmdExpectToolbar},
@@ -78,6 +79,7 @@ const CommandShape kCommands[] = {
     {"expect report",     0,  0, Block::Rows, Role::Expect, "expect report (expected lines kind|a|b) end", cmdExpectReport},
     {"expect report title", 1, -1, Block::None, Role::Expect, "expect report title TEXT", cmdExpectReportTitle},
     {"expect report csv", 0,  0, Block::Rows, Role::Expect, "expect report csv (expected records a|b|c) end", cmdExpectReportCsv},
+    {"expect report refused", 2, -1, Block::None, Role::Expect, "expect report refused MESSAGE NAME [ARGUMENT...]", cmdExpectReportRefused},
     {"expect csv",        1, -1, Block::Rows, Role::Expect, "expect csv FILE (expected records a|b|c) end", cmdExpectCsv},
 };
 // clang-format on

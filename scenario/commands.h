@@ -116,6 +116,8 @@ void cmdExportReport(Execution&, const Step&);
 void cmdExpectReport(Execution&, const Step&);
 void cmdExpectReportTitle(Execution&, const Step&);
 void cmdExpectReportCsv(Execution&, const Step&);
+void cmdExpectReportRefused(Execution&, const Step&);
+void cmdExpectShown(Execution&, const Step&);
 void cmdExpectCsv(Execution&, const Step&);
 
 }  // namespace scenario

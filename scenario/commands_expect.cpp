@@ -5,6 +5,7 @@
 
 #include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
+#include "host/dataview/shown_text.h"
 #include "host/db/transaction.h"
 #include "host/ui/choice_controls.h"
 #include "host/ui/commands.h"
@@ -99,6 +100,27 @@ void cmdExpectCell(Execution& x, const Step& step) {
         differs(g.name() + " row " + std::to_string(row) + " column " + step.arg(2) + " differs",
                 quoted(expected),
                 actual.isNull() ? describeValue(actual) : quoted(actual.toString()));
+}
+
+void cmdExpectShown(Execution& x, const Step& step) {
+    GridControl& g = x.grid(step.arg(0));
+    const host::dataview::ResultGrid& grid = g.grid();
+    const bool total = lower(step.arg(1)) == "total";
+    const long row = total ? 0 : parseNumber(step.arg(1), "the row (or total)");
+    const std::string expected = step.rest(3);
+    const int index = grid.columnIndex(step.arg(2));
+    if (index < 0) throw StepFailure{"the grid " + g.name() + " has no column " + step.arg(2)};
+    if (!total && (row < 1 || row > grid.rowCount()))
+        differs("the grid " + g.name() + " has no row " + std::to_string(row), quoted(expected),
+                std::to_string(grid.rowCount()) + " rows");
+    // The text as the desktop grid draws it: the column's shown format,
+    // taken over all its rows, or the totals row's text under the column.
+    const std::string actual = total ? host::dataview::shownTotal(grid, index)
+                                     : host::dataview::shownText(grid, row, index);
+    if (actual != expected)
+        differs(g.name() + (total ? " totals row" : " row " + std::to_string(row)) + " column " +
+                    step.arg(2) + " shows another text",
+                quoted(expected), quoted(actual));
 }
 
 void cmdExpectRows(Execution& x, const Step& step) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "host/dataview/report_export.h"
@@ -78,18 +79,36 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
-void cmdReport(Execution& x, const Step& step) {
+namespace {
+// Runs report arg(first) with the arguments after it, as the screen does.
+std::unique_ptr<ResultGrid> runStepReport(Execution& x, const Step& step, size_t first,
+                                          std::string* error) {
     ReportQuery query;
     query.registry = &x.env().views();
     query.transaction = &x.env().sqlca();
     const host::ui::Clock* clock = &x.env().clock();
     query.clock = [clock] { return clock->now(); };
     std::vector<std::string> texts;
-    for (size_t i = 1; i < step.argCount(); ++i) texts.push_back(step.arg(i));
+    for (size_t i = first + 1; i < step.argCount(); ++i) texts.push_back(step.arg(i));
+    return runReport(query, step.arg(first), texts, error);
+}
+}  // namespace
+
+void cmdReport(Execution& x, const Step& step) {
     std::string error;
-    auto grid = runReport(query, step.arg(0), texts, &error);
+    auto grid = runStepReport(x, step, 0, &error);
     if (!grid) throw StepFailure{"the report " + step.arg(0) + " cannot be run: " + error};
     x.setReport(std::move(grid), step.arg(0));
+}
+
+void cmdExpectReportRefused(Execution& x, const Step& step) {
+    std::string error;
+    if (runStepReport(x, step, 1, &error))
+        throw StepFailure{"the report " + step.arg(1) + " ran; expected it refused with \"" +
+                          step.arg(0) + "\""};
+    if (error != step.arg(0))
+        throw StepFailure{"the report " + step.arg(1) + " was refused otherwise\n  expected: \"" +
+                          step.arg(0) + "\"\n  actual:   \"" + error + "\""};
 }
 
 void cmdExpectReport(Execution& x, const Step& step) {

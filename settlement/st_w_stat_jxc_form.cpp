@@ -109,6 +109,12 @@ void st_w_stat_jxc_form::ddlb_year_changed() {
     auto code = host::period::checked(ddlb_year.text());
     r.is_yearmonth = code ? *code : host::trimBlanks(ddlb_year.text());
     r.is_bef_month = code ? host::period::previous(*code) : std::string();
+    // A period picked or typed proposes its month as the range; the operator
+    // may still change either date (a period need not be a calendar month).
+    if (code) {
+        em_from.setText(host::period::firstDay(*code).toString());
+        em_to.setText(host::period::lastDay(*code).toString());
+    }
 }
 
 int st_w_stat_jxc_form::f_getdate() {

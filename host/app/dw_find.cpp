@@ -14,12 +14,15 @@ long findShownText(const dataview::ResultGrid& grid, const std::vector<std::stri
     const std::string wanted = asciiLower(text);
     if (n == 0 || wanted.empty() || columns.empty()) return 0;
     if (after < 0 || after > n) after = 0;
+    std::vector<std::pair<int, std::string>> shownColumns;  // index, its shown format
+    for (const std::string& column : columns) {
+        const int index = grid.columnIndex(column);
+        if (index >= 0) shownColumns.emplace_back(index, dataview::shownFormat(grid, index));
+    }
     for (long step = 1; step <= n; ++step) {
         const long row = (after + step - 1) % n + 1;
-        for (const std::string& column : columns) {
-            const int index = grid.columnIndex(column);
-            if (index < 0) continue;
-            const std::string shown = asciiLower(dataview::shownText(grid, row, index));
+        for (const auto& [index, format] : shownColumns) {
+            const std::string shown = asciiLower(dataview::shownText(grid, row, index, format));
             if (wholeCell ? shown == wanted : shown.find(wanted) != std::string::npos) return row;
         }
     }

@@ -133,12 +133,17 @@ std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::strin
             columnTitle ? columnTitle->evaluate(grid, rows.front()).toString() : key.toString();
         out.groups.push_back(std::move(g));
     }
+    std::vector<std::pair<int, std::string>> rowColumns;  // index, its shown format
+    for (const auto& name : x.rows) {
+        const int index = grid.columnIndex(name);
+        rowColumns.emplace_back(index, shownFormat(grid, index));
+    }
     for (auto& [key, rows] : rowMap) {
         CrosstabResult::Row row;
         row.keys = key;
         row.gridRows = rows;
-        for (const auto& name : x.rows)
-            row.texts.push_back(shownText(grid, rows.front(), grid.columnIndex(name)));
+        for (const auto& [index, format] : rowColumns)
+            row.texts.push_back(shownText(grid, rows.front(), index, format));
         if (rowTotalTitle) row.totalTitle = rowTotalTitle->evaluate(grid, rows.front()).toString();
         out.rows.push_back(std::move(row));
     }

@@ -79,6 +79,9 @@ struct Column {
     std::string band = "detail";
     std::string color;      // expression giving an RGB number, optional
     bool suppress = false;  // reports: a repeated value shows once per run
+    // Reports: a repeated value is left out only while these columns repeat
+    // too (a ledger's date repeats only within one item); empty: always.
+    std::vector<std::string> suppressWithin;
 };
 
 // A computed field: evaluated per row; aggregates (sum(x for all)) give the

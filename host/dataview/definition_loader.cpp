@@ -586,13 +586,34 @@ class Builder {
         if (!d.filter.empty()) checkExpression(d, d.filter, "filter", lineOf(root["filter"]));
     }
 
+    void suppressColumn(const YAML::Node& node, const std::string& name,
+                        std::vector<std::string> within) {
+        requireColumn(node, name, "suppress");
+        Column& c = d.columns[static_cast<size_t>(d.columnIndex(name))];
+        c.suppress = true;
+        c.suppressWithin = std::move(within);
+    }
+
     // Report keys: suppressed columns, the shown order, placement under a
     // column, the cross table.
     void readReportKeys() {
         if (root["suppress"]) {
-            for (const auto& n : nameList(root["suppress"], "suppress")) {
-                requireColumn(root["suppress"], n, "suppress");
-                d.columns[static_cast<size_t>(d.columnIndex(n))].suppress = true;
+            const YAML::Node list = root["suppress"];
+            // Names, or {column: NAME, within: [NAMES]}: repeats left out only
+            // while the `within` columns repeat as well.
+            if (list.IsSequence()) {
+                for (const auto& item : list) {
+                    if (!item.IsMap()) {
+                        suppressColumn(list, scalar(item, "suppress"), {});
+                        continue;
+                    }
+                    std::vector<std::string> within;
+                    if (item["within"]) within = nameList(item["within"], "suppress within");
+                    for (const auto& w : within) requireColumn(item, w, "suppress within");
+                    suppressColumn(item, scalar(item["column"], "suppress column"), within);
+                }
+            } else {
+                for (const auto& n : nameList(list, "suppress")) suppressColumn(list, n, {});
             }
         }
         if (root["layout"]) {

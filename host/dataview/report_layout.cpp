@@ -20,7 +20,24 @@ class DetailSource {
   public:
     DetailSource(const ResultGrid& grid, std::vector<int> indexes, std::vector<bool> suppress)
         : grid_(grid), indexes_(std::move(indexes)), suppress_(std::move(suppress)) {
-        for (int index : indexes_) formats_.push_back(shownFormat(grid_, index));
+        const Definition& def = grid_.definition();
+        for (int index : indexes_) {
+            formats_.push_back(shownFormat(grid_, index));
+            std::vector<int> within;
+            if (index < grid_.columnCount())
+                for (const auto& name : def.columns[static_cast<size_t>(index)].suppressWithin)
+                    within.push_back(def.columnIndex(name));
+            within_.push_back(std::move(within));
+        }
+    }
+
+    // Whether column i of `row` may be left out as a repeat of the row before:
+    // the columns it is suppressed within hold the same values in both.
+    bool withinRepeats(long row, size_t i) const {
+        if (row <= 1) return within_[i].empty();
+        for (int w : within_[i])
+            if (!(grid_.getItem(row, w) == grid_.getItem(row - 1, w))) return false;
+        return true;
     }
 
     ReportLine make(long row, int page, bool fresh) const {
@@ -33,7 +50,8 @@ class DetailSource {
             ReportCell& cell = line.cells[i];
             cell.value = grid_.getItem(row, indexes_[i]);
             cell.text = text(row, i);
-            if (suppress_[i] && !fresh && row > 1 && text(row - 1, i) == cell.text)
+            if (suppress_[i] && !fresh && row > 1 && text(row - 1, i) == cell.text &&
+                withinRepeats(row, i))
                 cell.suppressed = true;
         }
         return line;
@@ -46,8 +64,9 @@ class DetailSource {
   private:
     const ResultGrid& grid_;
     std::vector<int> indexes_;
-    std::vector<bool> suppress_;        // suppress repeats of this column
-    std::vector<std::string> formats_;  // shownFormat of each column
+    std::vector<bool> suppress_;            // suppress repeats of this column
+    std::vector<std::string> formats_;      // shownFormat of each column
+    std::vector<std::vector<int>> within_;  // columns each is suppressed within
 };
 
 ReportLines::ReportLines() = default;
@@ -360,7 +379,7 @@ class Builder {
             cell.value = grid_.getItem(row, indexes_[i]);
             cell.text = details_->text(row, i);
             if (suppress_[i] && options_.suppressRepeats) {
-                if (previous_[i] && *previous_[i] == cell.text) {
+                if (previous_[i] && *previous_[i] == cell.text && details_->withinRepeats(row, i)) {
                     cell.suppressed = true;
                 } else {
                     previous_[i] = cell.text;

@@ -50,7 +50,78 @@ bool isTotalsBand(const std::string& band) {
     return band == "footer" || band == "summary";
 }
 
+// Places a value needs at most `cap` places: 1.5000 needs 1, 1.0025 needs 4.
+int placesNeeded(const Value& v, int cap) {
+    std::optional<Decimal> d;
+    if (v.type() == ValueType::Decimal)
+        d = v.decimal();
+    else
+        return 0;
+    return d->rounded(std::min(cap, d->scale())).normalized().scale();
+}
+
+// "#,##0.00##" -> the places it always shows (2) and may show (4); a format
+// without optional places gives equal numbers.
+std::pair<int, int> placesOf(const std::string& format) {
+    const auto point = format.find('.');
+    if (point == std::string::npos) return {0, 0};
+    int fixed = 0, optional = 0;
+    for (size_t i = point + 1; i < format.size(); ++i) {
+        if (format[i] == '0')
+            ++fixed;
+        else if (format[i] == '#')
+            ++optional;
+        else
+            break;
+    }
+    return {fixed, fixed + optional};
+}
+
+// A type format with optional places made fixed at the places the column's
+// rows need, so that every row shows the same number of places.
+std::string placesForRows(const ResultGrid& grid, int index, const std::string& format) {
+    const auto [fixed, most] = placesOf(format);
+    if (most == fixed) return format;
+    int places = fixed;
+    const long rows = grid.rowCount();
+    for (long r = 1; r <= rows && places < most; ++r)
+        places = std::max(places, placesNeeded(grid.getItem(r, index), most));
+    const auto point = format.find('.');
+    return format.substr(0, point + 1) + std::string(static_cast<size_t>(places), '0');
+}
+
 }  // namespace
+
+bool isMoneyLabel(std::string_view label) {
+    const auto has = [&](std::string_view word) { return label.find(word) != label.npos; };
+    if (has("率")) return false;  // a rate, not an amount
+    for (const char* word : {"金额", "总额", "合计额", "成本额", "销售成本", "毛利", "货款"})
+        if (has(word)) return true;
+    return false;
+}
+
+std::vector<int> shownColumns(const ResultGrid& grid) {
+    std::vector<int> out;
+    const Definition& d = grid.definition();
+    const long sample = grid.rowCount() > 0 ? 1 : 0;
+    const int n = grid.columnCount();
+    for (int i = 0; i < n; ++i)
+        if (d.columns[i].band == "detail" && grid.columnVisible(i, sample)) out.push_back(i);
+    for (int j = 0; j < static_cast<int>(d.computed.size()); ++j)
+        if (d.computed[j].band == "detail" && grid.columnVisible(n + j, sample))
+            out.push_back(n + j);
+    return out;
+}
+
+std::string shownTotal(const ResultGrid& grid, int index) {
+    const std::vector<int> shown = shownColumns(grid);
+    const auto at = std::find(shown.begin(), shown.end(), index);
+    if (at == shown.end()) return {};
+    const TotalsPlacement placement = placeTotals(grid, shown);
+    if (placement.underColumn.empty()) return {};
+    const int total = placement.underColumn[static_cast<size_t>(at - shown.begin())];
+    return total < 0 ? std::string() : totalText(grid, total, index);
+}
 
 std::string scaleFormat(const ColumnType& type) {
     switch (type.kind) {
@@ -76,8 +147,15 @@ std::string shownFormat(const ResultGrid& grid, int index) {
     if (!modified.empty() && modified != "!" && modified != "?") format = modified;
     if (!isGeneral(format)) return format;
     if (index < n) {
-        const std::string byType = scaleFormat(d.columns[index].type);
-        return byType.empty() ? format : byType;
+        const Column& c = d.columns[index];
+        const std::string byType = scaleFormat(c.type);
+        if (byType.empty()) return format;
+        // Money shows two places; other numbers the places their rows need,
+        // the same in every row.
+        if (c.type.kind != ColumnType::Long && isMoneyLabel(c.label) &&
+            (c.type.kind == ColumnType::Number || c.type.size >= 2))
+            return kComputedDecimalFormat;
+        return placesForRows(grid, index, byType);
     }
     return "[computed]";
 }

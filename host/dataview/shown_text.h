@@ -2,14 +2,16 @@
 // What a grid cell shows an operator, and where the totals of a grid go.
 //
 // A column shows its format (modified or from its definition). A number
-// column left at "[general]" shows its type's format (scaleFormat): grouping
-// and two places like the common "#,##0.00", up to four places where its
-// scale has more and the value uses them, whole numbers as they are; so one
-// column never mixes "74.4" and "3.10" and a decimal(8) amount shows no eight
-// places. A computed field left at "[general]" shows a decimal in "#,##0.00",
-// whole amounts included (no "1.0833333333333333", no "166" under "114.42").
-// Code tables and drop-down lists show their display values as
-// getItemDisplay does; a date kept as a date-time shows no midnight.
+// column left at "[general]" shows an amount of money (its label says 金额,
+// 总额, 毛利, ...) in "#,##0.00", whatever its scale; any other number in its
+// type's format (scaleFormat) with the places its rows need, the same in
+// every row: grouping and at least two places like the common "#,##0.00",
+// up to four where the scale has more and some row uses them; whole numbers
+// as they are. So one column never mixes "74.4", "3.10" and "2.125", and a
+// value shows the same text on every screen. A computed field left at "[general]" shows a decimal
+// in "#,##0.00", whole amounts included (no "1.0833333333333333", no "166" under "114.42"). Code
+// tables and drop-down lists show their display values as getItemDisplay does; a date kept as a
+// date-time shows no midnight.
 //
 // Totals row: each footer or summary field stands under the column it sums:
 // the column its definition names, else the shown column whose name, or
@@ -20,6 +22,7 @@
 // (a count under a code column, a total standing apart).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/value/value.h"
@@ -38,8 +41,14 @@ std::string scaleFormat(const ColumnType& type);
 // The format of a computed decimal whose definition gives none.
 inline constexpr const char* kComputedDecimalFormat = "#,##0.00";
 
+// Whether a column labelled so holds an amount of money (two places).
+bool isMoneyLabel(std::string_view label);
+
 // The format a cell of grid column `index` (columns, then computed fields)
-// shows its values in; "[computed]" for a computed field without one.
+// shows its values in; "[computed]" for a computed field without one. For a
+// number column of optional places this reads the column's rows: callers
+// showing many cells take it once per column.
+
 std::string shownFormat(const ResultGrid& grid, int index);
 // The number format the cells of grid column `index` show numbers in; "" when
 // the column shows none (texts, dates, code tables, drop-down lists, check
@@ -49,6 +58,13 @@ std::string numberFormat(const ResultGrid& grid, int index);
 std::string shownText(const ResultGrid& grid, long row, int index);
 // The same with the column's shownFormat known (a report's many lines).
 std::string shownText(const ResultGrid& grid, long row, int index, const std::string& format);
+
+// The grid columns a window grid shows, left to right: visible columns of
+// the detail band, then visible computed fields of it.
+std::vector<int> shownColumns(const ResultGrid& grid);
+// The text a window grid's totals row (合计) shows under grid column
+// `index`; "" when no total stands there.
+std::string shownTotal(const ResultGrid& grid, int index);
 
 struct TotalsPlacement {
     std::vector<int> underColumn;  // per shown column: the grid index of its total, -1 none

@@ -3,6 +3,7 @@
 // taken to its last moment, printing into a PDF, and the report menu.
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -211,6 +212,16 @@ TEST_F(ReportScreenTest, UnknownReportIsRefusedAndTheMenuOffersReports) {
     EXPECT_EQ(reports, titles.size() - 2);  // just before the window menu
 }
 
+// An impossible date is refused with the argument named, not replaced by
+// another range.
+TEST_F(ReportScreenTest, AnImpossibleDateArgumentIsRefusedByName) {
+    QString error;
+    EXPECT_FALSE(gui::openReportScreen(*frame_, *session_,
+                                       "ic_d_report_itemin_detail/2026-13-45/2026-03-05", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("2026-13-45"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("不是日期"))) << error.toStdString();
+}
+
 TEST_F(ReportScreenTest, AnOperatorWithoutTheRightIsRefused) {
     ASSERT_EQ(session_->sqlca().execute("DELETE FROM sa_t_oper_grant"), 0);
     ASSERT_EQ(session_->sqlca().commit(), 0);
@@ -241,9 +252,22 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
     gui::installReportMenu(*frame_, *session_);
     QMenu* menu = frame_->findChild<QMenu*>(QStringLiteral("reports"));
     ASSERT_TRUE(menu);
-    QStringList entries;
-    for (QAction* a : menu->actions()) entries << a->text();
-    EXPECT_TRUE(entries.contains(QStringLiteral("供应商进销存结算报表")));
+    // The reports stand in one submenu per kind of work, the supplier
+    // settlement's under 供应商结算报表, each group in the operator's order.
+    QStringList groups;
+    std::map<QString, QStringList> entries;
+    for (QAction* a : menu->actions()) {
+        if (!a->menu()) continue;
+        groups << a->text();
+        for (QAction* r : a->menu()->actions()) entries[a->text()] << r->text();
+    }
+    EXPECT_EQ(groups.mid(0, 5),
+              (QStringList{QStringLiteral("库存单据报表"), QStringLiteral("库存盘点报表"),
+                           QStringLiteral("综合结算报表"), QStringLiteral("供应商结算报表"),
+                           QStringLiteral("库存及补货报表")}));
+    EXPECT_EQ(entries[QStringLiteral("供应商结算报表")].value(0),
+              QStringLiteral("供应商进销存结算报表"));
+    EXPECT_EQ(entries[QStringLiteral("库存单据报表")].value(0), QStringLiteral("库存台账"));
 
     QString error;
     auto* screen = gui::openReportScreen(*frame_, *session_,

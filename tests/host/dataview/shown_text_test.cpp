@@ -57,17 +57,18 @@ class ShownTextTest : public ::testing::Test {
 
 TEST_F(ShownTextTest, ColumnsShowTheirFormatElseTheirScale) {
     // A decimal without a format: grouping, two places, up to four where
-    // its scale and the value have them.
+    // its scale and some row of the column have them, in every row.
     EXPECT_EQ(shownText(*grid, 1, index("qty")), "74.40");
     EXPECT_EQ(shownText(*grid, 2, index("qty")), "1.00");
     grid->setItem(2, "qty", Value(*Decimal::parse("1234.125")));
     EXPECT_EQ(shownText(*grid, 2, index("qty")), "1,234.125");
+    EXPECT_EQ(shownText(*grid, 1, index("qty")), "74.400");
     grid->setItem(2, "qty", Value(*Decimal::parse("1")));
-    // A computed amount of eight places shows four at most, rounded.
+    // An amount of money (金额) of eight places shows two, rounded.
     grid->setItem(1, "amt", Value(*Decimal::parse("230.64000000")));
-    grid->setItem(2, "amt", Value(*Decimal::parse("1.08333333")));
+    grid->setItem(2, "amt", Value(*Decimal::parse("1.08533333")));
     EXPECT_EQ(shownText(*grid, 1, index("amt")), "230.64");
-    EXPECT_EQ(shownText(*grid, 2, index("amt")), "1.0833");
+    EXPECT_EQ(shownText(*grid, 2, index("amt")), "1.09");
     // Whole-number columns show no places and no grouping (numbers, counts).
     grid->setItem(1, "line_no", Value(12345));
     EXPECT_EQ(shownText(*grid, 1, index("line_no")), "12345");
@@ -114,7 +115,7 @@ TEST_F(ShownTextTest, ATotalTakesTheFormatOfItsColumn) {
         const char* text;
     } cases[] = {
         {"f_price", "price", "4.18"},    // "0.0000" of its own under "#,##0.00"
-        {"f_amt", "amt", "1,000.6235"},  // "#,##0.00" of its own under decimal(8)
+        {"f_amt", "amt", "1,000.62"},    // under an amount of money: two places
         {"f_amt", nullptr, "1,000.62"},  // standing apart: its own
         {"f_named", "item_no", "2"},     // under a text column: its own
         {"f_qty", "c_amount", "75.40"},  // under a computed decimal: "#,##0.00"
@@ -123,6 +124,40 @@ TEST_F(ShownTextTest, ATotalTakesTheFormatOfItsColumn) {
         SCOPED_TRACE(std::string(c.total) + " under " + (c.under ? c.under : "none"));
         EXPECT_EQ(totalText(*grid, index(c.total), c.under ? index(c.under) : -1), c.text);
     }
+}
+
+// One column shows one number of places in every row, as many as its rows
+// need (two at least, four at most); money always two; a total under the
+// column the same places; so a value reads the same on every screen.
+TEST_F(ShownTextTest, OneColumnShowsOneNumberOfPlaces) {
+    const struct {
+        const char* column;
+        std::vector<const char*> values;
+        std::vector<const char*> texts;
+        const char* total;  // f_qty under qty, f_amt under amt
+    } cases[] = {
+        {"qty", {"1", "2.5"}, {"1.00", "2.50"}, "3.50"},
+        {"qty", {"1.5", "2.125"}, {"1.500", "2.125"}, "3.625"},
+        {"qty", {"1.00005", "2"}, {"1.0001", "2.0000"}, "3.0001"},
+        {"qty", {"-0.5", "1234"}, {"-0.50", "1,234.00"}, "1,233.50"},
+        {"amt", {"9.9524", "151.335"}, {"9.95", "151.34"}, "161.29"},
+        {"amt", {"1", "0.005"}, {"1.00", "0.01"}, "1.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.texts[0] + " " + c.texts[1]);
+        for (long row = 1; row <= 2; ++row)
+            grid->setItem(row, c.column, Value(*Decimal::parse(c.values[row - 1])));
+        for (long row = 1; row <= 2; ++row)
+            EXPECT_EQ(shownText(*grid, row, index(c.column)), c.texts[row - 1]);
+        const int total = index(std::string(c.column) == "qty" ? "f_qty" : "f_amt");
+        EXPECT_EQ(totalText(*grid, total, index(c.column)), c.total);
+    }
+    // The money rule reads the label: amounts, totals and gross profit are
+    // money; prices, quantities and rates are not.
+    for (const char* money : {"金额", "单据总金额", "销售合计额", "含税毛利", "不含税销售成本"})
+        EXPECT_TRUE(isMoneyLabel(money)) << money;
+    for (const char* other : {"数量", "单价", "平均成本价", "毛利率", "税率"})
+        EXPECT_FALSE(isMoneyLabel(other)) << other;
 }
 
 TEST_F(ShownTextTest, NoTotalsWhenNothingSums) {

@@ -200,8 +200,10 @@ TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells["A1"], "仓库");
     for (size_t l = 0; l < report.lines.size(); ++l) {
+        // A line is handed out by value: keep it while its cells are read.
+        const host::dataview::ReportLine line = report.lines[l];
         for (size_t c = 0; c < report.columns.size(); ++c) {
-            const auto& cell = report.lines[l].cells[c];
+            const auto& cell = line.cells[c];
             std::string ref = cellRef(c, l + 1);
             if (cell.value.isNull()) {
                 EXPECT_EQ(cells.count(ref), 0u) << ref;

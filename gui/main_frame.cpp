@@ -1,8 +1,11 @@
 #include "gui/main_frame.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,9 +149,46 @@ MainFrame::MainFrame(host::ui::Frame& frame, std::vector<MenuEntry> menu, QWidge
         }
     });
     resize(1280, 800);
+    qApp->installEventFilter(this);
+}
+
+namespace {
+
+// The enabled, shown button of `window` whose caption marks `key` with "&".
+QAbstractButton* mnemonicButton(QWidget* window, int key) {
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isEnabled() || !b->isVisibleTo(window)) continue;
+        if (QKeySequence::mnemonic(b->text()) == wanted) return b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// While a window has the focus its own accelerators win over the menu bar's
+// (Alt+S runs 日结处理, not the 系统 menu): Alt and a letter that a button of
+// the active window marks is taken from the shortcut map and clicks it.
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool letter = (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) ||
+                        (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9);
+    QWidget* focus = QApplication::focusWidget();
+    QMdiSubWindow* sub = mdi_->activeSubWindow();
+    if (mods != Qt::AltModifier || !letter || !focus || !sub || !sub->isAncestorOf(focus))
+        return QMainWindow::eventFilter(watched, event);
+    QAbstractButton* button = mnemonicButton(sub, key->key());
+    if (!button) return QMainWindow::eventFilter(watched, event);
+    event->accept();
+    if (event->type() == QEvent::KeyPress && watched == focus) button->click();
+    return true;
 }
 
 MainFrame::~MainFrame() {
+    qApp->removeEventFilter(this);
     frame_.onOpened = nullptr;
     frame_.onClosed = nullptr;
     frame_.onClosedWhileOpening = nullptr;

@@ -78,6 +78,7 @@ class MainFrame : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildMenus(const std::vector<MenuEntry>& menu);

@@ -31,12 +31,11 @@ const std::vector<GroupOrder>& groupOrder() {
         {"供应商结算报表",
          {"st_d_sup_fifo_report_back", "st_d_sup_fifo_report", "st_d_sup_fifo_reportbakg",
           "ic_d_report_sup_jxc_master", "ic_d_report_sup_jxc_detail_old",
-          "ic_d_report_sup_jxc_master_old", "ic_d_report_item_outof_date",
-          "ic_d_report_pa_price"}},
+          "ic_d_report_sup_jxc_master_old", "ic_d_report_item_outof_date", "ic_d_report_pa_price"}},
         {"库存及补货报表",
          {"ic_d_report_stock_timetotal", "ic_d_report_stock_master",
-          "ic_d_report_stock_fund_master", "ic_d_report_stock_total",
-          "ic_d_report_stock_total_01", "ic_d_report_stock_target"}},
+          "ic_d_report_stock_fund_master", "ic_d_report_stock_total", "ic_d_report_stock_total_01",
+          "ic_d_report_stock_target"}},
     };
     return groups;
 }

@@ -42,6 +42,7 @@ void Generator::run() {
     writeBranchStock();
     writeTargetsAndBackup();
     writeStockSettlement();
+    writeSettledPeriods();
     writeCounters();
     report("branch stock", 1);
 }

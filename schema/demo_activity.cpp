@@ -799,6 +799,111 @@ SELECT m.branch_no, m.item_no, m.ym,
         throw Failure(tx_.sqlerrtext());
 }
 
+// The settled periods before the demo's last month, as the period
+// settlement and the supplier settlement leave them at each month's end:
+// per warehouse and item, the opening (the net of the months before), the
+// month's movements by kind and the closing, valued at the warehouse's cost
+// price. So the first settlement an operator runs on the demo (the last
+// month) opens on the stock the movements left, and opening plus movements
+// closes on the branch stock. The supplier settlement's closing rows
+// (ic_t_fifo) carry each item's main supplier.
+void Generator::writeSettledPeriods() {
+    const char* moves = R"SQL(
+CREATE TEMP TABLE demo_period_moves AS
+SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
+       total(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
+                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END END) AS in_qty,
+       total(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
+                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END END) AS in_amt,
+       total(CASE WHEN trans_no IN ('A', 'F')
+                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END END) AS pi_qty,
+       total(CASE WHEN trans_no IN ('A', 'F')
+                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END END) AS pi_amt,
+       total(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
+                  THEN real_qty WHEN trans_no = 'D' THEN -real_qty END) AS out_qty,
+       total(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
+                  THEN sheet_amount WHEN trans_no = 'D' THEN -sheet_amount END) AS out_amt,
+       total(CASE WHEN trans_no = 'I' THEN real_qty WHEN trans_no = 'D' THEN -real_qty END) AS pf_qty,
+       total(CASE WHEN trans_no = 'I' THEN sheet_amount
+                  WHEN trans_no = 'D' THEN -sheet_amount END) AS pf_amt,
+       total(CASE WHEN trans_no = 'S' THEN real_qty END) AS ls_qty,
+       total(CASE WHEN trans_no = 'S' THEN sheet_amount END) AS ls_amt,
+       total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
+                  WHEN trans_no = 'G' THEN -real_qty END) AS deploy_qty,
+       total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN sheet_amount
+                  WHEN trans_no = 'G' THEN -sheet_amount END) AS deploy_amt,
+       total(CASE WHEN trans_no = 'P' THEN real_qty END) AS check_qty,
+       total(CASE WHEN trans_no = 'P' THEN sheet_amount END) AS check_amt,
+       total(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
+                  ELSE -real_qty END) AS net
+  FROM ic_t_flow
+ GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)
+)SQL";
+    // Every month from the first day's to the one before the last day's.
+    const char* periods = R"SQL(
+CREATE TEMP TABLE demo_periods AS
+WITH RECURSIVE m(first) AS (
+    SELECT date(:first, 'start of month')
+    UNION ALL
+    SELECT date(first, '+1 month') FROM m
+     WHERE date(first, '+1 month') < date(:last, 'start of month'))
+SELECT strftime('%Y%m', first) AS ym, first AS start_date,
+       date(first, '+1 month', '-1 day') AS end_date
+  FROM m WHERE first < date(:last, 'start of month')
+)SQL";
+    const char* stored = R"SQL(
+CREATE TEMP TABLE demo_period_rows AS
+SELECT s.branch_no, s.item_no, p.ym, p.start_date, p.end_date, coalesce(s.cost_price, 0) AS cost,
+       (SELECT total(v.net) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
+           AND v.item_no = s.item_no AND v.ym < p.ym) AS init_qty,
+       (SELECT total(v.net) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
+           AND v.item_no = s.item_no AND v.ym <= p.ym) AS settle_qty,
+       mv.in_qty, mv.in_amt, mv.pi_qty, mv.pi_amt, mv.out_qty, mv.out_amt, mv.pf_qty, mv.pf_amt,
+       mv.ls_qty, mv.ls_amt, mv.deploy_qty, mv.deploy_amt, mv.check_qty, mv.check_amt,
+       i.sup_no
+  FROM ic_t_branch_stock s
+  JOIN demo_periods p
+  JOIN bi_t_item_info i ON i.item_no = s.item_no
+  LEFT JOIN demo_period_moves mv ON mv.branch_no = s.branch_no AND mv.item_no = s.item_no
+                                AND mv.ym = p.ym
+)SQL";
+    const char* total = R"SQL(
+INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, avg_inprice, init_qty, init_amt,
+    in_qty, in_amt, pi_qty, pi_amt, out_qty, out_price, out_amt, pf_qty, pf_amt, ls_qty, ls_amt,
+    deploy_qty, deploy_amt, settle_qty, settle_amt, check_qty, check_amt, start_date, end_date,
+    init_price, in_price, settle_price)
+SELECT branch_no, item_no, ym, cost, init_qty, round(init_qty * cost, 4),
+       coalesce(in_qty, 0), coalesce(in_amt, 0), coalesce(pi_qty, 0), coalesce(pi_amt, 0),
+       coalesce(out_qty, 0), cost, coalesce(out_amt, 0), coalesce(pf_qty, 0), coalesce(pf_amt, 0),
+       coalesce(ls_qty, 0), coalesce(ls_amt, 0), coalesce(deploy_qty, 0), coalesce(deploy_amt, 0),
+       settle_qty, round(settle_qty * cost, 4), coalesce(check_qty, 0), coalesce(check_amt, 0),
+       start_date, end_date, cost, cost, cost
+  FROM demo_period_rows
+ WHERE init_qty <> 0 OR settle_qty <> 0 OR in_qty IS NOT NULL
+)SQL";
+    const char* fifo = R"SQL(
+INSERT INTO ic_t_fifo (sheet_no, sup_no, branch_no, item_no, issue_date, oper_date, avg_inprice,
+    init_qty, init_amt, in_qty, in_price, in_amt, out_qty, out_price, out_amt, settle_qty,
+    settle_amt, start_date, end_date)
+SELECT '', sup_no, branch_no, item_no, ym, '', cost, init_qty, round(init_qty * cost, 4),
+       coalesce(in_qty, 0), cost, coalesce(in_amt, 0), coalesce(out_qty, 0), cost,
+       coalesce(out_amt, 0), settle_qty, round(settle_qty * cost, 4), start_date, end_date
+  FROM demo_period_rows
+ WHERE sup_no IS NOT NULL AND sup_no <> '' AND (init_qty <> 0 OR settle_qty <> 0 OR in_qty IS NOT NULL)
+)SQL";
+    const host::db::Params dates = {{"first", host::Value(firstDay_.toString())},
+                                    {"last", host::Value(options_.endDate.toString())}};
+    const char* key =
+        "CREATE INDEX temp.demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
+    for (const char* sql : {moves, key, periods, stored, total, fifo}) {
+        if (tx_.execute(sql, sql == periods ? dates : host::db::Params{}) != 0)
+            throw Failure(tx_.sqlerrtext());
+    }
+    for (const char* drop : {"DROP TABLE temp.demo_period_rows", "DROP TABLE temp.demo_periods",
+                             "DROP TABLE temp.demo_period_moves"})
+        if (tx_.execute(drop) != 0) throw Failure(tx_.sqlerrtext());
+}
+
 void Generator::writeCounters() {
     Insert ins(tx_, "INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) VALUES (?, ?, ?)");
     for (const auto& [key, last] : counters_)

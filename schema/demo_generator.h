@@ -133,6 +133,7 @@ class Generator {
     void writeBranchStock();
     void writeTargetsAndBackup();
     void writeStockSettlement();
+    void writeSettledPeriods();
     void writeCounters();
 
     std::string writeInoutDocument(const DocHeader& header, const std::vector<Line>& lines);

@@ -194,12 +194,15 @@ void bi_w_base_parent_form::moveTo(int button) {
 
 void bi_w_base_parent_form::wf_fill_find_columns() {
     ddlb_col.reset();
+    findColumns_.clear();
     if (!dw_1.hasGrid()) return;
     const auto& def = dw_1.grid().definition();
+    // The operator reads the labels; the column names stay behind them.
     for (int i = 0; i < static_cast<int>(def.columns.size()); ++i) {
         const auto& c = def.columns[i];
         if (c.label.empty() || !dw_1.grid().columnVisible(i)) continue;
-        ddlb_col.addItem(c.label + "\t" + c.name);
+        ddlb_col.addItem(c.label);
+        findColumns_.push_back(c.name);
     }
     if (ddlb_col.totalItems() > 0) ddlb_col.selectItem(1);
 }
@@ -242,10 +245,9 @@ int bi_w_base_parent_form::wf_quick_find(const std::string& column, const std::s
 
 void bi_w_base_parent_form::quickFindClicked() {
     if (!dw_1.hasGrid()) return;
-    const std::string entry = ddlb_col.itemText(ddlb_col.selectedIndex());
-    const auto tab = entry.find('\t');
-    if (tab == std::string::npos) return;
-    wf_quick_find(entry.substr(tab + 1), ddlb_op.itemText(ddlb_op.selectedIndex()),
+    const int at = ddlb_col.selectedIndex() - 1;
+    if (at < 0 || at >= static_cast<int>(findColumns_.size())) return;
+    wf_quick_find(findColumns_[static_cast<size_t>(at)], ddlb_op.itemText(ddlb_op.selectedIndex()),
                   sle_file.text());
 }
 

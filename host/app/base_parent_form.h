@@ -26,6 +26,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/app/host.h"
 #include "host/ui/buttons.h"
@@ -119,6 +120,8 @@ class bi_w_base_parent_form : public ui::Window {
   private:
     void moveTo(int button);
     void quickFindClicked();
+
+    std::vector<std::string> findColumns_;  // the column of each ddlb_col item
 };
 
 }  // namespace host::app

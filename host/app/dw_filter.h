@@ -38,6 +38,12 @@ const std::vector<std::string>& filterOpTexts();
 // column and a value that is no number).
 std::string filterCondition(const GridColumnChoice& column, FilterOp op, const std::string& value,
                             std::string* error);
+// A filter expression as the operator reads it: column names by their
+// headings, comparisons, "like" patterns and the dialog's own pos() and
+// string() forms in words ("sheet_no like 'IO%'" reads "单号 开头是“IO”").
+// Parts it does not know stay as written.
+std::string conditionInWords(const std::string& expression,
+                             const std::vector<GridColumnChoice>& columns);
 // `condition` added to `existing` with "and" / "or" (the existing part in
 // parentheses when it is joined by "or").
 std::string joinCondition(const std::string& existing, const std::string& condition, bool orJoin);
@@ -58,6 +64,7 @@ class pub_w_dw_filter : public ui::Window {
     ui::CommandButton& cb_or;
     ui::StaticText& st_expr;
     ui::SingleLineEdit& sle_expr;
+    ui::StaticText& st_words;  // the condition in words
     ui::CommandButton& cb_ok;
     ui::CommandButton& cb_all;
     ui::CommandButton& cb_cancel;
@@ -74,6 +81,7 @@ class pub_w_dw_filter : public ui::Window {
     void cb_ok_clicked();
     void cb_all_clicked();
     bool apply(const std::string& expression);
+    void showWords();
     ui::GridControl* grid_ = nullptr;
     std::vector<GridColumnChoice> columns_;
 };

@@ -259,19 +259,42 @@ int ResultGrid::sort() {
     size_t n = primary.size();
     if (sortKeys_.empty() || n < 2) return 1;
     size_t k = sortKeys_.size();
+    // Rows the SQL has already ordered (a report whose ORDER BY agrees with
+    // its sort) stay as they are: one pass, holding only the keys of the row
+    // before, finds no row that belongs before its predecessor (the stable
+    // sort would leave every row in place).
+    {
+        std::vector<Value> previous(k), current(k);
+        bool ordered = true;
+        for (size_t r = 0; r < n && ordered; ++r) {
+            for (size_t j = 0; j < k; ++j)
+                current[j] = sortKeys_[j].first->evaluate(*this, static_cast<long>(r + 1));
+            if (r > 0) {
+                for (size_t j = 0; j < k; ++j) {
+                    const int c = Value::compare(current[j], previous[j]);
+                    if (c == 0) continue;
+                    ordered = sortKeys_[j].second ? c > 0 : c < 0;
+                    break;
+                }
+            }
+            previous.swap(current);
+        }
+        if (ordered) return 1;
+    }
     std::vector<Value> keys(n * k);
     for (size_t r = 0; r < n; ++r)
         for (size_t j = 0; j < k; ++j)
             keys[r * k + j] = sortKeys_[j].first->evaluate(*this, static_cast<long>(r + 1));
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    auto before = [&](uint32_t a, uint32_t b) {
         for (size_t j = 0; j < k; ++j) {
             int c = Value::compare(keys[a * k + j], keys[b * k + j]);
             if (c != 0) return sortKeys_[j].second ? c < 0 : c > 0;
         }
         return false;
-    });
+    };
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), before);
     std::vector<uint32_t> sorted(n);
     for (size_t i = 0; i < n; ++i) sorted[i] = primary[order[i]];
     primary.swap(sorted);

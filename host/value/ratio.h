@@ -24,8 +24,8 @@ namespace host {
 
 class Ratio {
   public:
-    constexpr Ratio() = default;                // 0
-    Ratio(const Decimal& d);                    // NOLINT: a decimal is an exact ratio
+    constexpr Ratio() = default;                     // 0
+    Ratio(const Decimal& d);                         // NOLINT: a decimal is an exact ratio
     Ratio(int64_t whole) : Ratio(Decimal(whole)) {}  // NOLINT
     Ratio(int whole) : Ratio(Decimal(whole)) {}      // NOLINT
 

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 #include <filesystem>
 
@@ -216,6 +217,34 @@ TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsTh
     EXPECT_EQ(command("ue_new")->shortcut(), QKeySequence(QKeySequence::New));
     // The frame has no toolbar of its own.
     EXPECT_EQ(frame_->findChild<QToolBar*>("commands"), nullptr);
+}
+
+// A window's own accelerator wins over the menu bar's: Alt+S in the daily
+// settlement runs 日结处理 (its question comes), not the 系统 menu.
+TEST_F(OperatorStatesTest, TheWindowsAcceleratorWinsOverTheMenuBar) {
+    ASSERT_EQ(session_->sqlca().execute("INSERT INTO sa_t_oper_grant (oper_id, win_name, "
+                                        "grant_flag) VALUES ('0001', 'st_w_stat_jxc_daysum', '1')"),
+              0);
+    if (session_->sqlca().inTransaction()) {
+        ASSERT_EQ(session_->sqlca().commit(), 0);
+    }
+    frame_->addSystemAction(QStringLiteral("关于"));
+    host::ui::Window* w = open("st_w_stat_jxc_daysum", "");
+    ASSERT_TRUE(w);
+    gui::WindowView* view = frame_->viewOf(*w);
+    ASSERT_TRUE(view);
+    auto* from = view->findChild<QLineEdit*>("em_from");
+    QWidget* target = from ? static_cast<QWidget*>(from) : view;
+    target->setFocus();
+    QApplication::processEvents();
+    ui_.answerMessageBox(2);  // No to "是否要确认生成日结数据..."
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_S,
+                    Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(ui_.messageBoxes().empty());
+    EXPECT_NE(ui_.messageBoxes().back().shape.text.find("是否要确认生成日结数据"),
+              std::string::npos);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no menu opened
 }
 
 TEST_F(OperatorStatesTest, CommandsFollowTheActiveWindowAndNoneApplyWithoutOne) {

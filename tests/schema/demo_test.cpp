@@ -216,6 +216,59 @@ TEST_F(DemoData, MonthlyStockSettlementClosesOnTheBranchStock) {
               0);
 }
 
+// The settled periods before the last month: each closes on its opening
+// plus its movements by kind; the first opens on nothing, each later one on
+// the closing before it; the last stored closing plus the movements after
+// it is the branch stock (so a settlement of the last month reads true);
+// the supplier settlement's closing rows carry the same quantities.
+TEST_F(DemoData, SettledPeriodsCarryTheStockTheMovementsLeft) {
+    EXPECT_EQ(count(tx(), "SELECT count(DISTINCT oper_date) FROM ic_t_total_inout_info"), 1);
+    EXPECT_EQ(count(tx(), "SELECT min(oper_date) FROM ic_t_total_inout_info"), 202502);
+    EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_total_inout_info"), 100);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_total_inout_info WHERE abs(init_qty + in_qty - "
+                    "out_qty + deploy_qty + check_qty - settle_qty) > 0.00001 "
+                    "OR abs(settle_amt - round(settle_qty * avg_inprice, 4)) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_total_inout_info t WHERE abs(t.init_qty - "
+                    "coalesce((SELECT p.settle_qty FROM ic_t_total_inout_info p WHERE "
+                    "p.branch_no = t.branch_no AND p.item_no = t.item_no AND p.oper_date = "
+                    "(SELECT max(oper_date) FROM ic_t_total_inout_info x WHERE x.oper_date < "
+                    "t.oper_date)), 0)) > 0.00001"),
+              0);
+    // Independently of the stored movement columns: the flow before the
+    // period's end is its closing, the flow after it leads to the stock.
+    const char* net =
+        "total(CASE WHEN f.trans_no = 'P' THEN f.real_qty WHEN f.db_no = '+' THEN f.real_qty "
+        "ELSE -f.real_qty END)";
+    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM ic_t_branch_stock s "
+                                      "LEFT JOIN ic_t_total_inout_info t ON t.branch_no = "
+                                      "s.branch_no AND t.item_no = s.item_no AND t.oper_date = "
+                                      "'202502' WHERE abs(coalesce(t.settle_qty, 0) + (SELECT ") +
+                              net +
+                              " FROM ic_t_flow f WHERE f.branch_no = s.branch_no AND f.item_no "
+                              "= s.item_no AND f.oper_date >= '2025-03-01') - s.stock_qty) > "
+                              "0.00001"),
+              0);
+    EXPECT_EQ(count(tx(), std::string("SELECT count(*) FROM ic_t_total_inout_info t WHERE "
+                                      "abs(t.settle_qty - (SELECT ") +
+                              net +
+                              " FROM ic_t_flow f WHERE f.branch_no = t.branch_no AND f.item_no "
+                              "= t.item_no AND f.oper_date < '2025-03-01')) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_total_inout_info t JOIN bi_t_item_info i ON "
+                    "i.item_no = t.item_no LEFT JOIN ic_t_fifo f ON f.issue_date = t.oper_date "
+                    "AND f.sup_no = i.sup_no AND f.branch_no = t.branch_no AND f.item_no = "
+                    "t.item_no WHERE f.item_no IS NULL OR abs(f.settle_qty - t.settle_qty) > "
+                    "0.00001 OR abs(f.settle_amt - t.settle_amt) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_fifo") -
+                  count(tx(), "SELECT count(*) FROM ic_t_total_inout_info"),
+              0);
+}
+
 TEST_F(DemoData, DocumentsAddUpAndPointOfSaleSumsMatchTheLines) {
     EXPECT_EQ(count(tx(),
                     "SELECT count(*) FROM ic_t_inout_store_master m WHERE abs(m.total_amount - "

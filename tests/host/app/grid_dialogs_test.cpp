@@ -242,6 +242,32 @@ TEST_F(GridDialogTest, FilterConditionsQuoteTheOperatorsValue) {
     EXPECT_EQ(column("item_no"), "6904");
 }
 
+// The dialog shows a condition in the operator's words: headings for
+// column names, comparisons and patterns spelled out.
+TEST(GridDialogRules, ConditionInWords) {
+    std::vector<GridColumnChoice> columns(3);
+    columns[0].name = "sheet_no";
+    columns[0].heading = "单号";
+    columns[1].name = "branch_no";
+    columns[1].heading = "仓库";
+    columns[2].name = "real_qty";
+    columns[2].heading = "数量";
+    const struct {
+        const char* expression;
+        const char* words;
+    } cases[] = {
+        {"sheet_no like 'IO%'", "单号 开头是“IO”"},
+        {"sheet_no like 'IO%' and branch_no = '000001'", "单号 开头是“IO” 并且 仓库 等于 “000001”"},
+        {"sheet_no like '%26%'", "单号 包含“26”"},
+        {"(real_qty >= 10) or real_qty <> 2", "(数量 大于等于 10) 或者 数量 不等于 2"},
+        {"pos(sheet_no, 'PI') = 1", "单号 开头是“PI”"},
+        {"pos(string(real_qty), '5') > 0", "数量 包含“5”"},
+        {"pos(string(sheet_no, 'yyyy-mm-dd'), 'O''B') > 0", "单号 包含“O'B”"},
+        {"other = 1", "other 等于 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(conditionInWords(c.expression, columns), c.words);
+}
+
 TEST_F(GridDialogTest, FilterDialogBuildsAppliesAndShowsAllAgain) {
     auto w = openOn<pub_w_dw_filter>(dw_);
     w->ddlb_col.choose(3);  // 数量

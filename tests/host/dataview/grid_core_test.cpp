@@ -285,6 +285,41 @@ TEST_F(GridSearch, FindFilterSortWithQuotes) {
     EXPECT_EQ(g->setSort("nosuch A"), -1);
 }
 
+// Rows already in the sort's order are left in place (ties keep the order
+// they came in, as the stable sort keeps it); one row out of order anywhere,
+// also in a later key or in a descending key, makes the grid sort.
+TEST_F(GridSearch, SortLeavesOrderedRowsAndSortsTheOthers) {
+    const struct {
+        const char* sort;
+        std::vector<const char*> memos;     // rows 1..3 before the sort
+        std::vector<const char*> expected;  // memo per row after it
+    } cases[] = {
+        {"memo A", {"a", "b", "c"}, {"a", "b", "c"}},
+        {"memo A", {"a", "c", "b"}, {"a", "b", "c"}},
+        {"memo D", {"c", "b", "a"}, {"c", "b", "a"}},
+        {"memo D", {"c", "a", "b"}, {"c", "b", "a"}},
+        {"item_size A, memo D", {"b", "a", "c"}, {"c", "b", "a"}},
+        {"item_size A, memo A", {"b", "b", "a"}, {"a", "b", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " " + c.memos[0] + c.memos[1] + c.memos[2]);
+        auto g = grid("ic_d_chech_input_form");
+        ASSERT_EQ(g->retrieve({Value("PD0001")}), 3);
+        for (long r = 1; r <= 3; ++r) {
+            g->setItem(r, "memo", Value(std::string(c.memos[r - 1])));
+            g->setItem(r, "item_size", Value(std::string("same")));
+        }
+        const std::string firstItem = g->getItemString(1, "item_no");
+        ASSERT_EQ(g->setSort(c.sort), 1);
+        ASSERT_EQ(g->sort(), 1);
+        for (long r = 1; r <= 3; ++r) EXPECT_EQ(g->getItemString(r, "memo"), c.expected[r - 1]);
+        // Ties keep their order: equal memos keep their items' order.
+        if (std::string(c.memos[0]) == c.expected[0] && std::string(c.memos[1]) == c.expected[1]) {
+            EXPECT_EQ(g->getItemString(1, "item_no"), firstItem);
+        }
+    }
+}
+
 // The hash index answers equality finds; after every kind of change its
 // answers equal those of a plain scan.
 TEST_F(GridSearch, FindIndexStaysCurrent) {

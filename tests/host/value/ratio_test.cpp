@@ -76,13 +76,14 @@ TEST(RatioTest, AgreesWithOneExactDivision) {
         return Decimal::fromUnits(units, places);
     };
     for (int i = 0; i < 20000; ++i) {
-        const Decimal a = num(4), b = num(2), c = num(4), f = Decimal::fromUnits(100 + rng() % 100, 2);
+        const Decimal a = num(4), b = num(2), c = num(4),
+                      f = Decimal::fromUnits(100 + rng() % 100, 2);
         if (b.isZero()) continue;
         // a / b × c − a / f = (a·c·f − a·b) / (b·f)
         const Ratio r = *Ratio::quotient(a, b) * c - *Ratio::quotient(a, f);
         const Decimal expected = *Decimal::divide(a * c * f - a * b, b * f, 4);
-        ASSERT_EQ(r.rounded(4), expected) << a.toString() << " " << b.toString() << " "
-                                          << c.toString() << " " << f.toString();
+        ASSERT_EQ(r.rounded(4), expected)
+            << a.toString() << " " << b.toString() << " " << c.toString() << " " << f.toString();
     }
 }
 

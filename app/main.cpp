@@ -39,9 +39,14 @@
 #include "host/app/host.h"
 #include "host/db/transaction.h"
 #include "host/services/operators.h"
+#include "host/ui/buttons.h"
+#include "host/ui/choice_controls.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
+#include "host/ui/drop_down_list_box.h"
 #include "host/ui/frame.h"
+#include "host/ui/text_controls.h"
+#include "host/ui/window.h"
 #include "host/ui/window_registry.h"
 #include "schema/demo.h"
 
@@ -218,6 +223,11 @@ void addOptions(QCommandLineParser& parser) {
         {"branch", "The warehouse to work in (default: the operator's own).", "NO"},
         {"views", "Folder holding views/ with the data view definitions.", "DIR"},
         {"screenshot", "Render the main window to a PNG file and exit.", "FILE"},
+        {"step",
+         "After --open, act on the window in front, in order (repeatable): click:CONTROL, "
+         "edit:CONTROL=TEXT, choose:CONTROL=ITEM (#N: the N-th), answer:N (the next message "
+         "box's button, 1-based), command:EVENT (a frame command, e.g. ue_filter).",
+         "STEP"},
     });
 }
 
@@ -330,6 +340,62 @@ int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& sha
     return 0;
 }
 
+// One --step on the window in front: the operator's click, typing or
+// choice, a frame command, or the answer to the next message box. 0, or 1
+// with a message when the step cannot be done.
+int runStep(gui::MainFrame& frame, gui::Session& session, gui::QtUiPort& ui,
+            const std::string& step) {
+    const auto colon = step.find(':');
+    const std::string kind = step.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? std::string() : step.substr(colon + 1);
+    const auto equals = rest.find('=');
+    const std::string name = rest.substr(0, equals);
+    const std::string text = equals == std::string::npos ? std::string() : rest.substr(equals + 1);
+    if (kind == "answer") {
+        ui.answerNextMessageBox(std::atoi(rest.c_str()));
+        return 0;
+    }
+    if (kind == "command") {
+        for (const gui::FrameCommand& c : gui::frameCommands())
+            if (c.events.front() == rest) {
+                if (frame.runCommand(c)) return 0;
+                fail("--step " + step + ": the window in front does not take it");
+                return 1;
+            }
+        fail("--step " + step + ": no such command");
+        return 1;
+    }
+    host::ui::Window* window = session.frame().active();
+    host::ui::Control* control = window ? window->findControl(name) : nullptr;
+    if (!control) {
+        fail("--step " + step + ": the window in front has no control " + name);
+        return 1;
+    }
+    bool done = false;
+    if (kind == "click") {
+        if (auto* b = dynamic_cast<host::ui::CommandButton*>(control)) done = b->click();
+        if (auto* b = dynamic_cast<host::ui::CheckBox*>(control)) done = b->click();
+        if (auto* b = dynamic_cast<host::ui::RadioButton*>(control)) done = b->click();
+    } else if (kind == "edit") {
+        if (auto* e = dynamic_cast<host::ui::SingleLineEdit*>(control)) done = e->type(text);
+        if (auto* d = dynamic_cast<host::ui::DropDownListBox*>(control)) done = d->type(text);
+    } else if (kind == "choose") {
+        if (auto* d = dynamic_cast<host::ui::DropDownListBox*>(control)) {
+            int index = text.size() > 1 && text[0] == '#' ? std::atoi(text.c_str() + 1) : 0;
+            for (int i = 1; index == 0 && i <= d->totalItems(); ++i)
+                if (d->itemText(i) == text) index = i;
+            done = index > 0 && d->choose(index);
+        }
+    }
+    frame.syncViews();
+    QApplication::processEvents();
+    if (!done) {
+        fail("--step " + step + ": not done (unknown step, or the control does not take it)");
+        return 1;
+    }
+    return 0;
+}
+
 // Renders the frame once the events have settled and closes every window
 // without questions (the screenshot changed nothing).
 int saveScreenshot(gui::MainFrame& frame, gui::Session& session, const QString& file, int status) {
@@ -431,9 +497,14 @@ int main(int argc, char** argv) {
     ui.setParentWidget(&frame);
     frame.show();
 
-    const int status = parser.isSet("open") ? openAtStart(frame, *session, parser.value("open"),
-                                                          !screenshot.isEmpty())
-                                            : 0;
+    int status = parser.isSet("open")
+                     ? openAtStart(frame, *session, parser.value("open"), !screenshot.isEmpty())
+                     : 0;
+    for (const QString& step : parser.values("step")) {
+        if (status != 0) break;
+        QApplication::processEvents();
+        status = runStep(frame, *session, ui, fromQ(step));
+    }
     if (!screenshot.isEmpty()) return saveScreenshot(frame, *session, screenshot, status);
     const int result = application.exec();
     ui.setParentWidget(nullptr);

@@ -77,10 +77,11 @@ Data& data() {
     sqlite3* db = d.tx->handle();
     exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, item_no, "
-                       "oper_date, real_qty, in_price, sale_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, item_no, "
+        "oper_date, real_qty, in_price, sale_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &st, nullptr);
     std::mt19937 rng(42);
     const char* letters[][2] = {{"A", "+"}, {"F", "-"}, {"E", "+"}, {"O", "-"}, {"I", "-"},
                                 {"I", "-"}, {"S", "-"}, {"S", "-"}, {"D", "+"}, {"K", "-"},
@@ -122,8 +123,8 @@ Data& data() {
     sqlite3_finalize(st);
     for (int b = 1; b <= kBranches; ++b) {
         const std::string sql = "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('" +
-                                std::string(6 - std::to_string(b).size(), '0') +
-                                std::to_string(b) + "', '仓库" + std::to_string(b) + "')";
+                                std::string(6 - std::to_string(b).size(), '0') + std::to_string(b) +
+                                "', '仓库" + std::to_string(b) + "')";
         exec(db, sql.c_str());
     }
     exec(db, "COMMIT");

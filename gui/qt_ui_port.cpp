@@ -102,6 +102,11 @@ QMessageBox::Icon qtIcon(Icon icon) {
 }  // namespace
 
 int QtUiPort::messageBox(const host::ui::MessageBoxRequest& shape) {
+    if (!answers_.empty()) {
+        const int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
     ArrowWhileModal arrow(hourglass_);
     QMessageBox box(qtIcon(shape.icon), toQ(shape.title), toQ(shape.text), QMessageBox::NoButton,
                     parent_);

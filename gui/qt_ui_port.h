@@ -5,6 +5,7 @@
 // DialogRegistry.
 
 #include <QPointer>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class QtUiPort : public host::ui::UiPort {
 
     // The widget dialogs are shown over (the main frame); may be null.
     void setParentWidget(QWidget* parent) { parent_ = parent; }
+    // The next message box is answered with button `answer` (1-based)
+    // without being shown: a scripted start (jxc --step answer:N).
+    void answerNextMessageBox(int answer) { answers_.push_back(answer); }
     QWidget* parentWidget() const { return parent_; }
     DialogRegistry& dialogs() { return dialogs_; }
 
@@ -57,6 +61,7 @@ class QtUiPort : public host::ui::UiPort {
     DialogRegistry dialogs_;
     QPointer<QProgressDialog> progress_;
     bool hourglass_ = false;
+    std::deque<int> answers_;  // answers of the next message boxes
 };
 
 }  // namespace gui

@@ -4,7 +4,7 @@
 
 #include "gui/dialog_registry.h"
 #include "gui/grid_model.h"
-#include "gui/print_grid.h"
+#include "gui/grid_page_print.h"
 #include "gui/qt_text.h"
 #include "host/ui/grid_control.h"
 
@@ -16,7 +16,7 @@ void registerReportPreviewDialog(DialogRegistry& dialogs) {
                     auto* const* grid = std::any_cast<host::ui::GridControl*>(&param.objectParm);
                     if (!grid || !*grid || !(*grid)->hasGrid()) return host::Value();
                     GridModel model(**grid);
-                    printGrid(model, toQ(param.stringParm), parent);
+                    previewGridPages(model, toQ(param.stringParm).split(QLatin1Char('\n')), parent);
                     model.detach();
                     return host::Value("1");
                 });

@@ -81,37 +81,50 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
     if (checkStock && wf_approve_check("branch_no", "item_no", "in_qty") == 0) return false;
 
     // One unit of work from here: the stored document is checked against the
-    // screen, the approving operator stamped, and the host's approval takes
-    // the unit over and commits or rolls back all of it.
+    // screen, the approving operator stamped, and the host's approval joins
+    // the unit; this form commits all of it, or the unit rolls back whole as
+    // it ends. The operator is told after it ended, with no lock held.
     host::db::Transaction& tx = sqlca();
-    if (tx.inTransaction()) tx.rollback();
-    auto fail = [&](const std::string& text, host::ui::Icon icon) {
-        tx.rollback();
-        messageBox(text, icon);
+    std::string failure;
+    host::ui::Icon icon = host::ui::Icon::StopSign;
+    {
+        host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
+        auto databaseFailure = [&] {
+            if (host::db::failedBusy(tx)) {
+                failure = host::app::approval_text::kDatabaseBusy;
+                icon = host::ui::Icon::Exclamation;
+            } else {
+                failure = form_text::kDatabaseFailure + tx.sqlerrtext();
+            }
+        };
+        StoredVersion stored = StoredVersion::Failed;
+        if (unit.started())
+            stored = compareStoredVersion(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
+        if (stored == StoredVersion::Different) {
+            failure = form_text::kChangedElsewhere;
+            icon = host::ui::Icon::Exclamation;
+        } else if (stored == StoredVersion::Failed) {
+            databaseFailure();
+        } else if (writeStamp &&
+                   tx.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
+                              "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
+                              {{"oper", Value(gvar().operinfo.operid)},
+                               {"sheet", Value(is_sheetno)}}) != 0) {
+            databaseFailure();
+        } else if (const host::app::ApprovalOutcome out =
+                       gfunc().approve(is_sheetno, std::string(kHeaderTable));
+                   out.result == 0) {
+            failure = out.reason;  // a refusal, or the approval's own failure
+            icon = host::ui::Icon::Exclamation;
+        } else if (unit.commit() != 0) {
+            failure = host::app::approvalFailureText(tx);
+            if (host::db::failedBusy(tx)) icon = host::ui::Icon::Exclamation;
+        }
+    }
+    if (!failure.empty()) {
+        messageBox(failure, icon);
         return false;
-    };
-    if (tx.begin() != 0) {
-        if (host::db::failedBusy(tx))
-            return fail(host::app::approval_text::kDatabaseBusy, host::ui::Icon::Exclamation);
-        return fail(form_text::kDatabaseFailure + tx.sqlerrtext(), host::ui::Icon::StopSign);
     }
-    switch (compareStoredVersion(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid())) {
-        case StoredVersion::Same:
-            break;
-        case StoredVersion::Different:
-            return fail(form_text::kChangedElsewhere, host::ui::Icon::Exclamation);
-        case StoredVersion::Failed:
-            return fail(form_text::kDatabaseFailure + tx.sqlerrtext(), host::ui::Icon::StopSign);
-    }
-    if (writeStamp &&
-        tx.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
-                   "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                   {{"oper", Value(gvar().operinfo.operid)}, {"sheet", Value(is_sheetno)}}) != 0) {
-        return fail(form_text::kDatabaseFailure + tx.sqlerrtext(), host::ui::Icon::StopSign);
-    }
-    const int approved = gfunc().pub_f_approve(is_sheetno, std::string(kHeaderTable));
-    if (tx.inTransaction()) tx.rollback();  // a refusal leaves nothing open
-    if (approved == 0) return false;
     if (writeStamp) {
         dw_1.grid().setItemStatus(headerRow, "oper_id", Buffer::Primary, RowStatus::NotModified);
     }

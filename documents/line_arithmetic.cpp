@@ -3,6 +3,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
+#include "host/db/exact_storage.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -89,8 +90,10 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     if (transfer) return -1;
     const std::string text = host::trimBlanks(typed);
     if (text.empty()) return 0;
+    // A number the database could not keep exactly is no number of the line
+    // (host/db/exact_storage.h): refused as typed, before it is computed with.
     const std::optional<Decimal> typedValue = Decimal::parse(text);
-    if (!typedValue) {
+    if (!typedValue || !host::db::storesExactly(*typedValue)) {
         cells_.form().messageBox(
             column == "other2" ? "‘大单位数量’必须是数字！" : "‘大单位金额’必须是数字！",
             host::ui::Icon::Exclamation);

@@ -22,26 +22,22 @@ constexpr const char* kCopyBackup =
 }  // namespace
 
 RestoreResult BranchStockRestore::fail(RestoreOutcome outcome) {
+    // The unit rolls back as it ends and keeps this status for the caller.
     RestoreResult result;
     result.outcome = outcome;
     result.error = sqlca_.sqlerrtext();
-    const int64_t code = sqlca_.sqldbcode();
-    sqlca_.rollback();
-    // The caller reads why it failed, not the rollback's success.
-    if (!result.error.empty() || code != 0) sqlca_.setStatus(-1, code, result.error, 0);
     return result;
 }
 
 RestoreResult BranchStockRestore::run() {
     // Nothing half-done may ride along with the restore.
-    if (sqlca_.inTransaction()) sqlca_.rollback();
-    if (sqlca_.begin() != 0) return fail(RestoreOutcome::ReadFailed);
+    host::db::UnitOfWork unit(sqlca_, host::db::StrayWork::Discard);
+    if (!unit.started()) return fail(RestoreOutcome::ReadFailed);
 
     const host::Value rows = sqlca_.selectValue(kCountBackup);
     if (sqlca_.sqlcode() != 0) return fail(RestoreOutcome::ReadFailed);
     const int64_t backupRows = rows.toInteger().value_or(0);
     if (backupRows <= 0) {
-        sqlca_.rollback();
         RestoreResult result;
         result.outcome = RestoreOutcome::EmptyBackup;
         return result;
@@ -49,7 +45,7 @@ RestoreResult BranchStockRestore::run() {
 
     if (sqlca_.execute(kDropRowsNotInBackup) != 0) return fail(RestoreOutcome::DeleteFailed);
     if (sqlca_.execute(kCopyBackup) != 0) return fail(RestoreOutcome::CopyFailed);
-    if (sqlca_.commit() != 0) return fail(RestoreOutcome::CommitFailed);
+    if (unit.commit() != 0) return fail(RestoreOutcome::CommitFailed);
 
     RestoreResult result;
     result.backupRows = backupRows;

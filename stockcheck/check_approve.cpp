@@ -68,35 +68,47 @@ void ic_w_check_form::ue_approve() {
     const long headerRow = dw_1.row() > 0 ? dw_1.row() : 1;
     if (!dw_1.hasGrid() || headerRow > dw_1.grid().rowCount()) return;
     host::db::Transaction& tx = sqlca();
-    if (tx.inTransaction()) tx.rollback();
-    // Compared and approved in one unit of work: the host approval takes
-    // the open unit over and commits or rolls back all of it.
-    StoredSheet stored = StoredSheet::Failed;
-    if (tx.begin() == 0) {
-        stored = compareStoredSheet(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
-    }
-    // Under the automatic lock the unlock belongs to the approval: both are
-    // committed, or neither.
-    if (stored == StoredSheet::Same && autoLockWay() &&
-        gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "0") != 0) {
-        stored = StoredSheet::Failed;
-    }
-    if (stored != StoredSheet::Same) {
-        const std::string error = tx.sqlerrtext();
-        const bool busy = host::db::failedBusy(tx);
-        tx.rollback();
+    // Compared and approved in one unit of work: the host approval joins it,
+    // and this window commits all of it, or the unit rolls back whole as it
+    // ends. The operator is told after it ended, with no lock held.
+    std::string failure;
+    Icon icon = Icon::StopSign;
+    {
+        host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
+        auto databaseFailure = [&] {
+            if (host::db::failedBusy(tx)) {
+                failure = host::app::approval_text::kDatabaseBusy;
+                icon = Icon::Exclamation;
+            } else {
+                failure = check_text::kDatabaseFailure + tx.sqlerrtext();
+            }
+        };
+        StoredSheet stored = StoredSheet::Failed;
+        if (unit.started())
+            stored = compareStoredSheet(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
         if (stored == StoredSheet::Different) {
-            messageBox(kChangedElsewhere, Icon::Exclamation);
-        } else if (busy) {
-            messageBox(host::app::approval_text::kDatabaseBusy, Icon::Exclamation);
-        } else {
-            messageBox(check_text::kDatabaseFailure + error, Icon::StopSign);
+            failure = kChangedElsewhere;
+            icon = Icon::Exclamation;
+        } else if (stored == StoredSheet::Failed) {
+            databaseFailure();
+        } else if (autoLockWay() &&
+                   gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "0") != 0) {
+            // Under the automatic lock the unlock belongs to the approval:
+            // both are committed, or neither.
+            databaseFailure();
+        } else if (const host::app::ApprovalOutcome out = gfunc().approve(is_sheetno, kHeaderTable);
+                   out.result == 0) {
+            failure = out.reason;  // a refusal, or the approval's own failure
+            icon = Icon::Exclamation;
+        } else if (unit.commit() != 0) {
+            failure = host::app::approvalFailureText(tx);
+            if (host::db::failedBusy(tx)) icon = Icon::Exclamation;
         }
+    }
+    if (!failure.empty()) {
+        messageBox(failure, icon);
         return;
     }
-    const int approved = gfunc().pub_f_approve(is_sheetno, kHeaderTable);
-    if (tx.inTransaction()) tx.rollback();  // a refusal leaves nothing open
-    if (approved == 0) return;
 
     dw_1.setReadOnly(true);
     dw_2.setReadOnly(true);

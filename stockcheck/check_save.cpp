@@ -172,48 +172,56 @@ int ic_w_check_form::writeSheet(const std::string& kind, bool adding, long heade
         }
     };
 
+    // What ended a try that did not commit: a failure, the update gate's
+    // refusal, or a sheet approved meanwhile.
+    constexpr int kApprovedMeanwhile = 2;
     for (;;) {
-        if (tx.inTransaction()) tx.rollback();  // nothing half-done rides along
         // A new sheet draws its number inside the unit of work that writes
-        // it: a write that is rolled back gives the number back.
+        // it: a write that is rolled back gives the number back. The unit
+        // rolls back whole as it ends without its commit; the operator is
+        // asked only after that, with no lock held.
         std::string sheet = is_sheetno;
-        int rc = tx.begin() == 0 ? 1 : -1;
-        if (rc == 1 && adding) {
-            sheet = gfunc().pub_f_get_sheeno(kind);
-            if (sheet.empty()) {
+        int rc = -1;
+        {
+            host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
+            if (unit.started()) rc = 1;
+            if (rc == 1 && adding) {
+                sheet = gfunc().pub_f_get_sheeno(kind);
+                if (sheet.empty()) {
+                    rc = -1;
+                } else {
+                    number(Value(sheet));
+                }
+            }
+            // The approved test again, inside the unit that holds the write
+            // lock: an approval committed meanwhile on another workstation
+            // refuses the save, and one that starts now waits for this commit.
+            if (rc == 1 && !adding) {
+                const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, sheet);
+                if (approved == "1")
+                    rc = kApprovedMeanwhile;
+                else if (approved != "0")
+                    rc = -1;
+            }
+            if (rc == 1) rc = dw_1.update();
+            if (rc == 1) rc = dw_2.update();
+            // Under the automatic lock the stock lock (and its backup) is
+            // written with the sheet: both or neither.
+            if (rc == 1 && autoLockWay() &&
+                gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
                 rc = -1;
-            } else {
-                number(Value(sheet));
-            }
+            if (rc == 1 && unit.commit() != 0) rc = -1;
         }
-        // The approved test again, inside the unit that holds the write lock:
-        // an approval committed meanwhile on another workstation refuses the
-        // save, and one that starts now waits for this commit.
-        if (rc == 1 && !adding) {
-            const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, sheet);
-            if (approved == "1") {
-                tx.rollback();
-                messageBox(kApproved);
-                return -1;
-            }
-            if (approved != "0") rc = -1;
-        }
-        if (rc == 1) rc = dw_1.update();
-        if (rc == 1) rc = dw_2.update();
-        // Under the automatic lock the stock lock (and its backup) is written
-        // with the sheet: both or neither.
-        if (rc == 1 && autoLockWay() &&
-            gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
-            rc = -1;
-        if (rc == 1 && tx.commit() != 0) rc = -1;
         if (rc == 1) {
             header.resetUpdate();
             lines.resetUpdate();
             is_sheetno = sheet;
             break;
         }
-
-        tx.rollback();
+        if (rc == kApprovedMeanwhile) {
+            messageBox(kApproved);
+            return -1;
+        }
         if (adding) {
             number(Value());
             wf_delete_sheet();

@@ -12,11 +12,16 @@ using host::ui::Buttons;
 using host::ui::Icon;
 
 void ic_w_check_form::putStockLock(const char* value) {
-    // The flag must be committed now: nothing half-done may ride along.
-    if (sqlca().inTransaction()) sqlca().rollback();
-    if (gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, value) != 0) {
-        messageBox(check_text::kLockNotStored + sqlca().sqlerrtext(), Icon::StopSign);
+    // The flag (and the backup that comes with the lock) is committed now,
+    // in a unit of its own: nothing half-done may ride along.
+    bool stored = false;
+    {
+        host::db::UnitOfWork unit(sqlca(), host::db::StrayWork::Discard);
+        stored = unit.started() &&
+                 gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, value) == 0 &&
+                 unit.commit() == 0;
     }
+    if (!stored) messageBox(check_text::kLockNotStored + sqlca().sqlerrtext(), Icon::StopSign);
 }
 
 bool ic_w_check_form::stockLockUnread() {

@@ -142,20 +142,21 @@ int bi_w_base_parent_form::wf_save() {
     }
     bindGrids();
     db::Transaction& tx = sqlca();
-    auto fail = [&](std::string error) {
-        tx.rollback();
+    int rc = -1;
+    std::string error;
+    {
+        // The unit rolls back whole as it ends without its commit; the
+        // operator is told after that, with no lock held.
+        db::UnitOfWork unit(tx, db::StrayWork::Discard);
+        if (unit.started()) rc = dw_1.update();
+        if (rc == 1 && unit.commit() != 0) rc = -1;
+        if (rc == -1) error = tx.sqlerrtext();
+    }
+    if (rc == 0) return -1;  // cancelled by update-start, which said why
+    if (rc != 1) {
         messageBox("数据保存失败，错误代码为：\n\n" + error, ui::Icon::StopSign);
         return -1;
-    };
-    if (tx.inTransaction()) tx.rollback();
-    if (tx.begin() != 0) return fail(tx.sqlerrtext());
-    const int rc = dw_1.update();
-    if (rc == 0) {
-        tx.rollback();  // cancelled by update-start, which said why
-        return -1;
     }
-    if (rc != 1) return fail(tx.sqlerrtext());
-    if (tx.commit() != 0) return fail(tx.sqlerrtext());
     dw_1.grid().resetUpdate();
     uo_statusbar.setPartText(1, "保存成功");
     return 1;

@@ -169,7 +169,6 @@ bool bi_w_item_input_form::check(std::string& itemNo) {
 
 std::string bi_w_item_input_form::write(const std::string& itemNo) {
     db::Transaction& tx = context().sqlca();
-    if (tx.inTransaction()) tx.rollback();  // nothing half-done may ride along
     const std::string cls = host::trimBlanks(xsubs(ddlb_cls.text(), " ", 1));
     const auto orNull = [](const std::string& text) {
         return text.empty() ? Value() : Value(text);
@@ -178,7 +177,10 @@ std::string bi_w_item_input_form::write(const std::string& itemNo) {
     const Decimal salePrice = *priceOf(em_sale_price);
     const std::string barcode = host::trimBlanks(sle_barcode.text());
 
-    bool ok = tx.begin() == 0 &&
+    // Nothing half-done may ride along; the unit rolls back whole as it ends
+    // without its commit.
+    db::UnitOfWork unit(tx, db::StrayWork::Discard);
+    bool ok = unit.started() &&
               tx.execute(
                   "INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, "
                   "item_size, item_clsno, price, base_price, sale_price, display_flag, "
@@ -199,9 +201,8 @@ std::string bi_w_item_input_form::write(const std::string& itemNo) {
                  "VALUES (:barcode, :item, '1')",
                  {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == 0;
     }
-    if (ok && tx.commit() == 0) return std::string();
-    std::string error = tx.sqlerrtext();
-    tx.rollback();
+    if (ok && unit.commit() == 0) return std::string();
+    const std::string error = tx.sqlerrtext();
     return error.empty() ? std::string("?") : error;
 }
 

@@ -66,8 +66,10 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
         return nullptr;
     }
     std::string why;
+    // Opened as the file is: whose file it is is read before anything of it
+    // changes, its journal mode included.
     db::Transaction::Options dbOptions;
-    dbOptions.wal = options.wal;
+    dbOptions.wal = false;
     s->tx_ = db::Transaction::open(options.database, dbOptions, &why);
     if (!s->tx_) {
         if (error) *error = "无法打开数据库 " + options.database + "：" + why;
@@ -77,6 +79,10 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::
         if (error)
             *error = "数据库 " + options.database +
                      " 中是别的程序的数据表，不是本系统的数据库，未作任何改动";
+        return nullptr;
+    }
+    if (options.wal && s->tx_->useWal() != 0) {
+        if (error) *error = "无法打开数据库 " + options.database + "：" + s->tx_->sqlerrtext();
         return nullptr;
     }
     if (schema::create(*s->tx_) != 0) {

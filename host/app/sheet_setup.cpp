@@ -30,13 +30,14 @@ std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid) {
 int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
                    const std::string& tempname, const std::vector<SheetSetupLine>& lines,
                    std::string* error) {
+    // An operator's command: nothing half-done rides along, and the unit
+    // rolls back whole as it ends without its commit.
+    db::UnitOfWork unit(sqlca, db::StrayWork::Discard);
     auto fail = [&]() {
-        const std::string text = sqlca.sqlerrtext();
-        sqlca.rollback();
-        if (error) *error = text;
+        if (error) *error = sqlca.sqlerrtext();
         return -1;
     };
-    if (sqlca.begin() != 0) return fail();
+    if (!unit.started()) return fail();
     const db::Params key = {{"main", Value(sheetname)}, {"tmpl", Value(tempname)}};
     if (sqlca.execute("INSERT INTO sys_t_sheet_master_info (main_name, template_name, type_flag) "
                       "VALUES (:main, :tmpl, '2') "
@@ -66,7 +67,7 @@ int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
                  {"ord", Value(static_cast<int64_t>(order))}}) != 0)
             return fail();
     }
-    if (sqlca.commit() != 0) return fail();
+    if (unit.commit() != 0) return fail();
     return 1;
 }
 

@@ -295,10 +295,7 @@ int pub_w_sheetno_input::wf_approve_check(const std::string& branchColumn,
 }
 
 void pub_w_sheetno_input::failSave(const std::string& text) {
-    // `text` is often the transaction's own error text, which the rollback clears.
-    const std::string error = text;
-    sqlca().rollback();
-    messageBox("数据保存失败，错误代码为：\n\n" + error, ui::Icon::StopSign);
+    messageBox("数据保存失败，错误代码为：\n\n" + text, ui::Icon::StopSign);
 }
 
 int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
@@ -310,31 +307,24 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     if (headerRow < 1) return -1;
     bindGrids();
 
+    // A number of a line the database could not keep exactly (a computed
+    // amount past its digits) is refused, naming the line, before anything
+    // is written; the header's totals, computed from the lines as it is
+    // written, are refused by its update.
+    if (const std::string refusal = lines.numberNotKeptExactly(); !refusal.empty()) {
+        messageBox(refusal, ui::Icon::Exclamation);
+        return -1;
+    }
+
     const std::string kind = asciiUpper(trimBlanks(kindIn));
     const bool adding = asciiUpper(is_optype) == "ADD";
     const std::string headerTable = header.definition().update.table;
     db::Transaction& tx = sqlca();
 
-    if (tx.inTransaction()) tx.rollback();  // nothing half-done may ride along
-    if (tx.begin() != 0) {
-        failSave(tx.sqlerrtext());
-        return -1;
-    }
-    // Tested inside the unit of work, which holds the write lock: an approval
-    // on another workstation either committed before (and the save is
-    // refused) or waits until the save has committed.
-    if (!adding && isIdentifier(headerTable)) {
-        const std::string approved = gfunc().pub_f_if_sheetapproved(headerTable, is_sheetno);
-        if (approved == "1") {
-            tx.rollback();
-            messageBox("此单据已审核，不可再对其操作!");
-            return -1;
-        }
-        if (approved != "0") {
-            failSave(tx.sqlerrtext());
-            return -1;
-        }
-    }
+    // How the unit of work ended when it did not commit.
+    enum class Ended { Committed, Failed, Cancelled, Approved };
+    Ended ended = Ended::Failed;
+    std::string error;  // the database's text of a failure
 
     // A new document takes its number inside the unit of work.
     std::string number = is_sheetno;
@@ -343,52 +333,68 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
         long row;
     };
     std::vector<Numbered> numberedLines;
-    if (adding) {
-        number = gfunc().pub_f_get_sheeno(kind);
-        if (number.empty()) {
-            failSave(tx.sqlerrtext().empty() ? "取单据号失败！" : tx.sqlerrtext());
-            return -1;
-        }
-        header.setItem(headerRow, "sheet_no", Value(number));
-        if (lines.columnIndex("sheet_no") >= 0) {
-            for (auto buffer : {dataview::Buffer::Primary, dataview::Buffer::Filtered}) {
-                long n =
-                    buffer == dataview::Buffer::Primary ? lines.rowCount() : lines.filteredCount();
-                for (long r = 1; r <= n; ++r) {
-                    if (lines.getRowStatus(r, buffer) == dataview::RowStatus::New) continue;
-                    lines.setItem(r, "sheet_no", Value(number), buffer);
-                    numberedLines.push_back({buffer, r});
+    bool numbered = false;
+    {
+        // The unit rolls back whole as it ends without its commit; the
+        // operator is told after that, with no lock held.
+        db::UnitOfWork unit(tx, db::StrayWork::Discard);
+        auto failed = [&](std::string text) {
+            error = std::move(text);
+            ended = Ended::Failed;
+            return false;
+        };
+        auto write = [&]() -> bool {
+            if (!unit.started()) return failed(tx.sqlerrtext());
+            // Tested inside the unit of work, which holds the write lock: an
+            // approval on another workstation either committed before (and
+            // the save is refused) or waits until the save has committed.
+            if (!adding && isIdentifier(headerTable)) {
+                const std::string approved =
+                    gfunc().pub_f_if_sheetapproved(headerTable, is_sheetno);
+                if (approved == "1") {
+                    ended = Ended::Approved;
+                    return false;
+                }
+                if (approved != "0") return failed(tx.sqlerrtext());
+            }
+            if (adding) {
+                number = gfunc().pub_f_get_sheeno(kind);
+                if (number.empty())
+                    return failed(tx.sqlerrtext().empty() ? "取单据号失败！" : tx.sqlerrtext());
+                header.setItem(headerRow, "sheet_no", Value(number));
+                numbered = true;
+                if (lines.columnIndex("sheet_no") >= 0) {
+                    for (auto buffer : {dataview::Buffer::Primary, dataview::Buffer::Filtered}) {
+                        long n = buffer == dataview::Buffer::Primary ? lines.rowCount()
+                                                                     : lines.filteredCount();
+                        for (long r = 1; r <= n; ++r) {
+                            if (lines.getRowStatus(r, buffer) == dataview::RowStatus::New) continue;
+                            lines.setItem(r, "sheet_no", Value(number), buffer);
+                            numberedLines.push_back({buffer, r});
+                        }
+                    }
                 }
             }
-        }
+            int rc = dw_1.update();
+            if (rc == 1) rc = wf_update() == 0 ? 0 : dw_2.update();
+            if (rc == 0) {
+                ended = Ended::Cancelled;  // by a check that has shown its own message
+                return false;
+            }
+            if (rc != 1 || unit.commit() != 0) return failed(tx.sqlerrtext());
+            ended = Ended::Committed;
+            return true;
+        };
+        write();
     }
-    auto undoNumber = [&] {
-        if (!adding) return;
-        header.setItem(headerRow, "sheet_no", Value());
-        for (const Numbered& n : numberedLines) lines.setItem(n.row, "sheet_no", Value(), n.buffer);
-    };
-
-    int rc = dw_1.update();
-    if (rc == 1) {
-        if (wf_update() == 0) {
-            rc = 0;
-        } else {
-            rc = dw_2.update();
+    if (ended != Ended::Committed) {
+        if (ended == Ended::Approved) messageBox("此单据已审核，不可再对其操作!");
+        if (ended == Ended::Failed) failSave(error);
+        if (numbered) {
+            header.setItem(headerRow, "sheet_no", Value());
+            for (const Numbered& n : numberedLines)
+                lines.setItem(n.row, "sheet_no", Value(), n.buffer);
         }
-    }
-    if (rc != 1) {
-        const std::string error = tx.sqlerrtext();
-        if (rc == -1) {
-            failSave(error);
-        } else {
-            tx.rollback();  // cancelled by a check that has shown its own message
-        }
-        undoNumber();
-        return -1;
-    }
-    if (tx.commit() != 0) {
-        failSave(tx.sqlerrtext());
-        undoNumber();
         return -1;
     }
     header.resetUpdate();
@@ -422,21 +428,29 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
         return 0;
     }
     db::Transaction& tx = sqlca();
-    if (tx.inTransaction()) tx.rollback();
     const db::Params key = {{"sheet", Value(sheet)}};
-    bool ok = tx.begin() == 0 &&
-              tx.execute("DELETE FROM " + lineTable + " WHERE sheet_no = :sheet", key) == 0 &&
-              tx.execute("DELETE FROM " + headerTable +
-                             " WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                         key) == 0;
-    if (ok && tx.sqlnrows() != 1) {
-        tx.rollback();
+    bool deleted = false;
+    bool approvedMeanwhile = false;
+    std::string error;
+    {
+        db::UnitOfWork unit(tx, db::StrayWork::Discard);
+        bool ok = unit.started() &&
+                  tx.execute("DELETE FROM " + lineTable + " WHERE sheet_no = :sheet", key) == 0 &&
+                  tx.execute("DELETE FROM " + headerTable +
+                                 " WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
+                             key) == 0;
+        if (ok && tx.sqlnrows() != 1)
+            approvedMeanwhile = true;  // the unit rolls back the lines' delete
+        else if (ok && unit.commit() == 0)
+            deleted = true;
+        else
+            error = tx.sqlerrtext();
+    }
+    if (approvedMeanwhile) {
         messageBox("此单据已审核，不可再对其操作!");
         return 0;
     }
-    if (!ok || tx.commit() != 0) {
-        const std::string error = tx.sqlerrtext();
-        tx.rollback();
+    if (!deleted) {
         messageBox("删除数据失败！\r\n" + error, ui::Icon::StopSign);
         return 0;
     }

@@ -13,8 +13,10 @@ constexpr int64_t kMicrosPerDay = 86400LL * 1000000;
 std::optional<Cell> decimalCell(const Decimal& d, int scale, Arena& arena) {
     Decimal r = d.rounded(scale);
     int128 units = r.units();
-    // rounded() may keep fewer places; bring the units to the scale.
-    for (int s = r.scale(); s < scale; ++s) units *= 10;
+    // rounded() may keep fewer places; bring the units to the scale. A number
+    // too large for that is no number of the column.
+    for (int s = r.scale(); s < scale; ++s)
+        if (__builtin_mul_overflow(units, int128{10}, &units)) return std::nullopt;
     if (units >= std::numeric_limits<int64_t>::min() &&
         units <= std::numeric_limits<int64_t>::max())
         return Cell::makeDecimal(static_cast<int64_t>(units), scale);

@@ -4,6 +4,7 @@
 
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/exact_storage.h"
 #include "host/value/ascii.h"
 
 namespace host::dataview {
@@ -90,6 +91,16 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     }
     if (auto it = properties_.find(lowerName(c.name) + ".validationmsg"); it != properties_.end())
         message = it->second;
+    // A number the database could not keep exactly (host/db/exact_storage.h)
+    // is refused as typed, before any rule or hook computes with it: saved,
+    // it would come back rounded. The digits typed count, not only those the
+    // column's places keep.
+    if (!def_->update.table.empty() &&
+        (c.type.kind == ColumnType::Decimal || c.type.kind == ColumnType::Number)) {
+        const std::optional<Decimal> number = Value(text).toDecimal();
+        if (number && !db::storesExactly(*number))
+            return {false, 1, message.empty() ? standardMessage(*def_, c, row, text) : message};
+    }
     if (rule) {
         editText_ = text;
         bool ok = rule->test(*this, row);

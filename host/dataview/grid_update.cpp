@@ -10,6 +10,7 @@
 #include "host/dataview/find_index.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 
 namespace host::dataview {
@@ -17,6 +18,8 @@ namespace host::dataview {
 namespace {
 
 constexpr int64_t kRowChangedCode = -3;
+// A number the database could not keep exactly (the update wrote nothing).
+constexpr int64_t kNotExactCode = -4;
 constexpr const char* kRowChangedText = "Row changed between retrieve and update";
 
 // Binds a cell the way the transaction binds the equivalent Value.
@@ -69,6 +72,7 @@ class GridUpdater {
         : g_(grid), tx_(tx), def_(*grid.def_), c_(*grid.compiled_), store_(*grid.store_) {}
 
     int run() {
+        if (!numbersStoreExactly()) return -1;
         for (uint32_t id : store_.buffer(Buffer::Deleted)) {
             RowStatus s = store_.status(id);
             if (s == RowStatus::New || s == RowStatus::NewModified) continue;
@@ -88,6 +92,17 @@ class GridUpdater {
     }
 
   private:
+    // Every number to be written must come back as it was written
+    // (host/db/exact_storage.h); one that would be rounded refuses the whole
+    // update before anything is written, naming its line and column.
+    bool numbersStoreExactly() {
+        const std::string refusal = g_.numberNotKeptExactly();
+        if (refusal.empty()) return true;
+        g_.setError(refusal);
+        tx_.fail(kNotExactCode, refusal);
+        return false;
+    }
+
     int fail() {
         // Put back the identity values read so far: the rows stay as they were.
         for (auto it = identities_.rbegin(); it != identities_.rend(); ++it)
@@ -261,6 +276,43 @@ class GridUpdater {
     std::vector<uint64_t> mask_;
     std::vector<std::pair<uint32_t, Cell>> identities_;
 };
+
+std::string ResultGrid::numberNotKeptExactly() const {
+    if (!def_ || !compiled_ || !store_) return {};
+    for (Buffer b : {Buffer::Primary, Buffer::Filtered}) {
+        long row = 0;
+        for (uint32_t id : store_->buffer(b)) {
+            ++row;
+            const RowStatus s = store_->status(id);
+            if (s != RowStatus::DataModified && s != RowStatus::NewModified) continue;
+            const Cell* cells = store_->cells(id);
+            const RowChanges* changes = store_->changes(id);
+            for (int col : compiled_->updatable) {
+                if (s == RowStatus::DataModified && !(changes && changes->isModified(col)))
+                    continue;
+                const Cell& cell = cells[col];
+                if (cell.tag() != Cell::Dec && cell.tag() != Cell::BigDec) continue;
+                const Decimal value = cell.decimal(store_->arena());
+                if (db::storesExactly(value)) continue;
+                const Column& column = def_->columns[static_cast<size_t>(col)];
+                std::string label = column.label.empty() ? column.name : column.label;
+                while (!label.empty() && label.back() == ':') label.pop_back();
+                const std::string fullColon = "\xEF\xBC\x9A";
+                if (label.size() >= 3 && label.compare(label.size() - 3, 3, fullColon) == 0)
+                    label.erase(label.size() - 3);
+                std::string where;
+                if (b == Buffer::Filtered)
+                    where = "筛选掉的第" + std::to_string(row) + "行";
+                else if (def_->style != Style::Freeform)
+                    where = "第" + std::to_string(row) + "行";
+                return where + "“" + label + "”的数值“" + value.toString() + "”超过" +
+                       std::to_string(db::kExactDigits) +
+                       "位数字，数据库不能精确保存，请修改后再保存";
+            }
+        }
+    }
+    return {};
+}
 
 int ResultGrid::update() {
     if (!tx_) {

@@ -181,6 +181,11 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     // update-start, -1 failure (tx holds sqlcode / sqlerrtext; rows unchanged).
     int update(db::Transaction& tx);
     int update();
+    // The refusal of the first number update() would write that the
+    // database could not keep exactly (host/db/exact_storage.h), naming its
+    // line and column; "" when there is none. update() refuses such a grid
+    // before writing anything.
+    std::string numberNotKeptExactly() const;
     // After a successful commit: statuses to not modified, deleted buffer emptied.
     void resetUpdate();
 

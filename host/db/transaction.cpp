@@ -90,6 +90,22 @@ std::unique_ptr<Transaction> Transaction::open(const std::string& path, const Op
     return tx;
 }
 
+int Transaction::useWal() {
+    if (path_ == ":memory:" || path_.empty()) {
+        ok(0);
+        return 0;
+    }
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return fail(rc, text);
+    }
+    ok(0);
+    return 0;
+}
+
 Transaction::~Transaction() {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
     cache_.clear();
@@ -322,9 +338,11 @@ int Transaction::commit() {
         const int64_t dbCode = sqldbcode_;
         std::string text = sqlerrtext_;
         if (inTransaction()) runControl("ROLLBACK");
+        if (!inTransaction()) openedBy_ = OpenedBy::Nobody;
         setStatus(code, dbCode, std::move(text), 0);
         return -1;
     }
+    openedBy_ = OpenedBy::Nobody;
     ok(0);
     return 0;
 }
@@ -335,6 +353,7 @@ int Transaction::rollback() {
         return 0;
     }
     if (runControl("ROLLBACK") != SQLITE_OK) return -1;
+    openedBy_ = OpenedBy::Nobody;
     ok(0);
     return 0;
 }
@@ -362,14 +381,18 @@ int64_t Transaction::lastInsertId() const {
 
 namespace host::db {
 
-UnitOfWork::UnitOfWork(Transaction& tx) : tx_(tx) {
+UnitOfWork::UnitOfWork(Transaction& tx, StrayWork stray) : tx_(tx) {
     if (tx_.inTransaction()) {
         if (tx_.openedBy() == OpenedBy::Snapshot) {
             tx_.fail(SQLITE_MISUSE, "a unit of work cannot start inside a read snapshot");
             return;
         }
-        started_ = true;  // joins the open unit; its opener commits
-        return;
+        if (tx_.openedBy() == OpenedBy::Unit || stray == StrayWork::Join) {
+            started_ = true;  // joins the open unit; its opener commits
+            return;
+        }
+        // Stray work of bare statements: undone before the command begins.
+        if (tx_.rollback() != 0) return;
     }
     if (tx_.begin() != 0) return;
     tx_.openedBy_ = OpenedBy::Unit;

@@ -128,6 +128,9 @@ class Transaction {
   public:
     struct Options {
         int busyTimeoutMs = 5000;
+        // The file is switched to write-ahead logging as it opens. A caller
+        // that must first check whose file it is opens without and calls
+        // useWal() once it may change the file.
         bool wal = true;
         // The file is read through a memory map of up to this many bytes
         // (0: through read calls): a page read costs no system call and no
@@ -142,6 +145,11 @@ class Transaction {
                                              std::string* error = nullptr);
     ~Transaction();
     Transaction(const Transaction&) = delete;
+
+    // Switches the file to write-ahead logging (readers go on while one
+    // workstation writes). The mode is kept in the file itself. 0, or -1 with
+    // the status set; nothing to do for ":memory:".
+    int useWal();
     Transaction& operator=(const Transaction&) = delete;
 
     int sqlcode() const { return sqlcode_; }
@@ -258,9 +266,18 @@ class Transaction {
 // A unit cannot start inside a read snapshot (a snapshot is for reading; its
 // writes could not wait for the lock): started() is false and the status says
 // so.
+//
+// Bare write statements open a transaction of their own that no unit owns
+// (stray work, left for whoever runs them to commit). A unit joins it by
+// default; an operator's command (a save, an approval, a delete) is opened
+// with StrayWork::Discard instead: the stray work is rolled back first, so
+// that nothing half-done rides along with the command, and the command's unit
+// is its own.
+enum class StrayWork { Join, Discard };
+
 class UnitOfWork {
   public:
-    explicit UnitOfWork(Transaction& tx);
+    explicit UnitOfWork(Transaction& tx, StrayWork stray = StrayWork::Join);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork&) = delete;
     UnitOfWork& operator=(const UnitOfWork&) = delete;

@@ -50,24 +50,25 @@ int storedVersion(host::db::Transaction& tx) {
 
 namespace {
 
+// The status names what failed; the unit of work rolls back as it ends and
+// keeps this status.
 int failAndRollBack(host::db::Transaction& tx, const std::string& what) {
     std::string text = what;
     if (!tx.sqlerrtext().empty()) text += ": " + tx.sqlerrtext();
-    int64_t code = tx.sqldbcode();
-    tx.rollback();
-    return tx.fail(code, text);
+    return tx.fail(tx.sqldbcode(), text);
 }
 
 }  // namespace
 
 int create(host::db::Transaction& tx) {
-    if (!tx.inTransaction() && tx.begin() != 0)
-        return failAndRollBack(tx, "cannot start the schema transaction");
+    // One unit of work: the whole schema, or nothing of it. Inside an open
+    // unit it joins it, and the unit's opener commits.
+    host::db::UnitOfWork unit(tx);
+    if (!unit.started()) return failAndRollBack(tx, "cannot start the schema transaction");
 
     int existing = storedVersion(tx);
     if (tx.sqlcode() == -1) return failAndRollBack(tx, "cannot read the schema version");
     if (existing > kVersion) {
-        tx.rollback();
         return tx.fail(0, "the database has schema version " + std::to_string(existing) +
                               ", newer than this program's version " + std::to_string(kVersion));
     }
@@ -92,7 +93,7 @@ int create(host::db::Transaction& tx) {
                    {{":v", host::Value(kVersion)}}) != 0)
         return failAndRollBack(tx, "cannot record the schema version");
 
-    if (tx.commit() != 0) return failAndRollBack(tx, "cannot commit the schema");
+    if (unit.commit() != 0) return failAndRollBack(tx, "cannot commit the schema");
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/db/busy.h"
+#include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
 #include "host/services/system_variables.h"
@@ -60,31 +61,45 @@ struct FlowRow {
     Decimal inPrice;
     Decimal salePrice;
     Decimal amount;
+    long line = 0;  // the document line it comes from (1 = the first)
 };
+
+// The first flow row whose figures the database could not keep exactly (a
+// computed amount past 15 significant digits); nullptr when there is none.
+const FlowRow* notExact(const std::vector<FlowRow>& rows) {
+    for (const FlowRow& r : rows) {
+        for (const Decimal* d : {&r.qty, &r.inPrice, &r.salePrice, &r.amount})
+            if (!db::storesExactly(*d)) return &r;
+    }
+    return nullptr;
+}
+
+std::string notExactReason(const std::string& sheetNo, const FlowRow& row) {
+    return "单据[" + sheetNo + "]第" + std::to_string(row.line) + "行的金额或数量超过" +
+           std::to_string(db::kExactDigits) + "位数字，数据库不能精确保存，不能审核！";
+}
 
 }  // namespace
 
 ApprovalOutcome Approval::refuse(std::string reason) {
-    tx_.rollback();
+    // Nothing is committed: the unit (or its opener's) rolls back as it ends.
     ApprovalOutcome out;
     out.reason = std::move(reason);
     return out;
 }
 
 ApprovalOutcome Approval::databaseFailure() {
-    const int64_t code = tx_.sqldbcode();
-    const std::string text = tx_.sqlerrtext();
-    const bool busy = db::failedBusy(tx_);
-    tx_.rollback();
-    tx_.fail(code, text);
     ApprovalOutcome out;
+    out.reason = approvalFailureText(tx_);
+    return out;
+}
+
+std::string approvalFailureText(const db::Transaction& tx) {
     // Another workstation held the database past the busy timeout: nothing
     // was written, and the same approval can simply be tried again.
-    if (busy)
-        out.reason = approval_text::kDatabaseBusy;
-    else
-        out.reason = "单据审核失败！\r\n\n代码：" + std::to_string(code) + "\r\n错误信息：" + text;
-    return out;
+    if (db::failedBusy(tx)) return approval_text::kDatabaseBusy;
+    return "单据审核失败！\r\n\n代码：" + std::to_string(tx.sqldbcode()) + "\r\n错误信息：" +
+           tx.sqlerrtext();
 }
 
 ApprovalOutcome Approval::approve(std::string_view sheetNoIn, std::string_view headerTable) {
@@ -93,8 +108,15 @@ ApprovalOutcome Approval::approve(std::string_view sheetNoIn, std::string_view h
     if (headerTable != kStockHeader && headerTable != kCountHeader) {
         return {0, "不能审核此类单据：" + std::string(headerTable)};
     }
-    if (!tx_.inTransaction() && tx_.begin() != 0) return databaseFailure();
-    return headerTable == kStockHeader ? approveStockDocument(sheetNo) : approveCountSheet(sheetNo);
+    db::UnitOfWork unit(tx_);
+    if (!unit.started()) return databaseFailure();
+    ApprovalOutcome out =
+        headerTable == kStockHeader ? approveStockDocument(sheetNo) : approveCountSheet(sheetNo);
+    // A refusal or a failure commits nothing: the unit rolls back as it ends
+    // (a joined unit is rolled back by its opener, who reads the result).
+    if (out.result != 1) return out;
+    if (unit.commit() != 0) return databaseFailure();
+    return out;
 }
 
 bool Approval::markApproved(const std::string& table, const std::string& sheetNo,
@@ -201,15 +223,17 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
         "FROM ic_t_inout_store_detail WHERE sheet_no = :sheet ORDER BY flow_id");
     if (lines.open({{"sheet", Value(sheetNo)}}) != 0) return databaseFailure();
     std::vector<Value> line;
+    long lineNo = 0;
     while ((rc = lines.fetch(line)) == 0) {
+        ++lineNo;
         const std::string item = trimBlanks(str2str(line[0]));
         const Decimal qty = dec2dec(line[1]);
         if (item.empty() || qty.isZero()) continue;
         const Decimal price = dec2dec(line[2]);
         const Decimal amount =
             line[4].isNull() ? (price * qty).rounded(BranchStock::kScale) : dec2dec(line[4]);
-        FlowRow row{rule->letter, direction, branch, Value(),          supcust,
-                    item,         qty,       price,  dec2dec(line[3]), amount};
+        FlowRow row{rule->letter, direction, branch,           Value(), supcust, item,
+                    qty,          price,     dec2dec(line[3]), amount,  lineNo};
         if (direction == 'T') {
             row.direction = '-';
             row.otherBranch = Value(otherBranch);
@@ -222,13 +246,13 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
     }
     lines.close();
     if (rc == -1) return databaseFailure();
+    if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
     ApprovalOutcome out;
     if (!markApproved(std::string(kStockHeader), sheetNo, out)) return out;
     if (writeMovements(tx_, rows, sheetNo, now_, operid_, rule->receipt) != 0) {
         return databaseFailure();
     }
-    if (tx_.commit() != 0) return databaseFailure();
     return {1, ""};
 }
 
@@ -249,22 +273,24 @@ ApprovalOutcome Approval::approveCountSheet(const std::string& sheetNo) {
         "FROM ic_t_check_detail WHERE sheet_no = :sheet ORDER BY flow_id");
     if (lines.open({{"sheet", Value(sheetNo)}}) != 0) return databaseFailure();
     std::vector<Value> line;
+    long lineNo = 0;
     while ((rc = lines.fetch(line)) == 0) {
+        ++lineNo;
         const std::string item = trimBlanks(str2str(line[0]));
         if (item.empty()) continue;
         const Decimal diff = dec2dec(line[1]) - dec2dec(line[2]);
         const Decimal price = dec2dec(line[3]);
         rows.push_back(FlowRow{'P', diff.sign() < 0 ? '-' : '+', branch, Value(), Value(), item,
                                diff, price, dec2dec(line[4]),
-                               (diff * price).rounded(BranchStock::kScale)});
+                               (diff * price).rounded(BranchStock::kScale), lineNo});
     }
     lines.close();
     if (rc == -1) return databaseFailure();
+    if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
     ApprovalOutcome out;
     if (!markApproved(std::string(kCountHeader), sheetNo, out)) return out;
     if (writeMovements(tx_, rows, sheetNo, now_, operid_, false) != 0) return databaseFailure();
-    if (tx_.commit() != 0) return databaseFailure();
     return {1, ""};
 }
 

@@ -39,9 +39,13 @@
 // sending one), an "OO" whose direction is neither "+" nor "-". Any failed
 // statement rolls the whole approval back.
 //
-// The approval opens its own unit of work (BEGIN IMMEDIATE). Called while a
-// unit of work is open on the transaction, it takes that unit over: it commits
-// it with the approval, or rolls it back with it.
+// The approval is one unit of work (host::db::UnitOfWork): on a connection
+// with nothing open it begins it (BEGIN IMMEDIATE) and commits it. Called
+// while a unit of work is open on the transaction (a window that checked the
+// stored document and stamped it first), it joins that unit: the result 1
+// then means the approval's writes are done and wait for the opener's commit,
+// and the opener commits (telling the operator approvalFailureText when that
+// commit fails) or, on a result of 0, lets its unit roll back.
 
 #include <string>
 #include <string_view>
@@ -69,6 +73,11 @@ inline constexpr const char* kDatabaseBusy =
 inline constexpr const char* kStockLocked =
     "系统已“锁定”库存，不能审核业务单据！\r\n请在[盘点录入单]审核或解除库存锁定后再审核。";
 }  // namespace approval_text
+
+// What the operator is told when an approval's statement or commit failed on
+// `tx`: the busy message when another workstation held the database, else the
+// database's code and text.
+std::string approvalFailureText(const db::Transaction& tx);
 
 class Approval {
   public:

@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 
 namespace host::app {
 namespace {
+
+// A stock the database could not keep exactly (nothing written).
+constexpr int64_t kNotExactCode = -4;
 
 Decimal decimalOr0(const Value& v) {
     return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
@@ -53,6 +57,14 @@ int BranchStock::move(std::string_view branch, std::string_view item, const Deci
             price = Decimal::divide(value, newQty, kScale).value_or(price);
         }
         cost = Value(price);
+    }
+    // A stock the database could not keep exactly is refused, not rounded.
+    if (!db::storesExactly(newQty) ||
+        (cost.type() == ValueType::Decimal && !db::storesExactly(cost.decimal()))) {
+        tx_.fail(kNotExactCode, "仓库[" + std::string(branch) + "]商品[" + std::string(item) +
+                                    "]的库存超过" + std::to_string(db::kExactDigits) +
+                                    "位数字，数据库不能精确保存");
+        return -1;
     }
     db::Params params = key;
     params.emplace_back("qty", Value(newQty));

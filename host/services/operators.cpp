@@ -19,19 +19,14 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
     if (op.password.empty()) return "密码不能为空。";
     auto hash = host::auth::hashPassword(op.password);
     if (!hash) return "无法生成密码散列。";
-    auto fail = [&](const std::string& what) {
-        std::string reason = what + "：" + tx.sqlerrtext();
-        tx.rollback();
-        return reason;
-    };
-    if (tx.begin() != 0) return fail("无法开始事务");
+    // One unit of work, rolled back whole as it ends without its commit.
+    host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
+    auto fail = [&](const std::string& what) { return what + "：" + tx.sqlerrtext(); };
+    if (!unit.started()) return fail("无法开始事务");
     Value exists = tx.selectValue("SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id",
                                   {{"id", Value(op.code)}});
     if (tx.sqlcode() == -1) return fail("读取操作员失败");
-    if (exists.toInteger().value_or(0) > 0) {
-        tx.rollback();
-        return "操作员" + op.code + "已存在。";
-    }
+    if (exists.toInteger().value_or(0) > 0) return "操作员" + op.code + "已存在。";
     Value branchCount = tx.selectValue("SELECT count(*) FROM bi_t_branch_info");
     if (tx.sqlcode() == -1) return fail("读取仓库失败");
     std::string branch;
@@ -57,7 +52,7 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
                        {{"id", Value(op.code)}, {"win", Value(win)}}) != 0)
             return fail("保存操作员权限失败");
     }
-    if (tx.commit() != 0) return fail("提交失败");
+    if (unit.commit() != 0) return fail("提交失败");
     return {};
 }
 

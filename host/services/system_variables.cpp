@@ -12,18 +12,12 @@ std::optional<std::string> SystemVariables::get(std::string_view name) {
 }
 
 int SystemVariables::put(std::string_view name, std::string_view value) {
-    const bool ownUnit = !tx_.inTransaction();
-    if (ownUnit && tx_.begin() != 0) return -1;
-    auto failed = [&]() {
-        if (ownUnit) {
-            // Keep the failing statement's status for the caller.
-            const int64_t code = tx_.sqldbcode();
-            const std::string text = tx_.sqlerrtext();
-            tx_.rollback();
-            tx_.fail(code, text);
-        }
-        return -1;
-    };
+    // A unit of its own, or the caller's unit joined (the caller commits).
+    // An own unit that fails rolls back as it ends, keeping the failing
+    // statement's status for the caller.
+    db::UnitOfWork unit(tx_);
+    if (!unit.started()) return -1;
+    auto failed = [] { return -1; };
 
     bool locking = false;
     if (name == kStockLockVariable && value == "1") {
@@ -44,7 +38,7 @@ int SystemVariables::put(std::string_view name, std::string_view value) {
             return failed();
         }
     }
-    if (ownUnit && tx_.commit() != 0) return failed();
+    if (unit.commit() != 0) return failed();
     return 0;
 }
 

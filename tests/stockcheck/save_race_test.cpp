@@ -50,12 +50,17 @@ TEST_F(CountSaveRaceTest, CountSaveWhileAnotherWorkstationApprovesIsRefused) {
         const int holdMs = run % 4 * 5;
         const std::string path = path_;
         testing_support::RivalProcess rival([&, path](const std::function<void()>& ready) {
+            // Its window's unit of work, which the approval joins: the
+            // window commits it.
             auto tx = host::db::Transaction::open(path);
-            if (!tx || tx->begin() != 0) return 3;
+            if (!tx) return 3;
+            host::db::UnitOfWork unit(*tx);
+            if (!unit.started()) return 3;
             ready();
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             host::app::Approval approval(*tx, at("2026-03-14 11:00:00"), "0009");
-            return approval.approve(sheet, "ic_t_check_master").result == 1 ? 0 : 4;
+            if (approval.approve(sheet, "ic_t_check_master").result != 1) return 4;
+            return unit.commit() == 0 ? 0 : 5;
         });
         ASSERT_TRUE(rival.started());
         rival.waitReady();

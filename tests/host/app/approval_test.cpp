@@ -465,3 +465,76 @@ TEST_F(ApprovalTest, FailedApprovedTestRefuses) {
 
 }  // namespace
 }  // namespace host::app
+
+namespace host::app {
+namespace {
+
+// Inside a window's unit of work the approval joins it: result 1 means its
+// writes are done and wait for the window's commit; a refusal commits
+// nothing and leaves the unit to the window, whose unit then rolls back.
+TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
+    document("PI260313000001", "A", "+");
+    document("PI260313000002", "A", "+");
+    auto other = testing::openDatabase(path_);
+    ASSERT_TRUE(other);
+    auto storedFlag = [&](const char* sheet) {
+        return other
+            ->selectValue("SELECT approve_flag FROM ic_t_inout_store_master WHERE sheet_no = :s",
+                          {{"s", Value(sheet)}})
+            .toString();
+    };
+    {
+        db::UnitOfWork unit(*sqlca_);
+        ASSERT_TRUE(unit.started());
+        ApprovalOutcome out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+        ASSERT_EQ(out.result, 1) << out.reason;
+        EXPECT_TRUE(sqlca_->inTransaction());
+        EXPECT_EQ(storedFlag("PI260313000001"), "0");  // not committed by the approval
+        ASSERT_EQ(unit.commit(), 0);
+    }
+    EXPECT_EQ(storedFlag("PI260313000001"), "1");
+    EXPECT_EQ(flows("PI260313000001").size(), 2u);
+
+    const std::string before = snapshot();
+    {
+        db::UnitOfWork unit(*sqlca_);
+        ASSERT_EQ(sqlca_->execute("UPDATE ic_t_inout_store_master SET oper_id = 'X' "
+                                  "WHERE sheet_no = 'PI260313000002'"),
+                  0);
+        ASSERT_EQ(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").result, 1);
+        // Already approved, within the same unit: refused, nothing committed.
+        ApprovalOutcome again = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");
+        EXPECT_EQ(again.result, 0);
+        EXPECT_EQ(again.reason, approval_text::kAlreadyApproved);
+        EXPECT_TRUE(sqlca_->inTransaction());
+        // The window reads the refusal and does not commit.
+    }
+    EXPECT_FALSE(sqlca_->inTransaction());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(storedFlag("PI260313000002"), "0");
+    EXPECT_EQ(scalar("SELECT COALESCE(oper_id, '') FROM ic_t_inout_store_master "
+                     "WHERE sheet_no = 'PI260313000002'")
+                  .toString(),
+              "");
+}
+
+// A line amount the database could not keep exactly (computed at the
+// approval from price x quantity) refuses the approval, naming the line.
+TEST_F(ApprovalTest, AnAmountPastFifteenDigitsRefusesTheApprovalNamingTheLine) {
+    sql("INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, supcust_no, "
+        "approve_flag) VALUES ('PI260313000009', 'A', '+', '000001', 'S001', '0');"
+        "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, orgi_price, "
+        "sub_amount) VALUES ('PI260313000009', 'A1', 1, 1, 1, 1), "
+        "('PI260313000009', 'A2', 99999999, 99999.9999, 1, NULL);");
+    const std::string before = snapshot();
+    ApprovalOutcome out = host_->gfunc.approve("PI260313000009", "ic_t_inout_store_master");
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.reason,
+              "单据[PI260313000009]第2行的金额或数量超过15位数字，数据库不能精确保存，不能审核！");
+    EXPECT_FALSE(sqlca_->inTransaction());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(approveFlag("PI260313000009", "ic_t_inout_store_master"), "0");
+}
+
+}  // namespace
+}  // namespace host::app

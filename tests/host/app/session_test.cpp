@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -149,6 +151,45 @@ TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
     { ASSERT_TRUE(db::Transaction::open(options_.database)); }
     EXPECT_TRUE(open(&error)) << error;
     EXPECT_TRUE(open(&error)) << error;
+}
+
+// Another program's file in its own journal mode (not write-ahead): the
+// refusal changes not one byte of it, its journal mode included.
+TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
+    options_.database = (dir_ / "ledger.db").string();
+    {
+        db::Transaction::Options plain;
+        plain.wal = false;
+        auto tx = db::Transaction::open(options_.database, plain);
+        ASSERT_TRUE(tx);
+        ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"), 0);
+        ASSERT_EQ(tx->execute("INSERT INTO invoices (total) VALUES (12.5), (7)"), 0);
+        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->selectValue("PRAGMA journal_mode").toString(), "delete");
+    }
+    auto bytes = [&] {
+        std::ifstream in(options_.database, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
+    std::string error;
+    EXPECT_FALSE(open(&error));
+    EXPECT_NE(error.find("未作任何改动"), std::string::npos) << error;
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(fs::exists(options_.database + "-wal"));
+    db::Transaction::Options plain;
+    plain.wal = false;
+    auto tx = db::Transaction::open(options_.database, plain);
+    ASSERT_TRUE(tx);
+    EXPECT_EQ(tx->selectValue("PRAGMA journal_mode").toString(), "delete");
+
+    // A file of ours still goes to write-ahead logging as it opens.
+    options_.database = (dir_ / "ours.db").string();
+    ASSERT_TRUE(open(&error)) << error;
+    auto ours = db::Transaction::open(options_.database, plain);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->selectValue("PRAGMA journal_mode").toString(), "wal");
 }
 
 }  // namespace

@@ -146,6 +146,50 @@ TEST_F(TransactionTest, AUnitOpenedInsideAnotherJoinsItAndLeavesTheEndToItsOpene
     EXPECT_EQ(committedState(), "0 sheets, qty 10");
 }
 
+// Work of bare statements that no unit owns: a service's unit joins it (its
+// caller commits), an operator's command rolls it back first and owns its
+// own unit; a command inside an open unit still joins that unit.
+TEST_F(TransactionTest, StrayWorkIsJoinedByDefaultAndDiscardedByACommand) {
+    ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('STRAY', 1)"), 0);
+    ASSERT_TRUE(tx_->inTransaction());
+    EXPECT_EQ(tx_->openedBy(), OpenedBy::Nobody);
+    {
+        UnitOfWork service(*tx_);
+        ASSERT_TRUE(service.started());
+        EXPECT_FALSE(service.owns());
+    }
+    EXPECT_EQ(count(*tx_, "t_sheet"), 1);  // the stray work is still there
+    {
+        UnitOfWork command(*tx_, StrayWork::Discard);
+        ASSERT_TRUE(command.started());
+        EXPECT_TRUE(command.owns());
+        EXPECT_EQ(count(*tx_, "t_sheet"), 0);  // rolled back before the command
+        ASSERT_EQ(writeDocument(*tx_), 0);
+        {
+            UnitOfWork inner(*tx_, StrayWork::Discard);
+            ASSERT_TRUE(inner.started());
+            EXPECT_FALSE(inner.owns());  // a unit is no stray work: joined
+            EXPECT_EQ(count(*tx_, "t_sheet"), 2);
+        }
+        ASSERT_EQ(command.commit(), 0);
+    }
+    EXPECT_EQ(committedState(), "2 sheets, qty 9");
+
+    // A commit by hand ends the unit's claim: later bare statements are stray
+    // work again, not the unit's.
+    {
+        UnitOfWork unit(*tx_);
+        ASSERT_EQ(tx_->commit(), 0);
+        ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S9', 1)"), 0);
+        EXPECT_EQ(tx_->openedBy(), OpenedBy::Nobody);
+    }
+    {
+        UnitOfWork command(*tx_, StrayWork::Discard);
+        EXPECT_TRUE(command.owns());
+    }
+    EXPECT_EQ(count(*tx_, "t_sheet"), 2);
+}
+
 TEST_F(TransactionTest, AUnitKeepsTheStatusOfWhatFailedAfterItsRollback) {
     {
         UnitOfWork unit(*tx_);

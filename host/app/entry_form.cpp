@@ -169,8 +169,13 @@ void pub_w_entry_form::ue_enter_tab() {
 
 void pub_w_entry_form::ue_save() {
     if (wf_save() != 1) return;
-    // Columns read from other tables show for the lines just written.
-    dw_1.retrieve();
+    // Columns read from other tables show for the lines just written. The
+    // lines are saved even when they cannot be read again: the operator is
+    // told both.
+    if (dw_1.retrieve() < 0) {
+        messageBox("数据已保存，但重新读取数据失败！\r\n\n错误信息:" + dw_1.grid().lastError(),
+                   ui::Icon::Exclamation);
+    }
     uo_statusbar.setPartText(1, "保存成功");
 }
 

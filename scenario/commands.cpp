@@ -22,6 +22,7 @@ const CommandShape kCommands[] = {
     {"fault nth",         1,  1, Block::None, Role::Setup,  "fault nth N", cmdFaultNth},
     {"fault table",       1,  1, Block::None, Role::Setup,  "fault table TABLE", cmdFaultTable},
     {"fault off",         0,  0, Block::None, Role::Setup,  "fault off", cmdFaultOff},
+    {"database",          1,  1, Block::Sql,  Role::Setup,  "database NAME (SQL lines) end", cmdDatabase},
 
     {"open",              1, -1, Block::None, Role::Action, "open CLASS [PARAMETER]", cmdOpen},
     {"window",            1,  1, Block::None, Role::Action, "window CLASS", cmdWindow},
@@ -72,6 +73,7 @@ const CommandShape kCommands[] = {
     {"expect response",   0, -1, Block::None, Role::Expect, "expect response VALUE", cmdExpectResponse},
     {"expect progress",   0,  0, Block::Rows, Role::Expect, "expect progress (init|TITLE|MAX, step|N|TEXT, stop) end", cmdExpectProgress},
     {"expect choices",    0,  0, Block::Rows, Role::Expect, "expect choices (heading|a|b, rows a|b) end", cmdExpectChoices},
+    {"expect database refused", 2, -1, Block::None, Role::Expect, "expect database refused NAME TEXT", cmdExpectDatabaseRefused},
     {"expect choices title", 1, -1, Block::None, Role::Expect, "expect choices title TEXT", cmdExpectChoicesTitle},
 
     {"report",            1, -1, Block::None, Role::Action, "report NAME [ARGUMENT...]", cmdReport},

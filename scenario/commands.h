@@ -59,6 +59,10 @@ void cmdFaultNth(Execution&, const Step&);
 void cmdFaultTable(Execution&, const Step&);
 void cmdFaultOff(Execution&, const Step&);
 
+// Database files besides the scenario's own (commands_database.cpp).
+void cmdDatabase(Execution&, const Step&);
+void cmdExpectDatabaseRefused(Execution&, const Step&);
+
 void cmdOpen(Execution&, const Step&);
 void cmdWindow(Execution&, const Step&);
 void cmdType(Execution&, const Step&);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ std::unique_ptr<Transaction> freshDb(const std::string& path) {
     removeDb(path);
     auto tx = Transaction::open(path);
     tx->execute(createSql());
-    tx->commit();
+    if (tx->commit() != 0) std::abort();
     return tx;
 }
 
@@ -128,7 +129,7 @@ double insertStatement(Transaction& tx, int64_t rows) {
         st.step();  // the first one opens the write unit
         st.reset();
     }
-    tx.commit();
+    if (tx.commit() != 0) std::abort();
     return seconds(start);
 }
 

@@ -31,7 +31,7 @@ TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
         tx->execute(
             "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000002', '东门店')"),
         0);
-    tx->commit();
+    EXPECT_EQ(tx->commit(), 0);
     host::app::Host host(*tx, clock);
     gui::LoginDialog dialog(host);
     ASSERT_EQ(dialog.branchCombo()->count(), 2);

@@ -20,7 +20,7 @@ TEST_F(GridRetrieve, ArgumentsTypesAndMissingItems) {
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty) "
                           "VALUES ('PD0001', 'GONE', 1, 0)"),
               0);
-    tx->commit();
+    ASSERT_EQ(tx->commit(), 0);
     auto g = grid("ic_d_chech_input_form");
     ASSERT_EQ(g->retrieve({Value("PD0001")}), 4) << g->lastError();
     EXPECT_EQ(g->getItemString(1, "item_no"), "I1");

@@ -193,7 +193,7 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
             ('001', 'I1', 5, 2.5), ('001', 'I2', 0, 1), ('002', 'I1', 3, NULL);
     )Y"),
               0);
-    tx->commit();
+    ASSERT_EQ(tx->commit(), 0);
     auto g = grid("ic_d_check_branch_stock");
     ASSERT_EQ(g->retrieve({Value("001")}), 1);  // stock 0 rows are left out
     g->setItem(1, "item_no", Value("I7"));      // keys not in place: delete and insert
@@ -218,7 +218,7 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
     g->setItem(r, "display_flag", Value());
     g->setItem(r, "cost_price", Value());
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    tx->commit();
+    ASSERT_EQ(tx->commit(), 0);
     EXPECT_EQ(scalar("SELECT display_flag FROM ic_t_branch_stock WHERE branch_no = '003'"),
               Value());
     EXPECT_EQ(scalar("SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '003'").toDecimal(),

@@ -71,7 +71,7 @@ struct GridFixture : ::testing::Test {
             "insert into t_lines values('S1', 'A001', 1, 10), ('S1', 'A002', 2, 20), ('S2', "
             "'B001', 5, 50);"
             "create table t_codes(code text); insert into t_codes values('01');");
-        tx->commit();
+        EXPECT_EQ(tx->commit(), 0);
         t.context.setTransaction(tx.get()).setGridFactory([this](const std::string& name) {
             auto definition = registry->find(name);
             return definition ? std::make_unique<dataview::ResultGrid>(definition, registry.get())

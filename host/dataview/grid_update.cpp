@@ -292,6 +292,10 @@ std::string ResultGrid::numberNotKeptExactly() const {
                     continue;
                 const Cell& cell = cells[col];
                 if (cell.tag() != Cell::Dec && cell.tag() != Cell::BigDec) continue;
+                // Units below 10^15 have at most 15 digits whatever the scale.
+                constexpr int64_t kBelow = 1'000'000'000'000'000;
+                if (cell.tag() == Cell::Dec && cell.integer() < kBelow && cell.integer() > -kBelow)
+                    continue;
                 const Decimal value = cell.decimal(store_->arena());
                 if (db::storesExactly(value)) continue;
                 const Column& column = def_->columns[static_cast<size_t>(col)];

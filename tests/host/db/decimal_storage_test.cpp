@@ -1,4 +1,5 @@
 // Decimals stored in NUMERIC columns come back exact at the column's scale.
+#include "host/db/exact_storage.h"
 #include "temp_database.h"
 
 namespace host::db {
@@ -76,6 +77,54 @@ TEST_F(DecimalStorageTest, ColumnNumberReadsEachStorageClassAtItsScale) {
         EXPECT_EQ(d ? d->toString() : std::string("null"), c.want);
         st.reset();
     }
+}
+
+}  // namespace
+}  // namespace host::db
+
+namespace host::db {
+namespace {
+
+// What the database keeps exactly: every number of up to 15 written digits
+// comes back as it was written; one of more digits is refused by the
+// writers (storesExactly false), as 999999999999.9999 would come back as
+// 1000000000000.
+TEST_F(DecimalStorageTest, NumbersOfUpToFifteenWrittenDigitsComeBackExactly) {
+    setup("CREATE TABLE t_n (k INTEGER PRIMARY KEY, v NUMERIC(18,4))");
+    struct Case {
+        const char* text;
+        int digits;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"0.0012", 2},
+        {"1200", 4},
+        {"1200.5", 5},
+        {"-1200.50", 5},
+        {"99999999999.9999", 15},
+        {"999999999999999", 15},
+        {"0.000000000000001", 1},
+        {"0.123456789012345", 15},
+        {"999999999999.9999", 16},
+        {"1000000000000000", 16},
+        {"0.1234567890123456", 16},
+        {"12345678901234567890123", 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Decimal d = *Decimal::parse(c.text);
+        EXPECT_EQ(writtenDigits(d), c.digits);
+        EXPECT_EQ(storesExactly(d), c.digits <= kExactDigits);
+        if (!storesExactly(d)) continue;
+        ASSERT_EQ(
+            tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(d)}}), 0);
+        EXPECT_EQ(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1").toDecimal(), d);
+    }
+    // The case the limit is for.
+    const Decimal past = *Decimal::parse("999999999999.9999");
+    ASSERT_EQ(
+        tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(past)}}), 0);
+    EXPECT_NE(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1").toDecimal(), past);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "settlement/check_flow_itemno.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "host/dataview/definition.h"
+#include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/context.h"
 #include "host/ui/window.h"
 #include "host/value/ascii.h"
+#include "settlement/engine.h"
 
 namespace settlement {
 
@@ -27,6 +31,13 @@ struct Master {
     std::unordered_map<std::string, std::string> byUpper;
 };
 
+// The SELECT of a definition of the repair; empty when it does not load.
+std::string selectOf(host::ui::Window& owner, const char* view) {
+    std::unique_ptr<host::dataview::ResultGrid> grid = owner.context().makeGrid(view);
+    if (!grid || !grid->hasDefinition()) return {};
+    return grid->definition().sql;
+}
+
 // The code a row's code becomes; empty when it stays.
 std::string repaired(const Master& m, const std::string& code) {
     if (code.empty() || m.exact.count(code)) return {};
@@ -39,21 +50,25 @@ std::string repaired(const Master& m, const std::string& code) {
 int save(host::ui::Window& owner, host::db::Transaction& tx, const char* update,
          const std::vector<Change>& changes, const std::vector<const char*>& keyNames) {
     if (changes.empty()) return 0;
-    auto fail = [&] {
-        const std::string text = "保存错误！\r\n\n代码：" + std::to_string(tx.sqldbcode()) +
-                                 "\r\n错误信息：" + tx.sqlerrtext();
-        tx.rollback();
-        owner.messageBox(text, host::ui::Icon::StopSign);
-        return -1;
-    };
-    if (!tx.inTransaction() && tx.begin() != 0) return fail();
-    for (const Change& c : changes) {
-        host::db::Params p{{"new_code", host::Value(c.newCode)}};
-        for (size_t i = 0; i < keyNames.size(); ++i) p.emplace_back(keyNames[i], c.key[i]);
-        if (tx.execute(update, p) == -1) return fail();
+    std::string text;
+    {
+        host::db::UnitOfWork unit(tx);
+        bool ok = unit.started();
+        for (size_t k = 0; ok && k < changes.size(); ++k) {
+            const Change& c = changes[k];
+            host::db::Params p{{"new_code", host::Value(c.newCode)}};
+            for (size_t i = 0; i < keyNames.size(); ++i) p.emplace_back(keyNames[i], c.key[i]);
+            ok = tx.execute(update, p) != -1;
+        }
+        ok = ok && unit.commit() == 0;
+        // The code and text are taken before the unit rolls back.
+        if (!ok)
+            text = "保存错误！\r\n\n代码：" + std::to_string(tx.sqldbcode()) + "\r\n错误信息：" +
+                   databaseError(tx);
     }
-    if (tx.commit() != 0) return fail();
-    return 1;
+    if (text.empty()) return 1;
+    owner.messageBox(text, host::ui::Icon::StopSign);
+    return -1;
 }
 
 }  // namespace
@@ -72,7 +87,9 @@ void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from
 
     Master master;
     {
-        auto cursor = tx.declare("SELECT item_no FROM bi_t_item_info ORDER BY item_no");
+        const std::string sql = selectOf(owner, "st_d_checkitemno_info");
+        if (sql.empty()) return;
+        auto cursor = tx.declare(sql);
         if (cursor.open() != 0) return;
         std::vector<host::Value> v;
         while (cursor.fetch(v) == 0) {
@@ -88,11 +105,10 @@ void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from
     // Day sums: key (warehouse, item, day).
     {
         std::vector<Change> changes;
-        auto cursor = tx.declare(
-            "SELECT item_no, oper_date, branch_no FROM pos_t_daysum WHERE oper_date >= :f AND "
-            "oper_date <= :t");
-        if (cursor.open({{"f", host::Value(adt_from.date.toDayKey())},
-                         {"t", host::Value(adt_to.date.toDayKey())}}) == 0) {
+        const std::string sql = selectOf(owner, "st_d_checkitemno_pos");
+        auto cursor = tx.declare(sql);
+        if (!sql.empty() && cursor.open({{"as_from", host::Value(adt_from.date.toDayKey())},
+                                         {"as_to", host::Value(adt_to.date.toDayKey())}}) == 0) {
             std::vector<host::Value> v;
             while (cursor.fetch(v) == 0) {
                 const std::string code = v[0].isNull() ? "" : v[0].toString();
@@ -135,10 +151,10 @@ void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from
     // rewrite can collide.
     {
         std::vector<Change> changes;
-        auto cursor = tx.declare(
-            "SELECT sheet_no, item_no FROM ic_t_flow WHERE oper_date BETWEEN :f AND :t ORDER BY "
-            "item_no");
-        if (cursor.open({{"f", host::Value(adt_from)}, {"t", host::Value(adt_to)}}) == 0) {
+        const std::string sql = selectOf(owner, "st_d_checkitemno_flow");
+        auto cursor = tx.declare(sql);
+        if (!sql.empty() && cursor.open({{"adt_from", host::Value(adt_from)},
+                                         {"adt_to", host::Value(adt_to)}}) == 0) {
             std::vector<host::Value> v;
             while (cursor.fetch(v) == 0) {
                 const std::string fixed = repaired(master, v[1].isNull() ? "" : v[1].toString());

@@ -198,10 +198,23 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
         }
     }
 
-    const long rows = rowsOf("ic_t_branch_stock");
+    const long rows = costs_.state == 1 ? 0 : rowsOf("ic_t_branch_stock");
     if (rows < 0 || !holdSnapshot()) return false;
     const long asked = static_cast<long>(distinct.size());
-    if (asked <= pointLookups_ && asked * rowsPerLookup_ <= rows) {
+    // A run that asks again after a pass over the whole table (a daily run,
+    // day after day) reads the table whole once and answers from it.
+    if (costs_.state == 1 || (costs_.state == 0 && wholePasses_ > 0 &&
+                              !(asked <= pointLookups_ && asked * rowsPerLookup_ <= rows))) {
+        if (load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock",
+                 2) < 0)
+            return false;
+        std::string key;
+        for (const uint32_t i : distinct) {
+            key.assign(keys[i].branch).push_back('\x1f');
+            key.append(keys[i].item);
+            answers[i] = get(costs_, key, costs_.state);
+        }
+    } else if (asked <= pointLookups_ && asked * rowsPerLookup_ <= rows) {
         // By key, in key order: the lookups walk the index and the table
         // page after page instead of at random.
         std::sort(distinct.begin(), distinct.end(), [&](uint32_t x, uint32_t y) {
@@ -218,6 +231,7 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
         }
     } else {
         // One pass over the table; the first row of a key wins.
+        ++wholePasses_;
         host::db::Statement st =
             tx_.prepare("SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock");
         if (!st.valid()) return false;

@@ -106,6 +106,9 @@ class PriceLookups {
     long pointLookups_;
     long rowsPerLookup_;
     Table items_;
+    // The whole stock table, read once when a second pass over it is asked.
+    Table costs_;
+    int wholePasses_ = 0;
     // Outside a unit of work every statement would open and close a read
     // transaction of its own (file locks each time): an open cursor holds
     // one read snapshot for all the point lookups.

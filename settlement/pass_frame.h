@@ -2,6 +2,7 @@
 // The frame every collection pass follows (see engine.h). Internal to the
 // engine's pass files.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,8 @@ class PassFrame {
         return e_.host_.f_getdate() >= 0;
     }
 
-    const SettleRange& range() const { return e_.range_; }
+    // The range the pass reads (the day being settled within a daily run).
+    SettleRange range() const { return e_.collectRange(); }
     Form form() const { return e_.form(); }
     const std::string& edition() const { return e_.edition_; }
 
@@ -59,7 +61,19 @@ class PassFrame {
                     e_.f_process_bar("process", "......", *host::Decimal::divide(step, 100, 2));
                 }
             }
-            perRow(rows);
+            try {
+                perRow(rows);
+            } catch (const std::overflow_error&) {
+                // A figure beyond the exact range: the run fails, nothing is
+                // saved (the caller's unit of work rolls back).
+                e_.lastError_ = overflowReason(rows.text(0), rows.text(1));
+                if (const int b = rows.column("branch_no"), i = rows.column("item_no");
+                    b >= 0 && i >= 0)
+                    e_.lastError_ = overflowReason(rows.text(b), rows.text(i));
+                e_.failed_ = true;
+                e_.f_process_bar("stop", "", host::Decimal(0));
+                return -1;
+            }
         }
         e_.nulls_ += rows.nulls();
         if (rows.failed()) {

@@ -43,7 +43,7 @@ int SettlementEngine::f_settle_pi() {
     const bool period = form() == Form::Period;
     if (period && edition_ == "vrlq") view = "st_d_jxc_settle_pi_cust";
     int cItem = -1, cBranch = -1, cDate = -1, cTrans = -1, cQty = -1, cAmt = -1;
-    return frame.each(view, flowRange(range_), [&](SourceRows& s) {
+    return frame.each(view, flowRange(frame.range()), [&](SourceRows& s) {
         if (cItem < 0) {
             cItem = s.column("item_no"), cBranch = s.column("branch_no"),
             cDate = s.column("oper_date");
@@ -69,15 +69,18 @@ int SettlementEngine::f_settle_pi() {
 int SettlementEngine::f_settle_pos() {
     PassFrame frame(*this);
     if (!frame.begin()) return -1;
-    host::db::Params params{{"as_from", host::Value(range_.firstDayKey())},
-                            {"as_to", host::Value(range_.lastDayKey())}};
-    int cItem = -1, cBranch = -1, cDate = -1, cQty = -1, cAmt = -1;
+    const SettleRange range = frame.range();
+    host::db::Params params{{"as_from", host::Value(range.firstDayKey())},
+                            {"as_to", host::Value(range.lastDayKey())}};
+    int cItem = -1, cBranch = -1, cDate = -1;
+    int cSale = -1, cRet = -1, cGiv = -1, cSaleAmt = -1, cRetAmt = -1;
     std::string day;
     return frame.each("st_d_jxc_settle_pos_daysum", params, [&](SourceRows& s) {
         if (cItem < 0) {
             cItem = s.column("item_no"), cBranch = s.column("branch_no"),
             cDate = s.column("oper_date");
-            cQty = s.column("real_qty"), cAmt = s.column("sheet_amt");
+            cSale = s.column("sale_qnty"), cRet = s.column("ret_qnty"), cGiv = s.column("giv_qnty");
+            cSaleAmt = s.column("sale_amount"), cRetAmt = s.column("ret_amount");
         }
         std::string_view key = s.text(cDate);
         day.clear();
@@ -89,7 +92,10 @@ int SettlementEngine::f_settle_pos() {
             day.assign(key);
         }
         ResultRow& r = frame.rowFor(s.text(cBranch), s.text(cItem), day);
-        const Decimal q = s.number(cQty), a = s.number(cAmt);
+        // Each term of the day sum on its own: a null term counts 0 (and is
+        // counted among the run's empty values), the other terms stay.
+        const Decimal q = s.number(cSale) - s.number(cRet) + s.number(cGiv);
+        const Decimal a = s.number(cSaleAmt) - s.number(cRetAmt);
         addTo(r[ls_qty], q), addTo(r[ls_amt], a), addTo(r[out_qty], q), addTo(r[out_amt], a);
     });
 }
@@ -100,7 +106,7 @@ int SettlementEngine::f_settle_sm() {
     PassFrame frame(*this);
     if (!frame.begin()) return -1;
     int cItem = -1, cBranch = -1, cDate = -1, cTrans = -1, cQty = -1, cAmt = -1;
-    return frame.each("st_d_jxc_settle_sm", flowRange(range_), [&](SourceRows& s) {
+    return frame.each("st_d_jxc_settle_sm", flowRange(frame.range()), [&](SourceRows& s) {
         if (cItem < 0) {
             cItem = s.column("item_no"), cBranch = s.column("branch_no"),
             cDate = s.column("oper_date");
@@ -129,7 +135,7 @@ int SettlementEngine::f_settle_deploy() {
     if (!frame.begin()) return -1;
     const bool skipIncoming = form() == Form::Period && edition_ == "vrlq";
     int cItem = -1, cBranch = -1, cDate = -1, cDb = -1, cQty = -1, cAmt = -1;
-    return frame.each("st_d_jxc_settle_deploy", flowRange(range_), [&](SourceRows& s) {
+    return frame.each("st_d_jxc_settle_deploy", flowRange(frame.range()), [&](SourceRows& s) {
         if (cItem < 0) {
             cItem = s.column("item_no"), cBranch = s.column("branch_no"),
             cDate = s.column("oper_date");
@@ -152,7 +158,7 @@ int SettlementEngine::f_settle_check() {
     PassFrame frame(*this);
     if (!frame.begin()) return -1;
     int cItem = -1, cBranch = -1, cDate = -1, cQty = -1, cAmt = -1;
-    return frame.each("st_d_jxc_settle_check", flowRange(range_), [&](SourceRows& s) {
+    return frame.each("st_d_jxc_settle_check", flowRange(frame.range()), [&](SourceRows& s) {
         if (cItem < 0) {
             cItem = s.column("item_no"), cBranch = s.column("branch_no"),
             cDate = s.column("oper_date");
@@ -174,8 +180,9 @@ int SettlementEngine::f_pos_dct() {
         "SELECT branch_no, item_no, sell_way, sale_price, source_price, sale_qnty, oper_date "
         "  FROM pos_t_saleflow "
         " WHERE oper_date BETWEEN :adt_from AND :adt_to AND source_price <> sale_price";
-    host::db::Params params{{"adt_from", host::Value(range_.idt_from)},
-                            {"adt_to", host::Value(range_.idt_end)}};
+    const SettleRange range = frame.range();
+    host::db::Params params{{"adt_from", host::Value(range.idt_from)},
+                            {"adt_to", host::Value(range.idt_end)}};
     // The lines of one warehouse, item and day are summed first; other3 then
     // gets its old value (0 when empty) plus the sum. A group whose lines all
     // lack a figure has no sum and leaves other3 as it was.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,14 +185,28 @@ int SettlementEngine::f_save_jxc() {
         ~Busy() { h.hourglass(false); }
     } busy{host_};
     RunCache cache(tx_);
+    // The caller's unit of work when one is open (a run that read its
+    // sources in it): joined, committed by the caller. Else a unit of its own.
+    host::db::UnitOfWork unit(tx_);
+    // The reason is taken before the unit's rollback clears the status.
     auto fail = [&]() {
-        // The error text is taken before the rollback clears the status.
-        lastError_ = tx_.sqlerrtext();
-        tx_.rollback();
+        lastError_ = databaseError(tx_);
         return -1;
     };
-    if (!tx_.inTransaction() && tx_.begin() != 0) return fail();
+    if (!unit.started()) return fail();
+    const int rc = saveRows();
+    if (rc != 1) return rc;
+    if (unit.commit() != 0) return fail();
+    return 1;
+}
+
+int SettlementEngine::saveRows() {
+    auto fail = [&]() {
+        lastError_ = databaseError(tx_);
+        return -1;
+    };
     const Form f = form();
+    const SettleRange range = collectRange();
 
     // The stored rows of the range, read from the day (period) index alone:
     // each either a result row's (its row id kept for the update) or one to
@@ -208,8 +223,8 @@ int SettlementEngine::f_save_jxc() {
         if (!keys.valid()) return fail();
         keys.reset();
         if (daily) {
-            keys.bindText(1, range_.firstDay());
-            keys.bindText(2, range_.lastDay());
+            keys.bindText(1, range.firstDay());
+            keys.bindText(2, range.lastDay());
         } else {
             keys.bindText(1, range_.is_yearmonth);
         }
@@ -275,7 +290,13 @@ int SettlementEngine::f_save_jxc() {
         const int64_t rowid = stored[row];
         host::db::Statement& st = rowid == kNotStored ? insert : update;
         st.reset();
-        int i = bindValues(st, r, nums);
+        int i;
+        try {
+            i = bindValues(st, r, nums);
+        } catch (const std::overflow_error&) {
+            lastError_ = overflowReason(r.branch_no, r.item_no);
+            return -1;
+        }
         if (rowid == kNotStored) {
             st.bindText(i++, r.branch_no);
             st.bindText(i++, r.item_no);
@@ -290,7 +311,6 @@ int SettlementEngine::f_save_jxc() {
     }
     insert.reset();
     update.reset();
-    if (tx_.commit() != 0) return fail();
     return 1;
 }
 

@@ -106,10 +106,10 @@ void SettlementDialog::error(const std::string& text) {
     messageBox(text, host::ui::Icon::StopSign);
 }
 
-void SettlementDialog::showResult(host::ui::GridControl& dw_jxc) {
+void SettlementDialog::showResult(host::ui::GridControl& dw_jxc, bool append) {
     if (!dw_jxc.hasGrid()) return;
     host::dataview::ResultGrid& g = dw_jxc.grid();
-    g.reset();
+    if (!append) g.reset();
     const int cBranch = g.columnIndex("branch_no"), cItem = g.columnIndex("item_no"),
               cDate = g.columnIndex("oper_date");
     int nums[kNumCols];
@@ -122,6 +122,7 @@ void SettlementDialog::showResult(host::ui::GridControl& dw_jxc) {
         {"other2", &ResultRow::other2},
         {"other3", &ResultRow::other3}};
     for (const ResultRow& r : engine_.buffer().rows()) {
+        if (g.rowCount() >= kShownRows) break;
         long row = g.insertRow(0);
         g.setItem(row, cBranch, host::Value(r.branch_no));
         g.setItem(row, cItem, host::Value(r.item_no));

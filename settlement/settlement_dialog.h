@@ -59,8 +59,12 @@ class SettlementDialog : public host::ui::Window, public EngineHost {
 
     // The engine's options from the controls.
     void takeOptions();
-    // Shows the engine's rows in dw_jxc.
-    void showResult(host::ui::GridControl& dw_jxc);
+    // Shows the engine's rows in dw_jxc: in place of its rows, or after
+    // them (`append`, the days of a daily run one after another) while it
+    // holds fewer than kShownRows rows. The grid is hidden and no operator
+    // action shows or exports it: a month of daily rows is not kept twice.
+    static constexpr long kShownRows = 100000;
+    void showResult(host::ui::GridControl& dw_jxc, bool append = false);
     // Saves dw_jxc as tab-separated text without headings to a file the
     // operator names.
     void exportResult(host::ui::GridControl& dw_jxc);

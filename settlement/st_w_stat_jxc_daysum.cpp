@@ -2,6 +2,7 @@
 
 #include "host/app/host.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -108,18 +109,28 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
         stamp += host::trimBlanks(oper.opername) + "(" + oper.operid + ")";
     }
     for (;;) {
-        if (tx.executeProcedureText("execute POS_PR_DAYSUM") == -1 || tx.sqlcode() == -1) {
+        std::string text;
+        {
+            // Each attempt is one unit of work: committed, or rolled back
+            // whole before the operator is asked anything.
+            host::db::UnitOfWork unit(tx);
+            const bool ok = unit.started() &&
+                            tx.executeProcedureText("execute POS_PR_DAYSUM") != -1 &&
+                            tx.sqlcode() != -1 && unit.commit() == 0;
             // The code and text are taken before the rollback clears them.
-            const std::string text = "后台数据处理错误!\r\n\r\n" + std::to_string(tx.sqldbcode()) +
-                                     ": " + tx.sqlerrtext();
-            tx.rollback();
+            if (!ok)
+                text = host::db::failedBusy(tx)
+                           ? std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy
+                           : "后台数据处理错误!\r\n\r\n" + std::to_string(tx.sqldbcode()) + ": " +
+                                 tx.sqlerrtext();
+        }
+        if (!text.empty()) {
             if (messageBox(text, Icon::Question, Buttons::OKCancel, 1) == 2) {
                 messageBox("本次日结失败!");
                 return -1;
             }
             continue;
         }
-        tx.commit();
         stamp += "/成功";
         if (context().hasHost())
             host::app::Host::of(context()).gfunc.pub_f_put_sysvar("Account_Date", stamp);
@@ -128,9 +139,7 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
 }
 
 void st_w_stat_jxc_daysum::failed(const std::string& error) {
-    const std::string text = "错误信息:" + error;
-    context().sqlca().rollback();
-    messageBox(std::string(kFailedMessage) + "\r\n\n" + text, Icon::StopSign);
+    messageBox(std::string(kFailedMessage) + "\r\n\n" + "错误信息:" + error, Icon::StopSign);
 }
 
 void st_w_stat_jxc_daysum::cb_stat_clicked() {
@@ -144,7 +153,8 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     SettlementEngine& e = engine();
     e.startRun();
     if (dw_jxc_->hasGrid()) dw_jxc_->grid().reset();
-    if (e.f_settle_pi() == -1) return;
+    // The day-end commits on its own before the run reads anything: the
+    // run's one unit of work then sees the day sums it wrote.
     if (cbx_pos.checked()) {
         const std::string locked =
             context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("pd_stock")
@@ -155,27 +165,52 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
             return;
         }
     }
-    if (e.f_settle_pos() == -1) return;
-    if (context().hasIni() &&
-        host::asciiLower(context().ini().read("app_env", "pisheet_specform", "")) == "pi_mbow") {
-        if (e.f_pos_dct() == -1) return;
+    const bool priceDifferences =
+        context().hasIni() &&
+        host::asciiLower(context().ini().read("app_env", "pisheet_specform", "")) == "pi_mbow";
+
+    // The collection, valuation and save of every day in one unit of work,
+    // from the first read to the commit: one moment of the database, and a
+    // failure leaves the stored rows as they were. The unit ends before any
+    // message is shown, so no question holds the database.
+    host::db::Transaction& tx = context().sqlca();
+    int rc;
+    std::string error;
+    {
+        host::db::UnitOfWork unit(tx);
+        if (!unit.started()) {
+            rc = -1;
+            error = databaseError(tx);
+        } else {
+            rc = e.settleDaily(priceDifferences,
+                               [this](const ResultBuffer&) { showResult(*dw_jxc_, true); });
+            if (rc == -1)
+                error = e.lastError();
+            else if (rc == 1 && unit.commit() != 0) {
+                rc = -1;
+                error = databaseError(tx);
+            }
+        }
     }
-    if (e.f_settle_sm() == -1 || e.f_settle_deploy() == -1 || e.f_settle_check() == -1) return;
-    if (e.f_settle_jxc() == -1) return failed(e.lastError());
-    showResult(*dw_jxc_);
-    if (e.f_save_jxc() == -1) return failed(e.lastError());
+    if (rc == 0) return;
+    if (rc == -1) return failed(error);
 
     const std::string daySettle =
         context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("day_settle")
                             : "";
     if (daySettle == "YES") {
-        host::db::Transaction& tx = context().sqlca();
-        if (tx.executeProcedureText(" EXECUTE ic_pr_jxc_daysum '" + first + "', '" + last + "'") ==
-            -1) {
-            // The day rows are saved; the procedure's own work is undone.
-            return failed(tx.sqlerrtext());
+        // The day rows are saved; the procedure's own work is one unit of
+        // its own, undone whole when it fails.
+        bool ok;
+        {
+            host::db::UnitOfWork unit(tx);
+            ok = unit.started() &&
+                 tx.executeProcedureText(" EXECUTE ic_pr_jxc_daysum '" + first + "', '" + last +
+                                         "'") != -1 &&
+                 unit.commit() == 0;
+            if (!ok) error = databaseError(tx);
         }
-        tx.commit();
+        if (!ok) return failed(error);
     }
     reportNullValues();
     messageBox(kSavedMessage);

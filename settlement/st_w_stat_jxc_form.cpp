@@ -145,16 +145,40 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
         return;
     e.startRun();
     if (dw_jxc.hasGrid()) dw_jxc.grid().reset();
-    if (e.f_settle_pi() == -1 || e.f_settle_pos() == -1 || e.f_settle_sm() == -1 ||
-        e.f_settle_deploy() == -1 || e.f_settle_check() == -1)
+    // Passes, valuation, carry-forward and save in one unit of work, from
+    // the first read to the commit: one moment of the database, and a failure
+    // leaves the stored rows as they were. The unit ends before any message.
+    int rc;  // 1 saved, 0 stopped, -1 failed
+    std::string error;
+    {
+        host::db::UnitOfWork unit(tx);
+        if (!unit.started()) {
+            rc = -1;
+            error = databaseError(tx);
+        } else if (e.f_settle_pi() == -1 || e.f_settle_pos() == -1 || e.f_settle_sm() == -1 ||
+                   e.f_settle_deploy() == -1 || e.f_settle_check() == -1) {
+            rc = e.failed() ? -1 : 0;
+            error = e.lastError();
+        } else if (e.f_settle_jxc() == -1 || e.f_befjxc_move() == -1) {
+            rc = -1;
+            error = e.lastError();
+        } else {
+            showResult(dw_jxc);
+            rc = e.f_save_jxc() == -1 ? -1 : 1;
+            error = e.lastError();
+            if (rc == 1 && unit.commit() != 0) {
+                rc = -1;
+                error = databaseError(tx);
+            }
+        }
+    }
+    if (rc == 0) return;
+    if (rc == -1) {
+        messageBox(error.empty() ? std::string(kFailedMessage)
+                                 : std::string(kFailedMessage) + "\r\n\n错误信息:" + error,
+                   Icon::StopSign);
         return;
-    auto fail = [&] {
-        tx.rollback();
-        messageBox(kFailedMessage, Icon::StopSign);
-    };
-    if (e.f_settle_jxc() == -1 || e.f_befjxc_move() == -1) return fail();
-    showResult(dw_jxc);
-    if (e.f_save_jxc() == -1) return fail();
+    }
     reportNullValues();
     messageBox(kSavedMessage);
     cb_stat.setEnabled(false);
@@ -197,14 +221,21 @@ void st_w_stat_jxc_form::cb_1_clicked() {
                        "数据重新做月结处理！",
                    Icon::Question, Buttons::YesNo, 1) != 1)
         return;
-    int rc = tx.execute("DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
-                        {{"ym", host::Value(code)}});
-    if (rc == 0 && tx.sqlnrows() > 0 && tx.commit() == 0) {
+    bool deleted;
+    std::string error;
+    {
+        host::db::UnitOfWork unit(tx);
+        deleted = unit.started() &&
+                  tx.execute("DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
+                             {{"ym", host::Value(code)}}) == 0 &&
+                  tx.sqlnrows() > 0 && unit.commit() == 0;
+        // The reason is taken before the unit rolls back.
+        if (!deleted) error = databaseError(tx);
+    }
+    if (deleted) {
         messageBox("期间[ " + code + " ]的月结数据删除成功！");
         return;
     }
-    const std::string error = tx.sqlerrtext();
-    tx.rollback();
     messageBox("期间[ " + code + " ]的月结数据删除失败！\r\n错误信息：" + error, Icon::StopSign);
 }
 

@@ -1,14 +1,16 @@
 // The valuations: the daily one (cost from the item's purchase price or the
 // warehouse's cost price) and the period one (opening from the previous
-// period, moving weighted average, closing balance). Arithmetic is exact;
-// divisions are carried to twelve places and every figure is rounded to four
-// places only when it is stored.
+// period, moving weighted average, closing balance). Arithmetic is exact:
+// quotients are kept as fractions (host::Ratio), and every stored figure is
+// the exact value rounded once, half away from zero, to four places.
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "host/value/ratio.h"
 #include "settlement/engine.h"
 #include "settlement/lookups.h"
 #include "settlement/run_cache.h"
@@ -18,19 +20,33 @@ namespace settlement {
 namespace {
 
 using host::Decimal;
+using host::Ratio;
 
-constexpr int kDivScale = 12;
+// An exact figure or null.
+using Exact = std::optional<Ratio>;
 
-Num divide(const Num& a, const Num& b) {
+constexpr int kStoredScale = 4;
+
+Exact exact(const Num& v) {
+    return v ? Exact(Ratio(*v)) : std::nullopt;
+}
+Exact divide(const Exact& a, const Exact& b) {
     if (!a || !b || b->isZero()) return std::nullopt;
-    return Decimal::divide(*a, *b, kDivScale);
+    return Ratio::quotient(*a, *b);
+}
+Exact times(const Exact& a, const Exact& b) {
+    return a && b ? Exact(*a * *b) : std::nullopt;
+}
+Exact minus(const Exact& a, const Exact& b) {
+    return a && b ? Exact(*a - *b) : std::nullopt;
+}
+// The figure as stored: rounded once to four places.
+Num stored(const Exact& v) {
+    return v ? Num(v->rounded(kStoredScale)) : std::nullopt;
 }
 
-bool isZero(const Num& v) {
+bool isZero(const Exact& v) {
     return v && v->isZero();
-}
-bool negative(const Num& v) {
-    return v && v->sign() < 0;
 }
 
 class Progress {
@@ -53,11 +69,6 @@ class Progress {
     long shown_ = -1;
 };
 
-// The database's own text: the dialog's failure branch puts it in its message.
-std::string lookupFailed(host::db::Transaction& tx) {
-    return tx.sqlerrtext();
-}
-
 // Stamps the run's range on a row and gives what it sold: the quantity and
 // amount of its wholesale and point-of-sale sales.
 std::pair<Num, Num> stampAndSell(ResultRow& r, const std::string& first, const std::string& last) {
@@ -74,13 +85,18 @@ int SettlementEngine::valueDaily() {
         EngineHost& h;
         ~Busy() { h.hourglass(false); }
     } busy{host_};
-    const std::string first = range_.firstDay(), last = range_.lastDay();
-    const Decimal fin = taxFactor(SettleOptions::rateValue(options_.em_intax));
-    const Decimal fout = taxFactor(SettleOptions::rateValue(options_.em_saletax));
     RunCache cache(tx_);
+    if (runPrices_) return valueDailyRows(*runPrices_);
     PriceLookups prices(tx_);
+    return valueDailyRows(prices);
+}
+
+int SettlementEngine::valueDailyRows(PriceLookups& prices) {
+    const std::string first = range_.firstDay(), last = range_.lastDay();
+    const Exact fin = Ratio(taxFactor(SettleOptions::rateValue(options_.em_intax)));
+    const Exact fout = Ratio(taxFactor(SettleOptions::rateValue(options_.em_saletax)));
     // The warehouses' cost prices, asked at once (unless every row is costed
-    // at the item's price).
+    // at the item's purchase price).
     std::vector<CostKey> keys;
     std::vector<Lookup> costs;
     if (!options_.rb_item) {
@@ -88,7 +104,7 @@ int SettlementEngine::valueDaily() {
         for (size_t i = 0; i < buffer_.size(); ++i)
             keys.push_back({buffer_[i].branch_no, buffer_[i].item_no});
         if (!prices.costPrices(keys, costs)) {
-            lastError_ = lookupFailed(tx_);
+            lastError_ = databaseError(tx_);
             return -1;
         }
     }
@@ -96,30 +112,37 @@ int SettlementEngine::valueDaily() {
     for (size_t i = 0; i < buffer_.size(); ++i) {
         progress.step(i, "......");
         ResultRow& r = buffer_[i];
-        const auto [Q, A] = stampAndSell(r, first, last);
-        Lookup cost = options_.rb_item ? prices.itemPrice(r.item_no) : costs[i];
-        if (cost.status == -1) {
-            lastError_ = lookupFailed(tx_);
-            return -1;
-        }
-        Num c = cost.status == 0 ? cost.value : Num(Decimal(0));
-        if (!c || c->sign() <= 0) {
-            Lookup price = prices.itemPrice(r.item_no);
-            if (price.status == -1) {
-                lastError_ = lookupFailed(tx_);
+        try {
+            const auto [Qn, An] = stampAndSell(r, first, last);
+            Lookup cost = options_.rb_item ? prices.itemPrice(r.item_no) : costs[i];
+            if (cost.status == -1) {
+                lastError_ = databaseError(tx_);
                 return -1;
             }
-            // An item the master lacks costs 0.
-            c = price.status == 0 ? price.value : Num(Decimal(0));
+            Num c = cost.status == 0 ? cost.value : Num(Decimal(0));
+            if (!c || c->sign() <= 0) {
+                Lookup price = prices.itemPrice(r.item_no);
+                if (price.status == -1) {
+                    lastError_ = databaseError(tx_);
+                    return -1;
+                }
+                // An item the master lacks costs 0.
+                c = price.status == 0 ? price.value : Num(Decimal(0));
+            }
+            const Exact Q = exact(Qn), A = exact(An);
+            Exact cost_ = exact(c);
+            const Exact cq = times(cost_, Q);
+            r[sale_profit_tax] = stored(minus(A, cq));
+            r[sale_cost_tax] = stored(cq);
+            if (options_.cbx_in_tax) cost_ = divide(cost_, fin);
+            const Exact netCost = times(cost_, Q);
+            r[sale_profit] = stored(minus(divide(A, fout), netCost));
+            r[avg_inprice] = stored(cost_);
+            r[sale_cost] = stored(netCost);
+        } catch (const std::overflow_error&) {
+            lastError_ = overflowReason(r.branch_no, r.item_no);
+            return -1;
         }
-        const Num cq = mul(c, Q);
-        r[sale_profit_tax] = sub(A, cq);
-        r[sale_cost_tax] = cq;
-        if (options_.cbx_in_tax) c = divide(c, Num(fin));
-        const Num netCost = mul(c, Q);
-        r[sale_profit] = sub(divide(A, Num(fout)), netCost);
-        r[avg_inprice] = c;
-        r[sale_cost] = netCost;
     }
     return 1;
 }
@@ -131,13 +154,14 @@ int SettlementEngine::valuePeriod() {
         ~Busy() { h.hourglass(false); }
     } busy{host_};
     const std::string first = range_.firstDay(), last = range_.lastDay();
-    const Decimal fin = taxFactor(SettleOptions::rateValue(options_.em_intax));
-    const Decimal fout = taxFactor(SettleOptions::rateValue(options_.em_saletax));
+    const Decimal finD = taxFactor(SettleOptions::rateValue(options_.em_intax));
+    const Exact fin = Ratio(finD);
+    const Exact fout = Ratio(taxFactor(SettleOptions::rateValue(options_.em_saletax)));
 
     RunCache cache(tx_);
     std::vector<PreviousRow> previous;
     if (!range_.is_bef_month.empty() && !readPeriodRows(tx_, range_.is_bef_month, previous)) {
-        lastError_ = lookupFailed(tx_);
+        lastError_ = databaseError(tx_);
         return -1;
     }
     std::unordered_map<std::string, const PreviousRow*> before;
@@ -145,10 +169,10 @@ int SettlementEngine::valuePeriod() {
     for (const auto& p : previous) before.emplace(p.item_no + '\x1f' + p.branch_no, &p);
 
     PriceLookups prices(tx_);
-    auto itemPrice = [&](const std::string& item, Num& out) {
+    auto itemPrice = [&](const std::string& item, Exact& out) {
         Lookup l = prices.itemPrice(item);
         if (l.status == -1) return false;
-        out = l.status == 0 ? l.value : Num(Decimal(0));  // an item the master lacks costs 0
+        out = exact(l.status == 0 ? l.value : Num(Decimal(0)));  // an item the master lacks costs 0
         return true;
     };
 
@@ -157,73 +181,88 @@ int SettlementEngine::valuePeriod() {
     for (size_t i = 0; i < buffer_.size(); ++i) {
         progress.step(i, "......");
         ResultRow& r = buffer_[i];
-        const auto [Q, A] = stampAndSell(r, first, last);
+        try {
+            const auto [Qn, An] = stampAndSell(r, first, last);
+            const Exact Q = exact(Qn), A = exact(An);
 
-        // Opening: the previous period's closing row, each value 0 when null
-        // or when there is no such row.
-        Decimal P(0), Iq(0), Ia(0);
-        key = r.item_no + '\x1f' + r.branch_no;
-        if (auto it = before.find(key); it != before.end()) {
-            if (it->second->avg_inprice) P = *it->second->avg_inprice;
-            if (it->second->settle_qty) Iq = *it->second->settle_qty;
-            if (it->second->settle_amt) Ia = *it->second->settle_amt;
-        }
-        // The stored average is net of input tax when the input tax option is
-        // ticked: taken back to the gross price here, so that the tax step
-        // below divides it once only.
-        const Decimal Pg = options_.cbx_in_tax ? P * fin : P;
-
-        Num c = Pg, s = Decimal(0);
-        if (options_.rb_item) {
-            if (!itemPrice(r.item_no, c)) {
-                lastError_ = lookupFailed(tx_);
-                return -1;
+            // Opening: the previous period's closing row, each value 0 when
+            // null or when there is no such row.
+            Decimal P(0), Iq(0), Ia(0);
+            key = r.item_no + '\x1f' + r.branch_no;
+            if (auto it = before.find(key); it != before.end()) {
+                if (it->second->avg_inprice) P = *it->second->avg_inprice;
+                if (it->second->settle_qty) Iq = *it->second->settle_qty;
+                if (it->second->settle_amt) Ia = *it->second->settle_amt;
             }
-            s = c;
-        } else {
-            const Num D = add(Num(Iq), r[pi_qty]);
-            if (!D || D->isZero()) {
-                // nothing to average: c stays the previous average, s 0
-            } else if (Ia.isZero() || Iq.sign() < 0 || negative(r[pi_qty]) || negative(D)) {
-                // No opening value, or an opening or purchase quantity below
-                // zero (which would give an absurd average): the period's own
-                // purchase price, else the previous average.
-                if (r[pi_qty] && !r[pi_qty]->isZero())
-                    c = s = divide(r[pi_amt], r[pi_qty]);
-                else
-                    c = s = Pg;
+            // The stored average is net of input tax when the input tax
+            // option is ticked: taken back to the gross price here, so that
+            // the tax step below divides it once only.
+            const Exact Pg = options_.cbx_in_tax ? times(Ratio(P), fin) : Exact(Ratio(P));
+
+            Exact c = Pg, s = Ratio();
+            if (options_.rb_item) {
+                if (!itemPrice(r.item_no, c)) {
+                    lastError_ = databaseError(tx_);
+                    return -1;
+                }
+                s = c;
             } else {
-                c = s = divide(add(Num(Ia), r[pi_amt]), D);
+                // An opening that is no real stock (no quantity, or a
+                // negative value) is left out of the average; a real opening
+                // takes part, net purchase returns included, while the
+                // divisor stays above 0.
+                const bool real = Iq.sign() > 0 && Ia.sign() >= 0;
+                const Decimal oq = real ? Iq : Decimal(0), oa = real ? Ia : Decimal(0);
+                const Num piQty = r[pi_qty], piAmt = r[pi_amt];
+                const Num D = piQty ? Num(oq + *piQty) : std::nullopt;
+                if (!D || D->isZero()) {
+                    // nothing to average: c stays the previous average, s 0
+                } else if (oa.isZero()) {
+                    if (!piQty->isZero())
+                        c = s = divide(exact(piAmt), exact(piQty));
+                    else
+                        c = s = Pg;
+                } else if (D->sign() > 0) {
+                    c = s = divide(exact(piAmt ? Num(oa + *piAmt) : std::nullopt), exact(D));
+                } else {
+                    // More returned than the opening held: no average can be
+                    // formed; the previous average stays.
+                    c = s = Pg;
+                }
             }
-        }
 
-        const Num closing =
-            add(sub(sub(add(Num(Iq), r[in_qty]), r[out_qty]), r[deploy_qty]), r[check_qty]);
-        if (isZero(s) && r[deploy_qty] && !r[deploy_qty]->isZero())
-            s = divide(r[deploy_amt], r[deploy_qty]);
+            const Num closing =
+                add(sub(sub(add(Num(Iq), r[in_qty]), r[out_qty]), r[deploy_qty]), r[check_qty]);
+            if (isZero(s) && r[deploy_qty] && !r[deploy_qty]->isZero())
+                s = divide(exact(r[deploy_amt]), exact(r[deploy_qty]));
 
-        // Cost fallback: no positive cost price gives the item's purchase price.
-        if (!c || c->sign() <= 0) {
-            if (!itemPrice(r.item_no, c)) {
-                lastError_ = lookupFailed(tx_);
-                return -1;
+            // Cost fallback: no positive cost price gives the item's purchase
+            // price.
+            if (!c || c->sign() <= 0) {
+                if (!itemPrice(r.item_no, c)) {
+                    lastError_ = databaseError(tx_);
+                    return -1;
+                }
             }
+            // A closing stock that neither purchases nor transfers priced
+            // (gift or other receipts only) keeps a value: the cost price.
+            if (isZero(s)) s = c;
+
+            r[init_qty] = Decimal(Iq);
+            r[init_amt] = Decimal(Ia);
+            r[settle_qty] = closing;
+            r[settle_amt] = stored(times(exact(closing), s));
+
+            r[sale_profit_tax] = stored(minus(A, times(c, Q)));
+            if (options_.cbx_in_tax) c = divide(c, fin);
+            const Exact netCost = times(c, Q);
+            r[avg_inprice] = stored(c);
+            r[sale_cost] = stored(netCost);
+            r[sale_profit] = stored(minus(divide(A, fout), netCost));
+        } catch (const std::overflow_error&) {
+            lastError_ = overflowReason(r.branch_no, r.item_no);
+            return -1;
         }
-        // A closing stock that neither purchases nor transfers priced (gift or
-        // other receipts only) keeps a value: the cost price.
-        if (isZero(s)) s = c;
-
-        r[init_qty] = Decimal(Iq);
-        r[init_amt] = Decimal(Ia);
-        r[settle_qty] = closing;
-        r[settle_amt] = mul(closing, s);
-
-        r[sale_profit_tax] = sub(A, mul(c, Q));
-        if (options_.cbx_in_tax) c = divide(c, Num(fin));
-        const Num netCost = mul(c, Q);
-        r[avg_inprice] = c;
-        r[sale_cost] = netCost;
-        r[sale_profit] = sub(divide(A, Num(fout)), netCost);
     }
     return 1;
 }
@@ -239,7 +278,7 @@ int SettlementEngine::f_befjxc_move() {
     f_process_bar("init", "正在初始化......", Decimal(0));
     std::vector<PreviousRow> previous;
     if (!range_.is_bef_month.empty() && !readPeriodRows(tx_, range_.is_bef_month, previous)) {
-        lastError_ = lookupFailed(tx_);
+        lastError_ = databaseError(tx_);
         f_process_bar("stop", "", Decimal(0));
         return -1;
     }

@@ -178,8 +178,10 @@ TEST_F(PeriodValuationTest, OpeningAndPriceCases) {
         {"GIFT", true,
          "init_qty=0 init_amt=0 settle_qty=5 settle_amt=40 avg_inprice=6.8376 sale_cost=0 "
          "sale_profit=0 sale_profit_tax=0"},
+        // An opening of no real stock is left out of the average: the
+        // period's purchases alone price it (12 / 3).
         {"NEG", false,
-         "init_qty=-3 init_amt=-15 settle_qty=-2 settle_amt=-9 avg_inprice=5 sale_cost=0 "
+         "init_qty=-3 init_amt=-15 settle_qty=-2 settle_amt=-8 avg_inprice=4 sale_cost=0 "
          "sale_profit=0 sale_profit_tax=0"},
         {"ABS", false,
          "init_qty=-9 init_amt=-45 settle_qty=1 settle_amt=6 avg_inprice=6 sale_cost=0 "

@@ -49,7 +49,7 @@ class PassFrame {
         // ahead: the indicator moves with the rows read, half way at
         // kHalfWay rows, nine tenths at nine times as many, and so on.
         SourceRows rows(e_.tx_, text, params);
-        if (!rows.ok()) return sourceFailed(view, e_.tx_.sqlerrtext());
+        if (!rows.ok()) return sourceFailed(view, databaseError(e_.tx_));
         e_.f_process_bar("init", "正在初始化......", host::Decimal(0));
         long i = 0, shown = 0;
         while (rows.next()) {
@@ -78,7 +78,7 @@ class PassFrame {
         e_.nulls_ += rows.nulls();
         if (rows.failed()) {
             e_.f_process_bar("stop", "", host::Decimal(0));
-            return sourceFailed(view, e_.tx_.sqlerrtext());
+            return sourceFailed(view, databaseError(e_.tx_));
         }
         e_.f_process_bar("stop", "", host::Decimal(0));
         return 1;

@@ -103,7 +103,19 @@ void SettlementDialog::hourglass(bool on) {
 }
 
 void SettlementDialog::error(const std::string& text) {
+    if (holding_) {
+        held_.push_back(text);
+        return;
+    }
     messageBox(text, host::ui::Icon::StopSign);
+}
+
+void SettlementDialog::holdMessages(bool on) {
+    holding_ = on;
+    if (on) return;
+    std::vector<std::string> texts;
+    texts.swap(held_);
+    for (const std::string& t : texts) messageBox(t, host::ui::Icon::StopSign);
 }
 
 void SettlementDialog::showResult(host::ui::GridControl& dw_jxc, bool append) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/ui/buttons.h"
 #include "host/ui/choice_controls.h"
@@ -70,11 +71,17 @@ class SettlementDialog : public host::ui::Window, public EngineHost {
     void exportResult(host::ui::GridControl& dw_jxc);
     // Tells the operator that source values were empty and counted as 0.
     void reportNullValues();
+    // While a run holds its unit of work, the engine's error messages wait:
+    // no message box is shown while the database is held. `false` shows the
+    // held ones.
+    void holdMessages(bool on);
 
   private:
     std::shared_ptr<const host::dataview::Definition> definition(const std::string& name);
 
     std::map<std::string, std::shared_ptr<const host::dataview::Definition>> definitions_;
+    bool holding_ = false;
+    std::vector<std::string> held_;
     SettlementEngine engine_;
 };
 

@@ -176,6 +176,7 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     host::db::Transaction& tx = context().sqlca();
     int rc;
     std::string error;
+    holdMessages(true);
     {
         host::db::UnitOfWork unit(tx);
         if (!unit.started()) {
@@ -192,6 +193,7 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
             }
         }
     }
+    holdMessages(false);
     if (rc == 0) return;
     if (rc == -1) return failed(error);
 

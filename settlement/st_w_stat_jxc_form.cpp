@@ -150,6 +150,7 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
     // leaves the stored rows as they were. The unit ends before any message.
     int rc;  // 1 saved, 0 stopped, -1 failed
     std::string error;
+    holdMessages(true);
     {
         host::db::UnitOfWork unit(tx);
         if (!unit.started()) {
@@ -172,6 +173,7 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
             }
         }
     }
+    holdMessages(false);
     if (rc == 0) return;
     if (rc == -1) {
         messageBox(error.empty() ? std::string(kFailedMessage)

@@ -1,5 +1,5 @@
 #pragma once
-// An exact quotient of decimals, kept as a reduced fraction, for figures that
+// An exact quotient of decimals, kept as a fraction, for figures that
 // divide and multiply several times before they are stored: the figure is
 // the exact value rounded once, half away from zero, to the places it is
 // stored with.
@@ -8,8 +8,8 @@
 // loses exact ties: 43.2705 / 1.17 × 0.561 is exactly 20.74765 (four places:
 // 20.7477), but with the quotient cut at twelve places the product reads
 // 20.747649999… and rounds down. A Ratio keeps numerator and denominator
-// (the denominator positive, both without a common factor), so a tie stays a
-// tie until rounded().
+// (the denominator positive; reduced only when a product would not fit
+// otherwise), so a tie stays a tie until rounded().
 //
 // Numerator and denominator are 128-bit integers; an operation whose reduced
 // result does not fit throws std::overflow_error ("decimal overflow in …"),
@@ -32,8 +32,9 @@ class Ratio {
     // a / b exactly; nullopt when b is 0.
     static std::optional<Ratio> quotient(const Ratio& a, const Ratio& b);
 
-    int128 numerator() const { return num_; }
-    int128 denominator() const { return den_; }
+    // The fraction in lowest terms, the denominator positive.
+    int128 numerator() const;
+    int128 denominator() const;
     int sign() const { return num_ < 0 ? -1 : (num_ > 0 ? 1 : 0); }
     bool isZero() const { return num_ == 0; }
 
@@ -45,14 +46,12 @@ class Ratio {
     friend Ratio operator+(const Ratio& a, const Ratio& b);
     friend Ratio operator-(const Ratio& a, const Ratio& b);
     friend Ratio operator*(const Ratio& a, const Ratio& b);
-    friend bool operator==(const Ratio& a, const Ratio& b) {
-        return a.num_ == b.num_ && a.den_ == b.den_;
-    }
+    friend bool operator==(const Ratio& a, const Ratio& b);
     friend std::strong_ordering operator<=>(const Ratio& a, const Ratio& b);
 
   private:
     Ratio(int128 num, int128 den) : num_(num), den_(den) {}
-    // num / den reduced, den made positive.
+    // num / den reduced, den made positive (den not 0).
     static Ratio reduced(int128 num, int128 den);
     int128 num_ = 0;
     int128 den_ = 1;

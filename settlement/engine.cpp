@@ -42,6 +42,10 @@ int SettlementEngine::settleDaily(bool priceDifferences,
     const host::Date first = range_.idt_from.date, last = range_.idt_end.date;
     // One set of price lookups for every day: a table read whole is read once.
     runPrices_ = std::make_unique<PriceLookups>(tx_);
+    // One page cache for every day: the valuations' and saves' own caches
+    // then keep its size, and the pages a day wrote are not spilled when a
+    // step ends.
+    RunCache cache(tx_);
     struct Reset {
         SettlementEngine& e;
         ~Reset() {

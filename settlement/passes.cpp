@@ -72,13 +72,14 @@ int SettlementEngine::f_settle_pos() {
     const SettleRange range = frame.range();
     host::db::Params params{{"as_from", host::Value(range.firstDayKey())},
                             {"as_to", host::Value(range.lastDayKey())}};
-    int cItem = -1, cBranch = -1, cDate = -1;
+    int cItem = -1, cBranch = -1, cDate = -1, cQty = -1, cAmt = -1;
     int cSale = -1, cRet = -1, cGiv = -1, cSaleAmt = -1, cRetAmt = -1;
     std::string day;
     return frame.each("st_d_jxc_settle_pos_daysum", params, [&](SourceRows& s) {
         if (cItem < 0) {
             cItem = s.column("item_no"), cBranch = s.column("branch_no"),
             cDate = s.column("oper_date");
+            cQty = s.column("real_qty"), cAmt = s.column("sheet_amt");
             cSale = s.column("sale_qnty"), cRet = s.column("ret_qnty"), cGiv = s.column("giv_qnty");
             cSaleAmt = s.column("sale_amount"), cRetAmt = s.column("ret_amount");
         }
@@ -92,10 +93,12 @@ int SettlementEngine::f_settle_pos() {
             day.assign(key);
         }
         ResultRow& r = frame.rowFor(s.text(cBranch), s.text(cItem), day);
-        // Each term of the day sum on its own: a null term counts 0 (and is
-        // counted among the run's empty values), the other terms stay.
-        const Decimal q = s.number(cSale) - s.number(cRet) + s.number(cGiv);
-        const Decimal a = s.number(cSaleAmt) - s.number(cRetAmt);
+        // The database's sums, unless a term is null: then each term on its
+        // own, a null term counting 0 (and counted among the run's empty
+        // values) while the other terms stay.
+        const Decimal q =
+            !s.isNull(cQty) ? s.number(cQty) : s.number(cSale) - s.number(cRet) + s.number(cGiv);
+        const Decimal a = !s.isNull(cAmt) ? s.number(cAmt) : s.number(cSaleAmt) - s.number(cRetAmt);
         addTo(r[ls_qty], q), addTo(r[ls_amt], a), addTo(r[out_qty], q), addTo(r[out_amt], a);
     });
 }

@@ -91,17 +91,19 @@ class MonthPropertyTest : public EngineTest {
             // quantities (43.2705 / 1.17 × 0.561 = 20.74765).
             const Decimal price = rng() % 3 == 0 ? *Decimal::parse("43.2705") : dec(rng, 1, 60);
             m.itemPrice[i] = price;
-            tx->execute("INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES (:i, :i, :p)",
-                        {{"i", host::Value(i)}, {"p", host::Value(price)}});
+            tx->execute(
+                "INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES (:i, :i, :p)",
+                {{"i", host::Value(i)}, {"p", host::Value(price)}});
             for (const std::string& b : bs) {
                 const int kind = static_cast<int>(rng() % 4);
                 if (kind == 0) continue;  // no stock row: the item's price
                 const Decimal cost = kind == 1 ? *Decimal::parse("43.2705")
                                                : (kind == 2 ? Decimal(0) : dec(rng, 1, 50));
                 m.costPrice[{b, i}] = cost;
-                tx->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) "
-                            "VALUES (:b, :i, :c)",
-                            {{"b", host::Value(b)}, {"i", host::Value(i)}, {"c", host::Value(cost)}});
+                tx->execute(
+                    "INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) "
+                    "VALUES (:b, :i, :c)",
+                    {{"b", host::Value(b)}, {"i", host::Value(i)}, {"c", host::Value(cost)}});
                 // The previous period: real, empty and negative openings.
                 const int open = static_cast<int>(rng() % 5);
                 if (open == 0) continue;
@@ -110,14 +112,15 @@ class MonthPropertyTest : public EngineTest {
                 if (open == 3) p.qty = -p.qty, p.amt = -p.amt;
                 if (open == 4) p.amt = Decimal(0);
                 m.previous[{b, i}] = p;
-                tx->execute("INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, "
-                            "settle_qty, settle_amt, avg_inprice) VALUES (:b, :i, '202402', :q, "
-                            ":a, :p)",
-                            {{"b", host::Value(b)},
-                             {"i", host::Value(i)},
-                             {"q", host::Value(p.qty)},
-                             {"a", host::Value(p.amt)},
-                             {"p", host::Value(p.avg)}});
+                tx->execute(
+                    "INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, "
+                    "settle_qty, settle_amt, avg_inprice) VALUES (:b, :i, '202402', :q, "
+                    ":a, :p)",
+                    {{"b", host::Value(b)},
+                     {"i", host::Value(i)},
+                     {"q", host::Value(p.qty)},
+                     {"a", host::Value(p.amt)},
+                     {"p", host::Value(p.avg)}});
             }
         }
         // Flow rows: receipts, returns (more than received at times),
@@ -136,15 +139,16 @@ class MonthPropertyTest : public EngineTest {
             Decimal q = rng() % 4 == 0 ? *Decimal::parse("0.561") : dec(rng, 0, 40);
             Decimal a = dec(rng, 0, 900);
             if (k[0][0] == 'P') q = dec(rng, -5, 5);
-            tx->execute("INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
-                        "real_qty, sheet_amount) VALUES (:t, :d, :b, :i, :w, :q, :a)",
-                        {{"t", host::Value(k[0])},
-                         {"d", host::Value(k[1])},
-                         {"b", host::Value(b)},
-                         {"i", host::Value(i)},
-                         {"w", host::Value(when)},
-                         {"q", host::Value(q)},
-                         {"a", host::Value(a)}});
+            tx->execute(
+                "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
+                "real_qty, sheet_amount) VALUES (:t, :d, :b, :i, :w, :q, :a)",
+                {{"t", host::Value(k[0])},
+                 {"d", host::Value(k[1])},
+                 {"b", host::Value(b)},
+                 {"i", host::Value(i)},
+                 {"w", host::Value(when)},
+                 {"q", host::Value(q)},
+                 {"a", host::Value(a)}});
             switch (k[0][0]) {
                 case 'A':
                     add(m, b, i, d10, {{pi_qty, q}, {pi_amt, a}, {in_qty, q}, {in_amt, a}});
@@ -197,17 +201,18 @@ class MonthPropertyTest : public EngineTest {
                     auto val = [](const std::optional<Decimal>& v) {
                         return v ? host::Value(*v) : host::Value();
                     };
-                    tx->execute("INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, "
-                                "sale_qnty, ret_qnty, giv_qnty, sale_amount, ret_amount) VALUES "
-                                "(:b, :i, :d, :s, :r, :g, :sa, :ra)",
-                                {{"b", host::Value(b)},
-                                 {"i", host::Value(i)},
-                                 {"d", host::Value(key)},
-                                 {"s", val(t[0])},
-                                 {"r", val(t[1])},
-                                 {"g", val(t[2])},
-                                 {"sa", val(t[3])},
-                                 {"ra", val(t[4])}});
+                    tx->execute(
+                        "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, "
+                        "sale_qnty, ret_qnty, giv_qnty, sale_amount, ret_amount) VALUES "
+                        "(:b, :i, :d, :s, :r, :g, :sa, :ra)",
+                        {{"b", host::Value(b)},
+                         {"i", host::Value(i)},
+                         {"d", host::Value(key)},
+                         {"s", val(t[0])},
+                         {"r", val(t[1])},
+                         {"g", val(t[2])},
+                         {"sa", val(t[3])},
+                         {"ra", val(t[4])}});
                     auto z = [](const std::optional<Decimal>& v) { return v ? *v : Decimal(0); };
                     const Decimal q = z(t[0]) - z(t[1]) + z(t[2]), a = z(t[3]) - z(t[4]);
                     add(m, b, i, d10, {{ls_qty, q}, {ls_amt, a}, {out_qty, q}, {out_amt, a}});
@@ -261,8 +266,8 @@ class MonthPropertyTest : public EngineTest {
                const Key& k) {
         auto it = got.find(name);
         ASSERT_TRUE(it != got.end()) << name << " missing for " << std::get<1>(k);
-        EXPECT_EQ(it->second, want) << name << " of " << std::get<0>(k) << " " << std::get<1>(k)
-                                    << " " << std::get<2>(k);
+        EXPECT_EQ(it->second, want)
+            << name << " of " << std::get<0>(k) << " " << std::get<1>(k) << " " << std::get<2>(k);
     }
 };
 

@@ -56,20 +56,44 @@ TEST_F(RulesTest, PeriodAverageWithNetPurchaseReturns) {
     };
     const Case cases[] = {
         // 10 pieces worth 100, 2 returned for 30, 4 sold for 60: (100 − 30) / 8.
-        {"positive opening, net returns", "R1", "10", "100", "10",
-         {{avg_inprice, "8.7500"}, {sale_cost, "35.0000"}, {settle_qty, "4.0000"},
-          {settle_amt, "35.0000"}, {init_qty, "10.0000"}, {init_amt, "100.0000"},
+        {"positive opening, net returns",
+         "R1",
+         "10",
+         "100",
+         "10",
+         {{avg_inprice, "8.7500"},
+          {sale_cost, "35.0000"},
+          {settle_qty, "4.0000"},
+          {settle_amt, "35.0000"},
+          {init_qty, "10.0000"},
+          {init_amt, "100.0000"},
           {sale_profit_tax, "25.0000"}}},
         // The same movements over an opening of no real stock: the return's
         // price is all there is to average.
-        {"negative opening", "R2", "-3", "-15", "5",
-         {{avg_inprice, "15.0000"}, {sale_cost, "60.0000"}, {settle_qty, "-9.0000"},
+        {"negative opening",
+         "R2",
+         "-3",
+         "-15",
+         "5",
+         {{avg_inprice, "15.0000"},
+          {sale_cost, "60.0000"},
+          {settle_qty, "-9.0000"},
           {settle_amt, "-135.0000"}}},
-        {"opening without quantity", "R3", "0", "50", "5",
+        {"opening without quantity",
+         "R3",
+         "0",
+         "50",
+         "5",
          {{avg_inprice, "15.0000"}, {settle_qty, "-6.0000"}, {settle_amt, "-90.0000"}}},
         // More returned than the opening held: no average; the previous stays.
-        {"returns beyond the opening", "R4", "1", "10", "10",
-         {{avg_inprice, "10.0000"}, {sale_cost, "40.0000"}, {settle_qty, "-5.0000"},
+        {"returns beyond the opening",
+         "R4",
+         "1",
+         "10",
+         "10",
+         {{avg_inprice, "10.0000"},
+          {sale_cost, "40.0000"},
+          {settle_qty, "-5.0000"},
           {settle_amt, "-50.0000"}}},
     };
     for (const Case& c : cases) {
@@ -96,8 +120,12 @@ TEST_F(RulesTest, PeriodWorkedRowOfTheMovingAverage) {
         "sale_amount, ret_amount) VALUES ('000001', 'W1', '20240306', 10, 0, 0, 80, 0);");
     auto e = period(false);
     expectRow(*e, "000001", "W1", "",
-              {{avg_inprice, "5.0000"}, {settle_qty, "4.0000"}, {settle_amt, "20.0000"},
-               {sale_cost, "75.0000"}, {sale_profit_tax, "45.0000"}, {sale_profit, "27.5641"}});
+              {{avg_inprice, "5.0000"},
+               {settle_qty, "4.0000"},
+               {settle_amt, "20.0000"},
+               {sale_cost, "75.0000"},
+               {sale_profit_tax, "45.0000"},
+               {sale_profit, "27.5641"}});
 }
 
 // Each null term of a day sum counts 0 on its own and is counted; the other
@@ -105,14 +133,14 @@ TEST_F(RulesTest, PeriodWorkedRowOfTheMovingAverage) {
 TEST_F(RulesTest, NullTermsOfADaySumCountZeroEach) {
     sql("INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
         "sale_amount, ret_amount) VALUES "
-        "('000001', 'N1', '20240301', 4, 0, NULL, 40, 0),"      // given away null
-        "('000001', 'N2', '20240301', 10, 2, 1, 60, NULL),"     // returned amount null
-        "('000001', 'N3', '20240301', NULL, NULL, 3, NULL, 5)," // three nulls
-        "('000001', 'N4', '20240301', 10, 2, 1, 100, 20);");    // none
+        "('000001', 'N1', '20240301', 4, 0, NULL, 40, 0),"       // given away null
+        "('000001', 'N2', '20240301', 10, 2, 1, 60, NULL),"      // returned amount null
+        "('000001', 'N3', '20240301', NULL, NULL, 3, NULL, 5),"  // three nulls
+        "('000001', 'N4', '20240301', 10, 2, 1, 100, 20);");     // none
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
     collect(*e);
-    expectRow(*e, "000001", "N1", "2024-03-01", {{ls_qty, "4.0000"}, {ls_amt, "40.0000"},
-                                                 {out_qty, "4.0000"}, {out_amt, "40.0000"}});
+    expectRow(*e, "000001", "N1", "2024-03-01",
+              {{ls_qty, "4.0000"}, {ls_amt, "40.0000"}, {out_qty, "4.0000"}, {out_amt, "40.0000"}});
     expectRow(*e, "000001", "N2", "2024-03-01", {{ls_qty, "9.0000"}, {ls_amt, "60.0000"}});
     expectRow(*e, "000001", "N3", "2024-03-01", {{ls_qty, "3.0000"}, {ls_amt, "-5.0000"}});
     expectRow(*e, "000001", "N4", "2024-03-01", {{ls_qty, "9.0000"}, {ls_amt, "80.0000"}});
@@ -156,13 +184,22 @@ TEST_F(RulesTest, TheSixItemCodeDefinitionsLoad) {
     };
     const Case cases[] = {
         {"st_d_checkitemno_info", "", {}, {}},
-        {"st_d_checkitemno_pos", "pos_t_daysum", {"as_from", "as_to"},
+        {"st_d_checkitemno_pos",
+         "pos_t_daysum",
+         {"as_from", "as_to"},
          {"item_no", "oper_date", "branch_no"}},
         {"st_d_checkitemno_flow", "ic_t_flow", {"adt_from", "adt_to"}, {"sheet_no", "item_no"}},
-        {"st_d_checkitemno_ic", "ic_t_inout_store_detail", {"adt_from", "adt_to"},
+        {"st_d_checkitemno_ic",
+         "ic_t_inout_store_detail",
+         {"adt_from", "adt_to"},
          {"flow_id", "item_no"}},
-        {"st_d_checkitemno_pd", "ic_t_check_detail", {"adt_from", "adt_to"}, {"flow_id", "item_no"}},
-        {"st_d_checkitemno_sm", "sm_t_salesheet_detail", {"adt_from", "adt_to"},
+        {"st_d_checkitemno_pd",
+         "ic_t_check_detail",
+         {"adt_from", "adt_to"},
+         {"flow_id", "item_no"}},
+        {"st_d_checkitemno_sm",
+         "sm_t_salesheet_detail",
+         {"adt_from", "adt_to"},
          {"flow_id", "item_no"}},
     };
     for (const Case& c : cases) {

@@ -314,11 +314,12 @@ TEST_F(TwoConnections, SettlementRacingApprovalsCountsAPrefix) {
                 continue;
             }
             const std::string n = std::to_string(i);
-            b_->execute("INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
-                        "real_qty, sheet_amount) VALUES ('A', '+', '000001', :r, "
-                        "'2024-03-01 10:00:00', 1, 1), ('J', '-', '000001', :l, "
-                        "'2024-03-01 10:00:00', 1, 1)",
-                        {{"r", host::Value("R" + n)}, {"l", host::Value("L" + n)}});
+            b_->execute(
+                "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
+                "real_qty, sheet_amount) VALUES ('A', '+', '000001', :r, "
+                "'2024-03-01 10:00:00', 1, 1), ('J', '-', '000001', :l, "
+                "'2024-03-01 10:00:00', 1, 1)",
+                {{"r", host::Value("R" + n)}, {"l", host::Value("L" + n)}});
             if (unit.commit() == 0) approved = i;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }

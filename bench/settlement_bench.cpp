@@ -7,7 +7,8 @@
 //   BM_PeriodPasses/N     the five collection passes of a period run over N flow rows
 //                          and a month of point-of-sale day sums
 //   BM_PeriodRun/N        passes, valuation, carry-forward and save
-//   BM_DailyRun/D/S       a daily settlement of D days (passes, valuation, save),
+//   BM_DailyRun/D/S       a daily settlement of D days (passes, valuation, save a
+//                          day at a time in one unit of work, as the dialog runs it),
 //                          again over its stored rows (S 1) or as a first run (S 0)
 //
 // Every iteration of the engine's benchmarks runs the baseline too (the daily
@@ -28,13 +29,14 @@
 // the one the goal is read against. Neither of those writes; for the daily
 // run, write_ms is the same settlement done by SQL alone (the range deleted,
 // then INSERT ... SELECT of the grouped sums with the cost price), ratio_write
-// = ours / write. passes_ms, value_ms (valuation and carry-forward) and
-// save_ms split ours_ms.
+// = ours / write. For the period run passes_ms, value_ms (valuation and
+// carry-forward) and save_ms split ours_ms.
 // JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -407,7 +409,7 @@ void BM_DailyRun(benchmark::State& state) {
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
     const bool stored = state.range(1) != 0;
     size_t result = 0;
-    double scan = 0, reads = 0, write = 0, ours = 0, passes = 0, value = 0, save = 0, anon = 0;
+    double scan = 0, reads = 0, write = 0, ours = 0, anon = 0;
     for (auto _ : state) {
         groupByScanMs(d.tx->handle(), last, true);  // warm-up, untimed
         scan += groupByScanMs(d.tx->handle(), last, true);
@@ -421,20 +423,27 @@ void BM_DailyRun(benchmark::State& state) {
                          nullptr, nullptr, nullptr);
         const auto start = Clock::now();
         auto e = engine(Form::Daily, *d.tx, host, "2024-03-01", last);
-        collect(*e);
-        const auto valued = Clock::now();
-        passes += valued - start;
-        e->f_settle_jxc();
-        const auto saving = Clock::now();
-        value += saving - valued;
-        if (e->f_save_jxc() != 1) state.SkipWithError("save failed");
-        save += msSince(saving);
-        result = e->buffer().size();
+        {
+            // As the dialog runs it: a day at a time, in one unit of work.
+            host::db::UnitOfWork unit(*d.tx);
+            size_t rows = 0;
+            // The process's own memory, taken at every day's valued rows and
+            // at the end: the most of it.
+            double most = 0;
+            if (!unit.started() ||
+                e->settleDaily(false,
+                               [&](const settlement::ResultBuffer& b) {
+                                   rows += b.size();
+                                   most = std::max(most, statusMb("RssAnon:"));
+                               }) != 1 ||
+                unit.commit() != 0)
+                state.SkipWithError("run failed");
+            result = rows;
+            anon = std::max(most, statusMb("RssAnon:"));
+        }
         ours += msSince(start);
-        anon = statusMb("RssAnon:");
     }
     state.counters["anon_mb"] = anon;
-    phases(state, passes, value, save);
     state.counters["reads_ms"] = reads;
     state.counters["ratio_reads"] = ours / reads;
     state.counters["write_ms"] = write;

@@ -8,6 +8,7 @@
 //                            sort), then the definition's SQL with the same
 //                            arguments, stepped and every column read.
 //
+// JXC_VIEWS=DIR takes the definitions from DIR/views.
 // Counters: report_ms and sql_ms (CPU time of the process), ratio =
 // report / sql, rows (the report's rows). Each repetition runs both; the
 // aggregates give the ratio's min and median.
@@ -132,8 +133,11 @@ Data& data() {
     return d;
 }
 
+// JXC_VIEWS=DIR measures the definitions of another tree (one whose ORDER BY
+// differs from the sort, say).
 const host::dataview::Registry& registry() {
-    static host::dataview::Registry r(JXC_SOURCE_DIR);
+    static host::dataview::Registry r(std::getenv("JXC_VIEWS") ? std::getenv("JXC_VIEWS")
+                                                               : JXC_SOURCE_DIR);
     return r;
 }
 

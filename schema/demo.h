@@ -23,6 +23,11 @@
 // - the monthly stock settlement of a warehouse and item opens each month
 //   with the net of the months before, and its last month closes on the
 //   branch stock;
+// - the period settlement (ic_t_total_inout_info) and the supplier
+//   settlement (ic_t_fifo, by the item's main supplier) are stored for every
+//   month before the last: each opens on the closing before it (nothing for
+//   the first), closes on its opening plus its movements, and the last of
+//   them plus the later movements is the branch stock;
 // - every item's class is a leaf of the class tree, whose parents exist;
 // - document totals are the sums of their lines.
 

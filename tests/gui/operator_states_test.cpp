@@ -220,7 +220,8 @@ TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsTh
 }
 
 // A window's own accelerator wins over the menu bar's: Alt+S in the daily
-// settlement runs 日结处理 (its question comes), not the 系统 menu.
+// settlement runs 日结处理 (its question comes), not the 系统 menu; its field
+// labels are drawn as labels.
 TEST_F(OperatorStatesTest, TheWindowsAcceleratorWinsOverTheMenuBar) {
     ASSERT_EQ(session_->sqlca().execute("INSERT INTO sa_t_oper_grant (oper_id, win_name, "
                                         "grant_flag) VALUES ('0001', 'st_w_stat_jxc_daysum', '1')"),
@@ -245,6 +246,12 @@ TEST_F(OperatorStatesTest, TheWindowsAcceleratorWinsOverTheMenuBar) {
     EXPECT_NE(ui_.messageBoxes().back().shape.text.find("是否要确认生成日结数据"),
               std::string::npos);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no menu opened
+    // The field labels are disabled in the window (they take no clicks) but
+    // drawn like any label, not greyed.
+    auto* label = view->findChild<QLabel*>("st_from");
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(w->findControl("st_from")->enabled());
+    EXPECT_TRUE(label->isEnabled());
 }
 
 TEST_F(OperatorStatesTest, CommandsFollowTheActiveWindowAndNoneApplyWithoutOne) {

@@ -75,13 +75,17 @@ void GridModel::retrieveChildren() {
 void GridModel::buildColumns() {
     columns_.clear();
     formats_.clear();
+    numbers_.clear();
     totals_.clear();
     otherTotals_.clear();
     ResultGrid* g = grid();
     if (!g) return;
     columns_ = host::dataview::shownColumns(*g);
     // Once per column: a number column's places depend on all its rows.
-    for (int c : columns_) formats_.push_back(host::dataview::shownFormat(*g, c));
+    for (int c : columns_) {
+        formats_.push_back(host::dataview::shownFormat(*g, c));
+        numbers_.push_back(host::dataview::numberFormat(*g, c));
+    }
     auto placement = host::dataview::placeTotals(*g, columns_);
     if (placement.empty()) return;
     totals_ = std::move(placement.underColumn);
@@ -195,7 +199,9 @@ QVariant GridModel::totalsData(int column, int role) const {
     if (totals_.empty() || column < 0 || column >= static_cast<int>(totals_.size()) ||
         totals_[column] < 0)
         return {};
-    const QString text = toQ(host::dataview::totalText(*g, totals_[column], columns_[column]));
+    const QString text = toQ(host::dataview::totalTextIn(
+        g->getItem(1, totals_[column]), host::dataview::shownFormat(*g, totals_[column]),
+        numbers_[static_cast<size_t>(column)]));
     if (role == Qt::DisplayRole) return text;
     const int n = g->columnCount();
     const std::string& lbl = g->definition().computed[totals_[column] - n].label;

@@ -86,6 +86,7 @@ class GridModel : public QAbstractTableModel {
     host::ui::GridControl* control_;
     std::vector<int> columns_;          // grid column index per model column
     std::vector<std::string> formats_;  // shownFormat per model column
+    std::vector<std::string> numbers_;  // numberFormat per model column
     std::vector<int> totals_;           // computed index (grid numbering) per model column, -1 none
     std::vector<int> otherTotals_;      // totals that match no shown column
     std::string signature_;

@@ -220,6 +220,7 @@ class Builder {
             c.name = grid_.columnName(index);
             // Exports format numbers the way the screen shows them.
             const std::string numbers = numberFormat(grid_, index);
+            numbers_.push_back(numbers);
             if (index < n) {
                 const Column& col = def_.columns[static_cast<size_t>(index)];
                 c.label = col.label;
@@ -340,7 +341,11 @@ class Builder {
         ReportCell& cell = line.cells[static_cast<size_t>(p.position)];
         // A total shows in the format of the column it stands under.
         const int under = p.placed ? indexes_[static_cast<size_t>(p.position)] : -1;
-        std::string text = p.computed < 0 ? p.text : totalText(grid_, value, p.format, under);
+        std::string text = p.computed < 0
+                               ? p.text
+                               : totalTextIn(value, p.format,
+                                             under >= 0 ? numbers_[static_cast<size_t>(p.position)]
+                                                        : std::string());
         if (cell.text.empty() && cell.value.isNull()) {
             cell.value = value;
             cell.text = text;
@@ -438,6 +443,7 @@ class Builder {
     std::vector<int> indexes_;  // grid index of each shown column
     std::shared_ptr<DetailSource> details_;
     std::vector<bool> suppress_;
+    std::vector<std::string> numbers_;  // numberFormat of each shown column
     std::vector<std::optional<std::string>> previous_;
     std::vector<std::vector<Placed>> headers_, trailers_;
     std::vector<Placed> summary_, footer_;

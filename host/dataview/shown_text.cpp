@@ -248,10 +248,15 @@ TotalsPlacement placeTotals(const ResultGrid& grid, const std::vector<int>& show
 std::string totalText(const ResultGrid& grid, const Value& value, const std::string& own,
                       int under) {
     if (value.isNull()) return {};
-    if (value.isNumber()) {
-        const std::string column = under >= 0 ? numberFormat(grid, under) : std::string();
-        if (!column.empty()) return expr::formatValue(value, column);
-    }
+    const std::string column =
+        value.isNumber() && under >= 0 ? numberFormat(grid, under) : std::string();
+    return totalTextIn(value, own, column);
+}
+
+std::string totalTextIn(const Value& value, const std::string& own,
+                        const std::string& columnNumbers) {
+    if (value.isNull()) return {};
+    if (value.isNumber() && !columnNumbers.empty()) return expr::formatValue(value, columnNumbers);
     if (!isGeneral(own) && own != "[computed]") return expr::formatValue(value, own);
     if (value.type() == ValueType::Decimal)
         return expr::formatNumber(value.toDecimal().value_or(Decimal()), kComputedDecimalFormat);

@@ -79,5 +79,10 @@ std::string totalText(const ResultGrid& grid, int index, int under);
 // The same for a value a report line computes: `own` is the field's format.
 std::string totalText(const ResultGrid& grid, const Value& value, const std::string& own,
                       int under);
+// The same with the number format of the column it stands under known
+// (numberFormat, "" for none): reports and grids with many totals take the
+// column's format once.
+std::string totalTextIn(const Value& value, const std::string& own,
+                        const std::string& columnNumbers);
 
 }  // namespace host::dataview

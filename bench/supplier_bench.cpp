@@ -1,7 +1,11 @@
-// The supplier settlement engine against a bare SQLite scan of the same
-// stock-flow rows, in the same run. Each benchmark times both in every
-// iteration and reports scan_ms, engine_ms (CPU time of the process) and
-// ratio = engine / scan.
+// The supplier settlement engine against two plain SQLite baselines over the
+// same stock-flow rows, in the same run: a bare scan reading every column,
+// and one GROUP BY of the rows by supplier (the flow's own for receipts and
+// returns, the item's main supplier for the rest, the item master joined as
+// the engine reads it), warehouse, item and letter. Each benchmark times all
+// three in every iteration and reports scan_ms, groupby_ms, engine_ms (CPU
+// time of the process), ratio = engine / scan and ratio_groupby = engine /
+// GROUP BY.
 //
 //   one supplier:   2,000 items x 20 warehouses, all flow rows its own
 //   all suppliers:  300 suppliers sharing 2,000 items, one scan of all rows
@@ -173,6 +177,34 @@ double scanMs(sqlite3* db) {
     return (Clock::now() - start);
 }
 
+// The GROUP BY baseline: the sums the collection makes, by supplier,
+// warehouse, item and letter, every group read back.
+double groupByMs(sqlite3* db) {
+    auto start = Clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT CASE WHEN f.trans_no IN ('A', 'F') THEN f.supcust_no ELSE i.sup_no END, "
+        "f.branch_no, f.item_no, f.trans_no, sum(f.real_qty), sum(f.sheet_amount), "
+        "sum(f.real_qty * f.sale_price) FROM ic_t_flow f "
+        "LEFT JOIN bi_t_item_info i ON i.item_no = f.item_no "
+        "WHERE f.oper_date BETWEEN '2026-11-01 00:00:00' AND '2026-11-30 23:59:59' "
+        "AND f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G') GROUP BY 1, 2, 3, 4",
+        -1, &st, nullptr);
+    double sum = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 4; ++c)
+            bytes += static_cast<size_t>(sqlite3_column_bytes(st, c)) +
+                     (sqlite3_column_text(st, c) != nullptr);
+        for (int c = 4; c < 7; ++c) sum += sqlite3_column_double(st, c);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(bytes);
+    return (Clock::now() - start);
+}
+
 void run(benchmark::State& state, int suppliers) {
     const long rows = state.range(0);
     auto tx = host::db::Transaction::open(database(rows, suppliers));
@@ -180,10 +212,11 @@ void run(benchmark::State& state, int suppliers) {
     auto period = supplier::f_getdate("202611", "", "", message);
     supplier::SupOptions options;
     options.principle = static_cast<supplier::Principle>(state.range(1));
-    double scanTotal = 0, engineTotal = 0;
+    double scanTotal = 0, groupTotal = 0, engineTotal = 0;
     size_t resultRows = 0;
     for (auto _ : state) {
         scanTotal += scanMs(tx->handle());
+        groupTotal += groupByMs(tx->handle());
         auto start = Clock::now();
         supplier::SupResults results;
         for (int s = 0; s < suppliers; ++s)
@@ -198,8 +231,10 @@ void run(benchmark::State& state, int suppliers) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["scan_ms"] = scanTotal / n;
+    state.counters["groupby_ms"] = groupTotal / n;
     state.counters["engine_ms"] = engineTotal / n;
     state.counters["ratio"] = engineTotal / scanTotal;
+    state.counters["ratio_groupby"] = engineTotal / groupTotal;
     state.counters["result_rows"] = static_cast<double>(resultRows);
 }
 

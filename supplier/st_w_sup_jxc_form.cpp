@@ -8,11 +8,13 @@
 #include "host/app/sheet_setup.h"
 #include "host/app/supcust_choose.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
+#include "host/ui/popup_menu.h"
 #include "host/value/ascii.h"
 #include "host/value/sql_literal.h"
 #include "supplier/sup_engine.h"
@@ -52,6 +54,12 @@ class Hourglass {
   private:
     host::ui::UiPort* ui_;
 };
+
+// A failure message with its reason under it (the database's text, or that
+// the database is busy and the command can be repeated).
+std::string failureText(const char* message, const std::string& reason) {
+    return reason.empty() ? std::string(message) : std::string(message) + "\n\n" + reason;
+}
 
 std::string withThousands(long n) {
     std::string digits = std::to_string(n < 0 ? -n : n), out;
@@ -185,6 +193,7 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
     em_addr.onModified = [this] { searchField(em_addr, 2); };
     em_man.onModified = [this] { searchField(em_man, 3); };
     em_tel.onModified = [this] { searchField(em_tel, 4); };
+    dw_jxc.onRButtonDown = [this](long, const std::string&) { return dw_jxc_rbuttondown(); };
     events().on("ue_print", [this] { cb_preview_clicked(); });
     // The host's sort, find and filter dialogs work on the result grid.
     events().on("ue_sort", [this] { host::app::openGridDialog(*this, "pub_w_dw_sort", dw_jxc); });
@@ -302,7 +311,7 @@ void st_w_sup_jxc_form::cbx_allsup_clicked() {
         c->setEnabled(on);
 }
 
-bool st_w_sup_jxc_form::takeSupplier(const std::string& supNo) {
+bool st_w_sup_jxc_form::takeSupplier(const std::string& supNo, bool proposeStart) {
     std::vector<Value> row;
     int rc = context().sqlca().selectInto(
         "SELECT supcust_no, sup_name, sup_man, sup_addr, sup_tel, other3 FROM bi_t_supcust_info "
@@ -315,14 +324,23 @@ bool st_w_sup_jxc_form::takeSupplier(const std::string& supNo) {
     em_man.setText(row[2].toString());
     em_addr.setText(row[3].toString());
     em_tel.setText(row[4].toString());
+    if (!proposeStart) return true;
     // The range starts the day after the last settlement, or on the first of
     // the month before this one for a supplier never settled.
     const host::Date today = context().clock().today();
     std::optional<host::Date> last = host::Date::parse(host::trimBlanks(row[5].toString()));
     host::Date from =
         last ? last->addDays(1) : host::Date{today.year, today.month, 1}.addMonths(-1);
-    em_from.setText(from.toString());
+    em_from.setText(insidePeriod(from, false).toString());
     return true;
+}
+
+host::Date st_w_sup_jxc_form::insidePeriod(host::Date date, bool last) const {
+    const std::string ym = host::trimBlanks(is_yearmonth);
+    if (!validPeriodText(ym)) return date;
+    const host::Date first = host::period::firstDay(ym), end = host::period::lastDay(ym);
+    if (date < first || date > end) return last ? end : first;
+    return date;
 }
 
 void st_w_sup_jxc_form::pb_sup_clicked() {
@@ -398,9 +416,11 @@ int st_w_sup_jxc_form::f_sup_set(const std::string& as_supno, const std::string&
 }
 
 void st_w_sup_jxc_form::f_sup_reset() {
+    // The range proposed for the next supplier lies inside the chosen period,
+    // so the next run is not refused for a range the operator did not type.
     const host::Date today = context().clock().today();
-    em_from.setText(host::Date{today.year, today.month, 1}.toString());
-    em_to.setText(today.toString());
+    em_from.setText(insidePeriod(host::Date{today.year, today.month, 1}, false).toString());
+    em_to.setText(insidePeriod(today, true).toString());
     for (host::ui::SingleLineEdit* e : {&em_supno, &em_supname, &em_tel, &em_man}) e->setText("");
     // The tax rate keeps its value: an empty field would change the profit.
     is_supno.clear();
@@ -429,9 +449,11 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
         messageBox(texts::kBadPeriod);
         return;
     }
-    // The question names the supplier that is settled, whatever the fields show.
+    // The question names the supplier that is settled, whatever the fields
+    // show (the field's name when the name cannot be read).
     Value name = context().sqlca().selectValue(
         "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no", {{"no", Value(is_supno)}});
+    if (context().sqlca().sqlcode() == -1) name = Value(em_supname.text());
     std::string question = "是否要确认生成供应商“" + is_supno + "--" + name.toString() + "”的[" +
                            is_yearmonth + "]的进销存结算数据？" + texts::kRunNote;
     if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
@@ -444,10 +466,11 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
         Hourglass busy(context());
         UiProgress progress(context().ui());
         SupEngine engine(context().sqlca(), &progress);
+        // Computed in one snapshot of the database, then saved in a unit of
+        // its own; a failure leaves the stored rows as they were.
         if (engine.compute(*period, options(), results) != 1 ||
             engine.f_save_jxc(*period, results.at(is_supno)) != 1) {
-            context().sqlca().rollback();
-            messageBox(texts::kProcessFailed);
+            messageBox(failureText(texts::kProcessFailed, engine.lastError()));
             return;
         }
     }
@@ -475,7 +498,9 @@ void st_w_sup_jxc_form::f_allsup_process() {
     const long count = dw_sup.grid().retrieve();
     if (count < 0) {
         // A supplier list that cannot be read is a failure, never a success.
-        messageBox(texts::kProcessFailed);
+        messageBox(failureText(texts::kProcessFailed, host::db::failedBusy(context().sqlca())
+                                                          ? texts::kDatabaseBusy
+                                                          : context().sqlca().sqlerrtext()));
         return;
     }
     dw_jxc.grid().reset();
@@ -486,26 +511,32 @@ void st_w_sup_jxc_form::f_allsup_process() {
         order.push_back(no);
         results.emplace(no, SupResult(no, period->is_yearmonth));
     }
-    Hourglass busy(context());
-    UiProgress progress(context().ui());
-    SupEngine engine(context().sqlca(), &progress);
-    // Every source is read once for all suppliers; each supplier's rows are
-    // then saved in a transaction of their own.
-    if (engine.compute(*period, options(), results) != 1) {
-        context().sqlca().rollback();
-        messageBox(texts::kProcessFailed);
-        return;
-    }
-    for (size_t i = 0; i < order.size(); ++i) {
-        is_supno = order[i];
-        uo_statusbar.setPartText(1, "正在进行供应商‘" + is_supno + "’(" + std::to_string(i + 1) +
-                                        "/" + std::to_string(order.size()) + ")的进销存结算......");
-        if (engine.f_save_jxc(*period, results.at(is_supno)) != 1) {
-            context().sqlca().rollback();
-            messageBox(texts::kProcessFailed);
+    {
+        Hourglass busy(context());
+        UiProgress progress(context().ui());
+        SupEngine engine(context().sqlca(), &progress);
+        // Every source is read once for all suppliers, in one snapshot of the
+        // database; the snapshot ends before the saves, and each supplier's
+        // rows are then saved in a unit of their own.
+        if (engine.compute(*period, options(), results) != 1) {
+            messageBox(failureText(texts::kProcessFailed, engine.lastError()));
             return;
         }
+        for (size_t i = 0; i < order.size(); ++i) {
+            is_supno = order[i];
+            uo_statusbar.setPartText(1, "正在进行供应商‘" + is_supno + "’(" +
+                                            std::to_string(i + 1) + "/" +
+                                            std::to_string(order.size()) + ")的进销存结算......");
+            if (engine.f_save_jxc(*period, results.at(is_supno)) != 1) {
+                uo_statusbar.setPartText(1, texts::kStatusText);
+                messageBox(failureText(texts::kProcessFailed, engine.lastError()));
+                return;
+            }
+        }
     }
+    uo_statusbar.setPartText(1, texts::kStatusText);
+    // The grid shows the last supplier's saved rows, its fields name it.
+    if (!order.empty() && takeSupplier(is_supno, false)) retrieveResult();
     messageBox(texts::kAllDone);
     cb_stat.setEnabled(false);
 }
@@ -524,31 +555,43 @@ void st_w_sup_jxc_form::cb_query_clicked() {
 
 void st_w_sup_jxc_form::cb_del_clicked() {
     host::db::Transaction& sqlca = context().sqlca();
-    int rc = 0;
-    if (cbx_allsup.checked()) {
-        std::string q = "是否要确认删除“所有”供应商的[" + is_yearmonth + "]期间的进销存结算数据？" +
-                        texts::kDeleteNote;
-        if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
-        rc = sqlca.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym",
-                           {{"ym", Value(is_yearmonth)}});
-    } else {
-        if (is_supno.empty()) {
-            messageBox(texts::kNoSupplierDelete);
-            return;
-        }
-        std::string q = "是否要确认删除供应商[" + is_supno + "]的[" + is_yearmonth +
-                        "]期间的进销存结算数据？" + texts::kDeleteNote;
-        if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
-        rc = sqlca.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
-                           {{"ym", Value(is_yearmonth)}, {"sup", Value(is_supno)}});
+    // The period as the run takes it: blanks trimmed, "yyyymm" or refused.
+    const std::string ym = host::trimBlanks(is_yearmonth);
+    const bool all = cbx_allsup.checked();
+    if (!all && is_supno.empty()) {
+        messageBox(texts::kNoSupplierDelete);
+        return;
     }
-    // Deleting rows that are not there is not an error.
-    if (rc == 0 && sqlca.commit() == 0) {
+    if (!validPeriodText(ym)) {
+        messageBox(texts::kBadPeriod);
+        return;
+    }
+    const std::string q =
+        all ? "是否要确认删除“所有”供应商的[" + ym + "]期间的进销存结算数据？" + texts::kDeleteNote
+            : "是否要确认删除供应商[" + is_supno + "]的[" + ym + "]期间的进销存结算数据？" +
+                  texts::kDeleteNote;
+    if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+    bool done = false;
+    {
+        host::db::UnitOfWork unit(sqlca);
+        if (unit.started()) {
+            const int rc =
+                all ? sqlca.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym",
+                                    {{"ym", Value(ym)}})
+                    : sqlca.execute(
+                          "DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
+                          {{"ym", Value(ym)}, {"sup", Value(is_supno)}});
+            // Deleting rows that are not there is not an error.
+            done = rc == 0 && unit.commit() == 0;
+        }
+    }
+    if (done) {
         messageBox(texts::kDeleted);
         dw_jxc.grid().reset();
     } else {
-        sqlca.rollback();
-        messageBox(texts::kDeleteFailed);
+        messageBox(failureText(texts::kDeleteFailed, host::db::failedBusy(sqlca)
+                                                         ? texts::kDatabaseBusy
+                                                         : sqlca.sqlerrtext()));
     }
 }
 
@@ -557,7 +600,7 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
     is_master_modi_str.clear();
     is_detail_modi_str.clear();
     auto cur = context().sqlca().declare(
-        "SELECT column_code, head_name, display_flag, width, head_code FROM "
+        "SELECT column_code, head_name, display_flag, width, head_code, x FROM "
         "sys_t_sheet_detail_info "
         "WHERE main_name = :owner AND template_name = :name AND masterdetail_flag = '0' ORDER BY "
         "order_no");
@@ -568,19 +611,74 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
         const std::string col = host::trimBlanks(row[0].toString());
         if (col.empty() || grid.columnIndex(col) < 0) continue;
         // Every text is a quoted literal: a heading with a quote stays a heading.
-        std::string modi =
-            col + ".visible=" + host::expr::quoteLiteral(row[2].toString() == "0" ? "0" : "1");
-        if (auto w = row[3].toInteger(); w && *w > 0)
-            modi += " " + col + ".width=" + host::expr::quoteLiteral(std::to_string(*w));
+        const std::string visible = host::expr::quoteLiteral(row[2].toString() == "0" ? "0" : "1");
+        std::string modi = col + ".visible=" + visible;
+        std::string width;
+        if (auto w = row[3].toInteger(); w && *w > 0) {
+            width = host::expr::quoteLiteral(std::to_string(*w));
+            modi += " " + col + ".width=" + width;
+        }
         // The heading object the template names, else the column's own.
         std::string head = host::trimBlanks(row[4].toString());
         if (head.empty()) head = col + "_t";
-        if (!row[1].isNull() && grid.describe(head + ".text") != "!")
+        const bool hasHead = grid.describe(head + ".text") != "!";
+        if (!row[1].isNull() && hasHead)
             modi += " " + head + ".text=" + host::expr::quoteLiteral(row[1].toString());
-        if (grid.modify(modi).empty()) is_master_modi_str += modi + " ";
+        if (!grid.modify(modi).empty()) continue;
+        // The preview's form, grouped by property, with the template's
+        // horizontal position (which the grid engine itself does not take).
+        std::string preview = col + ".visible=" + visible + " ";
+        if (hasHead) preview += head + ".visible=" + visible + " ";
+        if (auto x = row[5].toInteger()) {
+            const std::string at = host::expr::quoteLiteral(std::to_string(*x));
+            preview += col + ".x=" + at + " ";
+            if (hasHead) preview += head + ".x=" + at + " ";
+        }
+        if (!width.empty()) {
+            preview += col + ".width=" + width + " ";
+            if (hasHead) preview += head + ".width=" + width + " ";
+        }
+        if (!row[1].isNull() && hasHead)
+            preview += head + ".text=" + host::expr::quoteLiteral(row[1].toString()) + " ";
+        is_master_modi_str += preview;
     }
     cur.close();
     return 1;
+}
+
+long st_w_sup_jxc_form::dw_jxc_rbuttondown() {
+    // The host's edit menu: its browsing items work on the result grid; the
+    // window has nothing to print, insert, delete or save from it.
+    host::ui::PopupMenu menu;
+    menu.addItem("m_query", "查找(&F)");
+    menu.addItem("m_filter", "过滤(&L)");
+    menu.addItem("m_sort", "排序(&S)");
+    menu.addSeparator();
+    menu.addItem("m_print", "打印(&P)", false);
+    menu.addItem("m_preview", "打印预览(&V)", false);
+    menu.addItem("m_insert", "插入行(&I)", false);
+    menu.addItem("m_delete", "删除行(&D)", false);
+    menu.addItem("m_update", "保存(&U)", false);
+    menu.show(context().ui());
+    const std::string& chosen = menu.chosenName();
+    if (chosen == "m_query") host::app::openGridDialog(*this, "pub_w_dw_find", dw_jxc);
+    if (chosen == "m_filter") host::app::openGridDialog(*this, "pub_w_dw_filter", dw_jxc);
+    if (chosen == "m_sort") host::app::openGridDialog(*this, "pub_w_dw_sort", dw_jxc);
+    return 0;
+}
+
+std::string st_w_sup_jxc_form::previewHeading() const {
+    std::string heading =
+        is_supno.empty() ? title() : "[" + em_supno.text() + "]" + em_supname.text();
+    // The period and the settled range of the rows shown.
+    std::string period = "结算期间：" + host::trimBlanks(is_yearmonth);
+    host::dataview::ResultGrid& grid = dw_jxc.grid();
+    if (grid.rowCount() > 0) {
+        const std::string from = grid.getItemString(1, "start_date");
+        const std::string to = grid.getItemString(1, "end_date");
+        if (!from.empty() && !to.empty()) period += "（" + from + " 至 " + to + "）";
+    }
+    return heading + "\n" + period;
 }
 
 void st_w_sup_jxc_form::cb_exec_clicked() {
@@ -611,7 +709,10 @@ void st_w_sup_jxc_form::cb_preview_clicked() {
         messageBox(texts::kInvalidGrid);
         return;
     }
-    host::ui::Message param(texts::kTitle);
+    // The heading: "[number]name" of the chosen supplier (else the window's
+    // title), then the period on a line of its own.
+    Hourglass busy(context());
+    host::ui::Message param(previewHeading());
     param.objectParm = &dw_jxc;
     context().ui().openDialog(kPreviewDialog, param);
 }

@@ -128,8 +128,16 @@ class st_w_sup_jxc_form : public host::ui::Window {
     void cbx_allsup_clicked();
     void ddlb_year_changed();
     void searchField(host::ui::SingleLineEdit& field, int position);
-    // The supplier `supNo` becomes the settled one: fields, range start.
-    bool takeSupplier(const std::string& supNo);
+    // The host's edit menu over the result grid.
+    long dw_jxc_rbuttondown();
+    // The print preview's heading: the supplier, then the period.
+    std::string previewHeading() const;
+    // The supplier `supNo` becomes the settled one: its fields and, with
+    // `proposeStart`, the start of the range after its last settlement.
+    bool takeSupplier(const std::string& supNo, bool proposeStart = true);
+    // `date` when it lies in the chosen period, else the period's first day
+    // (or, with `last`, its last day); `date` when no valid period is chosen.
+    host::Date insidePeriod(host::Date date, bool last) const;
     // Retrieves the stored rows of the supplier and period; the row count.
     long retrieveResult();
     void showCount(long rows);

@@ -1,5 +1,11 @@
 #include "supplier/sup_engine.h"
 
+#include <stdexcept>
+
+#include "host/db/busy.h"
+#include "host/value/ascii.h"
+#include "supplier/sup_allot.h"
+
 #include "supplier/sup_passes.h"
 #include "supplier/sup_rundata.h"
 #include "supplier/sup_share.h"
@@ -10,47 +16,54 @@
 namespace supplier {
 
 int SupEngine::fail() {
-    lastError_ = tx_.sqlerrtext();
+    lastError_ = host::db::failedBusy(tx_) ? texts::kDatabaseBusy : tx_.sqlerrtext();
     return -1;
 }
 
-int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupResults& results,
-                       RunData* feed) {
+int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupResults& results) {
     lastError_.clear();
+    data_ = std::make_unique<RunData>(options);
+    RunData& data = *data_;
+    if (data.loadItems(tx_) != 0) return fail();
+    Codes& codes = *data.codes;
+    // Each supplier's result by its code.
+    std::vector<SupResult*> bySup;
+    for (auto& [sup, r] : results) {
+        const Code code = codes.suppliers.intern(sup);
+        r.bind(data.codes, code);
+        if (code >= bySup.size()) bySup.resize(code + 1, nullptr);
+        bySup[code] = &r;
+    }
+    data.fedAll = results.size() > 1;
+    data.fedSupplier = results.size() == 1 ? results.begin()->second.supCode() : kNoCode;
     if (results.empty()) return 1;
     const std::string* one = results.size() == 1 ? &results.begin()->first : nullptr;
-    // The result of the supplier a row belongs to; the last one is kept, as
-    // a source's rows of one supplier mostly come together.
-    SupResult* last = nullptr;
-    std::string lastSup;
-    auto resultOf = [&](const std::string& sup) -> SupResult* {
-        if (last && lastSup == sup) return last;
-        auto it = results.find(sup);
-        if (it == results.end()) return nullptr;
-        lastSup = sup;
-        return last = &it->second;
+    auto resultOf = [&](Code sup) -> SupResult* {
+        return sup < bySup.size() ? bySup[sup] : nullptr;
     };
+    const SourceCodes sourceCodes{codes, data.mainSupplier};
     {
         // One scan of the stock flow feeds the receipt, point-of-sale,
         // other-issue, stock-check and transfer passes.
         ProgressCycle cycle(progress_, passLabel(Source::Pi), 1);
-        int rc = readFlow(tx_, period, one, [&](const FlowRow& r) {
+        int rc = readFlow(tx_, period, one, sourceCodes, [&](const FlowRow& r) {
             Source source;
             if (!flowSource(r, source)) return;
-            if (feed && source == Source::Pi && r.flow_sup && feed->feeds(r.main_sup)) {
-                ReceiptLine line{*r.flow_sup,    r.m.voucher_no, r.m.oper_date,
-                                 r.trans == "A", r.m.qty,        r.m.price};
-                feed->addReceipt(r.m.branch_no, r.m.item_no, std::move(line), r.sheet_amount,
-                                 options);
+            const bool fed = data.feeds(r.mainSup);
+            if (fed && source == Source::Pi && r.flowSup != kNoCode) {
+                ReceiptLine line;
+                line.sup = r.flowSup;
+                line.kind = r.trans == "A" ? ReceiptLine::Receipt : ReceiptLine::Return;
+                line.voucher_no = r.m.voucher_no;
+                line.qty = r.m.qty;
+                line.price = r.m.price;
+                data.addReceipt(r.m.key, std::move(line), r.sheet_amount, r.m.oper_date);
             }
-            if (feed && source == Source::Pos && feed->feeds(r.main_sup))
-                feed->addSale(r.m.branch_no, r.m.item_no, r.m.qty, times(r.m.qty, r.m.price), true,
-                              options);
-            const Text& sup = source == Source::Pi ? r.flow_sup : r.main_sup;
+            if (fed && source == Source::Pos)
+                data.addSale(r.m.key, r.m.qty, times(r.m.qty, r.m.price), true);
             // A one-supplier scan also brings the other suppliers' receipts of
             // its items, for the sharing; they belong to no result here.
-            if (!sup) return;
-            if (SupResult* target = resultOf(*sup)) applyMovement(source, r.m, options, *target);
+            if (SupResult* target = resultOf(r.m.sup)) applyMovement(source, r.m, options, *target);
         });
         if (rc != 0) return fail();
         cycle.row(1);
@@ -58,13 +71,22 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
     // The approved documents: other receipts, wholesale, customer returns.
     for (Source source : {Source::In, Source::Sm, Source::Rtn}) {
         ProgressCycle cycle(progress_, passLabel(source), 1);
-        int rc = readSource(tx_, source, period, one, [&](const Movement& m) {
-            if (feed && source == Source::Sm)
-                feed->addSale(m.branch_no, m.item_no, m.qty, m.amount, true, options);
-            if (feed && source == Source::Rtn)
-                feed->addSale(m.branch_no, m.item_no, neg(m.qty), neg(times(m.qty, m.price)), false,
-                              options);
-            if (SupResult* target = resultOf(m.sup_no)) applyMovement(source, m, options, *target);
+        int rc = readSource(tx_, source, period, one, sourceCodes, [&](const Movement& m) {
+            if (data.feeds(m.sup)) {
+                if (source == Source::In && m.sup != kNoCode && m.letter &&
+                    host::asciiUpper(*m.letter) == "E") {
+                    ReceiptLine line;
+                    line.sup = m.sup;
+                    line.kind = ReceiptLine::Gift;
+                    line.qty = m.qty;
+                    line.price = m.price;
+                    data.addReceipt(m.key, std::move(line), m.amount, m.oper_date);
+                }
+                if (source == Source::Sm) data.addSale(m.key, m.qty, m.amount, true);
+                if (source == Source::Rtn)
+                    data.addSale(m.key, neg(m.qty), neg(times(m.qty, m.price)), false);
+            }
+            if (SupResult* target = resultOf(m.sup)) applyMovement(source, m, options, *target);
         });
         if (rc != 0) return fail();
         cycle.row(1);
@@ -74,7 +96,8 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
 
 int SupEngine::f_befjxc_move(const SupPeriod& period, SupResults& results) {
     lastError_.clear();
-    if (results.empty()) return 1;
+    if (results.empty() || !data_) return 1;
+    Codes& codes = *data_->codes;
     const bool one = results.size() == 1;
     std::string sql =
         "SELECT f.sup_no, f.branch_no, f.item_no, f.settle_qty, f.settle_amt, f.avg_inprice "
@@ -89,6 +112,12 @@ int SupEngine::f_befjxc_move(const SupPeriod& period, SupResults& results) {
     st.bindAll(params);
     const std::string from = period.idt_from.date.toString();
     const std::string to = period.idt_end.date.toString();
+    std::vector<SupResult*> bySup;
+    for (auto& [sup, r] : results) {
+        if (r.supCode() >= bySup.size()) bySup.resize(r.supCode() + 1, nullptr);
+        bySup[r.supCode()] = &r;
+    }
+    ColumnCode branchCode(codes.branches), itemCode(codes.items);
     ProgressCycle cycle(progress_, texts::kProcessing, 1);
     for (;;) {
         int rc = st.step();
@@ -97,15 +126,15 @@ int SupEngine::f_befjxc_move(const SupPeriod& period, SupResults& results) {
             st.reset();
             return fail();
         }
-        auto it = results.find(std::string(st.columnText(0)));
-        if (it == results.end()) continue;
-        SupResult& r = it->second;
-        std::string branch(st.columnText(1)), item(st.columnText(2));
+        const Code sup = codes.suppliers.find(st.columnText(0));
+        if (sup == kNoCode || sup >= bySup.size() || !bySup[sup]) continue;
+        SupResult& r = *bySup[sup];
+        const Key key = makeKey(branchCode(st.columnText(1)), itemCode(st.columnText(2)));
         Num qty = numberColumn(st, 3), amt = numberColumn(st, 4), price = numberColumn(st, 5);
-        long found = r.find(branch, item);
+        long found = r.find(key);
         if (found < 0) {
             if (!qty || qty->isZero()) continue;
-            SupRow& row = r[r.findOrAppend(branch, item)];
+            SupRow& row = r[r.findOrAppend(key)];
             row.init_qty = qty;
             row.init_amt = amt;
             row.settle_qty = qty;
@@ -194,18 +223,30 @@ int SupEngine::f_save_jxc(const SupPeriod& period, const SupResult& result) {
 }
 
 int SupEngine::compute(const SupPeriod& period, const SupOptions& options, SupResults& results) {
+    lastError_.clear();
+    // Every read of the run in one moment of the database: approvals that
+    // commit meanwhile on other workstations are either all seen or not at
+    // all.
+    host::db::ReadSnapshot snapshot(tx_);
+    if (!snapshot.started()) return fail();
+    try {
+        return computeInSnapshot(period, options, results);
+    } catch (const std::overflow_error&) {
+        lastError_ = texts::kNumberTooLarge;
+        return -1;
+    }
+}
+
+int SupEngine::computeInSnapshot(const SupPeriod& period, const SupOptions& options,
+                                 SupResults& results) {
     for (auto& [sup, r] : results) r.clear();
-    RunData data;
-    // The collection's reads feed the sharing's receipts and sales: every
-    // row in a run of several suppliers, the supplier's own items in a
-    // one-supplier run.
-    data.fedAll = results.size() > 1;
-    data.fedSupplier = results.size() == 1 ? results.begin()->first : std::string();
-    if (collect(period, options, results, &data) != 1) return -1;
+    if (collect(period, options, results) != 1) return -1;
     if (f_befjxc_move(period, results) != 1) return -1;
-    if (data.load(tx_, period, options, results) != 1) return fail();
-    for (auto& [sup, r] : results) f_osup_fp(options, data, r, progress_);
-    for (auto& [sup, r] : results) f_settle_jxc(period, options, data, r, progress_);
+    RunData& data = *data_;
+    if (data.load(tx_, period, results) != 1) return fail();
+    Allotter allotter(data);
+    for (auto& [sup, r] : results) f_osup_fp(data, allotter, r, progress_);
+    for (auto& [sup, r] : results) f_settle_jxc(period, data, r, progress_);
     return 1;
 }
 

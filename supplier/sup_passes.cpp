@@ -11,20 +11,15 @@ std::string upperLetter(const Text& letter) {
     return letter ? host::asciiUpper(*letter) : std::string();
 }
 
-host::DateTime dateOf(const std::string& text) {
-    auto dt = host::DateTime::parse(text);
-    return dt ? *dt : host::DateTime{};
-}
-
 // Point-of-sale amount: quantity x sale price.
 Num posAmount(const Movement& m) {
     return times(m.qty, m.price);
 }
 
-void applyPi(const Movement& m, const SupOptions& o, SupResult& r) {
+void applyPi(const Movement& m, SupResult& r) {
     // The receipt pass runs first, so it is the one that creates the row and
     // names the supplier in `memo`, whichever order the flow's rows come in.
-    SupRow& row = r[r.findOrAppend(m.branch_no, m.item_no)];
+    SupRow& row = r[r.findOrAppend(m.key)];
     if (!row.memo) row.memo = r.supNo();
     std::string letter = upperLetter(m.letter);
     if (letter == "A") {
@@ -34,32 +29,11 @@ void applyPi(const Movement& m, const SupOptions& o, SupResult& r) {
         row.rtn_qty = plus(neg(m.qty), row.rtn_qty);
         row.rtn_amt = plus(neg(m.amount), row.rtn_amt);
     }
-    if (o.layered()) {
-        Layer l;
-        l.branch_no = m.branch_no;
-        l.sheet_no = m.voucher_no;
-        l.sup_no = r.supNo();
-        l.item_no = m.item_no;
-        l.oper_date = dateOf(m.oper_date);
-        l.in_amount = m.price;
-        l.in_qty = letter == "A" ? m.qty : neg(m.qty);
-        r.layers().push_back(std::move(l));
-    }
 }
 
-void applyIn(const Movement& m, const SupOptions& o, SupResult& r) {
-    SupRow& row = r[r.findOrAppend(m.branch_no, m.item_no)];
+void applyIn(const Movement& m, SupResult& r) {
+    SupRow& row = r[r.findOrAppend(m.key)];
     row.other1_qty = plus(m.qty, row.other1_qty);
-    if (o.layered() && upperLetter(m.letter) == "E") {
-        Layer l;
-        l.branch_no = m.branch_no;
-        l.sup_no = r.supNo();
-        l.item_no = m.item_no;
-        l.oper_date = dateOf(m.oper_date);
-        l.in_amount = m.price;
-        l.in_qty = m.qty;
-        r.layers().push_back(std::move(l));
-    }
 }
 
 void applySale(SupRow& row, const Num& q, const Num& a) {
@@ -91,35 +65,35 @@ void applyMovement(Source source, const Movement& m, const SupOptions& o, SupRes
     if (skippedByZeroPrice(source, m, o)) return;
     switch (source) {
         case Source::Pi:
-            applyPi(m, o, r);
+            applyPi(m, r);
             return;
         case Source::In:
-            applyIn(m, o, r);
+            applyIn(m, r);
             return;
         case Source::Pos:
-            applySale(r[r.findOrAppend(m.branch_no, m.item_no)], m.qty, posAmount(m));
+            applySale(r[r.findOrAppend(m.key)], m.qty, posAmount(m));
             return;
         case Source::Sm:
-            applySale(r[r.findOrAppend(m.branch_no, m.item_no)], m.qty, m.amount);
+            applySale(r[r.findOrAppend(m.key)], m.qty, m.amount);
             return;
         case Source::Rtn: {
-            SupRow& row = r[r.findOrAppend(m.branch_no, m.item_no)];
+            SupRow& row = r[r.findOrAppend(m.key)];
             row.out_qty = minus(row.out_qty, m.qty);
             row.out_amt = minus(row.out_amt, times(m.qty, m.price));
             return;
         }
         case Source::Sale: {
-            SupRow& row = r[r.findOrAppend(m.branch_no, m.item_no)];
+            SupRow& row = r[r.findOrAppend(m.key)];
             row.other1_amt = plus(row.other1_amt, m.qty);
             return;
         }
         case Source::Check: {
-            SupRow& row = r[r.findOrAppend(m.branch_no, m.item_no)];
+            SupRow& row = r[r.findOrAppend(m.key)];
             row.other2_qty = plus(m.qty, row.other2_qty);
             return;
         }
         case Source::Deploy: {
-            SupRow& row = r[r.findOrAppend(m.branch_no, m.item_no)];
+            SupRow& row = r[r.findOrAppend(m.key)];
             bool entering = m.letter && *m.letter == "+";
             row.other2_amt = plus(entering ? neg(m.qty) : m.qty, row.other2_amt);
             return;

@@ -10,8 +10,7 @@
 
 namespace supplier {
 
-// Adds one movement of `source` to `result` (and, under the two layer
-// principles, appends the receipt's layer). Rows that `cbx_pi` leaves out
+// Adds one movement of `source` to `result`. Rows that `cbx_pi` leaves out
 // change nothing.
 void applyMovement(Source source, const Movement& m, const SupOptions& options, SupResult& result);
 

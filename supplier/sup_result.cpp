@@ -2,28 +2,33 @@
 
 namespace supplier {
 
-std::string SupResult::key(std::string_view branch, std::string_view item) {
-    std::string k;
-    k.reserve(branch.size() + item.size() + 1);
-    k.append(branch);
-    k.push_back('\0');
-    k.append(item);
-    return k;
+void SupResult::bind(std::shared_ptr<const Codes> codes, Code supCode) {
+    clear();
+    codes_ = std::move(codes);
+    supCode_ = supCode;
 }
 
-long SupResult::find(std::string_view branch, std::string_view item) const {
-    auto it = index_.find(key(branch, item));
+long SupResult::find(Key key) const {
+    auto it = index_.find(key);
     return it == index_.end() ? -1 : static_cast<long>(it->second);
 }
 
-size_t SupResult::findOrAppend(std::string_view branch, std::string_view item, bool* appended) {
-    auto [it, inserted] = index_.try_emplace(key(branch, item), rows_.size());
+long SupResult::find(std::string_view branch, std::string_view item) const {
+    if (!codes_) return -1;
+    const Code b = codes_->branches.find(branch), i = codes_->items.find(item);
+    if (b == kNoCode || i == kNoCode) return -1;
+    return find(makeKey(b, i));
+}
+
+size_t SupResult::findOrAppend(Key key, bool* appended) {
+    auto [it, inserted] = index_.try_emplace(key, static_cast<uint32_t>(rows_.size()));
     if (inserted) {
         SupRow& row = rows_.emplace_back();
+        row.key = key;
         row.sup_no = supNo_;
-        row.branch_no = std::string(branch);
+        row.branch_no = codes_->branches.text(keyBranch(key));
         row.issue_date = yearMonth_;
-        row.item_no = std::string(item);
+        row.item_no = codes_->items.text(keyItem(key));
     }
     if (appended) *appended = inserted;
     return it->second;
@@ -32,7 +37,6 @@ size_t SupResult::findOrAppend(std::string_view branch, std::string_view item, b
 void SupResult::clear() {
     rows_.clear();
     index_.clear();
-    layers_.clear();
 }
 
 }  // namespace supplier

@@ -1,17 +1,17 @@
 #pragma once
-// The result of one supplier's settlement: one row per warehouse and item
-// (the columns of `ic_t_fifo`), found or appended by key, and the receipt
-// layers (`dw_fifofp`) the sharing of sales walks.
+// The result of one supplier's settlement: one row per warehouse and item (the
+// columns of `ic_t_fifo`), found or appended by the run's integer key of the
+// warehouse and item.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "host/value/chunked_rows.h"
-#include "host/value/datetime.h"
+#include "supplier/sup_codes.h"
 #include "supplier/sup_num.h"
 
 namespace supplier {
@@ -21,6 +21,7 @@ using Text = std::optional<std::string>;
 // One result row. Decimal columns start at 0, the text numbers other1..other3
 // and flag at "0", the other texts null.
 struct SupRow {
+    Key key = 0;  // the warehouse and item in the run's codes
     std::string sup_no;
     std::string branch_no;
     std::string item_no;
@@ -39,20 +40,6 @@ struct SupRow {
     std::string flag = "0";
 };
 
-// One receipt layer: a supplier's receipt, return, gift receipt or opening
-// stock of an item in a warehouse. `in_amount` is a unit price.
-struct Layer {
-    std::string branch_no;
-    Text sheet_no;
-    std::string sup_no;
-    std::string item_no;
-    host::DateTime oper_date;
-    Num in_qty = zero();
-    Num in_amount = zero();
-    Num sale_qty = zero();
-    Num sale_amount = zero();
-};
-
 class SupResult {
   public:
     SupResult() = default;
@@ -62,12 +49,20 @@ class SupResult {
     const std::string& supNo() const { return supNo_; }
     const std::string& yearMonth() const { return yearMonth_; }
 
-    // The row of the warehouse and item, or -1.
+    // Ties the result to a run's codes (its rows are emptied); `supCode` is
+    // the supplier's code there.
+    void bind(std::shared_ptr<const Codes> codes, Code supCode);
+    Code supCode() const { return supCode_; }
+    const Codes* codes() const { return codes_.get(); }
+
+    // The row of the key, or -1.
+    long find(Key key) const;
+    // The row of the warehouse and item by their numbers, or -1.
     long find(std::string_view branch, std::string_view item) const;
-    // The row of the warehouse and item, appended with the key columns
-    // (`sup_no`, `branch_no`, `issue_date`, `item_no`) when there is none;
-    // `appended` tells which.
-    size_t findOrAppend(std::string_view branch, std::string_view item, bool* appended = nullptr);
+    // The row of the key, appended with the key columns (`sup_no`,
+    // `branch_no`, `issue_date`, `item_no`) when there is none; `appended`
+    // tells which.
+    size_t findOrAppend(Key key, bool* appended = nullptr);
 
     size_t size() const { return rows_.size(); }
     SupRow& operator[](size_t i) { return rows_[i]; }
@@ -75,18 +70,15 @@ class SupResult {
     host::ChunkedRows<SupRow>& rows() { return rows_; }
     const host::ChunkedRows<SupRow>& rows() const { return rows_; }
 
-    std::vector<Layer>& layers() { return layers_; }
-    const std::vector<Layer>& layers() const { return layers_; }
-
     void clear();
 
   private:
-    static std::string key(std::string_view branch, std::string_view item);
     std::string supNo_;
     std::string yearMonth_;
+    std::shared_ptr<const Codes> codes_;
+    Code supCode_ = kNoCode;
     host::ChunkedRows<SupRow> rows_;  // rows never move while others are appended
-    std::unordered_map<std::string, size_t> index_;
-    std::vector<Layer> layers_;
+    std::unordered_map<Key, uint32_t, KeyHash> index_;
 };
 
 }  // namespace supplier

@@ -1,5 +1,6 @@
 #include "supplier/sup_rundata.h"
 
+#include <cstdio>
 #include <set>
 
 #include "supplier/sup_sources.h"
@@ -43,7 +44,7 @@ int query(host::db::Transaction& tx, std::string sql, const char* itemColumn,
         cond = std::string(" AND ") + itemColumn + " IN (SELECT value FROM json_each(:items))";
         params.emplace_back("items", host::Value(*items));
     }
-    sql.replace(sql.find("{items}"), 7, cond);
+    if (auto at = sql.find("{items}"); at != std::string::npos) sql.replace(at, 7, cond);
     host::db::Statement st = tx.prepare(sql);
     if (!st.valid()) return -1;
     st.reset();
@@ -65,85 +66,127 @@ std::string text(const host::db::Statement& st, int col) {
     return std::string(st.columnText(col));
 }
 
+Text optText(const host::db::Statement& st, int col) {
+    return st.columnIsNull(col) ? Text() : Text(text(st, col));
+}
+
 }  // namespace
 
-std::string branchItemKey(std::string_view branch, std::string_view item) {
-    std::string k;
-    k.reserve(branch.size() + item.size() + 1);
-    k.append(branch);
-    k.push_back('\0');
-    k.append(item);
-    return k;
+int RunData::loadItems(host::db::Transaction& tx) {
+    items.clear();
+    known.clear();
+    mainSupplier.clear();
+    Interner& itemCodes = codes->items;
+    return query(tx, "SELECT item_no, price, sale_price, sup_no FROM bi_t_item_info", "", nullptr,
+                 {}, [&](const host::db::Statement& st) {
+                     const Code code = itemCodes.intern(st.columnText(0));
+                     if (code >= items.size()) {
+                         items.resize(code + 1);
+                         known.resize(code + 1, false);
+                         mainSupplier.resize(code + 1, kNoCode);
+                     }
+                     ItemPrices& p = items[code];
+                     p.price = numberColumn(st, 1);
+                     p.sale_price = numberColumn(st, 2);
+                     p.sup =
+                         st.columnIsNull(3) ? kNoCode : codes->suppliers.intern(st.columnText(3));
+                     known[code] = true;
+                     mainSupplier[code] = p.sup;
+                 });
 }
 
-void RunData::addReceipt(const std::string& branch, const std::string& item, ReceiptLine line,
-                         const Num& amount, const SupOptions& options) {
-    if (options.cbx_pi && (isZero(line.price) || isZero(amount))) return;
-    receipts[branchItemKey(branch, item)].push_back(std::move(line));
+void RunData::addReceipt(Key key, ReceiptLine line, const Num& amount, std::string_view date) {
+    if (line.kind != ReceiptLine::Gift && options.cbx_pi && (isZero(line.price) || isZero(amount)))
+        return;
+    if (options.layered()) {
+        auto dt = host::DateTime::parse(date);
+        line.oper_date = dt ? *dt : host::DateTime{};
+    }
+    receipts[key].push_back(std::move(line));
 }
 
-void RunData::addSale(const std::string& branch, const std::string& item, const Num& qty,
-                      const Num& amt, bool zeroAmountRule, const SupOptions& options) {
+void RunData::addSale(Key key, const Num& qty, const Num& amt, bool zeroAmountRule) {
     if (zeroAmountRule && options.cbx_pi && isZero(amt)) return;
-    Sales& s = sales[branchItemKey(branch, item)];
+    Sales& s = sales[key];
     s.qty = plus(s.qty, qty);
     s.amt = plus(s.amt, amt);
 }
 
-int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupOptions& options,
+const Closing* RunData::closing(Key key, Code sup) const {
+    auto it = previous.find(key);
+    if (it == previous.end()) return nullptr;
+    for (const Closing& c : it->second)
+        if (c.sup == sup) return &c;
+    return nullptr;
+}
+
+int RunData::load(host::db::Transaction& tx, const SupPeriod& period,
                   const std::map<std::string, SupResult>& results) {
     previous.clear();
-    openers.clear();
-    items.clear();
     adjusted.clear();
-    std::set<std::string> itemSet;
+    Codes& c = *codes;
+    std::set<Code> itemSet;
     for (const auto& [sup, r] : results)
-        for (const SupRow& row : r.rows()) itemSet.insert(row.item_no);
+        for (const SupRow& row : r.rows()) itemSet.insert(keyItem(row.key));
     if (itemSet.empty()) return 1;
+    auto textsOf = [&](auto&& pick) {
+        std::set<std::string> out;
+        for (Code item : itemSet)
+            if (pick(item)) out.insert(c.items.text(item));
+        return out;
+    };
     // One supplier binds its items; several read everything once.
     std::string json;
     const std::string* itemList = nullptr;
-    if (results.size() == 1) {
-        json = jsonArray(itemSet);
+    if (!fedAll) {
+        json = jsonArray(textsOf([](Code) { return true; }));
         itemList = &json;
     }
-    int rc = query(tx,
-                   "SELECT i.item_no, i.price, i.sale_price, i.sup_no FROM bi_t_item_info i WHERE "
-                   "1 = 1 {items}",
-                   "i.item_no", itemList, {}, [&](const host::db::Statement& st) {
-                       items[text(st, 0)] =
-                           ItemPrices{numberColumn(st, 1), numberColumn(st, 2),
-                                      st.columnIsNull(3) ? Text() : Text(text(st, 3))};
-                   });
-    if (rc != 0) return -1;
+    ColumnCode branchCode(c.branches), itemCode(c.items), supCode(c.suppliers);
+    auto keyOf = [&](const host::db::Statement& st, int branchCol, int itemCol) {
+        return makeKey(branchCode(st.columnText(branchCol)), itemCode(st.columnText(itemCol)));
+    };
 
     // The items whose receipts and sales the collection did not see whole.
-    std::set<std::string> rest;
-    if (!fedAll)
-        for (const std::string& item : itemSet) {
-            auto it = items.find(item);
-            if (!feeds(it == items.end() ? Text() : it->second.sup_no)) rest.insert(item);
-        }
+    const std::set<std::string> rest = fedAll ? std::set<std::string>() : textsOf([&](Code item) {
+        const ItemPrices* p = this->item(item);
+        return !feeds(p ? p->sup : kNoCode);
+    });
     if (!rest.empty()) {
         const std::string restJson = jsonArray(rest);
         const host::db::Params range{{"from", host::Value(period.idt_from)},
                                      {"to", host::Value(period.idt_end)}};
-        rc = query(
+        int rc = query(
             tx,
             "SELECT f.supcust_no, f.branch_no, f.item_no, f.voucher_no, f.oper_date, f.trans_no, "
             "f.real_qty, f.in_price, f.sheet_amount FROM ic_t_flow f WHERE f.trans_no IN ('A', "
-            "'F') "
-            "AND f.oper_date BETWEEN :from AND :to AND f.supcust_no IS NOT NULL {items}",
+            "'F') AND f.oper_date BETWEEN :from AND :to AND f.supcust_no IS NOT NULL {items}",
             "f.item_no", &restJson, range, [&](const host::db::Statement& st) {
                 ReceiptLine l;
-                l.sup_no = text(st, 0);
-                l.voucher_no = st.columnIsNull(3) ? Text() : Text(text(st, 3));
-                l.oper_date = text(st, 4);
-                l.receipt = text(st, 5) == "A";
+                l.sup = supCode(st.columnText(0));
+                l.voucher_no = optText(st, 3);
+                l.kind = text(st, 5) == "A" ? ReceiptLine::Receipt : ReceiptLine::Return;
                 l.qty = numberColumn(st, 6);
                 l.price = numberColumn(st, 7);
-                addReceipt(text(st, 1), text(st, 2), std::move(l), numberColumn(st, 8), options);
+                addReceipt(keyOf(st, 1, 2), std::move(l), numberColumn(st, 8), st.columnText(4));
             });
+        if (rc != 0) return -1;
+        rc = query(tx,
+                   "SELECT m.branch_no, d.item_no, m.oper_date, d.in_qty, d.valid_price "
+                   "FROM ic_t_inout_store_master m JOIN ic_t_inout_store_detail d "
+                   "ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'E' AND m.approve_flag = '1' "
+                   "AND m.oper_date BETWEEN :from AND :to {items}",
+                   "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
+                       const Key key = keyOf(st, 0, 1);
+                       const ItemPrices* p = item(keyItem(key));
+                       if (!p || p->sup == kNoCode) return;
+                       ReceiptLine l;
+                       l.sup = p->sup;
+                       l.kind = ReceiptLine::Gift;
+                       l.qty = numberColumn(st, 3);
+                       l.price = numberColumn(st, 4);
+                       addReceipt(key, std::move(l), Num(), st.columnText(2));
+                   });
         if (rc != 0) return -1;
         rc = query(
             tx,
@@ -151,8 +194,7 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
             "JOIN sm_t_salesheet_detail d ON d.sheet_no = h.sheet_no WHERE h.approve_flag = '1' "
             "AND h.oper_date BETWEEN :from AND :to {items}",
             "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
-                addSale(text(st, 0), text(st, 1), numberColumn(st, 2), numberColumn(st, 3), true,
-                        options);
+                addSale(keyOf(st, 0, 1), numberColumn(st, 2), numberColumn(st, 3), true);
             });
         if (rc != 0) return -1;
         rc = query(
@@ -162,8 +204,7 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
             "AND m.approve_flag = '1' AND m.oper_date BETWEEN :from AND :to {items}",
             "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
                 Num q = numberColumn(st, 2);
-                addSale(text(st, 0), text(st, 1), neg(q), neg(times(q, numberColumn(st, 3))), false,
-                        options);
+                addSale(keyOf(st, 0, 1), neg(q), neg(times(q, numberColumn(st, 3))), false);
             });
         if (rc != 0) return -1;
         rc = query(tx,
@@ -171,43 +212,52 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
                    "WHERE f.trans_no = 'S' AND f.oper_date BETWEEN :from AND :to {items}",
                    "f.item_no", &restJson, range, [&](const host::db::Statement& st) {
                        Num q = numberColumn(st, 2);
-                       addSale(text(st, 0), text(st, 1), q, times(q, numberColumn(st, 3)), true,
-                               options);
+                       addSale(keyOf(st, 0, 1), q, times(q, numberColumn(st, 3)), true);
                    });
         if (rc != 0) return -1;
     }
 
-    rc = query(
-        tx,
-        "SELECT f.sup_no, f.branch_no, f.item_no, f.settle_qty, f.settle_amt FROM ic_t_fifo f "
-        "WHERE f.issue_date = :bef {items}",
-        "f.item_no", itemList, {{"bef", host::Value(period.is_bef_month)}},
-        [&](const host::db::Statement& st) {
-            const std::string key = branchItemKey(text(st, 1), text(st, 2));
-            Closing c{numberColumn(st, 3), numberColumn(st, 4)};
-            if (positive(c.qty)) openers[key].push_back(text(st, 0));
-            previous[text(st, 0)][key] = std::move(c);
-        });
+    int rc =
+        query(tx,
+              "SELECT f.sup_no, f.branch_no, f.item_no, f.settle_qty, f.settle_amt, f.avg_inprice "
+              "FROM ic_t_fifo f WHERE f.issue_date = :bef {items}",
+              "f.item_no", itemList, {{"bef", host::Value(period.is_bef_month)}},
+              [&](const host::db::Statement& st) {
+                  const Key key = keyOf(st, 1, 2);
+                  Closing cl;
+                  cl.sup = supCode(st.columnText(0));
+                  cl.qty = numberColumn(st, 3);
+                  cl.amt = numberColumn(st, 4);
+                  cl.avg_inprice = numberColumn(st, 5);
+                  cl.inMaster = item(keyItem(key)) != nullptr;
+                  std::vector<Closing>& list = previous[key];
+                  for (Closing& have : list)
+                      if (have.sup == cl.sup) {
+                          have = cl;
+                          return;
+                      }
+                  list.push_back(cl);
+              });
     if (rc != 0) return -1;
 
     if (options.cbx_adjust) {
         // The adjustment sheet of an item is the highest "PA" sheet number of
         // the range among purchase-price sheets; its price is that sheet's
         // line of price type "1".
-        std::unordered_map<std::string, std::string> lastSheet;
-        std::map<std::pair<std::string, std::string>, Num> linePrice;
+        std::unordered_map<Code, std::string> lastSheet;
+        std::map<std::pair<Code, std::string>, Num> linePrice;
         rc = query(
             tx,
             "SELECT b.item_no, b.sheet_no, b.price_type, b.new_price FROM pm_t_price_flow_detial b "
             "JOIN pm_t_flow_main c ON c.sheet_no = b.sheet_no WHERE c.price_type = '0' "
             "AND substr(c.sheet_no, 1, 2) = 'PA' AND substr(c.oper_date, 1, 10) BETWEEN :fromd AND "
-            ":tod "
-            "{items}",
+            ":tod {items}",
             "b.item_no", itemList,
             {{"fromd", host::Value(period.idt_from.date.toString())},
              {"tod", host::Value(period.idt_end.date.toString())}},
             [&](const host::db::Statement& st) {
-                std::string item = text(st, 0), sheet = text(st, 1);
+                const Code item = itemCode(st.columnText(0));
+                std::string sheet = text(st, 1);
                 std::string& last = lastSheet[item];
                 if (sheet > last) last = sheet;
                 if (text(st, 2) == "1") {
@@ -222,44 +272,6 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period, const SupO
         }
     }
     return 1;
-}
-
-std::vector<std::string> RunData::sharers(const std::string& branch,
-                                          const std::string& item) const {
-    std::set<std::string> out;
-    const std::string key = branchItemKey(branch, item);
-    auto it = receipts.find(key);
-    if (it != receipts.end()) {
-        std::map<std::string, Num> received;
-        for (const ReceiptLine& l : it->second)
-            if (l.receipt) {
-                auto [pos, inserted] = received.try_emplace(l.sup_no, zero());
-                pos->second = plus(pos->second, l.qty);
-            }
-        for (const auto& [sup, q] : received)
-            if (positive(q)) out.insert(sup);
-    }
-    if (auto o = openers.find(key); o != openers.end())
-        out.insert(o->second.begin(), o->second.end());
-    return {out.begin(), out.end()};
-}
-
-std::map<std::string, Num> RunData::netReceived(const std::string& branch,
-                                                const std::string& item) const {
-    std::map<std::string, Num> net;
-    auto it = receipts.find(branchItemKey(branch, item));
-    if (it == receipts.end()) return net;
-    for (const ReceiptLine& l : it->second) {
-        auto [pos, inserted] = net.try_emplace(l.sup_no, zero());
-        pos->second = plus(pos->second, l.receipt ? l.qty : neg(l.qty));
-    }
-    for (auto i = net.begin(); i != net.end();) {
-        if (positive(i->second))
-            ++i;
-        else
-            i = net.erase(i);
-    }
-    return net;
 }
 
 }  // namespace supplier

@@ -1,28 +1,35 @@
 #pragma once
-// What the sharing of sales and the valuation read besides the collected
-// rows, loaded once per run with one grouped query per source: every
-// supplier's receipt and return lines of the range, the warehouses' sales of
-// each item, the previous period's closing stock, the item prices and the
-// period's price adjustments.
+// What a run reads besides the collected rows, each source once, within the
+// run's one moment of the database: the item master (main supplier and
+// prices), every supplier's receipt and return lines and the gift receipts of
+// the range, the warehouses' sales of each item, the previous period's
+// closing stock of every supplier, and the period's price adjustments. The
+// sharing of sales (sup_allot) is computed from these alone, so every run
+// that reads a warehouse and item shares its sales the same way.
 
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "host/db/transaction.h"
+#include "host/value/datetime.h"
+#include "supplier/sup_codes.h"
 #include "supplier/sup_options.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
 
 namespace supplier {
 
+// A receipt "A" or return "F" line, or a gift receipt "E" (of the item's main
+// supplier, no document number).
 struct ReceiptLine {
-    std::string sup_no;
+    enum Kind : uint8_t { Receipt, Return, Gift };
+    Code sup = kNoCode;
+    Kind kind = Receipt;
     Text voucher_no;
-    std::string oper_date;
-    bool receipt = true;  // "A"; false for a return "F"
+    host::DateTime oper_date;  // read under the layer principles only
     Num qty;
     Num price;
 };
@@ -32,63 +39,70 @@ struct Sales {
     Num amt = zero();
 };
 
+// A supplier's closing stock of the previous period.
 struct Closing {
+    Code sup = kNoCode;
     Num qty;
     Num amt;
+    Num avg_inprice;
+    bool inMaster = false;  // the item is in the master (the carry-forward takes it)
 };
 
 struct ItemPrices {
     Num price;
     Num sale_price;
-    Text sup_no;  // the item's main supplier
+    Code sup = kNoCode;  // the item's main supplier
 };
 
-// Keys are warehouse and item joined by a NUL byte.
-std::string branchItemKey(std::string_view branch, std::string_view item);
-
 struct RunData {
-    // Receipt and return lines of every supplier by warehouse and item, in
-    // the database's order; zero-price lines left out under cbx_pi.
-    std::unordered_map<std::string, std::vector<ReceiptLine>> receipts;
+    explicit RunData(const SupOptions& options)
+        : codes(std::make_shared<Codes>()), options(options) {}
+
+    std::shared_ptr<Codes> codes;
+    SupOptions options;
+
+    // By item code; an item missing from the master has no entry (or one
+    // with `known` false).
+    std::vector<ItemPrices> items;
+    std::vector<bool> known;
+    std::vector<Code> mainSupplier;  // by item code, kNoCode when none
+    const ItemPrices* item(Code code) const {
+        return code < known.size() && known[code] ? &items[code] : nullptr;
+    }
+
+    // Receipt, return and gift lines of every supplier by warehouse and item;
+    // zero-price receipts and returns left out under cbx_pi.
+    std::unordered_map<Key, std::vector<ReceiptLine>, KeyHash> receipts;
     // Net sales of each item in each warehouse: wholesale less customer
     // returns plus point of sale (zero-amount sales left out under cbx_pi).
-    std::unordered_map<std::string, Sales> sales;
-    // Previous period's closing stock by supplier, then warehouse and item.
-    std::unordered_map<std::string, std::unordered_map<std::string, Closing>> previous;
-    // The suppliers with a positive previous closing quantity, by warehouse
-    // and item.
-    std::unordered_map<std::string, std::vector<std::string>> openers;
-    std::unordered_map<std::string, ItemPrices> items;
+    std::unordered_map<Key, Sales, KeyHash> sales;
+    // The previous period's closing stock of every supplier by warehouse and item.
+    std::unordered_map<Key, std::vector<Closing>, KeyHash> previous;
     // The period's last price adjustment by item (under cbx_adjust).
-    std::unordered_map<std::string, Num> adjusted;
+    std::unordered_map<Code, Num> adjusted;
 
-    // Loads everything for the results' items; the receipts and sales only
-    // when the collection has not fed them already. -1 when a query failed.
-    int load(host::db::Transaction& tx, const SupPeriod& period, const SupOptions& options,
+    // Reads the item master. -1 when the query failed.
+    int loadItems(host::db::Transaction& tx);
+    // Loads the rest for the results' items; the receipts, gifts and sales
+    // only of the items the collection did not feed. -1 when a query failed.
+    int load(host::db::Transaction& tx, const SupPeriod& period,
              const std::map<std::string, SupResult>& results);
 
-    // Feeding from the collection's own reads (a run of several suppliers
-    // reads every row once and hands the receipts and sales on here).
-    void addReceipt(const std::string& branch, const std::string& item, ReceiptLine line,
-                    const Num& amount, const SupOptions& options);
-    void addSale(const std::string& branch, const std::string& item, const Num& qty, const Num& amt,
-                 bool zeroAmountRule, const SupOptions& options);
-    // Whose receipts and sales the collection fed: every supplier's (a run of
+    // Feeding from the collection's own reads.
+    void addReceipt(Key key, ReceiptLine line, const Num& amount, std::string_view date);
+    void addSale(Key key, const Num& qty, const Num& amt, bool zeroAmountRule);
+    // Whose receipts and sales the collection fed: every item's (a run of
     // several suppliers reads every row), or those of the items whose main
     // supplier is `fedSupplier` (a one-supplier run reads all movements of
     // its items). load() reads the rest.
     bool fedAll = false;
-    std::string fedSupplier;
-    bool feeds(const Text& mainSup) const { return fedAll || (mainSup && *mainSup == fedSupplier); }
+    Code fedSupplier = kNoCode;
+    bool feeds(Code mainSup) const {
+        return fedAll || (mainSup != kNoCode && mainSup == fedSupplier);
+    }
 
-    // The suppliers that share an item's sales in a warehouse under the
-    // equal-share principle: those that received it in the range or had it in
-    // opening stock, in supplier number order.
-    std::vector<std::string> sharers(const std::string& branch, const std::string& item) const;
-    // Net received quantity (receipts less returns) per supplier, for the
-    // received-quantity principle; suppliers with a positive net only.
-    std::map<std::string, Num> netReceived(const std::string& branch,
-                                           const std::string& item) const;
+    // The previous closing of one supplier, or null.
+    const Closing* closing(Key key, Code sup) const;
 };
 
 }  // namespace supplier

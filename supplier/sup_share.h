@@ -1,10 +1,10 @@
 #pragma once
 // The sharing of an item's warehouse sales among the suppliers that
-// delivered it (`f_osup_fp`): the collection of the other suppliers'
-// receipts, the receipt layers and the warehouse's sales into the result row,
-// then the allocation by the chosen principle.
+// delivered it (`f_osup_fp`): the other suppliers' receipts, the number of
+// sharing suppliers and the warehouse's sales written into each result row,
+// then the row's sales replaced by its share (sup_allot).
 
-#include "supplier/sup_options.h"
+#include "supplier/sup_allot.h"
 #include "supplier/sup_progress.h"
 #include "supplier/sup_result.h"
 #include "supplier/sup_rundata.h"
@@ -12,13 +12,7 @@
 namespace supplier {
 
 // Shares the sales of every row of `result`. Always 1.
-int f_osup_fp(const SupOptions& options, const RunData& data, SupResult& result,
+int f_osup_fp(const RunData& data, Allotter& allotter, SupResult& result,
               SupProgress* progress = nullptr);
-
-// The k-th of n parts of `total` (0-based) when it is cut by cumulative
-// weights: the parts are rounded to four places and add up to `total`
-// exactly. `before` is the weight of the parts before, `weight` this part's,
-// `all` the sum of every weight.
-Num cumulativeShare(const Num& total, const Num& before, const Num& weight, const Num& all);
 
 }  // namespace supplier

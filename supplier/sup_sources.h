@@ -1,13 +1,19 @@
 #pragma once
 // The movements a supplier settlement collects, read from the database one
 // query per source: for one supplier (its number bound and compared with
-// "=") or for every supplier at once (each row names the supplier it belongs
-// to), so an all-suppliers run reads each source once.
+// "=") or for every supplier at once, so an all-suppliers run reads each
+// source once. Warehouses, items and suppliers come out as the run's codes;
+// the supplier a movement belongs to is the flow's own supplier for receipts
+// and returns, the item's main supplier (from the item master the run read
+// first) for everything else.
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/db/transaction.h"
+#include "supplier/sup_codes.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
 
@@ -20,28 +26,25 @@ inline constexpr Source kSources[] = {Source::Pi,   Source::In,  Source::Pos,   
 
 // One source row, with the columns its pass reads.
 struct Movement {
-    std::string sup_no;     // the supplier the movement belongs to
-    std::string branch_no;  // warehouse
-    std::string item_no;
-    Text letter;            // trans_no (receipts) or db_no (transfers)
-    Text voucher_no;        // document number (receipts)
-    std::string oper_date;  // "yyyy-mm-dd hh:mm:ss" (receipts)
-    Num qty;                // real_qty
-    Num price;              // unit price (receipts, customer returns, point of sale)
-    Num amount;             // amount (receipts, wholesale)
+    Code sup = kNoCode;  // the supplier it belongs to; kNoCode: none (item not in the master)
+    Key key = 0;         // warehouse and item
+    Text letter;         // trans_no (receipts) or db_no (transfers)
+    Text voucher_no;     // document number (receipts)
+    std::string_view oper_date;  // "yyyy-mm-dd hh:mm:ss" (receipts); valid during the call
+    Num qty;                     // real_qty
+    Num price;                   // unit price (receipts, customer returns, point of sale)
+    Num amount;                  // amount (receipts, wholesale)
 };
 
 using MovementSink = std::function<void(const Movement&)>;
 
-// A stock-flow row as the one flow scan reads it: the flow's own supplier
-// (receipts), the item's main supplier (null when the item is not in the
-// master), the letter and direction.
+// A stock-flow row as the one flow scan reads it.
 struct FlowRow {
-    Movement m;         // sup_no is left empty; letter holds trans_no
+    Movement m;         // sup is the supplier the row belongs to; letter holds trans_no
     std::string trans;  // trans_no in capitals
     Text db_no;
-    Text flow_sup;  // ic_t_flow.supcust_no
-    Text main_sup;  // bi_t_item_info.sup_no
+    Code flowSup = kNoCode;  // ic_t_flow.supcust_no; kNoCode when null
+    Code mainSup = kNoCode;  // the item's main supplier
     Num sheet_amount;
 };
 using FlowSink = std::function<void(const FlowRow&)>;
@@ -50,20 +53,49 @@ using FlowSink = std::function<void(const FlowRow&)>;
 // other issues, stock checks, transfers; false for any other row.
 bool flowSource(const FlowRow& row, Source& source);
 
+// What the readers need of the run: its codes and each item's main supplier
+// (by item code; kNoCode for an item missing from the master).
+struct SourceCodes {
+    Codes& codes;
+    const std::vector<Code>& mainSupplier;
+    Code mainOf(Code item) const {
+        return item < mainSupplier.size() ? mainSupplier[item] : kNoCode;
+    }
+};
+
 // Reads the stock flow of the range once for the five flow passes: for one
 // supplier its receipts and returns, every receipt and return of its items
-// (for the sharing) and their other movements;
-// with `supNo` null every row of those letters. 0 or -1.
+// (for the sharing) and their other movements; with `supNo` null every row
+// of those letters. 0 or -1.
 int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::string* supNo,
-             const FlowSink& sink);
+             const SourceCodes& codes, const FlowSink& sink);
 
 // Reads one document source (In, Sm or Rtn) over the period's date range;
-// `supNo` null reads every supplier's rows. 0 on success, -1 when the query failed (the transaction
-// holds the error).
+// `supNo` null reads every row (items missing from the master included),
+// else the rows of the supplier's items. 0 on success, -1 when the query
+// failed (the transaction holds the error).
 int readSource(host::db::Transaction& tx, Source source, const SupPeriod& period,
-               const std::string* supNo, const MovementSink& sink);
+               const std::string* supNo, const SourceCodes& codes, const MovementSink& sink);
 
 // A number column: null stays null; anything else reads back to four places.
 Num numberColumn(const host::db::Statement& st, int col);
+
+// Interns a column's text, remembering the last one: rows of one source often
+// repeat the warehouse or item of the row before.
+class ColumnCode {
+  public:
+    explicit ColumnCode(Interner& interner) : interner_(interner) {}
+    Code operator()(std::string_view text) {
+        if (last_ != kNoCode && text == lastText_) return last_;
+        last_ = interner_.intern(text);
+        lastText_.assign(text);
+        return last_;
+    }
+
+  private:
+    Interner& interner_;
+    Code last_ = kNoCode;
+    std::string lastText_;
+};
 
 }  // namespace supplier

@@ -2,6 +2,7 @@
 // the sharing, on one fixture with every movement letter.
 #include <gtest/gtest.h>
 
+#include "supplier/sup_allot.h"
 #include "tests/supplier/sup_fixture.h"
 
 namespace supplier::testing {
@@ -131,7 +132,6 @@ TEST_F(SupCollect, CollectsEveryLetterBeforeSharing) {
     EXPECT_EQ(SupFixture::row(r, "B4", "I002"), nullptr);
     EXPECT_EQ(SupFixture::row(r, "B5", "GONE"), nullptr);
     EXPECT_EQ(r.size(), std::size(cases));
-    EXPECT_TRUE(r.layers().empty());  // equal shares keep no layers
 }
 
 TEST_F(SupCollect, CarriedRowTakesTheRunsDates) {
@@ -166,43 +166,57 @@ TEST_F(SupCollect, ZeroPriceRowsSkippedUnderCbxPi) {
         SupOptions o;
         o.cbx_pi = c.cbx_pi;
         o.principle = Principle::Fifo;
-        SupResults results = collect({"S001"}, o, "202611", false);
+        SupPeriod p = period();
+        SupResults results;
+        results.emplace("S001", SupResult("S001", p.is_yearmonth));
+        SupEngine engine(*tx_);
+        ASSERT_EQ(engine.collect(p, o, results), 1) << engine.lastError();
         const SupRow* row = SupFixture::row(results.at("S001"), "B9", "I001");
         ASSERT_NE(row, nullptr) << c.cbx_pi;
         EXPECT_EQ(plain(row->in_qty), c.in_qty) << c.cbx_pi;
         EXPECT_EQ(plain(row->rtn_qty), c.rtn_qty) << c.cbx_pi;
         EXPECT_EQ(plain(row->out_qty), c.out_qty) << c.cbx_pi;
         EXPECT_EQ(plain(row->other1_qty), c.other1_qty) << c.cbx_pi;
-        size_t layers = 0;
-        for (const Layer& l : results.at("S001").layers()) layers += l.branch_no == "B9";
-        EXPECT_EQ(layers, c.layers) << c.cbx_pi;
+        Allotter allotter(*engine.data());
+        EXPECT_EQ(allotter.walk(row->key).size(), c.layers) << c.cbx_pi;
     }
 }
 
-TEST_F(SupCollect, LayersOfReceiptsReturnsAndGifts) {
+// The layers of a warehouse and item in the order first in, first out walks
+// them: every supplier's opening stock, receipts, returns and gift receipts,
+// whoever's run it is.
+TEST_F(SupCollect, LayersOfEverySupplierInOneOrder) {
+    flow("A", "+", "B1", "S002", "I001", "2026-11-05 10:00:00", "4", "1.8", "0", "7.2",
+         "PI000000000009");
+    stored("202610", "S002", "B1", "I001", "2", "3", "1.5");
     SupOptions o;
-    o.principle = Principle::Low;
-    SupResults results = collect({"S001"}, o, "202611", false);
-    const auto& layers = results.at("S001").layers();
-    // Receipts 10, 5, the return -2 of I001; I003, I'Q and the B2 return;
-    // the gift receipt "E" of I001 (the other receipt "O" has none; I003's
-    // gift belongs to its main supplier S002).
-    ASSERT_EQ(layers.size(), 7u);
-    auto find = [&](const char* item, const char* qty) -> const Layer* {
-        for (const Layer& l : layers)
-            if (l.item_no == item && plain(l.in_qty) == qty) return &l;
-        return nullptr;
-    };
-    const Layer* ret = find("I001", "-2");
-    ASSERT_NE(ret, nullptr);
-    EXPECT_EQ(plain(ret->in_amount), "2");
-    EXPECT_EQ(plain(ret->sheet_no), "V0000000000001");
-    EXPECT_EQ(find("I003", "50"), nullptr);
-    // The gift layer follows the receipt layers.
-    EXPECT_EQ(layers.back().item_no, "I001");
-    EXPECT_EQ(plain(layers.back().in_qty), "3");
-    EXPECT_EQ(plain(layers.back().sheet_no), "null");
-    EXPECT_EQ(layers.back().sup_no, "S001");
+    o.principle = Principle::Fifo;
+    for (const char* sup : {"S001", "S002"}) {
+        SCOPED_TRACE(sup);
+        SupPeriod p = period();
+        SupResults results;
+        results.emplace(sup, SupResult(sup, p.is_yearmonth));
+        SupEngine engine(*tx_);
+        ASSERT_EQ(engine.compute(p, o, results), 1) << engine.lastError();
+        const RunData& data = *engine.data();
+        Allotter allotter(data);
+        const Code b1 = data.codes->branches.find("B1"), i001 = data.codes->items.find("I001");
+        std::string walked;
+        for (const Layer& l : allotter.walk(makeKey(b1, i001)))
+            walked += data.codes->suppliers.text(l.sup) + " " + plain(l.in_qty) + " " +
+                      plain(l.in_amount) + " " + plain(l.sale_qty) + "\n";
+        // Openings first (S001 7 at 2, S002 2 at 1.5), then by date and time
+        // (the return and S002's receipt of the same moment by document
+        // number): the sales of 8 are served by the two openings.
+        EXPECT_EQ(walked,
+                  "S001 7 2 7\n"
+                  "S002 2 1.5 1\n"
+                  "S001 10 2 0\n"
+                  "S002 4 1.8 0\n"
+                  "S001 -2 2 0\n"
+                  "S001 3 0 0\n"
+                  "S001 5 2.2 0\n");
+    }
 }
 
 // A supplier number with "_" is compared with "=": the movements of a
@@ -237,7 +251,6 @@ TEST_F(SupCollect, AllSuppliersMatchSingleRuns) {
             EXPECT_EQ(plain(a[i].init_qty), plain(other->init_qty));
             EXPECT_EQ(plain(a[i].memo), plain(other->memo));
         }
-        EXPECT_EQ(a.layers().size(), b.layers().size()) << sup;
     }
     EXPECT_EQ(plain(SupFixture::row(all.at("S002"), "B1", "I003")->out_qty), "7");
     EXPECT_EQ(plain(SupFixture::row(all.at("S002"), "B1", "I003")->init_qty), "9");

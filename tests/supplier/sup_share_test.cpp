@@ -55,11 +55,12 @@ TEST_F(SupShare, EachPrincipleOnOneFixture) {
         {Principle::Fifo, "S001", "B1", "10", "50", "0", "3"},
         {Principle::Fifo, "S002", "B1", "30", "150", "0", "3"},
         {Principle::Fifo, "S003", "B1", "0", "0", "0", "3"},
-        {Principle::Fifo, "S001", "B2", "5", "40", "3", "1"},
+        // Sold beyond its layer: the unserved 3 are S001's sales too.
+        {Principle::Fifo, "S001", "B2", "8", "40", "0", "1"},
         {Principle::Low, "S001", "B1", "0", "0", "0", "3"},
         {Principle::Low, "S002", "B1", "30", "150", "0", "3"},
         {Principle::Low, "S003", "B1", "10", "50", "0", "3"},
-        {Principle::Low, "S001", "B2", "5", "40", "3", "1"},
+        {Principle::Low, "S001", "B2", "8", "40", "0", "1"},
     };
     for (Principle pr : {Principle::Avg, Principle::Pi, Principle::Fifo, Principle::Low}) {
         SupOptions o;
@@ -217,12 +218,11 @@ TEST_F(SupShare, ValuesOneRow) {
     EXPECT_EQ(plain(row->avg_inprice), "2.3333");  // (20 + 15) / (10 + 5)
     EXPECT_EQ(plain(row->out_price), "8");
     EXPECT_EQ(plain(row->settle_qty), "4");  // 10 + 1 + 5 - 2 - 3 - 4 - 2 - 1
-    EXPECT_EQ(plain(row->settle_amt), "9.3332");
-    EXPECT_EQ(plain(row->sale_cost), "9.3332");
-    EXPECT_EQ(plain(row->sale_profit_tax), "22.6668");
-    EXPECT_EQ(plain(row->sale_profit),
-              plain(Num(*host::Decimal::divide(32, *host::Decimal::parse("1.13")) -
-                        *host::Decimal::parse("9.3332"))));
+    // 4 x 35 / 15, not 4 x 2.3333.
+    EXPECT_EQ(plain(row->settle_amt), "9.3333");
+    EXPECT_EQ(plain(row->sale_cost), "9.3333");
+    EXPECT_EQ(plain(row->sale_profit_tax), "22.6667");
+    EXPECT_EQ(plain(row->sale_profit), "18.9853");  // 32 / 1.13 - 4 x 35 / 15
     EXPECT_EQ(plain(row->start_date), "2026-11-01");
     EXPECT_EQ(plain(row->end_date), "2026-11-30");
 }

@@ -1,0 +1,246 @@
+#include "supplier/sup_allot.h"
+
+#include <algorithm>
+#include <map>
+
+#include "host/value/ratio.h"
+
+namespace supplier {
+
+namespace {
+
+Num dec(int64_t n) {
+    return host::Decimal(n);
+}
+
+int compareNum(const Num& a, const Num& b) {
+    if (!a || !b) return a ? 1 : (b ? -1 : 0);  // null first
+    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+}
+
+int compareText(const Text& a, const Text& b) {
+    if (!a || !b) return a ? 1 : (b ? -1 : 0);  // no document number first
+    return a->compare(*b) < 0 ? -1 : (a->compare(*b) > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+Num mulDiv(const Num& x, const Num& num, const Num& den, int scale) {
+    if (!x || !num || !den) return std::nullopt;
+    return host::mulDiv(*x, *num, *den, scale);
+}
+
+Num cumulativeShare(const Num& total, const Num& before, const Num& weight, const Num& all) {
+    if (!total || !before || !weight || !all || all->isZero()) return std::nullopt;
+    const Num upTo = mulDiv(total, plus(before, weight), all);
+    const Num below = mulDiv(total, before, all);
+    return minus(upTo, below);
+}
+
+bool Allotter::before(Code a, Code b) const {
+    return data_.codes->suppliers.text(a) < data_.codes->suppliers.text(b);
+}
+
+const Allotment& Allotter::of(Key key) {
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    return cache_.emplace(key, work(key)).first->second;
+}
+
+std::vector<Code> Allotter::sharers(Key key) const {
+    std::map<Code, Num> received;
+    if (auto it = data_.receipts.find(key); it != data_.receipts.end())
+        for (const ReceiptLine& l : it->second)
+            if (l.kind == ReceiptLine::Receipt) {
+                auto [pos, added] = received.try_emplace(l.sup, zero());
+                pos->second = plus(pos->second, l.qty);
+            }
+    std::vector<Code> out;
+    for (const auto& [sup, q] : received)
+        if (positive(q)) out.push_back(sup);
+    if (auto it = data_.previous.find(key); it != data_.previous.end())
+        for (const Closing& c : it->second)
+            if (c.inMaster && positive(c.qty) &&
+                std::find(out.begin(), out.end(), c.sup) == out.end())
+                out.push_back(c.sup);
+    std::sort(out.begin(), out.end(), [this](Code a, Code b) { return before(a, b); });
+    return out;
+}
+
+std::vector<Layer> Allotter::walk(Key key, Num* unserved) const {
+    std::vector<Layer> layers;
+    if (auto it = data_.receipts.find(key); it != data_.receipts.end())
+        for (const ReceiptLine& l : it->second) {
+            if (l.sup == kNoCode) continue;
+            Layer layer;
+            layer.sup = l.sup;
+            layer.kind = l.kind == ReceiptLine::Receipt  ? Layer::Receipt
+                         : l.kind == ReceiptLine::Return ? Layer::Return
+                                                         : Layer::Gift;
+            layer.sheet_no = l.voucher_no;
+            layer.oper_date = l.oper_date;
+            layer.in_qty = l.kind == ReceiptLine::Return ? neg(l.qty) : l.qty;
+            layer.in_amount = l.price;
+            layers.push_back(std::move(layer));
+        }
+    if (auto it = data_.previous.find(key); it != data_.previous.end())
+        for (const Closing& c : it->second) {
+            if (!c.inMaster || !nonZero(c.qty)) continue;
+            Layer layer;
+            layer.sup = c.sup;
+            layer.kind = Layer::Opening;
+            layer.oper_date = host::DateTime{host::Date{1980, 1, 1}, host::Time{}};
+            layer.in_qty = c.qty;
+            layer.in_amount = c.avg_inprice;
+            layers.push_back(std::move(layer));
+        }
+    const bool low = data_.options.principle == Principle::Low;
+    const Interner& sups = data_.codes->suppliers;
+    std::sort(layers.begin(), layers.end(), [&](const Layer& a, const Layer& b) {
+        int c = 0;
+        if (low) c = compareNum(a.in_amount, b.in_amount);
+        if (c == 0 && !low && a.oper_date != b.oper_date) c = a.oper_date < b.oper_date ? -1 : 1;
+        if (c == 0) c = compareText(a.sheet_no, b.sheet_no);
+        if (c == 0 && a.sup != b.sup) c = sups.text(a.sup) < sups.text(b.sup) ? -1 : 1;
+        if (c == 0 && low && a.oper_date != b.oper_date) c = a.oper_date < b.oper_date ? -1 : 1;
+        if (c == 0 && a.kind != b.kind) c = a.kind < b.kind ? -1 : 1;
+        if (c == 0) c = compareNum(a.in_qty, b.in_qty);
+        if (c == 0 && !low) c = compareNum(a.in_amount, b.in_amount);
+        return c < 0;
+    });
+    auto sal = data_.sales.find(key);
+    Num r = sal == data_.sales.end() ? zero() : sal->second.qty;
+    for (Layer& l : layers) {
+        const Num b = r;
+        r = minus(r, l.in_qty);
+        if (r && r->sign() <= 0) {
+            l.sale_qty = b;  // serves the rest of the sales
+            r = zero();
+            break;
+        }
+        l.sale_qty = l.in_qty;  // used up
+    }
+    if (unserved) *unserved = r;
+    return layers;
+}
+
+Allotment Allotter::work(Key key) const {
+    Allotment a;
+    a.sharers = sharers(key);
+    auto sal = data_.sales.find(key);
+    const Sales sales = sal == data_.sales.end() ? Sales{} : sal->second;
+    const Num sq = sales.qty, sa = sales.amt;
+    auto ordered = [this](std::vector<Code> who) {
+        std::sort(who.begin(), who.end(), [this](Code x, Code y) { return before(x, y); });
+        return who;
+    };
+    // Quantity and amount cut by the same weights, in supplier order.
+    auto byWeights = [&](const std::vector<Code>& who, const std::vector<Num>& weights,
+                         const Num& all) {
+        Num upTo = zero();
+        for (size_t i = 0; i < who.size(); ++i) {
+            a.shares.push_back({who[i], cumulativeShare(sq, upTo, weights[i], all),
+                                cumulativeShare(sa, upTo, weights[i], all)});
+            upTo = plus(upTo, weights[i]);
+        }
+    };
+    switch (data_.options.principle) {
+        case Principle::Avg: {
+            if (a.sharers.empty()) return a;
+            const std::vector<Num> ones(a.sharers.size(), dec(1));
+            byWeights(a.sharers, ones, dec(static_cast<int64_t>(a.sharers.size())));
+            break;
+        }
+        case Principle::Pi: {
+            std::map<Code, Num> net;
+            if (auto it = data_.receipts.find(key); it != data_.receipts.end())
+                for (const ReceiptLine& l : it->second) {
+                    if (l.kind == ReceiptLine::Gift) continue;
+                    auto [pos, added] = net.try_emplace(l.sup, zero());
+                    pos->second =
+                        plus(pos->second, l.kind == ReceiptLine::Receipt ? l.qty : neg(l.qty));
+                }
+            std::vector<Code> who;
+            for (const auto& [sup, q] : net)
+                if (positive(q)) who.push_back(sup);
+            if (who.empty()) return a;
+            who = ordered(who);
+            std::vector<Num> weights;
+            Num all = zero();
+            for (Code sup : who) {
+                weights.push_back(net[sup]);
+                all = plus(all, net[sup]);
+            }
+            byWeights(who, weights, all);
+            break;
+        }
+        case Principle::Low:
+        case Principle::Fifo:
+            layerShares(key, a, sq, sa);
+            break;
+    }
+    a.replaces = true;
+    return a;
+}
+
+void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) const {
+    // Quantities: what each supplier's layers served, and its equal part of
+    // what no layer served.
+    std::map<Code, Num> qty;
+    auto add = [&](Code sup, const Num& q) {
+        auto [pos, added] = qty.try_emplace(sup, zero());
+        pos->second = plus(pos->second, q);
+    };
+    auto equalParts = [&](const Num& total, const std::vector<Code>& who, auto&& give) {
+        const Num n = dec(static_cast<int64_t>(who.size()));
+        for (size_t i = 0; i < who.size(); ++i)
+            give(who[i], cumulativeShare(total, dec(static_cast<int64_t>(i)), dec(1), n));
+    };
+    Num unserved;
+    for (const Layer& l : walk(key, &unserved)) add(l.sup, l.sale_qty);
+    if (!unserved) {
+        // A null quantity on the way: the shares cannot be told.
+        for (auto& [sup, q] : qty) q = std::nullopt;
+    } else if (nonZero(unserved)) {
+        if (!a.sharers.empty()) {
+            equalParts(unserved, a.sharers, add);
+        } else {
+            const ItemPrices* item = data_.item(keyItem(key));
+            if (item && item->sup != kNoCode) add(item->sup, unserved);
+        }
+    }
+    std::vector<Code> order;
+    for (const auto& [sup, q] : qty) order.push_back(sup);
+    std::sort(order.begin(), order.end(), [this](Code x, Code y) { return before(x, y); });
+    if (nonZero(sq)) {
+        // Amounts follow the quantities.
+        Num upTo = zero();
+        for (Code sup : order) {
+            const Num q = qty[sup];
+            a.shares.push_back({sup, q, cumulativeShare(sa, upTo, q, sq)});
+            upTo = plus(upTo, q);
+        }
+        return;
+    }
+    // No quantity to follow (sales netted out by returns at other prices):
+    // the amount is cut in equal parts among the sharing suppliers, or among
+    // those with a share.
+    const std::vector<Code> who = a.sharers.empty() ? order : a.sharers;
+    std::map<Code, Num> amt;
+    if (!sa)
+        for (Code sup : who) amt[sup] = std::nullopt;
+    else if (nonZero(sa))
+        equalParts(sa, who, [&](Code sup, const Num& part) { amt[sup] = part; });
+    for (Code sup : who)
+        if (!qty.count(sup)) {
+            qty[sup] = zero();
+            order.push_back(sup);
+        }
+    std::sort(order.begin(), order.end(), [this](Code x, Code y) { return before(x, y); });
+    for (Code sup : order) {
+        auto m = amt.find(sup);
+        a.shares.push_back({sup, qty[sup], m == amt.end() ? zero() : m->second});
+    }
+}
+
+}  // namespace supplier

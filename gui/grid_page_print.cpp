@@ -38,10 +38,10 @@ QString cellText(const GridModel& model, int row, int column) {
 struct ColumnMeasure {
     bool numeric = false;
     bool wrapping = false;
-    double cellMax = 0;     // widest cell text at kMeasureType
-    double headFull = 0;    // the heading on one line
-    double headHalf = 0;    // the heading over two lines
-    double wrapFloor = 0;   // narrowest width a wrapping column takes
+    double cellMax = 0;    // widest cell text at kMeasureType
+    double headFull = 0;   // the heading on one line
+    double headHalf = 0;   // the heading over two lines
+    double wrapFloor = 0;  // narrowest width a wrapping column takes
 };
 
 struct Layout {
@@ -105,21 +105,21 @@ class GridPages {
             ColumnMeasure& m = measures_[static_cast<size_t>(c)];
             const QString head = model_.headerData(c, Qt::Horizontal).toString();
             m.headFull = bold.horizontalAdvance(head);
-            m.headHalf = wraps(head) ? bold.horizontalAdvance(head.left((head.size() + 1) / 2))
-                                     : m.headFull;
+            m.headHalf =
+                wraps(head) ? bold.horizontalAdvance(head.left((head.size() + 1) / 2)) : m.headFull;
             for (int r = 0; r < rows; ++r) {
                 const QModelIndex at = model_.index(r, c);
                 const QString text = cellText(model_, r, c);
                 const bool totals = model_.isTotalsRow(r);
-                if (!totals &&
-                    (at.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) != 0 &&
+                if (!totals && (at.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) != 0 &&
                     !text.isEmpty())
                     m.numeric = true;
                 if (!totals && wraps(text)) m.wrapping = true;
                 m.cellMax = std::max(m.cellMax, (totals ? bold : body).horizontalAdvance(text));
             }
             if (m.numeric) m.wrapping = false;
-            m.wrapFloor = std::min(m.cellMax, body.horizontalAdvance(QStringLiteral("商品名称商品")));
+            m.wrapFloor =
+                std::min(m.cellMax, body.horizontalAdvance(QStringLiteral("商品名称商品")));
         }
     }
 
@@ -244,10 +244,10 @@ class GridPages {
         for (size_t i = 0; i < cols.size(); ++i) {
             const ColumnMeasure& m = measures_[static_cast<size_t>(cols[i])];
             if (!m.wrapping) continue;
-            h = std::max(h, textHeight(cellText(model_, row, cols[i]),
-                                       layout_.widths[static_cast<size_t>(band)][i] -
-                                           2 * pad(layout_.point),
-                                       true, totals));
+            h = std::max(
+                h, textHeight(cellText(model_, row, cols[i]),
+                              layout_.widths[static_cast<size_t>(band)][i] - 2 * pad(layout_.point),
+                              true, totals));
         }
         return h;
     }
@@ -324,8 +324,7 @@ class GridPages {
                 if (align == 0) align = Qt::AlignLeft | Qt::AlignVCenter;
                 if (m.wrapping && !totals) align |= Qt::TextWordWrap | Qt::TextWrapAnywhere;
                 p.drawText(box.adjusted(padding, 0, -padding, 0), align, text);
-                if (observer.cell)
-                    observer.cell(index + 1, r, cols[i], box.toAlignedRect(), text);
+                if (observer.cell) observer.cell(index + 1, r, cols[i], box.toAlignedRect(), text);
             }
             y += h;
             ++painted;

@@ -148,10 +148,10 @@ TEST_F(GridPagePrint, TheResultFitsOneLandscapePageWidth) {
 
 TEST_F(GridPagePrint, TooManyColumnsSplitIntoBandsThatRepeatTheCode) {
     // Nearly every hidden column of the result shown: 35 columns.
-    for (const char* c : {"sale_cost", "sale_profit_tax", "sale_profit", "start_date", "end_date",
-                          "memo", "other1", "other2", "other3", "other1_qty", "other1_amt",
-                          "other2_qty", "other2_amt", "other3_qty", "other3_amt", "flag",
-                          "item_size"})
+    for (const char* c :
+         {"sale_cost", "sale_profit_tax", "sale_profit", "start_date", "end_date", "memo", "other1",
+          "other2", "other3", "other1_qty", "other1_amt", "other2_qty", "other2_amt", "other3_qty",
+          "other3_amt", "flag", "item_size"})
         ASSERT_EQ(dw_.grid().modify(std::string(c) + ".visible=1"), "") << c;
     gui::GridModel model(dw_);
     const gui::GridPagePrint out = printChecked(model);

@@ -108,8 +108,7 @@ std::vector<Layer> Allotter::walk(Key key, Num* unserved) const {
         if (c == 0 && !low) c = compareNum(a.in_amount, b.in_amount);
         return c < 0;
     });
-    auto sal = data_.sales.find(key);
-    Num r = sal == data_.sales.end() ? zero() : sal->second.qty;
+    Num r = data_.salesOf(key).qty;
     for (Layer& l : layers) {
         const Num b = r;
         r = minus(r, l.in_qty);
@@ -127,8 +126,7 @@ std::vector<Layer> Allotter::walk(Key key, Num* unserved) const {
 Allotment Allotter::work(Key key) const {
     Allotment a;
     a.sharers = sharers(key);
-    auto sal = data_.sales.find(key);
-    const Sales sales = sal == data_.sales.end() ? Sales{} : sal->second;
+    const Sales sales = data_.salesOf(key);
     const Num sq = sales.qty, sa = sales.amt;
     auto ordered = [this](std::vector<Code> who) {
         std::sort(who.begin(), who.end(), [this](Code x, Code y) { return before(x, y); });

@@ -90,6 +90,8 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
         });
         if (rc != 0) return fail();
         cycle.row(1);
+        if (source == Source::Sm)
+            for (auto& [sup, r] : results) settleSalePrices(r);
     }
     return 1;
 }

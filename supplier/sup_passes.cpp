@@ -39,10 +39,6 @@ void applyIn(const Movement& m, SupResult& r) {
 void applySale(SupRow& row, const Num& q, const Num& a) {
     row.out_qty = plus(row.out_qty, q);
     row.out_amt = plus(row.out_amt, a);
-    if (isZero(row.out_qty))
-        row.out_price = zero();
-    else
-        row.out_price = over(row.out_amt, row.out_qty);
 }
 
 }  // namespace
@@ -99,6 +95,11 @@ void applyMovement(Source source, const Movement& m, const SupOptions& o, SupRes
             return;
         }
     }
+}
+
+void settleSalePrices(SupResult& r) {
+    for (SupRow& row : r.rows())
+        row.out_price = isZero(row.out_qty) ? zero() : over(row.out_amt, row.out_qty);
 }
 
 const char* passLabel(Source source) {

@@ -14,6 +14,11 @@ namespace supplier {
 // change nothing.
 void applyMovement(Source source, const Movement& m, const SupOptions& options, SupResult& result);
 
+// The sales price of every row as the sales passes leave it: the amount over
+// the quantity sold by point of sale and wholesale (0 without a quantity),
+// worked out once after those passes (customer returns come after it).
+void settleSalePrices(SupResult& result);
+
 // Whether the zero-price rule of `cbx_pi` leaves the movement out.
 bool skippedByZeroPrice(Source source, const Movement& m, const SupOptions& options);
 

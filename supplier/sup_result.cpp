@@ -9,8 +9,8 @@ void SupResult::bind(std::shared_ptr<const Codes> codes, Code supCode) {
 }
 
 long SupResult::find(Key key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? -1 : static_cast<long>(it->second);
+    const uint32_t at = index_.find(key);
+    return at == KeyIndex::kNone ? -1 : static_cast<long>(at);
 }
 
 long SupResult::find(std::string_view branch, std::string_view item) const {
@@ -21,7 +21,8 @@ long SupResult::find(std::string_view branch, std::string_view item) const {
 }
 
 size_t SupResult::findOrAppend(Key key, bool* appended) {
-    auto [it, inserted] = index_.try_emplace(key, static_cast<uint32_t>(rows_.size()));
+    bool inserted = false;
+    const uint32_t at = index_.findOrInsert(key, static_cast<uint32_t>(rows_.size()), &inserted);
     if (inserted) {
         SupRow& row = rows_.emplace_back();
         row.key = key;
@@ -31,7 +32,7 @@ size_t SupResult::findOrAppend(Key key, bool* appended) {
         row.item_no = codes_->items.text(keyItem(key));
     }
     if (appended) *appended = inserted;
-    return it->second;
+    return at;
 }
 
 void SupResult::clear() {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "host/value/chunked_rows.h"
 #include "supplier/sup_codes.h"
@@ -78,7 +77,7 @@ class SupResult {
     std::shared_ptr<const Codes> codes_;
     Code supCode_ = kNoCode;
     host::ChunkedRows<SupRow> rows_;  // rows never move while others are appended
-    std::unordered_map<Key, uint32_t, KeyHash> index_;
+    KeyIndex index_;
 };
 
 }  // namespace supplier

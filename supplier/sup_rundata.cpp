@@ -107,7 +107,11 @@ void RunData::addReceipt(Key key, ReceiptLine line, const Num& amount, std::stri
 
 void RunData::addSale(Key key, const Num& qty, const Num& amt, bool zeroAmountRule) {
     if (zeroAmountRule && options.cbx_pi && isZero(amt)) return;
-    Sales& s = sales[key];
+    bool added = false;
+    const uint32_t at =
+        salesIndex.findOrInsert(key, static_cast<uint32_t>(salesRows.size()), &added);
+    if (added) salesRows.emplace_back();
+    Sales& s = salesRows[at];
     s.qty = plus(s.qty, qty);
     s.amt = plus(s.amt, amt);
 }

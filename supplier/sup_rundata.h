@@ -75,7 +75,13 @@ struct RunData {
     std::unordered_map<Key, std::vector<ReceiptLine>, KeyHash> receipts;
     // Net sales of each item in each warehouse: wholesale less customer
     // returns plus point of sale (zero-amount sales left out under cbx_pi).
-    std::unordered_map<Key, Sales, KeyHash> sales;
+    KeyIndex salesIndex;
+    std::vector<Sales> salesRows;
+    // The sales of a warehouse and item (0 and 0 when none).
+    Sales salesOf(Key key) const {
+        const uint32_t at = salesIndex.find(key);
+        return at == KeyIndex::kNone ? Sales{} : salesRows[at];
+    }
     // The previous period's closing stock of every supplier by warehouse and item.
     std::unordered_map<Key, std::vector<Closing>, KeyHash> previous;
     // The period's last price adjustment by item (under cbx_adjust).

@@ -36,8 +36,7 @@ int f_osup_fp(const RunData& data, Allotter& allotter, SupResult& result, SupPro
                          ? numText(host::Decimal(static_cast<int64_t>(a.sharers.size())))
                          : Text("0");
         // The warehouse's sales of the item.
-        auto sal = data.sales.find(row.key);
-        const Sales sales = sal == data.sales.end() ? Sales{} : sal->second;
+        const Sales sales = data.salesOf(row.key);
         row.other3_qty = plus(sales.qty, row.other3_qty);
         row.other3_amt = plus(sales.amt, row.other3_amt);
         if (a.replaces) {

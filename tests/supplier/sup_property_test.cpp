@@ -24,11 +24,12 @@ using host::Decimal;
 // Every stored column of a row as text, four places, to compare two runs.
 std::string rowText(const SupRow& r) {
     std::string out = r.sup_no + "|" + r.branch_no + "|" + r.item_no + "|" + r.issue_date;
-    for (const Num* n : {&r.avg_inprice, &r.init_qty, &r.init_amt, &r.in_qty, &r.in_price,
-                         &r.in_amt, &r.rtn_qty, &r.rtn_amt, &r.out_qty, &r.out_price, &r.out_amt,
-                         &r.settle_qty, &r.settle_amt, &r.sale_cost, &r.sale_profit_tax,
-                         &r.sale_profit, &r.other1_qty, &r.other1_amt, &r.other2_qty,
-                         &r.other2_amt, &r.other3_qty, &r.other3_amt})
+    for (const Num* n :
+         {&r.avg_inprice, &r.init_qty,   &r.init_amt,   &r.in_qty,     &r.in_price,
+          &r.in_amt,      &r.rtn_qty,    &r.rtn_amt,    &r.out_qty,    &r.out_price,
+          &r.out_amt,     &r.settle_qty, &r.settle_amt, &r.sale_cost,  &r.sale_profit_tax,
+          &r.sale_profit, &r.other1_qty, &r.other1_amt, &r.other2_qty, &r.other2_amt,
+          &r.other3_qty,  &r.other3_amt})
         out += "|" + plain(*n);
     for (const Text* t : {&r.start_date, &r.end_date, &r.memo, &r.other1, &r.other2, &r.other3})
         out += "|" + plain(*t);
@@ -54,7 +55,8 @@ class SupProperty : public SupFixture {
         if (pick(10) < 6)
             std::snprintf(buf, sizeof buf, "2026-11-%02d 00:00:00", day);
         else
-            std::snprintf(buf, sizeof buf, "2026-11-%02d %02d:%02d:00", day, pick(24), pick(2) * 30);
+            std::snprintf(buf, sizeof buf, "2026-11-%02d %02d:%02d:00", day, pick(24),
+                          pick(2) * 30);
         return buf;
     }
 
@@ -79,8 +81,8 @@ class SupProperty : public SupFixture {
         const int n = 3 + pick(3);
         for (int s = 1; s <= n; ++s) {
             sups.push_back("P" + std::to_string(s));
-            sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('" +
-                sups.back() + "', 'S')");
+            sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('" + sups.back() +
+                "', 'S')");
         }
         std::vector<std::string> items = {"T1", "T2", "T3"};
         for (const std::string& item : items)
@@ -91,7 +93,9 @@ class SupProperty : public SupFixture {
         if (missing) items.push_back("TX");  // sold and received, not in the master
         const char* branches[] = {"B1", "B2"};
         auto anySup = [&] { return sups[static_cast<size_t>(pick(n))]; };
-        auto anyItem = [&] { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; };
+        auto anyItem = [&] {
+            return items[static_cast<size_t>(pick(static_cast<int>(items.size())))];
+        };
         // Carried openings of the period before.
         for (const std::string& s : sups)
             for (const char* b : branches)
@@ -146,12 +150,11 @@ class SupProperty : public SupFixture {
                 const std::string sheet = "RI" + std::to_string(++doc), q = number(0, 4);
                 document(sheet.c_str(), "D", "+", b.c_str(), "C001", approved ? "1" : "0",
                          when.c_str(), i.c_str(), q.c_str(), price.c_str(), "0");
-                if (approved)
-                    sold(b, i, "-" + q, -(*Decimal::parse(q) * *Decimal::parse(price)));
+                if (approved) sold(b, i, "-" + q, -(*Decimal::parse(q) * *Decimal::parse(price)));
             } else {
                 const char* letters[] = {"K", "J", "P", "G"};
-                flow(letters[pick(4)], pick(2) ? "+" : "-", b.c_str(), "", i.c_str(),
-                     when.c_str(), number(0, 5).c_str(), "0", "0", "0");
+                flow(letters[pick(4)], pick(2) ? "+" : "-", b.c_str(), "", i.c_str(), when.c_str(),
+                     number(0, 5).c_str(), "0", "0", "0");
             }
         }
         // The item missing from the master is received wherever it is sold,
@@ -159,8 +162,8 @@ class SupProperty : public SupFixture {
         if (missing)
             for (const char* b : branches)
                 if (sales.count(std::string(b) + "/TX"))
-                    flow("A", "+", b, anySup().c_str(), "TX", "2026-11-01 00:00:00", "5", "2",
-                         "0", "10", "PI0");
+                    flow("A", "+", b, anySup().c_str(), "TX", "2026-11-01 00:00:00", "5", "2", "0",
+                         "10", "PI0");
         return sups;
     }
 
@@ -218,8 +221,8 @@ TEST_F(SupProperty, SharesAddUpToTheSalesAndEveryWayOfRunningAgrees) {
                 for (size_t k = 0; k < mine.size(); ++k) {
                     const SupRow* other =
                         SupFixture::row(alone, mine[k].branch_no.c_str(), mine[k].item_no.c_str());
-                    ASSERT_NE(other, nullptr) << sup << " " << mine[k].branch_no << "/"
-                                              << mine[k].item_no;
+                    ASSERT_NE(other, nullptr)
+                        << sup << " " << mine[k].branch_no << "/" << mine[k].item_no;
                     EXPECT_EQ(rowText(*other), rowText(mine[k]));
                 }
             }

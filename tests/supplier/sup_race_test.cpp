@@ -39,13 +39,18 @@ class SupRace : public ::testing::Test {
             "('S002', 'S');";
         for (int k = 1; k <= kPairs; ++k) {
             const std::string n = std::to_string(k);
-            script += "INSERT INTO bi_t_item_info (item_no, sup_no, price, sale_price) VALUES "
-                      "('R" + n + "', 'S001', 1, 2), ('D" + n + "', 'S001', 1, 2);"
-                      "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
-                      "supcust_no, approve_flag, oper_date) VALUES ('OI" + n +
-                      "', 'O', '+', 'B1', '', '0', '2026-11-05 10:00:00');"
-                      "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, "
-                      "sub_amount) VALUES ('OI" + n + "', 'D" + n + "', 1, 1, 1);";
+            script +=
+                "INSERT INTO bi_t_item_info (item_no, sup_no, price, sale_price) VALUES "
+                "('R" +
+                n + "', 'S001', 1, 2), ('D" + n +
+                "', 'S001', 1, 2);"
+                "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
+                "supcust_no, approve_flag, oper_date) VALUES ('OI" +
+                n +
+                "', 'O', '+', 'B1', '', '0', '2026-11-05 10:00:00');"
+                "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, "
+                "sub_amount) VALUES ('OI" +
+                n + "', 'D" + n + "', 1, 1, 1);";
         }
         // Other flow rows, so that a scan takes a while.
         script +=
@@ -76,13 +81,13 @@ class SupRace : public ::testing::Test {
             {
                 host::db::UnitOfWork unit(*tx);
                 ASSERT_TRUE(unit.started()) << tx->sqlerrtext();
-                ASSERT_EQ(tx->execute(
-                              "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, "
-                              "supcust_no, item_no, oper_date, real_qty, in_price, sale_price, "
-                              "sheet_amount) VALUES (:v, 'A', '+', 'B1', 'S001', :i, "
-                              "'2026-11-04 10:00:00', 1, 1, 0, 1)",
-                              {{"v", host::Value("PI" + n)}, {"i", host::Value("R" + n)}}),
-                          0);
+                ASSERT_EQ(
+                    tx->execute("INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, "
+                                "supcust_no, item_no, oper_date, real_qty, in_price, sale_price, "
+                                "sheet_amount) VALUES (:v, 'A', '+', 'B1', 'S001', :i, "
+                                "'2026-11-04 10:00:00', 1, 1, 0, 1)",
+                                {{"v", host::Value("PI" + n)}, {"i", host::Value("R" + n)}}),
+                    0);
                 ASSERT_EQ(unit.commit(), 0);
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));

@@ -67,10 +67,10 @@ class SupWindowTest : public ::testing::Test {
             "UPDATE bi_t_supcust_info SET other3 = '2026-10-31';");
 
         static std::atomic<int> counter{0};
-        iniPath_ = (std::filesystem::path(::testing::TempDir()) /
-                    ("supplier_" + std::to_string(::getpid()) + "_" +
-                     std::to_string(counter++) + ".ini"))
-                       .string();
+        iniPath_ =
+            (std::filesystem::path(::testing::TempDir()) /
+             ("supplier_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".ini"))
+                .string();
         std::filesystem::remove(iniPath_);
         ini_ = std::make_unique<host::ui::IniFile>(iniPath_);
         ASSERT_TRUE(ini_->write("app_env", "Sup_dxway", "fifo"));

@@ -149,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         // DELETE, 3 INSERTs (I001, the old I009 is gone), UPDATE other3, COMMIT.
         WriterCase{"save_one_supplier", chooseS001, [](st_w_sup_jxc_form& f) { f.cb_stat.click(); },
                    "数据处理失败！", false, 4},
-        WriterCase{"save_all_suppliers",
-                   [](st_w_sup_jxc_form& f) { f.cbx_allsup.click(); },
+        WriterCase{"save_all_suppliers", [](st_w_sup_jxc_form& f) { f.cbx_allsup.click(); },
                    [](st_w_sup_jxc_form& f) { f.cb_stat.click(); }, "数据处理失败！", true, 8},
         WriterCase{"delete_one_supplier", chooseS001,
                    [](st_w_sup_jxc_form& f) { f.cb_del.click(); }, "删除数据失败！", false, 2},

@@ -42,7 +42,7 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
         "WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, stored);
     if (rc == -1) return StoredVersion::Failed;
-    if (rc == 100) return StoredVersion::Different;
+    if (rc == host::db::kSqlNotFound) return StoredVersion::Different;
     for (size_t i = 0; i < std::size(kHeaderColumns); ++i) {
         const std::string column = columnOf(header, "ic_t_inout_store_master", kHeaderColumns[i]);
         if (column.empty()) continue;

@@ -102,9 +102,9 @@ int ic_w_check_form::wf_branch_change(const std::string& /*as_branch*/) {
     for (long r = 1; r <= n; ++r) {
         const std::string code = host::trimBlanks(host::app::str2str(lines.getItem(r, "item_no")));
         if (code.empty()) continue;
-        const std::optional<host::Decimal> stock = readBookStock(sqlca(), is_branch_no, code);
+        const host::Result<host::Decimal> stock = readBookStock(sqlca(), is_branch_no, code);
         if (!stock) {
-            messageBox(kBranchStockFailed + code + "]\r\n" + sqlca().sqlerrtext(), Icon::StopSign);
+            messageBox(kBranchStockFailed + code + "]\r\n" + stock.message(), Icon::StopSign);
             return -1;
         }
         stocks.emplace_back(r, *stock);

@@ -95,14 +95,15 @@ std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& da
         return applyRepeatRule(w, row, repeat, data, RepeatPath::ItemCode, start.checkFlag);
     }
 
-    const int read = readItemMaster(sqlca, code, item);
-    if (read == 0) {
+    const host::Result<std::optional<CheckItem>> read = readItemMaster(sqlca, code);
+    if (!read) {
+        w.messageBox(line_text::itemReadFailed(code, read.message()), host::ui::Icon::StopSign);
+        return kLookupNone;
+    }
+    if (*read) {
+        item = **read;
         if (!takeBookStock(w, item, code)) return kLookupNone;
         return finishFoundItem(w, item);
-    }
-    if (read == -1) {
-        w.messageBox(line_text::itemReadFailed(code, sqlca.sqlerrtext()), host::ui::Icon::StopSign);
-        return kLookupNone;
     }
 
     // A second bar code of one item: the lookup again with that item's code.
@@ -139,14 +140,17 @@ void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem&
     host::app::fillItemColumns(item, host::app::kItemDescriptionColumns, put);
 }
 
-int readItemMaster(host::db::Transaction& sqlca, const std::string& itemNo, CheckItem& item) {
+host::Result<std::optional<CheckItem>> readItemMaster(host::db::Transaction& sqlca,
+                                                      const std::string& itemNo) {
     std::vector<Value> f;
     const int rc = sqlca.selectInto(
         "SELECT item_no, item_subno, item_name, unit_no, item_size, sale_price, price, "
         "item_subname, product_area, other1, other2, other3 FROM bi_t_item_info "
         "WHERE item_no = :item",
         {{"item", Value(itemNo)}}, f);
-    if (rc != 0) return rc == 100 ? 100 : -1;
+    if (rc == host::db::kSqlNotFound) return std::nullopt;
+    if (rc != host::db::kSqlOk) return sqlca.status();
+    CheckItem item;
     item.item_no = str(f[0]);
     item.item_subno = str(f[1]);
     item.item_name = str(f[2]);
@@ -159,7 +163,7 @@ int readItemMaster(host::db::Transaction& sqlca, const std::string& itemNo, Chec
     item.other1 = str(f[9]);
     item.other2 = str(f[10]);
     item.other3 = str(f[11]);
-    return 0;
+    return item;
 }
 
 std::string finishFoundItem(ic_w_check_form& w, CheckItem& item) {
@@ -190,20 +194,19 @@ std::string ic_w_check_form::wf_item_check(long al_currow, const std::string& as
     return lookup(*this, al_currow, as_dwoname, as_data, item, followed);
 }
 
-std::optional<Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
-                                     const std::string& itemNo) {
+host::Result<Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
+                                    const std::string& itemNo) {
     const Value qty = sqlca.selectValue(
         "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
         {{"branch", Value(branch)}, {"item", Value(itemNo)}});
-    if (sqlca.sqlcode() == -1) return std::nullopt;
-    return sqlca.sqlcode() == 0 ? dec(qty) : Decimal();
+    if (sqlca.sqlcode() == host::db::kSqlFailed) return sqlca.status();
+    return sqlca.sqlcode() == host::db::kSqlOk ? dec(qty) : Decimal();
 }
 
 bool takeBookStock(ic_w_check_form& w, CheckItem& item, const std::string& itemNo) {
-    const std::optional<Decimal> stock = readBookStock(w.sqlca(), w.is_branch_no, itemNo);
+    const host::Result<Decimal> stock = readBookStock(w.sqlca(), w.is_branch_no, itemNo);
     if (!stock) {
-        w.messageBox(line_text::itemReadFailed(itemNo, w.sqlca().sqlerrtext()),
-                     host::ui::Icon::StopSign);
+        w.messageBox(line_text::itemReadFailed(itemNo, stock.message()), host::ui::Icon::StopSign);
         return false;
     }
     item.stock_qty = *stock;
@@ -212,7 +215,7 @@ bool takeBookStock(ic_w_check_form& w, CheckItem& item, const std::string& itemN
 
 Decimal ic_w_check_form::wf_get_item_stockqty(const std::string& as_branchno,
                                               const std::string& as_itemno) {
-    return readBookStock(sqlca(), as_branchno, as_itemno).value_or(Decimal());
+    return readBookStock(sqlca(), as_branchno, as_itemno).valueOr(Decimal());
 }
 
 }  // namespace stockcheck

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/value/decimal.h"
+#include "host/value/status.h"
 #include "stockcheck/item_check.h"
 
 namespace host::db {
@@ -25,14 +27,16 @@ struct LookupStart {
 // replaces base_price when it is not 0. "1".
 std::string finishFoundItem(ic_w_check_form& w, CheckItem& item);
 
-// The item master row of `itemNo` into `item` (stock_qty untouched): 0 read,
-// 100 no such item, -1 failed.
-int readItemMaster(host::db::Transaction& sqlca, const std::string& itemNo, CheckItem& item);
+// The item master row of `itemNo` (stock_qty 0); nullopt when there is no
+// such item, the database's failure when the read failed.
+host::Result<std::optional<CheckItem>> readItemMaster(host::db::Transaction& sqlca,
+                                                      const std::string& itemNo);
 
 // The book stock of `itemNo` in warehouse `branch`: 0 when the warehouse has
-// no row for it (or a null quantity), nullopt when the read failed.
-std::optional<host::Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
-                                           const std::string& itemNo);
+// no row for it (or a null quantity), the database's failure when the read
+// failed.
+host::Result<host::Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
+                                          const std::string& itemNo);
 
 // readBookStock into item.stock_qty for the lookup: a failed read is reported
 // ("读取商品[..]的资料失败，本行未录入！" with the database's text) and false

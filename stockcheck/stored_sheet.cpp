@@ -34,7 +34,7 @@ StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& she
     int rc = tx.selectInto("SELECT branch_no FROM ic_t_check_master WHERE sheet_no = :sheet",
                            {{"sheet", Value(sheetNo)}}, h);
     if (rc == -1) return StoredSheet::Failed;
-    if (rc == 100) return StoredSheet::Different;
+    if (rc == host::db::kSqlNotFound) return StoredSheet::Different;
     if (host::trimBlanks(host::app::str2str(h[0])) !=
         host::trimBlanks(header.getItemString(headerRow, "branch_no"))) {
         return StoredSheet::Different;

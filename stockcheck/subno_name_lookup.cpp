@@ -124,14 +124,13 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
     if (const long repeat = findRepeatLine(w, row, chosen)) {
         return applyRepeatRule(w, row, repeat, data, RepeatPath::ChosenFromList, start.checkFlag);
     }
-    const int read = readItemMaster(sqlca, chosen, item);
-    if (read != 0) {
+    const host::Result<std::optional<CheckItem>> read = readItemMaster(sqlca, chosen);
+    if (!read || !*read) {
         // The chosen item is gone or could not be read: the count goes nowhere.
-        w.messageBox(
-            line_text::itemReadFailed(chosen, read == -1 ? sqlca.sqlerrtext() : std::string()),
-            host::ui::Icon::StopSign);
+        w.messageBox(line_text::itemReadFailed(chosen, read.message()), host::ui::Icon::StopSign);
         return kLookupNone;
     }
+    item = **read;
     if (!takeBookStock(w, item, chosen)) return kLookupNone;
     return finishFoundItem(w, item);
 }

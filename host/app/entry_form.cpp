@@ -78,7 +78,7 @@ int pub_w_entry_form::dw_1_itemchanged(long row, const std::string& column,
                        ui::Icon::StopSign);
             return 1;
         }
-        if (rc == 100) {
+        if (rc == db::kSqlNotFound) {
             messageBox(std::string(master.what) + "[" + code + "]不存在！", ui::Icon::Exclamation);
             return 1;
         }

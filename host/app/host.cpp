@@ -40,7 +40,8 @@ LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
         "WHERE oper_id = :oper",
         {{"oper", Value(operid)}}, row);
     if (rc == -1) return {0, "读取操作员失败：" + sqlca_.sqlerrtext()};
-    if (rc == 100 || !host::auth::verifyPassword(password, str2str(row[1]))) return {0, kBadLogin};
+    if (rc == db::kSqlNotFound || !host::auth::verifyPassword(password, str2str(row[1])))
+        return {0, kBadLogin};
     if (trimBlanks(str2str(row[3])) == "0") return {0, "该操作员已停用，不能登录！"};
 
     std::string branch = trimBlanks(branchIn);

@@ -111,7 +111,7 @@ class GridUpdater {
     }
 
     bool check(int rc, uint32_t id, const char* what) {
-        if (rc == 100 || rc == 0) return true;
+        if (rc == db::kSqlNotFound || rc == db::kSqlOk) return true;
         g_.setError(std::string(what) + " " + def_.update.table + ": " + tx_.sqlerrtext());
         return false;
     }

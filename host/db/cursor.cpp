@@ -33,24 +33,24 @@ Cursor& Cursor::operator=(Cursor&& other) noexcept {
 }
 
 int Cursor::open(const Params& params) {
-    if (!tx_) return -1;
-    if (tx_->injectFault(sql_)) return -1;
+    if (!tx_) return kSqlFailed;
+    if (tx_->injectFault(sql_)) return kSqlFailed;
     if (!stmt_.valid()) {
         sqlite3_stmt* raw = tx_->prepareOwned(sql_);
-        if (!raw) return -1;
+        if (!raw) return kSqlFailed;
         stmt_ = tx_->makeStatement(raw, sql_);
     }
     sqlite3_reset(stmt_.stmt_);
     open_ = false;
     exhausted_ = false;
-    if (!tx_->bindParams(stmt_.stmt_, params)) return -1;
+    if (!tx_->bindParams(stmt_.stmt_, params)) return kSqlFailed;
     open_ = true;
     tx_->ok(0);
-    return 0;
+    return kSqlOk;
 }
 
 int Cursor::fetch(std::vector<Value>& into) {
-    if (!tx_) return -1;
+    if (!tx_) return kSqlFailed;
     if (!open_) return tx_->fail(SQLITE_MISUSE, "cursor is not open");
     if (exhausted_) return tx_->noRow();
     sqlite3_stmt* s = stmt_.stmt_;
@@ -60,7 +60,7 @@ int Cursor::fetch(std::vector<Value>& into) {
         into.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) into[static_cast<size_t>(i)] = Transaction::readColumn(s, i);
         tx_->ok(1);
-        return 0;
+        return kSqlOk;
     }
     if (rc == SQLITE_DONE) {
         // Done: release the read snapshot now, the cursor stays open until close().
@@ -70,14 +70,14 @@ int Cursor::fetch(std::vector<Value>& into) {
     }
     tx_->setFromSqlite(rc);
     sqlite3_reset(s);
-    return -1;
+    return kSqlFailed;
 }
 
 int Cursor::close() {
     if (stmt_.valid()) sqlite3_reset(stmt_.stmt_);
     open_ = false;
     if (tx_) tx_->ok(0);
-    return 0;
+    return kSqlOk;
 }
 
 }  // namespace host::db

@@ -38,13 +38,14 @@ int Transaction::callProcedure(std::string_view name, const std::vector<Value>& 
     } catch (const std::exception& e) {
         return fail(SQLITE_ERROR, "procedure " + std::string(name) + " failed: " + e.what());
     }
-    if (rc == 0 || rc == 100) {
+    if (rc == kSqlOk || rc == kSqlNotFound) {
         setStatus(rc, 0, "", sqlnrows_);
         return rc;
     }
     // A failure the procedure did not describe itself.
-    if (sqlcode_ != -1) return fail(SQLITE_ERROR, "procedure " + std::string(name) + " failed");
-    return -1;
+    if (sqlcode_ != kSqlFailed)
+        return fail(SQLITE_ERROR, "procedure " + std::string(name) + " failed");
+    return kSqlFailed;
 }
 
 int Transaction::executeProcedureText(std::string_view text) {

@@ -177,24 +177,24 @@ int Statement::step() {
     if (!stmt_) return tx_ ? tx_->fail(SQLITE_MISUSE, "statement was not prepared") : -1;
     if (!sqlite3_stmt_busy(stmt_)) {
         // First step of a run.
-        if (tx_->faults_.armed() && tx_->injectFault(sql_, opensWriteUnit_)) return -1;
-        if (opensWriteUnit_ && !tx_->inTransaction() && tx_->begin() != 0) return -1;
+        if (tx_->faults_.armed() && tx_->injectFault(sql_, opensWriteUnit_)) return kSqlFailed;
+        if (opensWriteUnit_ && !tx_->inTransaction() && tx_->begin() != kSqlOk) return kSqlFailed;
     }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         tx_->ok(1);
-        return 0;
+        return kSqlOk;
     }
     if (rc == SQLITE_DONE) {
         if (countsChanges_)
             tx_->ok(sqlite3_changes(tx_->db_));
         else
             tx_->noRow();
-        return 100;
+        return kSqlNotFound;
     }
     tx_->setFromSqlite(rc);
     sqlite3_reset(stmt_);
-    return -1;
+    return kSqlFailed;
 }
 
 int Statement::columnCount() const {

@@ -55,14 +55,23 @@ std::unique_ptr<Transaction> Transaction::open(const std::string& path, std::str
 
 std::unique_ptr<Transaction> Transaction::open(const std::string& path, const Options& options,
                                                std::string* error) {
+    auto tx = connect(path, options);
+    if (!tx && error) *error = tx.message();
+    return std::move(tx).valueOr(nullptr);
+}
+
+Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& path) {
+    return connect(path, Options{});
+}
+
+Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& path,
+                                                          const Options& options) {
     std::unique_ptr<Transaction> tx(new Transaction());
     tx->path_ = path;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &tx->db_, flags, nullptr);
-    auto failed = [&](const std::string& what) -> std::unique_ptr<Transaction> {
-        if (error) *error = what;
-        return nullptr;  // the destructor closes the handle
-    };
+    // The destructor closes the handle.
+    auto failed = [&](std::string what) { return Status::failure(std::move(what), rc); };
     if (rc != SQLITE_OK) {
         return failed("cannot open database " + path + ": " +
                       (tx->db_ ? sqlite3_errmsg(tx->db_) : sqlite3_errstr(rc)));
@@ -93,7 +102,7 @@ std::unique_ptr<Transaction> Transaction::open(const std::string& path, const Op
 int Transaction::useWal() {
     if (path_ == ":memory:" || path_.empty()) {
         ok(0);
-        return 0;
+        return kSqlOk;
     }
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message);
@@ -103,7 +112,7 @@ int Transaction::useWal() {
         return fail(rc, text);
     }
     ok(0);
-    return 0;
+    return kSqlOk;
 }
 
 Transaction::~Transaction() {
@@ -117,33 +126,38 @@ Transaction::~Transaction() {
 }
 
 void Transaction::ok(int64_t rows) {
-    sqlcode_ = 0;
+    sqlcode_ = kSqlOk;
     sqldbcode_ = 0;
     sqlerrtext_.clear();
     sqlnrows_ = rows;
 }
 
 int Transaction::noRow() {
-    sqlcode_ = 100;
+    sqlcode_ = kSqlNotFound;
     sqldbcode_ = 0;
     sqlerrtext_.clear();
     sqlnrows_ = 0;
-    return 100;
+    return kSqlNotFound;
 }
 
 int Transaction::setFromSqlite(int rc) {
-    sqlcode_ = -1;
+    sqlcode_ = kSqlFailed;
     sqldbcode_ = rc;
     const char* msg = db_ ? sqlite3_errmsg(db_) : nullptr;
     // errmsg can lag behind for errors reported without a statement.
     sqlerrtext_ = msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc);
     sqlnrows_ = 0;
-    return -1;
+    return kSqlFailed;
 }
 
 int Transaction::fail(int64_t dbCode, std::string text) {
-    setStatus(-1, dbCode, std::move(text), 0);
-    return -1;
+    setStatus(kSqlFailed, dbCode, std::move(text), 0);
+    return kSqlFailed;
+}
+
+Status Transaction::status() const {
+    if (sqlcode_ != kSqlFailed) return Status::success();
+    return Status::failure(sqlerrtext_, sqldbcode_);
 }
 
 void Transaction::setStatus(int code, int64_t dbCode, std::string text, int64_t rows) {
@@ -212,23 +226,23 @@ Statement Transaction::prepare(std::string_view sql) {
 
 int Transaction::run(sqlite3_stmt* stmt, std::string_view sql) {
     const sql::Kind kind = kindOf(stmt, sql);
-    if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != 0) return -1;
+    if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != kSqlOk) return kSqlFailed;
     int64_t rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) ++rows;
     if (rc != SQLITE_DONE) return setFromSqlite(rc);
     ok(kind == sql::Kind::Write ? sqlite3_changes(db_) : (kind == sql::Kind::Read ? rows : 0));
-    return 0;
+    return kSqlOk;
 }
 
 int Transaction::execute(std::string_view sql, const Params& params) {
-    if (injectFault(sql)) return -1;
+    if (injectFault(sql)) return kSqlFailed;
     sqlite3_stmt* stmt = cached(sql);
-    if (!stmt) return -1;
+    if (!stmt) return kSqlFailed;
     const bool busy = sqlite3_stmt_busy(stmt);
-    if (busy && !(stmt = prepareOwned(sql))) return -1;
+    if (busy && !(stmt = prepareOwned(sql))) return kSqlFailed;
     Lease lease(stmt, busy);
-    if (!bindParams(stmt, params)) return -1;
+    if (!bindParams(stmt, params)) return kSqlFailed;
     return run(stmt, sql);
 }
 
@@ -248,22 +262,22 @@ int Transaction::executeScript(std::string_view sql) {
         p = tail;
         if (!stmt) continue;  // blanks or comments
         Lease lease(stmt, true);
-        if (injectFault(text)) return -1;
+        if (injectFault(text)) return kSqlFailed;
         if (sqlite3_bind_parameter_count(stmt) > 0)
             return fail(SQLITE_RANGE, "parameters are not allowed in a script");
-        if (run(stmt, text) != 0) return -1;
+        if (run(stmt, text) != kSqlOk) return kSqlFailed;
     }
-    return 0;
+    return kSqlOk;
 }
 
 int Transaction::selectInto(std::string_view sql, const Params& params, std::vector<Value>& into) {
-    if (injectFault(sql)) return -1;
+    if (injectFault(sql)) return kSqlFailed;
     sqlite3_stmt* stmt = cached(sql);
-    if (!stmt) return -1;
+    if (!stmt) return kSqlFailed;
     const bool busy = sqlite3_stmt_busy(stmt);
-    if (busy && !(stmt = prepareOwned(sql))) return -1;
+    if (busy && !(stmt = prepareOwned(sql))) return kSqlFailed;
     Lease lease(stmt, busy);
-    if (!bindParams(stmt, params)) return -1;
+    if (!bindParams(stmt, params)) return kSqlFailed;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return noRow();
     if (rc != SQLITE_ROW) return setFromSqlite(rc);
@@ -275,7 +289,7 @@ int Transaction::selectInto(std::string_view sql, const Params& params, std::vec
     if (rc != SQLITE_DONE) return setFromSqlite(rc);
     into = std::move(row);
     ok(1);
-    return 0;
+    return kSqlOk;
 }
 
 Value Transaction::selectValue(std::string_view sql, const Params& params) {
@@ -300,15 +314,15 @@ bool Transaction::inTransaction() const {
 int Transaction::begin() {
     if (inTransaction()) {
         ok(0);
-        return 0;
+        return kSqlOk;
     }
-    if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) return -1;
+    if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) return kSqlFailed;
     ok(0);
-    return 0;
+    return kSqlOk;
 }
 
 int Transaction::beginRead() {
-    if (runControl("BEGIN DEFERRED") != SQLITE_OK) return -1;
+    if (runControl("BEGIN DEFERRED") != SQLITE_OK) return kSqlFailed;
     // BEGIN alone takes no snapshot: the first read does. Reading the schema
     // version takes it now.
     sqlite3_stmt* stmt = cached("PRAGMA main.schema_version");
@@ -321,16 +335,16 @@ int Transaction::beginRead() {
         std::string text = sqlerrtext_;
         runControl("ROLLBACK");
         setStatus(code, dbCode, std::move(text), 0);
-        return -1;
+        return kSqlFailed;
     }
     ok(0);
-    return 0;
+    return kSqlOk;
 }
 
 int Transaction::commit() {
     if (!inTransaction()) {
         ok(0);
-        return 0;
+        return kSqlOk;
     }
     if (injectFault("COMMIT") || runControl("COMMIT") != SQLITE_OK) {
         // Keep the commit's error as the status and undo the unit.
@@ -340,22 +354,22 @@ int Transaction::commit() {
         if (inTransaction()) runControl("ROLLBACK");
         if (!inTransaction()) openedBy_ = OpenedBy::Nobody;
         setStatus(code, dbCode, std::move(text), 0);
-        return -1;
+        return kSqlFailed;
     }
     openedBy_ = OpenedBy::Nobody;
     ok(0);
-    return 0;
+    return kSqlOk;
 }
 
 int Transaction::rollback() {
     if (!inTransaction()) {
         ok(0);
-        return 0;
+        return kSqlOk;
     }
-    if (runControl("ROLLBACK") != SQLITE_OK) return -1;
+    if (runControl("ROLLBACK") != SQLITE_OK) return kSqlFailed;
     openedBy_ = OpenedBy::Nobody;
     ok(0);
-    return 0;
+    return kSqlOk;
 }
 
 int Transaction::cacheSize() const {
@@ -415,14 +429,14 @@ UnitOfWork::~UnitOfWork() {
 }
 
 int UnitOfWork::commit() {
-    if (!started_) return -1;
-    if (done_) return 0;
+    if (!started_) return kSqlFailed;
+    if (done_) return kSqlOk;
     if (!owns_) {
         done_ = true;
-        return 0;
+        return kSqlOk;
     }
     const int rc = tx_.commit();  // a failed COMMIT rolls back and keeps its error
-    if (rc == 0) {
+    if (rc == kSqlOk) {
         done_ = true;
         tx_.openedBy_ = OpenedBy::Nobody;
     }
@@ -434,7 +448,7 @@ ReadSnapshot::ReadSnapshot(Transaction& tx) : tx_(tx) {
         started_ = true;  // an open unit already sees one moment
         return;
     }
-    if (tx_.beginRead() != 0) return;
+    if (tx_.beginRead() != kSqlOk) return;
     tx_.openedBy_ = OpenedBy::Snapshot;
     tx_.ok(0);
     started_ = true;

@@ -2,7 +2,8 @@
 // The transaction (`sqlca`): the one SQLite connection a window works through.
 //
 // After every statement the status reads as the windows expect it:
-//   sqlcode   0 success, 100 no row (or no more rows of a cursor), -1 failure
+//   sqlcode   kSqlOk (0) success, kSqlNotFound (100) no row (or no more rows
+//             of a cursor), kSqlFailed (-1) failure (host/db/sql_code.h)
 //   sqldbcode the database's error code (0 on success)
 //   sqlerrtext the database's error text ("" on success)
 //   sqlnrows  rows changed by a write, or fetched by a read
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "host/db/fault_injector.h"
+#include "host/db/sql_code.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 struct sqlite3;
@@ -54,9 +57,10 @@ class Statement {
     void bindDouble(int index, double v);
     void bindText(int index, std::string_view text);
     void bindAll(const Params& params);
-    // Steps once: 0 a row is ready, 100 done, -1 error (status set on the
-    // transaction). When a write is done the transaction's sqlcode is 0 and
-    // sqlnrows the rows it changed; a read that is done leaves sqlcode 100.
+    // Steps once: kSqlOk a row is ready, kSqlNotFound done, kSqlFailed error
+    // (status set on the transaction). When a write is done the transaction's
+    // sqlcode is kSqlOk and sqlnrows the rows it changed; a read that is done
+    // leaves kSqlNotFound.
     // The first step after reset() is checked by the fault injector and opens
     // the write unit for a write.
     int step();
@@ -89,7 +93,8 @@ class Statement {
     bool countsChanges_ = false;   // sqlnrows is sqlite3_changes when done
 };
 
-// A declared cursor: declare once, open with parameters, fetch until 100.
+// A declared cursor: declare once, open with parameters, fetch until
+// kSqlNotFound.
 // A cursor owns its prepared statement, so it can stay open while other
 // statements (even of the same text) run; it is moved, not copied.
 class Cursor {
@@ -102,7 +107,7 @@ class Cursor {
     Cursor& operator=(const Cursor&) = delete;
 
     int open(const Params& params = {});
-    int fetch(std::vector<Value>& into);  // 0 row, 100 no more, -1 error
+    int fetch(std::vector<Value>& into);  // kSqlOk row, kSqlNotFound no more, kSqlFailed
     int close();
     bool isOpen() const { return open_; }
 
@@ -117,8 +122,8 @@ class Cursor {
 };
 
 // A stored procedure: a C++ function registered by name. It returns the
-// sqlcode it leaves (0, 100 or -1) and may set the error text through
-// Transaction::fail().
+// sqlcode it leaves (kSqlOk, kSqlNotFound or kSqlFailed) and may set the
+// error text through Transaction::fail().
 using Procedure = std::function<int(Transaction& tx, const std::vector<Value>& args)>;
 
 // What opened the connection's open transaction, as the scopes below see it.
@@ -139,7 +144,12 @@ class Transaction {
     };
 
     // Opens (creating if needed) the SQLite file at `path`; ":memory:" works.
-    // nullptr and `error` set when the file cannot be opened.
+    // The failure says why the file cannot be opened or set up.
+    static Result<std::unique_ptr<Transaction>> connect(const std::string& path);
+    static Result<std::unique_ptr<Transaction>> connect(const std::string& path,
+                                                        const Options& options);
+    // The same with the failure's message in `error` and nullptr: kept for
+    // the modules and tests that have not moved to connect() yet.
     static std::unique_ptr<Transaction> open(const std::string& path, std::string* error = nullptr);
     static std::unique_ptr<Transaction> open(const std::string& path, const Options& options,
                                              std::string* error = nullptr);
@@ -147,8 +157,8 @@ class Transaction {
     Transaction(const Transaction&) = delete;
 
     // Switches the file to write-ahead logging (readers go on while one
-    // workstation writes). The mode is kept in the file itself. 0, or -1 with
-    // the status set; nothing to do for ":memory:".
+    // workstation writes). The mode is kept in the file itself. kSqlOk, or
+    // kSqlFailed with the status set; nothing to do for ":memory:".
     int useWal();
     Transaction& operator=(const Transaction&) = delete;
 
@@ -156,13 +166,18 @@ class Transaction {
     int64_t sqldbcode() const { return sqldbcode_; }
     const std::string& sqlerrtext() const { return sqlerrtext_; }
     int64_t sqlnrows() const { return sqlnrows_; }
+    // The status of the last statement as a host::Status: a failure (the
+    // error text, the database's code) when sqlcode is kSqlFailed, else
+    // success (kSqlNotFound included: finding no row is no failure).
+    Status status() const;
 
     // INSERT / UPDATE / DELETE / DDL. Opens the unit of work if none is open.
     int execute(std::string_view sql, const Params& params = {});
     // Several statements without parameters (schema scripts).
     int executeScript(std::string_view sql);
-    // SELECT ... INTO: exactly one row into `into`. 100 when there is no row,
-    // -1 when there are several (the variables are then left unchanged).
+    // SELECT ... INTO: exactly one row into `into`. kSqlNotFound when there is
+    // no row, kSqlFailed when there are several (the variables are then left
+    // unchanged).
     int selectInto(std::string_view sql, const Params& params, std::vector<Value>& into);
     // One value of one row, for the common "select x into :v" form; null when
     // there is no row (sqlcode tells which).
@@ -197,8 +212,8 @@ class Transaction {
     // never spliced into SQL.
     int executeProcedureText(std::string_view text);
 
-    // Sets the failure status (-1, code, text); for procedures and the layers
-    // above that detect a failure of their own.
+    // Sets the failure status (kSqlFailed, code, text); for procedures and
+    // the layers above that detect a failure of their own. Returns kSqlFailed.
     int fail(int64_t dbCode, std::string text);
     void setStatus(int code, int64_t dbCode, std::string text, int64_t rows);
 
@@ -287,8 +302,9 @@ class UnitOfWork {
     [[nodiscard]] bool started() const { return started_; }
     // True when this unit began the transaction and so commits it.
     [[nodiscard]] bool owns() const { return owns_; }
-    // Owned: COMMIT; 0, or -1 with the commit's error as the status and
-    // everything rolled back. Joined: 0, the opener commits. Not started: -1.
+    // Owned: COMMIT; kSqlOk, or kSqlFailed with the commit's error as the
+    // status and everything rolled back. Joined: kSqlOk, the opener commits.
+    // Not started: kSqlFailed.
     [[nodiscard]] int commit();
     // True once commit() succeeded (joined units: once commit() was asked).
     [[nodiscard]] bool committed() const { return done_; }

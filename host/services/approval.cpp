@@ -189,7 +189,7 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
         "FROM ic_t_inout_store_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
     if (rc == -1) return databaseFailure();
-    if (rc == 100) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
+    if (rc == db::kSqlNotFound) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
 
     const KindRule* rule = ruleOf(sheetNo, trimBlanks(str2str(h[1])));
@@ -262,7 +262,7 @@ ApprovalOutcome Approval::approveCountSheet(const std::string& sheetNo) {
         "SELECT approve_flag, branch_no FROM ic_t_check_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
     if (rc == -1) return databaseFailure();
-    if (rc == 100) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
+    if (rc == db::kSqlNotFound) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
     const std::string branch = trimBlanks(str2str(h[1]));
     if (branch.empty()) return refuse("单据[" + sheetNo + "]没有指定仓库，不能审核！");

@@ -34,7 +34,7 @@ int BranchStock::move(std::string_view branch, std::string_view item, const Deci
         key, row);
     if (rc == -1) return -1;
 
-    if (rc == 100) {
+    if (rc == db::kSqlNotFound) {
         db::Params params = key;
         params.emplace_back("qty", Value(delta.rounded(kScale)));
         params.emplace_back("cost",

@@ -105,7 +105,7 @@ class AppTest : public ::testing::Test {
         int rc = sqlca_->selectInto(
             "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
             {{"b", Value(branch)}, {"i", Value(item)}}, row);
-        if (rc == 100) return "none";
+        if (rc == db::kSqlNotFound) return "none";
         return row[0].toDecimal().value_or(Decimal()).normalized().toString();
     }
 

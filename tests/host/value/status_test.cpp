@@ -1,0 +1,97 @@
+#include "host/value/status.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+TEST(StatusTest, SuccessAndFailureCarryWhatHappened) {
+    struct Case {
+        const char* what;
+        Status status;
+        bool ok;
+        const char* message;
+        int64_t dbCode;
+    };
+    const Case cases[] = {
+        {"default", Status(), true, "", 0},
+        {"success", Status::success(), true, "", 0},
+        {"failure of the program", Status::failure("仓库[99]不存在！"), false, "仓库[99]不存在！",
+         0},
+        {"failure of the database", Status::failure("database is locked", 5), false,
+         "database is locked", 5},
+        {"failure without a text still fails", Status::failure(""), false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.status.ok(), c.ok);
+        EXPECT_EQ(static_cast<bool>(c.status), c.ok);
+        EXPECT_EQ(c.status.message(), c.message);
+        EXPECT_EQ(c.status.dbCode(), c.dbCode);
+    }
+}
+
+TEST(StatusTest, ContextGoesInFrontOfAFailureOnly) {
+    const Status failed =
+        Status::failure("UNIQUE constraint failed", 19).withContext("数据保存失败：");
+    EXPECT_EQ(failed.message(), "数据保存失败：UNIQUE constraint failed");
+    EXPECT_EQ(failed.dbCode(), 19);
+    EXPECT_EQ(Status::success().withContext("数据保存失败："), Status::success());
+}
+
+Result<int> parsePositive(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return Status::failure("[" + text + "]不是数字");
+    return std::stoi(text);
+}
+
+Result<int> doubled(const std::string& text) {
+    Result<int> n = parsePositive(text);
+    if (!n) return n.status();  // a failure passes on as it was written
+    return *n * 2;
+}
+
+TEST(ResultTest, HoldsAValueOrTheFailureThatReplacedIt) {
+    const Result<int> good = doubled("21");
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(*good, 42);
+    EXPECT_TRUE(good.status().ok());
+    EXPECT_EQ(good.message(), "");
+
+    const Result<int> bad = doubled("2x");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.message(), "[2x]不是数字");
+    EXPECT_EQ(bad.valueOr(-1), -1);
+    EXPECT_THROW((void)bad.value(), std::logic_error);
+}
+
+TEST(ResultTest, TakesEverythingItsValueIsMadeFrom) {
+    Result<std::string> text = "PI260314000027";  // a literal makes the string
+    EXPECT_EQ(*text, "PI260314000027");
+    EXPECT_EQ(text->size(), 14u);
+
+    Result<std::optional<std::string>> none = std::nullopt;  // found nothing: not a failure
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->has_value());
+
+    Result<std::unique_ptr<int>> owned = std::make_unique<int>(7);  // move-only values
+    std::unique_ptr<int> taken = std::move(owned).value();
+    EXPECT_EQ(*taken, 7);
+
+    Result<std::vector<int>> failed = Status::failure("读取失败", 1);
+    EXPECT_EQ(failed.status().dbCode(), 1);
+    EXPECT_EQ(std::move(failed).valueOr(std::vector<int>{1, 2}).size(), 2u);
+}
+
+TEST(ResultTest, ASuccessfulStatusHasNoValueToGive) {
+    EXPECT_THROW(Result<int>{Status::success()}, std::logic_error);
+}
+
+}  // namespace
+}  // namespace host

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/dataview/result_grid.h"
+#include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
@@ -109,7 +110,7 @@ PurchaseConditions buildConditions(const ConditionInputs& in) {
             return c;
         }
         c.summary += "\n建议值：建议要货数量大于" + advice;
-        terms.push_back("(advice_qty > " + threshold->toString() + ")");
+        c.adviceFilter = "(advice_qty > " + threshold->toString() + ")";
     }
     if (terms.empty()) {
         c.filter = " (1 = 1)";
@@ -145,14 +146,40 @@ int st_w_auto_purchase::wf_get_condition() {
     }
     if (messageBox(c.summary, host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1)
         return -1;
+    // The rows and the names of their suppliers are read at one moment of the
+    // database, whatever other workstations commit meanwhile.
+    host::db::ReadSnapshot snapshot(sqlca());
+    if (!snapshot.started()) {
+        messageBox("检索数据失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
+        return -1;
+    }
     wf_dw_retrieve(c.clsArg, c.itemArg);
-    wf_filter_statment(c.filter);
+    is_base_filter = c.filter;
+    is_advice_filter = c.adviceFilter;
+    wf_filter_statment(is_advice_filter.empty() ? c.filter : c.filter + " and " + c.adviceFilter);
     if (dw_1.hasGrid()) {
         dw_1.grid().setSort(c.sort);
         dw_1.grid().sort();
     }
     wf_check_sup();
+    startWalk();
     return 1;
+}
+
+void st_w_auto_purchase::applyAdviceThreshold(const std::function<void()>& update) {
+    if (!dw_1.hasGrid()) return;
+    auto& g = dw_1.grid();
+    if (is_advice_filter.empty()) {
+        if (update) update();
+        return;
+    }
+    // The rows held back by the threshold alone come back, take the change,
+    // and are kept again by their suggestion as it now stands.
+    wf_filter_statment(is_base_filter);
+    if (update) update();
+    wf_filter_statment(is_base_filter + " and " + is_advice_filter);
+    g.sort();
+    wf_check_sup();
 }
 
 int st_w_auto_purchase::wf_dw_retrieve(const std::string& as_clsno, const std::string& as_itemno) {
@@ -190,9 +217,11 @@ int st_w_auto_purchase::wf_filter_statment(const std::string& as_filter) {
 void st_w_auto_purchase::em_cycle_modified() {
     if (rb_stock.checked() || !dw_1.hasGrid()) return;
     auto& g = dw_1.grid();
-    if (g.rowCount() < 1 || g.columnIndex("po_cycle") < 0) return;
+    if (g.columnIndex("po_cycle") < 0) return;
     const Decimal cycle = Decimal::parse(host::trimBlanks(em_cycle.text())).value_or(Decimal(0));
-    for (long r = 1; r <= g.rowCount(); ++r) g.setItem(r, "po_cycle", Value(cycle));
+    applyAdviceThreshold([&] {
+        for (long r = 1; r <= g.rowCount(); ++r) g.setItem(r, "po_cycle", Value(cycle));
+    });
 }
 
 void st_w_auto_purchase::cbx_actqty_clicked() {

@@ -263,9 +263,13 @@ void st_w_auto_purchase::wf_set_mode(host::ui::RadioButton& mode) {
     em_cycle.setEnabled(sale);
     em_bhdays.setEnabled(sale);
     uo_dateto.setEnabled(sale);
-    // Enter's last column is that of the view now shown.
+    // Enter's last column is that of the view now shown; the rows are new: a
+    // new order walk, no filter of an earlier retrieval.
     is_lastcol.clear();
     is_retrieved_branch.clear();
+    is_base_filter.clear();
+    is_advice_filter.clear();
+    startWalk();
     if (hand && dw_1.hasGrid()) dw_1.grid().insertRow(0);
 }
 

@@ -199,6 +199,10 @@ void st_w_auto_purchase::addSupplierEntry(const std::string& entry, bool select)
 int st_w_auto_purchase::dw_1_itemchanged(long row, const std::string& column,
                                          const std::string& data) {
     if (row < 1) return 0;
+    // A purchase cycle typed on a row changes its suggestion: the advice
+    // threshold is applied again once the value is stored.
+    if (host::equalsNoCase(host::trimBlanks(column), "po_cycle") && !is_advice_filter.empty())
+        post([this] { applyAdviceThreshold(); });
     ItemRecord item;
     const std::string rc = wf_item_select(row, column, data, item);
     if (rc == "2") return 0;
@@ -215,13 +219,19 @@ int st_w_auto_purchase::dw_1_itemchanged(long row, const std::string& column,
     g.setItem(row, "stock_qty", Value(item.stock_qty));
     g.setItem(row, "item_clsno", Value(item.item_clsno));
     g.setItem(row, "sup_no", Value(item.sup_no));
+    // The line is ordered for the warehouse it was looked up in.
+    if (g.columnIndex("line_branch") >= 0) g.setItem(row, "line_branch", Value(is_branch));
     const std::string name = str2str(sqlca().selectValue(
         "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :sup AND supcust_flag = 'S'",
         {{"sup", Value(item.sup_no)}}));
     const bool first = is_initsup == "init";
     addSupplierEntry("[" + item.sup_no + "]\t" + name, first);
     if (first) is_initsup = "complete";
-    return 0;
+    // A bar code or a chooser's choice was typed: the column keeps the code
+    // of the item found, not the typed text (2: the set value stays).
+    const std::string& found =
+        host::asciiLower(host::trimBlanks(column)) == "item_subno" ? item.item_subno : item.item_no;
+    return found == data ? 0 : 2;
 }
 
 void st_w_auto_purchase::ue_insert() {

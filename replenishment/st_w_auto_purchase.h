@@ -15,24 +15,39 @@
 // Rules of this window beyond the plain walk through the lists:
 // - warehouse, supplier, class and item conditions match whole codes (the
 //   class and item lists become "in" filters; a last class without a
-//   trailing comma counts); stock and advice thresholds must be numbers and
-//   the advice threshold filters the rows;
+//   trailing comma counts); stock and advice thresholds must be numbers;
+// - the advice threshold keeps the rows whose suggestion is above it, as the
+//   suggestions stand: it is applied again whenever they change (a purchase
+//   cycle entered in the field or on a row), and the rows it held back come
+//   back when their suggestion rises above it;
+// - a retrieval reads its rows and the supplier names in one read snapshot;
 // - the average covers the ad_days days that end with the end date and is
 //   divided by that number of days; a day count below 1 is refused; a stock
 //   without rows reads 0;
-// - only ticked rows are ordered, for the warehouse the rows were retrieved
-//   (or, in manual mode, looked up) for; an item missing from the item
-//   master fails its order; each supplier's order is one transaction and a
-//   failed supplier is offered again by the next click;
+// - the order walk: each click of cb_exec writes one order for the next
+//   supplier and warehouse that has rows to order (shown, ticked, with an
+//   item and a quantity above 0), suppliers in the order of ddlb_sup; rows
+//   retrieved are ordered for the warehouse retrieved, manual lines for the
+//   warehouse they were looked up in (kept in the hidden line_branch); an
+//   order's rows are unticked once it is written, so a row is ordered once
+//   and a line added later is ordered by a later click; a mode switch or a
+//   retrieval starts a new walk; with nothing to order the window says so
+//   once; a failed order is offered again after the others;
+// - orders are written by PurchaseOrderWriter with exact amounts; cb_edit
+//   opens the order written last and is enabled only when there is one;
+// - a manual line found by a bar code or a chooser keeps the code of the
+//   item found, so repeats are found by item code;
 // - "实际数=建议数" rounds a fractional suggestion up to the next whole
 //   quantity;
 // - a chain of second bar codes is followed once per code, never in a
 //   circle; the last column for Enter follows the view in use.
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/app/host.h"
@@ -44,6 +59,7 @@
 #include "host/ui/text_controls.h"
 #include "host/ui/window.h"
 #include "host/value/decimal.h"
+#include "replenishment/purchase_order_writer.h"
 
 namespace host::db {
 class Transaction;
@@ -53,12 +69,13 @@ namespace replenishment {
 
 // What wf_get_condition builds from the condition inputs.
 struct PurchaseConditions {
-    std::string summary;  // the text of the confirmation question
-    std::string clsArg;   // "%" or the one class code
-    std::string itemArg;  // "%" or the one item code
-    std::string filter;   // the client filter of dw_1
-    std::string sort;     // "item_clsno A, item_no A" or "item_no A, item_name A"
-    std::string error;    // the refusal message, empty when the inputs are good
+    std::string summary;       // the text of the confirmation question
+    std::string clsArg;        // "%" or the one class code
+    std::string itemArg;       // "%" or the one item code
+    std::string filter;        // the client filter of dw_1: classes, items, stock
+    std::string adviceFilter;  // the advice threshold's term, "" without one
+    std::string sort;          // "item_clsno A, item_no A" or "item_no A, item_name A"
+    std::string error;         // the refusal message, empty when the inputs are good
 };
 
 // The inputs the conditions are built from.
@@ -144,6 +161,10 @@ class st_w_auto_purchase : public host::ui::Window {
     int il_supindex = 0;
     // The warehouse code the rows of dw_1 were retrieved for ("" for all).
     std::string is_retrieved_branch;
+    // The client filter of the last retrieval without and with the advice
+    // threshold's term.
+    std::string is_base_filter;
+    std::string is_advice_filter;
 
     // --- frame and lists (auto_purchase_form.cpp) ------------------------------
     int wf_open_init();
@@ -159,13 +180,18 @@ class st_w_auto_purchase : public host::ui::Window {
     void cbx_actqty_clicked();
 
     // --- orders (auto_purchase_orders.cpp) ---------------------------------------
-    int wf_hand_order(const std::string& ls_supno);
+    // The order of supplier `ls_supno` for warehouse `branch` (the retrieved
+    // one when empty): 1 written, committed and announced; 0 no line; -1
+    // failed, nothing kept, the operator told.
+    int wf_hand_order(const std::string& ls_supno, const std::string& branch = {});
     int wf_open_sheet(const std::string& as_sheetno);
     // One order of every ticked row of dw_1 (quantity not 0 and not below the
     // advice threshold em_advqty) for the supplier ddlb_sup shows; as
     // wf_hand_order: 1 written, 0 no line, -1 failed and rolled back.
     int wf_create_order();
     void cb_exec_clicked();
+    // The shown rows of dw_1 as the order writer reads them.
+    std::vector<PurchaseLine> orderLines() const;
 
     // --- manual lines, choosers, keys (auto_purchase_lines.cpp) ------------------
     struct ItemRecord {
@@ -201,14 +227,15 @@ class st_w_auto_purchase : public host::ui::Window {
     void onResize(int width, int height) override;
 
   private:
-    // The warehouse an order is written for: the one retrieved, or in manual
-    // mode the one the lines were looked up in; "" (after telling the
-    // operator) when the rows show all warehouses.
-    std::string orderBranch();
-    // Starts the order's unit of work; false after a failure was reported.
-    bool beginOrder();
-    // Rolls the order back and reports `error`; -1.
-    int orderFailed(const std::string& error);
+    using SupplierBranch = std::pair<std::string, std::string>;
+    // Writes `order` from the shown rows; unticks the rows written, keeps
+    // is_sheetno and reports a failure. The writer's outcome.
+    OrderOutcome writeOrder(const PurchaseOrder& order);
+    // A new order walk: nothing written or failed in it yet.
+    void startWalk();
+    // The advice threshold applied again to the suggestions as they stand;
+    // `update` runs on the rows the other conditions keep, before it is.
+    void applyAdviceThreshold(const std::function<void()>& update = {});
     void ue_insert();
     void ue_delete();
     long dw_1_key(int keyCode);
@@ -219,6 +246,10 @@ class st_w_auto_purchase : public host::ui::Window {
     bool readItem(const std::string& code, ItemRecord& item, bool& failed);
     long duplicateRow(long row, const std::string& code) const;
     void bindGrid();
+
+    // The order walk since the last mode switch or retrieval.
+    std::vector<SupplierBranch> walkWritten_;
+    std::set<SupplierBranch> walkFailed_;
 };
 
 }  // namespace replenishment

@@ -19,6 +19,7 @@ struct ConditionCase {
     const char* itemArg;
     const char* filter;
     const char* error;
+    const char* adviceFilter = "";
 };
 
 TEST(AutoPurchaseConditions, FiltersMatchWholeCodes) {
@@ -31,7 +32,11 @@ TEST(AutoPurchaseConditions, FiltersMatchWholeCodes) {
          "item_clsno in ('001', '002') and item_no in ('0001', '0002') and (stock_qty > 5) and "
          "(not isnull(stock_qty))",
          ""},
-        {"", "", "", "3", false, "%", "%", "(advice_qty > 3)", ""},
+        // The advice threshold is a term of its own, applied to the
+        // suggestions as they stand.
+        {"", "", "", "3", false, "%", "%", " (1 = 1)", "", "(advice_qty > 3)"},
+        {"", "", "5", "0.50", false, "%", "%", "(stock_qty > 5) and (not isnull(stock_qty))", "",
+         "(advice_qty > 0.5)"},
         {"a_b", "", "", "", true, "a\\_b", "%", " (1 = 1)", ""},
         {"01'", "", "", "", true, "", "", "", "类别输入数据非法，请重新输入(格式为001,002)！"},
         {"", "0\"1", "", "", true, "", "", "", "商品输入数据非法，请重新输入(格式为001,002)！"},
@@ -47,6 +52,7 @@ TEST(AutoPurchaseConditions, FiltersMatchWholeCodes) {
         EXPECT_EQ(r.clsArg, c.clsArg);
         EXPECT_EQ(r.itemArg, c.itemArg);
         EXPECT_EQ(r.filter, c.filter);
+        EXPECT_EQ(r.adviceFilter, c.adviceFilter);
         EXPECT_EQ(r.sort, c.byClass ? "item_clsno A, item_no A" : "item_no A, item_name A");
     }
 }

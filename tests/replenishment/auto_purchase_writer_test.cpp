@@ -56,6 +56,10 @@ TEST_F(AutoPurchaseWriterTest, CreateOrderTakesTickedRowsFromTheThreshold) {
               "I001|瓶|8|2|16|2|7.5\n");
     EXPECT_FALSE(w.cb_edit.enabled());
 
+    // The row ordered is unticked: it is not ordered twice.
+    EXPECT_EQ(plain(w.dw_1.grid().getItem(1, "check_flag")), "0");
+    EXPECT_EQ(plain(w.dw_1.grid().getItem(2, "check_flag")), "1");
+
     // Without a threshold every ticked row of any supplier; the supplier is
     // the one the list shows.
     w.em_advqty.setText("");
@@ -67,7 +71,7 @@ TEST_F(AutoPurchaseWriterTest, CreateOrderTakesTickedRowsFromTheThreshold) {
     EXPECT_EQ(
         rows("SELECT item_no, order_qnty FROM co_t_order_child WHERE sheet_no = 'PO260331000002' "
              "ORDER BY flow_id"),
-        "I001|8\nI002|3\n");
+        "I002|3\n");
 }
 
 TEST_F(AutoPurchaseWriterTest, CreateOrderWithoutLinesLeavesNoHeaderAndAFailureRollsBack) {
@@ -82,7 +86,7 @@ TEST_F(AutoPurchaseWriterTest, CreateOrderWithoutLinesLeavesNoHeaderAndAFailureR
     sql("DELETE FROM bi_t_item_info WHERE item_no = 'I002'");
     ui_.answerMessageBox(1);
     EXPECT_EQ(w.wf_create_order(), -1);
-    EXPECT_EQ(messages().back(), "数据保存失败，错误代码为：\n\n商品[I002]在商品档案中不存在");
+    EXPECT_EQ(messages().back(), "数据保存失败，错误代码为：\n\n第2行商品[I002]在商品档案中不存在");
     EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_main"), "0\n");
     EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "0\n");
 }

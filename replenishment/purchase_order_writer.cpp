@@ -1,0 +1,135 @@
+#include "replenishment/purchase_order_writer.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "host/db/transaction.h"
+#include "host/value/value.h"
+
+namespace replenishment {
+
+using host::Decimal;
+using host::Value;
+
+namespace {
+
+// The line's own words for the messages that name it.
+std::string lineName(const PurchaseLine& line) {
+    return "第" + std::to_string(line.row) + "行商品[" + line.item + "]";
+}
+
+// A refusal naming the line when `value` cannot be stored exactly; "" when it
+// can.
+std::string inexact(const PurchaseLine& line, const char* what, const Decimal& value) {
+    if (storesExactly(value)) return "";
+    return lineName(line) + "的" + what + value.toString() + "超过15位有效数字，数据库不能精确保存！";
+}
+
+}  // namespace
+
+bool storesExactly(const Decimal& value) {
+    const Decimal d = value.normalized();
+    host::int128 units = d.units() < 0 ? -d.units() : d.units();
+    if (d.scale() == 0 && d.units() >= INT64_MIN && d.units() <= INT64_MAX) return true;
+    while (units != 0 && units % 10 == 0) units /= 10;
+    int digits = 0;
+    for (; units != 0; units /= 10) ++digits;
+    return digits <= 15;
+}
+
+PurchaseOrderWriter::PurchaseOrderWriter(host::db::Transaction& tx, NumberSource drawNumber)
+    : tx_(tx), drawNumber_(std::move(drawNumber)) {}
+
+bool PurchaseOrderWriter::takes(const PurchaseOrder& order, const PurchaseLine& line) {
+    if (line.item.empty() || !line.ticked || !line.quantity) return false;
+    if (line.branch != order.branch) return false;
+    if (order.road == OrderRoad::PerSupplier)
+        return line.supplier == order.supplier && *line.quantity > Decimal(0);
+    return !line.quantity->isZero() && *line.quantity >= order.threshold;
+}
+
+OrderOutcome PurchaseOrderWriter::write(const PurchaseOrder& order,
+                                        const std::vector<PurchaseLine>& lines) {
+    OrderOutcome out;
+    std::vector<const PurchaseLine*> taken;
+    for (const PurchaseLine& line : lines)
+        if (takes(order, line)) taken.push_back(&line);
+    if (taken.empty()) return out;
+
+    // The failure as the transaction or the writer states it; the unit rolls
+    // back whatever it wrote when it ends uncommitted.
+    auto fail = [&](std::string error) {
+        out = OrderOutcome{};
+        out.result = -1;
+        out.error = error.empty() ? "数据库操作失败" : std::move(error);
+        return out;
+    };
+    host::db::UnitOfWork unit(tx_);
+    if (!unit.started()) return fail(tx_.sqlerrtext());
+
+    const std::string number = drawNumber_ ? drawNumber_() : std::string();
+    if (number.empty())
+        return fail(tx_.sqlerrtext().empty() ? "取单据号失败！" : tx_.sqlerrtext());
+    if (tx_.execute("INSERT INTO co_t_order_main (trans_no, sheet_no, approve_flag, oper_date, "
+                    "oper_id, branch_no, other1, coin_code, sale_way, order_man, sup_no, "
+                    "p_sheet_no) VALUES ('P', :sheet, '0', :now, :oper, :branch, '', 'RMB', 'A', "
+                    "'', :sup, '')",
+                    {{"sheet", Value(number)},
+                     {"now", Value(order.madeAt)},
+                     {"oper", Value(order.operId)},
+                     {"branch", Value(order.branch)},
+                     {"sup", Value(order.supplier)}}) != 0) {
+        return fail(tx_.sqlerrtext());
+    }
+
+    const bool single = order.road == OrderRoad::SingleDocument;
+    for (const PurchaseLine* line : taken) {
+        std::vector<Value> master;
+        const int read =
+            tx_.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
+                           {{"item", Value(line->item)}}, master);
+        if (read == 100) return fail(lineName(*line) + "在商品档案中不存在");
+        if (read != 0) return fail(tx_.sqlerrtext());
+
+        const Decimal& qty = *line->quantity;
+        const std::optional<Decimal> price = master[0].toDecimal();
+        std::optional<Decimal> amount;
+        try {
+            if (price) amount = qty * *price;
+        } catch (const std::overflow_error&) {
+            return fail(lineName(*line) + "的金额超出了数据库能保存的范围！");
+        }
+        const std::pair<const char*, std::optional<Decimal>> numbers[] = {
+            {"数量", qty}, {"进价", price}, {"金额", amount}};
+        for (const auto& [what, value] : numbers) {
+            if (!value) continue;
+            if (std::string refused = inexact(*line, what, *value); !refused.empty())
+                return fail(std::move(refused));
+        }
+
+        Value unitNo = master[1];
+        if (!single && unitNo.isNull()) unitNo = Value(std::string());
+        const std::string stockText = line->stock.truncated(0).toString();
+        const std::string adviceText = single ? line->advice.truncated(2).toString() : "";
+        if (tx_.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, "
+                        "in_price, sub_amount, other1, other2, other3) VALUES (:sheet, :item, "
+                        ":unit, :qty, :price, :amount, '', :stock, :advice)",
+                        {{"sheet", Value(number)},
+                         {"item", Value(line->item)},
+                         {"unit", unitNo},
+                         {"qty", Value(qty)},
+                         {"price", price ? Value(*price) : Value()},
+                         {"amount", amount ? Value(*amount) : Value()},
+                         {"stock", Value(stockText)},
+                         {"advice", Value(adviceText)}}) != 0) {
+            return fail(tx_.sqlerrtext());
+        }
+        out.rows.push_back(line->row);
+    }
+    if (unit.commit() != 0) return fail(tx_.sqlerrtext());
+    out.result = 1;
+    out.sheetNo = number;
+    return out;
+}
+
+}  // namespace replenishment

@@ -1,0 +1,87 @@
+#pragma once
+// The purchase order writer: one order (number, header, lines) in one unit of
+// work, from lines handed to it as plain values. The automatic purchase
+// window reads its grid into lines and calls it for each order it writes; the
+// writer itself knows no window.
+//
+// Two roads take lines differently:
+// - per supplier (the 生成单据 command): the lines of one supplier and one
+//   warehouse, ticked, with an item and a quantity above 0;
+// - single document: every ticked line of the warehouse with an item and a
+//   quantity that is not 0 and not below a threshold; its lines also carry
+//   the suggested quantity (other3).
+// A road that takes no line writes nothing and draws no number.
+//
+// Amounts are exact: quantity times the item's purchase price as decimals. A
+// quantity, price or amount that the database cannot hold exactly (a REAL
+// keeps 15 significant digits) refuses the order, naming the line, as does an
+// item missing from the item master: nothing is written then.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/value/datetime.h"
+#include "host/value/decimal.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace replenishment {
+
+// One grid row as the writer reads it.
+struct PurchaseLine {
+    long row = 0;          // the row's number in the window, for messages
+    std::string supplier;  // sup_no
+    std::string branch;    // the warehouse the row was retrieved or looked up for
+    std::string item;      // item_no
+    bool ticked = true;    // check_flag "1"
+    std::optional<host::Decimal> quantity;  // actual_qty; nullopt for null
+    host::Decimal stock;                    // stock_qty (null as 0)
+    host::Decimal advice;                   // advice_qty (null as 0)
+};
+
+enum class OrderRoad { PerSupplier, SingleDocument };
+
+// What the order is for.
+struct PurchaseOrder {
+    OrderRoad road = OrderRoad::PerSupplier;
+    std::string supplier;  // the header's sup_no; per supplier also the lines'
+    std::string branch;    // the header's branch_no and the lines' warehouse
+    std::string operId;
+    host::DateTime madeAt;
+    host::Decimal threshold;  // single document: the lowest quantity taken
+};
+
+struct OrderOutcome {
+    int result = 0;            // 1 written and committed, 0 no line, -1 failed
+    std::string sheetNo;       // the committed order's number (result 1)
+    std::vector<long> rows;    // the rows that became its lines (result 1)
+    std::string error;         // what failed (result -1); nothing was kept
+};
+
+class PurchaseOrderWriter {
+  public:
+    // Draws the next purchase order number on the writer's transaction ("" when
+    // none can be had; the transaction's status then says why).
+    using NumberSource = std::function<std::string()>;
+
+    PurchaseOrderWriter(host::db::Transaction& tx, NumberSource drawNumber);
+
+    // Whether `line` goes into `order` on its road.
+    static bool takes(const PurchaseOrder& order, const PurchaseLine& line);
+    // Writes the order of the lines `order` takes, as one unit of work.
+    OrderOutcome write(const PurchaseOrder& order, const std::vector<PurchaseLine>& lines);
+
+  private:
+    host::db::Transaction& tx_;
+    NumberSource drawNumber_;
+};
+
+// True when the database stores `value` exactly: a whole number of 64 bits
+// (INTEGER), or at most 15 significant digits (REAL).
+bool storesExactly(const host::Decimal& value);
+
+}  // namespace replenishment

@@ -1,0 +1,229 @@
+// The two suggestion views group their day rows (or stock targets) by item
+// before they join the item master. Their rows must be those of the plain
+// form that joins the item master to every row and then groups: the same
+// columns, values, storage classes and order, over a generated database with
+// the awkward cases (items missing from the master, null suppliers and
+// classes, warehouse codes that are prefixes of others, wildcard characters,
+// days at both ends of the window) and many argument sets.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/dataview/registry.h"
+#include "host/db/transaction.h"
+#include "host/schema/schema.h"
+#include "tests/replenishment/replenishment_fixture.h"
+
+namespace replenishment::testing {
+namespace {
+
+// The definitions' SQL before the rewrite.
+constexpr const char* kJoinFirstSales = R"(
+  SELECT bi.item_clsno AS item_clsno, bi.item_no AS item_no, bi.item_subno AS item_subno,
+         bi.unit_no AS unit_no, bi.item_name AS item_name,
+         COALESCE((SELECT SUM(s.stock_qty) FROM ic_t_branch_stock s
+                    WHERE s.item_no = bi.item_no AND s.branch_no LIKE :as_Bbranch ESCAPE '\'), 0) AS stock_qty,
+         CASE WHEN :ad_days > 0 THEN SUM(week.out_qty) * 1.0 / :ad_days END AS price_4wk,
+         0 AS po_cycle, 0 AS actual_qty, '1' AS check_flag, bi.sup_no AS sup_no
+    FROM bi_t_item_info bi
+    JOIN ic_t_jxc_daysum week ON week.item_no = bi.item_no
+   WHERE week.branch_no LIKE :as_Bbranch ESCAPE '\' AND bi.item_clsno LIKE :as_clsno ESCAPE '\'
+     AND bi.item_no LIKE :as_itemno ESCAPE '\' AND bi.sup_no LIKE :as_supno ESCAPE '\'
+     AND julianday(:as_dateto) - julianday(substr(week.oper_date, 1, 10)) BETWEEN 0 AND :ad_days - 1
+     AND week.oper_date >= COALESCE(date(:as_dateto, '-' || (CAST(:ad_days AS INTEGER) + 1) || ' days'), '')
+     AND week.oper_date < COALESCE(date(:as_dateto, '+1 day'), '99999')
+   GROUP BY bi.item_clsno, bi.item_no, bi.item_subno, bi.unit_no, bi.item_name, bi.sup_no
+   ORDER BY bi.item_clsno, bi.item_no, bi.item_subno
+)";
+
+constexpr const char* kJoinFirstTargets = R"(
+  SELECT bi.item_clsno AS item_clsno, bi.item_no AS item_no, bi.item_subno AS item_subno,
+         bi.unit_no AS unit_no, bi.item_name AS item_name,
+         COALESCE((SELECT SUM(s.stock_qty) FROM ic_t_branch_stock s
+                    WHERE s.item_no = bi.item_no AND s.branch_no LIKE :as_Bbranch ESCAPE '\'), 0) AS stock_qty,
+         0 AS actual_qty, '1' AS check_flag, SUM(target.min_qty) AS min_qty, bi.sup_no AS sup_no,
+         SUM(target.max_qty) AS max_qty, :as_min_max AS min_max_flag
+    FROM bi_t_item_info bi
+    JOIN ic_t_branch_stock_target target ON target.item_no = bi.item_no
+   WHERE target.branch_no LIKE :as_Bbranch ESCAPE '\' AND bi.item_clsno LIKE :as_clsno ESCAPE '\'
+     AND bi.item_no LIKE :as_itemno ESCAPE '\' AND bi.sup_no LIKE :as_supno ESCAPE '\'
+   GROUP BY bi.item_clsno, bi.item_no, bi.item_subno, bi.unit_no, bi.item_name, bi.sup_no
+   ORDER BY bi.item_clsno, bi.item_no, bi.item_subno
+)";
+
+class SuggestionSqlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        tx_ = host::db::Transaction::open(":memory:", &error);
+        ASSERT_TRUE(tx_) << error;
+        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        generate();
+    }
+
+    // 300 items (every 13th missing from the master, every 17th without a
+    // supplier, every 19th without a class), five warehouses, 40 days of day
+    // rows with quantities of up to four places, stock and targets.
+    void generate() {
+        std::mt19937 rng(20260331);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const char* branches[] = {"000001", "000011", "000002", "00_1", "0%1"};
+        const char* classes[] = {"01", "0101", "011", "02", "1"};
+        const char* suppliers[] = {"S01", "S011", "S02", "ALL", "S_1"};
+        ASSERT_EQ(tx_->begin(), 0);
+        for (int i = 0; i < 300; ++i) {
+            const std::string item = "I" + std::to_string(1000 + i);
+            if (i % 13 != 0) {
+                ASSERT_EQ(tx_->execute("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, "
+                                       "unit_no, item_clsno, sup_no) VALUES (:no, :sub, :name, "
+                                       "'瓶', :cls, :sup)",
+                                       {{"no", Value(item)},
+                                        {"sub", i % 7 ? Value("S" + std::to_string(i % 50)) : Value()},
+                                        {"name", Value("商品" + std::to_string(i))},
+                                        {"cls", i % 19 ? Value(classes[pick(5)]) : Value()},
+                                        {"sup", i % 17 ? Value(suppliers[pick(5)]) : Value()}}),
+                          0)
+                    << tx_->sqlerrtext();
+            }
+            for (const char* branch : branches) {
+                if (pick(3) == 0) continue;
+                const Decimal stock = Decimal::fromUnits(pick(200000) - 20000, 4);
+                ASSERT_EQ(tx_->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, "
+                                       "stock_qty) VALUES (:b, :i, :q)",
+                                       {{"b", Value(branch)}, {"i", Value(item)}, {"q", Value(stock)}}),
+                          0);
+                if (pick(2) == 0) {
+                    ASSERT_EQ(tx_->execute("INSERT INTO ic_t_branch_stock_target (branch_no, "
+                                           "item_no, min_qty, max_qty) VALUES (:b, :i, :lo, :hi)",
+                                           {{"b", Value(branch)},
+                                            {"i", Value(item)},
+                                            {"lo", pick(9) ? Value(Decimal::fromUnits(pick(90000), 3)) : Value()},
+                                            {"hi", Value(Decimal::fromUnits(pick(900000), 3))}}),
+                              0);
+                }
+                for (int day = 0; day < 40; ++day) {
+                    if (pick(4) != 0) continue;
+                    const host::Date date = host::Date::parse("2026-02-20")->addDays(day);
+                    ASSERT_EQ(tx_->execute("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, "
+                                           "oper_date, out_qty) VALUES (:b, :i, :d, :q)",
+                                           {{"b", Value(branch)},
+                                            {"i", Value(item)},
+                                            {"d", Value(date.toString())},
+                                            {"q", Value(Decimal::fromUnits(pick(1000000), 4))}}),
+                              0);
+                }
+            }
+        }
+        ASSERT_EQ(tx_->commit(), 0);
+    }
+
+    // Every row of `sql` with `params`: each value with its storage class.
+    std::vector<std::string> rows(const std::string& sql, const host::db::Params& params) {
+        std::vector<std::string> out;
+        host::db::Statement st = tx_->prepare(sql);
+        EXPECT_TRUE(st.valid()) << tx_->sqlerrtext();
+        if (!st.valid()) return out;
+        st.bindAll(params);
+        std::string header;
+        for (int c = 0; c < st.columnCount(); ++c) header += st.columnName(c) + "|";
+        out.push_back(header);
+        int rc;
+        while ((rc = st.step()) == 0) {
+            std::string line;
+            for (int c = 0; c < st.columnCount(); ++c) {
+                line += std::to_string(static_cast<int>(st.columnKind(c))) + ":";
+                if (st.columnKind(c) == host::db::ColumnKind::Real) {
+                    char buf[40];
+                    std::snprintf(buf, sizeof buf, "%.17g", st.columnDouble(c));
+                    line += buf;
+                } else {
+                    line += std::string(st.columnText(c));
+                }
+                line += "|";
+            }
+            out.push_back(line);
+        }
+        EXPECT_EQ(rc, 100) << tx_->sqlerrtext();
+        st.reset();
+        return out;
+    }
+
+    std::string viewSql(const char* name) {
+        auto def = views().find(name);
+        EXPECT_TRUE(def) << name;
+        return def ? def->sql : std::string();
+    }
+
+    std::unique_ptr<host::db::Transaction> tx_;
+};
+
+const char* kBranchPatterns[] = {"%", "000001", "00001%", "00\\_1", "0\\%1", "nothing"};
+const char* kClassPatterns[] = {"%", "01", "01%", "1"};
+const char* kItemPatterns[] = {"%", "I1001", "I10%", "I1013"};
+const char* kSupplierPatterns[] = {"%", "S01", "ALL", "S\\_1"};
+
+TEST_F(SuggestionSqlTest, SalesViewGroupsDaysFirstWithTheSameRows) {
+    const std::string rewritten = viewSql("pm_d_safety_avgsmqty");
+    ASSERT_NE(rewritten.find("GROUP BY d.item_no"), std::string::npos) << rewritten;
+    struct Window {
+        Value days;
+        const char* dateTo;
+    };
+    const Window windows[] = {{Value(28), "2026-03-31"}, {Value(1), "2026-03-01"},
+                              {Value(40), "2026-03-31"}, {Value(0), "2026-03-10"},
+                              {Value(-3), "2026-03-10"}, {Value(Decimal::fromUnits(75, 1)), "2026-02-28"},
+                              {Value(), "2026-03-10"},   {Value(28), "not a date"}};
+    // Every warehouse pattern with every window, and a seeded tenth of the
+    // combinations with the other patterns.
+    std::mt19937 rng(37);
+    int compared = 0, nonEmpty = 0;
+    for (const char* branch : kBranchPatterns)
+        for (const char* cls : kClassPatterns)
+            for (const char* item : kItemPatterns)
+                for (const char* sup : kSupplierPatterns)
+                    for (const Window& w : windows) {
+                        const bool plain = *cls == '%' && *item == '%' && *sup == '%';
+                        if (!plain && rng() % 10 != 0) continue;
+                        const host::db::Params params = {
+                            {"as_Bbranch", Value(branch)}, {"as_clsno", Value(cls)},
+                            {"as_itemno", Value(item)},    {"ad_days", w.days},
+                            {"as_supno", Value(sup)},      {"as_dateto", Value(w.dateTo)}};
+                        const auto expected = rows(kJoinFirstSales, params);
+                        ASSERT_EQ(rows(rewritten, params), expected)
+                            << branch << " " << cls << " " << item << " " << sup << " "
+                            << w.days.toString() << " " << w.dateTo;
+                        ++compared;
+                        if (expected.size() > 1) ++nonEmpty;
+                    }
+    EXPECT_GT(compared, 250);
+    EXPECT_GT(nonEmpty, compared / 5);
+}
+
+TEST_F(SuggestionSqlTest, TargetViewGroupsTargetsFirstWithTheSameRows) {
+    const std::string rewritten = viewSql("pm_d_safety_minstock");
+    ASSERT_NE(rewritten.find("GROUP BY t.item_no"), std::string::npos) << rewritten;
+    int compared = 0, nonEmpty = 0;
+    for (const char* branch : kBranchPatterns)
+        for (const char* cls : kClassPatterns)
+            for (const char* item : kItemPatterns)
+                for (const char* sup : kSupplierPatterns)
+                    for (const char* minMax : {"0", "1"}) {
+                        const host::db::Params params = {
+                            {"as_Bbranch", Value(branch)}, {"as_clsno", Value(cls)},
+                            {"as_itemno", Value(item)},    {"as_supno", Value(sup)},
+                            {"as_min_max", Value(minMax)}};
+                        const auto expected = rows(kJoinFirstTargets, params);
+                        ASSERT_EQ(rows(rewritten, params), expected)
+                            << branch << " " << cls << " " << item << " " << sup << " " << minMax;
+                        ++compared;
+                        if (expected.size() > 1) ++nonEmpty;
+                    }
+    EXPECT_EQ(compared, 6 * 4 * 4 * 4 * 2);
+    EXPECT_GT(nonEmpty, compared / 5);
+}
+
+}  // namespace
+}  // namespace replenishment::testing

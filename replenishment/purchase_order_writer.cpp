@@ -22,7 +22,8 @@ std::string lineName(const PurchaseLine& line) {
 // can.
 std::string inexact(const PurchaseLine& line, const char* what, const Decimal& value) {
     if (storesExactly(value)) return "";
-    return lineName(line) + "的" + what + value.toString() + "超过15位有效数字，数据库不能精确保存！";
+    return lineName(line) + "的" + what + value.toString() +
+           "超过15位有效数字，数据库不能精确保存！";
 }
 
 }  // namespace
@@ -68,8 +69,7 @@ OrderOutcome PurchaseOrderWriter::write(const PurchaseOrder& order,
     if (!unit.started()) return fail(tx_.sqlerrtext());
 
     const std::string number = drawNumber_ ? drawNumber_() : std::string();
-    if (number.empty())
-        return fail(tx_.sqlerrtext().empty() ? "取单据号失败！" : tx_.sqlerrtext());
+    if (number.empty()) return fail(tx_.sqlerrtext().empty() ? "取单据号失败！" : tx_.sqlerrtext());
     if (tx_.execute("INSERT INTO co_t_order_main (trans_no, sheet_no, approve_flag, oper_date, "
                     "oper_id, branch_no, other1, coin_code, sale_way, order_man, sup_no, "
                     "p_sheet_no) VALUES ('P', :sheet, '0', :now, :oper, :branch, '', 'RMB', 'A', "

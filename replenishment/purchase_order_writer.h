@@ -33,11 +33,11 @@ namespace replenishment {
 
 // One grid row as the writer reads it.
 struct PurchaseLine {
-    long row = 0;          // the row's number in the window, for messages
-    std::string supplier;  // sup_no
-    std::string branch;    // the warehouse the row was retrieved or looked up for
-    std::string item;      // item_no
-    bool ticked = true;    // check_flag "1"
+    long row = 0;                           // the row's number in the window, for messages
+    std::string supplier;                   // sup_no
+    std::string branch;                     // the warehouse the row was retrieved or looked up for
+    std::string item;                       // item_no
+    bool ticked = true;                     // check_flag "1"
     std::optional<host::Decimal> quantity;  // actual_qty; nullopt for null
     host::Decimal stock;                    // stock_qty (null as 0)
     host::Decimal advice;                   // advice_qty (null as 0)
@@ -56,10 +56,10 @@ struct PurchaseOrder {
 };
 
 struct OrderOutcome {
-    int result = 0;            // 1 written and committed, 0 no line, -1 failed
-    std::string sheetNo;       // the committed order's number (result 1)
-    std::vector<long> rows;    // the rows that became its lines (result 1)
-    std::string error;         // what failed (result -1); nothing was kept
+    int result = 0;          // 1 written and committed, 0 no line, -1 failed
+    std::string sheetNo;     // the committed order's number (result 1)
+    std::vector<long> rows;  // the rows that became its lines (result 1)
+    std::string error;       // what failed (result -1); nothing was kept
 };
 
 class PurchaseOrderWriter {

@@ -50,7 +50,7 @@ class ReplenishmentTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        sqlca_ = host::db::Transaction::open(":memory:", &error);
+        sqlca_ = host::db::Transaction::open(databasePath(), &error);
         ASSERT_TRUE(sqlca_) << error;
         ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
@@ -94,6 +94,9 @@ class ReplenishmentTest : public ::testing::Test {
         windows_.clear();
         frame_.reset();
     }
+    // The database the windows work in; a test of two workstations gives a
+    // file.
+    virtual std::string databasePath() const { return ":memory:"; }
 
     void sql(const std::string& text) {
         ASSERT_EQ(sqlca_->executeScript(text), 0) << sqlca_->sqlerrtext() << "\n" << text;

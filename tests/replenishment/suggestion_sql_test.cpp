@@ -77,32 +77,36 @@ class SuggestionSqlTest : public ::testing::Test {
         for (int i = 0; i < 300; ++i) {
             const std::string item = "I" + std::to_string(1000 + i);
             if (i % 13 != 0) {
-                ASSERT_EQ(tx_->execute("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, "
-                                       "unit_no, item_clsno, sup_no) VALUES (:no, :sub, :name, "
-                                       "'瓶', :cls, :sup)",
-                                       {{"no", Value(item)},
-                                        {"sub", i % 7 ? Value("S" + std::to_string(i % 50)) : Value()},
-                                        {"name", Value("商品" + std::to_string(i))},
-                                        {"cls", i % 19 ? Value(classes[pick(5)]) : Value()},
-                                        {"sup", i % 17 ? Value(suppliers[pick(5)]) : Value()}}),
-                          0)
+                ASSERT_EQ(
+                    tx_->execute("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, "
+                                 "unit_no, item_clsno, sup_no) VALUES (:no, :sub, :name, "
+                                 "'瓶', :cls, :sup)",
+                                 {{"no", Value(item)},
+                                  {"sub", i % 7 ? Value("S" + std::to_string(i % 50)) : Value()},
+                                  {"name", Value("商品" + std::to_string(i))},
+                                  {"cls", i % 19 ? Value(classes[pick(5)]) : Value()},
+                                  {"sup", i % 17 ? Value(suppliers[pick(5)]) : Value()}}),
+                    0)
                     << tx_->sqlerrtext();
             }
             for (const char* branch : branches) {
                 if (pick(3) == 0) continue;
                 const Decimal stock = Decimal::fromUnits(pick(200000) - 20000, 4);
-                ASSERT_EQ(tx_->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, "
-                                       "stock_qty) VALUES (:b, :i, :q)",
-                                       {{"b", Value(branch)}, {"i", Value(item)}, {"q", Value(stock)}}),
-                          0);
+                ASSERT_EQ(
+                    tx_->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, "
+                                 "stock_qty) VALUES (:b, :i, :q)",
+                                 {{"b", Value(branch)}, {"i", Value(item)}, {"q", Value(stock)}}),
+                    0);
                 if (pick(2) == 0) {
-                    ASSERT_EQ(tx_->execute("INSERT INTO ic_t_branch_stock_target (branch_no, "
-                                           "item_no, min_qty, max_qty) VALUES (:b, :i, :lo, :hi)",
-                                           {{"b", Value(branch)},
-                                            {"i", Value(item)},
-                                            {"lo", pick(9) ? Value(Decimal::fromUnits(pick(90000), 3)) : Value()},
-                                            {"hi", Value(Decimal::fromUnits(pick(900000), 3))}}),
-                              0);
+                    ASSERT_EQ(
+                        tx_->execute(
+                            "INSERT INTO ic_t_branch_stock_target (branch_no, "
+                            "item_no, min_qty, max_qty) VALUES (:b, :i, :lo, :hi)",
+                            {{"b", Value(branch)},
+                             {"i", Value(item)},
+                             {"lo", pick(9) ? Value(Decimal::fromUnits(pick(90000), 3)) : Value()},
+                             {"hi", Value(Decimal::fromUnits(pick(900000), 3))}}),
+                        0);
                 }
                 for (int day = 0; day < 40; ++day) {
                     if (pick(4) != 0) continue;
@@ -172,10 +176,11 @@ TEST_F(SuggestionSqlTest, SalesViewGroupsDaysFirstWithTheSameRows) {
         Value days;
         const char* dateTo;
     };
-    const Window windows[] = {{Value(28), "2026-03-31"}, {Value(1), "2026-03-01"},
-                              {Value(40), "2026-03-31"}, {Value(0), "2026-03-10"},
-                              {Value(-3), "2026-03-10"}, {Value(Decimal::fromUnits(75, 1)), "2026-02-28"},
-                              {Value(), "2026-03-10"},   {Value(28), "not a date"}};
+    const Window windows[] = {
+        {Value(28), "2026-03-31"}, {Value(1), "2026-03-01"},
+        {Value(40), "2026-03-31"}, {Value(0), "2026-03-10"},
+        {Value(-3), "2026-03-10"}, {Value(Decimal::fromUnits(75, 1)), "2026-02-28"},
+        {Value(), "2026-03-10"},   {Value(28), "not a date"}};
     // Every warehouse pattern with every window, and a seeded tenth of the
     // combinations with the other patterns.
     std::mt19937 rng(37);
@@ -211,10 +216,11 @@ TEST_F(SuggestionSqlTest, TargetViewGroupsTargetsFirstWithTheSameRows) {
             for (const char* item : kItemPatterns)
                 for (const char* sup : kSupplierPatterns)
                     for (const char* minMax : {"0", "1"}) {
-                        const host::db::Params params = {
-                            {"as_Bbranch", Value(branch)}, {"as_clsno", Value(cls)},
-                            {"as_itemno", Value(item)},    {"as_supno", Value(sup)},
-                            {"as_min_max", Value(minMax)}};
+                        const host::db::Params params = {{"as_Bbranch", Value(branch)},
+                                                         {"as_clsno", Value(cls)},
+                                                         {"as_itemno", Value(item)},
+                                                         {"as_supno", Value(sup)},
+                                                         {"as_min_max", Value(minMax)}};
                         const auto expected = rows(kJoinFirstTargets, params);
                         ASSERT_EQ(rows(rewritten, params), expected)
                             << branch << " " << cls << " " << item << " " << sup << " " << minMax;

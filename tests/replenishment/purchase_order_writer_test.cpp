@@ -1,0 +1,267 @@
+// The purchase order writer without a window: which lines each road takes,
+// the header and lines it writes with exact amounts, its refusals, its unit
+// of work (joined inside an open one) and a failure at each of its
+// statements.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/fault_injector.h"
+#include "host/db/transaction.h"
+#include "host/schema/schema.h"
+#include "host/services/sheet_numbers.h"
+#include "replenishment/purchase_order_writer.h"
+#include "tests/support/database_copy.h"
+#include "tests/support/database_dump.h"
+
+namespace replenishment {
+namespace {
+
+using host::Decimal;
+using host::Value;
+
+Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
+
+PurchaseLine line(long row, const char* supplier, const char* branch, const char* item,
+                  std::optional<Decimal> qty, bool ticked = true, const char* stock = "0",
+                  const char* advice = "0") {
+    PurchaseLine l;
+    l.row = row;
+    l.supplier = supplier;
+    l.branch = branch;
+    l.item = item;
+    l.quantity = qty;
+    l.ticked = ticked;
+    l.stock = dec(stock);
+    l.advice = dec(advice);
+    return l;
+}
+
+class PurchaseOrderWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        tx_ = host::db::Transaction::open(":memory:", &error);
+        ASSERT_TRUE(tx_) << error;
+        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(tx_->executeScript(
+                      "INSERT INTO bi_t_item_info (item_no, item_name, unit_no, price) VALUES "
+                      "('I001', '橙汁', '瓶', 2), ('I002', '苹果汁', '瓶', 5), "
+                      "('I003', '梨汁', NULL, NULL), ('I004', '矿泉水', '瓶', 0.1), "
+                      "('I005', '整车货', '车', 12345678.9012), ('I006', '散货', '斤', 1);"),
+                  0)
+            << tx_->sqlerrtext();
+        ASSERT_EQ(tx_->commit(), 0);
+    }
+
+    OrderOutcome write(const PurchaseOrder& order, const std::vector<PurchaseLine>& lines) {
+        PurchaseOrderWriter writer(*tx_, [this] {
+            ++drawn_;
+            return host::app::SheetNumbers(*tx_).next("PO", *host::Date::parse("2026-03-31"));
+        });
+        return writer.write(order, lines);
+    }
+
+    static PurchaseOrder order(OrderRoad road, const char* supplier, const char* branch) {
+        PurchaseOrder o;
+        o.road = road;
+        o.supplier = supplier;
+        o.branch = branch;
+        o.operId = "0001";
+        o.madeAt = *host::DateTime::parse("2026-03-31 10:30:00");
+        return o;
+    }
+
+    std::string rows(const std::string& query) {
+        auto cursor = tx_->declare(query);
+        EXPECT_EQ(cursor.open(), 0) << tx_->sqlerrtext();
+        std::string out;
+        std::vector<Value> row;
+        while (cursor.fetch(row) == 0) {
+            for (size_t i = 0; i < row.size(); ++i)
+                out += (i ? "|" : "") +
+                       (row[i].isNull() ? std::string("null")
+                        : row[i].isNumber() ? row[i].toDecimal()->normalized().toString()
+                                            : row[i].toString());
+            out += "\n";
+        }
+        cursor.close();
+        return out;
+    }
+
+    std::unique_ptr<host::db::Transaction> tx_;
+    int drawn_ = 0;
+};
+
+TEST_F(PurchaseOrderWriterTest, PerSupplierTakesTheSuppliersTickedLinesOfItsWarehouse) {
+    const std::vector<PurchaseLine> lines = {
+        line(1, "S01", "000001", "I001", dec("3"), true, "12.75"),
+        line(2, "S01", "000001", "I002", dec("0")),                // no quantity
+        line(3, "S01", "000001", "I002", dec("5"), false),         // not ticked
+        line(4, "S02", "000001", "I001", dec("2")),                // another supplier
+        line(5, "S01", "000002", "I001", dec("2")),                // another warehouse
+        line(6, "S01", "000001", "", dec("1")),                    // no item
+        line(7, "S01", "000001", "I003", dec("-1")),               // below 1
+        line(8, "S01", "000001", "I003", std::nullopt),            // null quantity
+        line(9, "S01", "000001", "I003", dec("2"), true, "-3.5"),  // no price, no unit
+        line(10, "S01", "000001", "I004", dec("3")),               // 0.1 x 3
+    };
+    const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"), lines);
+    ASSERT_EQ(out.result, 1) << out.error;
+    EXPECT_EQ(out.sheetNo, "PO260331000001");
+    EXPECT_EQ(out.rows, (std::vector<long>{1, 9, 10}));
+    EXPECT_FALSE(tx_->inTransaction());
+    EXPECT_EQ(rows("SELECT trans_no, sheet_no, approve_flag, oper_date, oper_id, branch_no, other1, "
+                   "coin_code, sale_way, order_man, sup_no, p_sheet_no FROM co_t_order_main"),
+              "P|PO260331000001|0|2026-03-31 10:30:00|0001|000001||RMB|A||S01|\n");
+    EXPECT_EQ(rows("SELECT item_no, unit_no, order_qnty, in_price, sub_amount, other1, other2, "
+                   "other3 FROM co_t_order_child ORDER BY flow_id"),
+              "I001|瓶|3|2|6||12|\n"
+              "I003||2|null|null||-3|\n"
+              "I004|瓶|3|0.1|0.3||0|\n");
+    // The amount stored is the number nearest to 0.3, not 0.1 times 3 in
+    // binary floating point.
+    EXPECT_EQ(rows("SELECT sub_amount = 0.3 FROM co_t_order_child WHERE item_no = 'I004'"), "1\n");
+}
+
+TEST_F(PurchaseOrderWriterTest, SingleDocumentTakesEveryTickedLineFromTheThreshold) {
+    PurchaseOrder o = order(OrderRoad::SingleDocument, "", "000001");
+    o.threshold = dec("3");
+    const std::vector<PurchaseLine> lines = {
+        line(1, "S01", "000001", "I001", dec("2"), true, "0", "9"),         // below 3
+        line(2, "S02", "000001", "I002", dec("3"), true, "1.9", "7.456"),  // any supplier
+        line(3, "S01", "000001", "I003", dec("4"), true, "0", "-2.349"),    // unit stays null
+        line(4, "S01", "000001", "I001", dec("-4")),                        // below 3
+        line(5, "S01", "000001", "I001", dec("5"), false),                  // not ticked
+        line(6, "S01", "000002", "I001", dec("5")),                         // another warehouse
+    };
+    const OrderOutcome out = write(o, lines);
+    ASSERT_EQ(out.result, 1) << out.error;
+    EXPECT_EQ(out.rows, (std::vector<long>{2, 3}));
+    EXPECT_EQ(rows("SELECT sup_no, branch_no FROM co_t_order_main"), "|000001\n");
+    EXPECT_EQ(rows("SELECT item_no, unit_no, order_qnty, sub_amount, other2, other3 FROM "
+                   "co_t_order_child ORDER BY flow_id"),
+              "I002|瓶|3|15|1|7.45\nI003|null|4|null|0|-2.34\n");
+}
+
+TEST_F(PurchaseOrderWriterTest, NoLineRunsNoStatementAndDrawsNoNumber) {
+    tx_->faults().failNthStatement(1);
+    const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S09", "000001"),
+                                   {line(1, "S01", "000001", "I001", dec("3"))});
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(tx_->faults().failuresInjected(), 0);
+    EXPECT_EQ(drawn_, 0);
+    tx_->faults().clear();
+}
+
+struct Refusal {
+    const char* item;
+    const char* qty;
+    const char* error;
+};
+
+TEST_F(PurchaseOrderWriterTest, RefusesWhatCannotBeWrittenExactlyAndKeepsNothing) {
+    const Refusal cases[] = {
+        {"NOPE", "1", "第2行商品[NOPE]在商品档案中不存在"},
+        // 12345678.9012 x 123456: 17 significant digits.
+        {"I005", "123456", "第2行商品[I005]的金额1524148134426.5472超过15位有效数字，数据库不能精确保存！"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string before = testing_support::databaseDump(*tx_);
+        const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"),
+                                       {line(1, "S01", "000001", "I001", dec("3")),
+                                        line(2, "S01", "000001", c.item, dec(c.qty))});
+        EXPECT_EQ(out.result, -1);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_TRUE(out.sheetNo.empty());
+        EXPECT_FALSE(tx_->inTransaction());
+        EXPECT_EQ(testing_support::databaseDump(*tx_), before);
+    }
+    // A whole quantity of 16 digits is stored as an integer, exactly.
+    const OrderOutcome big = write(order(OrderRoad::PerSupplier, "S01", "000001"),
+                                   {line(1, "S01", "000001", "I006", dec("1234567890123456"))});
+    ASSERT_EQ(big.result, 1) << big.error;
+    EXPECT_EQ(rows("SELECT order_qnty, sub_amount, typeof(sub_amount) FROM co_t_order_child"),
+              "1234567890123456|1234567890123456|integer\n");
+}
+
+TEST_F(PurchaseOrderWriterTest, WhatTheDatabaseStoresExactly) {
+    struct Case {
+        const char* value;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"0", true},
+        {"123456789012345", true},
+        {"12345678901.2345", true},
+        {"0.000000000000001", true},
+        {"1234567890123456", true},      // a whole number of 64 bits: INTEGER
+        {"9223372036854775807", true},
+        {"-9223372036854775808", true},
+        {"9223372036854775808", false},  // past 64 bits: REAL, 19 digits
+        {"100000000000000000000", true}, // one significant digit
+        {"1234567890123.456", false},
+        {"-99999999999.99999", false},
+        {"0.1234567890123456", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(storesExactly(dec(c.value)), c.exact) << c.value;
+}
+
+TEST_F(PurchaseOrderWriterTest, InsideAnOpenUnitTheWriterJoinsIt) {
+    {
+        host::db::UnitOfWork outer(*tx_);
+        ASSERT_TRUE(outer.started());
+        const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"),
+                                       {line(1, "S01", "000001", "I001", dec("3"))});
+        EXPECT_EQ(out.result, 1);
+        EXPECT_TRUE(tx_->inTransaction());
+        // The opener ends the unit: here without a commit.
+    }
+    EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_main"), "0\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "0\n");
+}
+
+TEST_F(PurchaseOrderWriterTest, AFailureAtEveryStatementKeepsNothing) {
+    const std::vector<PurchaseLine> lines = {line(1, "S01", "000001", "I001", dec("3")),
+                                             line(2, "S01", "000001", "I002", dec("4"))};
+    testing_support::DatabaseCopy start(*tx_);
+    int swept = 0;
+    bool commitFailed = false;
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE("statement " + std::to_string(n));
+        ASSERT_TRUE(start.restore());
+        const std::string before = testing_support::databaseDump(*tx_);
+        tx_->faults().failNthStatement(n);
+        const int injected = tx_->faults().failuresInjected();
+        const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"), lines);
+        const bool failed = tx_->faults().failuresInjected() > injected;
+        tx_->faults().clear();
+        EXPECT_FALSE(tx_->inTransaction());
+        if (!failed) {
+            EXPECT_EQ(out.result, 1);
+            EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "2\n");
+            break;
+        }
+        ++swept;
+        commitFailed = commitFailed || tx_->faults().lastFailed() == "COMMIT";
+        EXPECT_EQ(out.result, -1);
+        EXPECT_EQ(out.error, host::db::FaultInjector::kInjectedText);
+        EXPECT_EQ(testing_support::databaseDump(*tx_), before) << tx_->faults().lastFailed();
+    }
+    EXPECT_TRUE(commitFailed);
+    // The number (two statements), the header, two lines of a read and an
+    // insert each, COMMIT.
+    EXPECT_EQ(swept, 8);
+    std::printf("purchase order writer: %d statements swept\n", swept);
+    RecordProperty("statements_swept", swept);
+}
+
+}  // namespace
+}  // namespace replenishment

@@ -22,8 +22,8 @@ namespace {
 // What a window shows that a failed write must keep: each row's cells and
 // status (a sweep that clears a status or unticks a line has lost it).
 std::string gridState(const host::dataview::ResultGrid& g) {
-    std::string out = std::to_string(g.rowCount()) + " rows, " +
-                      std::to_string(g.deletedCount()) + " deleted\n";
+    std::string out =
+        std::to_string(g.rowCount()) + " rows, " + std::to_string(g.deletedCount()) + " deleted\n";
     for (long r = 1; r <= g.rowCount(); ++r) {
         out += std::to_string(static_cast<int>(g.getRowStatus(r))) + ":";
         for (int c = 0; c < g.columnCount(); ++c) out += plain(g.getItem(r, c)) + "|";

@@ -85,10 +85,10 @@ class PurchaseOrderWriterTest : public ::testing::Test {
         std::vector<Value> row;
         while (cursor.fetch(row) == 0) {
             for (size_t i = 0; i < row.size(); ++i)
-                out += (i ? "|" : "") +
-                       (row[i].isNull() ? std::string("null")
-                        : row[i].isNumber() ? row[i].toDecimal()->normalized().toString()
-                                            : row[i].toString());
+                out += (i ? "|" : "") + (row[i].isNull() ? std::string("null")
+                                         : row[i].isNumber()
+                                             ? row[i].toDecimal()->normalized().toString()
+                                             : row[i].toString());
             out += "\n";
         }
         cursor.close();
@@ -117,9 +117,10 @@ TEST_F(PurchaseOrderWriterTest, PerSupplierTakesTheSuppliersTickedLinesOfItsWare
     EXPECT_EQ(out.sheetNo, "PO260331000001");
     EXPECT_EQ(out.rows, (std::vector<long>{1, 9, 10}));
     EXPECT_FALSE(tx_->inTransaction());
-    EXPECT_EQ(rows("SELECT trans_no, sheet_no, approve_flag, oper_date, oper_id, branch_no, other1, "
-                   "coin_code, sale_way, order_man, sup_no, p_sheet_no FROM co_t_order_main"),
-              "P|PO260331000001|0|2026-03-31 10:30:00|0001|000001||RMB|A||S01|\n");
+    EXPECT_EQ(
+        rows("SELECT trans_no, sheet_no, approve_flag, oper_date, oper_id, branch_no, other1, "
+             "coin_code, sale_way, order_man, sup_no, p_sheet_no FROM co_t_order_main"),
+        "P|PO260331000001|0|2026-03-31 10:30:00|0001|000001||RMB|A||S01|\n");
     EXPECT_EQ(rows("SELECT item_no, unit_no, order_qnty, in_price, sub_amount, other1, other2, "
                    "other3 FROM co_t_order_child ORDER BY flow_id"),
               "I001|瓶|3|2|6||12|\n"
@@ -134,12 +135,12 @@ TEST_F(PurchaseOrderWriterTest, SingleDocumentTakesEveryTickedLineFromTheThresho
     PurchaseOrder o = order(OrderRoad::SingleDocument, "", "000001");
     o.threshold = dec("3");
     const std::vector<PurchaseLine> lines = {
-        line(1, "S01", "000001", "I001", dec("2"), true, "0", "9"),         // below 3
+        line(1, "S01", "000001", "I001", dec("2"), true, "0", "9"),        // below 3
         line(2, "S02", "000001", "I002", dec("3"), true, "1.9", "7.456"),  // any supplier
-        line(3, "S01", "000001", "I003", dec("4"), true, "0", "-2.349"),    // unit stays null
-        line(4, "S01", "000001", "I001", dec("-4")),                        // below 3
-        line(5, "S01", "000001", "I001", dec("5"), false),                  // not ticked
-        line(6, "S01", "000002", "I001", dec("5")),                         // another warehouse
+        line(3, "S01", "000001", "I003", dec("4"), true, "0", "-2.349"),   // unit stays null
+        line(4, "S01", "000001", "I001", dec("-4")),                       // below 3
+        line(5, "S01", "000001", "I001", dec("5"), false),                 // not ticked
+        line(6, "S01", "000002", "I001", dec("5")),                        // another warehouse
     };
     const OrderOutcome out = write(o, lines);
     ASSERT_EQ(out.result, 1) << out.error;
@@ -170,7 +171,8 @@ TEST_F(PurchaseOrderWriterTest, RefusesWhatCannotBeWrittenExactlyAndKeepsNothing
     const Refusal cases[] = {
         {"NOPE", "1", "第2行商品[NOPE]在商品档案中不存在"},
         // 12345678.9012 x 123456: 17 significant digits.
-        {"I005", "123456", "第2行商品[I005]的金额1524148134426.5472超过15位有效数字，数据库不能精确保存！"},
+        {"I005", "123456",
+         "第2行商品[I005]的金额1524148134426.5472超过15位有效数字，数据库不能精确保存！"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.item);
@@ -202,11 +204,11 @@ TEST_F(PurchaseOrderWriterTest, WhatTheDatabaseStoresExactly) {
         {"123456789012345", true},
         {"12345678901.2345", true},
         {"0.000000000000001", true},
-        {"1234567890123456", true},      // a whole number of 64 bits: INTEGER
+        {"1234567890123456", true},  // a whole number of 64 bits: INTEGER
         {"9223372036854775807", true},
         {"-9223372036854775808", true},
-        {"9223372036854775808", false},  // past 64 bits: REAL, 19 digits
-        {"100000000000000000000", true}, // one significant digit
+        {"9223372036854775808", false},   // past 64 bits: REAL, 19 digits
+        {"100000000000000000000", true},  // one significant digit
         {"1234567890123.456", false},
         {"-99999999999.99999", false},
         {"0.1234567890123456", false},

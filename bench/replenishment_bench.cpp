@@ -17,8 +17,8 @@
 // Counters: groupby_ms (baseline), ours_ms, both CPU time of the process and
 // the mean of the iterations; ratio_groupby = ours / groupby over all
 // iterations; rows (result rows). Each iteration runs both, and each runs once
-// untimed first, so that both read the pages through the memory map warm. JXC_BENCH_DIR=folder keeps the generated database there for later
-// runs.
+// untimed first, so that both read the pages through the memory map warm. JXC_BENCH_DIR=folder
+// keeps the generated database there for later runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -143,7 +143,8 @@ struct Data {
     Data() : path(databasePath()) {
         if (!std::filesystem::exists(path)) generate(path);
         tx = host::db::Transaction::open(path);
-        if (!tx || sqlite3_open_v2(path.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        if (!tx ||
+            sqlite3_open_v2(path.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             std::abort();
         sqlite3_exec(plain, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     }
@@ -177,9 +178,9 @@ double groupByMs(sqlite3* db, long* groups = nullptr) {
     return cpuMs() - start;
 }
 
-const std::vector<host::Value> kArguments = {
-    host::Value("%"), host::Value("%"),     host::Value("%"),
-    host::Value(kWindowDays), host::Value("%"), host::Value(kLastDay)};
+const std::vector<host::Value> kArguments = {host::Value("%"), host::Value("%"),
+                                             host::Value("%"), host::Value(kWindowDays),
+                                             host::Value("%"), host::Value(kLastDay)};
 
 // The proposal's retrieve into a grid of the view. Its CPU milliseconds.
 double proposalMs(Data& d, long* rows = nullptr) {

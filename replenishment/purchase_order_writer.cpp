@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 #include "host/value/value.h"
 
@@ -21,22 +22,12 @@ std::string lineName(const PurchaseLine& line) {
 // A refusal naming the line when `value` cannot be stored exactly; "" when it
 // can.
 std::string inexact(const PurchaseLine& line, const char* what, const Decimal& value) {
-    if (storesExactly(value)) return "";
-    return lineName(line) + "的" + what + value.toString() +
-           "超过15位有效数字，数据库不能精确保存！";
+    if (host::db::storesExactly(value)) return "";
+    return lineName(line) + "的" + what + value.toString() + "超过" +
+           std::to_string(host::db::kExactDigits) + "位有效数字，数据库不能精确保存！";
 }
 
 }  // namespace
-
-bool storesExactly(const Decimal& value) {
-    const Decimal d = value.normalized();
-    host::int128 units = d.units() < 0 ? -d.units() : d.units();
-    if (d.scale() == 0 && d.units() >= INT64_MIN && d.units() <= INT64_MAX) return true;
-    while (units != 0 && units % 10 == 0) units /= 10;
-    int digits = 0;
-    for (; units != 0; units /= 10) ++digits;
-    return digits <= 15;
-}
 
 PurchaseOrderWriter::PurchaseOrderWriter(host::db::Transaction& tx, NumberSource drawNumber)
     : tx_(tx), drawNumber_(std::move(drawNumber)) {}
@@ -65,7 +56,7 @@ OrderOutcome PurchaseOrderWriter::write(const PurchaseOrder& order,
         out.error = error.empty() ? "数据库操作失败" : std::move(error);
         return out;
     };
-    host::db::UnitOfWork unit(tx_);
+    host::db::UnitOfWork unit(tx_, host::db::StrayWork::Discard);
     if (!unit.started()) return fail(tx_.sqlerrtext());
 
     const std::string number = drawNumber_ ? drawNumber_() : std::string();

@@ -13,9 +13,14 @@
 // A road that takes no line writes nothing and draws no number.
 //
 // Amounts are exact: quantity times the item's purchase price as decimals. A
-// quantity, price or amount that the database cannot hold exactly (a REAL
-// keeps 15 significant digits) refuses the order, naming the line, as does an
-// item missing from the item master: nothing is written then.
+// quantity, price or amount that the database cannot keep exactly
+// (host/db/exact_storage.h: more than 15 digits) refuses the order, naming
+// the line, as does an item missing from the item master: nothing is written
+// then.
+//
+// The order is one unit of work of an operator's command: stray work of bare
+// statements left open on the connection is discarded first; a unit already
+// open is joined, and its opener commits.
 
 #include <functional>
 #include <optional>
@@ -79,9 +84,5 @@ class PurchaseOrderWriter {
     host::db::Transaction& tx_;
     NumberSource drawNumber_;
 };
-
-// True when the database stores `value` exactly: a whole number of 64 bits
-// (INTEGER), or at most 15 significant digits (REAL).
-bool storesExactly(const host::Decimal& value);
 
 }  // namespace replenishment

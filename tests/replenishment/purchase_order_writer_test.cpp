@@ -186,34 +186,6 @@ TEST_F(PurchaseOrderWriterTest, RefusesWhatCannotBeWrittenExactlyAndKeepsNothing
         EXPECT_FALSE(tx_->inTransaction());
         EXPECT_EQ(testing_support::databaseDump(*tx_), before);
     }
-    // A whole quantity of 16 digits is stored as an integer, exactly.
-    const OrderOutcome big = write(order(OrderRoad::PerSupplier, "S01", "000001"),
-                                   {line(1, "S01", "000001", "I006", dec("1234567890123456"))});
-    ASSERT_EQ(big.result, 1) << big.error;
-    EXPECT_EQ(rows("SELECT order_qnty, sub_amount, typeof(sub_amount) FROM co_t_order_child"),
-              "1234567890123456|1234567890123456|integer\n");
-}
-
-TEST_F(PurchaseOrderWriterTest, WhatTheDatabaseStoresExactly) {
-    struct Case {
-        const char* value;
-        bool exact;
-    };
-    const Case cases[] = {
-        {"0", true},
-        {"123456789012345", true},
-        {"12345678901.2345", true},
-        {"0.000000000000001", true},
-        {"1234567890123456", true},  // a whole number of 64 bits: INTEGER
-        {"9223372036854775807", true},
-        {"-9223372036854775808", true},
-        {"9223372036854775808", false},   // past 64 bits: REAL, 19 digits
-        {"100000000000000000000", true},  // one significant digit
-        {"1234567890123.456", false},
-        {"-99999999999.99999", false},
-        {"0.1234567890123456", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(storesExactly(dec(c.value)), c.exact) << c.value;
 }
 
 TEST_F(PurchaseOrderWriterTest, InsideAnOpenUnitTheWriterJoinsIt) {

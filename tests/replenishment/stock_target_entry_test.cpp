@@ -75,6 +75,48 @@ TEST_F(StockTargetEntry, TheMinimumMayNotExceedTheMaximum) {
     }
 }
 
+// A target the database could not keep exactly (more than 15 digits) is
+// refused with the column's own message before the minimum / maximum rule
+// sees it; 15 digits are saved and read back as typed.
+TEST_F(StockTargetEntry, ATargetOfMoreThanFifteenDigitsIsRefusedNotRounded) {
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* message;  // "" when taken
+    };
+    const Case cases[] = {
+        {"min_qty", "999999999999.9999",
+         "第1行“最小库存量”：输入值“999999999999.9999”未通过有效性检查"},
+        {"max_qty", "1000000000000000",
+         "第1行“最大库存量”：输入值“1000000000000000”未通过有效性检查"},
+        // Past the maximum too: the column's message, not the rule's.
+        {"min_qty", "1234567890123.4567",
+         "第1行“最小库存量”：输入值“1234567890123.4567”未通过有效性检查"},
+        {"max_qty", "99999999999.9999", ""},
+        {"min_qty", "12345678901.2345", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+        const Value before = grid().getItem(1, c.column);
+        ui_.clearRecords();
+        if (*c.message) ui_.answerMessageBox(1);
+        const int rc = form_->dw_1.typeText(1, c.column, c.typed);
+        if (*c.message) {
+            EXPECT_NE(rc, 0);
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_EQ(messages()[0], c.message);
+            EXPECT_EQ(grid().getItem(1, c.column), before);
+        } else {
+            EXPECT_EQ(rc, 0);
+            EXPECT_TRUE(messages().empty());
+        }
+    }
+    ASSERT_TRUE(form_->uo_1.click(host::app::BaseFormToolbar::kSave));
+    EXPECT_EQ(rows("SELECT min_qty, max_qty FROM ic_t_branch_stock_target WHERE branch_no = "
+                   "'000001' AND item_no = 'I001'"),
+              "12345678901.2345|99999999999.9999\n");
+}
+
 TEST_F(StockTargetEntry, AnItemCodeFillsTheLine) {
     const long row = newLine();
     grid().setItem(row, "item_subname", Value(std::string("x")));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/db/exact_storage.h"
+#include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/value/value.h"
 
@@ -79,8 +80,8 @@ OrderOutcome PurchaseOrderWriter::write(const PurchaseOrder& order,
         const int read =
             tx_.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
                            {{"item", Value(line->item)}}, master);
-        if (read == 100) return fail(lineName(*line) + "在商品档案中不存在");
-        if (read != 0) return fail(tx_.sqlerrtext());
+        if (read == host::db::kSqlNotFound) return fail(lineName(*line) + "在商品档案中不存在");
+        if (read != host::db::kSqlOk) return fail(tx_.sqlerrtext());
 
         const Decimal& qty = *line->quantity;
         const std::optional<Decimal> price = master[0].toDecimal();

@@ -196,5 +196,23 @@ TEST_F(SupWindowTest, EditMenuOfTheResultGrid) {
     }
 }
 
+// A flow row whose figures an exact decimal cannot hold: the run stops with
+// the window's failure message and a reason in words, nothing is saved.
+TEST_F(SupWindowTest, FigureTooLargeStopsTheRunWithItsReason) {
+    sql("INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, item_no, "
+        "oper_date, real_qty, in_price, sale_price, sheet_amount) VALUES ('PS261106000001', "
+        "'S', '-', '000001', '', 'I001', '2026-11-06 10:00:00', 1e30, 0, 1e12, 0)");
+    const std::string before = testing_support::databaseDump(*sqlca_);
+    st_w_sup_jxc_form& f = open();
+    chooseS001(f);
+    ui_.answerMessageBox(1);
+    ui_.answerMessageBox(1);
+    f.cb_stat.click();
+    EXPECT_NE(messages().find("数据处理失败！\n\n数值超出范围，无法精确计算"), std::string::npos)
+        << messages();
+    EXPECT_EQ(testing_support::databaseDump(*sqlca_), before);
+    EXPECT_FALSE(sqlca_->inTransaction());
+}
+
 }  // namespace
 }  // namespace supplier::testing

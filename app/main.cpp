@@ -147,10 +147,10 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args,
             return 1;
         }
     }
-    std::string error =
+    const host::Status created =
         host::app::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
-    if (!error.empty()) {
-        fail(error);
+    if (!created) {
+        fail(created.message());
         return 1;
     }
     std::fprintf(stderr, "jxc: operator %s created in %s\n", op.code.c_str(),
@@ -275,17 +275,17 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
     // and the login dialog is what the picture shows.
     if (screenshot && password.empty() &&
         (operatorCode.empty() || operatorCode == app::kDemoOperator)) {
-        auto outcome = host.login(app::kDemoOperator, app::kDemoPassword, branch);
-        if (outcome.result == 1) return LoginResult::LoggedIn;
+        const host::Status login = host.login(app::kDemoOperator, app::kDemoPassword, branch);
+        if (login) return LoginResult::LoggedIn;
         if (demo || !operatorCode.empty()) {
-            fail("login refused: " + outcome.reason);
+            fail("login refused: " + login.message());
             return LoginResult::Failed;
         }
     }
     if (!operatorCode.empty()) {
-        auto outcome = host.login(operatorCode, password, branch);
-        if (outcome.result != 1) {
-            fail("login refused: " + outcome.reason);
+        const host::Status login = host.login(operatorCode, password, branch);
+        if (!login) {
+            fail("login refused: " + login.message());
             return LoginResult::Failed;
         }
         return LoginResult::LoggedIn;

@@ -111,10 +111,10 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
                               {{"oper", Value(gvar().operinfo.operid)},
                                {"sheet", Value(is_sheetno)}}) != 0) {
             databaseFailure();
-        } else if (const host::app::ApprovalOutcome out =
+        } else if (const host::Status approved =
                        gfunc().approve(is_sheetno, std::string(kHeaderTable));
-                   out.result == 0) {
-            failure = out.reason;  // a refusal, or the approval's own failure
+                   !approved) {
+            failure = approved.message();  // a refusal, or the approval's own failure
             icon = host::ui::Icon::Exclamation;
         } else if (unit.commit() != 0) {
             failure = host::app::approvalFailureText(tx);

@@ -68,9 +68,9 @@ bool LoginDialog::tryLogin() {
         return false;
     }
     const std::string branch = fromQ(branch_->currentData().toString());
-    auto outcome = host_.login(code, fromQ(password_->text()), branch);
-    if (outcome.result != 1) {
-        QMessageBox::warning(this, windowTitle(), toQ(outcome.reason));
+    const host::Status login = host_.login(code, fromQ(password_->text()), branch);
+    if (!login) {
+        QMessageBox::warning(this, windowTitle(), toQ(login.message()));
         password_->clear();
         password_->setFocus();
         return false;
@@ -118,9 +118,9 @@ void FirstOperatorDialog::accept() {
     }
     host::app::FirstOperator op{fromQ(code_->text().trimmed()), fromQ(name_->text().trimmed()),
                                 fromQ(password_->text())};
-    std::string error = host::app::createFirstOperator(host_.sqlca(), op, windowClasses_);
-    if (!error.empty()) {
-        QMessageBox::warning(this, windowTitle(), toQ(error));
+    const host::Status created = host::app::createFirstOperator(host_.sqlca(), op, windowClasses_);
+    if (!created) {
+        QMessageBox::warning(this, windowTitle(), toQ(created.message()));
         return;
     }
     QDialog::accept();

@@ -75,9 +75,8 @@ void cmdSetIni(Execution& x, const Step& step) {
 
 void cmdSetSysvar(Execution& x, const Step& step) {
     host::app::SystemVariables vars(x.env().sqlca());
-    if (vars.put(step.arg(0), step.rest(1)) != 0)
-        throw StepFailure{"cannot set the system variable " + step.arg(0) + ": " +
-                          x.env().sqlca().sqlerrtext()};
+    if (const host::Status put = vars.put(step.arg(0), step.rest(1)); !put)
+        throw StepFailure{"cannot set the system variable " + step.arg(0) + ": " + put.message()};
     reloadSettings(x);
 }
 

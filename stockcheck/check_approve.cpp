@@ -96,9 +96,9 @@ void ic_w_check_form::ue_approve() {
             // Under the automatic lock the unlock belongs to the approval:
             // both are committed, or neither.
             databaseFailure();
-        } else if (const host::app::ApprovalOutcome out = gfunc().approve(is_sheetno, kHeaderTable);
-                   out.result == 0) {
-            failure = out.reason;  // a refusal, or the approval's own failure
+        } else if (const host::Status approved = gfunc().approve(is_sheetno, kHeaderTable);
+                   !approved) {
+            failure = approved.message();  // a refusal, or the approval's own failure
             icon = Icon::Exclamation;
         } else if (unit.commit() != 0) {
             failure = host::app::approvalFailureText(tx);

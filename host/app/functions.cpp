@@ -38,40 +38,39 @@ Decimal Functions::pub_f_dec2dec(const Value& value) const {
 }
 
 std::string Functions::pub_f_get_sysvar(std::string_view name) {
-    return SystemVariables(sqlca_).get(name).value_or(std::string());
+    // Not set and a failed read both read as "" (sqlca tells which).
+    return SystemVariables(sqlca_).get(name).valueOr(std::nullopt).value_or(std::string());
 }
 
 int Functions::pub_f_put_sysvar(std::string_view name, std::string_view value) {
-    return SystemVariables(sqlca_).put(name, value);
+    return SystemVariables(sqlca_).put(name, value).ok() ? db::kSqlOk : db::kSqlFailed;
 }
 
 std::string Functions::pub_f_get_sheeno(std::string_view kind) {
-    return SheetNumbers(sqlca_).next(kind, clock_.today());
+    return SheetNumbers(sqlca_).draw(kind, clock_.today()).valueOr(std::string());
 }
 
 std::string Functions::pub_f_if_sheetapproved(std::string_view headerTable,
                                               std::string_view sheetNo) {
-    if (!host::isIdentifier(headerTable)) return "0";
-    Value flag = sqlca_.selectValue(
-        "SELECT approve_flag FROM " + std::string(headerTable) + " WHERE sheet_no = :sheet",
-        {{"sheet", Value(sheetNo)}});
+    const Result<bool> approved = isSheetApproved(sqlca_, headerTable, sheetNo);
     // A read that fails must not pass for "not approved": "-1" refuses.
-    if (sqlca_.sqlcode() == -1) return "-1";
-    return sqlca_.sqlcode() == 0 && str2str(flag) == "1" ? "1" : "0";
+    if (!approved) return "-1";
+    return *approved ? "1" : "0";
 }
 
 Decimal Functions::pub_f_get_item_stock(std::string_view branch, std::string_view item) {
     return BranchStock(sqlca_).quantity(branch, item);
 }
 
-ApprovalOutcome Functions::approve(std::string_view sheetNo, std::string_view headerTable) {
+Status Functions::approve(std::string_view sheetNo, std::string_view headerTable) {
     return Approval(sqlca_, clock_.now(), gvar_.operinfo.operid).approve(sheetNo, headerTable);
 }
 
 int Functions::pub_f_approve(std::string_view sheetNo, std::string_view headerTable) {
-    ApprovalOutcome outcome = approve(sheetNo, headerTable);
-    if (outcome.result == 0) show(outcome.reason);
-    return outcome.result;
+    const Status approved = approve(sheetNo, headerTable);
+    if (approved.ok()) return 1;
+    show(approved.message());
+    return 0;
 }
 
 void Functions::show(const std::string& text) {
@@ -103,13 +102,13 @@ int Functions::pub_f_choose_code(std::string_view title, std::string_view style,
     stmt.reset();
     for (int c = 0; c < stmt.columnCount(); ++c) request.columns.push_back(stmt.columnName(c));
     int rc;
-    while ((rc = stmt.step()) == 0) {
+    while ((rc = stmt.step()) == db::kSqlOk) {
         std::vector<Value> row;
         for (int c = 0; c < stmt.columnCount(); ++c) row.push_back(stmt.column(c));
         request.rows.push_back(std::move(row));
     }
     stmt.reset();
-    if (rc == -1) return -1;
+    if (rc == db::kSqlFailed) return -1;
     if (!ui_) return 0;
 
     ui::Message param{std::string(title)};

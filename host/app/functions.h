@@ -41,8 +41,8 @@ class Functions {
 
     // System variables: "" when not set.
     std::string pub_f_get_sysvar(std::string_view name);
-    // 0 stored, -1 failed (see SystemVariables for the unit of work and the
-    // stock-lock backup).
+    // 0 stored, -1 failed, the error in sqlca (see SystemVariables for the
+    // unit of work and the stock-lock backup).
     int pub_f_put_sysvar(std::string_view name, std::string_view value);
 
     // A new sheet number of the kind (see SheetNumbers); "" when none could be
@@ -58,8 +58,8 @@ class Functions {
     // 1 approved, 0 not: the reason is shown to the operator (exclamation box
     // titled with apptitle) and kept in lastMessage().
     int pub_f_approve(std::string_view sheetNo, std::string_view headerTable);
-    // The same without showing anything.
-    ApprovalOutcome approve(std::string_view sheetNo, std::string_view headerTable);
+    // The same without showing anything: the failure's message is the reason.
+    Status approve(std::string_view sheetNo, std::string_view headerTable);
 
     // Generic choice dialog over the rows of `sql` (a SELECT). The answer goes
     // to the message object's stringParm ("" when nothing was chosen); returns

@@ -31,32 +31,34 @@ Host::Host(db::Transaction& sqlca, const ui::Clock& clock, ui::IniFile* ini, ui:
     if (ini_) gvar.initfile = ini_->path();
 }
 
-LoginOutcome Host::login(std::string_view operidIn, std::string_view password,
-                         std::string_view branchIn) {
+Status Host::login(std::string_view operidIn, std::string_view password,
+                   std::string_view branchIn) {
     const std::string operid = trimBlanks(operidIn);
     std::vector<Value> row;
     int rc = sqlca_.selectInto(
         "SELECT oper_name, oper_pw, branch_no, oper_status FROM sa_t_operator_i "
         "WHERE oper_id = :oper",
         {{"oper", Value(operid)}}, row);
-    if (rc == -1) return {0, "读取操作员失败：" + sqlca_.sqlerrtext()};
+    if (rc == db::kSqlFailed) return sqlca_.status().withContext("读取操作员失败：");
     if (rc == db::kSqlNotFound || !host::auth::verifyPassword(password, str2str(row[1])))
-        return {0, kBadLogin};
-    if (trimBlanks(str2str(row[3])) == "0") return {0, "该操作员已停用，不能登录！"};
+        return Status::failure(kBadLogin);
+    if (trimBlanks(str2str(row[3])) == "0") return Status::failure("该操作员已停用，不能登录！");
 
     std::string branch = trimBlanks(branchIn);
     if (branch.empty()) branch = trimBlanks(str2str(row[2]));
-    if (branch.empty()) return {0, "请选择登录的仓库！"};
+    if (branch.empty()) return Status::failure("请选择登录的仓库！");
     Value found = sqlca_.selectValue("SELECT branch_no FROM bi_t_branch_info WHERE branch_no = :b",
                                      {{"b", Value(branch)}});
-    if (sqlca_.sqlcode() == -1) return {0, "读取仓库失败：" + sqlca_.sqlerrtext()};
-    if (found.isNull()) return {0, "仓库[" + branch + "]不存在！"};
+    if (sqlca_.sqlcode() == db::kSqlFailed) {
+        return sqlca_.status().withContext("读取仓库失败：");
+    }
+    if (found.isNull()) return Status::failure("仓库[" + branch + "]不存在！");
 
     gvar.operinfo.operid = operid;
     gvar.operinfo.opername = trimBlanks(str2str(row[0]));
     gvar.g_branch_no = branch;
     loadSettings();
-    return {1, ""};
+    return Status::success();
 }
 
 void Host::loadSettings() {
@@ -65,8 +67,9 @@ void Host::loadSettings() {
         gvar.initfile = ini_->path();
         fromIni = [env = AppEnv(*ini_)](std::string_view key) { return env.find(key); };
     }
+    // A variable that cannot be read counts as not set: the default stays.
     SettingLookup fromSystem = [this](std::string_view key) {
-        return SystemVariables(sqlca_).get(key);
+        return SystemVariables(sqlca_).get(key).valueOr(std::nullopt);
     };
     gvar.applySettings({fromIni, fromSystem});
 }
@@ -77,7 +80,7 @@ int Host::wf_oper_grant(std::string_view windowClass, int right) {
         "SELECT grant_flag FROM sa_t_oper_grant WHERE oper_id = :oper "
         "AND lower(win_name) = lower(:win)",
         {{"oper", Value(gvar.operinfo.operid)}, {"win", Value(windowClass)}});
-    return sqlca_.sqlcode() == 0 && trimBlanks(str2str(flag)) == "1" ? 1 : 0;
+    return sqlca_.sqlcode() == db::kSqlOk && trimBlanks(str2str(flag)) == "1" ? 1 : 0;
 }
 
 }  // namespace host::app

@@ -11,6 +11,7 @@
 #include "host/app/global.h"
 #include "host/ui/host_services.h"
 #include "host/ui/message.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -23,11 +24,6 @@ class UiPort;
 }  // namespace host::ui
 
 namespace host::app {
-
-struct LoginOutcome {
-    int result = 0;      // 1 logged in, 0 refused
-    std::string reason;  // why not, for the operator
-};
 
 class Host : public ui::HostServices {
   public:
@@ -54,9 +50,8 @@ class Host : public ui::HostServices {
     // stored crypt hash, the operator enabled) and, on success, fills gvar:
     // operinfo, g_branch_no (`branch`, or the operator's own warehouse when
     // `branch` is empty; it must be in bi_t_branch_info), initfile and the
-    // settings (loadSettings).
-    LoginOutcome login(std::string_view operid, std::string_view password,
-                       std::string_view branch = {});
+    // settings (loadSettings). A refusal's message tells the operator why.
+    Status login(std::string_view operid, std::string_view password, std::string_view branch = {});
 
     // Reads gvar's settings: ini section "app_env" first, then the system
     // variables of the same names, else the defaults (see Global).

@@ -141,7 +141,7 @@ int pub_w_sheetno_input::wf_oper_grant(int right) {
 
 std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std::string& value) {
     const std::string code = trimBlanks(value);
-    if (code.empty() || !dw_1.hasGrid()) return "1";
+    if (code.empty() || !dw_1.hasGrid()) return kCodeKnown;
     std::string sql, nameColumn, what;
     if (column == "branch_no" || column == "d_branch_no") {
         sql = "SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :code";
@@ -152,12 +152,12 @@ std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std
         nameColumn = "t_supcust_t";
         what = column == "customer_no" ? "客户" : "供应商";
     } else {
-        return "1";
+        return kCodeKnown;
     }
     Value name = sqlca().selectValue(sql, {{"code", Value(code)}});
-    if (sqlca().sqlcode() != 0) {
+    if (sqlca().sqlcode() != db::kSqlOk) {
         messageBox(what + "编码[" + code + "]不存在！", ui::Icon::Exclamation);
-        return "0";
+        return kCodeUnknown;
     }
     long row = dw_1.row();
     if (row > 0 && hasColumn(dw_1.grid(), nameColumn)) {
@@ -166,7 +166,7 @@ std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std
         dw_1.grid().setItemStatus(row, nameColumn, dataview::Buffer::Primary,
                                   dataview::RowStatus::NotModified);
     }
-    return "1";
+    return kCodeKnown;
 }
 
 int pub_w_sheetno_input::wf_data_init(const std::string& codeColumns) {

@@ -47,6 +47,17 @@
 
 namespace host::app {
 
+// The answers of wf_textset and wf_item_info, as the windows compare them.
+inline constexpr const char* kCodeKnown = "1";      // wf_textset: known, or not a code column
+inline constexpr const char* kCodeUnknown = "0";    // wf_textset: no such code
+inline constexpr const char* kItemFound = "1";      // wf_item_info: the item is handed over
+inline constexpr const char* kNoItem = "0";         // wf_item_info: no item for the line
+inline constexpr const char* kNotItemColumn = "2";  // wf_item_info: not an item column
+
+// "读取商品[code]的资料失败！" with the database's error text: a lookup whose
+// read failed, which must not read as an item that does not exist.
+std::string itemReadFailedText(const std::string& code, const std::string& error);
+
 class SheetToolbar : public ui::Toolbar {
   public:
     enum Button : int {
@@ -182,8 +193,8 @@ class pub_w_sheetno_input : public ui::Window {
     virtual int wf_import_detail_tot(long al_beginrow, long al_endrow) { return 0; }
     // The item lookup of a line (see ItemLookup): "1" when `column` is an item
     // column (item_no, item_subno) and `data` names an item, whose data then
-    // fills `item`; "0" when it names none (after a message; an empty code
-    // says nothing); "2" for every other column. The cost price handed over
+    // fills `item`; "0" when it names none or its read failed (after a
+    // message; an empty code says nothing); "2" for every other column. The cost price handed over
     // is that of the header's warehouse (dw_1 row 1 branch_no).
     virtual std::string wf_item_info(const std::string& column, const std::string& data,
                                      ItemInfo& item);

@@ -22,21 +22,30 @@ std::string pub_w_sheetno_input::wf_item_info(const std::string& column, const s
     } else if (name == "item_subno") {
         kind = ItemCodeKind::SubNo;
     } else {
-        return "2";
+        return kNotItemColumn;
     }
     const std::string code = trimBlanks(data);
-    if (code.empty()) return "0";
+    if (code.empty()) return kNoItem;
     std::string branch;
     if (dw_1.hasGrid() && dw_1.grid().rowCount() > 0 && dw_1.grid().columnIndex("branch_no") >= 0) {
         branch = str2str(dw_1.grid().getItem(1, "branch_no"));
     }
-    std::optional<ItemInfo> found = ItemLookup(sqlca()).find(code, kind, branch);
+    Result<std::optional<ItemInfo>> found = ItemLookup(sqlca()).find(code, kind, branch);
     if (!found) {
-        messageBox("商品[" + code + "]不存在！", ui::Icon::Exclamation);
-        return "0";
+        // A failed read is told as such, never as an item that does not exist.
+        messageBox(itemReadFailedText(code, found.message()), ui::Icon::StopSign);
+        return kNoItem;
     }
-    item = std::move(*found);
-    return "1";
+    if (!*found) {
+        messageBox("商品[" + code + "]不存在！", ui::Icon::Exclamation);
+        return kNoItem;
+    }
+    item = std::move(**found);
+    return kItemFound;
+}
+
+std::string itemReadFailedText(const std::string& code, const std::string& error) {
+    return "读取商品[" + code + "]的资料失败！\r\n\n错误信息:" + error;
 }
 
 }  // namespace host::app

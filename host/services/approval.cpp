@@ -79,19 +79,26 @@ std::string notExactReason(const std::string& sheetNo, const FlowRow& row) {
            std::to_string(db::kExactDigits) + "位数字，数据库不能精确保存，不能审核！";
 }
 
-}  // namespace
-
-ApprovalOutcome Approval::refuse(std::string reason) {
-    // Nothing is committed: the unit (or its opener's) rolls back as it ends.
-    ApprovalOutcome out;
-    out.reason = std::move(reason);
-    return out;
+// A refusal: nothing is committed, the unit (or its opener's) rolls back as
+// it ends.
+Status refuse(std::string reason) {
+    return Status::failure(std::move(reason));
 }
 
-ApprovalOutcome Approval::databaseFailure() {
-    ApprovalOutcome out;
-    out.reason = approvalFailureText(tx_);
-    return out;
+}  // namespace
+
+Result<bool> isSheetApproved(db::Transaction& tx, std::string_view headerTable,
+                             std::string_view sheetNo) {
+    if (!host::isIdentifier(headerTable)) return false;
+    const Value flag = tx.selectValue(
+        "SELECT approve_flag FROM " + std::string(headerTable) + " WHERE sheet_no = :sheet",
+        {{"sheet", Value(sheetNo)}});
+    if (tx.sqlcode() == db::kSqlFailed) return tx.status();
+    return tx.sqlcode() == db::kSqlOk && str2str(flag) == "1";
+}
+
+Status Approval::databaseFailure() const {
+    return Status::failure(approvalFailureText(tx_), tx_.sqldbcode());
 }
 
 std::string approvalFailureText(const db::Transaction& tx) {
@@ -102,48 +109,42 @@ std::string approvalFailureText(const db::Transaction& tx) {
            tx.sqlerrtext();
 }
 
-ApprovalOutcome Approval::approve(std::string_view sheetNoIn, std::string_view headerTable) {
+Status Approval::approve(std::string_view sheetNoIn, std::string_view headerTable) {
     const std::string sheetNo = trimBlanks(std::string(sheetNoIn));
-    if (sheetNo.empty()) return {0, "单据号为空，不能审核！"};
+    if (sheetNo.empty()) return refuse("单据号为空，不能审核！");
     if (headerTable != kStockHeader && headerTable != kCountHeader) {
-        return {0, "不能审核此类单据：" + std::string(headerTable)};
+        return refuse("不能审核此类单据：" + std::string(headerTable));
     }
     db::UnitOfWork unit(tx_);
     if (!unit.started()) return databaseFailure();
-    ApprovalOutcome out =
+    Status done =
         headerTable == kStockHeader ? approveStockDocument(sheetNo) : approveCountSheet(sheetNo);
     // A refusal or a failure commits nothing: the unit rolls back as it ends
     // (a joined unit is rolled back by its opener, who reads the result).
-    if (out.result != 1) return out;
-    if (unit.commit() != 0) return databaseFailure();
-    return out;
+    if (!done.ok()) return done;
+    if (unit.commit() != db::kSqlOk) return databaseFailure();
+    return done;
 }
 
-bool Approval::markApproved(const std::string& table, const std::string& sheetNo,
-                            ApprovalOutcome& out) {
+Status Approval::markApproved(const std::string& table, const std::string& sheetNo) {
     // The table name is one of the two constants above, never outside input.
     int rc =
         tx_.execute("UPDATE " + table +
                         " SET approve_flag = '1', confirm_man = :oper, confirm_date = :now "
                         "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
                     {{"oper", Value(operid_)}, {"now", Value(now_)}, {"sheet", Value(sheetNo)}});
-    if (rc != 0) {
-        out = databaseFailure();
-        return false;
-    }
-    if (tx_.sqlnrows() != 1) {
-        out = refuse(approval_text::kAlreadyApproved);
-        return false;
-    }
-    return true;
+    if (rc != db::kSqlOk) return databaseFailure();
+    if (tx_.sqlnrows() != 1) return refuse(approval_text::kAlreadyApproved);
+    return Status::success();
 }
 
 namespace {
 
-// Writes the flow rows and moves branch stock; -1 when a statement failed.
-int writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
-                   const std::string& sheetNo, const DateTime& now, const std::string& operid,
-                   bool receipt) {
+// Writes the flow rows and moves branch stock; the failure of the statement
+// that failed (the transaction keeps its status).
+Status writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
+                      const std::string& sheetNo, const DateTime& now, const std::string& operid,
+                      bool receipt) {
     BranchStock stock(tx);
     for (const FlowRow& r : rows) {
         int rc = tx.execute(
@@ -164,41 +165,40 @@ int writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
              {"sale_price", Value(r.salePrice)},
              {"amount", Value(r.amount)},
              {"oper", Value(operid)}});
-        if (rc != 0) return -1;
+        if (rc != db::kSqlOk) return tx.status();
         Decimal delta = r.letter == 'P' ? r.qty : (r.direction == '+' ? r.qty : -r.qty);
         std::optional<Decimal> price;
         if (receipt && r.direction == '+') price = r.inPrice;
-        if (stock.move(r.branch, r.item, delta, price) != 0) return -1;
+        if (Status moved = stock.move(r.branch, r.item, delta, price); !moved) return moved;
     }
-    return 0;
+    return Status::success();
 }
 
-bool stockLocked(db::Transaction& tx, bool& failed) {
-    SystemVariables vars(tx);
-    std::optional<std::string> flag = vars.get(kStockLockVariable);
-    failed = tx.sqlcode() == -1;
-    return flag.value_or(std::string()) == "1";
+// Whether the stock lock "pd_stock" is "1".
+Result<bool> stockLocked(db::Transaction& tx) {
+    const Result<std::optional<std::string>> flag = SystemVariables(tx).get(kStockLockVariable);
+    if (!flag) return flag.status();
+    return flag->value_or(std::string()) == "1";
 }
 
 }  // namespace
 
-ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
+Status Approval::approveStockDocument(const std::string& sheetNo) {
     std::vector<Value> h;
     int rc = tx_.selectInto(
         "SELECT approve_flag, trans_no, db_no, branch_no, d_branch_no, supcust_no "
         "FROM ic_t_inout_store_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
-    if (rc == -1) return databaseFailure();
+    if (rc == db::kSqlFailed) return databaseFailure();
     if (rc == db::kSqlNotFound) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
 
     const KindRule* rule = ruleOf(sheetNo, trimBlanks(str2str(h[1])));
     if (!rule) return refuse("单据[" + sheetNo + "]的类型不明，不能审核！");
 
-    bool failed = false;
-    const bool locked = stockLocked(tx_, failed);
-    if (failed) return databaseFailure();
-    if (locked) return refuse(approval_text::kStockLocked);
+    const Result<bool> locked = stockLocked(tx_);
+    if (!locked) return databaseFailure();
+    if (*locked) return refuse(approval_text::kStockLocked);
 
     const std::string branch = trimBlanks(str2str(h[3]));
     const std::string otherBranch = trimBlanks(str2str(h[4]));
@@ -221,10 +221,10 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
     db::Cursor lines = tx_.declare(
         "SELECT item_no, in_qty, valid_price, orgi_price, sub_amount "
         "FROM ic_t_inout_store_detail WHERE sheet_no = :sheet ORDER BY flow_id");
-    if (lines.open({{"sheet", Value(sheetNo)}}) != 0) return databaseFailure();
+    if (lines.open({{"sheet", Value(sheetNo)}}) != db::kSqlOk) return databaseFailure();
     std::vector<Value> line;
     long lineNo = 0;
-    while ((rc = lines.fetch(line)) == 0) {
+    while ((rc = lines.fetch(line)) == db::kSqlOk) {
         ++lineNo;
         const std::string item = trimBlanks(str2str(line[0]));
         const Decimal qty = dec2dec(line[1]);
@@ -245,23 +245,22 @@ ApprovalOutcome Approval::approveStockDocument(const std::string& sheetNo) {
         rows.push_back(row);
     }
     lines.close();
-    if (rc == -1) return databaseFailure();
+    if (rc == db::kSqlFailed) return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
-    ApprovalOutcome out;
-    if (!markApproved(std::string(kStockHeader), sheetNo, out)) return out;
-    if (writeMovements(tx_, rows, sheetNo, now_, operid_, rule->receipt) != 0) {
+    if (Status marked = markApproved(std::string(kStockHeader), sheetNo); !marked) return marked;
+    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, rule->receipt).ok()) {
         return databaseFailure();
     }
-    return {1, ""};
+    return Status::success();
 }
 
-ApprovalOutcome Approval::approveCountSheet(const std::string& sheetNo) {
+Status Approval::approveCountSheet(const std::string& sheetNo) {
     std::vector<Value> h;
     int rc = tx_.selectInto(
         "SELECT approve_flag, branch_no FROM ic_t_check_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
-    if (rc == -1) return databaseFailure();
+    if (rc == db::kSqlFailed) return databaseFailure();
     if (rc == db::kSqlNotFound) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
     const std::string branch = trimBlanks(str2str(h[1]));
@@ -271,10 +270,10 @@ ApprovalOutcome Approval::approveCountSheet(const std::string& sheetNo) {
     db::Cursor lines = tx_.declare(
         "SELECT item_no, real_qty, stock_qty, in_price, sale_price "
         "FROM ic_t_check_detail WHERE sheet_no = :sheet ORDER BY flow_id");
-    if (lines.open({{"sheet", Value(sheetNo)}}) != 0) return databaseFailure();
+    if (lines.open({{"sheet", Value(sheetNo)}}) != db::kSqlOk) return databaseFailure();
     std::vector<Value> line;
     long lineNo = 0;
-    while ((rc = lines.fetch(line)) == 0) {
+    while ((rc = lines.fetch(line)) == db::kSqlOk) {
         ++lineNo;
         const std::string item = trimBlanks(str2str(line[0]));
         if (item.empty()) continue;
@@ -285,13 +284,12 @@ ApprovalOutcome Approval::approveCountSheet(const std::string& sheetNo) {
                                (diff * price).rounded(BranchStock::kScale), lineNo});
     }
     lines.close();
-    if (rc == -1) return databaseFailure();
+    if (rc == db::kSqlFailed) return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
-    ApprovalOutcome out;
-    if (!markApproved(std::string(kCountHeader), sheetNo, out)) return out;
-    if (writeMovements(tx_, rows, sheetNo, now_, operid_, false) != 0) return databaseFailure();
-    return {1, ""};
+    if (Status marked = markApproved(std::string(kCountHeader), sheetNo); !marked) return marked;
+    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, false).ok()) return databaseFailure();
+    return Status::success();
 }
 
 }  // namespace host::app

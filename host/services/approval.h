@@ -42,26 +42,22 @@
 // The approval is one unit of work (host::db::UnitOfWork): on a connection
 // with nothing open it begins it (BEGIN IMMEDIATE) and commits it. Called
 // while a unit of work is open on the transaction (a window that checked the
-// stored document and stamped it first), it joins that unit: the result 1
-// then means the approval's writes are done and wait for the opener's commit,
-// and the opener commits (telling the operator approvalFailureText when that
-// commit fails) or, on a result of 0, lets its unit roll back.
+// stored document and stamped it first), it joins that unit: success then
+// means the approval's writes are done and wait for the opener's commit, and
+// the opener commits (telling the operator approvalFailureText when that
+// commit fails) or, on a failure, lets its unit roll back.
 
 #include <string>
 #include <string_view>
 
 #include "host/value/datetime.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
 }
 
 namespace host::app {
-
-struct ApprovalOutcome {
-    int result = 0;      // 1 approved, 0 not approved
-    std::string reason;  // why not, as shown to the operator; "" when approved
-};
 
 // Messages of the refusals.
 namespace approval_text {
@@ -74,6 +70,13 @@ inline constexpr const char* kStockLocked =
     "系统已“锁定”库存，不能审核业务单据！\r\n请在[盘点录入单]审核或解除库存锁定后再审核。";
 }  // namespace approval_text
 
+// Whether the stored sheet `sheetNo` of header table `headerTable` is
+// approved (approve_flag "1"); false when there is no such sheet or the table
+// is no table name, the database's failure when the read failed (which must
+// never pass for "not approved").
+Result<bool> isSheetApproved(db::Transaction& tx, std::string_view headerTable,
+                             std::string_view sheetNo);
+
 // What the operator is told when an approval's statement or commit failed on
 // `tx`: the busy message when another workstation held the database, else the
 // database's code and text.
@@ -84,14 +87,18 @@ class Approval {
     Approval(db::Transaction& tx, DateTime now, std::string operid)
         : tx_(tx), now_(now), operid_(std::move(operid)) {}
 
-    ApprovalOutcome approve(std::string_view sheetNo, std::string_view headerTable);
+    // Success: approved. A failure's message is what the operator is told:
+    // the refusal (nothing written), or approvalFailureText of the database's
+    // failure, whose code the failure keeps.
+    Status approve(std::string_view sheetNo, std::string_view headerTable);
 
   private:
-    ApprovalOutcome approveStockDocument(const std::string& sheetNo);
-    ApprovalOutcome approveCountSheet(const std::string& sheetNo);
-    bool markApproved(const std::string& table, const std::string& sheetNo, ApprovalOutcome& out);
-    ApprovalOutcome refuse(std::string reason);
-    ApprovalOutcome databaseFailure();
+    Status approveStockDocument(const std::string& sheetNo);
+    Status approveCountSheet(const std::string& sheetNo);
+    // The header's approval stamp; "already approved" when another
+    // workstation was first.
+    Status markApproved(const std::string& table, const std::string& sheetNo);
+    Status databaseFailure() const;
 
     db::Transaction& tx_;
     DateTime now_;

@@ -21,30 +21,29 @@ Decimal BranchStock::quantity(std::string_view branch, std::string_view item) {
     Value v = tx_.selectValue(
         "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
         {{"branch", Value(branch)}, {"item", Value(item)}});
-    return tx_.sqlcode() == 0 ? decimalOr0(v) : Decimal();
+    return tx_.sqlcode() == db::kSqlOk ? decimalOr0(v) : Decimal();
 }
 
-int BranchStock::move(std::string_view branch, std::string_view item, const Decimal& delta,
-                      const std::optional<Decimal>& receiptPrice) {
+Status BranchStock::move(std::string_view branch, std::string_view item, const Decimal& delta,
+                         const std::optional<Decimal>& receiptPrice) {
     const db::Params key = {{"branch", Value(branch)}, {"item", Value(item)}};
     std::vector<Value> row;
     int rc = tx_.selectInto(
         "SELECT stock_qty, cost_price FROM ic_t_branch_stock "
         "WHERE branch_no = :branch AND item_no = :item",
         key, row);
-    if (rc == -1) return -1;
+    if (rc == db::kSqlFailed) return tx_.status();
 
     if (rc == db::kSqlNotFound) {
         db::Params params = key;
         params.emplace_back("qty", Value(delta.rounded(kScale)));
         params.emplace_back("cost",
                             Value(receiptPrice ? receiptPrice->rounded(kScale) : Decimal()));
-        return tx_.execute(
-                   "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
-                   "VALUES (:branch, :item, :qty, :cost)",
-                   params) == 0
-                   ? 0
-                   : -1;
+        tx_.execute(
+            "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+            "VALUES (:branch, :item, :qty, :cost)",
+            params);
+        return tx_.status();
     }
 
     const Decimal oldQty = decimalOr0(row[0]);
@@ -64,17 +63,16 @@ int BranchStock::move(std::string_view branch, std::string_view item, const Deci
         tx_.fail(kNotExactCode, "仓库[" + std::string(branch) + "]商品[" + std::string(item) +
                                     "]的库存超过" + std::to_string(db::kExactDigits) +
                                     "位数字，数据库不能精确保存");
-        return -1;
+        return tx_.status();
     }
     db::Params params = key;
     params.emplace_back("qty", Value(newQty));
     params.emplace_back("cost", cost);
-    return tx_.execute(
-               "UPDATE ic_t_branch_stock SET stock_qty = :qty, cost_price = :cost "
-               "WHERE branch_no = :branch AND item_no = :item",
-               params) == 0
-               ? 0
-               : -1;
+    tx_.execute(
+        "UPDATE ic_t_branch_stock SET stock_qty = :qty, cost_price = :cost "
+        "WHERE branch_no = :branch AND item_no = :item",
+        params);
+    return tx_.status();
 }
 
 }  // namespace host::app

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -29,9 +30,10 @@ class BranchStock {
     //     (old qty x old cost + delta x price) / (old qty + delta),
     // rounded to four places; the receipt price itself when the old quantity
     // is not above 0 or the new one would not be. Without it the cost price
-    // stays (0 on a new row). 0 on success, -1 when a statement failed.
-    int move(std::string_view branch, std::string_view item, const Decimal& delta,
-             const std::optional<Decimal>& receiptPrice = std::nullopt);
+    // stays (0 on a new row). The failure of the statement that failed, or of
+    // a stock the database could not keep exactly (nothing written then).
+    Status move(std::string_view branch, std::string_view item, const Decimal& delta,
+                const std::optional<Decimal>& receiptPrice = std::nullopt);
 
   private:
     db::Transaction& tx_;

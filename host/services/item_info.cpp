@@ -1,5 +1,6 @@
 #include "host/services/item_info.h"
 
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -15,42 +16,48 @@ std::optional<Decimal> decimalOf(const Value& v) {
     return v.toDecimal();
 }
 
+// The item code a one-value read of `tx` gave: none for no row or a null.
+Result<std::optional<std::string>> itemCodeRead(const db::Transaction& tx, const Value& v) {
+    if (tx.sqlcode() == db::kSqlFailed) return tx.status();
+    if (tx.sqlcode() == db::kSqlNotFound || v.isNull()) return std::optional<std::string>();
+    return std::optional<std::string>(v.toString());
+}
+
 }  // namespace
 
-std::optional<std::string> ItemLookup::byItemNo(const std::string& code) {
-    Value v = sqlca_.selectValue("SELECT item_no FROM bi_t_item_info WHERE item_no = :code",
-                                 {{"code", Value(code)}});
-    if (sqlca_.sqlcode() != 0 || v.isNull()) return std::nullopt;
-    return v.toString();
+ItemLookup::Found ItemLookup::byItemNo(const std::string& code) {
+    return itemCodeRead(
+        sqlca_, sqlca_.selectValue("SELECT item_no FROM bi_t_item_info WHERE item_no = :code",
+                                   {{"code", Value(code)}}));
 }
 
-std::optional<std::string> ItemLookup::byBarcode(const std::string& code) {
+ItemLookup::Found ItemLookup::byBarcode(const std::string& code) {
     // Only codes of items that exist count; a code shared by several items
     // names the smallest item code.
-    Value v = sqlca_.selectValue(
-        "SELECT min(b.item_no) FROM bi_t_item_multi_barcode b "
-        "JOIN bi_t_item_info i ON i.item_no = b.item_no WHERE b.item_barcode = :code",
-        {{"code", Value(code)}});
-    if (sqlca_.sqlcode() != 0 || v.isNull()) return std::nullopt;
-    return v.toString();
+    return itemCodeRead(
+        sqlca_, sqlca_.selectValue(
+                    "SELECT min(b.item_no) FROM bi_t_item_multi_barcode b "
+                    "JOIN bi_t_item_info i ON i.item_no = b.item_no WHERE b.item_barcode = :code",
+                    {{"code", Value(code)}}));
 }
 
-std::optional<std::string> ItemLookup::bySubNo(const std::string& code) {
-    Value v = sqlca_.selectValue("SELECT min(item_no) FROM bi_t_item_info WHERE item_subno = :code",
-                                 {{"code", Value(code)}});
-    if (sqlca_.sqlcode() != 0 || v.isNull()) return std::nullopt;
-    return v.toString();
+ItemLookup::Found ItemLookup::bySubNo(const std::string& code) {
+    return itemCodeRead(
+        sqlca_,
+        sqlca_.selectValue("SELECT min(item_no) FROM bi_t_item_info WHERE item_subno = :code",
+                           {{"code", Value(code)}}));
 }
 
-std::optional<ItemInfo> ItemLookup::load(const std::string& itemNo, std::string_view branch) {
+Result<std::optional<ItemInfo>> ItemLookup::load(const std::string& itemNo,
+                                                 std::string_view branch) {
     std::vector<Value> row;
-    if (sqlca_.selectInto(
-            "SELECT item_no, item_subno, item_name, unit_no, item_size, base_price, price, "
-            "sale_price, item_subname, product_area, other1, other2, other3, num1, num2, "
-            "vip_price, display_flag FROM bi_t_item_info WHERE item_no = :item",
-            {{"item", Value(itemNo)}}, row) != 0) {
-        return std::nullopt;
-    }
+    const int rc = sqlca_.selectInto(
+        "SELECT item_no, item_subno, item_name, unit_no, item_size, base_price, price, "
+        "sale_price, item_subname, product_area, other1, other2, other3, num1, num2, "
+        "vip_price, display_flag FROM bi_t_item_info WHERE item_no = :item",
+        {{"item", Value(itemNo)}}, row);
+    if (rc == db::kSqlNotFound) return std::optional<ItemInfo>();
+    if (rc != db::kSqlOk) return sqlca_.status();
     ItemInfo info;
     info.item_no = str2str(row[0]);
     info.item_subno = str2str(row[1]);
@@ -78,30 +85,32 @@ std::optional<ItemInfo> ItemLookup::load(const std::string& itemNo, std::string_
             "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = "
             ":item",
             {{"branch", Value(warehouse)}, {"item", Value(itemNo)}});
-        if (sqlca_.sqlcode() == 0) {
+        if (sqlca_.sqlcode() == db::kSqlFailed) return sqlca_.status();
+        if (sqlca_.sqlcode() == db::kSqlOk) {
             std::optional<Decimal> c = decimalOf(cost);
             if (c && c->sign() > 0) info.cost_price = c;
         }
     }
-    return info;
+    return std::optional<ItemInfo>(std::move(info));
 }
 
-std::optional<ItemInfo> ItemLookup::find(std::string_view typed, ItemCodeKind typedInto,
-                                         std::string_view branch) {
+Result<std::optional<ItemInfo>> ItemLookup::find(std::string_view typed, ItemCodeKind typedInto,
+                                                 std::string_view branch) {
     const std::string code = trimBlanks(typed);
-    if (code.empty()) return std::nullopt;
-    std::optional<std::string> item;
-    if (typedInto == ItemCodeKind::SubNo) {
-        item = bySubNo(code);
-        if (!item) item = byItemNo(code);
-        if (!item) item = byBarcode(code);
-    } else {
-        item = byItemNo(code);
-        if (!item) item = byBarcode(code);
-        if (!item) item = bySubNo(code);
+    if (code.empty()) return std::optional<ItemInfo>();
+    using Road = Found (ItemLookup::*)(const std::string&);
+    const std::array<Road, 3> roads =
+        typedInto == ItemCodeKind::SubNo
+            ? std::array<Road, 3>{&ItemLookup::bySubNo, &ItemLookup::byItemNo,
+                                  &ItemLookup::byBarcode}
+            : std::array<Road, 3>{&ItemLookup::byItemNo, &ItemLookup::byBarcode,
+                                  &ItemLookup::bySubNo};
+    for (Road road : roads) {
+        const Found item = (this->*road)(code);
+        if (!item) return item.status();  // a failed read is never "no such item"
+        if (*item) return load(**item, branch);
     }
-    if (!item) return std::nullopt;
-    return load(*item, branch);
+    return std::optional<ItemInfo>();
 }
 
 }  // namespace host::app

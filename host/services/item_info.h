@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -52,16 +53,17 @@ class ItemLookup {
     explicit ItemLookup(db::Transaction& sqlca) : sqlca_(sqlca) {}
 
     // The item `code` names (surrounding blanks ignored); nullopt when none
-    // does or a read failed. `branch` (may be empty) chooses the warehouse
-    // whose cost price is handed over.
-    std::optional<ItemInfo> find(std::string_view code, ItemCodeKind typedInto,
-                                 std::string_view branch);
+    // does, the database's failure when a read failed. `branch` (may be
+    // empty) chooses the warehouse whose cost price is handed over.
+    Result<std::optional<ItemInfo>> find(std::string_view code, ItemCodeKind typedInto,
+                                         std::string_view branch);
 
   private:
-    std::optional<std::string> byItemNo(const std::string& code);
-    std::optional<std::string> byBarcode(const std::string& code);
-    std::optional<std::string> bySubNo(const std::string& code);
-    std::optional<ItemInfo> load(const std::string& itemNo, std::string_view branch);
+    using Found = Result<std::optional<std::string>>;  // an item code, or none
+    Found byItemNo(const std::string& code);
+    Found byBarcode(const std::string& code);
+    Found bySubNo(const std::string& code);
+    Result<std::optional<ItemInfo>> load(const std::string& itemNo, std::string_view branch);
 
     db::Transaction& sqlca_;
 };

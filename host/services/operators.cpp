@@ -13,27 +13,32 @@ bool hasOperators(host::db::Transaction& tx) {
     return count && *count > 0;
 }
 
-std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
-                                const std::vector<std::string>& windowClasses) {
-    if (op.code.empty() || op.code.size() > 4) return "操作员编号须为1至4个字符。";
-    if (op.password.empty()) return "密码不能为空。";
+host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
+                                 const std::vector<std::string>& windowClasses) {
+    using host::Status;
+    using host::db::kSqlFailed;
+    using host::db::kSqlOk;
+    if (op.code.empty() || op.code.size() > 4) return Status::failure("操作员编号须为1至4个字符。");
+    if (op.password.empty()) return Status::failure("密码不能为空。");
     auto hash = host::auth::hashPassword(op.password);
-    if (!hash) return "无法生成密码散列。";
+    if (!hash) return Status::failure("无法生成密码散列。");
     // One unit of work, rolled back whole as it ends without its commit.
     host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
-    auto fail = [&](const std::string& what) { return what + "：" + tx.sqlerrtext(); };
+    auto fail = [&](const std::string& what) {
+        return Status::failure(what + "：" + tx.sqlerrtext(), tx.sqldbcode());
+    };
     if (!unit.started()) return fail("无法开始事务");
     Value exists = tx.selectValue("SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id",
                                   {{"id", Value(op.code)}});
-    if (tx.sqlcode() == -1) return fail("读取操作员失败");
-    if (exists.toInteger().value_or(0) > 0) return "操作员" + op.code + "已存在。";
+    if (tx.sqlcode() == kSqlFailed) return fail("读取操作员失败");
+    if (exists.toInteger().value_or(0) > 0) return Status::failure("操作员" + op.code + "已存在。");
     Value branchCount = tx.selectValue("SELECT count(*) FROM bi_t_branch_info");
-    if (tx.sqlcode() == -1) return fail("读取仓库失败");
+    if (tx.sqlcode() == kSqlFailed) return fail("读取仓库失败");
     std::string branch;
     if (branchCount.toInteger().value_or(0) == 0) {
         branch = "000001";
         if (tx.execute("INSERT INTO bi_t_branch_info (branch_no, branch_name, branch_type) "
-                       "VALUES ('000001', '总店', '0')") != 0)
+                       "VALUES ('000001', '总店', '0')") != kSqlOk)
             return fail("建立总店失败");
     } else {
         branch = tx.selectValue("SELECT min(branch_no) FROM bi_t_branch_info").toString();
@@ -44,16 +49,16 @@ std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& 
             {{"id", Value(op.code)},
              {"name", Value(op.name.empty() ? op.code : op.name)},
              {"pw", Value(*hash)},
-             {"branch", Value(branch)}}) != 0)
+             {"branch", Value(branch)}}) != kSqlOk)
         return fail("保存操作员失败");
     for (const std::string& win : windowClasses) {
         if (tx.execute("INSERT OR REPLACE INTO sa_t_oper_grant (oper_id, win_name, grant_flag) "
                        "VALUES (:id, :win, '1')",
-                       {{"id", Value(op.code)}, {"win", Value(win)}}) != 0)
+                       {{"id", Value(op.code)}, {"win", Value(win)}}) != kSqlOk)
             return fail("保存操作员权限失败");
     }
-    if (unit.commit() != 0) return fail("提交失败");
-    return {};
+    if (unit.commit() != kSqlOk) return fail("提交失败");
+    return Status::success();
 }
 
 std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/value/status.h"
+
 namespace host::db {
 class Transaction;
 }
@@ -24,10 +26,10 @@ bool hasOperators(host::db::Transaction& tx);
 
 // Creates the first operator of a database in one transaction: the operator
 // with the hash of the password, the head office "000001" (总店) when there
-// is no warehouse yet, and the right to open each of `windowClasses`.
-// Returns an empty string, or the reason it failed (nothing is written then).
-std::string createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
-                                const std::vector<std::string>& windowClasses);
+// is no warehouse yet, and the right to open each of `windowClasses`. The
+// failure's message is the reason for the operator (nothing is written then).
+host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
+                                 const std::vector<std::string>& windowClasses);
 
 // Warehouses (branch_no, branch_name) in number order.
 std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/value/datetime.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -28,10 +29,16 @@ class SheetNumbers {
 
     explicit SheetNumbers(db::Transaction& tx) : tx_(tx) {}
 
-    // The next number of `kind` ("PI", "pd" is taken as "PD") on `day`.
-    // "" when the kind is not two letters or digits, when the day's serials are
-    // used up, or when the counter could not be written (sqlcode -1 then).
-    std::string next(std::string_view kind, const Date& day);
+    // The next number of `kind` ("PI", "pd" is taken as "PD") on `day`. A
+    // failure when the kind is not two letters or digits, when the day's
+    // serials are used up or when the counter could not be written (the last
+    // two also leave sqlcode kSqlFailed).
+    Result<std::string> draw(std::string_view kind, const Date& day);
+    // The same, "" on a failure: kept for the modules and tests that have not
+    // moved to draw() yet.
+    std::string next(std::string_view kind, const Date& day) {
+        return draw(kind, day).valueOr(std::string());
+    }
 
   private:
     db::Transaction& tx_;

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/value/status.h"
+
 namespace host::db {
 class Transaction;
 }
@@ -28,12 +30,12 @@ class SystemVariables {
   public:
     explicit SystemVariables(db::Transaction& tx) : tx_(tx) {}
 
-    // The value; nullopt when the variable is not set (or the read failed:
-    // sqlcode tells which).
-    std::optional<std::string> get(std::string_view name);
-    // Stores the value. 0 on success, -1 on failure (the transaction's status
-    // tells why; an own unit of work has then been rolled back).
-    int put(std::string_view name, std::string_view value);
+    // The value; nullopt when the variable is not set, the database's
+    // failure when the read failed.
+    Result<std::optional<std::string>> get(std::string_view name);
+    // Stores the value. The failure is the database's (the transaction keeps
+    // its status; an own unit of work has then been rolled back).
+    Status put(std::string_view name, std::string_view value);
 
   private:
     db::Transaction& tx_;

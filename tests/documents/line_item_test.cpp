@@ -63,7 +63,8 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
     using host::app::ItemCodeKind;
     auto found = [&](const char* code, ItemCodeKind kind) {
         auto item = lookup.find(code, kind, "000001");
-        return item ? item->item_no : std::string("none");
+        if (!item) return "failed: " + item.message();
+        return *item ? (*item)->item_no : std::string("none");
     };
     // A code several items share names the smallest item code.
     EXPECT_EQ(found("2100000000018", ItemCodeKind::ItemNo), "Q001");
@@ -76,13 +77,38 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
     EXPECT_EQ(found("1001", ItemCodeKind::SubNo), "P001");
     // Prices: the warehouse's cost price when above 0, else the purchase
     // price; a null price stays null.
-    auto p001 = lookup.find("P001", ItemCodeKind::ItemNo, "000001");
-    ASSERT_TRUE(p001);
-    EXPECT_EQ(p001->cost_price, dec("1.8"));
-    EXPECT_EQ(p001->item_price, dec("2.7"));
-    EXPECT_FALSE(p001->num1.has_value());
-    EXPECT_EQ(lookup.find("P001", ItemCodeKind::ItemNo, "000002")->cost_price, dec("2"));
-    EXPECT_FALSE(lookup.find("Q001", ItemCodeKind::ItemNo, "")->price.has_value());
+    auto item = [&](const char* code, const char* branch) {
+        auto found = lookup.find(code, ItemCodeKind::ItemNo, branch);
+        EXPECT_TRUE(found.ok() && found->has_value()) << code << ": " << found.message();
+        return found.ok() && found->has_value() ? **found : host::app::ItemInfo{};
+    };
+    const host::app::ItemInfo p001 = item("P001", "000001");
+    EXPECT_EQ(p001.cost_price, dec("1.8"));
+    EXPECT_EQ(p001.item_price, dec("2.7"));
+    EXPECT_FALSE(p001.num1.has_value());
+    EXPECT_EQ(item("P001", "000002").cost_price, dec("2"));
+    EXPECT_FALSE(item("Q001", "").price.has_value());
+}
+
+// A read that fails is the database's failure, never an item that does not
+// exist: the lookup hands it up and the line says so.
+TEST_F(LineItemTest, AFailedReadIsNotTakenForAMissingItem) {
+    auto& f = openWithLine("PI");
+    host::app::ItemLookup lookup(*sqlca_);
+    for (int n = 1; n <= 3; ++n) {  // the item code, its bar code, its custom code
+        sqlca_->faults().failNthStatement(n);
+        auto found = lookup.find("NOSUCH", host::app::ItemCodeKind::ItemNo, "000001");
+        EXPECT_FALSE(found.ok()) << n;
+        EXPECT_EQ(found.message(), host::db::FaultInjector::kInjectedText) << n;
+        sqlca_->faults().clear();
+    }
+    host::app::ItemInfo info;
+    sqlca_->faults().failNthStatement(1);
+    ui_.answerMessageBox(1);
+    EXPECT_EQ(f.wf_item_info("item_no", "P001", info), host::app::kNoItem);
+    EXPECT_EQ(lastMessage(), "读取商品[P001]的资料失败！\r\n\n错误信息:" +
+                                 std::string(host::db::FaultInjector::kInjectedText));
+    EXPECT_EQ(info.item_no, "");
 }
 
 TEST_F(LineItemTest, UnknownCodeEmptiesTheItemColumnsAndIsRefused) {

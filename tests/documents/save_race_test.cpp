@@ -60,7 +60,7 @@ TEST_F(SaveRaceTest, SaveWhileAnotherWorkstationApprovesIsRefused) {
             ready();
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             host::app::Approval approval(*tx, at("2026-03-14 11:00:00"), "0009");
-            if (approval.approve(sheet, "ic_t_inout_store_master").result != 1) return 4;
+            if (!approval.approve(sheet, "ic_t_inout_store_master").ok()) return 4;
             return unit.commit() == 0 ? 0 : 5;
         });
         ASSERT_TRUE(rival.started());

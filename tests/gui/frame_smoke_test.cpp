@@ -61,7 +61,7 @@ class FrameSmoke : public ::testing::Test {
                 << session_->sqlca().sqlerrtext();
         }
         auto outcome = session_->host().login("1001", "smoke-test");
-        ASSERT_EQ(outcome.result, 1) << outcome.reason;
+        ASSERT_TRUE(outcome.ok()) << outcome.message();
     }
 
     // Renders the frame and checks the picture is a real one.

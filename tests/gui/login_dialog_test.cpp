@@ -26,7 +26,7 @@ class LoginDialogTest : public ::testing::Test {
 
 TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
     gui::testing::application();
-    ASSERT_EQ(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}), "");
+    ASSERT_TRUE(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}).ok());
     ASSERT_EQ(
         tx->execute(
             "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000002', '东门店')"),

@@ -52,7 +52,7 @@ class SettlementScreens : public ::testing::Test {
         demo.operatorPassword = "screens";
         ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0)
             << session_->sqlca().sqlerrtext();
-        ASSERT_EQ(session_->host().login("1001", "screens").result, 1);
+        ASSERT_TRUE(session_->host().login("1001", "screens").ok());
     }
     void TearDown() override {
         session_.reset();

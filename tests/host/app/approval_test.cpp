@@ -214,8 +214,8 @@ TEST_F(ApprovalTest, EachKindWritesItsMovementsAndMovesStock) {
             "UPDATE ic_t_branch_stock SET stock_qty = 5 WHERE branch_no = '000002';");
         document(c.sheet, c.transNo, c.dbNo, c.dBranch);
 
-        ApprovalOutcome out = host_->gfunc.approve(c.sheet, "ic_t_inout_store_master");
-        ASSERT_EQ(out.result, 1) << out.reason;
+        host::Status out = host_->gfunc.approve(c.sheet, "ic_t_inout_store_master");
+        ASSERT_TRUE(out.ok()) << out.message();
         EXPECT_FALSE(sqlca_->inTransaction());
         EXPECT_EQ(flows(c.sheet), c.flows);
         EXPECT_EQ(stockOf("000001", "A1"), c.stockA1);
@@ -237,7 +237,7 @@ TEST_F(ApprovalTest, EachKindWritesItsMovementsAndMovesStock) {
 
 TEST_F(ApprovalTest, TransferNetsToZeroOverBothWarehouses) {
     document("IO260313000009", "G", "+", "000002");
-    ASSERT_EQ(host_->gfunc.approve("IO260313000009", "ic_t_inout_store_master").result, 1);
+    ASSERT_TRUE(host_->gfunc.approve("IO260313000009", "ic_t_inout_store_master").ok());
     EXPECT_EQ(scalar("SELECT SUM(CASE db_no WHEN '+' THEN real_qty ELSE -real_qty END) "
                      "FROM ic_t_flow WHERE trans_no = 'G'")
                   .toDecimal(),
@@ -249,14 +249,14 @@ TEST_F(ApprovalTest, TransferNetsToZeroOverBothWarehouses) {
 
 TEST_F(ApprovalTest, ReceiptsAverageTheCostPrice) {
     document("PI260313000001", "A", "+");
-    ASSERT_EQ(host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master").result, 1);
+    ASSERT_TRUE(host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master").ok());
     EXPECT_EQ(costOf("000001", "A1"), "2.2857");  // (10 x 2 + 4 x 3) / 14
     EXPECT_EQ(costOf("000001", "A2"), "2");       // a new row takes the receipt price
     // With no stock on hand the receipt price is the cost.
     sql("UPDATE ic_t_branch_stock SET stock_qty = -1 WHERE item_no = 'A1' AND branch_no = "
         "'000001'");
     document("PI260313000002", "A", "+");
-    ASSERT_EQ(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").result, 1);
+    ASSERT_TRUE(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").ok());
     EXPECT_EQ(costOf("000001", "A1"), "3");
 }
 
@@ -281,10 +281,10 @@ TEST_F(ApprovalTest, RefusalsWriteNothing) {
         {"IO260313000002", "ic_t_inout_store_master", "调入仓库"},
     };
     for (const auto& c : cases) {
-        ApprovalOutcome out = host_->gfunc.approve(c.sheet, c.table);
-        EXPECT_EQ(out.result, 0) << c.sheet;
-        EXPECT_NE(out.reason.find(c.reasonPart), std::string::npos)
-            << c.sheet << ": " << out.reason;
+        host::Status out = host_->gfunc.approve(c.sheet, c.table);
+        EXPECT_FALSE(out.ok()) << c.sheet;
+        EXPECT_NE(out.message().find(c.reasonPart), std::string::npos)
+            << c.sheet << ": " << out.message();
         EXPECT_FALSE(sqlca_->inTransaction());
         EXPECT_EQ(snapshot(), before) << c.sheet;
     }
@@ -292,11 +292,11 @@ TEST_F(ApprovalTest, RefusalsWriteNothing) {
 
 TEST_F(ApprovalTest, SecondApprovalIsRefused) {
     document("RO260313000001", "F", "-");
-    ASSERT_EQ(host_->gfunc.approve("RO260313000001", "ic_t_inout_store_master").result, 1);
+    ASSERT_TRUE(host_->gfunc.approve("RO260313000001", "ic_t_inout_store_master").ok());
     const std::string after = snapshot();
-    ApprovalOutcome again = host_->gfunc.approve("RO260313000001", "ic_t_inout_store_master");
-    EXPECT_EQ(again.result, 0);
-    EXPECT_EQ(again.reason, "此单据已审核，不可再对其操作!");
+    host::Status again = host_->gfunc.approve("RO260313000001", "ic_t_inout_store_master");
+    EXPECT_FALSE(again.ok());
+    EXPECT_EQ(again.message(), "此单据已审核，不可再对其操作!");
     EXPECT_EQ(snapshot(), after);
     EXPECT_EQ(host_->gfunc.pub_f_if_sheetapproved("ic_t_inout_store_master", "RO260313000001"),
               "1");
@@ -311,16 +311,16 @@ TEST_F(ApprovalTest, StockLockRefusesStockDocumentsButNotCountSheets) {
     ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "1"), 0);
     const std::string before = snapshot();
 
-    ApprovalOutcome refused = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
-    EXPECT_EQ(refused.result, 0);
-    EXPECT_NE(refused.reason.find("锁定"), std::string::npos) << refused.reason;
+    host::Status refused = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("锁定"), std::string::npos) << refused.message();
     EXPECT_EQ(snapshot(), before);
 
-    EXPECT_EQ(host_->gfunc.approve("PD260313000001", "ic_t_check_master").result, 1);
+    EXPECT_TRUE(host_->gfunc.approve("PD260313000001", "ic_t_check_master").ok());
     EXPECT_EQ(stockOf("000001", "A1"), "9");
 
     ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "0"), 0);
-    EXPECT_EQ(host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master").result, 1);
+    EXPECT_TRUE(host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master").ok());
 }
 
 TEST_F(ApprovalTest, CountSheetWritesSignedDifferences) {
@@ -332,7 +332,7 @@ TEST_F(ApprovalTest, CountSheetWritesSignedDifferences) {
         "('PD260313000001', 'A2', 3, 0, 1.5, 2),"       // gain of 3, no stock row yet
         "('PD260313000001', 'A3', 5, 5, 1, 1),"         // no difference
         "('PD260313000001', 'A4', 0.5, NULL, 4, 5);");  // book stock null counts as 0
-    ASSERT_EQ(host_->gfunc.approve("PD260313000001", "ic_t_check_master").result, 1);
+    ASSERT_TRUE(host_->gfunc.approve("PD260313000001", "ic_t_check_master").ok());
     EXPECT_EQ(flows("PD260313000001"),
               (std::vector<std::string>{"000001 A1 P - -2 -4  ", "000001 A2 P + 3 4.5  ",
                                         "000001 A3 P + 0 0  ", "000001 A4 P + 0.5 2  "}));
@@ -352,12 +352,12 @@ TEST_F(ApprovalTest, AFailedStatementLeavesNothingWritten) {
     int failures = 0;
     for (int n = 1; n < 100; ++n) {
         sqlca_->faults().failNthStatement(n);
-        ApprovalOutcome out = host_->gfunc.approve("IO260313000001", "ic_t_inout_store_master");
+        host::Status out = host_->gfunc.approve("IO260313000001", "ic_t_inout_store_master");
         sqlca_->faults().clear();
-        if (out.result == 1) break;
+        if (out.ok()) break;
         ++failures;
         EXPECT_FALSE(sqlca_->inTransaction()) << n;
-        EXPECT_EQ(snapshot(), before) << "statement " << n << " failed: " << out.reason;
+        EXPECT_EQ(snapshot(), before) << "statement " << n << " failed: " << out.message();
     }
     EXPECT_GE(failures, 10);  // header, lock, lines, mark, four flow rows and their stock
     EXPECT_EQ(approveFlag("IO260313000001", "ic_t_inout_store_master"), "1");
@@ -368,10 +368,11 @@ TEST_F(ApprovalTest, FailedWriteIsReportedWithTheDatabaseError) {
     document("PI260313000001", "A", "+");
     const std::string before = snapshot();
     sqlca_->faults().failWritesTo("ic_t_branch_stock");
-    ApprovalOutcome out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+    host::Status out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
     sqlca_->faults().clear();
-    EXPECT_EQ(out.result, 0);
-    EXPECT_NE(out.reason.find(db::FaultInjector::kInjectedText), std::string::npos) << out.reason;
+    EXPECT_FALSE(out.ok());
+    EXPECT_NE(out.message().find(db::FaultInjector::kInjectedText), std::string::npos)
+        << out.message();
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -383,14 +384,16 @@ TEST_F(ApprovalTest, OnlyOneOfTwoWorkstationsApproves) {
         auto tx = testing::openDatabase(path_);
         if (!tx) return;
         results[w] = Approval(*tx, testing::at("2026-03-14 11:00:00"), "000" + std::to_string(w))
-                         .approve("KO260313000001", "ic_t_inout_store_master")
-                         .result;
+                             .approve("KO260313000001", "ic_t_inout_store_master")
+                             .ok()
+                         ? 1
+                         : 0;
     };
     std::thread a(workstation, 0), b(workstation, 1);
     a.join();
     b.join();
-    // Exactly one approves; the other finds the sheet approved (0) or, when
-    // both read before either wrote, is refused as busy (-1).
+    // Exactly one approves; the other finds the sheet approved or, when both
+    // read before either wrote, is refused as busy.
     EXPECT_EQ((results[0] == 1) + (results[1] == 1), 1) << results[0] << " " << results[1];
     EXPECT_EQ(flows("KO260313000001").size(), 2u);
     EXPECT_EQ(stockOf("000001", "A1"), "6");
@@ -409,20 +412,20 @@ TEST_F(ApprovalTest, CountSheetApprovalFailedStatementLeavesNothingWritten) {
     bool commitFailed = false;
     for (int n = 1; n < 100; ++n) {
         sqlca_->faults().failNthStatement(n);
-        ApprovalOutcome out = host_->gfunc.approve("PD260313000001", "ic_t_check_master");
+        host::Status out = host_->gfunc.approve("PD260313000001", "ic_t_check_master");
         const bool injected = sqlca_->faults().failuresInjected() > failures;
         sqlca_->faults().clear();
         if (!injected) {
-            EXPECT_EQ(out.result, 1) << out.reason;
+            EXPECT_TRUE(out.ok()) << out.message();
             break;
         }
         ++failures;
         commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
-        EXPECT_EQ(out.result, 0) << n;
-        EXPECT_NE(out.reason.find(db::FaultInjector::kInjectedText), std::string::npos)
-            << n << ": " << out.reason;
+        EXPECT_FALSE(out.ok()) << n;
+        EXPECT_NE(out.message().find(db::FaultInjector::kInjectedText), std::string::npos)
+            << n << ": " << out.message();
         EXPECT_FALSE(sqlca_->inTransaction()) << n;
-        EXPECT_EQ(snapshot(), before) << "statement " << n << " failed: " << out.reason;
+        EXPECT_EQ(snapshot(), before) << "statement " << n << " failed: " << out.message();
     }
     EXPECT_GE(failures, 6);  // header, lines, mark, two flow rows, their stock, commit
     EXPECT_TRUE(commitFailed);
@@ -440,14 +443,14 @@ TEST_F(ApprovalTest, BusyDatabaseRefusesTheApprovalForARetry) {
     ASSERT_TRUE(other);
     ASSERT_EQ(other->begin(), 0);
     db::setBusyTimeout(*sqlca_, 50);
-    ApprovalOutcome out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
-    EXPECT_EQ(out.result, 0);
-    EXPECT_EQ(out.reason, approval_text::kDatabaseBusy);
+    host::Status out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.message(), approval_text::kDatabaseBusy);
     EXPECT_FALSE(sqlca_->inTransaction());
     ASSERT_EQ(other->rollback(), 0);
     EXPECT_EQ(snapshot(), before);
     out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
-    EXPECT_EQ(out.result, 1) << out.reason;
+    EXPECT_TRUE(out.ok()) << out.message();
 }
 
 // A failed read of the approved test refuses: it never passes for "not
@@ -486,8 +489,8 @@ TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
     {
         db::UnitOfWork unit(*sqlca_);
         ASSERT_TRUE(unit.started());
-        ApprovalOutcome out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
-        ASSERT_EQ(out.result, 1) << out.reason;
+        host::Status out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
+        ASSERT_TRUE(out.ok()) << out.message();
         EXPECT_TRUE(sqlca_->inTransaction());
         EXPECT_EQ(storedFlag("PI260313000001"), "0");  // not committed by the approval
         ASSERT_EQ(unit.commit(), 0);
@@ -501,11 +504,11 @@ TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
         ASSERT_EQ(sqlca_->execute("UPDATE ic_t_inout_store_master SET oper_id = 'X' "
                                   "WHERE sheet_no = 'PI260313000002'"),
                   0);
-        ASSERT_EQ(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").result, 1);
+        ASSERT_TRUE(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").ok());
         // Already approved, within the same unit: refused, nothing committed.
-        ApprovalOutcome again = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");
-        EXPECT_EQ(again.result, 0);
-        EXPECT_EQ(again.reason, approval_text::kAlreadyApproved);
+        host::Status again = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");
+        EXPECT_FALSE(again.ok());
+        EXPECT_EQ(again.message(), approval_text::kAlreadyApproved);
         EXPECT_TRUE(sqlca_->inTransaction());
         // The window reads the refusal and does not commit.
     }
@@ -527,9 +530,9 @@ TEST_F(ApprovalTest, AnAmountPastFifteenDigitsRefusesTheApprovalNamingTheLine) {
         "sub_amount) VALUES ('PI260313000009', 'A1', 1, 1, 1, 1), "
         "('PI260313000009', 'A2', 99999999, 99999.9999, 1, NULL);");
     const std::string before = snapshot();
-    ApprovalOutcome out = host_->gfunc.approve("PI260313000009", "ic_t_inout_store_master");
-    EXPECT_EQ(out.result, 0);
-    EXPECT_EQ(out.reason,
+    host::Status out = host_->gfunc.approve("PI260313000009", "ic_t_inout_store_master");
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.message(),
               "单据[PI260313000009]第2行的金额或数量超过15位数字，数据库不能精确保存，不能审核！");
     EXPECT_FALSE(sqlca_->inTransaction());
     EXPECT_EQ(snapshot(), before);

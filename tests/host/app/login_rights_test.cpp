@@ -30,19 +30,19 @@ class LoginTest : public AppTest {
 };
 
 TEST_F(LoginTest, RightPasswordLogsInWithTheOperatorsWarehouse) {
-    LoginOutcome out = host_->login("1001", "secret");
-    ASSERT_EQ(out.result, 1) << out.reason;
+    host::Status out = host_->login("1001", "secret");
+    ASSERT_TRUE(out.ok()) << out.message();
     EXPECT_EQ(host_->gvar.operinfo.operid, "1001");
     EXPECT_EQ(host_->gvar.operinfo.opername, "张三");
     EXPECT_EQ(host_->gvar.g_branch_no, "000001");
 }
 
 TEST_F(LoginTest, ChosenWarehouseMustExist) {
-    EXPECT_EQ(host_->login("1001", "secret", "000002").result, 1);
+    EXPECT_TRUE(host_->login("1001", "secret", "000002").ok());
     EXPECT_EQ(host_->gvar.g_branch_no, "000002");
-    LoginOutcome out = host_->login("1001", "secret", "000099");
-    EXPECT_EQ(out.result, 0);
-    EXPECT_NE(out.reason.find("000099"), std::string::npos);
+    host::Status out = host_->login("1001", "secret", "000099");
+    EXPECT_FALSE(out.ok());
+    EXPECT_NE(out.message().find("000099"), std::string::npos);
 }
 
 TEST_F(LoginTest, RefusedLoginsLeaveNoOperator) {
@@ -52,14 +52,14 @@ TEST_F(LoginTest, RefusedLoginsLeaveNoOperator) {
     };
     for (const Case& c : {Case{"1001", "wrong"}, Case{"1001", ""}, Case{"9999", "secret"},
                           Case{"1002", "secret"}, Case{"1003", ""}, Case{"1001' OR '1'='1", "x"}}) {
-        EXPECT_EQ(host_->login(c.operid, c.password).result, 0) << c.operid << "/" << c.password;
+        EXPECT_FALSE(host_->login(c.operid, c.password).ok()) << c.operid << "/" << c.password;
         EXPECT_EQ(host_->gvar.operinfo.operid, "") << c.operid;
     }
 }
 
 TEST_F(LoginTest, RightsPerOperatorAndWindow) {
     EXPECT_EQ(host_->wf_oper_grant("ic_w_sheet_parent_form", 1), 0);  // nobody logged in
-    ASSERT_EQ(host_->login("1001", "secret").result, 1);
+    ASSERT_TRUE(host_->login("1001", "secret").ok());
     EXPECT_EQ(host_->wf_oper_grant("ic_w_sheet_parent_form", 1), 1);
     EXPECT_EQ(host_->wf_oper_grant("IC_W_SHEET_PARENT_FORM", 1), 1);
     EXPECT_EQ(host_->wf_oper_grant("ic_w_check_form", 1), 0);     // flag '0'
@@ -76,7 +76,7 @@ TEST_F(LoginTest, SettingsComeFromIniThenSystemVariables) {
     Host host(*sqlca_, clock_, &ini);
     ASSERT_EQ(host.gfunc.pub_f_put_sysvar("query_day", "90"), 0);
     ASSERT_EQ(host.gfunc.pub_f_put_sysvar("gs_cust_version", "vrlq"), 0);
-    ASSERT_EQ(host.login("1001", "secret").result, 1);
+    ASSERT_TRUE(host.login("1001", "secret").ok());
     EXPECT_EQ(host.gvar.initfile, iniPath);
     EXPECT_EQ(host.gvar.query_day, 7);
     EXPECT_EQ(host.gvar.apptitle, "进销存");

@@ -23,9 +23,9 @@ class FirstOperatorTest : public ::testing::Test {
 
 TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
     EXPECT_FALSE(host::app::hasOperators(*tx));
-    EXPECT_EQ(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"},
-                                             {"ic_w_check_form", "ic_w_sheet_parent_form"}),
-              "");
+    EXPECT_TRUE(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"},
+                                               {"ic_w_check_form", "ic_w_sheet_parent_form"})
+                    .ok());
     EXPECT_TRUE(host::app::hasOperators(*tx));
     const std::string stored =
         tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'").toString();
@@ -44,8 +44,8 @@ TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
         "2");
 
     host::app::Host host(*tx, clock);
-    EXPECT_EQ(host.login("0001", "wrong").result, 0);
-    EXPECT_EQ(host.login("0001", "s3cret").result, 1);
+    EXPECT_FALSE(host.login("0001", "wrong").ok());
+    EXPECT_TRUE(host.login("0001", "s3cret").ok());
     EXPECT_EQ(host.wf_oper_grant("IC_W_CHECK_FORM"), 1);
 }
 
@@ -59,14 +59,15 @@ TEST_F(FirstOperatorTest, BadInputWritesNothing) {
              {{"00001", "x", "pw"}, "编号"},
              {{"0001", "x", ""}, "密码"},
          }) {
-        EXPECT_NE(host::app::createFirstOperator(*tx, c.op, {}).find(c.reason), std::string::npos)
+        EXPECT_NE(host::app::createFirstOperator(*tx, c.op, {}).message().find(c.reason),
+                  std::string::npos)
             << c.op.code;
     }
     EXPECT_FALSE(host::app::hasOperators(*tx));
     EXPECT_TRUE(host::app::branches(*tx).empty());
     // A second operator of the same code is refused and the first one stays.
-    ASSERT_EQ(host::app::createFirstOperator(*tx, {"0001", "甲", "a"}, {}), "");
-    EXPECT_NE(host::app::createFirstOperator(*tx, {"0001", "乙", "b"}, {}), "");
+    ASSERT_TRUE(host::app::createFirstOperator(*tx, {"0001", "甲", "a"}, {}).ok());
+    EXPECT_FALSE(host::app::createFirstOperator(*tx, {"0001", "乙", "b"}, {}).ok());
     EXPECT_EQ(tx->selectValue("SELECT oper_name FROM sa_t_operator_i").toString(), "甲");
 }
 

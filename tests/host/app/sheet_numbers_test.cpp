@@ -94,7 +94,7 @@ TEST_F(SheetNumbersTest, UniqueAcrossTwoConnections) {
         SheetNumbers numbers(*tx);
         const Date day{2026, 3, 14};
         for (int i = 0; i < kEach; ++i) {
-            std::string no = numbers.next("PI", day);
+            std::string no = numbers.draw("PI", day).valueOr(std::string());
             if (no.empty()) {
                 errors[w] = tx->sqlerrtext();
                 tx->rollback();

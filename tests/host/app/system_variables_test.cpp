@@ -34,11 +34,11 @@ class SystemVariablesTest : public AppTest {
 };
 
 TEST_F(SystemVariablesTest, UnsetReadsAsNothingAndPutStoresAndReplaces) {
-    EXPECT_FALSE(vars().get("day_settle").has_value());
+    EXPECT_FALSE(vars().get("day_settle")->has_value());
     EXPECT_EQ(host_->gfunc.pub_f_get_sysvar("day_settle"), "");
-    ASSERT_EQ(vars().put("day_settle", "2026-03-13"), 0);
+    ASSERT_TRUE(vars().put("day_settle", "2026-03-13").ok());
     EXPECT_FALSE(sqlca_->inTransaction());  // its own unit, committed
-    EXPECT_EQ(vars().get("day_settle"), "2026-03-13");
+    EXPECT_EQ(*vars().get("day_settle"), "2026-03-13");
     ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("day_settle", "2026-03-14"), 0);
     EXPECT_EQ(host_->gfunc.pub_f_get_sysvar("day_settle"), "2026-03-14");
     EXPECT_EQ(scalar("SELECT count(*) FROM sys_t_system WHERE var_name = 'day_settle'"), Value(1));
@@ -46,17 +46,17 @@ TEST_F(SystemVariablesTest, UnsetReadsAsNothingAndPutStoresAndReplaces) {
 
 TEST_F(SystemVariablesTest, PutJoinsAnOpenUnitOfWork) {
     ASSERT_EQ(sqlca_->execute("DELETE FROM ic_t_branch_stock WHERE item_no = 'A2'"), 0);
-    ASSERT_EQ(vars().put("Account_Date", "x"), 0);
+    ASSERT_TRUE(vars().put("Account_Date", "x").ok());
     EXPECT_TRUE(sqlca_->inTransaction());
     sqlca_->rollback();
-    EXPECT_FALSE(vars().get("Account_Date").has_value());
+    EXPECT_FALSE(vars().get("Account_Date")->has_value());
     EXPECT_EQ(stockOf("000001", "A2"), "2.5");
 }
 
 TEST_F(SystemVariablesTest, LockingCopiesBranchStockIntoTheBackup) {
-    ASSERT_EQ(vars().put("pd_stock", "1"), 0);
+    ASSERT_TRUE(vars().put("pd_stock", "1").ok());
     EXPECT_EQ(backup(), "000001/A1=10 000001/A2=2.5 000002/A1=7 ");
-    EXPECT_EQ(vars().get("pd_stock"), "1");
+    EXPECT_EQ(*vars().get("pd_stock"), "1");
 }
 
 TEST_F(SystemVariablesTest, OnlyTheChangeToLockedTakesANewCopy) {
@@ -75,25 +75,25 @@ TEST_F(SystemVariablesTest, OnlyTheChangeToLockedTakesANewCopy) {
             "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', "
             "99);");
         if (c.before) {
-            ASSERT_EQ(vars().put("pd_stock", c.before), 0);
+            ASSERT_TRUE(vars().put("pd_stock", c.before).ok());
         }
         sql("DELETE FROM ic_t_check_bak;"
             "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', "
             "99);");
-        ASSERT_EQ(vars().put("pd_stock", c.value), 0);
+        ASSERT_TRUE(vars().put("pd_stock", c.value).ok());
         EXPECT_EQ(backup() != "000009/OLD=99 ", c.copies)
             << (c.before ? c.before : "(unset)") << " -> " << c.value << ": " << backup();
     }
 }
 
 TEST_F(SystemVariablesTest, FailedBackupLeavesFlagAndOldCopy) {
-    ASSERT_EQ(vars().put("pd_stock", "0"), 0);
+    ASSERT_TRUE(vars().put("pd_stock", "0").ok());
     sqlca_->faults().failWritesTo("ic_t_check_bak");
-    EXPECT_EQ(vars().put("pd_stock", "1"), -1);
+    EXPECT_FALSE(vars().put("pd_stock", "1").ok());
     EXPECT_EQ(sqlca_->sqlcode(), -1);
     sqlca_->faults().clear();
     EXPECT_FALSE(sqlca_->inTransaction());
-    EXPECT_EQ(vars().get("pd_stock"), "0");
+    EXPECT_EQ(*vars().get("pd_stock"), "0");
     EXPECT_EQ(backup(), "000009/OLD=99 ");
 }
 

@@ -5,7 +5,7 @@ JXC_PACKAGES=(
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libyaml-cpp-dev nlohmann-json3-dev libcrypt-dev libxlsxwriter-dev libre2-dev
   qt6-base-dev libgl1-mesa-dev fonts-noto-cjk
-  unzip sqlite3 clang-format
+  unzip sqlite3 clang-format clang-tidy
 )
 
 jxc_install_missing() {

@@ -240,17 +240,82 @@ void Generator::simulateDay(int dayIndex) {
     }
 }
 
+// One warehouse's till on one day: tickets of one to four lines, numbered
+// by the till.
+struct Generator::Till {
+    std::string prefix;   // till number: warehouse and day
+    std::string dayText;  // yyyy-mm-dd
+    int ticket = 0, lineInTicket = 0, ticketLines = 0;
+    std::string ticketTime;
+};
+
+// Rings up `qty` of one item, in one or two lines; adds what was sold to
+// `saleQty` and `saleAmount`.
+void Generator::ringUp(Till& till, const Warehouse& wh, const Item& it, int64_t qty,
+                       int64_t& saleQty, Units& saleAmount) {
+    int64_t parts = qty >= 2 && rng_.percent(30) ? 2 : 1;
+    for (int64_t p = 0; p < parts; ++p) {
+        if (till.lineInTicket >= till.ticketLines) {
+            ++till.ticket;
+            till.lineInTicket = 0;
+            till.ticketLines = static_cast<int>(rng_.between(1, 4));
+            till.ticketTime = till.dayText + " " + timeOfDay(8, 21);
+        }
+        ++till.lineInTicket;
+        int64_t q = p + 1 == parts ? qty - saleQty : rng_.between(1, qty - 1);
+        bool discounted = rng_.percent(8);
+        Units price = discounted ? divideRounded(it.retail * 9, 10 * 1000) * 1000 : it.retail;
+        const char* way = rng_.percent(5) ? "C" : "A";
+        insPos_.integer(till.lineInTicket)
+            .text(till.prefix + padded(till.ticket, 4))
+            .text(wh.no)
+            .text(it.no)
+            .money(it.retail)
+            .money(price)
+            .integer(q)
+            .money(q * price)
+            .text(way)
+            .text(oper())
+            .text(oper())
+            .text("01")
+            .text(till.ticketTime)
+            .run();
+        ++summary_.posLines;
+        saleQty += q;
+        saleAmount += q * price;
+    }
+}
+
+// A customer brings one piece back, on a ticket of its own.
+void Generator::takeBackOne(Till& till, const Warehouse& wh, const Item& it) {
+    insPos_.integer(1)
+        .text(till.prefix + padded(++till.ticket, 4))
+        .text(wh.no)
+        .text(it.no)
+        .money(it.retail)
+        .money(it.retail)
+        .integer(1)
+        .money(it.retail)
+        .text("B")
+        .text(oper())
+        .text(oper())
+        .text("01")
+        .text(till.dayText + " " + timeOfDay(9, 21))
+        .run();
+    ++summary_.posLines;
+    till.lineInTicket = till.ticketLines;
+}
+
 void Generator::sellAtCounter(int w, const host::Date& day) {
     Warehouse& wh = warehouses_[static_cast<size_t>(w)];
     if (wh.slots.empty()) return;
     int64_t wanted = std::max<int64_t>(2, dailyBudget_ * 90 / 100);
     wanted = std::min<int64_t>(wanted, static_cast<int64_t>(wh.slots.size()));
-    std::string dayText = day.toString();
+    Till till;
+    till.dayText = day.toString();
+    till.prefix = wh.no.substr(2) + yymmdd(day);
     std::string dayKey = day.toDayKey();
-    std::string till = wh.no.substr(2) + yymmdd(day);
     std::string voucher = "PS" + yymmdd(day) + wh.no;
-    int ticket = 0, lineInTicket = 0, ticketLines = 0;
-    std::string ticketTime;
     std::vector<char> sold(wh.slots.size(), 0);
     for (int64_t n = 0, tries = 0; n < wanted && tries < wanted * 3; ++tries) {
         size_t si = rng_.index(wh.slots.size());
@@ -262,57 +327,12 @@ void Generator::sellAtCounter(int w, const host::Date& day) {
         int64_t qty = rng_.between(1, std::min<int64_t>(s.qty, 6));
         int64_t saleQty = 0, retQty = 0;
         Units saleAmount = 0, retAmount = 0;
-        int64_t parts = qty >= 2 && rng_.percent(30) ? 2 : 1;
-        for (int64_t p = 0; p < parts; ++p) {
-            if (lineInTicket >= ticketLines) {
-                ++ticket;
-                lineInTicket = 0;
-                ticketLines = static_cast<int>(rng_.between(1, 4));
-                ticketTime = dayText + " " + timeOfDay(8, 21);
-            }
-            ++lineInTicket;
-            int64_t q = p + 1 == parts ? qty - saleQty : rng_.between(1, qty - 1);
-            bool discounted = rng_.percent(8);
-            Units price = discounted ? divideRounded(it.retail * 9, 10 * 1000) * 1000 : it.retail;
-            const char* way = rng_.percent(5) ? "C" : "A";
-            insPos_.integer(lineInTicket)
-                .text(till + padded(ticket, 4))
-                .text(wh.no)
-                .text(it.no)
-                .money(it.retail)
-                .money(price)
-                .integer(q)
-                .money(q * price)
-                .text(way)
-                .text(oper())
-                .text(oper())
-                .text("01")
-                .text(ticketTime)
-                .run();
-            ++summary_.posLines;
-            saleQty += q;
-            saleAmount += q * price;
-        }
+        ringUp(till, wh, it, qty, saleQty, saleAmount);
         // Now and then a customer brings one back.
         if (saleQty >= 2 && rng_.percent(4)) {
             retQty = 1;
             retAmount = it.retail;
-            insPos_.integer(1)
-                .text(till + padded(++ticket, 4))
-                .text(wh.no)
-                .text(it.no)
-                .money(it.retail)
-                .money(it.retail)
-                .integer(1)
-                .money(it.retail)
-                .text("B")
-                .text(oper())
-                .text(oper())
-                .text("01")
-                .text(dayText + " " + timeOfDay(9, 21))
-                .run();
-            ++summary_.posLines;
-            lineInTicket = ticketLines;
+            takeBackOne(till, wh, it);
         }
         insDaysum_.text(wh.no)
             .text(it.no)
@@ -323,7 +343,7 @@ void Generator::sellAtCounter(int w, const host::Date& day) {
             .money(retAmount)
             .run();
         int64_t net = saleQty - retQty;
-        writeFlow(voucher, 'S', '-', w, -1, "", s.item, dayText + " 23:00:00", net, s.cost,
+        writeFlow(voucher, 'S', '-', w, -1, "", s.item, till.dayText + " 23:00:00", net, s.cost,
                   saleAmount - retAmount, "1001");
         move(w, s.item, -net, 0, false);
     }
@@ -377,46 +397,86 @@ void Generator::restock(int w, const host::Date& day, const std::vector<int>& lo
     }
 }
 
+// Up to `count` different stocked items of a warehouse, each at most `maxQty`
+// pieces and no more than its stock, at their cost.
+std::vector<Line> Generator::pickStocked(const Warehouse& wh, int count, int64_t maxQty) {
+    std::vector<Line> lines;
+    for (int tries = 0; tries < count * 4 && static_cast<int>(lines.size()) < count; ++tries) {
+        const Slot& s = wh.slots[rng_.index(wh.slots.size())];
+        bool taken = std::any_of(lines.begin(), lines.end(),
+                                 [&](const Line& l) { return l.item == s.item; });
+        if (taken || s.qty < 1) continue;
+        lines.push_back(Line{s.item, rng_.between(1, std::min(s.qty, maxQty)), s.cost});
+    }
+    return lines;
+}
+
+DocHeader Generator::dayHeader(int w, const host::Date& day, const char* kind, char trans,
+                               char db) {
+    DocHeader h;
+    h.kind = kind;
+    h.trans = trans;
+    h.db = db;
+    h.branch = w;
+    h.oper = oper();
+    h.day = day;
+    h.time = timeOfDay(9, 17);
+    return h;
+}
+
+// A supplier's gift of a few of its own items the warehouse stocks.
+void Generator::supplierGift(int w, const host::Date& day) {
+    const Warehouse& wh = warehouses_[static_cast<size_t>(w)];
+    int sup = static_cast<int>(rng_.index(suppliers_.size()));
+    std::vector<Line> lines;
+    for (int item : itemsOfSupplier_[static_cast<size_t>(sup)]) {
+        if (wh.slotOf[static_cast<size_t>(item)] < 0) continue;
+        lines.push_back(Line{item, rng_.between(1, 6), 0});
+        if (lines.size() >= 2) break;
+    }
+    if (lines.empty()) return;
+    auto h = dayHeader(w, day, "GI", 'E', '+');
+    h.supcust = suppliers_[static_cast<size_t>(sup)].no;
+    writeInoutDocument(h, lines);
+}
+
+// Part of the warehouse's latest receipt goes back to its supplier.
+void Generator::returnToSupplier(int w, const host::Date& day) {
+    const Receipt& last = lastReceipt_[static_cast<size_t>(w)];
+    std::vector<Line> lines;
+    for (const Line& l : last.lines) {
+        int64_t stock = slot(w, l.item).qty;
+        if (stock < 1) continue;
+        lines.push_back(
+            Line{l.item, rng_.between(1, std::min({stock, l.qty, int64_t{3}})), l.price});
+        if (lines.size() >= 2) break;
+    }
+    if (lines.empty()) return;
+    auto h = dayHeader(w, day, "RO", 'F', '-');
+    h.supcust = suppliers_[static_cast<size_t>(last.supplier)].no;
+    h.voucher = last.sheet;
+    writeInoutDocument(h, lines);
+    lastReceipt_[static_cast<size_t>(w)] = Receipt{};
+}
+
 void Generator::occasionalDocuments(int w, const host::Date& day, int dayIndex) {
     Warehouse& wh = warehouses_[static_cast<size_t>(w)];
     if (wh.slots.empty()) return;
-    auto pickStocked = [&](int count, int64_t maxQty) {
-        std::vector<Line> lines;
-        for (int tries = 0; tries < count * 4 && static_cast<int>(lines.size()) < count; ++tries) {
-            const Slot& s = wh.slots[rng_.index(wh.slots.size())];
-            bool taken = std::any_of(lines.begin(), lines.end(),
-                                     [&](const Line& l) { return l.item == s.item; });
-            if (taken || s.qty < 1) continue;
-            lines.push_back(Line{s.item, rng_.between(1, std::min(s.qty, maxQty)), s.cost});
-        }
-        return lines;
-    };
-    auto header = [&](const char* kind, char trans, char db) {
-        DocHeader h;
-        h.kind = kind;
-        h.trans = trans;
-        h.db = db;
-        h.branch = w;
-        h.oper = oper();
-        h.day = day;
-        h.time = timeOfDay(9, 17);
-        return h;
-    };
     // The head office writes one document of every kind on the second day, so
     // that even a small database shows them all.
     const bool all = w == 0 && dayIndex == 1;
     if (all || rng_.percent(8)) {
-        auto lines = pickStocked(static_cast<int>(rng_.between(1, 2)), 2);
-        if (!lines.empty()) writeInoutDocument(header("JO", 'J', '-'), lines);
+        auto lines = pickStocked(wh, static_cast<int>(rng_.between(1, 2)), 2);
+        if (!lines.empty()) writeInoutDocument(dayHeader(w, day, "JO", 'J', '-'), lines);
     }
     if (all || rng_.percent(5)) {
-        auto lines = pickStocked(static_cast<int>(rng_.between(1, 2)), 3);
-        if (!lines.empty()) writeInoutDocument(header("KO", 'K', '-'), lines);
+        auto lines = pickStocked(wh, static_cast<int>(rng_.between(1, 2)), 3);
+        if (!lines.empty()) writeInoutDocument(dayHeader(w, day, "KO", 'K', '-'), lines);
     }
     auto other = [&](bool in) {
-        auto lines = pickStocked(static_cast<int>(rng_.between(1, 3)), in ? 5 : 2);
+        auto lines = pickStocked(wh, static_cast<int>(rng_.between(1, 3)), in ? 5 : 2);
         if (lines.empty()) return;
-        auto h = header("OO", 'O', in ? '+' : '-');
+        auto h = dayHeader(w, day, "OO", 'O', in ? '+' : '-');
         h.memo = in ? "其它入库" : "其它出库";
         writeInoutDocument(h, lines);
     };
@@ -426,40 +486,9 @@ void Generator::occasionalDocuments(int w, const host::Date& day, int dayIndex) 
     } else if (rng_.percent(4)) {
         other(rng_.percent(50));
     }
-    if (all || rng_.percent(5)) {
-        // A supplier's gift of a few of its own items.
-        int sup = static_cast<int>(rng_.index(suppliers_.size()));
-        std::vector<Line> lines;
-        for (int item : itemsOfSupplier_[static_cast<size_t>(sup)]) {
-            if (wh.slotOf[static_cast<size_t>(item)] < 0) continue;
-            lines.push_back(Line{item, rng_.between(1, 6), 0});
-            if (lines.size() >= 2) break;
-        }
-        if (!lines.empty()) {
-            auto h = header("GI", 'E', '+');
-            h.supcust = suppliers_[static_cast<size_t>(sup)].no;
-            writeInoutDocument(h, lines);
-        }
-    }
+    if (all || rng_.percent(5)) supplierGift(w, day);
     const Receipt& last = lastReceipt_[static_cast<size_t>(w)];
-    if (!last.sheet.empty() && (all || rng_.percent(10)) && dayIndex > 0) {
-        // Return part of the latest receipt to its supplier.
-        std::vector<Line> lines;
-        for (const Line& l : last.lines) {
-            int64_t stock = slot(w, l.item).qty;
-            if (stock < 1) continue;
-            lines.push_back(
-                Line{l.item, rng_.between(1, std::min({stock, l.qty, int64_t{3}})), l.price});
-            if (lines.size() >= 2) break;
-        }
-        if (!lines.empty()) {
-            auto h = header("RO", 'F', '-');
-            h.supcust = suppliers_[static_cast<size_t>(last.supplier)].no;
-            h.voucher = last.sheet;
-            writeInoutDocument(h, lines);
-            lastReceipt_[static_cast<size_t>(w)] = Receipt{};
-        }
-    }
+    if (!last.sheet.empty() && (all || rng_.percent(10)) && dayIndex > 0) returnToSupplier(w, day);
 }
 
 void Generator::wholesale(const host::Date& day) {
@@ -641,27 +670,30 @@ void Generator::priceSheet(const host::Date& day) {
     ++summary_.documents;
 }
 
+// The header of a document entered on `day` and not yet approved.
+DocHeader Generator::openHeader(const host::Date& day, const char* kind, char trans, char db,
+                                int w) {
+    DocHeader h;
+    h.kind = kind;
+    h.trans = trans;
+    h.db = db;
+    h.branch = w;
+    h.oper = "1001";
+    h.day = day;
+    h.time = timeOfDay(14, 16);
+    h.approved = false;
+    return h;
+}
+
 void Generator::openDocuments(const host::Date& day) {
     // Documents entered but not yet approved: no stock flow.
     int store = warehouses_.size() > 1 ? 1 : 0;
-    auto header = [&](const char* kind, char trans, char db, int w) {
-        DocHeader h;
-        h.kind = kind;
-        h.trans = trans;
-        h.db = db;
-        h.branch = w;
-        h.oper = "1001";
-        h.day = day;
-        h.time = timeOfDay(14, 16);
-        h.approved = false;
-        return h;
-    };
     const auto& supplied = itemsOfSupplier_[0];
     std::vector<Line> receipt;
     for (size_t i = 0; i < supplied.size() && receipt.size() < 3; ++i)
         receipt.push_back(Line{supplied[i], 24, items_[static_cast<size_t>(supplied[i])].price});
     if (!receipt.empty()) {
-        auto h = header("PI", 'A', '+', 0);
+        auto h = openHeader(day, "PI", 'A', '+', 0);
         h.supcust = suppliers_[0].no;
         h.memo = "待审核";
         writeInoutDocument(h, receipt);
@@ -673,18 +705,24 @@ void Generator::openDocuments(const host::Date& day) {
             if (moveLines.size() >= 2) break;
         }
         if (!moveLines.empty()) {
-            auto h = header("IO", 'G', '+', 0);
+            auto h = openHeader(day, "IO", 'G', '+', 0);
             h.toBranch = store;
             writeInoutDocument(h, moveLines);
         }
     }
     const auto& slots = warehouses_[static_cast<size_t>(store)].slots;
     if (!slots.empty()) {
-        auto h = header("JO", 'J', '-', store);
+        auto h = openHeader(day, "JO", 'J', '-', store);
         writeInoutDocument(h, {Line{slots[0].item, 1, slots[0].cost}});
     }
-    // One open document of every other kind too, so that each kind shows one
-    // being entered.
+    openDocumentOfEveryKind(day);
+    purchaseOrder(day, false);
+    countSheet(store, day, false);
+}
+
+// One open document of every other kind, so that each kind shows one being
+// entered.
+void Generator::openDocumentOfEveryKind(const host::Date& day) {
     const auto& head = warehouses_[0].slots;
     auto stocked = [&](size_t from, int64_t qty) {
         std::vector<Line> lines;
@@ -693,34 +731,32 @@ void Generator::openDocuments(const host::Date& day) {
         return lines;
     };
     if (auto lines = stocked(1, 2); !lines.empty())
-        writeInoutDocument(header("KO", 'K', '-', 0), lines);
+        writeInoutDocument(openHeader(day, "KO", 'K', '-', 0), lines);
     if (auto lines = stocked(3, 5); !lines.empty()) {
-        auto h = header("OO", 'O', '+', 0);
+        auto h = openHeader(day, "OO", 'O', '+', 0);
         h.memo = "其它入库";
         writeInoutDocument(h, lines);
     }
     if (suppliers_.size() > 1 && !itemsOfSupplier_[1].empty()) {
-        auto h = header("GI", 'E', '+', 0);
+        auto h = openHeader(day, "GI", 'E', '+', 0);
         h.supcust = suppliers_[1].no;
         writeInoutDocument(h, {Line{itemsOfSupplier_[1].front(), 3, 0}});
     }
     for (const Slot& s : head) {
         const auto& own = itemsOfSupplier_[0];
         if (s.qty < 4 || std::find(own.begin(), own.end(), s.item) == own.end()) continue;
-        auto h = header("RO", 'F', '-', 0);
+        auto h = openHeader(day, "RO", 'F', '-', 0);
         h.supcust = suppliers_[0].no;
         writeInoutDocument(h, {Line{s.item, 2, items_[static_cast<size_t>(s.item)].price}});
         break;
     }
     if (!recentSales_.empty()) {
         const SaleSheet& sale = recentSales_.back();
-        auto h = header("RI", 'D', '+', 0);
+        auto h = openHeader(day, "RI", 'D', '+', 0);
         h.supcust = customers_[static_cast<size_t>(sale.customer)].no;
         h.voucher = sale.sheet;
         writeInoutDocument(h, {Line{sale.lines.front().item, 1, sale.lines.front().price}});
     }
-    purchaseOrder(day, false);
-    countSheet(store, day, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -807,8 +843,11 @@ SELECT m.branch_no, m.item_no, m.ym,
 // month) opens on the stock the movements left, and opening plus movements
 // closes on the branch stock. The supplier settlement's closing rows
 // (ic_t_fifo) carry each item's main supplier.
-void Generator::writeSettledPeriods() {
-    const char* moves = R"SQL(
+namespace {
+
+// The settled periods of the demo: each month's movements per warehouse and
+// item, the months, and the period rows written from them.
+constexpr const char* kPeriodMovesSql = R"SQL(
 CREATE TEMP TABLE demo_period_moves AS
 SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
        total(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
@@ -839,8 +878,8 @@ SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
   FROM ic_t_flow
  GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)
 )SQL";
-    // Every month from the first day's to the one before the last day's.
-    const char* periods = R"SQL(
+// Every month from the first day's to the one before the last day's.
+constexpr const char* kPeriodsSql = R"SQL(
 CREATE TEMP TABLE demo_periods AS
 WITH RECURSIVE m(first) AS (
     SELECT date(:first, 'start of month')
@@ -851,7 +890,7 @@ SELECT strftime('%Y%m', first) AS ym, first AS start_date,
        date(first, '+1 month', '-1 day') AS end_date
   FROM m WHERE first < date(:last, 'start of month')
 )SQL";
-    const char* stored = R"SQL(
+constexpr const char* kPeriodRowsSql = R"SQL(
 CREATE TEMP TABLE demo_period_rows AS
 SELECT s.branch_no, s.item_no, p.ym, p.start_date, p.end_date, coalesce(s.cost_price, 0) AS cost,
        (SELECT total(v.net) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
@@ -867,7 +906,7 @@ SELECT s.branch_no, s.item_no, p.ym, p.start_date, p.end_date, coalesce(s.cost_p
   LEFT JOIN demo_period_moves mv ON mv.branch_no = s.branch_no AND mv.item_no = s.item_no
                                 AND mv.ym = p.ym
 )SQL";
-    const char* total = R"SQL(
+constexpr const char* kPeriodTotalsSql = R"SQL(
 INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, avg_inprice, init_qty, init_amt,
     in_qty, in_amt, pi_qty, pi_amt, out_qty, out_price, out_amt, pf_qty, pf_amt, ls_qty, ls_amt,
     deploy_qty, deploy_amt, settle_qty, settle_amt, check_qty, check_amt, start_date, end_date,
@@ -881,7 +920,7 @@ SELECT branch_no, item_no, ym, cost, init_qty, round(init_qty * cost, 4),
   FROM demo_period_rows
  WHERE init_qty <> 0 OR settle_qty <> 0 OR in_qty IS NOT NULL
 )SQL";
-    const char* fifo = R"SQL(
+constexpr const char* kPeriodFifoSql = R"SQL(
 INSERT INTO ic_t_fifo (sheet_no, sup_no, branch_no, item_no, issue_date, oper_date, avg_inprice,
     init_qty, init_amt, in_qty, in_price, in_amt, out_qty, out_price, out_amt, settle_qty,
     settle_amt, start_date, end_date)
@@ -891,12 +930,17 @@ SELECT '', sup_no, branch_no, item_no, ym, '', cost, init_qty, round(init_qty * 
   FROM demo_period_rows
  WHERE sup_no IS NOT NULL AND sup_no <> '' AND (init_qty <> 0 OR settle_qty <> 0 OR in_qty IS NOT NULL)
 )SQL";
+
+}  // namespace
+
+void Generator::writeSettledPeriods() {
     const host::db::Params dates = {{"first", host::Value(firstDay_.toString())},
                                     {"last", host::Value(options_.endDate.toString())}};
     const char* key =
         "CREATE INDEX temp.demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
-    for (const char* sql : {moves, key, periods, stored, total, fifo}) {
-        if (tx_.execute(sql, sql == periods ? dates : host::db::Params{}) != 0)
+    for (const char* sql :
+         {kPeriodMovesSql, key, kPeriodsSql, kPeriodRowsSql, kPeriodTotalsSql, kPeriodFifoSql}) {
+        if (tx_.execute(sql, sql == kPeriodsSql ? dates : host::db::Params{}) != 0)
             throw Failure(tx_.sqlerrtext());
     }
     for (const char* drop : {"DROP TABLE temp.demo_period_rows", "DROP TABLE temp.demo_periods",

@@ -122,14 +122,24 @@ class Generator {
     void writeOpeningStock();
     void simulateDay(int dayIndex);
     void sellAtCounter(int w, const host::Date& day);
+    struct Till;
+    void ringUp(Till& till, const Warehouse& wh, const Item& it, int64_t qty, int64_t& saleQty,
+                Units& saleAmount);
+    void takeBackOne(Till& till, const Warehouse& wh, const Item& it);
     void restock(int w, const host::Date& day, const std::vector<int>& low);
     void occasionalDocuments(int w, const host::Date& day, int dayIndex);
+    std::vector<Line> pickStocked(const Warehouse& wh, int count, int64_t maxQty);
+    DocHeader dayHeader(int w, const host::Date& day, const char* kind, char trans, char db);
+    void supplierGift(int w, const host::Date& day);
+    void returnToSupplier(int w, const host::Date& day);
     void wholesale(const host::Date& day);
     void customerReturn(const host::Date& day);
     void purchaseOrder(const host::Date& day, bool approved);
     void countSheet(int w, const host::Date& day, bool approved);
     void priceSheet(const host::Date& day);
     void openDocuments(const host::Date& day);
+    DocHeader openHeader(const host::Date& day, const char* kind, char trans, char db, int w);
+    void openDocumentOfEveryKind(const host::Date& day);
     void writeBranchStock();
     void writeTargetsAndBackup();
     void writeStockSettlement();

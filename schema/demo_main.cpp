@@ -33,61 +33,87 @@ std::optional<long long> number(std::string_view text) {
     return v;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line read into the run's options, or the exit code when the
+// program stops here (help, or a bad argument already reported).
+struct CommandLine {
     std::string db;
     schema::DemoOptions options;
+    std::optional<int> exitCode;
+};
+
+// An option that takes a number; false when `arg` is none of them.
+bool setNumber(std::string_view arg, long long n, schema::DemoOptions& options) {
+    if (arg == "--items")
+        options.items = static_cast<int>(n);
+    else if (arg == "--warehouses")
+        options.warehouses = static_cast<int>(n);
+    else if (arg == "--days")
+        options.days = static_cast<int>(n);
+    else if (arg == "--seed")
+        options.seed = static_cast<uint64_t>(n);
+    else if (arg == "--flow-rows")
+        options.flowRows = n;
+    else
+        return false;
+    return true;
+}
+
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine line;
+    auto stop = [&line](int code) {
+        line.exitCode = code;
+        return line;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage();
-            return 0;
+            return stop(0);
         }
         if (i + 1 >= argc) {
             std::cerr << "jxc-demo-gen: " << arg << " needs a value\n";
             usage();
-            return 2;
+            return stop(2);
         }
         std::string_view value = argv[++i];
         if (arg == "--db") {
-            db = value;
+            line.db = value;
         } else if (arg == "--password") {
-            options.operatorPassword = value;
+            line.options.operatorPassword = value;
         } else if (arg == "--date") {
             auto date = host::Date::parse(value);
             if (!date) {
                 std::cerr << "jxc-demo-gen: --date " << value << " is not a date (yyyy-mm-dd)\n";
-                return 2;
+                return stop(2);
             }
-            options.endDate = *date;
+            line.options.endDate = *date;
         } else {
             auto n = number(value);
             if (!n) {
                 std::cerr << "jxc-demo-gen: " << arg << " " << value << " is not a number\n";
-                return 2;
+                return stop(2);
             }
-            if (arg == "--items")
-                options.items = static_cast<int>(*n);
-            else if (arg == "--warehouses")
-                options.warehouses = static_cast<int>(*n);
-            else if (arg == "--days")
-                options.days = static_cast<int>(*n);
-            else if (arg == "--seed")
-                options.seed = static_cast<uint64_t>(*n);
-            else if (arg == "--flow-rows")
-                options.flowRows = *n;
-            else {
+            if (!setNumber(arg, *n, line.options)) {
                 std::cerr << "jxc-demo-gen: unknown option " << arg << "\n";
                 usage();
-                return 2;
+                return stop(2);
             }
         }
     }
-    if (db.empty()) {
+    if (line.db.empty()) {
         usage();
-        return 2;
+        return stop(2);
     }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line = readCommandLine(argc, argv);
+    if (line.exitCode) return *line.exitCode;
+    const std::string& db = line.db;
+    const schema::DemoOptions& options = line.options;
 
     std::string error;
     auto tx = host::db::Transaction::open(db, &error);

@@ -1,6 +1,7 @@
 // describe() and modify(): the properties windows read and change by name.
 #include <cctype>
 
+#include "host/dataview/column_position.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
@@ -103,6 +104,7 @@ std::string ResultGrid::describe(std::string_view properties) const {
                 if (what == "dbname") return c.dbName.empty() ? "?" : c.dbName;
                 if (what == "format") return c.format;
                 if (what == "width") return std::to_string(c.width);
+                if (what == "x") return std::to_string(designX(*this, col));
                 if (what == "id") return std::to_string(col + 1);
                 if (what == "tabsequence") return std::to_string(c.tabOrder);
                 if (what == "edit.limit") return std::to_string(c.edit.limit);
@@ -120,6 +122,7 @@ std::string ResultGrid::describe(std::string_view properties) const {
                 if (what == "tag") return c.tag ? *c.tag : "?";
                 if (what == "format") return c.format;
                 if (what == "expression") return c.expression;
+                if (what == "x") return std::to_string(designX(*this, columnCount() + comp));
                 if (what == "name") return c.name;
                 if (what == "type") return "compute";
                 if (what == "band") return c.band;
@@ -132,6 +135,14 @@ std::string ResultGrid::describe(std::string_view properties) const {
                 if (what == "tag") return o.tag ? *o.tag : "?";
                 if (what == "name") return o.name;
                 if (what == "band") return o.band;
+                if (what == "x") {
+                    // A column's heading <column>_t is designed above it.
+                    const std::string& n = o.name;
+                    if (n.size() > 2 && asciiLower(n.substr(n.size() - 2)) == "_t")
+                        return std::to_string(
+                            designX(*this, columnIndex(n.substr(0, n.size() - 2))));
+                    return "0";
+                }
                 if (what == "type")
                     return o.kind == ObjectKind::Button ? "button"
                            : o.kind == ObjectKind::Line ? "line"
@@ -190,11 +201,11 @@ std::string ResultGrid::modify(std::string_view assignments) {
             allowed = what == "visible" || what == "protect" || what == "initial" ||
                       what == "tag" || what == "format" || what == "width" ||
                       what == "edit.limit" || what == "validation" || what == "validationmsg" ||
-                      what == "tabsequence";
+                      what == "tabsequence" || what == "x";
         else if (comp >= 0)
-            allowed = what == "visible" || what == "tag" || what == "format";
+            allowed = what == "visible" || what == "tag" || what == "format" || what == "x";
         else
-            allowed = what == "text" || what == "visible" || what == "tag";
+            allowed = what == "text" || what == "visible" || what == "tag" || what == "x";
         if (!allowed) return "property '" + what + "' of '" + name + "' cannot be set";
         if (what == "visible" || what == "protect") {
             // "default~texpression": the expression decides.
@@ -205,6 +216,12 @@ std::string ResultGrid::modify(std::string_view assignments) {
                 if (!compile(value, &error)) return name + "." + what + ": " + error;
             }
         }
+        if (what == "x") {
+            // Kept as the number it is: the order of the columns follows it.
+            auto x = parsePosition(value);
+            if (!x) return name + ".x takes a whole number, not '" + value + "'";
+            value = std::to_string(*x);
+        }
         if (what == "validation" && !value.empty()) {
             std::string error;
             if (!compile(value, &error)) return name + ".validation: " + error;
@@ -214,6 +231,11 @@ std::string ResultGrid::modify(std::string_view assignments) {
     for (auto& c : changes) properties_[c.key] = c.value;
     if (newReadOnly) readOnly_ = *newReadOnly;
     return "";
+}
+
+const std::string* ResultGrid::modifiedProperty(const std::string& key) const {
+    auto it = properties_.find(key);
+    return it == properties_.end() ? nullptr : &it->second;
 }
 
 }  // namespace host::dataview

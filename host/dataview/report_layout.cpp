@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/dataview/column_position.h"
 #include "host/dataview/crosstab.h"
 #include "host/dataview/result_grid.h"
 #include "host/dataview/shown_text.h"
@@ -214,6 +215,8 @@ class Builder {
                     shown.push_back(n + static_cast<int>(i));
             }
         }
+        // A template may have moved columns: they print where it put them.
+        shown = orderByX(grid_, std::move(shown));
         for (int index : shown) {
             if (index < 0) continue;
             ReportColumn c;

@@ -147,6 +147,8 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     // --- properties ------------------------------------------------------
     std::string describe(std::string_view properties) const;
     std::string modify(std::string_view assignments);
+    // The value modify() gave "object.property" (lower case); null when none.
+    const std::string* modifiedProperty(const std::string& key) const;
     bool readOnly() const { return readOnly_; }
     bool columnVisible(int col, long row = 0) const;
     bool columnProtected(int col, long row = 0) const;

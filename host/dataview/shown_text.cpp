@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/dataview/column_position.h"
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/format.h"
@@ -110,7 +111,7 @@ std::vector<int> shownColumns(const ResultGrid& grid) {
     for (int j = 0; j < static_cast<int>(d.computed.size()); ++j)
         if (d.computed[j].band == "detail" && grid.columnVisible(n + j, sample))
             out.push_back(n + j);
-    return out;
+    return orderByX(grid, std::move(out));
 }
 
 std::string shownTotal(const ResultGrid& grid, int index) {

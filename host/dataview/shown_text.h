@@ -60,7 +60,8 @@ std::string shownText(const ResultGrid& grid, long row, int index);
 std::string shownText(const ResultGrid& grid, long row, int index, const std::string& format);
 
 // The grid columns a window grid shows, left to right: visible columns of
-// the detail band, then visible computed fields of it.
+// the detail band, then visible computed fields of it, in the order of their
+// x once a template has moved any (column_position.h).
 std::vector<int> shownColumns(const ResultGrid& grid);
 // The text a window grid's totals row (合计) shows under grid column
 // `index`; "" when no total stands there.

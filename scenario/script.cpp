@@ -52,6 +52,19 @@ namespace {
 // Deeper includes than this are taken for a loop the path names hide.
 constexpr size_t kMaxIncludeDepth = 16;
 
+// An included file stays inside the folder of the file that includes it or
+// below: no absolute path and no `..`, so a scenario folder carries all it
+// runs and cannot reach into the rest of the disk. "" when `written` is fine.
+std::string includeRefusal(const std::string& written) {
+    const std::filesystem::path p(written);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+        return "include takes a path inside the scenario folder, not the absolute path " + written;
+    for (const auto& part : p)
+        if (part == "..")
+            return "include takes a path inside the scenario folder, without '..': " + written;
+    return {};
+}
+
 void parseInto(std::string_view text, const std::string& name, const FileReader& read,
                std::vector<std::string>& including, Script& script, std::vector<Step>& out);
 
@@ -79,7 +92,12 @@ bool parseLines(const std::vector<std::string_view>& lines, size_t& i, const std
                     {name, lineNo, "wrong number of words; usage: include FILE"});
                 continue;
             }
-            const std::string path = pathBeside(name, step.words.rest(1));
+            const std::string written = step.words.rest(1);
+            if (const std::string refusal = includeRefusal(written); !refusal.empty()) {
+                script.errors.push_back({name, lineNo, refusal});
+                continue;
+            }
+            const std::string path = pathBeside(name, written);
             const std::string normal = std::filesystem::path(path).lexically_normal().string();
             std::string included;
             if (std::find(including.begin(), including.end(), normal) != including.end() ||

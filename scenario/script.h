@@ -56,9 +56,10 @@ using FileReader =
     std::function<bool(const std::string& path, std::string& text, std::string& error)>;
 
 // Reads the scenario. A line `include FILE` puts the steps of FILE (a path
-// relative to the folder of the including file) in its place; `read` reads
-// it (none: includes are an error). An include that cannot be read, or that
-// includes itself again, is a reading error of its line.
+// relative to the folder of the including file, absolute paths and `..`
+// refused) in its place; `read` reads it (none: includes are an error). An
+// include that cannot be read, leaves the folder, or includes itself again,
+// is a reading error of its line.
 Script parseScript(std::string_view text, std::string name, const FileReader& read = {});
 
 // `path` taken from the folder of the file `from`; absolute paths stay.

@@ -64,7 +64,9 @@ TEST_F(IncludeFixture, FailuresNameTheIncludedFileAndLine) {
 }
 
 TEST_F(IncludeFixture, IncludesThatCannotBeReadStopTheFileBeforeItRuns) {
-    write("fixtures/loop.scn", "include ../main.scn\n");
+    // A loop through two files of the fixtures folder.
+    write("fixtures/loop.scn", "include again.scn\n");
+    write("fixtures/again.scn", "include loop.scn\n");
     write("fixtures/bad.scn", "expect nothing\n");
     const std::string main = write("main.scn",
                                    "include fixtures/missing.scn\ninclude fixtures/loop.scn\n"
@@ -76,12 +78,39 @@ TEST_F(IncludeFixture, IncludesThatCannotBeReadStopTheFileBeforeItRuns) {
     for (const std::string& fragment :
          {main + ":1: FAILED: cannot read the line\n    cannot include " +
               (dir / "fixtures/missing.scn").string() + ": cannot read the file",
-          (dir / "fixtures/loop.scn").string() + ":1: FAILED: cannot read the line\n    the file " +
-              main + " includes itself",
+          (dir / "fixtures/again.scn").string() +
+              ":1: FAILED: cannot read the line\n    the file " +
+              (dir / "fixtures/loop.scn").string() + " includes itself",
           (dir / "fixtures/bad.scn").string() +
               ":1: FAILED: cannot read the line\n    unknown command 'expect'",
           main +
               ":4: FAILED: cannot read the line\n    wrong number of words; usage: include FILE"})
+        EXPECT_NE(s.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in:\n"
+                                                       << s;
+}
+
+TEST_F(IncludeFixture, IncludesOutsideTheScenarioFolderAreRefused) {
+    // Neither a way up nor an absolute path, even to a file that exists
+    // and would run: a scenario folder carries all it runs.
+    write("lines.scn", kPrefix);
+    const std::string absolute = write("fixtures/elsewhere.scn", kPrefix);
+    write("fixtures/up.scn", "include ../lines.scn\n");
+    const std::string main = write("main.scn", "include fixtures/up.scn\ninclude " + absolute +
+                                                   "\ninclude fixtures/../lines.scn\n");
+    const Tally t = runFile(main);
+    EXPECT_EQ(t.failed, 3) << out.str();
+    EXPECT_EQ(t.passed, 0);
+    const std::string s = out.str();
+    for (const std::string& fragment :
+         {(dir / "fixtures/up.scn").string() +
+              ":1: FAILED: cannot read the line\n    include takes a path inside the scenario "
+              "folder, without '..': ../lines.scn",
+          main +
+              ":2: FAILED: cannot read the line\n    include takes a path inside the scenario "
+              "folder, not the absolute path " +
+              absolute,
+          main + ":3: FAILED: cannot read the line\n    include takes a path inside the scenario "
+                 "folder, without '..': fixtures/../lines.scn"})
         EXPECT_NE(s.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in:\n"
                                                        << s;
 }

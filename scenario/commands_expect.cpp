@@ -285,9 +285,17 @@ void cmdExpectColumn(Execution& x, const Step& step) {
         if (actual != expected) differs(what, quoted(expected), quoted(actual));
         return;
     }
-    if (property == "width") {
-        // The width modify() gave it (0: the grid's own).
-        const std::string actual = g.grid().describe(g.grid().columnName(col) + ".width");
+    if (property == "width" || property == "x") {
+        // The width modify() gave it (0: the grid's own); its horizontal position.
+        const std::string actual = g.grid().describe(g.grid().columnName(col) + "." + property);
+        if (actual != expected) differs(what, expected, actual);
+        return;
+    }
+    if (property == "place") {
+        // Its place among the columns the grid shows, from 1 at the left; 0 hidden.
+        const std::vector<int> shown = host::dataview::shownColumns(g.grid());
+        const auto at = std::find(shown.begin(), shown.end(), col);
+        const std::string actual = at == shown.end() ? "0" : std::to_string(at - shown.begin() + 1);
         if (actual != expected) differs(what, expected, actual);
         return;
     }
@@ -302,7 +310,7 @@ void cmdExpectColumn(Execution& x, const Step& step) {
                  g.grid().columnProtected(col, row) || tab == "0" || tab == "!";
     } else
         throw StepFailure{"unknown property '" + step.arg(2) +
-                          "' (visible, readonly, label, width)"};
+                          "' (visible, readonly, label, width, x, place)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 

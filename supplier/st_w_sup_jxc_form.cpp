@@ -613,6 +613,13 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
         // Every text is a quoted literal: a heading with a quote stays a heading.
         const std::string visible = host::expr::quoteLiteral(row[2].toString() == "0" ? "0" : "1");
         std::string modi = col + ".visible=" + visible;
+        // The horizontal position: the grid shows its columns by it. A
+        // template written before positions were kept has none.
+        std::string at;
+        if (auto x = row[5].toInteger()) {
+            at = host::expr::quoteLiteral(std::to_string(*x));
+            modi += " " + col + ".x=" + at;
+        }
         std::string width;
         if (auto w = row[3].toInteger(); w && *w > 0) {
             width = host::expr::quoteLiteral(std::to_string(*w));
@@ -622,15 +629,14 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
         std::string head = host::trimBlanks(row[4].toString());
         if (head.empty()) head = col + "_t";
         const bool hasHead = grid.describe(head + ".text") != "!";
+        if (hasHead && !at.empty()) modi += " " + head + ".x=" + at;
         if (!row[1].isNull() && hasHead)
             modi += " " + head + ".text=" + host::expr::quoteLiteral(row[1].toString());
         if (!grid.modify(modi).empty()) continue;
-        // The preview's form, grouped by property, with the template's
-        // horizontal position (which the grid engine itself does not take).
+        // The preview's form, grouped by property.
         std::string preview = col + ".visible=" + visible + " ";
         if (hasHead) preview += head + ".visible=" + visible + " ";
-        if (auto x = row[5].toInteger()) {
-            const std::string at = host::expr::quoteLiteral(std::to_string(*x));
+        if (!at.empty()) {
             preview += col + ".x=" + at + " ";
             if (hasHead) preview += head + ".x=" + at + " ";
         }

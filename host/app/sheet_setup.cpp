@@ -4,6 +4,7 @@
 
 #include "host/app/grid_dialog.h"
 #include "host/app/host.h"
+#include "host/dataview/column_position.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/context.h"
@@ -12,16 +13,38 @@
 
 namespace host::app {
 
+namespace {
+
+// Positions laid out in the order of `lines`: each column starts where the
+// one before it ends.
+void layOutPositions(dataview::ResultGrid& lines) {
+    long x = 0;
+    for (long row = 1; row <= lines.rowCount(); ++row) {
+        lines.setItem(row, "x", Value(static_cast<int64_t>(x)));
+        const std::optional<Decimal> width = lines.getItemDecimal(row, "width");
+        const long w = width && *width > Decimal(0) ? static_cast<long>(width->toInt64()) : 0;
+        x += w > 0 ? w : dataview::kNominalColumnWidth;
+    }
+}
+
+}  // namespace
+
 std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid) {
     std::vector<SheetSetupLine> lines;
-    for (const GridColumnChoice& c : gridColumns(grid, false)) {
+    const std::vector<GridColumnChoice> columns = gridColumns(grid, false);
+    std::vector<int> indexes;
+    for (const GridColumnChoice& c : columns) indexes.push_back(c.index);
+    for (int index : dataview::orderByX(grid, indexes)) {
+        const auto c = std::find_if(columns.begin(), columns.end(),
+                                    [&](const GridColumnChoice& g) { return g.index == index; });
         SheetSetupLine line;
-        line.column = c.name;
-        line.heading = columnHeading(grid, c.name);
-        line.shown = c.shown;
-        const std::string width = grid.describe(c.name + ".width");
+        line.column = c->name;
+        line.heading = columnHeading(grid, c->name);
+        line.shown = c->shown;
+        const std::string width = grid.describe(c->name + ".width");
         if (!width.empty() && width.find_first_not_of("0123456789") == std::string::npos)
-            line.width = std::stol(width);
+            line.width = std::stol(width.substr(0, 9));
+        line.x = dataview::columnX(grid, index);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -54,15 +77,17 @@ int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
         const Value flag(line.shown ? "1" : "0");
         if (sqlca.execute(
                 "INSERT INTO sys_t_sheet_detail_info (main_name, template_name, column_code, "
-                "head_name, head_code, display_flag, width, print_flag, masterdetail_flag, "
+                "head_name, head_code, display_flag, x, width, print_flag, masterdetail_flag, "
                 "order_no) "
-                "VALUES (:main, :tmpl, :col, :head, :headcode, :flag, :width, :flag, '0', :ord)",
+                "VALUES (:main, :tmpl, :col, :head, :headcode, :flag, :x, :width, :flag, '0', "
+                ":ord)",
                 {{"main", Value(sheetname)},
                  {"tmpl", Value(tempname)},
                  {"col", Value(line.column)},
                  {"head", Value(line.heading)},
                  {"headcode", Value(line.column + "_t")},
                  {"flag", flag},
+                 {"x", Value(static_cast<int64_t>(line.x))},
                  {"width", line.width > 0 ? Value(static_cast<int64_t>(line.width)) : Value()},
                  {"ord", Value(static_cast<int64_t>(order))}}) != 0)
             return fail();
@@ -75,6 +100,8 @@ pub_w_sheet_setup::pub_w_sheet_setup(ui::Context& context)
     : ui::Window(context, kClassName, ui::WindowKind::Response),
       st_1(add<ui::StaticText>("st_1")),
       dw_1(add<ui::GridControl>("dw_1")),
+      cb_up(add<ui::CommandButton>("cb_up", "上移(&U)")),
+      cb_down(add<ui::CommandButton>("cb_down", "下移(&D)")),
       cb_ok(add<ui::CommandButton>("cb_ok", "保存(&S)")),
       cb_cancel(add<ui::CommandButton>("cb_cancel", "取消(&C)")) {
     setTitle("格式设置");
@@ -86,7 +113,13 @@ pub_w_sheet_setup::pub_w_sheet_setup(ui::Context& context)
     cb_cancel.setGeometry({460, 70, 80, 28});
     cb_cancel.setCancel(true);
     cb_cancel.setTabOrder(30);
+    cb_up.setGeometry({460, 120, 80, 28});
+    cb_up.setTabOrder(40);
+    cb_down.setGeometry({460, 154, 80, 28});
+    cb_down.setTabOrder(50);
     cb_ok.onClicked = [this] { cb_ok_clicked(); };
+    cb_up.onClicked = [this] { moveLine(-1); };
+    cb_down.onClicked = [this] { moveLine(1); };
     cb_cancel.onClicked = [this] { closeWith("0"); };
 }
 
@@ -106,6 +139,7 @@ void pub_w_sheet_setup::onOpen(const ui::Message& param) {
         lines.setItem(row, "head_name", Value(line.heading));
         lines.setItem(row, "display_flag", Value(line.shown ? "1" : "0"));
         lines.setItem(row, "width", Value(static_cast<int64_t>(line.width)));
+        lines.setItem(row, "x", Value(static_cast<int64_t>(line.x)));
     }
     lines.resetUpdate();
     if (lines.rowCount() > 0) dw_1.setRow(1);
@@ -127,6 +161,14 @@ void pub_w_sheet_setup::cb_ok_clicked() {
             return;
         }
         line.width = width ? static_cast<long>(width->toInt64()) : 0;
+        const std::optional<Decimal> x = grid.getItemDecimal(row, "x");
+        const auto position = dataview::parsePosition(x ? x->toString() : "0");
+        if (!position) {
+            messageBox("第[" + std::to_string(row) + "]行的位置超出范围！", ui::Icon::Exclamation);
+            dw_1.setRow(row);
+            return;
+        }
+        line.x = *position;
         lines.push_back(std::move(line));
     }
     std::string error;
@@ -135,6 +177,22 @@ void pub_w_sheet_setup::cb_ok_clicked() {
         return;
     }
     closeWith("1");
+}
+
+void pub_w_sheet_setup::moveLine(int step) {
+    if (dw_1.acceptText() != 1) return;
+    dataview::ResultGrid& grid = dw_1.grid();
+    const long row = dw_1.row();
+    const long other = row + step;
+    if (row < 1 || other < 1 || other > grid.rowCount()) return;
+    // The two lines trade every field; the positions follow the new order.
+    for (const char* column : {"column_code", "head_name", "display_flag", "width"}) {
+        const Value here = grid.getItem(row, column);
+        grid.setItem(row, column, grid.getItem(other, column));
+        grid.setItem(other, column, here);
+    }
+    layOutPositions(grid);
+    dw_1.setRow(other);
 }
 
 void pub_w_sheet_setup::closeWith(const std::string& answer) {

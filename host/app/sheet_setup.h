@@ -1,8 +1,10 @@
 #pragma once
 // pub_w_sheet_setup: the host's layout set-up ("格式设置") of a grid. Given a
-// pub_s_sheet_setup, it lists the columns of dw_1 with their heading, whether
-// they show and their width, as the grid shows them now; the operator
-// changes them and "保存" writes them, in one transaction, as the layout
+// pub_s_sheet_setup, it lists the columns of dw_1 left to right with their
+// heading, whether they show, their width and their horizontal position, as
+// the grid shows them now; the operator changes them, moves a column with
+// "上移" / "下移" (which lays the positions out anew in the list's order) or
+// types its position, and "保存" writes them, in one transaction, as the layout
 // template (sheetname, tempname): the header row of sys_t_sheet_master_info
 // (type "2") and one row per column of sys_t_sheet_detail_info
 // (masterdetail_flag "0", the heading object <column>_t). It closes with "1"
@@ -38,9 +40,10 @@ struct SheetSetupLine {
     std::string heading;  // head_name
     bool shown = true;    // display_flag "1" / "0"
     long width = 0;       // 0: the grid's own width
+    long x = 0;           // horizontal position: the grid shows columns by x
 };
 
-// The columns of `grid` as it shows them now.
+// The columns of `grid` as it shows them now, left to right.
 std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid);
 // Writes the template in one transaction; 1, or -1 with `error` set and
 // everything rolled back.
@@ -57,6 +60,8 @@ class pub_w_sheet_setup : public ui::Window {
 
     ui::StaticText& st_1;
     ui::GridControl& dw_1;
+    ui::CommandButton& cb_up;
+    ui::CommandButton& cb_down;
     ui::CommandButton& cb_ok;
     ui::CommandButton& cb_cancel;
 
@@ -65,6 +70,8 @@ class pub_w_sheet_setup : public ui::Window {
 
   private:
     void cb_ok_clicked();
+    // Moves the current line one place up (-1) or down (+1).
+    void moveLine(int step);
     void closeWith(const std::string& answer);
     pub_s_sheet_setup setup_;
 };

@@ -15,7 +15,9 @@ namespace {
 // keeping them small keeps the sums below far from overflow.
 constexpr long kFarthest = 1'000'000;
 
-long designWidth(int width) { return width > 0 ? width : kNominalColumnWidth; }
+long designWidth(int width) {
+    return width > 0 ? width : kNominalColumnWidth;
+}
 
 const std::string* movedX(const ResultGrid& grid, int index) {
     if (index < 0) return nullptr;

@@ -353,5 +353,68 @@ TEST_F(GridDialogTest, SheetSetupSavesTheTemplateInOneTransaction) {
     EXPECT_EQ(cancel->returnValue().toString(), "0");
 }
 
+TEST_F(GridDialogTest, SheetSetupMovesColumnsAndWritesTheirPositions) {
+    // The design positions: each column where the ones before it end (the
+    // grid's own width counting 100), the hidden memo last.
+    std::vector<SheetSetupLine> layout = currentLayout(dw_.grid());
+    ASSERT_EQ(layout.size(), 5u);
+    for (size_t i = 0; i < layout.size(); ++i) EXPECT_EQ(layout[i].x, long(i) * 100) << i;
+
+    pub_s_sheet_setup setup{"某单据", "缺省", &dw_, nullptr, "单据"};
+    ui::Message param;
+    param.objectParm = setup;
+    auto w = std::make_unique<pub_w_sheet_setup>(context_);
+    w->open(param);
+    ASSERT_TRUE(w->isOpen());
+    dataview::ResultGrid& lines = w->dw_1.grid();
+    auto listed = [&lines] {
+        std::string out;
+        for (long r = 1; r <= lines.rowCount(); ++r)
+            out += lines.getItemString(r, "column_code") + "@" + lines.getItemString(r, "x") + " ";
+        return out;
+    };
+    EXPECT_EQ(listed(), "item_no@0 item_name@100 qty@200 oper_date@300 memo@400 ");
+    // The date two places up, the name wider first: positions follow the
+    // list's order and the widths; the moved line stays the current one.
+    EXPECT_EQ(w->dw_1.typeText(2, "width", "250"), 0);
+    w->dw_1.setRow(4);
+    w->cb_up.click();
+    w->cb_up.click();
+    EXPECT_EQ(w->dw_1.row(), 2);
+    EXPECT_EQ(listed(), "item_no@0 oper_date@100 item_name@200 qty@450 memo@550 ");
+    EXPECT_EQ(lines.getItemString(2, "head_name"), "日期");
+    EXPECT_EQ(lines.getItemString(3, "width"), "250");
+    // At the ends the buttons change nothing.
+    w->dw_1.setRow(1);
+    w->cb_up.click();
+    w->dw_1.setRow(5);
+    w->cb_down.click();
+    EXPECT_EQ(listed(), "item_no@0 oper_date@100 item_name@200 qty@450 memo@550 ");
+    // A typed position stands as typed.
+    EXPECT_EQ(w->dw_1.typeText(5, "x", "-20"), 0);
+    w->cb_ok.click();
+    ASSERT_FALSE(w->isOpen());
+    EXPECT_EQ(w->returnValue().toString(), "1");
+
+    // Written: every column's position, read back in the order of position.
+    const std::string written =
+        scalar(
+            "SELECT group_concat(column_code || '|' || x || '|' || ifnull(width, '') || '|' || "
+            "order_no, ' ') FROM (SELECT * FROM sys_t_sheet_detail_info WHERE main_name = "
+            "'某单据' AND template_name = '缺省' ORDER BY x, column_code)")
+            .toString() +
+        " ";
+    EXPECT_EQ(written, "memo|-20||5 item_no|0||1 oper_date|100||2 item_name|200|250|3 qty|450||4 ");
+
+    // Applied to the grid, the layout reads back as written, left to right.
+    ASSERT_EQ(dw_.grid().modify("memo.x=-20 item_no.x=0 oper_date.x=100 item_name.x=200 "
+                                "qty.x=450"),
+              "");
+    layout = currentLayout(dw_.grid());
+    std::string order;
+    for (const SheetSetupLine& l : layout) order += l.column + "@" + std::to_string(l.x) + " ";
+    EXPECT_EQ(order, "memo@-20 item_no@0 oper_date@100 item_name@200 qty@450 ");
+}
+
 }  // namespace
 }  // namespace host::app::testing

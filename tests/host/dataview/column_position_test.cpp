@@ -61,13 +61,13 @@ TEST_F(ColumnPositionTest, DesignPositionsAreTheWidthsBeforeEachColumn) {
     const struct {
         const char* property;
         const char* value;
-    } cases[] = {{"item_no.x", "0"},      {"item_name.x", "120"}, {"memo.x", "320"},
-                 {"qty.x", "420"},        {"amt.x", "520"},       {"c_price.x", "610"},
+    } cases[] = {{"item_no.x", "0"},       {"item_name.x", "120"}, {"memo.x", "320"},
+                 {"qty.x", "420"},         {"amt.x", "520"},       {"c_price.x", "610"},
                  {"item_name_t.x", "120"}, {"c_price_t.x", "610"}, {"f_qty.x", "0"}};
     for (const auto& c : cases) EXPECT_EQ(grid->describe(c.property), c.value) << c.property;
     EXPECT_EQ(grid->describe("item_no.X amt.x"), "0\n520");
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"item_no", "item_name", "qty", "amt",
-                                                      "c_price"}));
+    EXPECT_EQ(shownNames(),
+              (std::vector<std::string>{"item_no", "item_name", "qty", "amt", "c_price"}));
 }
 
 TEST_F(ColumnPositionTest, MovedColumnsShowInTheOrderOfTheirX) {
@@ -85,8 +85,8 @@ TEST_F(ColumnPositionTest, MovedColumnsShowInTheOrderOfTheirX) {
               (std::vector<std::string>{"item_name", "item_no", "amt", "qty", "c_price"}));
     // A hidden column shown again takes its place by x.
     ASSERT_EQ(grid->modify("memo.visible=1 memo.x=1"), "");
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"item_name", "item_no", "amt", "memo",
-                                                      "qty", "c_price"}));
+    EXPECT_EQ(shownNames(),
+              (std::vector<std::string>{"item_name", "item_no", "amt", "memo", "qty", "c_price"}));
 }
 
 TEST_F(ColumnPositionTest, APositionThatIsNoWholeNumberChangesNothing) {
@@ -96,8 +96,8 @@ TEST_F(ColumnPositionTest, APositionThatIsNoWholeNumberChangesNothing) {
         EXPECT_NE(grid->modify(bad), "") << bad;
         EXPECT_EQ(grid->describe("qty.x item_name.x"), "420\n120") << bad;
     }
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"item_no", "item_name", "qty", "amt",
-                                                      "c_price"}));
+    EXPECT_EQ(shownNames(),
+              (std::vector<std::string>{"item_no", "item_name", "qty", "amt", "c_price"}));
     // A sign and blanks-free digits are a position; "+7" reads back as 7.
     EXPECT_EQ(grid->modify("qty.x='+7'"), "");
     EXPECT_EQ(grid->describe("qty.x"), "7");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPrinter>
@@ -13,7 +14,6 @@
 #include <QTableView>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "gui/grid_model.h"
 #include "gui/grid_page_print.h"

@@ -1,10 +1,10 @@
-// The automatic purchase window's orders: the walk of the 生成单据 command,
-// one order per click, the single-document order, and the order sheet of the
-// order written last. The orders themselves are written by
-// PurchaseOrderWriter.
+// The automatic purchase window's orders: the 生成单据 command (one step of
+// the OrderWalk per click), the single-document order, and the order sheet of
+// the order written last. The orders themselves are written by
+// PurchaseOrderWriter; the window reads its grid into lines and unticks the
+// rows written.
 
 #include <algorithm>
-#include <climits>
 
 #include "host/dataview/result_grid.h"
 #include "host/services/text_helpers.h"
@@ -49,8 +49,7 @@ std::vector<PurchaseLine> st_w_auto_purchase::orderLines() const {
 }
 
 void st_w_auto_purchase::startWalk() {
-    walkWritten_.clear();
-    walkFailed_.clear();
+    walk_.restart();
     il_supindex = 0;
 }
 
@@ -94,73 +93,52 @@ void st_w_auto_purchase::cb_exec_clicked() {
         }
     } restore{*this, busy};
 
-    // What is still to order: each supplier and warehouse with rows that give
-    // lines, suppliers in the order of the supplier list, then in the order
-    // of the rows.
-    struct Pending {
-        SupplierBranch key;
-        int position;  // in ddlb_sup; INT_MAX when the supplier is not listed
-    };
-    std::vector<Pending> pending;
-    for (const PurchaseLine& line : orderLines()) {
-        if (line.supplier.empty() || line.item.empty() || !line.ticked || !line.quantity ||
-            *line.quantity <= Decimal(0)) {
-            continue;
-        }
-        if (line.branch.empty()) {
+    const OrderWalk::Step step =
+        walk_.next(orderLines(), [this](const std::string& supplier) -> std::optional<int> {
+            const int index = ddlb_sup.findItem("[" + supplier + "]", 1);
+            if (index > 0) return index;
+            return std::nullopt;
+        });
+    switch (step.kind) {
+        case OrderWalk::StepKind::NoBranch:
             messageBox(kNoBranch, host::ui::Icon::Exclamation);
             return;
-        }
-        const SupplierBranch key{line.supplier, line.branch};
-        if (std::any_of(pending.begin(), pending.end(),
-                        [&](const Pending& p) { return p.key == key; })) {
-            continue;
-        }
-        const int index = ddlb_sup.findItem("[" + line.supplier + "]", 1);
-        pending.push_back({key, index > 0 ? index : INT_MAX});
+        case OrderWalk::StepKind::NothingToOrder:
+            messageBox(kNoData, host::ui::Icon::Exclamation);
+            return;
+        case OrderWalk::StepKind::AllWritten:
+            messageBox("单据已全部生成完毕！", host::ui::Icon::Exclamation);
+            return;
+        case OrderWalk::StepKind::Order:
+            break;
     }
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.position < b.position; });
-    if (pending.empty()) {
-        messageBox(walkWritten_.empty() ? kNoData : "单据已全部生成完毕！",
-                   host::ui::Icon::Exclamation);
-        return;
-    }
-    // A supplier that failed in this walk waits until the others are written.
-    auto next = std::find_if(pending.begin(), pending.end(),
-                             [&](const Pending& p) { return !walkFailed_.count(p.key); });
-    if (next == pending.end()) next = pending.begin();
-    const SupplierBranch key = next->key;
-
-    std::set<std::string> suppliers;
-    for (const SupplierBranch& w : walkWritten_) suppliers.insert(w.first);
-    for (const Pending& p : pending) suppliers.insert(p.key.first);
-    const size_t orders = walkWritten_.size() + pending.size();
-    messageBox("目前手工补货的商品所对应的供应商数目有 " + std::to_string(suppliers.size()) +
-                   " 个，" + "需要生成 " + std::to_string(orders) + " 张[采购订单]！",
-               host::ui::Icon::Exclamation);
-
-    std::string entry = "[" + key.first + "]\t";
-    if (next->position != INT_MAX) {
-        il_supindex = next->position;
-        entry = ddlb_sup.itemText(next->position);
-        ddlb_sup.selectItem(next->position);
-    }
-    messageBox("正准备生成第 " + std::to_string(walkWritten_.size() + 1) + " 个供应商“" + entry +
-                   "”的[采购订单]。\n\n注意：生成单据成功后请记住新单号，以便查验与修改！" +
-                   "再次点击[生成单据]按钮，可顺序生成其它供应商所对应的[采购订单]",
-               host::ui::Icon::Exclamation);
-    const int rc = wf_hand_order(key.first, key.second);
+    announceWalkStep(step);
+    const int rc = wf_hand_order(step.next.supplier, step.next.branch);
     if (rc == 1) {
-        walkWritten_.push_back(key);
-        walkFailed_.erase(key);
+        walk_.recordWritten(step.next);
     } else if (rc == 0) {
         messageBox(kNoData, host::ui::Icon::Exclamation);
     } else {
-        walkFailed_.insert(key);
+        walk_.recordFailed(step.next);
     }
     // 编辑单据 opens the order written last, when there is one.
     cb_edit.setEnabled(!is_sheetno.empty());
+}
+
+void st_w_auto_purchase::announceWalkStep(const OrderWalk::Step& step) {
+    messageBox("目前手工补货的商品所对应的供应商数目有 " + std::to_string(step.suppliers) +
+                   " 个，" + "需要生成 " + std::to_string(step.orders) + " 张[采购订单]！",
+               host::ui::Icon::Exclamation);
+    std::string entry = "[" + step.next.supplier + "]\t";
+    if (step.listPosition) {
+        il_supindex = *step.listPosition;
+        entry = ddlb_sup.itemText(*step.listPosition);
+        ddlb_sup.selectItem(*step.listPosition);
+    }
+    messageBox("正准备生成第 " + std::to_string(step.ordinal) + " 个供应商“" + entry +
+                   "”的[采购订单]。\n\n注意：生成单据成功后请记住新单号，以便查验与修改！" +
+                   "再次点击[生成单据]按钮，可顺序生成其它供应商所对应的[采购订单]",
+               host::ui::Icon::Exclamation);
 }
 
 int st_w_auto_purchase::wf_create_order() {

@@ -59,6 +59,7 @@
 #include "host/ui/text_controls.h"
 #include "host/ui/window.h"
 #include "host/value/decimal.h"
+#include "replenishment/order_walk.h"
 #include "replenishment/purchase_order_writer.h"
 
 namespace host::db {
@@ -227,12 +228,14 @@ class st_w_auto_purchase : public host::ui::Window {
     void onResize(int width, int height) override;
 
   private:
-    using SupplierBranch = std::pair<std::string, std::string>;
     // Writes `order` from the shown rows; unticks the rows written, keeps
     // is_sheetno and reports a failure. The writer's outcome.
     OrderOutcome writeOrder(const PurchaseOrder& order);
     // A new order walk: nothing written or failed in it yet.
     void startWalk();
+    // The two notes before a step of the walk writes its order; the supplier
+    // list shows the step's supplier.
+    void announceWalkStep(const OrderWalk::Step& step);
     // The advice threshold applied again to the suggestions as they stand;
     // `update` runs on the rows the other conditions keep, before it is.
     void applyAdviceThreshold(const std::function<void()>& update = {});
@@ -248,8 +251,7 @@ class st_w_auto_purchase : public host::ui::Window {
     void bindGrid();
 
     // The order walk since the last mode switch or retrieval.
-    std::vector<SupplierBranch> walkWritten_;
-    std::set<SupplierBranch> walkFailed_;
+    OrderWalk walk_;
 };
 
 }  // namespace replenishment

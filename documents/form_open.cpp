@@ -87,13 +87,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
     } opening(opening_);
 
     // 1-3: the parameter "sheet number/kind", the mode.
-    is_sheetno = gfunc().pub_f_xsubs(param.stringParm, "/", 1);
-    is_sheettype = gfunc().pub_f_xsubs(param.stringParm, "/", 2);
-    is_sheetname = title();
-    is_tempname = "缺省";
-    is_optype = (is_sheetno.empty() || is_sheetno == "''") ? "ADD" : "MOD";
-    if (is_optype == "ADD") is_sheetno.clear();
-
+    readOpenParameter(param);
     // 4: the kind's views. A kind outside the table is no document the form
     // can show or save.
     kind_ = findSheetKind(is_sheettype);
@@ -102,26 +96,7 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
         close();
         return;
     }
-    const std::string code(kind_->code);
-    dw_1.setDefinition(std::string(kind_->headerView));
-    if (dw_1.hasGrid()) dw_1.grid().setTransaction(&sqlca());
-    if (kind_->purchaseReceipt) {
-        std::string lineView(kDefaultLineView);
-        if (host::asciiLower(appEnv("pisheet_specform")) == "pi_mbow") {
-            lineView = kPiLineViewMbow;
-        } else if (host::asciiLower(appEnv("sheetprint_hz")) == "durvo_lm") {
-            lineView = kPiLineViewNoTax;
-        }
-        dw_2.setDefinition(lineView);
-    } else if (!kind_->lineView.empty()) {
-        dw_2.setDefinition(std::string(kind_->lineView));
-    }
-    if (kind_->discountRate && dw_2.hasGrid() &&
-        host::asciiLower(appEnv("pisheet_specform")) == "pi_book") {
-        // Every line inserted from now on starts with the discount rate 0.70.
-        dw_2.grid().modify("other1.initial='0.70'");
-    }
-    if (dw_2.hasGrid()) dw_2.grid().setTransaction(&sqlca());
+    setKindViews();
     // The host's data initialisation: the stored document (or a new header
     // row), then the names of the code columns.
     pub_w_sheetno_input::wf_open_init();
@@ -130,16 +105,11 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
         return;
     }
     is_sheetname = std::string(kind_->name);
-    is_sheetcode = code;
+    is_sheetcode = std::string(kind_->code);
 
     // 5-7: title, the host's date check and the operator's right.
     setTitle(is_sheetname);
-    if (!wf_checkdate()) {
-        close();
-        return;
-    }
-    if (wf_oper_grant(1) != 1) {
-        messageBox(form_text::noRight(is_sheetname), host::ui::Icon::StopSign);
+    if (!openingAllowed()) {
         close();
         return;
     }
@@ -165,7 +135,50 @@ void ic_w_sheet_parent_form::onOpen(const host::ui::Message& param) {
     } else {
         showSourceButton(dw_1.grid().getItemString(row, "approve_flag") != "1");
     }
+    finishOpening();
+}
 
+void ic_w_sheet_parent_form::readOpenParameter(const host::ui::Message& param) {
+    is_sheetno = gfunc().pub_f_xsubs(param.stringParm, "/", 1);
+    is_sheettype = gfunc().pub_f_xsubs(param.stringParm, "/", 2);
+    is_sheetname = title();
+    is_tempname = "缺省";
+    is_optype = (is_sheetno.empty() || is_sheetno == "''") ? "ADD" : "MOD";
+    if (is_optype == "ADD") is_sheetno.clear();
+}
+
+void ic_w_sheet_parent_form::setKindViews() {
+    dw_1.setDefinition(std::string(kind_->headerView));
+    if (dw_1.hasGrid()) dw_1.grid().setTransaction(&sqlca());
+    if (kind_->purchaseReceipt) {
+        std::string lineView(kDefaultLineView);
+        if (host::asciiLower(appEnv("pisheet_specform")) == "pi_mbow") {
+            lineView = kPiLineViewMbow;
+        } else if (host::asciiLower(appEnv("sheetprint_hz")) == "durvo_lm") {
+            lineView = kPiLineViewNoTax;
+        }
+        dw_2.setDefinition(lineView);
+    } else if (!kind_->lineView.empty()) {
+        dw_2.setDefinition(std::string(kind_->lineView));
+    }
+    if (kind_->discountRate && dw_2.hasGrid() &&
+        host::asciiLower(appEnv("pisheet_specform")) == "pi_book") {
+        // Every line inserted from now on starts with the discount rate 0.70.
+        dw_2.grid().modify("other1.initial='0.70'");
+    }
+    if (dw_2.hasGrid()) dw_2.grid().setTransaction(&sqlca());
+}
+
+bool ic_w_sheet_parent_form::openingAllowed() {
+    if (!wf_checkdate()) return false;
+    if (wf_oper_grant(1) != 1) {
+        messageBox(form_text::noRight(is_sheetname), host::ui::Icon::StopSign);
+        return false;
+    }
+    return true;
+}
+
+void ic_w_sheet_parent_form::finishOpening() {
     // 15-19.
     wf_open_init();
     wf_set_amount();

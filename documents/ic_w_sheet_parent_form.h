@@ -98,6 +98,14 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
   private:
     long headerUpdateStart();
     void applyNewDefaults(long row);
+    // The steps of opening (form_open.cpp): the parameter "sheet number/kind"
+    // and the mode; the kind's header and line views; the host's date check
+    // and the operator's right (false after telling why); the last settings
+    // once the header row is there.
+    void readOpenParameter(const host::ui::Message& param);
+    void setKindViews();
+    bool openingAllowed();
+    void finishOpening();
     void showSourceButton(bool on);
     void setFocus(std::string control) { focus_ = std::move(control); }
     std::string appEnv(std::string_view key, std::string_view defaultValue = {}) const;

@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "host/dataview/registry.h"
@@ -72,10 +73,7 @@ struct Clock {
 constexpr int kItems = 20000;
 constexpr int kBranches = 20;
 
-class QuietHost : public settlement::EngineHost {
-  public:
-    int f_getdate() override { return 1; }
-};
+class QuietHost : public settle::RunPort {};
 
 // VmRSS (resident now) or VmHWM (the process's peak) in megabytes.
 double statusMb(const char* field = "VmRSS:") {
@@ -216,21 +214,16 @@ struct Cleanup {
 std::unique_ptr<SettlementEngine> engine(Form form, host::db::Transaction& tx, QuietHost& host,
                                          const char* from, const char* to) {
     auto e = std::make_unique<SettlementEngine>(
-        form, tx, [](const std::string& n) { return registry().find(n); }, host);
-    if (form == Form::Daily)
-        settlement::readRange(from, to, e->range());
-    else
-        settlement::readPeriodRange("202403", from, to, e->range());
+        tx, [](const std::string& n) { return registry().find(n); }, host);
+    auto request = form == Form::Daily ? settlement::RunRequest::daily(from, to)
+                                       : settlement::RunRequest::forPeriod("202403", from, to);
+    if (request) e->start(std::move(*request));
     return e;
 }
 
 void collect(SettlementEngine& e) {
     e.startRun();
-    e.f_settle_pi();
-    e.f_settle_pos();
-    e.f_settle_sm();
-    e.f_settle_deploy();
-    e.f_settle_check();
+    if (!e.collectAll()) throw std::runtime_error("collection failed");
 }
 
 // The baseline: a bare SQLite GROUP BY of the same source rows the passes
@@ -334,11 +327,10 @@ void BM_PeriodRun(benchmark::State& state) {
         collect(*e);
         const auto valued = Clock::now();
         passes += valued - start;
-        e->f_settle_jxc();
-        e->f_befjxc_move();
+        if (!e->value() || !e->carryForward()) state.SkipWithError("valuation failed");
         const auto saving = Clock::now();
         value += saving - valued;
-        if (e->f_save_jxc() != 1) state.SkipWithError("save failed");
+        if (!e->save()) state.SkipWithError("save failed");
         save += msSince(saving);
         result = e->buffer().size();
         ours += msSince(start);
@@ -430,12 +422,10 @@ void BM_DailyRun(benchmark::State& state) {
             // The process's own memory, taken at every day's valued rows and
             // at the end: the most of it.
             double most = 0;
-            if (!unit.started() ||
-                e->settleDaily(false,
-                               [&](const settlement::ResultBuffer& b) {
-                                   rows += b.size();
-                                   most = std::max(most, statusMb("RssAnon:"));
-                               }) != 1 ||
+            if (!unit.started() || !e->runDaily([&](const settlement::ResultBuffer& b) {
+                    rows += b.size();
+                    most = std::max(most, statusMb("RssAnon:"));
+                }) ||
                 unit.commit() != 0)
                 state.SkipWithError("run failed");
             result = rows;

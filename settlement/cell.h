@@ -17,10 +17,11 @@
 #include <optional>
 
 #include "host/value/decimal.h"
+#include "settle_core/num.h"
 
 namespace settlement {
 
-using Num = std::optional<host::Decimal>;
+using settle::Num;
 
 class Cell {
   public:

@@ -64,7 +64,7 @@ int save(host::ui::Window& owner, host::db::Transaction& tx, const char* update,
         // The code and text are taken before the unit rolls back.
         if (!ok)
             text = "保存错误！\r\n\n代码：" + std::to_string(tx.sqldbcode()) + "\r\n错误信息：" +
-                   databaseError(tx);
+                   databaseFailure(tx).message();
     }
     if (text.empty()) return 1;
     owner.messageBox(text, host::ui::Icon::StopSign);

@@ -2,13 +2,17 @@
 // The settlement engine shared by the daily and the period settlement dialogs:
 // the collection passes (receipts, point-of-sale sales, issues, transfers,
 // stock checks, point-of-sale price differences), the valuation, the period
-// carry-forward and the save, all working on one result buffer (`dw_jxc`).
+// carry-forward and the save, all working on one result buffer (`dw_jxc`),
+// and the two runs that put them in order.
 //
-// Every pass follows one frame: hourglass; the dialog's `f_getdate` (negative
-// stops the pass); one query over its source definition; progress "init";
-// each source row found in or appended to the buffer and its values added as
-// they come; progress "stop". A source query that fails stops the pass with a
-// message: it never reads as a source without rows.
+// A run starts from one checked request (run_request.h); the passes read it
+// and nothing of the dialog. Every pass follows one frame (pass_frame.h): the
+// busy cursor; one query over its source definition; progress; each source
+// row found in or appended to the buffer and its values posted by the
+// movement rules (settle_core/movement_rules.h) as they come. A source query
+// that fails fails the pass with its reason: it never reads as a source
+// without rows. Every step answers with a host::Status whose message is the
+// reason the operator reads.
 
 #include <functional>
 #include <memory>
@@ -17,9 +21,10 @@
 #include <string_view>
 
 #include "host/db/transaction.h"
+#include "host/value/status.h"
+#include "settle_core/run_port.h"
 #include "settlement/result_buffer.h"
-#include "settlement/settle_options.h"
-#include "settlement/settle_range.h"
+#include "settlement/run_request.h"
 
 namespace host::dataview {
 struct Definition;
@@ -27,7 +32,6 @@ struct Definition;
 
 namespace settlement {
 
-class SourceRows;
 class PriceLookups;
 
 // The operator's words for a failed database statement: another
@@ -36,123 +40,117 @@ class PriceLookups;
 // own text. Take it before the failed unit of work rolls back.
 inline constexpr const char* kDatabaseBusy =
     "数据库正忙（其他工作站正在写入数据），本次处理没有写入任何数据。\r\n请稍后再做一次。";
-std::string databaseError(const host::db::Transaction& tx);
+host::Status databaseFailure(const host::db::Transaction& tx);
 // A figure of warehouse `branch` and item `item` that passed the range of
 // exact numbers (38 digits).
-std::string overflowReason(std::string_view branch, std::string_view item);
-
-// What the dialog running the engine gives it.
-class EngineHost {
-  public:
-    virtual ~EngineHost() = default;
-    // Re-reads the range (and period) from the dialog's fields into the
-    // engine's range; a negative result stops the pass that asked.
-    virtual int f_getdate() = 0;
-    virtual void progressInit(const std::string& label) {}
-    virtual void progressStep(const std::string& label, const host::Decimal& fraction) {}
-    virtual void progressStop() {}
-    virtual void hourglass(bool on) {}
-    // A failure the operator must see (a source that could not be read).
-    virtual void error(const std::string& text) {}
-};
+host::Status overflowFailure(std::string_view branch, std::string_view item);
+// A source definition that could not be read fails its pass with this
+// text, the source's name and the reason; a dialog shows it as it stands.
+inline constexpr std::string_view kSourceUnread = "读取数据失败！";
+inline bool isSourceFailure(const host::Status& s) {
+    return !s.ok() && s.message().starts_with(kSourceUnread);
+}
 
 using DefinitionLookup =
     std::function<std::shared_ptr<const host::dataview::Definition>(const std::string& name)>;
+// What a run hands its caller: the buffer's valued rows (of each day, in a
+// daily run) before they are saved.
+using RowsSeen = std::function<void(const ResultBuffer&)>;
 
 class SettlementEngine {
   public:
-    SettlementEngine(Form form, host::db::Transaction& tx, DefinitionLookup definitions,
-                     EngineHost& host);
+    SettlementEngine(host::db::Transaction& tx, DefinitionLookup definitions,
+                     settle::RunPort& port);
     ~SettlementEngine();
 
-    Form form() const { return buffer_.form(); }
+    // Takes the run's request and empties the buffer and the run's counters.
+    void start(RunRequest request);
+    // Empties the buffer and the counters for another run of the same request.
+    void startRun();
+    const RunRequest& request() const { return request_; }
+    Form form() const { return request_.form; }
+    // The request's options and edition, as a dialog or test sets them
+    // before the run.
+    SettleOptions& options() { return request_.options; }
+    void setEdition(std::string code) { request_.edition = std::move(code); }
+    void setPriceDifferences(bool on) { request_.priceDifferences = on; }
+
     ResultBuffer& buffer() { return buffer_; }
     const ResultBuffer& buffer() const { return buffer_; }
-    SettleRange& range() { return range_; }
-    const SettleRange& range() const { return range_; }
-    SettleOptions& options() { return options_; }
-    // gvar's client edition code; "vrlq" switches the period receipt and
-    // transfer passes.
-    void setEdition(std::string code) { edition_ = std::move(code); }
 
-    // Empties the buffer and the run's counters: every run starts afresh.
-    void startRun();
+    // The daily run: for every day of the range the passes (the price
+    // differences when the request asks for them), the valuation and the
+    // save of that day's rows, the buffer emptied between days, so a month
+    // holds one day's rows at a time. Everything runs in the unit of work
+    // the caller holds open (one moment of the database from the first read
+    // to the commit; a failure leaves the stored rows as they were once the
+    // caller's unit rolls back). `eachDay` sees every day's valued rows.
+    host::Status runDaily(const RowsSeen& eachDay = {});
+    // The period run: the passes, the valuation, the carry-forward and the
+    // save, in the caller's unit of work; `beforeSave` sees the rows.
+    host::Status runPeriod(const RowsSeen& beforeSave = {});
 
-    // The collection passes: 1 done (also with nothing to add), -1 stopped.
-    int f_settle_pi();
-    int f_settle_pos();
-    int f_settle_sm();
-    int f_settle_deploy();
-    int f_settle_check();
-    int f_pos_dct();  // daily only
+    // The collection passes.
+    host::Status collectReceipts();
+    host::Status collectPointOfSale();
+    host::Status collectIssues();
+    host::Status collectTransfers();
+    host::Status collectChecks();
+    host::Status collectPriceDifferences();  // daily only
+    // The five passes every run makes, in order.
+    host::Status collectAll();
 
-    // The valuation of the form: 1, or -1 when a lookup failed in the
-    // database (the message is in lastError(); nothing may be saved).
-    int f_settle_jxc();
-    // Period: appends the previous period's pairs that did not move. 1, or -1
-    // when the previous rows could not be read. Daily: does nothing.
-    int f_befjxc_move();
-
+    // The valuation of the form; a failed lookup fails it (nothing may be
+    // saved).
+    host::Status value();
+    // Period: appends the previous period's pairs that did not move. Daily:
+    // does nothing.
+    host::Status carryForward();
     // Replaces the stored rows of the range (daily: of the day being
-    // settled, see settleDaily) or period (period) by the buffer rows, in one
+    // settled within runDaily) or period (period) by the buffer rows, in one
     // unit of work: the caller's when one is open (then it commits), else
-    // its own. 1 written (own unit: committed), -1 failed with the reason in
-    // lastError() (taken before the rollback); a unit of its own is rolled
-    // back whole.
-    int f_save_jxc();
+    // its own, rolled back whole on a failure.
+    host::Status save();
 
-    // A daily run's collection, valuation and save, a day at a time: for
-    // every day of the range the passes (the price differences when
-    // `priceDifferences`), the valuation and the save of that day's rows,
-    // the buffer emptied between days, so a month holds one day's rows at a
-    // time. Everything runs in the unit of work the caller holds open (one
-    // moment of the database from the first read to the commit; a failure
-    // leaves the stored rows as they were once the caller's unit rolls
-    // back). `eachDay` sees every day's valued rows before they are saved.
-    // 1 done; 0 a pass stopped the run (it told the operator); -1 failed,
-    // the reason in lastError().
-    int settleDaily(bool priceDifferences,
-                    const std::function<void(const ResultBuffer&)>& eachDay = {});
-
-    // The progress indicator: "init", "process", "stop" in any case.
-    int f_process_bar(std::string_view flag, std::string_view label, const host::Decimal& fraction);
-
-    // The range the passes read: the day being settled within a daily run
-    // (settleDaily), else the range.
-    SettleRange collectRange() const;
+    // The days the passes read: the day being settled within a daily run,
+    // else the request's range.
+    settle::DayRange collectRange() const;
 
     // Source values that were null and were added as 0 during this run.
     long nullValues() const { return nulls_; }
-    const std::string& lastError() const { return lastError_; }
-    // True when the last pass that returned -1 failed (a figure beyond the
-    // exact range, the reason in lastError()) rather than stopped.
-    bool failed() const { return failed_; }
 
     // The day text "yyyy-mm-dd" of a stored date-time.
     static std::string_view dayOf(std::string_view dateTime) { return dateTime.substr(0, 10); }
 
   private:
     friend class PassFrame;
-    std::shared_ptr<const host::dataview::Definition> definition(const std::string& name);
-    int valueDaily();
-    int valuePeriod();
-    int valueDailyRows(PriceLookups& prices);
-    int saveRows();
+    host::Result<std::shared_ptr<const host::dataview::Definition>> definition(
+        const std::string& name);
+    host::Status valueDaily();
+    host::Status valuePeriod();
+    host::Status valueDailyRows(PriceLookups& prices);
+    host::Status settleDay(host::Date day, const RowsSeen& eachDay);
+    host::Status saveRows();
+    // The period before the request's (period form).
+    std::string previousPeriodCode() const {
+        return request_.period ? request_.period->previous().code() : std::string();
+    }
 
     host::db::Transaction& tx_;
     DefinitionLookup definitions_;
-    EngineHost& host_;
+    settle::RunPort& port_;
+    RunRequest request_;
     ResultBuffer buffer_;
-    SettleRange range_;
-    SettleOptions options_;
-    std::string edition_;
     long nulls_ = 0;
-    std::string lastError_;
-    bool failed_ = false;
-    // Within settleDaily: the day settled now, and the price lookups kept
-    // for every day of the run.
+    // Within runDaily: the day settled now, and the price lookups kept for
+    // every day of the run.
     std::optional<host::Date> day_;
     std::unique_ptr<PriceLookups> runPrices_;
 };
+
+// The system's progress function over a run's port: "init", "process",
+// "stop" in any case; anything else does nothing. Always 1.
+int f_process_bar(settle::RunPort& port, std::string_view flag, std::string_view label,
+                  const host::Decimal& fraction);
 
 }  // namespace settlement

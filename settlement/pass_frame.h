@@ -1,106 +1,120 @@
 #pragma once
-// The frame every collection pass follows (see engine.h). Internal to the
-// engine's pass files.
+// The frame every collection pass follows (see engine.h), and the pass's
+// movement rules compiled to the buffer's columns. Internal to the engine's
+// pass files.
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/dataview/definition.h"
+#include "settle_core/movement_rules.h"
 #include "settlement/engine.h"
 #include "settlement/source_rows.h"
 
 namespace settlement {
 
+// The rules of one pass of the stock ledger for the run's form, their
+// columns found once.
+class PassRules {
+  public:
+    PassRules(settle::Pass pass, uint8_t form);
+    // Posts the movement (quantity `q`, amount `a`) to the row by the first
+    // rule that takes its letter and direction; a null column stays null.
+    void post(ResultRow& row, char letter, char direction, const host::Decimal& q,
+              const host::Decimal& a) const {
+        for (const Compiled& c : rules_) {
+            if (!c.rule->takes(letter, direction)) continue;
+            for (int i = 0; i < c.rule->count; ++i) {
+                const host::Decimal& v = c.amount[i] ? a : q;
+                if (c.rule->sign > 0)
+                    row[c.column[i]].add(v);
+                else
+                    row[c.column[i]].subtract(v);
+            }
+            return;
+        }
+    }
+
+  private:
+    struct Compiled {
+        const settle::MovementRule* rule;
+        NumCol column[4];
+        bool amount[4];
+    };
+    std::vector<Compiled> rules_;
+};
+
+// The letter of a movement: the first character of its code, in capitals.
+inline char movementLetter(std::string_view code) {
+    if (code.empty()) return 0;
+    const char c = code[0];
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 class PassFrame {
   public:
-    explicit PassFrame(SettlementEngine& engine) : e_(engine) {}
-    ~PassFrame() {
-        if (busy_) e_.host_.hourglass(false);
-    }
+    PassFrame(SettlementEngine& engine, settle::Pass pass)
+        : e_(engine), busy_(engine.port_), rules_(pass, engine.request_.ruleForm()) {}
     PassFrame(const PassFrame&) = delete;
     PassFrame& operator=(const PassFrame&) = delete;
 
-    // Hourglass on, then the dialog's f_getdate: false when it stopped the pass.
-    bool begin() {
-        e_.host_.hourglass(true);
-        busy_ = true;
-        return e_.host_.f_getdate() >= 0;
-    }
-
-    // The range the pass reads (the day being settled within a daily run).
-    SettleRange range() const { return e_.collectRange(); }
+    // The days the pass reads (the day being settled within a daily run).
+    settle::DayRange range() const { return e_.collectRange(); }
     Form form() const { return e_.form(); }
-    const std::string& edition() const { return e_.edition_; }
+    const RunRequest& request() const { return e_.request_; }
+    const PassRules& rules() const { return rules_; }
 
     // Reads the source `view` (its SQL, or `sql` when given) with `params`
-    // and calls perRow(rows) for every row, with progress. 1 done; -1 when the
-    // source could not be read (the operator is told).
+    // and calls perRow(rows) for every row, with progress. A source that
+    // could not be read fails the pass, naming it; a figure beyond the exact
+    // range fails it naming the warehouse and item.
     template <class PerRow>
-    int each(const std::string& view, const host::db::Params& params, PerRow&& perRow,
-             std::string_view sql = {}) {
+    host::Status each(const std::string& view, const host::db::Params& params, PerRow&& perRow,
+                      std::string_view sql = {}) {
         std::string text(sql);
         if (text.empty()) {
             auto def = e_.definition(view);
-            if (!def) return sourceFailed(view, e_.lastError_);
-            text = def->sql;
+            if (!def) return sourceFailed(view, def.message());
+            text = (*def)->sql;
         }
-        // The rows are streamed and read once, so their number is not known
-        // ahead: the indicator moves with the rows read, half way at
-        // kHalfWay rows, nine tenths at nine times as many, and so on.
         SourceRows rows(e_.tx_, text, params);
-        if (!rows.ok()) return sourceFailed(view, databaseError(e_.tx_));
-        e_.f_process_bar("init", "正在初始化......", host::Decimal(0));
-        long i = 0, shown = 0;
+        if (!rows.ok()) return sourceFailed(view, databaseFailure(e_.tx_).message());
+        settle::StreamProgress progress(&e_.port_, "......");
         while (rows.next()) {
-            ++i;
-            if ((i & 1023) == 0) {
-                const long step = i * 100 / (i + kHalfWay);
-                if (step != shown) {
-                    shown = step;
-                    e_.f_process_bar("process", "......", *host::Decimal::divide(step, 100, 2));
-                }
-            }
+            progress.row();
             try {
                 perRow(rows);
             } catch (const std::overflow_error&) {
-                // A figure beyond the exact range: the run fails, nothing is
-                // saved (the caller's unit of work rolls back).
-                e_.lastError_ = overflowReason(rows.text(0), rows.text(1));
-                if (const int b = rows.column("branch_no"), i = rows.column("item_no");
-                    b >= 0 && i >= 0)
-                    e_.lastError_ = overflowReason(rows.text(b), rows.text(i));
-                e_.failed_ = true;
-                e_.f_process_bar("stop", "", host::Decimal(0));
-                return -1;
+                // The run fails, nothing is saved (the caller's unit of work
+                // rolls back).
+                const int b = rows.column("branch_no"), i = rows.column("item_no");
+                return b >= 0 && i >= 0 ? overflowFailure(rows.text(b), rows.text(i))
+                                        : overflowFailure(rows.text(0), rows.text(1));
             }
         }
         e_.nulls_ += rows.nulls();
-        if (rows.failed()) {
-            e_.f_process_bar("stop", "", host::Decimal(0));
-            return sourceFailed(view, databaseError(e_.tx_));
-        }
-        e_.f_process_bar("stop", "", host::Decimal(0));
-        return 1;
+        if (rows.failed()) return sourceFailed(view, databaseFailure(e_.tx_).message());
+        return {};
     }
 
     // The result row of a source row: daily by warehouse, item and day;
     // period by warehouse and item, a new row getting the period code.
     ResultRow& rowFor(std::string_view branch, std::string_view item, std::string_view day) {
         if (form() == Form::Daily) return e_.buffer_.findOrAppend(branch, item, day, day);
-        return e_.buffer_.findOrAppend(branch, item, day, e_.range_.is_yearmonth);
+        return e_.buffer_.findOrAppend(branch, item, day, e_.request_.period->code());
     }
 
   private:
-    int sourceFailed(const std::string& view, const std::string& why) {
-        e_.lastError_ = "读取数据失败！[" + view + "]\r\n\n错误信息:" + why;
-        e_.host_.error(e_.lastError_);
-        return -1;
+    static host::Status sourceFailed(const std::string& view, const std::string& why) {
+        return host::Status::failure(std::string(kSourceUnread) + "[" + view +
+                                     "]\r\n\n错误信息:" + why);
     }
-    static constexpr long kHalfWay = 100000;
 
     SettlementEngine& e_;
-    bool busy_ = false;
+    settle::BusyScope busy_;
+    PassRules rules_;
 };
 
 }  // namespace settlement

@@ -1,9 +1,9 @@
-// The collection passes: each reads one kind of movement and adds it into the
-// result rows by the rules of its letters and directions.
+// The collection passes: each reads one kind of movement and posts it to the
+// result rows by the movement rules of its letters and directions
+// (settle_core/movement_rules.cpp).
 #include <unordered_map>
 #include <vector>
 
-#include "host/value/ascii.h"
 #include "settlement/engine.h"
 #include "settlement/pass_frame.h"
 
@@ -12,78 +12,90 @@ namespace settlement {
 namespace {
 
 using host::Decimal;
+using settle::Pass;
 
-char upperLetter(std::string_view letter) {
-    if (letter.empty()) return 0;
-    char c = letter[0];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+host::db::Params flowRange(const settle::DayRange& r) {
+    return {{"ad_from", host::Value(r.from())}, {"ad_to", host::Value(r.to())}};
 }
 
-host::db::Params flowRange(const SettleRange& r) {
-    return {{"ad_from", host::Value(r.idt_from)}, {"ad_to", host::Value(r.idt_end)}};
+char directionOf(SourceRows& s, int column) {
+    if (s.isNull(column)) return 0;
+    const std::string_view d = s.text(column);
+    return d == "+" ? '+' : (d == "-" ? '-' : 0);
 }
 
-// A null column stays null.
-void addTo(Cell& target, const Decimal& v) {
-    target.add(v);
-}
-void subFrom(Cell& target, const Decimal& v) {
-    target.subtract(v);
+// The columns of a stock-flow source, found on its first row.
+struct FlowColumns {
+    int item = -1, branch = -1, date = -1, letter = -1, direction = -1, qty = -1, amt = -1;
+    void find(SourceRows& s) {
+        if (item >= 0) return;
+        item = s.column("item_no"), branch = s.column("branch_no"), date = s.column("oper_date");
+        letter = s.column("trans_no"), direction = s.column("db_no");
+        qty = s.column("real_qty"), amt = s.column("sheet_amt");
+    }
+};
+
+// A pass over a stock-flow source: every row posted by its letter and
+// direction.
+template <class Frame>
+host::Status flowPass(Frame& frame, const std::string& view) {
+    FlowColumns c;
+    return frame.each(view, flowRange(frame.range()), [&](SourceRows& s) {
+        c.find(s);
+        ResultRow& r =
+            frame.rowFor(s.text(c.branch), s.text(c.item), SettlementEngine::dayOf(s.text(c.date)));
+        const Decimal q = s.number(c.qty), a = s.number(c.amt);
+        frame.rules().post(r, movementLetter(s.text(c.letter)), directionOf(s, c.direction), q, a);
+    });
 }
 
 }  // namespace
 
-// Receipts: "A" and "F" (netted) into the purchase and incoming columns, "G"
-// (period form, the "vrlq" edition's view only) likewise, the rest ("E", "O"
-// with "+") into the incoming columns only.
-int SettlementEngine::f_settle_pi() {
-    PassFrame frame(*this);
-    if (!frame.begin()) return -1;
-    std::string view = "st_d_jxc_settle_pi";
-    const bool period = form() == Form::Period;
-    if (period && edition_ == "vrlq") view = "st_d_jxc_settle_pi_cust";
-    int cItem = -1, cBranch = -1, cDate = -1, cTrans = -1, cQty = -1, cAmt = -1;
-    return frame.each(view, flowRange(frame.range()), [&](SourceRows& s) {
-        if (cItem < 0) {
-            cItem = s.column("item_no"), cBranch = s.column("branch_no"),
-            cDate = s.column("oper_date");
-            cTrans = s.column("trans_no"), cQty = s.column("real_qty"),
-            cAmt = s.column("sheet_amt");
+PassRules::PassRules(settle::Pass pass, uint8_t form) {
+    for (const settle::MovementRule& rule : settle::movementRules()) {
+        if (rule.ledger != settle::Ledger::Stock || rule.pass != pass || !(rule.forms & form))
+            continue;
+        Compiled c{&rule, {}, {}};
+        for (int i = 0; i < rule.count; ++i) {
+            int col = 0;
+            while (col < kNumCols &&
+                   rule.postings[i].column != numColName(static_cast<NumCol>(col)))
+                ++col;
+            if (col == kNumCols)
+                throw std::logic_error("no result column " + std::string(rule.postings[i].column));
+            c.column[i] = static_cast<NumCol>(col);
+            c.amount[i] = rule.postings[i].measure == settle::Measure::Amount;
         }
-        ResultRow& r = frame.rowFor(s.text(cBranch), s.text(cItem), dayOf(s.text(cDate)));
-        const char letter = upperLetter(s.text(cTrans));
-        const Decimal q = s.number(cQty), a = s.number(cAmt);
-        if (letter == 'A' || (period && letter == 'G')) {
-            addTo(r[pi_qty], q), addTo(r[pi_amt], a), addTo(r[in_qty], q), addTo(r[in_amt], a);
-        } else if (letter == 'F') {
-            subFrom(r[pi_qty], q), subFrom(r[pi_amt], a), subFrom(r[in_qty], q),
-                subFrom(r[in_amt], a);
-        } else {
-            addTo(r[in_qty], q), addTo(r[in_amt], a);
-        }
-    });
+        rules_.push_back(c);
+    }
+}
+
+// Receipts; the period form of the "vrlq" edition reads its own view, which
+// brings the transfers in as well.
+host::Status SettlementEngine::collectReceipts() {
+    PassFrame frame(*this, Pass::Receipts);
+    const bool edition = form() == Form::Period && request_.edition == "vrlq";
+    return flowPass(frame, edition ? "st_d_jxc_settle_pi_cust" : "st_d_jxc_settle_pi");
 }
 
 // Point-of-sale day sums: the day key "yyyymmdd" becomes "yyyy-mm-dd" so that
 // till sales meet the flow movements of the same day.
-int SettlementEngine::f_settle_pos() {
-    PassFrame frame(*this);
-    if (!frame.begin()) return -1;
-    const SettleRange range = frame.range();
+host::Status SettlementEngine::collectPointOfSale() {
+    PassFrame frame(*this, Pass::PointOfSale);
+    const settle::DayRange range = frame.range();
     host::db::Params params{{"as_from", host::Value(range.firstDayKey())},
                             {"as_to", host::Value(range.lastDayKey())}};
-    int cItem = -1, cBranch = -1, cDate = -1, cQty = -1, cAmt = -1;
-    int cSale = -1, cRet = -1, cGiv = -1, cSaleAmt = -1, cRetAmt = -1;
+    FlowColumns c;
+    int sale = -1, returned = -1, given = -1, saleAmt = -1, returnedAmt = -1;
     std::string day;
     return frame.each("st_d_jxc_settle_pos_daysum", params, [&](SourceRows& s) {
-        if (cItem < 0) {
-            cItem = s.column("item_no"), cBranch = s.column("branch_no"),
-            cDate = s.column("oper_date");
-            cQty = s.column("real_qty"), cAmt = s.column("sheet_amt");
-            cSale = s.column("sale_qnty"), cRet = s.column("ret_qnty"), cGiv = s.column("giv_qnty");
-            cSaleAmt = s.column("sale_amount"), cRetAmt = s.column("ret_amount");
+        if (c.item < 0) {
+            c.find(s);
+            sale = s.column("sale_qnty"), returned = s.column("ret_qnty"),
+            given = s.column("giv_qnty");
+            saleAmt = s.column("sale_amount"), returnedAmt = s.column("ret_amount");
         }
-        std::string_view key = s.text(cDate);
+        const std::string_view key = s.text(c.date);
         day.clear();
         if (key.size() >= 8) {
             day.append(key.substr(0, 4)).push_back('-');
@@ -92,106 +104,52 @@ int SettlementEngine::f_settle_pos() {
         } else {
             day.assign(key);
         }
-        ResultRow& r = frame.rowFor(s.text(cBranch), s.text(cItem), day);
+        ResultRow& r = frame.rowFor(s.text(c.branch), s.text(c.item), day);
         // The database's sums, unless a term is null: then each term on its
         // own, a null term counting 0 (and counted among the run's empty
         // values) while the other terms stay.
-        const Decimal q =
-            !s.isNull(cQty) ? s.number(cQty) : s.number(cSale) - s.number(cRet) + s.number(cGiv);
-        const Decimal a = !s.isNull(cAmt) ? s.number(cAmt) : s.number(cSaleAmt) - s.number(cRetAmt);
-        addTo(r[ls_qty], q), addTo(r[ls_amt], a), addTo(r[out_qty], q), addTo(r[out_amt], a);
+        const Decimal q = !s.isNull(c.qty) ? s.number(c.qty)
+                                           : s.number(sale) - s.number(returned) + s.number(given);
+        const Decimal a =
+            !s.isNull(c.amt) ? s.number(c.amt) : s.number(saleAmt) - s.number(returnedAmt);
+        frame.rules().post(r, 0, 0, q, a);
     });
 }
 
-// Issues: "I" and "D" (netted) into the wholesale and outgoing columns, the
-// rest ("K", "J", "O" with "-") into the outgoing columns only.
-int SettlementEngine::f_settle_sm() {
-    PassFrame frame(*this);
-    if (!frame.begin()) return -1;
-    int cItem = -1, cBranch = -1, cDate = -1, cTrans = -1, cQty = -1, cAmt = -1;
-    return frame.each("st_d_jxc_settle_sm", flowRange(frame.range()), [&](SourceRows& s) {
-        if (cItem < 0) {
-            cItem = s.column("item_no"), cBranch = s.column("branch_no"),
-            cDate = s.column("oper_date");
-            cTrans = s.column("trans_no"), cQty = s.column("real_qty"),
-            cAmt = s.column("sheet_amt");
-        }
-        ResultRow& r = frame.rowFor(s.text(cBranch), s.text(cItem), dayOf(s.text(cDate)));
-        const char letter = upperLetter(s.text(cTrans));
-        const Decimal q = s.number(cQty), a = s.number(cAmt);
-        if (letter == 'I') {
-            addTo(r[pf_qty], q), addTo(r[pf_amt], a), addTo(r[out_qty], q), addTo(r[out_amt], a);
-        } else if (letter == 'D') {
-            subFrom(r[pf_qty], q), subFrom(r[pf_amt], a), subFrom(r[out_qty], q),
-                subFrom(r[out_amt], a);
-        } else {
-            addTo(r[out_qty], q), addTo(r[out_amt], a);
-        }
-    });
+host::Status SettlementEngine::collectIssues() {
+    PassFrame frame(*this, Pass::Issues);
+    return flowPass(frame, "st_d_jxc_settle_sm");
 }
 
-// Transfers: the net transferred out; a "+" movement is subtracted, any other
-// direction added. In the period form of the "vrlq" edition the "+"
-// movements are counted by the receipt pass instead and set nothing here.
-int SettlementEngine::f_settle_deploy() {
-    PassFrame frame(*this);
-    if (!frame.begin()) return -1;
-    const bool skipIncoming = form() == Form::Period && edition_ == "vrlq";
-    int cItem = -1, cBranch = -1, cDate = -1, cDb = -1, cQty = -1, cAmt = -1;
-    return frame.each("st_d_jxc_settle_deploy", flowRange(frame.range()), [&](SourceRows& s) {
-        if (cItem < 0) {
-            cItem = s.column("item_no"), cBranch = s.column("branch_no"),
-            cDate = s.column("oper_date");
-            cDb = s.column("db_no"), cQty = s.column("real_qty"), cAmt = s.column("sheet_amt");
-        }
-        ResultRow& r = frame.rowFor(s.text(cBranch), s.text(cItem), dayOf(s.text(cDate)));
-        const bool incoming = !s.isNull(cDb) && s.text(cDb) == "+";
-        const Decimal q = s.number(cQty), a = s.number(cAmt);
-        if (incoming) {
-            if (skipIncoming) return;
-            subFrom(r[deploy_qty], q), subFrom(r[deploy_amt], a);
-        } else {
-            addTo(r[deploy_qty], q), addTo(r[deploy_amt], a);
-        }
-    });
+host::Status SettlementEngine::collectTransfers() {
+    PassFrame frame(*this, Pass::Transfers);
+    return flowPass(frame, "st_d_jxc_settle_deploy");
 }
 
-// Stock checks: every movement added with its own sign.
-int SettlementEngine::f_settle_check() {
-    PassFrame frame(*this);
-    if (!frame.begin()) return -1;
-    int cItem = -1, cBranch = -1, cDate = -1, cQty = -1, cAmt = -1;
-    return frame.each("st_d_jxc_settle_check", flowRange(frame.range()), [&](SourceRows& s) {
-        if (cItem < 0) {
-            cItem = s.column("item_no"), cBranch = s.column("branch_no"),
-            cDate = s.column("oper_date");
-            cQty = s.column("real_qty"), cAmt = s.column("sheet_amt");
-        }
-        ResultRow& r = frame.rowFor(s.text(cBranch), s.text(cItem), dayOf(s.text(cDate)));
-        addTo(r[check_qty], s.number(cQty)), addTo(r[check_amt], s.number(cAmt));
-    });
+host::Status SettlementEngine::collectChecks() {
+    PassFrame frame(*this, Pass::Checks);
+    return flowPass(frame, "st_d_jxc_settle_check");
 }
 
 // Point-of-sale price differences (daily): per warehouse, item and day the
 // sum of (price sold at - regular price) x quantity, returns ("B") the other
 // way, "C" lines as 0, written into other3 as text "0.0000". The lines are
 // summed here, exactly, rather than by the database's floating-point SUM.
-int SettlementEngine::f_pos_dct() {
-    PassFrame frame(*this);
-    if (!frame.begin()) return -1;
+host::Status SettlementEngine::collectPriceDifferences() {
+    PassFrame frame(*this, Pass::PointOfSale);
     static constexpr const char* kLines =
         "SELECT branch_no, item_no, sell_way, sale_price, source_price, sale_qnty, oper_date "
         "  FROM pos_t_saleflow "
         " WHERE oper_date BETWEEN :adt_from AND :adt_to AND source_price <> sale_price";
-    const SettleRange range = frame.range();
-    host::db::Params params{{"adt_from", host::Value(range.idt_from)},
-                            {"adt_to", host::Value(range.idt_end)}};
+    const settle::DayRange range = frame.range();
+    host::db::Params params{{"adt_from", host::Value(range.from())},
+                            {"adt_to", host::Value(range.to())}};
     // The lines of one warehouse, item and day are summed first; other3 then
     // gets its old value (0 when empty) plus the sum. A group whose lines all
     // lack a figure has no sum and leaves other3 as it was.
     std::unordered_map<size_t, Num> sums;  // buffer row -> sum of its lines
     std::vector<size_t> order;
-    int rc = frame.each(
+    host::Status read = frame.each(
         "st_d_jxc_settle_posdct", params,
         [&](SourceRows& s) {
             const std::string_view branch = s.text(0), item = s.text(1), day = dayOf(s.text(6));
@@ -209,7 +167,7 @@ int SettlementEngine::f_pos_dct() {
             if (product) it->second = it->second ? Num(*it->second + *product) : product;
         },
         kLines);
-    if (rc < 0) return rc;
+    if (!read) return read;
     for (size_t idx : order) {
         const Num& sum = sums[idx];
         if (!sum) continue;
@@ -220,7 +178,7 @@ int SettlementEngine::f_pos_dct() {
         }
         r.other3 = (old + *sum).rounded(4).toString(4);
     }
-    return 1;
+    return {};
 }
 
 }  // namespace settlement

@@ -101,6 +101,11 @@ class ResultBuffer {
                             std::string_view operDate, bool* created = nullptr);
 
     void clear();
+    // Empties the buffer for rows of `form`.
+    void reset(Form form) {
+        clear();
+        form_ = form;
+    }
     void reserve(size_t n);
 
   private:
@@ -118,16 +123,5 @@ class ResultBuffer {
     host::ChunkedRows<ResultRow> rows_;
     std::vector<Slot> slots_;  // size a power of two, at most half full
 };
-
-// Null-propagating arithmetic on optional decimals.
-inline Num add(const Num& a, const Num& b) {
-    return a && b ? Num(*a + *b) : Num();
-}
-inline Num sub(const Num& a, const Num& b) {
-    return a && b ? Num(*a - *b) : Num();
-}
-inline Num mul(const Num& a, const Num& b) {
-    return a && b ? Num(*a * *b) : Num();
-}
 
 }  // namespace settlement

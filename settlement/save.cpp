@@ -1,4 +1,4 @@
-// f_save_jxc: the run's stored rows are replaced in one transaction: after
+// The save: the run's stored rows are replaced in one transaction: after
 // the save the range's (daily) or period's (period) stored rows are exactly
 // the result rows. A failure rolls the whole transaction back, so the old
 // rows stay.
@@ -178,35 +178,23 @@ std::vector<uint32_t> writeOrder(const ResultBuffer& buffer, const std::vector<i
 
 }  // namespace
 
-int SettlementEngine::f_save_jxc() {
-    host_.hourglass(true);
-    struct Busy {
-        EngineHost& h;
-        ~Busy() { h.hourglass(false); }
-    } busy{host_};
+host::Status SettlementEngine::save() {
+    settle::BusyScope busy(port_);
     RunCache cache(tx_);
     // The caller's unit of work when one is open (a run that read its
     // sources in it): joined, committed by the caller. Else a unit of its own.
-    host::db::UnitOfWork unit(tx_);
     // The reason is taken before the unit's rollback clears the status.
-    auto fail = [&]() {
-        lastError_ = databaseError(tx_);
-        return -1;
-    };
-    if (!unit.started()) return fail();
-    const int rc = saveRows();
-    if (rc != 1) return rc;
-    if (unit.commit() != 0) return fail();
-    return 1;
+    host::db::UnitOfWork unit(tx_);
+    if (!unit.started()) return databaseFailure(tx_);
+    if (host::Status s = saveRows(); !s) return s;
+    if (unit.commit() != host::db::kSqlOk) return databaseFailure(tx_);
+    return {};
 }
 
-int SettlementEngine::saveRows() {
-    auto fail = [&]() {
-        lastError_ = databaseError(tx_);
-        return -1;
-    };
+host::Status SettlementEngine::saveRows() {
+    auto fail = [&]() { return databaseFailure(tx_); };
     const Form f = form();
-    const SettleRange range = collectRange();
+    const settle::DayRange range = collectRange();
 
     // The stored rows of the range, read from the day (period) index alone:
     // each either a result row's (its row id kept for the update) or one to
@@ -223,10 +211,10 @@ int SettlementEngine::saveRows() {
         if (!keys.valid()) return fail();
         keys.reset();
         if (daily) {
-            keys.bindText(1, range.firstDay());
-            keys.bindText(2, range.lastDay());
+            keys.bindText(1, range.firstDayText());
+            keys.bindText(2, range.lastDayText());
         } else {
-            keys.bindText(1, range_.is_yearmonth);
+            keys.bindText(1, request_.periodCode());
         }
         // The keys are gathered first and then found all at once (the
         // buffer fetches their slots and rows ahead).
@@ -234,7 +222,7 @@ int SettlementEngine::saveRows() {
         std::vector<uint32_t> ends;  // of each key's three texts in `texts`
         std::string texts;
         int rc;
-        while ((rc = keys.step()) == 0) {
+        while ((rc = keys.step()) == host::db::kSqlOk) {
             rowids.push_back(keys.columnInt(0));
             for (int c = 1; c <= 3; ++c) {
                 texts.append(keys.columnText(c));
@@ -242,7 +230,7 @@ int SettlementEngine::saveRows() {
             }
         }
         keys.reset();
-        if (rc == -1) return fail();
+        if (rc == host::db::kSqlFailed) return fail();
         std::vector<ResultBuffer::Key> found(rowids.size());
         const std::string_view all(texts);
         for (size_t k = 0, from = 0; k < found.size(); ++k) {
@@ -272,7 +260,7 @@ int SettlementEngine::saveRows() {
         for (const int64_t rowid : gone) {
             del.reset();
             del.bindInt(1, rowid);
-            if (del.step() == -1) {
+            if (del.step() == host::db::kSqlFailed) {
                 del.reset();
                 return fail();
             }
@@ -294,8 +282,7 @@ int SettlementEngine::saveRows() {
         try {
             i = bindValues(st, r, nums);
         } catch (const std::overflow_error&) {
-            lastError_ = overflowReason(r.branch_no, r.item_no);
-            return -1;
+            return overflowFailure(r.branch_no, r.item_no);
         }
         if (rowid == kNotStored) {
             st.bindText(i++, r.branch_no);
@@ -304,14 +291,14 @@ int SettlementEngine::saveRows() {
         } else {
             st.bindInt(i++, rowid);
         }
-        if (st.step() == -1) {
+        if (st.step() == host::db::kSqlFailed) {
             st.reset();
             return fail();
         }
     }
     insert.reset();
     update.reset();
-    return 1;
+    return {};
 }
 
 }  // namespace settlement

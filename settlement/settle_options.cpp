@@ -1,7 +1,7 @@
 #include "settlement/settle_options.h"
 
 #include "host/ui/ini_file.h"
-#include "host/value/ascii.h"
+#include "settle_core/tax.h"
 
 namespace settlement {
 
@@ -12,26 +12,19 @@ constexpr const char* kSection = "app_env";
 // The percent figure written back for a rate field: its value times 100, or
 // "17" when the field holds no number.
 std::string percentText(const std::string& text) {
-    auto rate = SettleOptions::rateValue(text);
+    auto rate = settle::rateFromPercent(text);
     if (!rate) return "17";
     return (*rate * host::Decimal(100)).normalized().toString();
 }
 
 }  // namespace
 
-std::optional<host::Decimal> SettleOptions::rateValue(const std::string& percentText) {
-    std::string t = host::trimBlanks(percentText);
-    if (!t.empty() && t.back() == '%') t = host::trimBlanks(t.substr(0, t.size() - 1));
-    auto d = host::Decimal::parse(t);
-    if (!d) return std::nullopt;
-    return host::Decimal::divide(*d, host::Decimal(100), 18);
+host::Decimal SettleOptions::inputTaxFactor() const {
+    return settle::taxFactor(settle::rateFromPercent(em_intax));
 }
 
-host::Decimal taxFactor(const std::optional<host::Decimal>& rate) {
-    static const host::Decimal kDefault = *host::Decimal::parse("1.17");
-    if (!rate) return kDefault;
-    if (rate->sign() >= 0 && *rate < host::Decimal(1)) return host::Decimal(1) + *rate;
-    return kDefault;
+host::Decimal SettleOptions::saleTaxFactor() const {
+    return settle::taxFactor(settle::rateFromPercent(em_saletax));
 }
 
 SettleOptions loadOptions(const host::ui::IniFile& ini) {

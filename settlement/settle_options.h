@@ -3,10 +3,9 @@
 // basis, whether purchase prices include tax, and the input and output tax
 // rates; kept in the ini file's "app_env" section between runs.
 
-#include <optional>
 #include <string>
 
-#include "host/value/decimal.h"
+#include "settle_core/num.h"
 
 namespace host::ui {
 class IniFile;
@@ -20,13 +19,11 @@ struct SettleOptions {
     std::string em_intax = "17";  // the rate fields' texts, percent figures
     std::string em_saletax = "17";
 
-    // The rate as a fraction ("17" gives 0.17); nullopt when the text is no number.
-    static std::optional<host::Decimal> rateValue(const std::string& percentText);
+    // The factors of the two rates (settle/tax.h: 1.17 for a field that
+    // holds no rate from 0 up to 100 percent).
+    host::Decimal inputTaxFactor() const;
+    host::Decimal saleTaxFactor() const;
 };
-
-// The factor a rate gives: 1 + rate for a rate from 0 up to but not including
-// 1; 1.17 for any other rate and for an unreadable one.
-host::Decimal taxFactor(const std::optional<host::Decimal>& rate);
 
 // The options as stored: "DMsettle_price", "DMsettle_istax",
 // "DMsettle_taxno_in", "DMsettle_taxno_sale" (defaults "0", "1", "17", "17";

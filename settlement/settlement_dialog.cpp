@@ -13,8 +13,11 @@ using host::ui::EditMask;
 SettlementDialog::SettlementDialog(host::ui::Context& context, const char* className, Form form)
     : host::ui::Window(context, className, host::ui::WindowKind::Main),
       engine_(
-          form, context.sqlca(), [this](const std::string& name) { return definition(name); },
-          *this) {}
+          context.sqlca(), [this](const std::string& name) { return definition(name); }, *this) {
+    RunRequest request;
+    request.form = form;
+    engine_.start(std::move(request));
+}
 
 std::shared_ptr<const host::dataview::Definition> SettlementDialog::definition(
     const std::string& name) {
@@ -86,6 +89,17 @@ void SettlementDialog::takeOptions() {
         engine_.setEdition(host::app::Host::of(context()).gvar.gs_cust_version);
 }
 
+int SettlementDialog::takeRequest(host::Result<RunRequest> request) {
+    if (!request) {
+        messageBox(request.message(), host::ui::Icon::Exclamation);
+        return -1;
+    }
+    request->options = engine_.options();
+    request->edition = engine_.request().edition;
+    engine_.start(std::move(*request));
+    return 1;
+}
+
 void SettlementDialog::progressInit(const std::string& label) {
     if (context().hasHost()) host::app::Host::of(context()).gfunc.pub_f_process_init(label);
 }
@@ -98,24 +112,19 @@ void SettlementDialog::progressStop() {
     if (context().hasHost()) host::app::Host::of(context()).gfunc.pub_f_process_stop();
 }
 
-void SettlementDialog::hourglass(bool on) {
+void SettlementDialog::busy(bool on) {
     if (context().hasUi()) context().ui().setHourglass(on);
 }
 
-void SettlementDialog::error(const std::string& text) {
-    if (holding_) {
-        held_.push_back(text);
+void SettlementDialog::reportFailure(const host::Status& failure) {
+    if (isSourceFailure(failure)) {
+        messageBox(failure.message(), host::ui::Icon::StopSign);
         return;
     }
-    messageBox(text, host::ui::Icon::StopSign);
-}
-
-void SettlementDialog::holdMessages(bool on) {
-    holding_ = on;
-    if (on) return;
-    std::vector<std::string> texts;
-    texts.swap(held_);
-    for (const std::string& t : texts) messageBox(t, host::ui::Icon::StopSign);
+    messageBox(failure.message().empty()
+                   ? std::string(kFailedMessage)
+                   : std::string(kFailedMessage) + "\r\n\n错误信息:" + failure.message(),
+               host::ui::Icon::StopSign);
 }
 
 void SettlementDialog::showResult(host::ui::GridControl& dw_jxc, bool append) {

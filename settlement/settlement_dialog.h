@@ -22,7 +22,7 @@ namespace settlement {
 inline constexpr const char* kSavedMessage = "保存成功！处理完毕！";
 inline constexpr const char* kFailedMessage = "数据处理失败！";
 
-class SettlementDialog : public host::ui::Window, public EngineHost {
+class SettlementDialog : public host::ui::Window, public settle::RunPort {
   public:
     SettlementEngine& engine() { return engine_; }
 
@@ -30,13 +30,11 @@ class SettlementDialog : public host::ui::Window, public EngineHost {
     // case); anything else does nothing. Always 1.
     int f_opensave_var(std::string_view flag);
 
-    // EngineHost: the host's progress indicator and hourglass; a source that
-    // could not be read is told in a stop box.
+    // The run's port: the host's progress indicator and the hourglass.
     void progressInit(const std::string& label) override;
     void progressStep(const std::string& label, const host::Decimal& fraction) override;
     void progressStop() override;
-    void hourglass(bool on) override;
-    void error(const std::string& text) override;
+    void busy(bool on) override;
 
   protected:
     SettlementDialog(host::ui::Context& context, const char* className, Form form);
@@ -60,6 +58,9 @@ class SettlementDialog : public host::ui::Window, public EngineHost {
 
     // The engine's options from the controls.
     void takeOptions();
+    // Hands the engine a checked request with the options and edition taken
+    // from the controls; a request refused tells the operator why. 1 or -1.
+    int takeRequest(host::Result<RunRequest> request);
     // Shows the engine's rows in dw_jxc: in place of its rows, or after
     // them (`append`, the days of a daily run one after another) while it
     // holds fewer than kShownRows rows. The grid is hidden and no operator
@@ -71,17 +72,15 @@ class SettlementDialog : public host::ui::Window, public EngineHost {
     void exportResult(host::ui::GridControl& dw_jxc);
     // Tells the operator that source values were empty and counted as 0.
     void reportNullValues();
-    // While a run holds its unit of work, the engine's error messages wait:
-    // no message box is shown while the database is held. `false` shows the
-    // held ones.
-    void holdMessages(bool on);
+    // Tells the operator why a run failed: a source that could not be read
+    // in its own words, any other failure after kFailedMessage. Shown once
+    // the run's unit of work has ended: no message box holds the database.
+    void reportFailure(const host::Status& failure);
 
   private:
     std::shared_ptr<const host::dataview::Definition> definition(const std::string& name);
 
     std::map<std::string, std::shared_ptr<const host::dataview::Definition>> definitions_;
-    bool holding_ = false;
-    std::vector<std::string> held_;
     SettlementEngine engine_;
 };
 

@@ -92,12 +92,7 @@ void st_w_stat_jxc_daysum::onActivate() {
 }
 
 int st_w_stat_jxc_daysum::f_getdate() {
-    RangeCheck check = readRange(em_from.text(), em_to.text(), engine().range());
-    if (!check.ok) {
-        messageBox(check.message, Icon::Exclamation);
-        return -1;
-    }
-    return 1;
+    return takeRequest(RunRequest::daily(em_from.text(), em_to.text()));
 }
 
 int st_w_stat_jxc_daysum::f_pos_daysum() {
@@ -138,15 +133,11 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
     }
 }
 
-void st_w_stat_jxc_daysum::failed(const std::string& error) {
-    messageBox(std::string(kFailedMessage) + "\r\n\n" + "错误信息:" + error, Icon::StopSign);
-}
-
 void st_w_stat_jxc_daysum::cb_stat_clicked() {
     f_opensave_var("save");
     if (f_getdate() < 0) return;
-    SettleRange& r = engine().range();
-    const std::string first = r.firstDay(), last = r.lastDay();
+    const std::string first = engine().request().range.firstDayText(),
+                      last = engine().request().range.lastDayText();
     if (messageBox("是否要确认生成日结数据[期间：从" + first + " 到" + last + "]？", Icon::Question,
                    Buttons::YesNo, 1) != 1)
         return;
@@ -165,37 +156,26 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
             return;
         }
     }
-    const bool priceDifferences =
+    e.setPriceDifferences(
         context().hasIni() &&
-        host::asciiLower(context().ini().read("app_env", "pisheet_specform", "")) == "pi_mbow";
+        host::asciiLower(context().ini().read("app_env", "pisheet_specform", "")) == "pi_mbow");
 
     // The collection, valuation and save of every day in one unit of work,
     // from the first read to the commit: one moment of the database, and a
     // failure leaves the stored rows as they were. The unit ends before any
     // message is shown, so no question holds the database.
     host::db::Transaction& tx = context().sqlca();
-    int rc;
-    std::string error;
-    holdMessages(true);
+    host::Status run;
     {
         host::db::UnitOfWork unit(tx);
         if (!unit.started()) {
-            rc = -1;
-            error = databaseError(tx);
+            run = databaseFailure(tx);
         } else {
-            rc = e.settleDaily(priceDifferences,
-                               [this](const ResultBuffer&) { showResult(*dw_jxc_, true); });
-            if (rc == -1)
-                error = e.lastError();
-            else if (rc == 1 && unit.commit() != 0) {
-                rc = -1;
-                error = databaseError(tx);
-            }
+            run = e.runDaily([this](const ResultBuffer&) { showResult(*dw_jxc_, true); });
+            if (run && unit.commit() != host::db::kSqlOk) run = databaseFailure(tx);
         }
     }
-    holdMessages(false);
-    if (rc == 0) return;
-    if (rc == -1) return failed(error);
+    if (!run) return reportFailure(run);
 
     const std::string daySettle =
         context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("day_settle")
@@ -203,16 +183,16 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (daySettle == "YES") {
         // The day rows are saved; the procedure's own work is one unit of
         // its own, undone whole when it fails.
-        bool ok;
+        host::Status done;
         {
             host::db::UnitOfWork unit(tx);
-            ok = unit.started() &&
-                 tx.executeProcedureText(" EXECUTE ic_pr_jxc_daysum '" + first + "', '" + last +
-                                         "'") != -1 &&
-                 unit.commit() == 0;
-            if (!ok) error = databaseError(tx);
+            const bool ok = unit.started() &&
+                            tx.executeProcedureText(" EXECUTE ic_pr_jxc_daysum '" + first + "', '" +
+                                                    last + "'") != host::db::kSqlFailed &&
+                            unit.commit() == host::db::kSqlOk;
+            if (!ok) done = databaseFailure(tx);
         }
-        if (!ok) return failed(error);
+        if (!done) return reportFailure(done);
     }
     reportNullValues();
     messageBox(kSavedMessage);
@@ -220,9 +200,9 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
 }
 
 std::optional<host::Value> st_w_stat_jxc_daysum::variable(std::string_view name) const {
-    const SettleRange& r = const_cast<st_w_stat_jxc_daysum*>(this)->engine().range();
-    if (name == "idt_from") return host::Value(r.idt_from);
-    if (name == "idt_end") return host::Value(r.idt_end);
+    const settle::DayRange& r = const_cast<st_w_stat_jxc_daysum*>(this)->engine().request().range;
+    if (name == "idt_from") return host::Value(r.from());
+    if (name == "idt_end") return host::Value(r.to());
     return std::nullopt;
 }
 

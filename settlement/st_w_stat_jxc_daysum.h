@@ -42,7 +42,7 @@ class st_w_stat_jxc_daysum : public SettlementDialog {
 
     // The range from the date fields: 1, or -1 (with a message) when a field
     // holds no date or the first day is after the last.
-    int f_getdate() override;
+    int f_getdate();
     // The point-of-sale day-end: 1 done and stamped, -1 given up.
     int f_pos_daysum();
 
@@ -54,7 +54,6 @@ class st_w_stat_jxc_daysum : public SettlementDialog {
 
   private:
     void cb_stat_clicked();
-    void failed(const std::string& error);
 
     host::ui::GridControl* dw_posdct_ = nullptr;
     host::ui::GridControl* dw_deploy_ = nullptr;

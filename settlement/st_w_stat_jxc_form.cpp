@@ -6,6 +6,7 @@
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/value/ascii.h"
+#include "host/value/period_code.h"
 #include "settlement/check_flow_itemno.h"
 
 namespace settlement {
@@ -96,7 +97,7 @@ void st_w_stat_jxc_form::onOpen(const host::ui::Message&) {
     ddlb_year.addItem(today.toPeriod());
     em_from.setText(today.toString());
     em_to.setText(today.toString());
-    engine().range().is_yearmonth = today.toPeriod();
+    yearMonth_ = today.toPeriod();
     f_opensave_var("open");
 }
 
@@ -105,10 +106,9 @@ void st_w_stat_jxc_form::onActivate() {
 }
 
 void st_w_stat_jxc_form::ddlb_year_changed() {
-    SettleRange& r = engine().range();
     auto code = host::period::checked(ddlb_year.text());
-    r.is_yearmonth = code ? *code : host::trimBlanks(ddlb_year.text());
-    r.is_bef_month = code ? host::period::previous(*code) : std::string();
+    yearMonth_ = code ? *code : host::trimBlanks(ddlb_year.text());
+    beforeMonth_ = code ? host::period::previous(*code) : std::string();
     // A period picked or typed proposes its month as the range; the operator
     // may still change either date (a period need not be a calendar month).
     if (code) {
@@ -118,12 +118,10 @@ void st_w_stat_jxc_form::ddlb_year_changed() {
 }
 
 int st_w_stat_jxc_form::f_getdate() {
-    RangeCheck check =
-        readPeriodRange(ddlb_year.text(), em_from.text(), em_to.text(), engine().range());
-    if (!check.ok) {
-        messageBox(check.message, Icon::Exclamation);
+    if (takeRequest(RunRequest::forPeriod(ddlb_year.text(), em_from.text(), em_to.text())) < 0)
         return -1;
-    }
+    yearMonth_ = engine().request().periodCode();
+    beforeMonth_ = engine().request().period->previous().code();
     return 1;
 }
 
@@ -131,7 +129,7 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
     f_opensave_var("save");
     if (f_getdate() < 0) return;
     SettlementEngine& e = engine();
-    const std::string code = e.range().is_yearmonth;
+    const std::string code = e.request().periodCode();
     host::db::Transaction& tx = context().sqlca();
     host::Value exists =
         tx.selectValue("SELECT 1 FROM ic_t_total_inout_info WHERE oper_date = :ym LIMIT 1",
@@ -148,39 +146,17 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
     // Passes, valuation, carry-forward and save in one unit of work, from
     // the first read to the commit: one moment of the database, and a failure
     // leaves the stored rows as they were. The unit ends before any message.
-    int rc;  // 1 saved, 0 stopped, -1 failed
-    std::string error;
-    holdMessages(true);
+    host::Status run;
     {
         host::db::UnitOfWork unit(tx);
         if (!unit.started()) {
-            rc = -1;
-            error = databaseError(tx);
-        } else if (e.f_settle_pi() == -1 || e.f_settle_pos() == -1 || e.f_settle_sm() == -1 ||
-                   e.f_settle_deploy() == -1 || e.f_settle_check() == -1) {
-            rc = e.failed() ? -1 : 0;
-            error = e.lastError();
-        } else if (e.f_settle_jxc() == -1 || e.f_befjxc_move() == -1) {
-            rc = -1;
-            error = e.lastError();
+            run = databaseFailure(tx);
         } else {
-            showResult(dw_jxc);
-            rc = e.f_save_jxc() == -1 ? -1 : 1;
-            error = e.lastError();
-            if (rc == 1 && unit.commit() != 0) {
-                rc = -1;
-                error = databaseError(tx);
-            }
+            run = e.runPeriod([this](const ResultBuffer&) { showResult(dw_jxc); });
+            if (run && unit.commit() != host::db::kSqlOk) run = databaseFailure(tx);
         }
     }
-    holdMessages(false);
-    if (rc == 0) return;
-    if (rc == -1) {
-        messageBox(error.empty() ? std::string(kFailedMessage)
-                                 : std::string(kFailedMessage) + "\r\n\n错误信息:" + error,
-                   Icon::StopSign);
-        return;
-    }
+    if (!run) return reportFailure(run);
     reportNullValues();
     messageBox(kSavedMessage);
     cb_stat.setEnabled(false);
@@ -232,7 +208,7 @@ void st_w_stat_jxc_form::cb_1_clicked() {
                              {{"ym", host::Value(code)}}) == 0 &&
                   tx.sqlnrows() > 0 && unit.commit() == 0;
         // The reason is taken before the unit rolls back.
-        if (!deleted) error = databaseError(tx);
+        if (!deleted) error = databaseFailure(tx).message();
     }
     if (deleted) {
         messageBox("期间[ " + code + " ]的月结数据删除成功！");
@@ -260,11 +236,11 @@ void st_w_stat_jxc_form::cb_checkitem_clicked() {
 }
 
 std::optional<host::Value> st_w_stat_jxc_form::variable(std::string_view name) const {
-    const SettleRange& r = const_cast<st_w_stat_jxc_form*>(this)->engine().range();
-    if (name == "is_yearmonth") return host::Value(r.is_yearmonth);
-    if (name == "is_bef_month") return host::Value(r.is_bef_month);
-    if (name == "idt_from") return host::Value(r.idt_from);
-    if (name == "idt_end") return host::Value(r.idt_end);
+    const settle::DayRange& r = const_cast<st_w_stat_jxc_form*>(this)->engine().request().range;
+    if (name == "is_yearmonth") return host::Value(yearMonth_);
+    if (name == "is_bef_month") return host::Value(beforeMonth_);
+    if (name == "idt_from") return host::Value(r.from());
+    if (name == "idt_end") return host::Value(r.to());
     return std::nullopt;
 }
 

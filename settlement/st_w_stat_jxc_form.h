@@ -48,7 +48,7 @@ class st_w_stat_jxc_form : public SettlementDialog {
     // The period and range from the fields: 1, or -1 with a message when the
     // period is not a code "yyyymm", a date field holds no date or the first
     // day is after the last. Sets is_yearmonth and is_bef_month.
-    int f_getdate() override;
+    int f_getdate();
 
     std::optional<host::Value> variable(std::string_view name) const override;
 
@@ -61,6 +61,9 @@ class st_w_stat_jxc_form : public SettlementDialog {
     void cb_stat_clicked();
     void cb_1_clicked();
     void cb_checkitem_clicked();
+
+    // The period code shown (is_yearmonth) and the one before it (is_bef_month).
+    std::string yearMonth_, beforeMonth_;
 };
 
 }  // namespace settlement

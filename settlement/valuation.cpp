@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/value/ratio.h"
+#include "settle_core/run_port.h"
 #include "settlement/engine.h"
 #include "settlement/lookups.h"
 #include "settlement/run_cache.h"
@@ -22,109 +23,66 @@ namespace {
 using host::Decimal;
 using host::Ratio;
 
-// An exact figure or null.
-using Exact = std::optional<Ratio>;
+using settle::Exact;
+using settle::exact;
+using settle::isZero;
+using settle::minus;
+using settle::stored;
+using settle::times;
 
-constexpr int kStoredScale = 4;
-
-Exact exact(const Num& v) {
-    return v ? Exact(Ratio(*v)) : std::nullopt;
-}
 Exact divide(const Exact& a, const Exact& b) {
-    if (!a || !b || b->isZero()) return std::nullopt;
-    return Ratio::quotient(*a, *b);
+    return settle::quotient(a, b);
 }
-Exact times(const Exact& a, const Exact& b) {
-    return a && b ? Exact(*a * *b) : std::nullopt;
-}
-Exact minus(const Exact& a, const Exact& b) {
-    return a && b ? Exact(*a - *b) : std::nullopt;
-}
-// The figure as stored: rounded once to four places.
-Num stored(const Exact& v) {
-    return v ? Num(v->rounded(kStoredScale)) : std::nullopt;
-}
-
-bool isZero(const Exact& v) {
-    return v && v->isZero();
-}
-
-class Progress {
-  public:
-    Progress(SettlementEngine& e, size_t n) : e_(e), n_(n) {
-        e_.f_process_bar("init", "正在初始化......", Decimal(0));
-    }
-    ~Progress() { e_.f_process_bar("stop", "", Decimal(0)); }
-    void step(size_t i, const char* label) {
-        long pct = static_cast<long>((i + 1) * 100 / n_);
-        if (pct != shown_) {
-            shown_ = pct;
-            e_.f_process_bar("process", label, *Decimal::divide(pct, 100, 2));
-        }
-    }
-
-  private:
-    SettlementEngine& e_;
-    size_t n_;
-    long shown_ = -1;
-};
 
 // Stamps the run's range on a row and gives what it sold: the quantity and
 // amount of its wholesale and point-of-sale sales.
 std::pair<Num, Num> stampAndSell(ResultRow& r, const std::string& first, const std::string& last) {
     r.start_date = first;
     r.end_date = last;
-    return {add(r[pf_qty], r[ls_qty]), add(r[pf_amt], r[ls_amt])};
+    return {settle::plus(r[pf_qty], r[ls_qty]), settle::plus(r[pf_amt], r[ls_amt])};
 }
 
 }  // namespace
 
-int SettlementEngine::valueDaily() {
-    host_.hourglass(true);
-    struct Busy {
-        EngineHost& h;
-        ~Busy() { h.hourglass(false); }
-    } busy{host_};
+host::Status SettlementEngine::valueDaily() {
+    settle::BusyScope busy(port_);
     RunCache cache(tx_);
     if (runPrices_) return valueDailyRows(*runPrices_);
     PriceLookups prices(tx_);
     return valueDailyRows(prices);
 }
 
-int SettlementEngine::valueDailyRows(PriceLookups& prices) {
-    const std::string first = range_.firstDay(), last = range_.lastDay();
-    const Exact fin = Ratio(taxFactor(SettleOptions::rateValue(options_.em_intax)));
-    const Exact fout = Ratio(taxFactor(SettleOptions::rateValue(options_.em_saletax)));
+host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
+    const std::string first = request_.range.firstDayText(), last = request_.range.lastDayText();
+    const Exact fin = Ratio(options().inputTaxFactor());
+    const Exact fout = Ratio(options().saleTaxFactor());
     // The warehouses' cost prices, asked at once (unless every row is costed
     // at the item's purchase price).
     std::vector<CostKey> keys;
     std::vector<Lookup> costs;
-    if (!options_.rb_item) {
+    if (!request_.options.rb_item) {
         keys.reserve(buffer_.size());
         for (size_t i = 0; i < buffer_.size(); ++i)
             keys.push_back({buffer_[i].branch_no, buffer_[i].item_no});
         if (!prices.costPrices(keys, costs)) {
-            lastError_ = databaseError(tx_);
-            return -1;
+            return databaseFailure(tx_);
         }
     }
-    Progress progress(*this, buffer_.size());
+    settle::ProgressCycle progress(&port_, "......", buffer_.size());
     for (size_t i = 0; i < buffer_.size(); ++i) {
-        progress.step(i, "......");
+        progress.row(i + 1);
         ResultRow& r = buffer_[i];
         try {
             const auto [Qn, An] = stampAndSell(r, first, last);
-            Lookup cost = options_.rb_item ? prices.itemPrice(r.item_no) : costs[i];
+            Lookup cost = request_.options.rb_item ? prices.itemPrice(r.item_no) : costs[i];
             if (cost.status == -1) {
-                lastError_ = databaseError(tx_);
-                return -1;
+                return databaseFailure(tx_);
             }
             Num c = cost.status == 0 ? cost.value : Num(Decimal(0));
             if (!c || c->sign() <= 0) {
                 Lookup price = prices.itemPrice(r.item_no);
                 if (price.status == -1) {
-                    lastError_ = databaseError(tx_);
-                    return -1;
+                    return databaseFailure(tx_);
                 }
                 // An item the master lacks costs 0.
                 c = price.status == 0 ? price.value : Num(Decimal(0));
@@ -134,36 +92,27 @@ int SettlementEngine::valueDailyRows(PriceLookups& prices) {
             const Exact cq = times(cost_, Q);
             r[sale_profit_tax] = stored(minus(A, cq));
             r[sale_cost_tax] = stored(cq);
-            if (options_.cbx_in_tax) cost_ = divide(cost_, fin);
+            if (request_.options.cbx_in_tax) cost_ = divide(cost_, fin);
             const Exact netCost = times(cost_, Q);
             r[sale_profit] = stored(minus(divide(A, fout), netCost));
             r[avg_inprice] = stored(cost_);
             r[sale_cost] = stored(netCost);
         } catch (const std::overflow_error&) {
-            lastError_ = overflowReason(r.branch_no, r.item_no);
-            return -1;
+            return overflowFailure(r.branch_no, r.item_no);
         }
     }
-    return 1;
+    return {};
 }
 
-int SettlementEngine::valuePeriod() {
-    host_.hourglass(true);
-    struct Busy {
-        EngineHost& h;
-        ~Busy() { h.hourglass(false); }
-    } busy{host_};
-    const std::string first = range_.firstDay(), last = range_.lastDay();
-    const Decimal finD = taxFactor(SettleOptions::rateValue(options_.em_intax));
-    const Exact fin = Ratio(finD);
-    const Exact fout = Ratio(taxFactor(SettleOptions::rateValue(options_.em_saletax)));
+host::Status SettlementEngine::valuePeriod() {
+    settle::BusyScope busy(port_);
+    const std::string first = request_.range.firstDayText(), last = request_.range.lastDayText();
+    const Exact fin = Ratio(options().inputTaxFactor());
+    const Exact fout = Ratio(options().saleTaxFactor());
 
     RunCache cache(tx_);
     std::vector<PreviousRow> previous;
-    if (!range_.is_bef_month.empty() && !readPeriodRows(tx_, range_.is_bef_month, previous)) {
-        lastError_ = databaseError(tx_);
-        return -1;
-    }
+    if (!readPeriodRows(tx_, previousPeriodCode(), previous)) return databaseFailure(tx_);
     std::unordered_map<std::string, const PreviousRow*> before;
     before.reserve(previous.size());
     for (const auto& p : previous) before.emplace(p.item_no + '\x1f' + p.branch_no, &p);
@@ -176,10 +125,10 @@ int SettlementEngine::valuePeriod() {
         return true;
     };
 
-    Progress progress(*this, buffer_.size());
+    settle::ProgressCycle progress(&port_, "......", buffer_.size());
     std::string key;
     for (size_t i = 0; i < buffer_.size(); ++i) {
-        progress.step(i, "......");
+        progress.row(i + 1);
         ResultRow& r = buffer_[i];
         try {
             const auto [Qn, An] = stampAndSell(r, first, last);
@@ -197,13 +146,12 @@ int SettlementEngine::valuePeriod() {
             // The stored average is net of input tax when the input tax
             // option is ticked: taken back to the gross price here, so that
             // the tax step below divides it once only.
-            const Exact Pg = options_.cbx_in_tax ? times(Ratio(P), fin) : Exact(Ratio(P));
+            const Exact Pg = request_.options.cbx_in_tax ? times(Ratio(P), fin) : Exact(Ratio(P));
 
             Exact c = Pg, s = Ratio();
-            if (options_.rb_item) {
+            if (request_.options.rb_item) {
                 if (!itemPrice(r.item_no, c)) {
-                    lastError_ = databaseError(tx_);
-                    return -1;
+                    return databaseFailure(tx_);
                 }
                 s = c;
             } else {
@@ -231,8 +179,10 @@ int SettlementEngine::valuePeriod() {
                 }
             }
 
-            const Num closing =
-                add(sub(sub(add(Num(Iq), r[in_qty]), r[out_qty]), r[deploy_qty]), r[check_qty]);
+            const Num closing = settle::plus(
+                settle::minus(settle::minus(settle::plus(Num(Iq), r[in_qty]), r[out_qty]),
+                              r[deploy_qty]),
+                r[check_qty]);
             if (isZero(s) && r[deploy_qty] && !r[deploy_qty]->isZero())
                 s = divide(exact(r[deploy_amt]), exact(r[deploy_qty]));
 
@@ -240,8 +190,7 @@ int SettlementEngine::valuePeriod() {
             // price.
             if (!c || c->sign() <= 0) {
                 if (!itemPrice(r.item_no, c)) {
-                    lastError_ = databaseError(tx_);
-                    return -1;
+                    return databaseFailure(tx_);
                 }
             }
             // A closing stock that neither purchases nor transfers priced
@@ -254,42 +203,37 @@ int SettlementEngine::valuePeriod() {
             r[settle_amt] = stored(times(exact(closing), s));
 
             r[sale_profit_tax] = stored(minus(A, times(c, Q)));
-            if (options_.cbx_in_tax) c = divide(c, fin);
+            if (request_.options.cbx_in_tax) c = divide(c, fin);
             const Exact netCost = times(c, Q);
             r[avg_inprice] = stored(c);
             r[sale_cost] = stored(netCost);
             r[sale_profit] = stored(minus(divide(A, fout), netCost));
         } catch (const std::overflow_error&) {
-            lastError_ = overflowReason(r.branch_no, r.item_no);
-            return -1;
+            return overflowFailure(r.branch_no, r.item_no);
         }
     }
-    return 1;
+    return {};
 }
 
-int SettlementEngine::f_befjxc_move() {
-    if (form() == Form::Daily) return 1;
-    host_.hourglass(true);
-    struct Busy {
-        EngineHost& h;
-        ~Busy() { h.hourglass(false); }
-    } busy{host_};
-    const std::string first = range_.firstDay(), last = range_.lastDay();
-    f_process_bar("init", "正在初始化......", Decimal(0));
+host::Status SettlementEngine::carryForward() {
+    if (form() == Form::Daily) return {};
+    settle::BusyScope busy(port_);
+    const std::string first = request_.range.firstDayText(), last = request_.range.lastDayText();
+    port_.progressInit(settle::kInitLabel);
     std::vector<PreviousRow> previous;
-    if (!range_.is_bef_month.empty() && !readPeriodRows(tx_, range_.is_bef_month, previous)) {
-        lastError_ = databaseError(tx_);
-        f_process_bar("stop", "", Decimal(0));
-        return -1;
+    if (!readPeriodRows(tx_, previousPeriodCode(), previous)) {
+        host::Status failure = databaseFailure(tx_);
+        port_.progressStop();
+        return failure;
     }
     long shown = -1;
     for (size_t i = 0; i < previous.size(); ++i) {
-        long pct = static_cast<long>((i + 1) * 100 / previous.size());
-        if (pct != shown)
-            f_process_bar("process", "正在处理......", *Decimal::divide(shown = pct, 100, 2));
+        const long percent = static_cast<long>((i + 1) * 100 / previous.size());
+        if (percent != shown)
+            port_.progressStep("正在处理......", *Decimal::divide(shown = percent, 100, 2));
         const PreviousRow& p = previous[i];
         if (buffer_.find(p.branch_no, p.item_no, {}) >= 0) continue;
-        ResultRow& r = buffer_.findOrAppend(p.branch_no, p.item_no, {}, range_.is_yearmonth);
+        ResultRow& r = buffer_.findOrAppend(p.branch_no, p.item_no, {}, request_.periodCode());
         r[init_qty] = p.settle_qty;
         r[init_amt] = p.settle_amt;
         r[settle_qty] = p.settle_qty;
@@ -298,8 +242,8 @@ int SettlementEngine::f_befjxc_move() {
         r.start_date = first;
         r.end_date = last;
     }
-    f_process_bar("stop", "", Decimal(0));
-    return 1;
+    port_.progressStop();
+    return {};
 }
 
 }  // namespace settlement

@@ -1,6 +1,6 @@
 #pragma once
 // A settlement engine over a fresh in-memory database with the real schema
-// and the views of the source tree; the host records progress and errors.
+// and the views of the source tree; the port records progress.
 
 #include <gtest/gtest.h>
 
@@ -20,19 +20,36 @@ inline const host::dataview::Registry& registry() {
     return r;
 }
 
-class RecordingHost : public settlement::EngineHost {
+// A step that must succeed, its failure's reason shown when it does not.
+#define ASSERT_OK(expr)                                 \
+    do {                                                \
+        const host::Status status_ = (expr);            \
+        ASSERT_TRUE(status_.ok()) << status_.message(); \
+    } while (0)
+#define EXPECT_OK(expr)                                 \
+    do {                                                \
+        const host::Status status_ = (expr);            \
+        EXPECT_TRUE(status_.ok()) << status_.message(); \
+    } while (0)
+
+class RecordingHost : public settle::RunPort {
   public:
-    int getdateResult = 1;
     std::vector<std::string> calls;  // "init", "process", "stop"
-    std::vector<std::string> errors;
-    int f_getdate() override { return getdateResult; }
     void progressInit(const std::string&) override { calls.push_back("init"); }
     void progressStep(const std::string&, const host::Decimal&) override {
         calls.push_back("process");
     }
     void progressStop() override { calls.push_back("stop"); }
-    void error(const std::string& text) override { errors.push_back(text); }
 };
+
+// The request of a run over the day texts (and the period code).
+inline settlement::RunRequest request(settlement::Form form, const std::string& from,
+                                      const std::string& to, const std::string& period = "") {
+    auto r = form == settlement::Form::Daily ? settlement::RunRequest::daily(from, to)
+                                             : settlement::RunRequest::forPeriod(period, from, to);
+    EXPECT_TRUE(r.ok()) << r.message();
+    return r.ok() ? *r : settlement::RunRequest{};
+}
 
 class EngineTest : public ::testing::Test {
   protected:
@@ -48,12 +65,8 @@ class EngineTest : public ::testing::Test {
                                                          const std::string& to,
                                                          const std::string& period = "") {
         auto e = std::make_unique<settlement::SettlementEngine>(
-            form, *tx, [](const std::string& name) { return registry().find(name); }, host);
-        if (form == settlement::Form::Daily) {
-            EXPECT_TRUE(settlement::readRange(from, to, e->range()).ok);
-        } else {
-            EXPECT_TRUE(settlement::readPeriodRange(period, from, to, e->range()).ok);
-        }
+            *tx, [](const std::string& name) { return registry().find(name); }, host);
+        e->start(request(form, from, to, period));
         return e;
     }
 
@@ -84,11 +97,11 @@ class EngineTest : public ::testing::Test {
     // Runs every collection pass of the form, as the dialogs do.
     void collect(settlement::SettlementEngine& e) {
         e.startRun();
-        ASSERT_EQ(e.f_settle_pi(), 1);
-        ASSERT_EQ(e.f_settle_pos(), 1);
-        ASSERT_EQ(e.f_settle_sm(), 1);
-        ASSERT_EQ(e.f_settle_deploy(), 1);
-        ASSERT_EQ(e.f_settle_check(), 1);
+        ASSERT_OK(e.collectReceipts());
+        ASSERT_OK(e.collectPointOfSale());
+        ASSERT_OK(e.collectIssues());
+        ASSERT_OK(e.collectTransfers());
+        ASSERT_OK(e.collectChecks());
     }
 
     static std::string cell(const settlement::Num& v) {

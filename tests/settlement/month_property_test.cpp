@@ -283,7 +283,7 @@ TEST_F(MonthPropertyTest, EveryStoredCellEqualsTheExactFigureRoundedOnce) {
         daily->options().em_saletax = "13";
         {
             host::db::UnitOfWork unit(*tx);
-            ASSERT_EQ(daily->settleDaily(false), 1) << daily->lastError();
+            ASSERT_OK(daily->runDaily());
             ASSERT_EQ(unit.commit(), 0);
         }
         EXPECT_EQ(daily->nullValues(), m.nulls);
@@ -309,14 +309,14 @@ TEST_F(MonthPropertyTest, EveryStoredCellEqualsTheExactFigureRoundedOnce) {
         {
             host::db::UnitOfWork unit(*tx);
             period->startRun();
-            ASSERT_EQ(period->f_settle_pi(), 1);
-            ASSERT_EQ(period->f_settle_pos(), 1);
-            ASSERT_EQ(period->f_settle_sm(), 1);
-            ASSERT_EQ(period->f_settle_deploy(), 1);
-            ASSERT_EQ(period->f_settle_check(), 1);
-            ASSERT_EQ(period->f_settle_jxc(), 1) << period->lastError();
-            ASSERT_EQ(period->f_befjxc_move(), 1);
-            ASSERT_EQ(period->f_save_jxc(), 1) << period->lastError();
+            ASSERT_OK(period->collectReceipts());
+            ASSERT_OK(period->collectPointOfSale());
+            ASSERT_OK(period->collectIssues());
+            ASSERT_OK(period->collectTransfers());
+            ASSERT_OK(period->collectChecks());
+            ASSERT_OK(period->value());
+            ASSERT_OK(period->carryForward());
+            ASSERT_OK(period->save());
             ASSERT_EQ(unit.commit(), 0);
         }
         for (const auto& [bi, s] : m.period) {

@@ -157,7 +157,7 @@ TEST_F(EngineTest, PriceDifferencesOfTillSales) {
         "       ('000001', '6903', 3.3333, 3.3334, 0.5, 'A', '2024-03-02 23:59:59');");
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-02");
     e->startRun();
-    ASSERT_EQ(e->f_pos_dct(), 1);
+    ASSERT_OK(e->collectPriceDifferences());
     ASSERT_EQ(e->buffer().size(),
               2u);  // no row for a warehouse, item and day sold at the regular price only
     EXPECT_EQ(e->buffer()[0].item_no, "6901");
@@ -165,7 +165,7 @@ TEST_F(EngineTest, PriceDifferencesOfTillSales) {
     EXPECT_EQ(moved(e->buffer()[0]), "");
     EXPECT_EQ(e->buffer()[1].other3, "0.0001");  // 0.00005 rounded half away from zero
     // A second pass over the same rows adds to the text already there.
-    ASSERT_EQ(e->f_pos_dct(), 1);
+    ASSERT_OK(e->collectPriceDifferences());
     EXPECT_EQ(e->buffer()[0].other3, "-8.0000");
 }
 
@@ -184,7 +184,7 @@ TEST_F(EngineTest, EveryRunStartsFromAnEmptyBuffer) {
     flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3");
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
     e->startRun();
-    ASSERT_EQ(e->f_settle_pi(), 1);  // a run stopped after its first pass
+    ASSERT_OK(e->collectReceipts());  // a run stopped after its first pass
     collect(*e);
     ASSERT_EQ(e->buffer().size(), 1u);
     EXPECT_EQ(cell(e->buffer()[0][pi_qty]), "2.0000");
@@ -195,15 +195,16 @@ TEST_F(EngineTest, AFailedSourceQueryStopsThePassWithAMessage) {
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
     e->startRun();
     tx->faults().failNthStatement(1);
-    EXPECT_EQ(e->f_settle_pi(), -1);
-    ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find("st_d_jxc_settle_pi"), std::string::npos);
-    EXPECT_NE(host.errors[0].find("injected fault"), std::string::npos);
+    const host::Status read = e->collectReceipts();
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(isSourceFailure(read));
+    EXPECT_NE(read.message().find("st_d_jxc_settle_pi"), std::string::npos);
+    EXPECT_NE(read.message().find("injected fault"), std::string::npos);
     // A source that simply has no rows is not a failure.
     ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), 0);
     ASSERT_EQ(tx->commit(), 0);
     host.calls.clear();
-    EXPECT_EQ(e->f_settle_sm(), 1);
+    EXPECT_OK(e->collectIssues());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"init", "stop"}));
 }
 

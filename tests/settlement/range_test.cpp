@@ -1,22 +1,23 @@
 #include <gtest/gtest.h>
 
+#include "settle_core/period.h"
 #include "settlement/engine.h"
-#include "settlement/settle_range.h"
+#include "settlement/run_request.h"
 #include "tests/settlement/engine_fixture.h"
 
 namespace settlement {
 namespace {
 
-TEST(SettleRange, DailyRangeRunsFromFirstToLastMoment) {
-    SettleRange r;
-    ASSERT_TRUE(readRange("2024-03-01", "2024-03-31", r).ok);
-    EXPECT_EQ(r.idt_from.toString(), "2024-03-01 00:00:00");
-    EXPECT_EQ(r.idt_end.toString(), "2024-03-31 23:59:59");
-    EXPECT_EQ(r.firstDayKey(), "20240301");
-    EXPECT_EQ(r.lastDayKey(), "20240331");
+TEST(RunRequest, DailyRangeRunsFromFirstToLastMoment) {
+    auto r = RunRequest::daily("2024-03-01", "2024-03-31");
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->range.from().toString(), "2024-03-01 00:00:00");
+    EXPECT_EQ(r->range.to().toString(), "2024-03-31 23:59:59");
+    EXPECT_EQ(r->range.firstDayKey(), "20240301");
+    EXPECT_EQ(r->range.lastDayKey(), "20240331");
 }
 
-TEST(SettleRange, RefusedTextsLeaveTheRangeAsItWas) {
+TEST(RunRequest, RefusedTextsGiveNoRequest) {
     struct Case {
         const char* period;  // nullptr: daily
         const char* from;
@@ -34,49 +35,42 @@ TEST(SettleRange, RefusedTextsLeaveTheRangeAsItWas) {
         {"2024-3", "2024-03-01", "2024-03-31", kBadPeriodMessage},
     };
     for (const auto& c : cases) {
-        SettleRange r;
-        r.is_yearmonth = "keep";
-        RangeCheck check =
-            c.period ? readPeriodRange(c.period, c.from, c.to, r) : readRange(c.from, c.to, r);
-        EXPECT_FALSE(check.ok) << c.from << " " << c.to;
-        EXPECT_EQ(check.message, c.message) << c.from << " " << c.to;
-        EXPECT_EQ(r.is_yearmonth, "keep");
+        auto r = c.period ? RunRequest::forPeriod(c.period, c.from, c.to)
+                          : RunRequest::daily(c.from, c.to);
+        EXPECT_FALSE(r.ok()) << c.from << " " << c.to;
+        EXPECT_EQ(r.message(), c.message) << c.from << " " << c.to;
     }
 }
 
-TEST(SettleRange, PeriodCodeIsTrimmedAndGivesThePeriodBefore) {
-    SettleRange r;
-    ASSERT_TRUE(readPeriodRange(" 202401 ", "2024-01-01", "2024-01-31", r).ok);
-    EXPECT_EQ(r.is_yearmonth, "202401");
-    EXPECT_EQ(r.is_bef_month, "202312");
-    EXPECT_EQ(f_bef_month("202410"), "202409");
-    EXPECT_EQ(f_bef_month("202401"), "202312");
-    EXPECT_EQ(f_bef_month("nonsense"), "");
+TEST(RunRequest, PeriodCodeIsTrimmedAndGivesThePeriodBefore) {
+    auto r = RunRequest::forPeriod(" 202401 ", "2024-01-01", "2024-01-31");
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->periodCode(), "202401");
+    EXPECT_EQ(r->period->previous().code(), "202312");
+    EXPECT_EQ(settle::Period::parse("202410")->previous().code(), "202409");
+    EXPECT_EQ(settle::Period::parse("202401")->previous().code(), "202312");
+    EXPECT_FALSE(settle::Period::parse("nonsense"));
 }
 
 using settlement_test::EngineTest;
 
 TEST_F(EngineTest, ProcessBarFlagsInAnyCase) {
-    auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
-    EXPECT_EQ(e->f_process_bar("INIT", "x", host::Decimal(0)), 1);
-    EXPECT_EQ(e->f_process_bar("Process", "x", host::Decimal(1)), 1);
-    EXPECT_EQ(e->f_process_bar("STOP", "", host::Decimal(0)), 1);
-    EXPECT_EQ(e->f_process_bar("other", "", host::Decimal(0)), 1);
+    EXPECT_EQ(f_process_bar(host, "INIT", "x", host::Decimal(0)), 1);
+    EXPECT_EQ(f_process_bar(host, "Process", "x", host::Decimal(1)), 1);
+    EXPECT_EQ(f_process_bar(host, "STOP", "", host::Decimal(0)), 1);
+    EXPECT_EQ(f_process_bar(host, "other", "", host::Decimal(0)), 1);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"init", "process", "stop"}));
 }
 
-TEST_F(EngineTest, NegativeGetdateStopsEveryPassBeforeItReads) {
+// The passes read the request's days and nothing of a dialog: a movement
+// outside them is not collected.
+TEST_F(EngineTest, PassesReadTheRequestsDaysOnly) {
     flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "1", "1");
-    auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
-    host.getdateResult = -1;
-    EXPECT_EQ(e->f_settle_pi(), -1);
-    EXPECT_EQ(e->f_settle_pos(), -1);
-    EXPECT_EQ(e->f_settle_sm(), -1);
-    EXPECT_EQ(e->f_settle_deploy(), -1);
-    EXPECT_EQ(e->f_settle_check(), -1);
-    EXPECT_EQ(e->f_pos_dct(), -1);
-    EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(e->buffer().size(), 0u);
+    flow("A", "+", "000001", "6901", "2024-03-02 10:00:00", "1", "1");
+    auto e = engine(Form::Daily, "2024-03-02", "2024-03-02");
+    collect(*e);
+    ASSERT_EQ(e->buffer().size(), 1u);
+    EXPECT_EQ(e->buffer()[0].oper_date, "2024-03-02");
 }
 
 }  // namespace

@@ -72,21 +72,17 @@ class SettlementReports : public settlement_test::EngineTest {
     void settleDaily(const std::string& from, const std::string& to) {
         auto e = engine(Form::Daily, from, to);
         e->startRun();
-        ASSERT_EQ(e->f_settle_pi() + e->f_settle_pos() + e->f_settle_sm() + e->f_settle_deploy() +
-                      e->f_settle_check(),
-                  5);
-        ASSERT_EQ(e->f_settle_jxc(), 1) << e->lastError();
-        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        ASSERT_OK(e->collectAll());
+        ASSERT_OK(e->value());
+        ASSERT_OK(e->save());
     }
     void settlePeriod(const std::string& period, const std::string& from, const std::string& to) {
         auto e = engine(Form::Period, from, to, period);
         e->startRun();
-        ASSERT_EQ(e->f_settle_pi() + e->f_settle_pos() + e->f_settle_sm() + e->f_settle_deploy() +
-                      e->f_settle_check(),
-                  5);
-        ASSERT_EQ(e->f_settle_jxc(), 1) << e->lastError();
-        ASSERT_EQ(e->f_befjxc_move(), 1) << e->lastError();
-        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        ASSERT_OK(e->collectAll());
+        ASSERT_OK(e->value());
+        ASSERT_OK(e->carryForward());
+        ASSERT_OK(e->save());
     }
 };
 

@@ -34,7 +34,7 @@ class RulesTest : public EngineTest {
         auto e = engine(Form::Period, "2024-03-01", "2024-03-31", "202403");
         e->options().cbx_in_tax = inTax;
         collect(*e);
-        EXPECT_EQ(e->f_settle_jxc(), 1) << e->lastError();
+        EXPECT_OK(e->value());
         return e;
     }
     void previous(const char* item, const char* qty, const char* amt, const char* avg) {
@@ -147,7 +147,7 @@ TEST_F(RulesTest, NullTermsOfADaySumCountZeroEach) {
     EXPECT_EQ(e->nullValues(), 5);
     // A day of 4 sold for 40 costs its 4 pieces: the profit is not the whole 40.
     sql("INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES ('N1', 'n', 6);");
-    ASSERT_EQ(e->f_settle_jxc(), 1);
+    ASSERT_OK(e->value());
     expectRow(*e, "000001", "N1", "2024-03-01",
               {{sale_cost_tax, "24.0000"}, {sale_profit_tax, "16.0000"}});
 }
@@ -160,7 +160,7 @@ TEST_F(RulesTest, FiguresRoundOnceHalfAwayFromZero) {
     flow("I", "-", "000001", "T1", "2024-03-01 10:00:00", "0.561", "30");
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
     collect(*e);
-    ASSERT_EQ(e->f_settle_jxc(), 1);
+    ASSERT_OK(e->value());
     // 43.2705 / 1.17 × 0.561 = 20.74765 exactly; 43.2705 × 0.561 = 24.2747505.
     expectRow(*e, "000001", "T1", "2024-03-01",
               {{sale_cost, "20.7477"},

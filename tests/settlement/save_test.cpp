@@ -31,8 +31,8 @@ TEST_F(SaveTest, DailySaveReplacesTheStoredRowsOfItsRangeOnly) {
     flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3.33335");
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-02");
     collect(*e);
-    ASSERT_EQ(e->f_settle_jxc(), 1);
-    ASSERT_EQ(e->f_save_jxc(), 1);
+    ASSERT_OK(e->value());
+    ASSERT_OK(e->save());
     EXPECT_FALSE(tx->inTransaction());
     EXPECT_EQ(rows("SELECT item_no, oper_date, in_qty, in_amt, flag, other3, start_date, end_date "
                    "FROM ic_t_jxc_daysum ORDER BY oper_date, item_no"),
@@ -47,17 +47,18 @@ TEST_F(SaveTest, AFailedSaveKeepsTheOldRowsAndTheNewRowsInTheBuffer) {
     flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3");
     auto e = engine(Form::Period, "2024-03-01", "2024-03-31", "202403");
     collect(*e);
-    ASSERT_EQ(e->f_settle_jxc(), 1);
+    ASSERT_OK(e->value());
     tx->faults().failWritesTo("ic_t_total_inout_info");
-    EXPECT_EQ(e->f_save_jxc(), -1);
+    const host::Status saved = e->save();
+    EXPECT_FALSE(saved.ok());
     tx->faults().clear();
-    EXPECT_EQ(e->lastError(), "injected fault");
+    EXPECT_EQ(saved.message(), "injected fault");
     EXPECT_FALSE(tx->inTransaction());
     EXPECT_EQ(rows("SELECT item_no, oper_date, in_qty FROM ic_t_total_inout_info"),
               "OLD1|202403|7\n");
     EXPECT_EQ(e->buffer().size(), 1u);
     // A second save after the failure goes through.
-    EXPECT_EQ(e->f_save_jxc(), 1);
+    EXPECT_OK(e->save());
     EXPECT_EQ(rows("SELECT item_no, oper_date, in_qty FROM ic_t_total_inout_info"),
               "6901|202403|2\n");
 }
@@ -69,10 +70,10 @@ TEST_F(SaveTest, AFailedInsertHalfwayLeavesNothingOfTheRun) {
     flow("A", "+", "000001", "6902", "2024-03-01 10:00:00", "2", "3");
     auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
     collect(*e);
-    ASSERT_EQ(e->f_settle_jxc(), 1);
+    ASSERT_OK(e->value());
     tx->faults().failNthStatement(
         4);  // the stored keys, the delete, the first insert, then the second
-    EXPECT_EQ(e->f_save_jxc(), -1);
+    EXPECT_FALSE(e->save().ok());
     tx->faults().clear();
     EXPECT_EQ(rows("SELECT item_no FROM ic_t_jxc_daysum"), "OLD1\n");
 }
@@ -118,8 +119,8 @@ class StoredRowsTest : public SaveTest {
         auto e = form == Form::Daily ? engine(Form::Daily, "2024-03-01", "2024-03-02")
                                      : engine(Form::Period, "2024-03-01", "2024-03-31", "202403");
         collect(*e);
-        EXPECT_EQ(e->f_settle_jxc(), 1);
-        EXPECT_EQ(e->f_befjxc_move(), 1);
+        EXPECT_OK(e->value());
+        EXPECT_OK(e->carryForward());
         return e;
     }
     std::string table(const char* name) {
@@ -140,15 +141,15 @@ TEST_F(StoredRowsTest, SavingOverStoredRowsReadsAsSavingIntoAnEmptyRange) {
         // The reference: the range's rows deleted first, every row inserted.
         sql(c.stored);
         sql(std::string("DELETE FROM ") + c.table + " WHERE " + range + ";");
-        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        ASSERT_OK(e->save());
         const std::string fresh = table(c.table);
         // The same save over the stored rows.
         sql(std::string("DELETE FROM ") + c.table + ";");
         sql(c.stored);
-        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        ASSERT_OK(e->save());
         EXPECT_EQ(table(c.table), fresh);
         // And again over its own rows.
-        ASSERT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        ASSERT_OK(e->save());
         EXPECT_EQ(table(c.table), fresh);
         EXPECT_EQ(rows(std::string("SELECT count(*) FROM ") + c.table + " WHERE " + range),
                   c.count);
@@ -170,7 +171,7 @@ TEST_F(StoredRowsTest, AFailureAtAnyStatementOfTheSaveLeavesTheStoredRows) {
         for (; n < 50; ++n) {
             const int injectedBefore = tx->faults().failuresInjected();
             tx->faults().failNthStatement(n);
-            const int rc = e->f_save_jxc();
+            const int rc = e->save().ok() ? 1 : -1;
             const bool injected = tx->faults().failuresInjected() > injectedBefore;
             tx->faults().clear();
             if (rc == 1) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "settle_core/tax.h"
 #include "settlement/lookups.h"
 #include "tests/settlement/engine_fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(EngineTest, DailyValuationWorkedRows) {
         e->options().rb_item = c.rbItem;
         e->options().cbx_in_tax = c.inTax;
         collect(*e);
-        ASSERT_EQ(e->f_settle_jxc(), 1);
+        ASSERT_OK(e->value());
         long row = e->buffer().find("000001", c.item, "2024-03-01");
         ASSERT_GE(row, 0);
         const ResultRow& r = e->buffer()[row];
@@ -93,7 +94,8 @@ TEST_F(EngineTest, TaxFactors) {
     const Case cases[] = {{"17", "1.17"}, {"0", "1"},      {"13", "1.13"}, {"100", "1.17"},
                           {"-5", "1.17"}, {"abc", "1.17"}, {"", "1.17"},   {"99", "1.99"}};
     for (const auto& c : cases)
-        EXPECT_EQ(taxFactor(SettleOptions::rateValue(c.text)).normalized().toString(), c.factor)
+        EXPECT_EQ(settle::taxFactor(settle::rateFromPercent(c.text)).normalized().toString(),
+                  c.factor)
             << c.text;
 }
 
@@ -108,9 +110,9 @@ class PeriodValuationTest : public EngineTest {
         e->options().cbx_in_tax = inTax;
         e->options().rb_item = rbItem;
         collect(*e);
-        EXPECT_EQ(e->f_settle_jxc(), 1);
-        EXPECT_EQ(e->f_befjxc_move(), 1);
-        EXPECT_EQ(e->f_save_jxc(), 1) << e->lastError();
+        EXPECT_OK(e->value());
+        EXPECT_OK(e->carryForward());
+        EXPECT_OK(e->save());
         return e;
     }
     const ResultRow& row(SettlementEngine& e, const char* item, const char* branch = "000001") {
@@ -255,14 +257,15 @@ TEST_F(PeriodValuationTest, ALookupFailureStopsTheValuation) {
     auto e = engine(Form::Period, "2024-03-01", "2024-03-31", "202403");
     collect(*e);
     tx->faults().failNthStatement(1);
-    EXPECT_EQ(e->f_settle_jxc(), -1);
+    const host::Status valued = e->value();
+    EXPECT_FALSE(valued.ok());
     tx->faults().clear();
-    EXPECT_NE(e->lastError().find("injected fault"), std::string::npos);
+    EXPECT_NE(valued.message().find("injected fault"), std::string::npos);
 
     auto daily = engine(Form::Daily, "2024-03-10", "2024-03-10");
     collect(*daily);
     tx->faults().failNthStatement(1);
-    EXPECT_EQ(daily->f_settle_jxc(), -1);
+    EXPECT_FALSE(daily->value().ok());
     tx->faults().clear();
 }
 
@@ -318,8 +321,10 @@ TEST_F(PeriodValuationTest, RandomChainOfPeriodsMatchesTheLedger) {
     for (const char* p : periods) {
         last = settle(p);
         for (const ResultRow& r : last->buffer().rows()) {
+            using settle::minus, settle::plus;
             const Num expected =
-                add(sub(sub(add(r[init_qty], r[in_qty]), r[out_qty]), r[deploy_qty]), r[check_qty]);
+                plus(minus(minus(plus(r[init_qty], r[in_qty]), r[out_qty]), r[deploy_qty]),
+                     r[check_qty]);
             EXPECT_EQ(r[settle_qty], expected) << p << " " << r.branch_no << " " << r.item_no;
         }
     }

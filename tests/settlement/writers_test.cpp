@@ -285,12 +285,11 @@ class TwoConnections : public ::testing::Test {
     }
     std::unique_ptr<SettlementEngine> engine(Form form) {
         auto e = std::make_unique<SettlementEngine>(
-            form, *a_, [](const std::string& n) { return settlement_test::registry().find(n); },
-            host_);
+            *a_, [](const std::string& n) { return settlement_test::registry().find(n); }, host_);
         if (form == Form::Daily)
-            readRange("2024-03-01", "2024-03-01", e->range());
+            e->start(settlement_test::request(form, "2024-03-01", "2024-03-01"));
         else
-            readPeriodRange("202403", "2024-03-01", "2024-03-31", e->range());
+            e->start(settlement_test::request(form, "2024-03-01", "2024-03-31", "202403"));
         return e;
     }
     std::string path_;
@@ -335,16 +334,16 @@ TEST_F(TwoConnections, SettlementRacingApprovalsCountsAPrefix) {
             host::db::UnitOfWork unit(*a_);
             ASSERT_TRUE(unit.started()) << a_->sqlerrtext();
             if (daily) {
-                ASSERT_EQ(e->settleDaily(false), 1) << e->lastError();
+                ASSERT_OK(e->runDaily());
             } else {
                 e->startRun();
-                ASSERT_EQ(e->f_settle_pi(), 1);
-                ASSERT_EQ(e->f_settle_pos(), 1);
-                ASSERT_EQ(e->f_settle_sm(), 1);
-                ASSERT_EQ(e->f_settle_deploy(), 1);
-                ASSERT_EQ(e->f_settle_check(), 1);
-                ASSERT_EQ(e->f_settle_jxc(), 1);
-                ASSERT_EQ(e->f_save_jxc(), 1);
+                ASSERT_OK(e->collectReceipts());
+                ASSERT_OK(e->collectPointOfSale());
+                ASSERT_OK(e->collectIssues());
+                ASSERT_OK(e->collectTransfers());
+                ASSERT_OK(e->collectChecks());
+                ASSERT_OK(e->value());
+                ASSERT_OK(e->save());
             }
             ASSERT_EQ(unit.commit(), 0);
         }
@@ -378,9 +377,10 @@ TEST_F(TwoConnections, BusyDatabaseIsToldInTheOperatorsWords) {
     ASSERT_EQ(b_->execute("INSERT INTO bi_t_item_info (item_no, item_name) VALUES ('X', 'x')"), 0);
     auto e = engine(Form::Period);
     e->startRun();
-    EXPECT_EQ(e->f_save_jxc(), -1);
-    EXPECT_EQ(e->lastError(), kDatabaseBusy);
-    EXPECT_EQ(e->lastError().find("locked"), std::string::npos);
+    const host::Status saved = e->save();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.message(), kDatabaseBusy);
+    EXPECT_EQ(saved.message().find("locked"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "settle_core/movement_rules.h"
+
+namespace settle {
+
+namespace {
+
+constexpr Measure Q = Measure::Quantity;
+constexpr Measure A = Measure::Amount;
+constexpr uint8_t kExceptEdition = kDaily | kPeriod;
+
+// clang-format off
+constexpr MovementRule kRules[] = {
+    // Stock ledger. Receipts: "A" (and, in the period form of the "vrlq"
+    // edition, whose receipt view brings them, the transfers in "G") into
+    // the purchase and incoming columns; "F" netted out of them; the rest
+    // ("E", "O" with "+") into the incoming columns only.
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "A", 0, +1, kEveryForm,
+     {{"pi_qty", Q}, {"pi_amt", A}, {"in_qty", Q}, {"in_amt", A}}, 4},
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "G", 0, +1, kPeriod | kPeriodEdition,
+     {{"pi_qty", Q}, {"pi_amt", A}, {"in_qty", Q}, {"in_amt", A}}, 4},
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "F", 0, -1, kEveryForm,
+     {{"pi_qty", Q}, {"pi_amt", A}, {"in_qty", Q}, {"in_amt", A}}, 4},
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "", 0, +1, kEveryForm,
+     {{"in_qty", Q}, {"in_amt", A}}, 2},
+    // Point-of-sale day sums: till sales and outgoing.
+    {Ledger::Stock, Pass::PointOfSale, "st_d_jxc_settle_pos_daysum", "", 0, +1, kEveryForm,
+     {{"ls_qty", Q}, {"ls_amt", A}, {"out_qty", Q}, {"out_amt", A}}, 4},
+    // Issues: "I" into the wholesale and outgoing columns, "D" netted out of
+    // them, the rest ("K", "J", "O" with "-") into the outgoing columns only.
+    {Ledger::Stock, Pass::Issues, "st_d_jxc_settle_sm", "I", 0, +1, kEveryForm,
+     {{"pf_qty", Q}, {"pf_amt", A}, {"out_qty", Q}, {"out_amt", A}}, 4},
+    {Ledger::Stock, Pass::Issues, "st_d_jxc_settle_sm", "D", 0, -1, kEveryForm,
+     {{"pf_qty", Q}, {"pf_amt", A}, {"out_qty", Q}, {"out_amt", A}}, 4},
+    {Ledger::Stock, Pass::Issues, "st_d_jxc_settle_sm", "", 0, +1, kEveryForm,
+     {{"out_qty", Q}, {"out_amt", A}}, 2},
+    // Transfers: the net transferred out. A "+" movement is subtracted (the
+    // "vrlq" edition's period form counts it as a receipt instead), any
+    // other direction added.
+    {Ledger::Stock, Pass::Transfers, "st_d_jxc_settle_deploy", "", '+', -1, kExceptEdition,
+     {{"deploy_qty", Q}, {"deploy_amt", A}}, 2},
+    {Ledger::Stock, Pass::Transfers, "st_d_jxc_settle_deploy", "", '+', 0, kPeriodEdition, {}, 0},
+    {Ledger::Stock, Pass::Transfers, "st_d_jxc_settle_deploy", "", 0, +1, kEveryForm,
+     {{"deploy_qty", Q}, {"deploy_amt", A}}, 2},
+    // Stock checks: every movement with its own sign.
+    {Ledger::Stock, Pass::Checks, "st_d_jxc_settle_check", "", 0, +1, kEveryForm,
+     {{"check_qty", Q}, {"check_amt", A}}, 2},
+
+    // Supplier ledger. The stock flow is read in one scan for five passes.
+    {Ledger::Supplier, Pass::Receipts, "st_d_sup_settle_flow", "A", 0, +1, kEveryForm,
+     {{"in_qty", Q}, {"in_amt", A}}, 2},
+    {Ledger::Supplier, Pass::Receipts, "st_d_sup_settle_flow", "F", 0, -1, kEveryForm,
+     {{"rtn_qty", Q}, {"rtn_amt", A}}, 2},
+    // Till sales: the amount is the quantity at the sale price.
+    {Ledger::Supplier, Pass::PointOfSale, "st_d_sup_settle_flow", "S", 0, +1, kEveryForm,
+     {{"out_qty", Q}, {"out_amt", A}}, 2},
+    // Issues that are no sale: their quantity in other1_amt.
+    {Ledger::Supplier, Pass::OtherIssues, "st_d_sup_settle_flow", "KJ", 0, +1, kEveryForm,
+     {{"other1_amt", Q}}, 1},
+    {Ledger::Supplier, Pass::OtherIssues, "st_d_sup_settle_flow", "O", '-', +1, kEveryForm,
+     {{"other1_amt", Q}}, 1},
+    {Ledger::Supplier, Pass::Checks, "st_d_sup_settle_flow", "P", 0, +1, kEveryForm,
+     {{"other2_qty", Q}}, 1},
+    // Transfers: their net quantity out in other2_amt.
+    {Ledger::Supplier, Pass::Transfers, "st_d_sup_settle_flow", "G", '+', -1, kEveryForm,
+     {{"other2_amt", Q}}, 1},
+    {Ledger::Supplier, Pass::Transfers, "st_d_sup_settle_flow", "G", 0, +1, kEveryForm,
+     {{"other2_amt", Q}}, 1},
+    // The approved documents.
+    {Ledger::Supplier, Pass::OtherReceipts, "st_d_sup_settle_in", "", 0, +1, kEveryForm,
+     {{"other1_qty", Q}}, 1},
+    {Ledger::Supplier, Pass::Wholesale, "st_d_sup_settle_sm", "", 0, +1, kEveryForm,
+     {{"out_qty", Q}, {"out_amt", A}}, 2},
+    // Customer returns: the amount is the quantity at the returned price.
+    {Ledger::Supplier, Pass::CustomerReturns, "st_d_sup_settle_rtn", "", 0, -1, kEveryForm,
+     {{"out_qty", Q}, {"out_amt", A}}, 2},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const MovementRule> movementRules() {
+    return kRules;
+}
+
+const MovementRule* findRule(Ledger ledger, Pass pass, char letter, char direction, uint8_t form) {
+    for (const MovementRule& r : kRules)
+        if (r.ledger == ledger && r.pass == pass && r.takes(letter, direction, form)) return &r;
+    return nullptr;
+}
+
+const MovementRule* findRule(Ledger ledger, std::string_view source, char letter, char direction) {
+    for (const MovementRule& r : kRules)
+        if (r.ledger == ledger && r.source == source && r.takes(letter, direction)) return &r;
+    return nullptr;
+}
+
+}  // namespace settle

@@ -1,0 +1,79 @@
+#pragma once
+// Which movement adds to which result columns, for both settlements: one
+// table that the settlement engine (the stock ledgers ic_t_jxc_daysum and
+// ic_t_total_inout_info) and the supplier settlement engine (ic_t_fifo)
+// read. A rule names the ledger, the pass and the source definition the rows
+// come from, the movement letters (trans_no) and direction (db_no) it takes,
+// whether it adds or subtracts, and the columns it posts the movement's
+// quantity or amount to. The first rule of a pass that matches a row
+// applies; a row no rule matches posts nothing.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace settle {
+
+enum class Ledger : uint8_t {
+    Stock,     // the daily and the period settlement
+    Supplier,  // the supplier settlement
+};
+
+// The collection passes, each over one kind of movement.
+enum class Pass : uint8_t {
+    Receipts,         // purchase receipts and returns (and other receipts in the stock ledger)
+    OtherReceipts,    // gift and other receipts (supplier ledger)
+    PointOfSale,      // till sales
+    Issues,           // wholesale and other issues of the stock flow (stock ledger)
+    Wholesale,        // wholesale sheets (supplier ledger)
+    OtherIssues,      // issues that are no sale (supplier ledger)
+    CustomerReturns,  // customer returns (supplier ledger)
+    Checks,           // stock-check differences
+    Transfers,        // transfers between warehouses
+};
+
+// The forms a rule holds in (stock ledger): the daily settlement, the
+// period settlement, and the period settlement of the "vrlq" edition, whose
+// receipt pass also counts the transfers in.
+enum Forms : uint8_t {
+    kDaily = 1,
+    kPeriod = 2,
+    kPeriodEdition = 4,
+    kEveryForm = kDaily | kPeriod | kPeriodEdition,
+};
+
+enum class Measure : uint8_t { Quantity, Amount };
+
+struct Posting {
+    std::string_view column;  // a numeric column of the ledger's result rows
+    Measure measure;
+};
+
+struct MovementRule {
+    Ledger ledger;
+    Pass pass;
+    std::string_view source;   // the source definition (views/)
+    std::string_view letters;  // the letters it takes; "" any letter
+    char direction;            // '+' or '-'; 0 any direction
+    int sign;                  // +1 adds the movement, -1 subtracts it
+    uint8_t forms;             // Forms (stock ledger); kEveryForm otherwise
+    Posting postings[4];
+    uint8_t count;  // postings used
+
+    bool takes(char letter, char dir, uint8_t form = kEveryForm) const {
+        return (forms & form) &&
+               (letters.empty() || letters.find(letter) != std::string_view::npos) &&
+               (direction == 0 || direction == dir);
+    }
+};
+
+// Every rule, in the order they are tried within a pass.
+std::span<const MovementRule> movementRules();
+
+// The first rule of `ledger`'s `pass` that takes the row; nullptr when none.
+const MovementRule* findRule(Ledger ledger, Pass pass, char letter, char direction,
+                             uint8_t form = kEveryForm);
+// The first rule of `ledger` over `source` (any pass) that takes the row.
+const MovementRule* findRule(Ledger ledger, std::string_view source, char letter, char direction);
+
+}  // namespace settle

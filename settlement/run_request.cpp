@@ -1,0 +1,41 @@
+#include "settlement/run_request.h"
+
+namespace settlement {
+
+host::Result<settle::DayRange> readRange(std::string_view fromText, std::string_view toText) {
+    auto from = settle::parseDay(fromText);
+    auto to = settle::parseDay(toText);
+    if (!from || !to) return host::Status::failure(kBadDateMessage);
+    auto range = settle::DayRange::of(*from, *to);
+    if (!range) return host::Status::failure(kReversedRangeMessage);
+    return *range;
+}
+
+host::Result<RunRequest> RunRequest::daily(std::string_view fromText, std::string_view toText) {
+    auto range = readRange(fromText, toText);
+    if (!range) return range.status();
+    RunRequest r;
+    r.form = Form::Daily;
+    r.range = *range;
+    return r;
+}
+
+host::Result<RunRequest> RunRequest::forPeriod(std::string_view periodText,
+                                               std::string_view fromText, std::string_view toText) {
+    auto period = settle::Period::parse(periodText);
+    if (!period) return host::Status::failure(kBadPeriodMessage);
+    auto range = readRange(fromText, toText);
+    if (!range) return range.status();
+    RunRequest r;
+    r.form = Form::Period;
+    r.range = *range;
+    r.period = period->withRange(*range);
+    return r;
+}
+
+uint8_t RunRequest::ruleForm() const {
+    if (form == Form::Daily) return settle::kDaily;
+    return edition == "vrlq" ? settle::kPeriodEdition : settle::kPeriod;
+}
+
+}  // namespace settlement

@@ -32,6 +32,7 @@
 #include "gui/dialog_supcust.h"
 #include "gui/login_dialog.h"
 #include "gui/main_frame.h"
+#include "gui/menu_picture.h"
 #include "gui/qt_text.h"
 #include "gui/qt_ui_port.h"
 #include "gui/report_screen.h"
@@ -226,7 +227,8 @@ void addOptions(QCommandLineParser& parser) {
         {"step",
          "After --open, act on the window in front, in order (repeatable): click:CONTROL, "
          "edit:CONTROL=TEXT, choose:CONTROL=ITEM (#N: the N-th), answer:N (the next message "
-         "box's button, 1-based), command:EVENT (a frame command, e.g. ue_filter).",
+         "box's button, 1-based), command:EVENT (a frame command, e.g. ue_filter), "
+         "menu:TITLE[/SUBMENU] (opens the frame's menu, e.g. menu:报表/综合结算报表).",
          "STEP"},
     });
 }
@@ -341,8 +343,9 @@ int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& sha
 }
 
 // One --step on the window in front: the operator's click, typing or
-// choice, a frame command, or the answer to the next message box. 0, or 1
-// with a message when the step cannot be done.
+// choice, a frame command, the answer to the next message box, or a menu of
+// the frame opened (for the picture). 0, or 1 with a message when the step
+// cannot be done.
 int runStep(gui::MainFrame& frame, gui::Session& session, gui::QtUiPort& ui,
             const std::string& step) {
     const auto colon = step.find(':');
@@ -363,6 +366,12 @@ int runStep(gui::MainFrame& frame, gui::Session& session, gui::QtUiPort& ui,
                 return 1;
             }
         fail("--step " + step + ": no such command");
+        return 1;
+    }
+    if (kind == "menu") {
+        QString error;
+        if (gui::openMenu(frame, toQ(rest), &error)) return 0;
+        fail("--step " + step + ": " + fromQ(error));
         return 1;
     }
     host::ui::Window* window = session.frame().active();
@@ -396,13 +405,14 @@ int runStep(gui::MainFrame& frame, gui::Session& session, gui::QtUiPort& ui,
     return 0;
 }
 
-// Renders the frame once the events have settled and closes every window
-// without questions (the screenshot changed nothing).
+// Renders the frame, with the menus a step opened, once the events have
+// settled and closes every window without questions (the screenshot changed
+// nothing).
 int saveScreenshot(gui::MainFrame& frame, gui::Session& session, const QString& file, int status) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     frame.syncViews();
     QApplication::processEvents();
-    if (!frame.grab().save(file)) {
+    if (!gui::grabWithOpenMenus(frame).save(file)) {
         fail("cannot write " + fromQ(file));
         return 1;
     }

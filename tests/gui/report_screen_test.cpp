@@ -1,6 +1,7 @@
 // The report screen over a small flow: the reports it offers, a grouped
 // report and a cross table opened by name with their arguments, the end date
-// taken to its last moment, printing into a PDF, and the report menu.
+// taken to its last moment, printing into a PDF, and the report menu (also
+// opened for a picture).
 
 #include <gtest/gtest.h>
 #include <map>
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -16,6 +18,7 @@
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
+#include "gui/menu_picture.h"
 #include "gui/report_model.h"
 #include "gui/report_print.h"
 #include "gui/report_screen.h"
@@ -210,6 +213,78 @@ TEST_F(ReportScreenTest, UnknownReportIsRefusedAndTheMenuOffersReports) {
     const int reports = static_cast<int>(titles.indexOf(QStringLiteral("报表(&R)")));
     ASSERT_GE(reports, 0);
     EXPECT_EQ(reports, titles.size() - 2);  // just before the window menu
+}
+
+// A menu opened by its title path stands open, a submenu beside its menu,
+// and the picture of the frame shows both where they stand; a title the bar
+// or the menu lacks is refused by name and leaves nothing open.
+TEST_F(ReportScreenTest, TheReportMenuOpensByTitleIntoTheFramesPicture) {
+    gui::installReportMenu(*frame_, *session_);
+    frame_->show();
+    QApplication::processEvents();
+    auto openMenus = [] {
+        std::vector<QMenu*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) open.push_back(m);
+        return open;
+    };
+    const struct {
+        const char* path;
+        const char* refused;  // what the reason names; nullptr: opens
+    } cases[] = {
+        {"无此菜单", "无此菜单"},
+        {"报表/无此报表组", "无此报表组"},
+        {"报表/综合结算报表/无此报表组", "综合结算报表"},  // a report, not a submenu
+        {"报表", nullptr},
+        {"报表/综合结算报表", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString error;
+        const bool opened = gui::openMenu(*frame_, QString::fromUtf8(c.path), &error);
+        if (c.refused) {
+            EXPECT_FALSE(opened);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refused))) << error.toStdString();
+            EXPECT_TRUE(openMenus().empty());
+            continue;
+        }
+        ASSERT_TRUE(opened) << error.toStdString();
+        QMenu* reports = frame_->findChild<QMenu*>(QStringLiteral("reports"));
+        ASSERT_TRUE(reports);
+        EXPECT_TRUE(reports->isVisible());
+        QMenu* settlement = nullptr;
+        for (QAction* a : reports->actions())
+            if (a->text() == QStringLiteral("综合结算报表")) settlement = a->menu();
+        ASSERT_TRUE(settlement);
+        const bool withSubmenu = std::string(c.path).find('/') != std::string::npos;
+        EXPECT_EQ(settlement->isVisible(), withSubmenu);
+        EXPECT_EQ(openMenus().size(), withSubmenu ? 2U : 1U);
+
+        // Each open menu is in the picture as its own picture, at its place,
+        // where the submenu (and its shadow) does not cover it.
+        const QImage shot = gui::grabWithOpenMenus(*frame_).toImage();
+        const QPoint origin = frame_->mapToGlobal(QPoint(0, 0));
+        const QRect covered = settlement->isVisible()
+                                  ? QRect(settlement->mapToGlobal(QPoint(0, 0)) - origin,
+                                          settlement->size() + QSize(3, 3))
+                                  : QRect();
+        for (QMenu* menu : openMenus()) {
+            const QImage own = menu->grab().toImage();
+            const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - origin;
+            ASSERT_TRUE(shot.rect().contains(QRect(at, own.size()))) << menu->title().toStdString();
+            int compared = 0, differing = 0;
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = 0; x < own.width(); ++x) {
+                    if (menu != settlement && covered.contains(at + QPoint(x, y))) continue;
+                    ++compared;
+                    if (shot.pixel(at + QPoint(x, y)) != own.pixel(x, y)) ++differing;
+                }
+            EXPECT_GT(compared, own.width() * 10) << menu->title().toStdString();
+            EXPECT_EQ(differing, 0) << menu->title().toStdString();
+        }
+        reports->hide();
+        EXPECT_TRUE(openMenus().empty());
+    }
 }
 
 // An impossible date is refused with the argument named, not replaced by

@@ -28,10 +28,6 @@ class ApproveTest : public CheckTest {
         sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
             "('000001', 'I001', 5, 2), ('000001', 'I002', 2, 5)");
     }
-    void TearDown() override {
-        CheckTest::TearDown();
-        if (!iniPath_.empty()) std::filesystem::remove(iniPath_);
-    }
     // The workstation's ini file: "pd_lockway" with `value`, or no such key.
     void lockWay(std::optional<std::string> value) {
         iniPath_ = (std::filesystem::temp_directory_path() /
@@ -105,9 +101,6 @@ class ApproveTest : public CheckTest {
         EXPECT_EQ(buttonVisible("cb_notcheck"), "1");
         EXPECT_FALSE(f.dw_1.marked());
     }
-
-    std::string iniPath_;
-    std::unique_ptr<host::ui::IniFile> ini_;
 };
 
 TEST_F(ApproveTest, ToolbarApprovalGivesPFlowRowsMovesStockAndLocksTheWindow) {

@@ -7,49 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "host/db/fault_injector.h"
 #include "tests/documents/form_fixture.h"
-#include "tests/support/database_copy.h"
-#include "tests/support/database_dump.h"
+#include "tests/support/fault_sweep.h"
 
 namespace documents::testing {
 namespace {
 
-using host::dataview::ResultGrid;
-
-// Row count, every row's status and the sheet number the header shows.
-// What a failed save must keep of a grid: its rows, its deleted rows, which
-// rows are still to be written (a failed save may mark more rows, e.g. the
-// header it completed, but must not clear any) and the sheet number shown.
-struct GridState {
-    long rows = 0;
-    long deleted = 0;
-    std::vector<bool> pending;
-    std::string sheetNo;
-};
-
-GridState gridState(ResultGrid& g) {
-    GridState s;
-    s.rows = g.rowCount();
-    s.deleted = g.deletedCount();
-    for (long r = 1; r <= g.rowCount(); ++r)
-        s.pending.push_back(g.getRowStatus(r) != host::dataview::RowStatus::NotModified);
-    if (g.columnIndex("sheet_no") >= 0 && g.rowCount() > 0)
-        s.sheetNo = g.getItemString(1, "sheet_no");
-    return s;
-}
-
-void expectKept(const GridState& before, const GridState& after, const char* grid) {
-    SCOPED_TRACE(grid);
-    EXPECT_EQ(after.rows, before.rows);
-    EXPECT_EQ(after.deleted, before.deleted);
-    EXPECT_EQ(after.sheetNo, before.sheetNo);
-    for (size_t r = 0; r < before.pending.size() && r < after.pending.size(); ++r) {
-        if (before.pending[r]) {
-            EXPECT_TRUE(after.pending[r]) << "row " << r + 1 << " lost its status";
-        }
-    }
-}
+using testing_support::expectKept;
+using testing_support::GridState;
+using testing_support::gridState;
 
 class FaultSweepTest : public FormTest {
   public:
@@ -73,11 +39,7 @@ class FaultSweepTest : public FormTest {
     }
 };
 
-// Which statements a sweep counts: every statement the command runs (the
-// reads before its unit of work included), or only those of the unit of
-// work, COMMIT included (a command that reads again after its commit, as
-// the delete does when it starts a new document, can only be swept so).
-enum class Counted { Every, UnitOnly };
+using testing_support::Counted;
 
 struct WriteCase {
     const char* name;
@@ -91,58 +53,26 @@ class FaultSweep : public FaultSweepTest, public ::testing::WithParamInterface<W
 
 TEST_P(FaultSweep, FailureAtEveryStatementLeavesNothingPartial) {
     const WriteCase& c = GetParam();
-    testing_support::DatabaseCopy start(*sqlca_);
     ui_.alwaysAnswer("确定要删除单据", 1);
-    for (const Counted counted : c.sweeps) {
-        SCOPED_TRACE(counted == Counted::Every ? "every statement" : "unit of work only");
-        int injected = 0;
-        bool succeeded = false;
-        bool commitFailed = false;
-        for (int n = 1; n <= 60 && !succeeded; ++n) {
-            SCOPED_TRACE("statement " + std::to_string(n));
-            ASSERT_TRUE(start.restore());
-            c.prepare(*this);
-            const std::string before = testing_support::databaseDump(*sqlca_);
-            const GridState headerBefore = gridState(header());
-            const GridState linesBefore = gridState(lines());
-            ui_.clearRecords();
-            ui_.allowDefaultAnswers(true);
-            const int injectedBefore = sqlca_->faults().failuresInjected();
-            if (counted == Counted::Every)
-                sqlca_->faults().failNthStatement(n);
-            else
-                sqlca_->faults().failNthUnitStatement(n);
-            form_->raiseEvent(c.event);
-            const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
-            sqlca_->faults().clear();
-            ui_.allowDefaultAnswers(false);
-            EXPECT_FALSE(sqlca_->inTransaction());
-            if (!failed) {
-                succeeded = true;
-                EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing was written";
-                break;
-            }
-            ++injected;
-            commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
-            EXPECT_EQ(testing_support::databaseDump(*sqlca_), before)
-                << "failed: " << sqlca_->faults().lastFailed();
+    testing_support::DatabaseCopy start(*sqlca_);
+    testing_support::SweptWrite w;
+    w.prepare = [&] { c.prepare(*this); };
+    w.write = [&] { form_->raiseEvent(c.event); };
+    w.keep = [this]() -> std::function<void()> {
+        const GridState headerBefore = gridState(header());
+        const GridState linesBefore = gridState(lines());
+        return [this, headerBefore, linesBefore] {
             if (form_->isOpen() && form_->dw_1.hasGrid()) {
                 expectKept(headerBefore, gridState(header()), "dw_1");
                 expectKept(linesBefore, gridState(lines()), "dw_2");
             }
-            bool shown = false;
-            for (const auto& box : ui_.messageBoxes())
-                shown = shown || box.shape.text.find(host::db::FaultInjector::kInjectedText) !=
-                                     std::string::npos;
-            std::string journal;
-            for (const std::string& line : ui_.journal()) journal += line + "\n";
-            EXPECT_TRUE(shown) << "the operator was not told of the failure of "
-                               << sqlca_->faults().lastFailed() << ":\n"
-                               << journal;
-        }
-        EXPECT_TRUE(succeeded);
-        EXPECT_TRUE(commitFailed) << "the sweep never reached the COMMIT";
-        EXPECT_GE(injected, c.minStatements);
+        };
+    };
+    w.maxStatements = 60;
+    for (const Counted counted : c.sweeps) {
+        ASSERT_TRUE(start.restore());
+        const testing_support::SweepResult r = testing_support::sweep(*sqlca_, &ui_, counted, w);
+        EXPECT_GE(r.failedInTurn, c.minStatements) << testing_support::countedName(counted);
     }
 }
 

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/db/fault_injector.h"
 #include "replenishment/ic_w_stock_target_form.h"
 #include "replenishment/st_w_auto_purchase.h"
 #include "tests/replenishment/replenishment_fixture.h"
-#include "tests/support/database_copy.h"
-#include "tests/support/database_dump.h"
+#include "tests/support/fault_sweep.h"
 
 namespace replenishment::testing {
 namespace {
@@ -39,43 +37,20 @@ class FaultSweepTest : public ReplenishmentTest {
     // statements swept.
     int sweep(const std::function<host::dataview::ResultGrid&()>& prepare,
               const std::function<void()>& act) {
-        testing_support::DatabaseCopy start(*sqlca_);
-        int swept = 0;
-        bool commitFailed = false;
-        for (int n = 1; n <= 40; ++n) {
-            SCOPED_TRACE("statement " + std::to_string(n));
-            EXPECT_TRUE(start.restore());
+        host::dataview::ResultGrid* grid = nullptr;
+        testing_support::SweptWrite w;
+        w.prepare = [&] {
             windows_.clear();
-            host::dataview::ResultGrid& grid = prepare();
-            const std::string before = testing_support::databaseDump(*sqlca_);
-            const std::string shown = gridState(grid);
-            ui_.clearRecords();
-            ui_.allowDefaultAnswers(true);
-            const int injected = sqlca_->faults().failuresInjected();
-            sqlca_->faults().failNthStatement(n);
-            act();
-            const bool failed = sqlca_->faults().failuresInjected() > injected;
-            sqlca_->faults().clear();
-            ui_.allowDefaultAnswers(false);
-            EXPECT_FALSE(sqlca_->inTransaction());
-            if (!failed) {
-                EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing written";
-                EXPECT_TRUE(commitFailed) << "the sweep never reached the COMMIT";
-                return swept;
-            }
-            ++swept;
-            const std::string statement = sqlca_->faults().lastFailed();
-            commitFailed = commitFailed || statement == "COMMIT";
-            EXPECT_EQ(testing_support::databaseDump(*sqlca_), before) << "failed: " << statement;
-            EXPECT_EQ(gridState(grid), shown) << "failed: " << statement;
-            bool told = false;
-            for (const auto& box : ui_.messageBoxes())
-                told = told || box.shape.text.find(host::db::FaultInjector::kInjectedText) !=
-                                   std::string::npos;
-            EXPECT_TRUE(told) << "the operator was not told of the failure of " << statement;
-        }
-        ADD_FAILURE() << "no run went through";
-        return swept;
+            grid = &prepare();
+        };
+        w.write = act;
+        w.keep = [&]() -> std::function<void()> {
+            const std::string shown = gridState(*grid);
+            return [&grid, shown] { EXPECT_EQ(gridState(*grid), shown); };
+        };
+        w.maxStatements = 40;
+        return testing_support::sweep(*sqlca_, &ui_, testing_support::Counted::Every, w)
+            .failedInTurn;
     }
 };
 

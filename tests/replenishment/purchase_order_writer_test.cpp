@@ -15,8 +15,8 @@
 #include "host/schema/schema.h"
 #include "host/services/sheet_numbers.h"
 #include "replenishment/purchase_order_writer.h"
-#include "tests/support/database_copy.h"
 #include "tests/support/database_dump.h"
+#include "tests/support/fault_sweep.h"
 
 namespace replenishment {
 namespace {
@@ -205,31 +205,21 @@ TEST_F(PurchaseOrderWriterTest, InsideAnOpenUnitTheWriterJoinsIt) {
 TEST_F(PurchaseOrderWriterTest, AFailureAtEveryStatementKeepsNothing) {
     const std::vector<PurchaseLine> lines = {line(1, "S01", "000001", "I001", dec("3")),
                                              line(2, "S01", "000001", "I002", dec("4"))};
-    testing_support::DatabaseCopy start(*tx_);
-    int swept = 0;
-    bool commitFailed = false;
-    for (int n = 1; n <= 30; ++n) {
-        SCOPED_TRACE("statement " + std::to_string(n));
-        ASSERT_TRUE(start.restore());
-        const std::string before = testing_support::databaseDump(*tx_);
-        tx_->faults().failNthStatement(n);
-        const int injected = tx_->faults().failuresInjected();
-        const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"), lines);
-        const bool failed = tx_->faults().failuresInjected() > injected;
-        tx_->faults().clear();
-        EXPECT_FALSE(tx_->inTransaction());
-        if (!failed) {
-            EXPECT_EQ(out.result, 1);
-            EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "2\n");
-            break;
-        }
-        ++swept;
-        commitFailed = commitFailed || tx_->faults().lastFailed() == "COMMIT";
+    OrderOutcome out;
+    testing_support::SweptWrite w;
+    w.prepare = [] {};
+    w.write = [&] { out = write(order(OrderRoad::PerSupplier, "S01", "000001"), lines); };
+    w.told = [&](const std::string&) {
         EXPECT_EQ(out.result, -1);
-        EXPECT_EQ(out.error, host::db::FaultInjector::kInjectedText);
-        EXPECT_EQ(testing_support::databaseDump(*tx_), before) << tx_->faults().lastFailed();
-    }
-    EXPECT_TRUE(commitFailed);
+        return out.error == host::db::FaultInjector::kInjectedText;
+    };
+    w.onSuccess = [&] {
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "2\n");
+    };
+    w.maxStatements = 30;
+    const int swept =
+        testing_support::sweep(*tx_, nullptr, testing_support::Counted::Every, w).failedInTurn;
     // The number (two statements), the header, two lines of a read and an
     // insert each, COMMIT.
     EXPECT_EQ(swept, 8);

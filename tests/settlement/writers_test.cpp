@@ -22,6 +22,7 @@
 #include "tests/settlement/dialog_fixture.h"
 #include "tests/support/database_copy.h"
 #include "tests/support/database_dump.h"
+#include "tests/support/fault_sweep.h"
 
 namespace settlement {
 namespace {
@@ -63,13 +64,6 @@ class WritersTest : public DialogTest {
         ASSERT_EQ(sqlca_->commit(), 0);
     }
 
-    bool told() const {
-        for (const auto& box : ui_.messageBoxes())
-            if (box.shape.text.find(host::db::FaultInjector::kInjectedText) != std::string::npos)
-                return true;
-        return false;
-    }
-
     // Runs `run` with the n-th statement of its units of work failing, for n
     // = 1, 2, ... until a run goes through untouched. After a failed run the
     // database must be as before it or as one of `partial` (what an earlier
@@ -80,38 +74,17 @@ class WritersTest : public DialogTest {
     int sweep(const std::function<void()>& run, const std::set<std::string>& partial = {},
               bool stopAtCommit = false) {
         testing_support::DatabaseCopy start(*sqlca_);
-        int swept = 0;
-        bool commitFailed = false, succeeded = false;
-        for (int n = 1; n <= 400 && !succeeded; ++n) {
-            SCOPED_TRACE("statement " + std::to_string(n));
-            EXPECT_TRUE(start.restore());
-            const std::string before = testing_support::databaseDump(*sqlca_);
-            ui_.clearRecords();
-            ui_.allowDefaultAnswers(true);
-            const int injected = sqlca_->faults().failuresInjected();
-            sqlca_->faults().failNthUnitStatement(n);
-            run();
-            const bool failed = sqlca_->faults().failuresInjected() > injected;
-            const std::string last = sqlca_->faults().lastFailed();
-            sqlca_->faults().clear();
-            ui_.allowDefaultAnswers(false);
-            EXPECT_FALSE(sqlca_->inTransaction());
-            if (!failed) {
-                succeeded = true;
-                EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing written";
-                break;
-            }
-            ++swept;
-            const std::string after = testing_support::databaseDump(*sqlca_);
-            EXPECT_TRUE(after == before || partial.count(after)) << "failed: " << last;
-            EXPECT_TRUE(told()) << "the operator was not told of the failure of " << last;
-            if (last == "COMMIT") {
-                commitFailed = true;
-                if (stopAtCommit) break;
-            }
-        }
-        EXPECT_TRUE(succeeded || stopAtCommit);
-        EXPECT_TRUE(commitFailed) << "the sweep never reached the COMMIT";
+        testing_support::SweptWrite w;
+        w.prepare = [] {};
+        w.write = run;
+        w.expectUnchanged = [&partial](const std::string& before, const std::string& after,
+                                       const std::string& failed) {
+            EXPECT_TRUE(after == before || partial.count(after)) << "failed: " << failed;
+        };
+        w.stopAtCommit = stopAtCommit;
+        const int swept =
+            testing_support::sweep(*sqlca_, &ui_, testing_support::Counted::UnitOnly, w)
+                .failedInTurn;
         EXPECT_TRUE(start.restore());
         return swept;
     }

@@ -9,50 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "host/db/fault_injector.h"
 #include "tests/stockcheck/check_fixture.h"
-#include "tests/support/database_copy.h"
-#include "tests/support/database_dump.h"
+#include "tests/support/fault_sweep.h"
 
 namespace stockcheck::testing {
 namespace {
 
-using host::dataview::ResultGrid;
+using testing_support::expectKept;
+using testing_support::GridState;
+using testing_support::gridState;
 
 constexpr const char* kRetry = "单据保存失败，是否再试一次？";
-
-// What a failed save must keep of a grid: its rows, its deleted rows, which
-// rows are still to be written (a failed save may mark more rows, e.g. the
-// header it completed, but must not clear any) and the sheet number shown.
-struct GridState {
-    long rows = 0;
-    long deleted = 0;
-    std::vector<bool> pending;
-    std::string sheetNo;
-};
-
-GridState gridState(ResultGrid& g) {
-    GridState s;
-    s.rows = g.rowCount();
-    s.deleted = g.deletedCount();
-    for (long r = 1; r <= g.rowCount(); ++r)
-        s.pending.push_back(g.getRowStatus(r) != host::dataview::RowStatus::NotModified);
-    if (g.columnIndex("sheet_no") >= 0 && g.rowCount() > 0)
-        s.sheetNo = g.getItemString(1, "sheet_no");
-    return s;
-}
-
-void expectKept(const GridState& before, const GridState& after, const char* grid) {
-    SCOPED_TRACE(grid);
-    EXPECT_EQ(after.rows, before.rows);
-    EXPECT_EQ(after.deleted, before.deleted);
-    EXPECT_EQ(after.sheetNo, before.sheetNo);
-    for (size_t r = 0; r < before.pending.size() && r < after.pending.size(); ++r) {
-        if (before.pending[r]) {
-            EXPECT_TRUE(after.pending[r]) << "row " << r + 1 << " lost its status";
-        }
-    }
-}
 
 class CountFaultSweep : public CheckTest {
   protected:
@@ -103,61 +70,33 @@ class CountWrites : public CountFaultSweep, public ::testing::WithParamInterface
 
 TEST_P(CountWrites, FailureAtEveryStatementLeavesNothingPartial) {
     const WriteCase& c = GetParam();
-    testing_support::DatabaseCopy start(*sqlca_);
     ui_.alwaysAnswer(kRetry, 2);
     if (*c.answerYes) ui_.alwaysAnswer(c.answerYes, 1);
-    // Every statement the command runs, then only those of its units of work
-    // (COMMIT included), so that a long read before the unit cannot hide a
-    // write of it from the sweep.
-    for (const bool unitOnly : {false, true}) {
-        SCOPED_TRACE(unitOnly ? "unit of work only" : "every statement");
-        int injected = 0;
-        bool succeeded = false;
-        bool commitFailed = false;
-        for (int n = 1; n <= 60 && !succeeded; ++n) {
-            SCOPED_TRACE("statement " + std::to_string(n));
-            ASSERT_TRUE(start.restore());
-            c.prepare(*this);
-            const std::string before = testing_support::databaseDump(*sqlca_);
-            const GridState headerBefore = gridState(header());
-            const GridState linesBefore = gridState(lines());
-            ui_.clearRecords();
-            const int injectedBefore = sqlca_->faults().failuresInjected();
-            if (unitOnly)
-                sqlca_->faults().failNthUnitStatement(n);
-            else
-                sqlca_->faults().failNthStatement(n);
-            form_->raiseEvent(c.event);
-            const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
-            sqlca_->faults().clear();
-            EXPECT_FALSE(sqlca_->inTransaction());
-            if (!failed) {
-                succeeded = true;
-                EXPECT_NE(testing_support::databaseDump(*sqlca_), before) << "nothing was written";
-                break;
-            }
-            ++injected;
-            commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
-            EXPECT_EQ(testing_support::databaseDump(*sqlca_), before)
-                << "failed: " << sqlca_->faults().lastFailed();
+    testing_support::DatabaseCopy start(*sqlca_);
+    testing_support::SweptWrite w;
+    w.prepare = [&] { c.prepare(*this); };
+    w.write = [&] { form_->raiseEvent(c.event); };
+    w.keep = [this]() -> std::function<void()> {
+        const GridState headerBefore = gridState(header());
+        const GridState linesBefore = gridState(lines());
+        return [this, headerBefore, linesBefore] {
             expectKept(headerBefore, gridState(header()), "dw_1");
             expectKept(linesBefore, gridState(lines()), "dw_2");
-            bool shown = false;
-            for (const auto& box : ui_.messageBoxes()) {
-                const std::string& t = box.shape.text;
-                shown = shown ||
-                        t.find(host::db::FaultInjector::kInjectedText) != std::string::npos ||
-                        t == kRetry;
-            }
-            std::string journal;
-            for (const std::string& line : ui_.journal()) journal += line + "\n";
-            EXPECT_TRUE(shown) << "the operator was not told of the failure of "
-                               << sqlca_->faults().lastFailed() << ":\n"
-                               << journal;
-        }
-        EXPECT_TRUE(succeeded);
-        EXPECT_TRUE(commitFailed) << "the sweep never reached the COMMIT";
-        EXPECT_GE(injected, c.minStatements);
+        };
+    };
+    // The database's error in a message, or the save's retry question.
+    w.told = [](const std::string& messages) {
+        return messages.find(host::db::FaultInjector::kInjectedText) != std::string::npos ||
+               ("\n" + messages).find("\n" + std::string(kRetry) + "\n") != std::string::npos;
+    };
+    // The fixture answers information boxes itself.
+    w.defaultAnswers = false;
+    w.maxStatements = 60;
+    for (const testing_support::Counted counted :
+         {testing_support::Counted::Every, testing_support::Counted::UnitOnly}) {
+        ASSERT_TRUE(start.restore());
+        const testing_support::SweepResult r = testing_support::sweep(*sqlca_, &ui_, counted, w);
+        EXPECT_GE(r.failedInTurn, c.minStatements) << testing_support::countedName(counted);
     }
 }
 

@@ -15,13 +15,12 @@
 #include "tests/supplier/sup_window_fixture.h"
 #include "tests/support/database_copy.h"
 #include "tests/support/database_dump.h"
+#include "tests/support/fault_sweep.h"
 
 namespace supplier::testing {
 namespace {
 
-// Which statements a sweep fails: every statement of the command (its reads
-// included), or those of its units of work only, COMMIT included.
-enum class Counted { Every, UnitOnly };
+using testing_support::Counted;
 
 struct WriterCase {
     const char* name;
@@ -69,73 +68,49 @@ TEST_P(SupFaultSweep, FailureAtEveryStatementLeavesNothingPartial) {
         form_.reset();
     }
     for (const Counted counted : {Counted::UnitOnly, Counted::Every}) {
-        SCOPED_TRACE(counted == Counted::Every ? "every statement" : "unit of work only");
-        int injected = 0;
-        bool succeeded = false, commitFailed = false;
-        for (int n = 1; n <= 200 && !succeeded; ++n) {
-            SCOPED_TRACE("statement " + std::to_string(n));
-            ASSERT_TRUE(start.restore());
-            st_w_sup_jxc_form& f = open();
-            c.prepare(f);
-            const std::string dump = testing_support::databaseDump(*sqlca_);
-            ui_.clearRecords();
-            ui_.allowDefaultAnswers(true);
-            const int injectedBefore = sqlca_->faults().failuresInjected();
-            if (counted == Counted::Every)
-                sqlca_->faults().failNthStatement(n);
-            else
-                sqlca_->faults().failNthUnitStatement(n);
-            c.act(f);
-            const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
-            const std::string lastFailed = sqlca_->faults().lastFailed();
-            sqlca_->faults().clear();
-            ui_.allowDefaultAnswers(false);
-            EXPECT_FALSE(sqlca_->inTransaction());
-            if (!failed) {
-                succeeded = true;
-                for (const char* s : {"S001", "S002"})
-                    EXPECT_EQ(supplierState(*sqlca_, s), after[s]) << s;
-                break;
-            }
-            ++injected;
-            if (std::getenv("JXC_SWEEP_LOG"))
-                std::cout << "  " << n << ": " << lastFailed.substr(0, 60) << "\n";
-            commitFailed = commitFailed || lastFailed == "COMMIT";
-            const std::string now = testing_support::databaseDump(*sqlca_);
-            if (counted == Counted::Every && now == done) {
-                // A read after the write (the rows shown again, the supplier's
-                // fields) failed: the write is whole, as the grid's own
-                // retrieval failures go unreported.
-                form_.reset();
-                continue;
-            }
+        bool readAfterWrite = false;  // the failed statement read after a whole write
+        testing_support::SweptWrite w;
+        w.prepare = [&] { c.prepare(open()); };
+        w.write = [&] { c.act(*form_); };
+        w.expectUnchanged = [&](const std::string& dump, const std::string& now,
+                                const std::string& lastFailed) {
+            if (std::getenv("JXC_SWEEP_LOG")) std::cout << "  " << lastFailed.substr(0, 60) << "\n";
+            // A read after the write (the rows shown again, the supplier's
+            // fields) failed: the write is whole, as the grid's own retrieval
+            // failures go unreported.
+            readAfterWrite = counted == Counted::Every && now == done;
+            if (readAfterWrite) return;
             if (c.perSupplierUnits) {
                 // Suppliers are saved in order, each whole or not at all.
                 bool saved = true;
                 for (const char* s : {"S001", "S002"}) {
-                    const std::string now = supplierState(*sqlca_, s);
-                    EXPECT_TRUE(now == before[s] || (saved && now == after[s]))
+                    const std::string state = supplierState(*sqlca_, s);
+                    EXPECT_TRUE(state == before[s] || (saved && state == after[s]))
                         << s << " partly saved after failing " << lastFailed;
-                    saved = saved && now == after[s];
+                    saved = saved && state == after[s];
                 }
             } else {
                 EXPECT_EQ(now, dump) << "failed: " << lastFailed;
             }
-            const std::string shown = messages();
+        };
+        w.told = [&](const std::string& shown) {
+            if (readAfterWrite) return true;
             EXPECT_NE(shown.find(c.failure), std::string::npos) << shown;
-            EXPECT_NE(shown.find(host::db::FaultInjector::kInjectedText), std::string::npos)
-                << "the operator was not told of the failure of " << lastFailed << ":\n"
-                << shown;
-            form_.reset();
-        }
-        EXPECT_TRUE(succeeded);
-        EXPECT_TRUE(commitFailed) << "the sweep never reached the COMMIT";
+            return shown.find(host::db::FaultInjector::kInjectedText) != std::string::npos;
+        };
+        w.onSuccess = [&] {
+            for (const char* s : {"S001", "S002"})
+                EXPECT_EQ(supplierState(*sqlca_, s), after[s]) << s;
+        };
+        w.afterRun = [&] { form_.reset(); };
+        w.maxStatements = 200;
+        ASSERT_TRUE(start.restore());
+        const testing_support::SweepResult r = testing_support::sweep(*sqlca_, &ui_, counted, w);
         if (counted == Counted::UnitOnly) {
-            EXPECT_GE(injected, c.minUnitStatements);
+            EXPECT_GE(r.failedInTurn, c.minUnitStatements);
         }
-        std::cout << "[ sweep    ] " << c.name << " ("
-                  << (counted == Counted::Every ? "every statement" : "units of work")
-                  << "): " << injected << " statements failed in turn\n";
+        std::cout << "[ sweep    ] " << c.name << " (" << testing_support::countedName(counted)
+                  << "): " << r.failedInTurn << " statements failed in turn\n";
     }
 }
 

@@ -13,9 +13,7 @@
 namespace documents::testing {
 namespace {
 
-using testing_support::expectKept;
-using testing_support::GridState;
-using testing_support::gridState;
+using host::dataview::ResultGrid;
 
 class FaultSweepTest : public FormTest {
   public:
@@ -54,26 +52,17 @@ class FaultSweep : public FaultSweepTest, public ::testing::WithParamInterface<W
 TEST_P(FaultSweep, FailureAtEveryStatementLeavesNothingPartial) {
     const WriteCase& c = GetParam();
     ui_.alwaysAnswer("确定要删除单据", 1);
-    testing_support::DatabaseCopy start(*sqlca_);
     testing_support::SweptWrite w;
     w.prepare = [&] { c.prepare(*this); };
     w.write = [&] { form_->raiseEvent(c.event); };
-    w.keep = [this]() -> std::function<void()> {
-        const GridState headerBefore = gridState(header());
-        const GridState linesBefore = gridState(lines());
-        return [this, headerBefore, linesBefore] {
-            if (form_->isOpen() && form_->dw_1.hasGrid()) {
-                expectKept(headerBefore, gridState(header()), "dw_1");
-                expectKept(linesBefore, gridState(lines()), "dw_2");
-            }
-        };
+    w.keep = [this] {
+        return testing_support::keepGridStates(
+            [this]() -> ResultGrid& { return header(); },
+            [this]() -> ResultGrid& { return lines(); },
+            [this] { return form_->isOpen() && form_->dw_1.hasGrid(); });
     };
     w.maxStatements = 60;
-    for (const Counted counted : c.sweeps) {
-        ASSERT_TRUE(start.restore());
-        const testing_support::SweepResult r = testing_support::sweep(*sqlca_, &ui_, counted, w);
-        EXPECT_GE(r.failedInTurn, c.minStatements) << testing_support::countedName(counted);
-    }
+    testing_support::sweepEach(*sqlca_, &ui_, c.sweeps, w, c.minStatements);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,9 +15,7 @@
 namespace stockcheck::testing {
 namespace {
 
-using testing_support::expectKept;
-using testing_support::GridState;
-using testing_support::gridState;
+using host::dataview::ResultGrid;
 
 constexpr const char* kRetry = "单据保存失败，是否再试一次？";
 
@@ -72,17 +70,12 @@ TEST_P(CountWrites, FailureAtEveryStatementLeavesNothingPartial) {
     const WriteCase& c = GetParam();
     ui_.alwaysAnswer(kRetry, 2);
     if (*c.answerYes) ui_.alwaysAnswer(c.answerYes, 1);
-    testing_support::DatabaseCopy start(*sqlca_);
     testing_support::SweptWrite w;
     w.prepare = [&] { c.prepare(*this); };
     w.write = [&] { form_->raiseEvent(c.event); };
-    w.keep = [this]() -> std::function<void()> {
-        const GridState headerBefore = gridState(header());
-        const GridState linesBefore = gridState(lines());
-        return [this, headerBefore, linesBefore] {
-            expectKept(headerBefore, gridState(header()), "dw_1");
-            expectKept(linesBefore, gridState(lines()), "dw_2");
-        };
+    w.keep = [this] {
+        return testing_support::keepGridStates([this]() -> ResultGrid& { return header(); },
+                                               [this]() -> ResultGrid& { return lines(); });
     };
     // The database's error in a message, or the save's retry question.
     w.told = [](const std::string& messages) {
@@ -92,12 +85,9 @@ TEST_P(CountWrites, FailureAtEveryStatementLeavesNothingPartial) {
     // The fixture answers information boxes itself.
     w.defaultAnswers = false;
     w.maxStatements = 60;
-    for (const testing_support::Counted counted :
-         {testing_support::Counted::Every, testing_support::Counted::UnitOnly}) {
-        ASSERT_TRUE(start.restore());
-        const testing_support::SweepResult r = testing_support::sweep(*sqlca_, &ui_, counted, w);
-        EXPECT_GE(r.failedInTurn, c.minStatements) << testing_support::countedName(counted);
-    }
+    testing_support::sweepEach(
+        *sqlca_, &ui_, {testing_support::Counted::Every, testing_support::Counted::UnitOnly}, w,
+        c.minStatements);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -67,6 +67,22 @@ inline void expectKept(const GridState& before, const GridState& after, const ch
     }
 }
 
+// What a document window shows for a retry: the row states of its header
+// and line grids, taken before the write; the check compares them after a
+// failed write while `shown` says the window still shows its grids.
+inline std::function<void()> keepGridStates(
+    const std::function<host::dataview::ResultGrid&()>& header,
+    const std::function<host::dataview::ResultGrid&()>& lines,
+    const std::function<bool()>& shown = [] { return true; }) {
+    const GridState headerBefore = gridState(header());
+    const GridState linesBefore = gridState(lines());
+    return [header, lines, shown, headerBefore, linesBefore] {
+        if (!shown()) return;
+        expectKept(headerBefore, gridState(header()), "dw_1");
+        expectKept(linesBefore, gridState(lines()), "dw_2");
+    };
+}
+
 // A writer as the sweep runs it.
 struct SweptWrite {
     // Brings the window to the point of the write (opens it, makes the
@@ -167,6 +183,17 @@ inline SweepResult sweep(host::db::Transaction& tx, host::ui::ScriptedUi* ui, Co
         << "no run went through";
     EXPECT_TRUE(result.commitFailed) << "the sweep never reached the COMMIT";
     return result;
+}
+
+// Sweeps `w` once for each way of counting in `sweeps`, each from the
+// database as it is at the call; each fails at least `minStatements` runs.
+inline void sweepEach(host::db::Transaction& tx, host::ui::ScriptedUi* ui,
+                      const std::vector<Counted>& sweeps, const SweptWrite& w, int minStatements) {
+    DatabaseCopy start(tx);
+    for (const Counted counted : sweeps) {
+        ASSERT_TRUE(start.restore());
+        EXPECT_GE(sweep(tx, ui, counted, w).failedInTurn, minStatements) << countedName(counted);
+    }
 }
 
 }  // namespace testing_support

@@ -208,8 +208,7 @@ double groupByMs(sqlite3* db) {
 void run(benchmark::State& state, int suppliers) {
     const long rows = state.range(0);
     auto tx = host::db::Transaction::open(database(rows, suppliers));
-    std::string message;
-    auto period = supplier::f_getdate("202611", "", "", message);
+    auto period = supplier::readPeriod("202611", "", "");
     supplier::SupOptions options;
     options.principle = static_cast<supplier::Principle>(state.range(1));
     double scanTotal = 0, groupTotal = 0, engineTotal = 0;
@@ -220,11 +219,10 @@ void run(benchmark::State& state, int suppliers) {
         auto start = Clock::now();
         supplier::SupResults results;
         for (int s = 0; s < suppliers; ++s)
-            results.emplace(supplierNo(s),
-                            supplier::SupResult(supplierNo(s), period->is_yearmonth));
+            results.emplace(supplierNo(s), supplier::SupResult(supplierNo(s), period->code()));
         supplier::SupEngine engine(*tx);
-        if (engine.compute(*period, options, results) != 1)
-            state.SkipWithError(engine.lastError().c_str());
+        if (host::Status run = engine.compute(*period, options, results); !run)
+            state.SkipWithError(run.message().c_str());
         engineTotal += (Clock::now() - start);
         resultRows = 0;
         for (const auto& [sup, r] : results) resultRows += r.size();

@@ -13,6 +13,7 @@
 #include "host/ui/context.h"
 #include "host/ui/window.h"
 #include "host/value/ascii.h"
+#include "settle_core/run_port.h"
 #include "settlement/engine.h"
 
 namespace settlement {
@@ -76,14 +77,8 @@ int save(host::ui::Window& owner, host::db::Transaction& tx, const char* update,
 void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from,
                          const host::DateTime& adt_to) {
     host::db::Transaction& tx = owner.context().sqlca();
-    host::ui::UiPort* ui = owner.context().hasUi() ? &owner.context().ui() : nullptr;
-    if (ui) ui->setHourglass(true);
-    struct Busy {
-        host::ui::UiPort* ui;
-        ~Busy() {
-            if (ui) ui->setHourglass(false);
-        }
-    } busy{ui};
+    settle::UiRunPort port(owner.context());
+    settle::BusyScope busy(port);
 
     Master master;
     {

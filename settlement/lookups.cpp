@@ -1,5 +1,7 @@
 #include "settlement/lookups.h"
 
+#include "host/db/sql_code.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -86,7 +88,7 @@ int PriceLookups::load(Table& into, const char* sql, int keyColumns) {
         into.add(key, value);
     }
     st.reset();
-    return into.state = rc == 100 ? 1 : -1;
+    return into.state = rc == host::db::kSqlNotFound ? 1 : -1;
 }
 
 Lookup PriceLookups::get(const Table& in, std::string_view key, int state) {
@@ -108,7 +110,10 @@ Lookup PriceLookups::point(host::db::Statement& st, std::string_view a, std::str
     st.bindText(1, a);
     if (st.parameterCount() > 1) st.bindText(2, b);
     const int rc = st.step();
-    Lookup out{rc == 0 ? 0 : (rc == 100 ? 100 : -1), std::nullopt};
+    Lookup out{rc == host::db::kSqlOk
+                   ? host::db::kSqlOk
+                   : (rc == host::db::kSqlNotFound ? host::db::kSqlNotFound : host::db::kSqlFailed),
+               std::nullopt};
     if (rc == 0) out.value = st.columnNumber(0, 4);
     st.reset();
     return out;
@@ -246,7 +251,7 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
             answers[key - 1] = Lookup{0, st.columnNumber(2, 4)};
         }
         st.reset();
-        if (rc != 100) return false;
+        if (rc != host::db::kSqlNotFound) return false;
     }
     for (size_t i = 0; i < keys.size(); ++i)
         if (sameAs[i] != UINT32_MAX) answers[i] = answers[sameAs[i]];
@@ -266,7 +271,7 @@ bool readPeriodRows(host::db::Transaction& tx, const std::string& period,
         rows.push_back({v[0].isNull() ? "" : v[0].toString(), v[1].isNull() ? "" : v[1].toString(),
                         toNum(v[2]), toNum(v[3]), toNum(v[4])});
     cursor.close();
-    return rc == 100;
+    return rc == host::db::kSqlNotFound;
 }
 
 }  // namespace settlement

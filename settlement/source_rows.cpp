@@ -1,5 +1,6 @@
 #include "settlement/source_rows.h"
 
+#include "host/db/sql_code.h"
 #include "host/value/ascii.h"
 
 namespace settlement {
@@ -25,7 +26,7 @@ bool SourceRows::next() {
     int rc = stmt_.step();
     if (rc == 0) return true;
     done_ = true;
-    failed_ = rc != 100;
+    failed_ = rc != host::db::kSqlNotFound;
     stmt_.reset();
     return false;
 }

@@ -17,6 +17,8 @@
 #include "host/ui/popup_menu.h"
 #include "host/value/ascii.h"
 #include "host/value/sql_literal.h"
+#include "settle_core/run_port.h"
+#include "settle_core/tax.h"
 #include "supplier/sup_engine.h"
 #include "supplier/sup_texts.h"
 #include "supplier/sup_window_texts.h"
@@ -27,33 +29,6 @@ using host::Value;
 using host::ui::Icon;
 
 namespace {
-
-// The run's progress on the host's progress indicator.
-class UiProgress : public SupProgress {
-  public:
-    explicit UiProgress(host::ui::UiPort& ui) : ui_(ui) {}
-    void init(const std::string& label) override { ui_.progressInit(label, 100); }
-    void process(const std::string& label, double fraction) override {
-        ui_.progressStep(static_cast<long>(fraction * 100), label);
-    }
-    void stop() override { ui_.progressStop(); }
-
-  private:
-    host::ui::UiPort& ui_;
-};
-
-class Hourglass {
-  public:
-    explicit Hourglass(host::ui::Context& c) : ui_(c.hasUi() ? &c.ui() : nullptr) {
-        if (ui_) ui_->setHourglass(true);
-    }
-    ~Hourglass() {
-        if (ui_) ui_->setHourglass(false);
-    }
-
-  private:
-    host::ui::UiPort* ui_;
-};
 
 // A failure message with its reason under it (the database's text, or that
 // the database is busy and the command can be repeated).
@@ -276,27 +251,26 @@ SupOptions st_w_sup_jxc_form::options() const {
     o.cbx_pi = cbx_pi.checked();
     o.cbx_adjust = cbx_adjust.checked();
     o.principle = principle();
-    Value rate = em_tax.value();
-    auto percent = rate.toDecimal();
-    o.taxRate = percent ? host::Decimal::divide(*percent, 100) : std::nullopt;
+    const auto percent = em_tax.value().toDecimal();
+    o.taxRate = percent ? settle::rateFromPercent(*percent) : std::nullopt;
     return o;
 }
 
 int st_w_sup_jxc_form::f_bef_month(std::string_view as_ym) {
-    is_bef_month = supplier::f_bef_month(as_ym);
+    const auto period = settle::Period::parse(as_ym);
+    is_bef_month = period ? period->previous().code() : std::string();
     return 1;
 }
 
-std::optional<SupPeriod> st_w_sup_jxc_form::f_getdate() {
-    std::string message;
-    auto p = supplier::f_getdate(ddlb_year.text(), em_from.text(), em_to.text(), message);
+std::optional<settle::Period> st_w_sup_jxc_form::f_getdate() {
+    auto p = readPeriod(ddlb_year.text(), em_from.text(), em_to.text());
     if (!p) {
-        messageBox(message);
+        messageBox(p.message());
         return std::nullopt;
     }
-    is_yearmonth = p->is_yearmonth;
-    is_bef_month = p->is_bef_month;
-    return p;
+    is_yearmonth = p->code();
+    is_bef_month = p->previous().code();
+    return *p;
 }
 
 void st_w_sup_jxc_form::ddlb_year_changed() {
@@ -336,9 +310,9 @@ bool st_w_sup_jxc_form::takeSupplier(const std::string& supNo, bool proposeStart
 }
 
 host::Date st_w_sup_jxc_form::insidePeriod(host::Date date, bool last) const {
-    const std::string ym = host::trimBlanks(is_yearmonth);
-    if (!validPeriodText(ym)) return date;
-    const host::Date first = host::period::firstDay(ym), end = host::period::lastDay(ym);
+    const auto period = settle::Period::parse(is_yearmonth);
+    if (!period) return date;
+    const host::Date first = period->month().firstDay(), end = period->month().lastDay();
     if (date < first || date > end) return last ? end : first;
     return date;
 }
@@ -461,18 +435,11 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
     if (!period) return;
     dw_jxc.grid().reset();
     SupResults results;
-    results.emplace(is_supno, SupResult(is_supno, period->is_yearmonth));
-    {
-        Hourglass busy(context());
-        UiProgress progress(context().ui());
-        SupEngine engine(context().sqlca(), &progress);
-        // Computed in one snapshot of the database, then saved in a unit of
-        // its own; a failure leaves the stored rows as they were.
-        if (engine.compute(*period, options(), results) != 1 ||
-            engine.f_save_jxc(*period, results.at(is_supno)) != 1) {
-            messageBox(failureText(texts::kProcessFailed, engine.lastError()));
-            return;
-        }
+    settle::UiRunPort port(context());
+    SupEngine engine(context().sqlca(), &port);
+    if (host::Status run = engine.runOne(*period, options(), is_supno, results); !run) {
+        messageBox(failureText(texts::kProcessFailed, run.message()));
+        return;
     }
     retrieveResult();
     if (messageBox(texts::kSavedContinue, Icon::Exclamation, host::ui::Buttons::YesNo, 1) == 1)
@@ -504,35 +471,22 @@ void st_w_sup_jxc_form::f_allsup_process() {
         return;
     }
     dw_jxc.grid().reset();
-    SupResults results;
     std::vector<std::string> order;
-    for (long i = 1; i <= count; ++i) {
-        std::string no = dw_sup.grid().getItemString(i, "supcust_no");
-        order.push_back(no);
-        results.emplace(no, SupResult(no, period->is_yearmonth));
-    }
-    {
-        Hourglass busy(context());
-        UiProgress progress(context().ui());
-        SupEngine engine(context().sqlca(), &progress);
-        // Every source is read once for all suppliers, in one snapshot of the
-        // database; the snapshot ends before the saves, and each supplier's
-        // rows are then saved in a unit of their own.
-        if (engine.compute(*period, options(), results) != 1) {
-            messageBox(failureText(texts::kProcessFailed, engine.lastError()));
-            return;
-        }
-        for (size_t i = 0; i < order.size(); ++i) {
-            is_supno = order[i];
-            uo_statusbar.setPartText(1, "正在进行供应商‘" + is_supno + "’(" +
-                                            std::to_string(i + 1) + "/" +
-                                            std::to_string(order.size()) + ")的进销存结算......");
-            if (engine.f_save_jxc(*period, results.at(is_supno)) != 1) {
-                uo_statusbar.setPartText(1, texts::kStatusText);
-                messageBox(failureText(texts::kProcessFailed, engine.lastError()));
-                return;
-            }
-        }
+    for (long i = 1; i <= count; ++i) order.push_back(dw_sup.grid().getItemString(i, "supcust_no"));
+    SupResults results;
+    settle::UiRunPort port(context());
+    SupEngine engine(context().sqlca(), &port);
+    const host::Status run = engine.runAll(
+        *period, options(), order, results,
+        [this](size_t place, size_t count, const std::string& supNo) {
+            is_supno = supNo;
+            uo_statusbar.setPartText(1, "正在进行供应商‘" + supNo + "’(" + std::to_string(place) +
+                                            "/" + std::to_string(count) + ")的进销存结算......");
+        });
+    if (!run) {
+        uo_statusbar.setPartText(1, texts::kStatusText);
+        messageBox(failureText(texts::kProcessFailed, run.message()));
+        return;
     }
     uo_statusbar.setPartText(1, texts::kStatusText);
     // The grid shows the last supplier's saved rows, its fields name it.
@@ -556,13 +510,14 @@ void st_w_sup_jxc_form::cb_query_clicked() {
 void st_w_sup_jxc_form::cb_del_clicked() {
     host::db::Transaction& sqlca = context().sqlca();
     // The period as the run takes it: blanks trimmed, "yyyymm" or refused.
-    const std::string ym = host::trimBlanks(is_yearmonth);
+    const auto period = settle::Period::parse(is_yearmonth);
+    const std::string ym = period ? period->code() : host::trimBlanks(is_yearmonth);
     const bool all = cbx_allsup.checked();
     if (!all && is_supno.empty()) {
         messageBox(texts::kNoSupplierDelete);
         return;
     }
-    if (!validPeriodText(ym)) {
+    if (!period) {
         messageBox(texts::kBadPeriod);
         return;
     }
@@ -717,7 +672,8 @@ void st_w_sup_jxc_form::cb_preview_clicked() {
     }
     // The heading: "[number]name" of the chosen supplier (else the window's
     // title), then the period on a line of its own.
-    Hourglass busy(context());
+    settle::UiRunPort port(context());
+    settle::BusyScope busy(port);
     host::ui::Message param(previewHeading());
     param.objectParm = &dw_jxc;
     context().ui().openDialog(kPreviewDialog, param);

@@ -93,7 +93,7 @@ class st_w_sup_jxc_form : public host::ui::Window {
     // The previous period of `as_ym` into is_bef_month; 1.
     int f_bef_month(std::string_view as_ym);
     // The period and range of the fields; nullopt after the message.
-    std::optional<SupPeriod> f_getdate();
+    std::optional<settle::Period> f_getdate();
     // Searches the suppliers by the prefixes of the five fields; the found
     // or chosen one becomes the settled supplier. 1 taken, 0 none.
     int f_sup_set(const std::string& as_supno, const std::string& as_supname,

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "host/db/busy.h"
+#include "host/db/sql_code.h"
 #include "host/value/ascii.h"
+#include "settle_core/database_failure.h"
 #include "supplier/sup_allot.h"
-
 #include "supplier/sup_passes.h"
 #include "supplier/sup_rundata.h"
 #include "supplier/sup_share.h"
@@ -15,16 +15,15 @@
 
 namespace supplier {
 
-int SupEngine::fail() {
-    lastError_ = host::db::failedBusy(tx_) ? texts::kDatabaseBusy : tx_.sqlerrtext();
-    return -1;
+host::Status SupEngine::databaseFailure() const {
+    return settle::databaseFailure(tx_, texts::kDatabaseBusy);
 }
 
-int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupResults& results) {
-    lastError_.clear();
+host::Status SupEngine::collect(const settle::Period& period, const SupOptions& options,
+                                SupResults& results) {
     data_ = std::make_unique<RunData>(options);
     RunData& data = *data_;
-    if (data.loadItems(tx_) != 0) return fail();
+    if (data.loadItems(tx_) != host::db::kSqlOk) return databaseFailure();
     Codes& codes = *data.codes;
     // Each supplier's result by its code.
     std::vector<SupResult*> bySup;
@@ -36,7 +35,7 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
     }
     data.fedAll = results.size() > 1;
     data.fedSupplier = results.size() == 1 ? results.begin()->second.supCode() : kNoCode;
-    if (results.empty()) return 1;
+    if (results.empty()) return {};
     const std::string* one = results.size() == 1 ? &results.begin()->first : nullptr;
     auto resultOf = [&](Code sup) -> SupResult* {
         return sup < bySup.size() ? bySup[sup] : nullptr;
@@ -45,7 +44,7 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
     {
         // One scan of the stock flow feeds the receipt, point-of-sale,
         // other-issue, stock-check and transfer passes.
-        ProgressCycle cycle(progress_, passLabel(Source::Pi), 1);
+        settle::ProgressCycle cycle(port_, passLabel(Source::Pi), 1);
         int rc = readFlow(tx_, period, one, sourceCodes, [&](const FlowRow& r) {
             Source source;
             if (!flowSource(r, source)) return;
@@ -65,12 +64,12 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
             // its items, for the sharing; they belong to no result here.
             if (SupResult* target = resultOf(r.m.sup)) applyMovement(source, r.m, options, *target);
         });
-        if (rc != 0) return fail();
+        if (rc != host::db::kSqlOk) return databaseFailure();
         cycle.row(1);
     }
     // The approved documents: other receipts, wholesale, customer returns.
     for (Source source : {Source::In, Source::Sm, Source::Rtn}) {
-        ProgressCycle cycle(progress_, passLabel(source), 1);
+        settle::ProgressCycle cycle(port_, passLabel(source), 1);
         int rc = readSource(tx_, source, period, one, sourceCodes, [&](const Movement& m) {
             if (data.feeds(m.sup)) {
                 if (source == Source::In && m.sup != kNoCode && m.letter &&
@@ -88,17 +87,16 @@ int SupEngine::collect(const SupPeriod& period, const SupOptions& options, SupRe
             }
             if (SupResult* target = resultOf(m.sup)) applyMovement(source, m, options, *target);
         });
-        if (rc != 0) return fail();
+        if (rc != host::db::kSqlOk) return databaseFailure();
         cycle.row(1);
         if (source == Source::Sm)
             for (auto& [sup, r] : results) settleSalePrices(r);
     }
-    return 1;
+    return {};
 }
 
-int SupEngine::f_befjxc_move(const SupPeriod& period, SupResults& results) {
-    lastError_.clear();
-    if (results.empty() || !data_) return 1;
+host::Status SupEngine::carryForward(const settle::Period& period, SupResults& results) {
+    if (results.empty() || !data_) return {};
     Codes& codes = *data_->codes;
     const bool one = results.size() == 1;
     std::string sql =
@@ -107,26 +105,26 @@ int SupEngine::f_befjxc_move(const SupPeriod& period, SupResults& results) {
         "WHERE f.issue_date = :bef";
     if (one) sql += " AND f.sup_no = :sup";
     host::db::Statement st = tx_.prepare(sql);
-    if (!st.valid()) return fail();
-    host::db::Params params{{"bef", host::Value(period.is_bef_month)}};
+    if (!st.valid()) return databaseFailure();
+    host::db::Params params{{"bef", host::Value(period.previous().code())}};
     if (one) params.emplace_back("sup", host::Value(results.begin()->first));
     st.reset();
     st.bindAll(params);
-    const std::string from = period.idt_from.date.toString();
-    const std::string to = period.idt_end.date.toString();
+    const std::string from = period.range().firstDayText();
+    const std::string to = period.range().lastDayText();
     std::vector<SupResult*> bySup;
     for (auto& [sup, r] : results) {
         if (r.supCode() >= bySup.size()) bySup.resize(r.supCode() + 1, nullptr);
         bySup[r.supCode()] = &r;
     }
     ColumnCode branchCode(codes.branches), itemCode(codes.items);
-    ProgressCycle cycle(progress_, texts::kProcessing, 1);
+    settle::ProgressCycle cycle(port_, texts::kProcessing, 1);
     for (;;) {
-        int rc = st.step();
-        if (rc == 100) break;
-        if (rc != 0) {
+        const int rc = st.step();
+        if (rc == host::db::kSqlNotFound) break;
+        if (rc != host::db::kSqlOk) {
             st.reset();
-            return fail();
+            return databaseFailure();
         }
         const Code sup = codes.suppliers.find(st.columnText(0));
         if (sup == kNoCode || sup >= bySup.size() || !bySup[sup]) continue;
@@ -153,17 +151,16 @@ int SupEngine::f_befjxc_move(const SupPeriod& period, SupResults& results) {
     }
     st.reset();
     cycle.row(1);
-    return 1;
+    return {};
 }
 
-int SupEngine::f_save_jxc(const SupPeriod& period, const SupResult& result) {
-    lastError_.clear();
+host::Status SupEngine::save(const settle::Period& period, const SupResult& result) {
     host::db::UnitOfWork unit(tx_);
-    if (!unit.started()) return fail();
-    if (tx_.execute(
-            "DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
-            {{"ym", host::Value(period.is_yearmonth)}, {"sup", host::Value(result.supNo())}}) != 0)
-        return fail();
+    if (!unit.started()) return databaseFailure();
+    if (tx_.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
+                    {{"ym", host::Value(period.code())}, {"sup", host::Value(result.supNo())}}) !=
+        host::db::kSqlOk)
+        return databaseFailure();
     host::db::Statement st = tx_.prepare(
         "INSERT INTO ic_t_fifo (sheet_no, sup_no, branch_no, item_no, issue_date, oper_date, "
         "avg_inprice, init_qty, init_amt, in_qty, in_price, in_amt, rtn_qty, rtn_amt, out_qty, "
@@ -171,13 +168,13 @@ int SupEngine::f_save_jxc(const SupPeriod& period, const SupResult& result) {
         "start_date, end_date, memo, other1, other2, other3, other1_qty, other1_amt, other2_qty, "
         "other2_amt, other3_qty, other3_amt, flag) VALUES ('', ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!st.valid()) return fail();
+    if (!st.valid()) return databaseFailure();
     auto text = [](const Text& t) { return t ? host::Value(*t) : host::Value(); };
     for (const SupRow& row : result.rows()) {
         const host::Value values[] = {host::Value(result.supNo()),
                                       host::Value(row.branch_no),
                                       host::Value(row.item_no),
-                                      host::Value(period.is_yearmonth),
+                                      host::Value(period.code()),
                                       toValue(row.avg_inprice),
                                       toValue(row.init_qty),
                                       toValue(row.init_amt),
@@ -210,46 +207,69 @@ int SupEngine::f_save_jxc(const SupPeriod& period, const SupResult& result) {
         st.reset();
         int i = 1;
         for (const host::Value& v : values) st.bind(i++, v);
-        if (st.step() == -1) {
+        if (st.step() == host::db::kSqlFailed) {
             st.reset();
-            return fail();
+            return databaseFailure();
         }
         st.reset();
     }
     if (tx_.execute("UPDATE bi_t_supcust_info SET other3 = :end WHERE supcust_no = :sup",
-                    {{"end", host::Value(period.idt_end.date.toString())},
-                     {"sup", host::Value(result.supNo())}}) != 0)
-        return fail();
-    if (unit.commit() != 0) return fail();
-    return 1;
+                    {{"end", host::Value(period.range().lastDayText())},
+                     {"sup", host::Value(result.supNo())}}) != host::db::kSqlOk)
+        return databaseFailure();
+    if (unit.commit() != host::db::kSqlOk) return databaseFailure();
+    return {};
 }
 
-int SupEngine::compute(const SupPeriod& period, const SupOptions& options, SupResults& results) {
-    lastError_.clear();
+host::Status SupEngine::compute(const settle::Period& period, const SupOptions& options,
+                                SupResults& results) {
     // Every read of the run in one moment of the database: approvals that
     // commit meanwhile on other workstations are either all seen or not at
     // all.
     host::db::ReadSnapshot snapshot(tx_);
-    if (!snapshot.started()) return fail();
+    if (!snapshot.started()) return databaseFailure();
     try {
         return computeInSnapshot(period, options, results);
     } catch (const std::overflow_error&) {
-        lastError_ = texts::kNumberTooLarge;
-        return -1;
+        return host::Status::failure(texts::kNumberTooLarge);
     }
 }
 
-int SupEngine::computeInSnapshot(const SupPeriod& period, const SupOptions& options,
-                                 SupResults& results) {
+host::Status SupEngine::computeInSnapshot(const settle::Period& period, const SupOptions& options,
+                                          SupResults& results) {
     for (auto& [sup, r] : results) r.clear();
-    if (collect(period, options, results) != 1) return -1;
-    if (f_befjxc_move(period, results) != 1) return -1;
+    if (host::Status s = collect(period, options, results); !s) return s;
+    if (host::Status s = carryForward(period, results); !s) return s;
     RunData& data = *data_;
-    if (data.load(tx_, period, results) != 1) return fail();
+    if (data.load(tx_, period, results) != 1) return databaseFailure();
     Allotter allotter(data);
-    for (auto& [sup, r] : results) f_osup_fp(data, allotter, r, progress_);
-    for (auto& [sup, r] : results) f_settle_jxc(period, data, r, progress_);
-    return 1;
+    for (auto& [sup, r] : results) shareSales(data, allotter, r, port_);
+    for (auto& [sup, r] : results) valueResult(period, data, r, port_);
+    return {};
+}
+
+host::Status SupEngine::runOne(const settle::Period& period, const SupOptions& options,
+                               const std::string& supNo, SupResults& results) {
+    settle::BusyScope busy(*port_);
+    results.clear();
+    results.emplace(supNo, SupResult(supNo, period.code()));
+    if (host::Status s = compute(period, options, results); !s) return s;
+    return save(period, results.at(supNo));
+}
+
+host::Status SupEngine::runAll(const settle::Period& period, const SupOptions& options,
+                               const std::vector<std::string>& suppliers, SupResults& results,
+                               const SupplierSaving& saving) {
+    settle::BusyScope busy(*port_);
+    results.clear();
+    for (const std::string& supNo : suppliers)
+        results.emplace(supNo, SupResult(supNo, period.code()));
+    if (host::Status s = compute(period, options, results); !s) return s;
+    for (size_t i = 0; i < suppliers.size(); ++i) {
+        if (saving) saving(i + 1, suppliers.size(), suppliers[i]);
+        if (host::Status s = save(period, results.at(suppliers[i])); !s) return s;
+    }
+    return {};
 }
 
 }  // namespace supplier

@@ -1,20 +1,23 @@
 #pragma once
 // The supplier settlement engine: the collection passes, the carry-forward of
-// the previous period (`f_befjxc_move`), the sharing of sales (`f_osup_fp`),
-// the valuation (`f_settle_jxc`) and the save (`f_save_jxc`), for one
-// supplier or for many suppliers at once. Each source is read with one query
-// for all the suppliers of a run, and every read of a run sees one moment of
-// the database (a read snapshot); sums are exact decimals; rows are found by
-// integer keys.
+// the previous period, the sharing of sales, the valuation and the save, for
+// one supplier or for many suppliers at once, and the two runs that put them
+// in order. Each source is read with one query for all the suppliers of a
+// run, and every read of a run sees one moment of the database (a read
+// snapshot); sums are exact decimals; rows are found by integer keys. Every
+// step answers a host::Status whose message is the reason the operator reads.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/db/transaction.h"
+#include "host/value/status.h"
+#include "settle_core/period.h"
+#include "settle_core/run_port.h"
 #include "supplier/sup_options.h"
-#include "supplier/sup_period.h"
-#include "supplier/sup_progress.h"
 #include "supplier/sup_result.h"
 #include "supplier/sup_rundata.h"
 
@@ -23,45 +26,63 @@ namespace supplier {
 // The results of a run by supplier number.
 using SupResults = std::map<std::string, SupResult>;
 
+// Told before each supplier of a run of several is saved: its place (1..count)
+// among `count` suppliers, and its number.
+using SupplierSaving = std::function<void(size_t place, size_t count, const std::string& supNo)>;
+
 class SupEngine {
   public:
-    explicit SupEngine(host::db::Transaction& tx, SupProgress* progress = nullptr)
-        : tx_(tx), progress_(progress) {}
+    explicit SupEngine(host::db::Transaction& tx, settle::RunPort* port = nullptr)
+        : tx_(tx), port_(port ? port : &quiet_) {}
+
+    // The run of one supplier: computed in one snapshot of the database, then
+    // saved in a unit of work of its own; a failure leaves the stored rows as
+    // they were. `result` holds the supplier's rows afterwards.
+    host::Status runOne(const settle::Period& period, const SupOptions& options,
+                        const std::string& supNo, SupResults& results);
+    // The run of every supplier of `suppliers`: every source read once for all
+    // of them in one snapshot, which ends before the saves; then each
+    // supplier's rows saved in a unit of their own, in the order given. The
+    // first failed save stops the run (the suppliers saved before it stay).
+    host::Status runAll(const settle::Period& period, const SupOptions& options,
+                        const std::vector<std::string>& suppliers, SupResults& results,
+                        const SupplierSaving& saving = {});
 
     // The eight collection passes. `results` holds one empty result per
     // supplier to settle; with one supplier its number is bound in every
     // query, with several each source is read once for all of them. Starts
     // the run's data (the item master, the codes) and hands it the receipts
-    // and sales the sharing needs from the same reads. 1, or -1 when a read
-    // failed (nothing else is done; lastError() tells why).
-    int collect(const SupPeriod& period, const SupOptions& options, SupResults& results);
+    // and sales the sharing needs from the same reads.
+    host::Status collect(const settle::Period& period, const SupOptions& options,
+                         SupResults& results);
 
     // The previous period's closing quantity, amount and average price as the
     // opening of the current rows; rows with a closing quantity and no
-    // movement are appended. 1 or -1 (read failed).
-    int f_befjxc_move(const SupPeriod& period, SupResults& results);
+    // movement are appended.
+    host::Status carryForward(const settle::Period& period, SupResults& results);
 
     // Replaces the supplier's stored rows of the period with `result` and
     // stamps the supplier's last settlement date (`other3`) with the end of
-    // the range, in one transaction: 1 committed, -1 rolled back whole.
-    int f_save_jxc(const SupPeriod& period, const SupResult& result);
+    // the range, in one unit of work, rolled back whole on a failure.
+    host::Status save(const settle::Period& period, const SupResult& result);
 
     // Collection, carry-forward, sharing and valuation of every result, in
     // this order, all read in one snapshot of the database (ended before it
-    // returns: the saves come after it). 1, or -1 with lastError() (a
-    // number too large for a decimal stops the run with its reason).
-    int compute(const SupPeriod& period, const SupOptions& options, SupResults& results);
+    // returns: the saves come after it). A number too large for a decimal
+    // stops the run with its reason.
+    host::Status compute(const settle::Period& period, const SupOptions& options,
+                         SupResults& results);
 
-    const std::string& lastError() const { return lastError_; }
     // The data of the last run (collect or compute).
     const RunData* data() const { return data_.get(); }
 
   private:
-    int fail();
-    int computeInSnapshot(const SupPeriod& period, const SupOptions& options, SupResults& results);
+    host::Status databaseFailure() const;
+    host::Status computeInSnapshot(const settle::Period& period, const SupOptions& options,
+                                   SupResults& results);
     host::db::Transaction& tx_;
-    SupProgress* progress_;
-    std::string lastError_;
+    settle::RunPort quiet_;  // the port of a run that shows nothing
+    settle::RunPort* port_;
     std::unique_ptr<RunData> data_;
 };
 

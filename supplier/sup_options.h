@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "supplier/sup_num.h"
+#include "settle_core/num.h"
 
 namespace supplier {
 
@@ -21,7 +21,7 @@ struct SupOptions {
     bool cbx_pi = false;      // leave out receipts and sales whose price or amount is 0
     bool cbx_adjust = false;  // value purchases at the period's price adjustment
     Principle principle = Principle::Avg;
-    Num taxRate = host::Decimal::divide(17, 100);  // em_tax as a fraction; null when empty
+    settle::Num taxRate = host::Decimal::divide(17, 100);  // em_tax as a fraction; null when empty
 
     bool layered() const { return principle == Principle::Low || principle == Principle::Fifo; }
 };

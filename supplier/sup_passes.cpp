@@ -99,7 +99,7 @@ void applyMovement(Source source, const Movement& m, const SupOptions& o, SupRes
 
 void settleSalePrices(SupResult& r) {
     for (SupRow& row : r.rows())
-        row.out_price = isZero(row.out_qty) ? zero() : over(row.out_amt, row.out_qty);
+        row.out_price = isZero(row.out_qty) ? zero() : settle::divide(row.out_amt, row.out_qty);
 }
 
 const char* passLabel(Source source) {

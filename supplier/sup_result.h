@@ -10,10 +10,26 @@
 #include <string_view>
 
 #include "host/value/chunked_rows.h"
+#include "settle_core/num.h"
 #include "supplier/sup_codes.h"
-#include "supplier/sup_num.h"
 
 namespace supplier {
+
+// The figures of the supplier settlement are the kernel's nullable decimals.
+using settle::fromText;
+using settle::fromValue;
+using settle::isZero;
+using settle::minus;
+using settle::neg;
+using settle::negative;
+using settle::nonZero;
+using settle::Num;
+using settle::plus;
+using settle::positive;
+using settle::times;
+using settle::toText;
+using settle::toValue;
+using settle::zero;
 
 using Text = std::optional<std::string>;
 

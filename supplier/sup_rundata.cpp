@@ -1,5 +1,7 @@
 #include "supplier/sup_rundata.h"
 
+#include "host/db/sql_code.h"
+
 #include <cstdio>
 #include <set>
 
@@ -51,7 +53,7 @@ int query(host::db::Transaction& tx, std::string sql, const char* itemColumn,
     st.bindAll(params);
     for (;;) {
         int rc = st.step();
-        if (rc == 100) break;
+        if (rc == host::db::kSqlNotFound) break;
         if (rc != 0) {
             st.reset();
             return -1;
@@ -124,7 +126,7 @@ const Closing* RunData::closing(Key key, Code sup) const {
     return nullptr;
 }
 
-int RunData::load(host::db::Transaction& tx, const SupPeriod& period,
+int RunData::load(host::db::Transaction& tx, const settle::Period& period,
                   const std::map<std::string, SupResult>& results) {
     previous.clear();
     adjusted.clear();
@@ -158,8 +160,8 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period,
     });
     if (!rest.empty()) {
         const std::string restJson = jsonArray(rest);
-        const host::db::Params range{{"from", host::Value(period.idt_from)},
-                                     {"to", host::Value(period.idt_end)}};
+        const host::db::Params range{{"from", host::Value(period.range().from())},
+                                     {"to", host::Value(period.range().to())}};
         int rc = query(
             tx,
             "SELECT f.supcust_no, f.branch_no, f.item_no, f.voucher_no, f.oper_date, f.trans_no, "
@@ -225,7 +227,7 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period,
         query(tx,
               "SELECT f.sup_no, f.branch_no, f.item_no, f.settle_qty, f.settle_amt, f.avg_inprice "
               "FROM ic_t_fifo f WHERE f.issue_date = :bef {items}",
-              "f.item_no", itemList, {{"bef", host::Value(period.is_bef_month)}},
+              "f.item_no", itemList, {{"bef", host::Value(period.previous().code())}},
               [&](const host::db::Statement& st) {
                   const Key key = keyOf(st, 1, 2);
                   Closing cl;
@@ -257,8 +259,8 @@ int RunData::load(host::db::Transaction& tx, const SupPeriod& period,
             "AND substr(c.sheet_no, 1, 2) = 'PA' AND substr(c.oper_date, 1, 10) BETWEEN :fromd AND "
             ":tod {items}",
             "b.item_no", itemList,
-            {{"fromd", host::Value(period.idt_from.date.toString())},
-             {"tod", host::Value(period.idt_end.date.toString())}},
+            {{"fromd", host::Value(period.range().firstDayText())},
+             {"tod", host::Value(period.range().lastDayText())}},
             [&](const host::db::Statement& st) {
                 const Code item = itemCode(st.columnText(0));
                 std::string sheet = text(st, 1);

@@ -91,7 +91,7 @@ struct RunData {
     int loadItems(host::db::Transaction& tx);
     // Loads the rest for the results' items; the receipts, gifts and sales
     // only of the items the collection did not feed. -1 when a query failed.
-    int load(host::db::Transaction& tx, const SupPeriod& period,
+    int load(host::db::Transaction& tx, const settle::Period& period,
              const std::map<std::string, SupResult>& results);
 
     // Feeding from the collection's own reads.

@@ -6,10 +6,10 @@
 
 namespace supplier {
 
-int f_osup_fp(const RunData& data, Allotter& allotter, SupResult& result, SupProgress* progress) {
+void shareSales(const RunData& data, Allotter& allotter, SupResult& result, settle::RunPort* port) {
     const Code self = result.supCode();
     const size_t count = result.size();
-    ProgressCycle cycle(progress, texts::kShareLabel, count);
+    settle::ProgressCycle cycle(port, texts::kShareLabel, count);
     std::vector<Code> others;
     for (size_t i = 0; i < count; ++i) {
         cycle.row(i + 1);
@@ -26,14 +26,14 @@ int f_osup_fp(const RunData& data, Allotter& allotter, SupResult& result, SupPro
             }
         if (!others.empty()) {
             const Num ocnt = host::Decimal(static_cast<int64_t>(others.size()));
-            row.other1 = numText(plus(osum, textNum(row.other1)));
-            row.other2 = numText(plus(ocnt, textNum(row.other2)));
+            row.other1 = toText(plus(osum, fromText(row.other1)));
+            row.other2 = toText(plus(ocnt, fromText(row.other2)));
             if (!positive(row.in_qty) && others.size() == 1)
                 row.memo = data.codes->suppliers.text(others.front());
         }
         const Allotment& a = allotter.of(row.key);
         row.other3 = a.isSharer(self)
-                         ? numText(host::Decimal(static_cast<int64_t>(a.sharers.size())))
+                         ? toText(host::Decimal(static_cast<int64_t>(a.sharers.size())))
                          : Text("0");
         // The warehouse's sales of the item.
         const Sales sales = data.salesOf(row.key);
@@ -45,7 +45,6 @@ int f_osup_fp(const RunData& data, Allotter& allotter, SupResult& result, SupPro
             row.out_amt = mine ? mine->amt : zero();
         }
     }
-    return 1;
 }
 
 }  // namespace supplier

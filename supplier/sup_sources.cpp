@@ -1,5 +1,7 @@
 #include "supplier/sup_sources.h"
 
+#include "host/db/sql_code.h"
+
 namespace supplier {
 
 namespace {
@@ -53,18 +55,18 @@ void assignText(Text& into, const host::db::Statement& st, int col) {
 // Runs `sql` over the period's range (and the supplier, when one is given) and
 // hands every row to `row`; -1 when the statement cannot run or a step fails.
 template <typename RowFn>
-int forEachRow(host::db::Transaction& tx, const std::string& sql, const SupPeriod& period,
+int forEachRow(host::db::Transaction& tx, const std::string& sql, const settle::Period& period,
                const std::string* supNo, RowFn&& row) {
     host::db::Statement st = tx.prepare(sql);
     if (!st.valid()) return -1;
-    host::db::Params params{{"from", host::Value(period.idt_from)},
-                            {"to", host::Value(period.idt_end)}};
+    host::db::Params params{{"from", host::Value(period.range().from())},
+                            {"to", host::Value(period.range().to())}};
     if (supNo) params.emplace_back("sup", host::Value(*supNo));
     st.reset();
     st.bindAll(params);
     for (;;) {
         int rc = st.step();
-        if (rc == 100) break;
+        if (rc == host::db::kSqlNotFound) break;
         if (rc != 0) {
             st.reset();
             return -1;
@@ -94,7 +96,7 @@ bool flowSource(const FlowRow& row, Source& source) {
     return true;
 }
 
-int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::string* supNo,
+int readFlow(host::db::Transaction& tx, const settle::Period& period, const std::string* supNo,
              const SourceCodes& codes, const FlowSink& sink) {
     std::string sql =
         "SELECT f.trans_no, f.db_no, f.supcust_no, f.branch_no, f.item_no, f.voucher_no, "
@@ -141,7 +143,7 @@ Num numberColumn(const host::db::Statement& st, int col) {
     return st.columnNumber(col, 4);
 }
 
-int readSource(host::db::Transaction& tx, Source source, const SupPeriod& period,
+int readSource(host::db::Transaction& tx, Source source, const settle::Period& period,
                const std::string* supNo, const SourceCodes& codes, const MovementSink& sink) {
     Movement m;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items);

@@ -67,14 +67,14 @@ struct SourceCodes {
 // supplier its receipts and returns, every receipt and return of its items
 // (for the sharing) and their other movements; with `supNo` null every row
 // of those letters. 0 or -1.
-int readFlow(host::db::Transaction& tx, const SupPeriod& period, const std::string* supNo,
+int readFlow(host::db::Transaction& tx, const settle::Period& period, const std::string* supNo,
              const SourceCodes& codes, const FlowSink& sink);
 
 // Reads one document source (In, Sm or Rtn) over the period's date range;
 // `supNo` null reads every row (items missing from the master included),
 // else the rows of the supplier's items. 0 on success, -1 when the query
 // failed (the transaction holds the error).
-int readSource(host::db::Transaction& tx, Source source, const SupPeriod& period,
+int readSource(host::db::Transaction& tx, Source source, const settle::Period& period,
                const std::string* supNo, const SourceCodes& codes, const MovementSink& sink);
 
 // A number column: null stays null; anything else reads back to four places.

@@ -12,6 +12,7 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "settlement/engine.h"
+#include "tests/status_assert.h"
 
 namespace settlement_test {
 
@@ -19,18 +20,6 @@ inline const host::dataview::Registry& registry() {
     static host::dataview::Registry r(JXC_SOURCE_DIR);
     return r;
 }
-
-// A step that must succeed, its failure's reason shown when it does not.
-#define ASSERT_OK(expr)                                 \
-    do {                                                \
-        const host::Status status_ = (expr);            \
-        ASSERT_TRUE(status_.ok()) << status_.message(); \
-    } while (0)
-#define EXPECT_OK(expr)                                 \
-    do {                                                \
-        const host::Status status_ = (expr);            \
-        EXPECT_TRUE(status_.ok()) << status_.message(); \
-    } while (0)
 
 class RecordingHost : public settle::RunPort {
   public:

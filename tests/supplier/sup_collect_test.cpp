@@ -166,11 +166,11 @@ TEST_F(SupCollect, ZeroPriceRowsSkippedUnderCbxPi) {
         SupOptions o;
         o.cbx_pi = c.cbx_pi;
         o.principle = Principle::Fifo;
-        SupPeriod p = period();
+        settle::Period p = period();
         SupResults results;
-        results.emplace("S001", SupResult("S001", p.is_yearmonth));
+        results.emplace("S001", SupResult("S001", p.code()));
         SupEngine engine(*tx_);
-        ASSERT_EQ(engine.collect(p, o, results), 1) << engine.lastError();
+        ASSERT_OK(engine.collect(p, o, results));
         const SupRow* row = SupFixture::row(results.at("S001"), "B9", "I001");
         ASSERT_NE(row, nullptr) << c.cbx_pi;
         EXPECT_EQ(plain(row->in_qty), c.in_qty) << c.cbx_pi;
@@ -193,11 +193,11 @@ TEST_F(SupCollect, LayersOfEverySupplierInOneOrder) {
     o.principle = Principle::Fifo;
     for (const char* sup : {"S001", "S002"}) {
         SCOPED_TRACE(sup);
-        SupPeriod p = period();
+        settle::Period p = period();
         SupResults results;
-        results.emplace(sup, SupResult(sup, p.is_yearmonth));
+        results.emplace(sup, SupResult(sup, p.code()));
         SupEngine engine(*tx_);
-        ASSERT_EQ(engine.compute(p, o, results), 1) << engine.lastError();
+        ASSERT_OK(engine.compute(p, o, results));
         const RunData& data = *engine.data();
         Allotter allotter(data);
         const Code b1 = data.codes->branches.find("B1"), i001 = data.codes->items.find("I001");
@@ -267,13 +267,14 @@ TEST_F(SupCollect, NullQuantityStaysNull) {
 
 // A failed read stops the collection with the database's error.
 TEST_F(SupCollect, FailedReadStops) {
-    SupPeriod p = period();
+    settle::Period p = period();
     SupResults results;
     results.emplace("S001", SupResult("S001", "202611"));
     tx_->faults().failNthStatement(3);
     SupEngine engine(*tx_);
-    EXPECT_EQ(engine.collect(p, {}, results), -1);
-    EXPECT_FALSE(engine.lastError().empty());
+    const host::Status collected = engine.collect(p, {}, results);
+    EXPECT_FALSE(collected.ok());
+    EXPECT_FALSE(collected.message().empty());
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
+#include "settle_core/num.h"
 #include "supplier/sup_engine.h"
-#include "supplier/sup_num.h"
+#include "supplier/sup_period.h"
+#include "tests/status_assert.h"
 
 namespace supplier::testing {
 
@@ -137,23 +139,22 @@ class SupFixture : public ::testing::Test {
         return host::Value(*host::Decimal::parse(text));
     }
 
-    SupPeriod period(const char* ym = "202611", const char* from = "", const char* to = "") {
-        std::string message;
-        auto p = f_getdate(ym, from, to, message);
-        EXPECT_TRUE(p) << message;
-        return p ? *p : SupPeriod{};
+    settle::Period period(const char* ym = "202611", const char* from = "", const char* to = "") {
+        auto p = readPeriod(ym, from, to);
+        EXPECT_TRUE(p) << p.message();
+        return p ? *p : *settle::Period::parse("202611");
     }
 
     // Runs the collection (and the carry-forward) for the suppliers given.
     SupResults collect(std::initializer_list<const char*> sups, const SupOptions& options = {},
                        const char* ym = "202611", bool carry = true) {
-        SupPeriod p = period(ym);
+        settle::Period p = period(ym);
         SupResults results;
-        for (const char* s : sups) results.emplace(s, SupResult(s, p.is_yearmonth));
+        for (const char* s : sups) results.emplace(s, SupResult(s, p.code()));
         SupEngine engine(*tx_);
-        EXPECT_EQ(engine.collect(p, options, results), 1) << engine.lastError();
+        EXPECT_OK(engine.collect(p, options, results));
         if (carry) {
-            EXPECT_EQ(engine.f_befjxc_move(p, results), 1) << engine.lastError();
+            EXPECT_OK(engine.carryForward(p, results));
         }
         return results;
     }

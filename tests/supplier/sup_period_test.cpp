@@ -1,8 +1,9 @@
-// The settled period and range: the previous period and the checks of
-// f_getdate.
+// The settled period and range: the previous period and the checks the
+// window's f_getdate makes.
 #include <gtest/gtest.h>
 
 #include "host/value/ascii.h"
+#include "settle_core/period.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_texts.h"
 
@@ -15,7 +16,10 @@ TEST(SupPeriod, PreviousMonth) {
         const char* before;
     } cases[] = {{"202601", "202512"},   {"202610", "202609"}, {"202612", "202611"},
                  {" 202603 ", "202602"}, {"202613", ""},       {"2026", ""}};
-    for (const Case& c : cases) EXPECT_EQ(f_bef_month(c.ym), c.before) << c.ym;
+    for (const Case& c : cases) {
+        const auto period = settle::Period::parse(c.ym);
+        EXPECT_EQ(period ? period->previous().code() : "", c.before) << c.ym;
+    }
 }
 
 TEST(SupPeriod, ChecksPeriodAndRange) {
@@ -42,18 +46,17 @@ TEST(SupPeriod, ChecksPeriodAndRange) {
         {"202611", "2026-11-01", "2026-12-01", texts::kRangeOutsidePeriod, "", ""},
     };
     for (const Case& c : cases) {
-        std::string message;
-        auto p = f_getdate(c.ym, c.from, c.to, message);
+        auto p = readPeriod(c.ym, c.from, c.to);
         if (*c.message) {
             EXPECT_FALSE(p) << c.ym << " " << c.from << " " << c.to;
-            EXPECT_EQ(message, c.message) << c.ym;
+            EXPECT_EQ(p.message(), c.message) << c.ym;
             continue;
         }
-        ASSERT_TRUE(p) << c.ym << ": " << message;
-        EXPECT_EQ(p->is_yearmonth, host::trimBlanks(c.ym));
-        EXPECT_EQ(p->idt_from.toString(), c.start);
-        EXPECT_EQ(p->idt_end.toString(), c.end);
-        EXPECT_EQ(p->is_bef_month, f_bef_month(c.ym));
+        ASSERT_TRUE(p) << c.ym << ": " << p.message();
+        EXPECT_EQ(p->code(), host::trimBlanks(c.ym));
+        EXPECT_EQ(p->range().from().toString(), c.start);
+        EXPECT_EQ(p->range().to().toString(), c.end);
+        EXPECT_EQ(p->previous().code(), settle::Period::parse(c.ym)->previous().code());
     }
 }
 

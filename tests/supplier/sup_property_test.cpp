@@ -168,11 +168,11 @@ class SupProperty : public SupFixture {
     }
 
     SupResults run(const std::vector<std::string>& sups, const SupOptions& o) {
-        SupPeriod p = period("202611");
+        settle::Period p = period("202611");
         SupResults results;
-        for (const std::string& s : sups) results.emplace(s, SupResult(s, p.is_yearmonth));
+        for (const std::string& s : sups) results.emplace(s, SupResult(s, p.code()));
         SupEngine engine(*tx_);
-        EXPECT_EQ(engine.compute(p, o, results), 1) << engine.lastError();
+        EXPECT_OK(engine.compute(p, o, results));
         return results;
     }
 };

@@ -17,6 +17,8 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "supplier/sup_engine.h"
+#include "supplier/sup_period.h"
+#include "tests/status_assert.h"
 
 namespace supplier::testing {
 namespace {
@@ -133,8 +135,7 @@ class SupRace : public ::testing::Test {
 };
 
 TEST_F(SupRace, EveryRunCountsAPrefixOfTheApprovals) {
-    std::string message;
-    const SupPeriod period = *f_getdate("202611", "", "", message);
+    const settle::Period period = *readPeriod("202611", "", "");
     int runs = 0, midway = 0;
     for (int round = 0; round < 12; ++round) {
         std::atomic<bool> done{false};
@@ -145,7 +146,7 @@ TEST_F(SupRace, EveryRunCountsAPrefixOfTheApprovals) {
             results.emplace("S001", SupResult("S001", "202611"));
             if (turn % 2) results.emplace("S002", SupResult("S002", "202611"));
             SupEngine engine(*tx_);
-            ASSERT_EQ(engine.compute(period, {}, results), 1) << engine.lastError();
+            ASSERT_OK(engine.compute(period, {}, results));
             EXPECT_FALSE(tx_->inTransaction());
             int counted = 0;
             EXPECT_TRUE(prefix(results.at("S001"), counted))

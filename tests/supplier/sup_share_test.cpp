@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "settle_core/tax.h"
 #include "supplier/sup_share.h"
 #include "supplier/sup_value.h"
 #include "tests/supplier/sup_fixture.h"
@@ -16,11 +17,11 @@ class SupShare : public SupFixture {
   protected:
     SupResults compute(std::initializer_list<const char*> sups, const SupOptions& o,
                        const char* ym = "202611") {
-        SupPeriod p = period(ym);
+        settle::Period p = period(ym);
         SupResults results;
-        for (const char* s : sups) results.emplace(s, SupResult(s, p.is_yearmonth));
+        for (const char* s : sups) results.emplace(s, SupResult(s, p.code()));
         SupEngine engine(*tx_);
-        EXPECT_EQ(engine.compute(p, o, results), 1) << engine.lastError();
+        EXPECT_OK(engine.compute(p, o, results));
         return results;
     }
 };
@@ -194,7 +195,8 @@ TEST(SupTax, FactorCases) {
                  {"0.99", "1.99"},  {"1", "1.17"},    {"1.5", "1.17"},  {"-0.1", "1.17"}};
     for (const Case& c : cases) {
         Num rate = c.rate ? Num(*host::Decimal::parse(c.rate)) : Num();
-        EXPECT_EQ(taxFactor(rate).normalized().toString(), c.factor) << (c.rate ? c.rate : "empty");
+        EXPECT_EQ(settle::taxFactor(rate).normalized().toString(), c.factor)
+            << (c.rate ? c.rate : "empty");
     }
 }
 
@@ -303,7 +305,7 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
         cur.close();
         return out;
     };
-    SupPeriod p = period("202611", "2026-11-01", "2026-11-20");
+    settle::Period p = period("202611", "2026-11-01", "2026-11-20");
     for (Principle pr : {Principle::Avg, Principle::Fifo}) {
         SupOptions o;
         o.principle = pr;
@@ -313,9 +315,8 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
             results.emplace("S001", SupResult("S001", "202611"));
             results.emplace("S002", SupResult("S002", "202611"));
             SupEngine engine(*tx_);
-            ASSERT_EQ(engine.compute(p, o, results), 1);
-            for (auto& [sup, r] : results)
-                ASSERT_EQ(engine.f_save_jxc(p, r), 1) << engine.lastError();
+            ASSERT_OK(engine.compute(p, o, results));
+            for (auto& [sup, r] : results) ASSERT_OK(engine.save(p, r));
             if (run == 0)
                 first = dump();
             else
@@ -329,15 +330,65 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
     SupResults results;
     results.emplace("S001", SupResult("S001", "202611"));
     SupEngine engine(*tx_);
-    SupPeriod later = period("202611", "2026-11-01", "2026-11-30");
-    ASSERT_EQ(engine.compute(later, {}, results), 1);
+    settle::Period later = period("202611", "2026-11-01", "2026-11-30");
+    ASSERT_OK(engine.compute(later, {}, results));
     tx_->faults().failWritesTo("bi_t_supcust_info");
-    EXPECT_EQ(engine.f_save_jxc(later, results.at("S001")), -1);
+    EXPECT_FALSE(engine.save(later, results.at("S001")).ok());
     tx_->faults().clear();
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(tx_->selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S001'")
                   .toString(),
               "2026-11-20");
+}
+
+// The runs a window starts, without the window: the run of every supplier
+// saves each of them in the order given, telling each before its save, and
+// gives the same rows as one supplier's run; a failed save stops the run
+// there, the suppliers saved before it kept.
+TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
+    flow("A", "+", "B1", "S001", "I001", "2026-11-02 10:00:00", "5", "3", "0", "15");
+    flow("A", "+", "B1", "S002", "I001", "2026-11-03 10:00:00", "7", "2", "0", "14");
+    flow("S", "-", "B1", "", "I001", "2026-11-06 10:00:00", "4", "0", "8", "32");
+    ASSERT_EQ(tx_->commit(), 0);
+    const settle::Period p = period("202611");
+    auto stored = [&](const char* sup) {
+        return tx_
+            ->selectValue(
+                "SELECT group_concat(out_qty || '/' || settle_qty) FROM ic_t_fifo "
+                "WHERE issue_date = '202611' AND sup_no = :s",
+                {{"s", host::Value(sup)}})
+            .toString();
+    };
+    SupEngine engine(*tx_);
+    SupResults one;
+    ASSERT_OK(engine.runOne(p, {}, "S001", one));
+    ASSERT_EQ(one.size(), 1u);
+    const std::string alone = stored("S001");
+    EXPECT_FALSE(alone.empty());
+
+    std::vector<std::string> told;
+    SupResults all;
+    ASSERT_OK(engine.runAll(
+        p, {}, {"S002", "S001"}, all, [&](size_t place, size_t count, const std::string& sup) {
+            told.push_back(std::to_string(place) + "/" + std::to_string(count) + " " + sup);
+        }));
+    EXPECT_EQ(told, (std::vector<std::string>{"1/2 S002", "2/2 S001"}));
+    EXPECT_EQ(stored("S001"), alone);
+    EXPECT_FALSE(stored("S002").empty());
+
+    ASSERT_EQ(tx_->execute("DELETE FROM ic_t_fifo"), 0);
+    ASSERT_EQ(tx_->commit(), 0);
+    told.clear();
+    tx_->faults().failWritesTo("bi_t_supcust_info");
+    int saves = 0;
+    const host::Status failed = engine.runAll(p, {}, {"S002", "S001"}, all,
+                                              [&](size_t, size_t, const std::string&) { ++saves; });
+    tx_->faults().clear();
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.message().empty());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(stored("S002"), "");
+    EXPECT_EQ(stored("S001"), "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "replenishment/purchase_order_writer.h"
 #include "tests/support/database_dump.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/schema_fixture.h"
 
 namespace replenishment {
 namespace {
@@ -43,13 +44,11 @@ PurchaseLine line(long row, const char* supplier, const char* branch, const char
     return l;
 }
 
-class PurchaseOrderWriterTest : public ::testing::Test {
+class PurchaseOrderWriterTest : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
-        std::string error;
-        tx_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx_) << error;
-        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        SchemaTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(tx_->executeScript(
                       "INSERT INTO bi_t_item_info (item_no, item_name, unit_no, price) VALUES "
                       "('I001', '橙汁', '瓶', 2), ('I002', '苹果汁', '瓶', 5), "
@@ -95,7 +94,6 @@ class PurchaseOrderWriterTest : public ::testing::Test {
         return out;
     }
 
-    std::unique_ptr<host::db::Transaction> tx_;
     int drawn_ = 0;
 };
 

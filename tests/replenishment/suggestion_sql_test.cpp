@@ -16,6 +16,7 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "tests/replenishment/replenishment_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 namespace replenishment::testing {
 namespace {
@@ -54,13 +55,11 @@ constexpr const char* kJoinFirstTargets = R"(
    ORDER BY bi.item_clsno, bi.item_no, bi.item_subno
 )";
 
-class SuggestionSqlTest : public ::testing::Test {
+class SuggestionSqlTest : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
-        std::string error;
-        tx_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx_) << error;
-        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        SchemaTest::SetUp();
+        if (HasFatalFailure()) return;
         generate();
     }
 
@@ -160,8 +159,6 @@ class SuggestionSqlTest : public ::testing::Test {
         EXPECT_TRUE(def) << name;
         return def ? def->sql : std::string();
     }
-
-    std::unique_ptr<host::db::Transaction> tx_;
 };
 
 const char* kBranchPatterns[] = {"%", "000001", "00001%", "00\\_1", "0\\%1", "nothing"};

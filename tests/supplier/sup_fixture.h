@@ -14,6 +14,7 @@
 #include "supplier/sup_engine.h"
 #include "supplier/sup_period.h"
 #include "tests/status_assert.h"
+#include "tests/support/schema_fixture.h"
 
 namespace supplier::testing {
 
@@ -27,13 +28,11 @@ inline Num num(const char* text) {
     return *host::Decimal::parse(text);
 }
 
-class SupFixture : public ::testing::Test {
+class SupFixture : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
-        std::string error;
-        tx_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx_) << error;
-        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        SchemaTest::SetUp();
+        if (HasFatalFailure()) return;
         sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
             "('S001', 'S', '甲供应商'), ('S002', 'S', '乙供应商'), ('S_1', 'S', '丙'), ('SX1', "
             "'S', '丁');"
@@ -163,8 +162,6 @@ class SupFixture : public ::testing::Test {
         long i = r.find(branch, item);
         return i < 0 ? nullptr : &r[static_cast<size_t>(i)];
     }
-
-    std::unique_ptr<host::db::Transaction> tx_;
 };
 
 }  // namespace supplier::testing

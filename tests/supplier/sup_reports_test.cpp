@@ -13,6 +13,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
+#include "tests/support/schema_fixture.h"
 
 namespace {
 
@@ -39,13 +40,11 @@ TEST(SupReports, TheReportScreenOffersAllEightWithTheirTitles) {
                              [](const auto& c) { return c.name == "ic_d_report_sup_jxc_detail"; }));
 }
 
-class SupReportDivisions : public ::testing::Test {
+class SupReportDivisions : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
-        std::string error;
-        tx_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx_) << error;
-        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        SchemaTest::SetUp();
+        if (HasFatalFailure()) return;
         // Received quantity 0 with sales and an amount: every quotient of a
         // received quantity has a zero divisor.
         ASSERT_EQ(
@@ -63,7 +62,6 @@ class SupReportDivisions : public ::testing::Test {
             0)
             << tx_->sqlerrtext();
     }
-    std::unique_ptr<host::db::Transaction> tx_;
 };
 
 TEST_F(SupReportDivisions, AZeroReceivedQuantityGivesZero) {

@@ -14,11 +14,13 @@
 // without rows. Every step answers with a host::Status whose message is the
 // reason the operator reads.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/db/transaction.h"
 #include "host/value/status.h"
@@ -131,6 +133,10 @@ class SettlementEngine {
     host::Status valueDailyRows(PriceLookups& prices);
     host::Status settleDay(host::Date day, const RowsSeen& eachDay);
     host::Status saveRows();
+    // The stored rows of the range or period, read from its index alone: the
+    // row id of each result row's (kNotStored for a new key) and those to delete.
+    host::Status readStoredKeys(std::vector<int64_t>& stored, std::vector<int64_t>& gone);
+    host::Status deleteRows(std::vector<int64_t>& gone);
     // The period before the request's (period form).
     std::string previousPeriodCode() const {
         return request_.period ? request_.period->previous().code() : std::string();

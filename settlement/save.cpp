@@ -191,82 +191,93 @@ host::Status SettlementEngine::save() {
     return {};
 }
 
-host::Status SettlementEngine::saveRows() {
+// The stored rows of the range, read from the day (period) index alone:
+// each either a result row's (its row id kept for the update) or one to
+// delete.
+host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
+                                              std::vector<int64_t>& gone) {
     auto fail = [&]() { return databaseFailure(tx_); };
     const Form f = form();
     const settle::DayRange range = collectRange();
+    const bool daily = f == Form::Daily;
+    host::db::Statement keys = tx_.prepare(
+        daily ? "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_jxc_daysum "
+                " WHERE oper_date >= ? AND oper_date <= ?"
+              : "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_total_inout_info "
+                " WHERE oper_date = ?");
+    if (!keys.valid()) return fail();
+    keys.reset();
+    if (daily) {
+        keys.bindText(1, range.firstDayText());
+        keys.bindText(2, range.lastDayText());
+    } else {
+        keys.bindText(1, request_.periodCode());
+    }
+    // The keys are gathered first and then found all at once (the
+    // buffer fetches their slots and rows ahead).
+    std::vector<int64_t> rowids;
+    std::vector<uint32_t> ends;  // of each key's three texts in `texts`
+    std::string texts;
+    int rc;
+    while ((rc = keys.step()) == host::db::kSqlOk) {
+        rowids.push_back(keys.columnInt(0));
+        for (int c = 1; c <= 3; ++c) {
+            texts.append(keys.columnText(c));
+            ends.push_back(static_cast<uint32_t>(texts.size()));
+        }
+    }
+    keys.reset();
+    if (rc == host::db::kSqlFailed) return fail();
+    std::vector<ResultBuffer::Key> found(rowids.size());
+    const std::string_view all(texts);
+    for (size_t k = 0, from = 0; k < found.size(); ++k) {
+        std::string_view part[3];
+        for (int c = 0; c < 3; ++c) {
+            const size_t to = ends[k * 3 + static_cast<size_t>(c)];
+            part[c] = all.substr(from, to - from);
+            from = to;
+        }
+        found[k] = {part[0], part[1], part[2]};
+    }
+    std::vector<long> rows;
+    buffer_.findEach(found, rows);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k] >= 0)
+            stored[static_cast<size_t>(rows[k])] = rowids[k];
+        else
+            gone.push_back(rowids[k]);
+    }
+    return {};
+}
 
-    // The stored rows of the range, read from the day (period) index alone:
-    // each either a result row's (its row id kept for the update) or one to
-    // delete.
+// Deletes the stored rows the result no longer has, in row id order.
+host::Status SettlementEngine::deleteRows(std::vector<int64_t>& gone) {
+    auto fail = [&]() { return databaseFailure(tx_); };
+    const Form f = form();
+    std::sort(gone.begin(), gone.end());
+    host::db::Statement del =
+        tx_.prepare(std::string("DELETE FROM ") + tableOf(f) + " WHERE rowid = ?");
+    if (!del.valid()) return fail();
+    for (const int64_t rowid : gone) {
+        del.reset();
+        del.bindInt(1, rowid);
+        if (del.step() == host::db::kSqlFailed) {
+            del.reset();
+            return fail();
+        }
+    }
+    del.reset();
+    return {};
+}
+
+host::Status SettlementEngine::saveRows() {
+    auto fail = [&]() { return databaseFailure(tx_); };
+    const Form f = form();
+
     std::vector<int64_t> stored(buffer_.size(), kNotStored);
     std::vector<int64_t> gone;
-    {
-        const bool daily = f == Form::Daily;
-        host::db::Statement keys = tx_.prepare(
-            daily ? "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_jxc_daysum "
-                    " WHERE oper_date >= ? AND oper_date <= ?"
-                  : "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_total_inout_info "
-                    " WHERE oper_date = ?");
-        if (!keys.valid()) return fail();
-        keys.reset();
-        if (daily) {
-            keys.bindText(1, range.firstDayText());
-            keys.bindText(2, range.lastDayText());
-        } else {
-            keys.bindText(1, request_.periodCode());
-        }
-        // The keys are gathered first and then found all at once (the
-        // buffer fetches their slots and rows ahead).
-        std::vector<int64_t> rowids;
-        std::vector<uint32_t> ends;  // of each key's three texts in `texts`
-        std::string texts;
-        int rc;
-        while ((rc = keys.step()) == host::db::kSqlOk) {
-            rowids.push_back(keys.columnInt(0));
-            for (int c = 1; c <= 3; ++c) {
-                texts.append(keys.columnText(c));
-                ends.push_back(static_cast<uint32_t>(texts.size()));
-            }
-        }
-        keys.reset();
-        if (rc == host::db::kSqlFailed) return fail();
-        std::vector<ResultBuffer::Key> found(rowids.size());
-        const std::string_view all(texts);
-        for (size_t k = 0, from = 0; k < found.size(); ++k) {
-            std::string_view part[3];
-            for (int c = 0; c < 3; ++c) {
-                const size_t to = ends[k * 3 + static_cast<size_t>(c)];
-                part[c] = all.substr(from, to - from);
-                from = to;
-            }
-            found[k] = {part[0], part[1], part[2]};
-        }
-        std::vector<long> rows;
-        buffer_.findEach(found, rows);
-        for (size_t k = 0; k < rows.size(); ++k) {
-            if (rows[k] >= 0)
-                stored[static_cast<size_t>(rows[k])] = rowids[k];
-            else
-                gone.push_back(rowids[k]);
-        }
-    }
-
-    if (!gone.empty()) {
-        std::sort(gone.begin(), gone.end());
-        host::db::Statement del =
-            tx_.prepare(std::string("DELETE FROM ") + tableOf(f) + " WHERE rowid = ?");
-        if (!del.valid()) return fail();
-        for (const int64_t rowid : gone) {
-            del.reset();
-            del.bindInt(1, rowid);
-            if (del.step() == host::db::kSqlFailed) {
-                del.reset();
-                return fail();
-            }
-        }
-        del.reset();
-    }
+    if (host::Status s = readStoredKeys(stored, gone); !s) return s;
+    if (host::Status s = deleteRows(gone); !s) return s;
 
     host::db::Statement insert = tx_.prepare(insertSql(f));
     if (!insert.valid()) return fail();

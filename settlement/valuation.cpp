@@ -42,6 +42,32 @@ std::pair<Num, Num> stampAndSell(ResultRow& r, const std::string& first, const s
     return {settle::plus(r[pf_qty], r[ls_qty]), settle::plus(r[pf_amt], r[ls_amt])};
 }
 
+// The period's moving weighted average: the cost price and the price the
+// closing stock is valued at. An opening that is no real stock (no
+// quantity, or a negative value) is left out of the average; a real opening
+// takes part, net purchase returns included, while the divisor stays above
+// 0. `previous` is the previous period's average (gross of input tax).
+struct Averages {
+    Exact cost, stock;
+};
+Averages movingAverage(const Decimal& openingQty, const Decimal& openingAmt, const Num& piQty,
+                       const Num& piAmt, const Exact& previous) {
+    const bool real = openingQty.sign() > 0 && openingAmt.sign() >= 0;
+    const Decimal qty = real ? openingQty : Decimal(0), amt = real ? openingAmt : Decimal(0);
+    const Num divisor = piQty ? Num(qty + *piQty) : std::nullopt;
+    // Nothing to average: the cost stays the previous average, the stock 0.
+    if (!divisor || divisor->isZero()) return {previous, Ratio()};
+    Exact average = previous;
+    if (amt.isZero()) {
+        if (!piQty->isZero()) average = divide(exact(piAmt), exact(piQty));
+    } else if (divisor->sign() > 0) {
+        average = divide(exact(piAmt ? Num(amt + *piAmt) : std::nullopt), exact(divisor));
+    }
+    // Else more returned than the opening held: no average can be formed;
+    // the previous average stays.
+    return {average, average};
+}
+
 }  // namespace
 
 host::Status SettlementEngine::valueDaily() {
@@ -107,8 +133,8 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
 host::Status SettlementEngine::valuePeriod() {
     settle::BusyScope busy(port_);
     const std::string first = request_.range.firstDayText(), last = request_.range.lastDayText();
-    const Exact fin = Ratio(options().inputTaxFactor());
-    const Exact fout = Ratio(options().saleTaxFactor());
+    const Exact inputFactor = Ratio(options().inputTaxFactor());
+    const Exact saleFactor = Ratio(options().saleTaxFactor());
 
     RunCache cache(tx_);
     std::vector<PreviousRow> previous;
@@ -131,83 +157,67 @@ host::Status SettlementEngine::valuePeriod() {
         progress.row(i + 1);
         ResultRow& r = buffer_[i];
         try {
-            const auto [Qn, An] = stampAndSell(r, first, last);
-            const Exact Q = exact(Qn), A = exact(An);
+            const auto [soldQtyNum, soldAmtNum] = stampAndSell(r, first, last);
+            const Exact soldQty = exact(soldQtyNum), soldAmt = exact(soldAmtNum);
 
             // Opening: the previous period's closing row, each value 0 when
             // null or when there is no such row.
-            Decimal P(0), Iq(0), Ia(0);
+            Decimal previousAverage(0), openingQty(0), openingAmt(0);
             key = r.item_no + '\x1f' + r.branch_no;
             if (auto it = before.find(key); it != before.end()) {
-                if (it->second->avg_inprice) P = *it->second->avg_inprice;
-                if (it->second->settle_qty) Iq = *it->second->settle_qty;
-                if (it->second->settle_amt) Ia = *it->second->settle_amt;
+                if (it->second->avg_inprice) previousAverage = *it->second->avg_inprice;
+                if (it->second->settle_qty) openingQty = *it->second->settle_qty;
+                if (it->second->settle_amt) openingAmt = *it->second->settle_amt;
             }
             // The stored average is net of input tax when the input tax
             // option is ticked: taken back to the gross price here, so that
             // the tax step below divides it once only.
-            const Exact Pg = request_.options.cbx_in_tax ? times(Ratio(P), fin) : Exact(Ratio(P));
+            const Exact grossAverage = request_.options.cbx_in_tax
+                                           ? times(Ratio(previousAverage), inputFactor)
+                                           : Exact(Ratio(previousAverage));
 
-            Exact c = Pg, s = Ratio();
+            Exact cost = grossAverage, stockPrice = Ratio();
             if (request_.options.rb_item) {
-                if (!itemPrice(r.item_no, c)) {
+                if (!itemPrice(r.item_no, cost)) {
                     return databaseFailure(tx_);
                 }
-                s = c;
+                stockPrice = cost;
             } else {
-                // An opening that is no real stock (no quantity, or a
-                // negative value) is left out of the average; a real opening
-                // takes part, net purchase returns included, while the
-                // divisor stays above 0.
-                const bool real = Iq.sign() > 0 && Ia.sign() >= 0;
-                const Decimal oq = real ? Iq : Decimal(0), oa = real ? Ia : Decimal(0);
-                const Num piQty = r[pi_qty], piAmt = r[pi_amt];
-                const Num D = piQty ? Num(oq + *piQty) : std::nullopt;
-                if (!D || D->isZero()) {
-                    // nothing to average: c stays the previous average, s 0
-                } else if (oa.isZero()) {
-                    if (!piQty->isZero())
-                        c = s = divide(exact(piAmt), exact(piQty));
-                    else
-                        c = s = Pg;
-                } else if (D->sign() > 0) {
-                    c = s = divide(exact(piAmt ? Num(oa + *piAmt) : std::nullopt), exact(D));
-                } else {
-                    // More returned than the opening held: no average can be
-                    // formed; the previous average stays.
-                    c = s = Pg;
-                }
+                const Averages averages =
+                    movingAverage(openingQty, openingAmt, r[pi_qty], r[pi_amt], grossAverage);
+                cost = averages.cost;
+                stockPrice = averages.stock;
             }
 
             const Num closing = settle::plus(
-                settle::minus(settle::minus(settle::plus(Num(Iq), r[in_qty]), r[out_qty]),
+                settle::minus(settle::minus(settle::plus(Num(openingQty), r[in_qty]), r[out_qty]),
                               r[deploy_qty]),
                 r[check_qty]);
-            if (isZero(s) && r[deploy_qty] && !r[deploy_qty]->isZero())
-                s = divide(exact(r[deploy_amt]), exact(r[deploy_qty]));
+            if (isZero(stockPrice) && r[deploy_qty] && !r[deploy_qty]->isZero())
+                stockPrice = divide(exact(r[deploy_amt]), exact(r[deploy_qty]));
 
             // Cost fallback: no positive cost price gives the item's purchase
             // price.
-            if (!c || c->sign() <= 0) {
-                if (!itemPrice(r.item_no, c)) {
+            if (!cost || cost->sign() <= 0) {
+                if (!itemPrice(r.item_no, cost)) {
                     return databaseFailure(tx_);
                 }
             }
             // A closing stock that neither purchases nor transfers priced
             // (gift or other receipts only) keeps a value: the cost price.
-            if (isZero(s)) s = c;
+            if (isZero(stockPrice)) stockPrice = cost;
 
-            r[init_qty] = Decimal(Iq);
-            r[init_amt] = Decimal(Ia);
+            r[init_qty] = Decimal(openingQty);
+            r[init_amt] = Decimal(openingAmt);
             r[settle_qty] = closing;
-            r[settle_amt] = stored(times(exact(closing), s));
+            r[settle_amt] = stored(times(exact(closing), stockPrice));
 
-            r[sale_profit_tax] = stored(minus(A, times(c, Q)));
-            if (request_.options.cbx_in_tax) c = divide(c, fin);
-            const Exact netCost = times(c, Q);
-            r[avg_inprice] = stored(c);
+            r[sale_profit_tax] = stored(minus(soldAmt, times(cost, soldQty)));
+            if (request_.options.cbx_in_tax) cost = divide(cost, inputFactor);
+            const Exact netCost = times(cost, soldQty);
+            r[avg_inprice] = stored(cost);
             r[sale_cost] = stored(netCost);
-            r[sale_profit] = stored(minus(divide(A, fout), netCost));
+            r[sale_profit] = stored(minus(divide(soldAmt, saleFactor), netCost));
         } catch (const std::overflow_error&) {
             return overflowFailure(r.branch_no, r.item_no);
         }

@@ -90,6 +90,11 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
       dw_sup(add<host::ui::GridControl>("dw_sup")),
       dw_reporttitle(add<host::ui::GridControl>("dw_reporttitle")) {
     setTitle(texts::kTitle);
+    layOut();
+    connectEvents();
+}
+
+void st_w_sup_jxc_form::layOut() {
     // Button bar along the top; the exit button after a gap.
     const std::pair<host::ui::CommandButton*, int> bar[] = {
         {&cb_stat, 10},   {&cb_query, 120},   {&cb_del, 230}, {&cb_exec, 370},
@@ -150,7 +155,9 @@ st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
              &em_from,  &em_to,      &rb_avg, &rb_pi,   &rb_low,   &rb_fifo,    &dw_jxc,
              &cb_stat,  &cb_query,   &cb_del, &cb_exec, &cb_print, &cb_preview, &cb_exit})
         c->setTabOrder(tab++);
+}
 
+void st_w_sup_jxc_form::connectEvents() {
     cb_stat.onClicked = [this] { cb_stat_clicked(); };
     cb_query.onClicked = [this] { cb_query_clicked(); };
     cb_del.onClicked = [this] { cb_del_clicked(); };

@@ -118,6 +118,9 @@ class st_w_sup_jxc_form : public host::ui::Window {
     void onResize(int width, int height) override;
 
   private:
+    // The controls' places, visibility and tab order; their events.
+    void layOut();
+    void connectEvents();
     void cb_stat_clicked();
     void cb_query_clicked();
     void cb_del_clicked();

@@ -21,6 +21,40 @@ Price times(const Num& quantity, const Price& price) {
     return settle::times(settle::exact(quantity), price);
 }
 
+// The row's average purchase price: the period's price adjustment or the
+// item's price when the run values at them (`cbx_adjust`), else the average
+// of the opening and the receipts; sets the row's purchase and average price.
+Price averagePrice(SupRow& row, const RunData& data, const Num& itemPrice) {
+    Price average = priceOf(row.avg_inprice);
+    const Num openingQty = row.init_qty, openingAmt = row.init_amt;
+    if (data.options.cbx_adjust) {
+        auto adj = data.adjusted.find(keyItem(row.key));
+        if (adj != data.adjusted.end() && positive(adj->second)) {
+            row.in_price = row.avg_inprice;
+            average = priceOf(adj->second);
+            row.avg_inprice = adj->second;
+        } else if (row.avg_inprice && itemPrice && *row.avg_inprice != *itemPrice) {
+            row.in_price = row.avg_inprice;
+            average = priceOf(itemPrice);
+            row.avg_inprice = itemPrice;
+        }
+    } else if (nonZero(row.in_qty)) {
+        average = quotient(row.in_amt, row.in_qty);
+        row.in_price = stored(average);
+        if (positive(openingQty)) {
+            // Receipts that cancel the opening exactly leave the receipts'
+            // own average.
+            const Num qty = plus(openingQty, row.in_qty);
+            if (nonZero(qty))
+                average = quotient(plus(openingAmt, row.in_amt), qty);
+            else if (!qty)
+                average = std::nullopt;
+        }
+        row.avg_inprice = stored(average);
+    }
+    return average;
+}
+
 }  // namespace
 
 void valueResult(const settle::Period& period, const RunData& data, SupResult& result,
@@ -41,33 +75,7 @@ void valueResult(const settle::Period& period, const RunData& data, SupResult& r
         const Num itemPrice = item ? item->price : zero();
         const Num itemSalePrice = item ? item->sale_price : zero();
 
-        Price average = priceOf(row.avg_inprice);
-        const Num openingQty = row.init_qty, openingAmt = row.init_amt;
-        if (options.cbx_adjust) {
-            auto adj = data.adjusted.find(keyItem(row.key));
-            if (adj != data.adjusted.end() && positive(adj->second)) {
-                row.in_price = row.avg_inprice;
-                average = priceOf(adj->second);
-                row.avg_inprice = adj->second;
-            } else if (row.avg_inprice && itemPrice && *row.avg_inprice != *itemPrice) {
-                row.in_price = row.avg_inprice;
-                average = priceOf(itemPrice);
-                row.avg_inprice = itemPrice;
-            }
-        } else if (nonZero(row.in_qty)) {
-            average = quotient(row.in_amt, row.in_qty);
-            row.in_price = stored(average);
-            if (positive(openingQty)) {
-                // Receipts that cancel the opening exactly leave the receipts'
-                // own average.
-                const Num qty = plus(openingQty, row.in_qty);
-                if (nonZero(qty))
-                    average = quotient(plus(openingAmt, row.in_amt), qty);
-                else if (!qty)
-                    average = std::nullopt;
-            }
-            row.avg_inprice = stored(average);
-        }
+        Price average = averagePrice(row, data, itemPrice);
 
         const Num saleAmount = row.out_amt;
         const Num salePrice =

@@ -37,7 +37,11 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
         case 4: {
             // The sending price's search counts for the receiving price too.
             const bool foundBefore = purPrice_ && !purPrice_->isZero();
-            const bool found = stock_.wf_get_purprice(item.item_no, purPrice_);
+            const host::Result<std::optional<LineStockTexts::PurchasePrice>> last =
+                stock_.lastPurchasePrice(item.item_no);
+            // A failed read counts as no receipt line: the item's price stays.
+            const bool found = last.ok() && last->has_value();
+            if (found) purPrice_ = (*last)->price;
             if (found || (receiving && foundBefore)) return purPrice_;
             return item.price;
         }

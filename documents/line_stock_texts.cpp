@@ -2,6 +2,7 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
+#include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/expr/format.h"
 #include "host/ui/context.h"
@@ -13,15 +14,26 @@ namespace documents {
 using host::Decimal;
 using host::Value;
 
-bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
+host::Result<std::optional<LineStockTexts::PurchasePrice>> LineStockTexts::lastPurchasePrice(
+    const std::string& item) {
     auto& sqlca = cells_.form().sqlca();
     Value v = sqlca.selectValue(
         "SELECT valid_price FROM ic_t_inout_store_detail WHERE flow_id = "
         "(SELECT max(flow_id) FROM ic_t_inout_store_detail "
         "WHERE item_no = :item AND sheet_no LIKE 'PI%')",
         {{"item", Value(item)}});
-    if (sqlca.sqlcode() != 0) return false;
-    price = v.isNull() ? std::nullopt : v.toDecimal();
+    if (sqlca.sqlcode() == host::db::kSqlNotFound) return std::optional<PurchasePrice>();
+    if (sqlca.sqlcode() != host::db::kSqlOk) {
+        if (sqlca.sqlerrtext().empty()) return host::Status::failure("数据库操作失败");
+        return host::Status::failure(sqlca.sqlerrtext(), sqlca.sqldbcode());
+    }
+    return std::optional<PurchasePrice>(PurchasePrice{v.isNull() ? std::nullopt : v.toDecimal()});
+}
+
+bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
+    const host::Result<std::optional<PurchasePrice>> last = lastPurchasePrice(item);
+    if (!last || !*last) return false;
+    price = (*last)->price;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 
 namespace documents {
 
@@ -21,8 +22,17 @@ class LineStockTexts {
   public:
     explicit LineStockTexts(LineCells& cells) : cells_(cells) {}
 
-    // true when the item has a purchase receipt line; its price (null when
-    // the line has none) then goes to `price`. false leaves `price` alone.
+    // The price of a purchase receipt line: null when the line has none.
+    struct PurchasePrice {
+        std::optional<host::Decimal> price;
+    };
+    // The price of the item's latest purchase receipt line; nullopt when the
+    // item has none; the database's failure when the read failed.
+    host::Result<std::optional<PurchasePrice>> lastPurchasePrice(const std::string& item);
+
+    // The window function over lastPurchasePrice: true when the item has a
+    // purchase receipt line; its price (null when the line has none) then
+    // goes to `price`. false (no line, or a failed read) leaves `price` alone.
     bool wf_get_purprice(const std::string& item, std::optional<host::Decimal>& price);
 
     // `column` names what `value` is: "item_no" (the item; the quantity moved

@@ -3,6 +3,7 @@
 // suppliers of retrieved rows, and Enter and down-arrow in the grid.
 
 #include "host/dataview/result_grid.h"
+#include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
@@ -24,6 +25,8 @@ constexpr const char* kItemColumns =
     "i.price, "
     "i.item_subname, i.product_area, i.other1, i.other2, i.other3, i.sup_no, i.item_clsno";
 
+const std::string kReadFailed = "读取商品资料失败：\n\n";
+
 void take(const std::vector<Value>& f, st_w_auto_purchase::ItemRecord& r) {
     r.item_no = str2str(f[0]);
     r.item_subno = str2str(f[1]);
@@ -44,17 +47,23 @@ void take(const std::vector<Value>& f, st_w_auto_purchase::ItemRecord& r) {
 
 }  // namespace
 
-bool st_w_auto_purchase::readItem(const std::string& code, ItemRecord& item, bool& failed) {
+host::Result<std::optional<st_w_auto_purchase::ItemRecord>> st_w_auto_purchase::readItem(
+    const std::string& code) {
     std::vector<Value> f;
     const int rc = sqlca().selectInto(
         std::string("SELECT ") + kItemColumns +
             " FROM bi_t_item_info i LEFT JOIN ic_t_branch_stock s "
             "ON s.item_no = i.item_no AND s.branch_no = :branch WHERE i.item_no = :code",
         {{"branch", Value(is_branch)}, {"code", Value(code)}}, f);
-    failed = rc != 0 && rc != 100;
-    if (rc != 0) return false;
+    if (rc == host::db::kSqlNotFound) return std::optional<ItemRecord>();
+    if (rc != host::db::kSqlOk) return readFailure();
+    ItemRecord item;
     take(f, item);
-    return true;
+    return std::optional<ItemRecord>(std::move(item));
+}
+
+host::Status st_w_auto_purchase::readFailure() const {
+    return host::Status::failure(kReadFailed + sqlca().sqlerrtext(), sqlca().sqldbcode());
 }
 
 long st_w_auto_purchase::duplicateRow(long row, const std::string& code) const {
@@ -65,127 +74,137 @@ long st_w_auto_purchase::duplicateRow(long row, const std::string& code) const {
     return 0;
 }
 
-std::string st_w_auto_purchase::wf_item_select(long row, const std::string& column,
-                                               const std::string& data, ItemRecord& item) {
-    std::set<std::string> followed;
-    return lookup(row, column, data, item, followed);
+bool st_w_auto_purchase::refuseDuplicate(long row, const std::string& code, bool typedItemCode) {
+    const long n = duplicateRow(row, code);
+    if (n == 0) return false;
+    messageBox(typedItemCode ? "编码为" + code + "的商品已存在,不用再输入!\n与第 " +
+                                   std::to_string(n) + " 行重复"
+                             : "编码为 " + code + " 的商品已存在,不用再输入!\n与第 " +
+                                   std::to_string(n) + " 行重复");
+    return true;
 }
 
-std::string st_w_auto_purchase::lookup(long row, const std::string& columnIn, std::string c,
-                                       ItemRecord& item, std::set<std::string>& followed) {
-    if (c.empty()) return "2";
+bool st_w_auto_purchase::offerNewItem(const std::string& question, const std::string& code) {
+    if (messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo) != 1) return false;
+    host().message.stringParm.clear();
+    const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(code + "/new"));
+    std::string saved = host().message.stringParm;
+    if (saved.empty()) saved = str2str(answer);
+    return !saved.empty();
+}
+
+std::string st_w_auto_purchase::chooseSharedBarcodeItem(const std::string& code) {
+    const Value shared = sqlca().selectValue(
+        "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND "
+        "item_barcode = :c",
+        {{"c", Value(code)}});
+    if (shared.toInteger().value_or(0) <= 0) return code;
+    const std::string q = host::expr::quoteLiteral(code);
+    const std::string query =
+        "SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, i.item_no AS "
+        "bi_t_item_info_item_no, i.item_subno, i.item_name, i.unit_no, i.item_size, "
+        "i.base_price, "
+        "i.price, i.sale_price FROM bi_t_item_multi_barcode b JOIN bi_t_item_info i ON "
+        "i.item_no = "
+        "b.item_no WHERE b.bar_flag = '2' AND b.item_barcode = " +
+        q +
+        " UNION SELECT i.item_no, i.item_no, i.item_subno, i.item_name, i.unit_no, "
+        "i.item_size, "
+        "i.base_price, i.price, i.sale_price FROM bi_t_item_info i WHERE i.item_no = " +
+        q;
+    host().gfunc.pub_f_choose_code("选择一码多品", "grid", query, "bi_t_item_info_item_no",
+                                   "bi_t_item_info_item_no", "N", "",
+                                   "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'");
+    return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
+}
+
+std::string st_w_auto_purchase::chooseItemOfSubno(const std::string& subno) {
+    const std::string w = host().gvar.g_branch_no;
+    const std::string query =
+        "SELECT i.item_no AS bi_t_item_info_item_no, i.item_subno, i.item_name, i.unit_no, "
+        "i.item_size, "
+        "i.base_price, i.price, i.sale_price, COALESCE(s.stock_qty, 0) AS stock_qty1 FROM "
+        "bi_t_item_info i "
+        "LEFT JOIN ic_t_branch_stock s ON s.item_no = i.item_no AND s.branch_no = " +
+        host::expr::quoteLiteral(w) + " WHERE i.item_subno = " + host::expr::quoteLiteral(subno);
+    host().gfunc.pub_f_choose_code("相同简码的商品信息", "grid", query, "bi_t_item_info_item_no",
+                                   "bi_t_item_info_item_no", "N", "", "stock_qty1_t.text='库存'");
+    return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
+}
+
+st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const std::string& columnIn,
+                                                              const std::string& data) {
+    if (data.empty()) return {};
     if (is_branch.empty() || is_branch == "ALL") {
         messageBox("请先选择具体某一仓库[如“00仓库”]！");
-        return "2";
+        return {};
     }
     const std::string column = host::asciiLower(host::trimBlanks(columnIn));
-    if (column != "item_no" && column != "item_subno") return "2";
-    auto duplicate = [&](const std::string& code) {
-        const long n = duplicateRow(row, code);
-        if (n == 0) return false;
-        messageBox(column == "item_no" ? "编码为" + code + "的商品已存在,不用再输入!\n与第 " +
-                                             std::to_string(n) + " 行重复"
-                                       : "编码为 " + code + " 的商品已存在,不用再输入!\n与第 " +
-                                             std::to_string(n) + " 行重复");
-        return true;
-    };
-    auto addNew = [&](const std::string& question) -> bool {
-        if (messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo) != 1)
-            return false;
-        host().message.stringParm.clear();
-        const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(c + "/new"));
-        std::string saved = host().message.stringParm;
-        if (saved.empty()) saved = str2str(answer);
-        return !saved.empty();
-    };
+    if (column == "item_no") return lookupByItemCode(row, data);
+    if (column == "item_subno") return lookupBySubno(row, data);
+    return {};
+}
+
+st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupByItemCode(long row, std::string code) {
+    const LineLookup refused{ItemAnswer::Refused};
+    // The second bar codes already followed: a code met again ends the chain
+    // as not found.
+    std::set<std::string> followed;
     for (;;) {
-        if (column == "item_no") {
-            const Value shared = sqlca().selectValue(
-                "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND "
-                "item_barcode = :c",
-                {{"c", Value(c)}});
-            if (shared.toInteger().value_or(0) > 0) {
-                const std::string q = host::expr::quoteLiteral(c);
-                const std::string query =
-                    "SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, i.item_no AS "
-                    "bi_t_item_info_item_no, i.item_subno, i.item_name, i.unit_no, i.item_size, "
-                    "i.base_price, "
-                    "i.price, i.sale_price FROM bi_t_item_multi_barcode b JOIN bi_t_item_info i ON "
-                    "i.item_no = "
-                    "b.item_no WHERE b.bar_flag = '2' AND b.item_barcode = " +
-                    q +
-                    " UNION SELECT i.item_no, i.item_no, i.item_subno, i.item_name, i.unit_no, "
-                    "i.item_size, "
-                    "i.base_price, i.price, i.sale_price FROM bi_t_item_info i WHERE i.item_no = " +
-                    q;
-                host().gfunc.pub_f_choose_code(
-                    "选择一码多品", "grid", query, "bi_t_item_info_item_no",
-                    "bi_t_item_info_item_no", "N", "",
-                    "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'");
-                const std::string chosen =
-                    host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
-                if (chosen.empty()) return "0";
-                c = chosen;
-            }
-            if (duplicate(c)) return "0";
-            bool failed = false;
-            if (readItem(c, item, failed)) return "1";
-            if (failed) {
-                messageBox("读取商品资料失败：\n\n" + sqlca().sqlerrtext(),
-                           host::ui::Icon::StopSign);
-                return "0";
-            }
-            const std::string second =
-                str2str(sqlca().selectValue("SELECT min(item_no) FROM bi_t_item_multi_barcode "
-                                            "WHERE bar_flag = '1' AND item_barcode = :c",
-                                            {{"c", Value(c)}}));
-            // A second bar code leads to its item; a code already followed
-            // ends the chain as not found.
-            if (!second.empty() && followed.insert(c).second && !followed.count(second)) {
-                c = second;
-                continue;
-            }
-            if (!addNew("不存在商品[编码为:" + c + "], 是否增加?")) return "0";
+        code = chooseSharedBarcodeItem(code);
+        if (code.empty()) return refused;
+        if (refuseDuplicate(row, code, true)) return refused;
+        const host::Result<std::optional<ItemRecord>> read = readItem(code);
+        if (!read) {
+            messageBox(read.message(), host::ui::Icon::StopSign);
+            return refused;
+        }
+        if (*read) return LineLookup{ItemAnswer::Found, **read};
+        const std::string second =
+            str2str(sqlca().selectValue("SELECT min(item_no) FROM bi_t_item_multi_barcode "
+                                        "WHERE bar_flag = '1' AND item_barcode = :c",
+                                        {{"c", Value(code)}}));
+        // A second bar code leads to its item.
+        if (!second.empty() && followed.insert(code).second && !followed.count(second)) {
+            code = second;
             continue;
         }
+        if (!offerNewItem("不存在商品[编码为:" + code + "], 是否增加?", code)) return refused;
+    }
+}
+
+st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupBySubno(long row,
+                                                                 const std::string& subno) {
+    const LineLookup refused{ItemAnswer::Refused};
+    for (;;) {
         const Value count = sqlca().selectValue(
-            "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :c", {{"c", Value(c)}});
-        if (sqlca().sqlcode() == -1) {
-            messageBox("读取商品资料失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
-            return "0";
+            "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :c", {{"c", Value(subno)}});
+        if (sqlca().sqlcode() == host::db::kSqlFailed) {
+            messageBox(readFailure().message(), host::ui::Icon::StopSign);
+            return refused;
         }
         const int64_t n = count.toInteger().value_or(0);
         if (n == 0) {
-            if (!addNew("不存在商品[自定义码为:" + c + "], 是否增加?")) return "0";
+            if (!offerNewItem("不存在商品[自定义码为:" + subno + "], 是否增加?", subno))
+                return refused;
             continue;
         }
         std::string code;
         if (n > 1) {
-            const std::string w = host().gvar.g_branch_no;
-            const std::string query =
-                "SELECT i.item_no AS bi_t_item_info_item_no, i.item_subno, i.item_name, i.unit_no, "
-                "i.item_size, "
-                "i.base_price, i.price, i.sale_price, COALESCE(s.stock_qty, 0) AS stock_qty1 FROM "
-                "bi_t_item_info i "
-                "LEFT JOIN ic_t_branch_stock s ON s.item_no = i.item_no AND s.branch_no = " +
-                host::expr::quoteLiteral(w) +
-                " WHERE i.item_subno = " + host::expr::quoteLiteral(c);
-            host().gfunc.pub_f_choose_code("相同简码的商品信息", "grid", query,
-                                           "bi_t_item_info_item_no", "bi_t_item_info_item_no", "N",
-                                           "", "stock_qty1_t.text='库存'");
-            code = host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
-            if (code.empty()) return "0";
+            code = chooseItemOfSubno(subno);
+            if (code.empty()) return refused;
         } else {
             code = str2str(sqlca().selectValue(
-                "SELECT item_no FROM bi_t_item_info WHERE item_subno = :c", {{"c", Value(c)}}));
+                "SELECT item_no FROM bi_t_item_info WHERE item_subno = :c", {{"c", Value(subno)}}));
         }
-        if (duplicate(code)) return "0";
-        bool failed = false;
-        if (!readItem(code, item, failed)) {
-            messageBox("读取商品资料失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
-            return "0";
+        if (refuseDuplicate(row, code, false)) return refused;
+        const host::Result<std::optional<ItemRecord>> read = readItem(code);
+        if (!read || !*read) {
+            // An item that went missing since the count reads as a failed read.
+            messageBox(read ? readFailure().message() : read.message(), host::ui::Icon::StopSign);
+            return refused;
         }
-        return "1";
+        return LineLookup{ItemAnswer::Found, **read};
     }
 }
 
@@ -203,15 +222,15 @@ int st_w_auto_purchase::dw_1_itemchanged(long row, const std::string& column,
     // threshold is applied again once the value is stored.
     if (host::equalsNoCase(host::trimBlanks(column), "po_cycle") && !is_advice_filter.empty())
         post([this] { applyAdviceThreshold(); });
-    ItemRecord item;
-    const std::string rc = wf_item_select(row, column, data, item);
-    if (rc == "2") return 0;
+    const LineLookup lookedUp = lookupItem(row, column, data);
+    if (lookedUp.answer == ItemAnswer::NothingToDo) return 0;
     auto& g = dw_1.grid();
-    if (rc == "0") {
+    if (lookedUp.answer == ItemAnswer::Refused) {
         g.setItem(row, "item_no", Value(std::string()));
         g.setItem(row, "item_subno", Value(std::string()));
         return 1;
     }
+    const ItemRecord& item = lookedUp.item;
     g.setItem(row, "item_no", Value(item.item_no));
     g.setItem(row, "item_subno", Value(item.item_subno));
     g.setItem(row, "item_name", Value(item.item_name));

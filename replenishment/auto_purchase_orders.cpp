@@ -53,33 +53,45 @@ void st_w_auto_purchase::startWalk() {
     il_supindex = 0;
 }
 
-OrderOutcome st_w_auto_purchase::writeOrder(const PurchaseOrder& order) {
+host::Result<std::optional<WrittenOrder>> st_w_auto_purchase::writeOrder(
+    const PurchaseOrder& order) {
     PurchaseOrderWriter writer(sqlca(), [this] { return host().gfunc.pub_f_get_sheeno("PO"); });
-    const OrderOutcome out = writer.write(order, orderLines());
-    if (out.result == 1) {
+    host::Result<std::optional<WrittenOrder>> out = writer.write(order, orderLines());
+    if (!out) {
+        messageBox("数据保存失败，错误代码为：\n\n" + out.message(), host::ui::Icon::None);
+    } else if (*out) {
         // The order names the last order written; its rows are ordered.
-        is_sheetno = out.sheetNo;
-        for (long row : out.rows) dw_1.grid().setItem(row, "check_flag", Value("0"));
-    } else if (out.result == -1) {
-        messageBox("数据保存失败，错误代码为：\n\n" + out.error, host::ui::Icon::None);
+        is_sheetno = (*out)->sheetNo;
+        for (long row : (*out)->rows) dw_1.grid().setItem(row, "check_flag", Value("0"));
+    }
+    return out;
+}
+
+int st_w_auto_purchase::orderResult(const host::Result<std::optional<WrittenOrder>>& out) {
+    if (!out) return -1;
+    return *out ? 1 : 0;
+}
+
+host::Result<std::optional<WrittenOrder>> st_w_auto_purchase::orderForSupplier(
+    const SupplierBranch& key) {
+    if (!dw_1.hasGrid() || dw_1.grid().rowCount() < 1) return std::optional<WrittenOrder>();
+    PurchaseOrder order;
+    order.road = OrderRoad::PerSupplier;
+    order.supplier = key.supplier;
+    order.branch = key.branch.empty() ? is_retrieved_branch : key.branch;
+    order.operId = host().gvar.operinfo.operid;
+    order.madeAt = context().clock().now();
+    host::Result<std::optional<WrittenOrder>> out = writeOrder(order);
+    if (out && *out) {
+        messageBox("采购订单[" + (*out)->sheetNo + "]数据已生成成功！" +
+                       "\n\n您可以打开这张[采购订单]或按[编辑单据]\n按钮编辑此单据！",
+                   host::ui::Icon::Exclamation);
     }
     return out;
 }
 
 int st_w_auto_purchase::wf_hand_order(const std::string& ls_supno, const std::string& branch) {
-    if (!dw_1.hasGrid() || dw_1.grid().rowCount() < 1) return 0;
-    PurchaseOrder order;
-    order.road = OrderRoad::PerSupplier;
-    order.supplier = ls_supno;
-    order.branch = branch.empty() ? is_retrieved_branch : branch;
-    order.operId = host().gvar.operinfo.operid;
-    order.madeAt = context().clock().now();
-    const OrderOutcome out = writeOrder(order);
-    if (out.result != 1) return out.result;
-    messageBox("采购订单[" + out.sheetNo + "]数据已生成成功！" +
-                   "\n\n您可以打开这张[采购订单]或按[编辑单据]\n按钮编辑此单据！",
-               host::ui::Icon::Exclamation);
-    return 1;
+    return orderResult(orderForSupplier({ls_supno, branch}));
 }
 
 void st_w_auto_purchase::cb_exec_clicked() {
@@ -113,13 +125,13 @@ void st_w_auto_purchase::cb_exec_clicked() {
             break;
     }
     announceWalkStep(step);
-    const int rc = wf_hand_order(step.next.supplier, step.next.branch);
-    if (rc == 1) {
-        walk_.recordWritten(step.next);
-    } else if (rc == 0) {
-        messageBox(kNoData, host::ui::Icon::Exclamation);
-    } else {
+    const host::Result<std::optional<WrittenOrder>> out = orderForSupplier(step.next);
+    if (!out) {
         walk_.recordFailed(step.next);
+    } else if (*out) {
+        walk_.recordWritten(step.next);
+    } else {
+        messageBox(kNoData, host::ui::Icon::Exclamation);
     }
     // 编辑单据 opens the order written last, when there is one.
     cb_edit.setEnabled(!is_sheetno.empty());
@@ -166,9 +178,9 @@ int st_w_auto_purchase::wf_create_order() {
     order.threshold = Decimal::parse(host::trimBlanks(em_advqty.text())).value_or(Decimal(0));
     order.operId = host().gvar.operinfo.operid;
     order.madeAt = context().clock().now();
-    const OrderOutcome out = writeOrder(order);
-    if (out.result != 1) return out.result;
-    messageBox("要货申请单[" + out.sheetNo + "]数据已生成成功！" +
+    const host::Result<std::optional<WrittenOrder>> out = writeOrder(order);
+    if (!out || !*out) return orderResult(out);
+    messageBox("要货申请单[" + (*out)->sheetNo + "]数据已生成成功！" +
                    "\n\n您可以打开这张申请单或按[编辑单据]\n按钮编辑此单据！",
                host::ui::Icon::Exclamation);
     return 1;

@@ -12,7 +12,7 @@
 // Lines are added by the toolbar's new command (ue_insert, unless il_addok is
 // -1), by Enter or down-arrow in the grid (ue_enter_tab) and by the item
 // chooser (cb_popup "选择商品(&I)", ue_popup). The item of a line is found
-// from a typed item code or custom code (wf_item_no); an unknown code may be
+// from a typed item code or custom code (lookupItem); an unknown code may be
 // added through the host's new-item entry. A typed minimum may not exceed
 // the line's maximum, nor a typed maximum fall below its minimum.
 //
@@ -33,7 +33,9 @@
 #include <string_view>
 
 #include "host/app/base_parent_form.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
+#include "replenishment/item_answer.h"
 
 namespace replenishment {
 
@@ -65,9 +67,8 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
     std::string wf_itemcls_data(long level, const std::string& code);
     // The filter text wf_itemcls_data sets.
     std::string classFilter(long level, const std::string& code) const;
-    // The item lookup of a typed code: "1" found (fields in `item`), "0"
-    // refused (the line's item must be emptied), "2" nothing to do.
-    std::string wf_item_no(const std::string& column, const std::string& text, TargetItem& item);
+    // The item lookup of a typed code, with the fields of the item found.
+    LookedUp<TargetItem> lookupItem(const std::string& column, const std::string& text);
     // dw_1's item-changed: 0 accepts, 1 refuses and keeps the cursor, 2
     // refuses and lets it move.
     int dw_1_itemchanged(long row, const std::string& column, const std::string& text);
@@ -88,11 +89,20 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
 
   private:
     void appendLine();
-    // Item lookups of wf_item_no (stock_target_lookup.cpp): "1" found, "0"
-    // not found, "-1" the read failed (after its message), "" the operator
-    // chose nothing among several items.
-    std::string findByCode(const std::string& code, TargetItem& item);
-    std::string findBySubno(const std::string& subno, TargetItem& item);
+    // Steps of lookupItem (stock_target_lookup.cpp). The item of `code`;
+    // nullopt when there is none.
+    host::Result<std::optional<TargetItem>> findByCode(const std::string& code);
+    // The item code a custom code stands for: nullopt when no item carries
+    // it, "" when several do and the operator chose none.
+    host::Result<std::optional<std::string>> itemOfSubno(const std::string& subno);
+    // A custom code typed on `row` for an item the row's warehouse already
+    // has on another line: refused with a message, the line's item emptied.
+    bool refuseRepeatedSubno(const std::string& column, const std::string& text, long row,
+                             const TargetItem& item);
+    // Asks whether to add the unknown item `text`; true when one was saved.
+    bool offerNewItem(const std::string& text);
+    // "读取商品资料失败：" with the database's text of the read that failed.
+    host::Status readFailure() const;
     // Another line than `row` with the same warehouse and item.
     long duplicatePair(long row, const std::string& branch, const std::string& itemNo) const;
     bool ib_reselecting_ = false;

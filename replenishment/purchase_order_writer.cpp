@@ -41,27 +41,40 @@ bool PurchaseOrderWriter::takes(const PurchaseOrder& order, const PurchaseLine& 
     return !line.quantity->isZero() && *line.quantity >= order.threshold;
 }
 
-OrderOutcome PurchaseOrderWriter::write(const PurchaseOrder& order,
-                                        const std::vector<PurchaseLine>& lines) {
-    OrderOutcome out;
+host::Status PurchaseOrderWriter::databaseFailure() const {
+    if (tx_.sqlerrtext().empty()) return host::Status::failure("数据库操作失败");
+    return host::Status::failure(tx_.sqlerrtext(), tx_.sqldbcode());
+}
+
+host::Result<std::optional<WrittenOrder>> PurchaseOrderWriter::write(
+    const PurchaseOrder& order, const std::vector<PurchaseLine>& lines) {
     std::vector<const PurchaseLine*> taken;
     for (const PurchaseLine& line : lines)
         if (takes(order, line)) taken.push_back(&line);
-    if (taken.empty()) return out;
+    if (taken.empty()) return std::optional<WrittenOrder>();
 
-    // The failure as the transaction or the writer states it; the unit rolls
-    // back whatever it wrote when it ends uncommitted.
-    auto fail = [&](std::string error) {
-        out = OrderOutcome{};
-        out.result = -1;
-        out.error = error.empty() ? "数据库操作失败" : std::move(error);
-        return out;
-    };
+    // The unit rolls back whatever was written when it ends uncommitted.
     host::db::UnitOfWork unit(tx_, host::db::StrayWork::Discard);
-    if (!unit.started()) return fail(tx_.sqlerrtext());
+    if (!unit.started()) return databaseFailure();
 
-    const std::string number = drawNumber_ ? drawNumber_() : std::string();
-    if (number.empty()) return fail(tx_.sqlerrtext().empty() ? "取单据号失败！" : tx_.sqlerrtext());
+    WrittenOrder written;
+    written.sheetNo = drawNumber_ ? drawNumber_() : std::string();
+    if (written.sheetNo.empty()) {
+        if (tx_.sqlerrtext().empty()) return host::Status::failure("取单据号失败！");
+        return databaseFailure();
+    }
+    if (host::Status header = writeHeader(written.sheetNo, order); !header) return header;
+    const bool single = order.road == OrderRoad::SingleDocument;
+    for (const PurchaseLine* line : taken) {
+        if (host::Status wrote = writeLine(written.sheetNo, *line, single); !wrote) return wrote;
+        written.rows.push_back(line->row);
+    }
+    if (unit.commit() != 0) return databaseFailure();
+    return std::optional<WrittenOrder>(std::move(written));
+}
+
+host::Status PurchaseOrderWriter::writeHeader(const std::string& number,
+                                              const PurchaseOrder& order) {
     if (tx_.execute("INSERT INTO co_t_order_main (trans_no, sheet_no, approve_flag, oper_date, "
                     "oper_id, branch_no, other1, coin_code, sale_way, order_man, sup_no, "
                     "p_sheet_no) VALUES ('P', :sheet, '0', :now, :oper, :branch, '', 'RMB', 'A', "
@@ -71,57 +84,55 @@ OrderOutcome PurchaseOrderWriter::write(const PurchaseOrder& order,
                      {"oper", Value(order.operId)},
                      {"branch", Value(order.branch)},
                      {"sup", Value(order.supplier)}}) != 0) {
-        return fail(tx_.sqlerrtext());
+        return databaseFailure();
+    }
+    return host::Status::success();
+}
+
+host::Status PurchaseOrderWriter::writeLine(const std::string& number, const PurchaseLine& line,
+                                            bool single) {
+    std::vector<Value> master;
+    const int read =
+        tx_.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
+                       {{"item", Value(line.item)}}, master);
+    if (read == host::db::kSqlNotFound)
+        return host::Status::failure(lineName(line) + "在商品档案中不存在");
+    if (read != host::db::kSqlOk) return databaseFailure();
+
+    const Decimal& qty = *line.quantity;
+    const std::optional<Decimal> price = master[0].toDecimal();
+    std::optional<Decimal> amount;
+    try {
+        if (price) amount = qty * *price;
+    } catch (const std::overflow_error&) {
+        return host::Status::failure(lineName(line) + "的金额超出了数据库能保存的范围！");
+    }
+    const std::pair<const char*, std::optional<Decimal>> numbers[] = {
+        {"数量", qty}, {"进价", price}, {"金额", amount}};
+    for (const auto& [what, value] : numbers) {
+        if (!value) continue;
+        if (std::string refused = inexact(line, what, *value); !refused.empty())
+            return host::Status::failure(std::move(refused));
     }
 
-    const bool single = order.road == OrderRoad::SingleDocument;
-    for (const PurchaseLine* line : taken) {
-        std::vector<Value> master;
-        const int read =
-            tx_.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
-                           {{"item", Value(line->item)}}, master);
-        if (read == host::db::kSqlNotFound) return fail(lineName(*line) + "在商品档案中不存在");
-        if (read != host::db::kSqlOk) return fail(tx_.sqlerrtext());
-
-        const Decimal& qty = *line->quantity;
-        const std::optional<Decimal> price = master[0].toDecimal();
-        std::optional<Decimal> amount;
-        try {
-            if (price) amount = qty * *price;
-        } catch (const std::overflow_error&) {
-            return fail(lineName(*line) + "的金额超出了数据库能保存的范围！");
-        }
-        const std::pair<const char*, std::optional<Decimal>> numbers[] = {
-            {"数量", qty}, {"进价", price}, {"金额", amount}};
-        for (const auto& [what, value] : numbers) {
-            if (!value) continue;
-            if (std::string refused = inexact(*line, what, *value); !refused.empty())
-                return fail(std::move(refused));
-        }
-
-        Value unitNo = master[1];
-        if (!single && unitNo.isNull()) unitNo = Value(std::string());
-        const std::string stockText = line->stock.truncated(0).toString();
-        const std::string adviceText = single ? line->advice.truncated(2).toString() : "";
-        if (tx_.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, "
-                        "in_price, sub_amount, other1, other2, other3) VALUES (:sheet, :item, "
-                        ":unit, :qty, :price, :amount, '', :stock, :advice)",
-                        {{"sheet", Value(number)},
-                         {"item", Value(line->item)},
-                         {"unit", unitNo},
-                         {"qty", Value(qty)},
-                         {"price", price ? Value(*price) : Value()},
-                         {"amount", amount ? Value(*amount) : Value()},
-                         {"stock", Value(stockText)},
-                         {"advice", Value(adviceText)}}) != 0) {
-            return fail(tx_.sqlerrtext());
-        }
-        out.rows.push_back(line->row);
+    Value unitNo = master[1];
+    if (!single && unitNo.isNull()) unitNo = Value(std::string());
+    const std::string stockText = line.stock.truncated(0).toString();
+    const std::string adviceText = single ? line.advice.truncated(2).toString() : "";
+    if (tx_.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, "
+                    "in_price, sub_amount, other1, other2, other3) VALUES (:sheet, :item, "
+                    ":unit, :qty, :price, :amount, '', :stock, :advice)",
+                    {{"sheet", Value(number)},
+                     {"item", Value(line.item)},
+                     {"unit", unitNo},
+                     {"qty", Value(qty)},
+                     {"price", price ? Value(*price) : Value()},
+                     {"amount", amount ? Value(*amount) : Value()},
+                     {"stock", Value(stockText)},
+                     {"advice", Value(adviceText)}}) != 0) {
+        return databaseFailure();
     }
-    if (unit.commit() != 0) return fail(tx_.sqlerrtext());
-    out.result = 1;
-    out.sheetNo = number;
-    return out;
+    return host::Status::success();
 }
 
 }  // namespace replenishment

@@ -29,6 +29,7 @@
 
 #include "host/value/datetime.h"
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -60,11 +61,10 @@ struct PurchaseOrder {
     host::Decimal threshold;  // single document: the lowest quantity taken
 };
 
-struct OrderOutcome {
-    int result = 0;          // 1 written and committed, 0 no line, -1 failed
-    std::string sheetNo;     // the committed order's number (result 1)
-    std::vector<long> rows;  // the rows that became its lines (result 1)
-    std::string error;       // what failed (result -1); nothing was kept
+// An order written and committed.
+struct WrittenOrder {
+    std::string sheetNo;     // its number
+    std::vector<long> rows;  // the rows that became its lines
 };
 
 class PurchaseOrderWriter {
@@ -77,10 +77,19 @@ class PurchaseOrderWriter {
 
     // Whether `line` goes into `order` on its road.
     static bool takes(const PurchaseOrder& order, const PurchaseLine& line);
-    // Writes the order of the lines `order` takes, as one unit of work.
-    OrderOutcome write(const PurchaseOrder& order, const std::vector<PurchaseLine>& lines);
+    // Writes the order of the lines `order` takes, as one unit of work:
+    // the order written; nullopt when the road takes no line (nothing
+    // written, no number drawn); or what failed, nothing kept.
+    host::Result<std::optional<WrittenOrder>> write(const PurchaseOrder& order,
+                                                    const std::vector<PurchaseLine>& lines);
 
   private:
+    // Steps of write, inside its unit of work.
+    host::Status writeHeader(const std::string& number, const PurchaseOrder& order);
+    host::Status writeLine(const std::string& number, const PurchaseLine& line, bool single);
+    // The failure the transaction states; "数据库操作失败" when it states none.
+    host::Status databaseFailure() const;
+
     host::db::Transaction& tx_;
     NumberSource drawNumber_;
 };

@@ -59,6 +59,8 @@
 #include "host/ui/text_controls.h"
 #include "host/ui/window.h"
 #include "host/value/decimal.h"
+#include "host/value/status.h"
+#include "replenishment/item_answer.h"
 #include "replenishment/order_walk.h"
 #include "replenishment/purchase_order_writer.h"
 
@@ -200,8 +202,9 @@ class st_w_auto_purchase : public host::ui::Window {
         host::Decimal stock_qty, sale_price, base_price;
         std::string item_subname, product_area, other1, other2, other3, sup_no, item_clsno;
     };
-    std::string wf_item_select(long row, const std::string& column, const std::string& data,
-                               ItemRecord& item);
+    using LineLookup = LookedUp<ItemRecord>;
+    // The item of a typed item code or custom code on manual line `row`.
+    LineLookup lookupItem(long row, const std::string& column, const std::string& data);
     int dw_1_itemchanged(long row, const std::string& column, const std::string& data);
     std::string wf_cls_select(const std::string& code);
     void wf_check_sup();
@@ -229,8 +232,13 @@ class st_w_auto_purchase : public host::ui::Window {
 
   private:
     // Writes `order` from the shown rows; unticks the rows written, keeps
-    // is_sheetno and reports a failure. The writer's outcome.
-    OrderOutcome writeOrder(const PurchaseOrder& order);
+    // is_sheetno and reports a failure. The writer's answer.
+    host::Result<std::optional<WrittenOrder>> writeOrder(const PurchaseOrder& order);
+    // The order of one step of the walk, announced when written.
+    host::Result<std::optional<WrittenOrder>> orderForSupplier(const SupplierBranch& key);
+    // The window functions' number for a writer's answer: 1 written, 0 no
+    // line, -1 failed.
+    static int orderResult(const host::Result<std::optional<WrittenOrder>>& out);
     // A new order walk: nothing written or failed in it yet.
     void startWalk();
     // The two notes before a step of the walk writes its order; the supplier
@@ -244,10 +252,27 @@ class st_w_auto_purchase : public host::ui::Window {
     long dw_1_key(int keyCode);
     long dw_1_rbuttondown();
     void addSupplierEntry(const std::string& entry, bool select);
-    std::string lookup(long row, const std::string& column, std::string data, ItemRecord& item,
-                       std::set<std::string>& followed);
-    bool readItem(const std::string& code, ItemRecord& item, bool& failed);
+    // Steps of lookupItem (auto_purchase_lines.cpp): the item-code path
+    // (shared bar code, item, second bar code, new item) and the custom-code
+    // path.
+    LineLookup lookupByItemCode(long row, std::string code);
+    LineLookup lookupBySubno(long row, const std::string& subno);
+    // The item chosen among those sharing bar code `code`; `code` itself when
+    // it is no shared bar code; "" when the operator chose none.
+    std::string chooseSharedBarcodeItem(const std::string& code);
+    // The item chosen among those carrying custom code `subno`; "" for none.
+    std::string chooseItemOfSubno(const std::string& subno);
+    // The item `code` with its stock in is_branch; nullopt when there is none.
+    host::Result<std::optional<ItemRecord>> readItem(const std::string& code);
+    // "读取商品资料失败：" with the database's text of the read that failed.
+    host::Status readFailure() const;
     long duplicateRow(long row, const std::string& code) const;
+    // Another line than `row` with item `code`: refused with a message
+    // (worded for a typed item code or a custom code).
+    bool refuseDuplicate(long row, const std::string& code, bool typedItemCode);
+    // Asks `question`; on yes opens the new-item entry for `code`: true when
+    // an item was saved.
+    bool offerNewItem(const std::string& question, const std::string& code);
     void bindGrid();
 
     // The order walk since the last mode switch or retrieval.

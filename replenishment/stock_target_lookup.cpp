@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/dataview/result_grid.h"
+#include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
@@ -20,6 +21,7 @@ using host::app::str2str;
 namespace {
 
 constexpr const char* kMinAboveMax = "[最小库存]不能大于[最大库存]";
+const std::string kReadFailed = "读取商品资料失败：\n\n";
 
 void take(const std::vector<Value>& f, TargetItem& item) {
     item.item_no = str2str(f[0]);
@@ -49,14 +51,14 @@ int ic_w_stock_target_form::dw_1_itemchanged(long row, const std::string& column
             }
         }
     }
-    TargetItem item;
-    const std::string rc = wf_item_no(column, text, item);
-    if (rc == "2") return 0;
-    if (rc == "0") {
+    const LookedUp<TargetItem> found = lookupItem(column, text);
+    if (found.answer == ItemAnswer::NothingToDo) return 0;
+    if (found.answer == ItemAnswer::Refused) {
         g.setItem(row, "item_no", Value(std::string()));
         g.setItem(row, "item_subno", Value(std::string()));
         return 1;
     }
+    const TargetItem& item = found.item;
     g.setItem(row, "item_name", Value(item.item_name));
     g.setItem(row, "unit_no", Value(item.unit_no));
     g.setItem(row, "item_no", Value(item.item_no));
@@ -69,83 +71,103 @@ int ic_w_stock_target_form::dw_1_itemchanged(long row, const std::string& column
     return 0;
 }
 
-std::string ic_w_stock_target_form::findByCode(const std::string& code, TargetItem& item) {
+host::Status ic_w_stock_target_form::readFailure() const {
+    return host::Status::failure(kReadFailed + sqlca().sqlerrtext(), sqlca().sqldbcode());
+}
+
+host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(
+    const std::string& code) {
     std::vector<Value> f;
     const int rc = sqlca().selectInto(
         "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info WHERE "
         "item_no = :code",
         {{"code", Value(code)}}, f);
-    if (rc == 0) {
-        take(f, item);
-        return "1";
-    }
-    if (rc == 100) return "0";
-    messageBox("读取商品资料失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
-    return "-1";
+    if (rc == host::db::kSqlNotFound) return std::optional<TargetItem>();
+    if (rc != host::db::kSqlOk) return readFailure();
+    TargetItem item;
+    take(f, item);
+    return std::optional<TargetItem>(std::move(item));
 }
 
-std::string ic_w_stock_target_form::findBySubno(const std::string& subno, TargetItem& item) {
+host::Result<std::optional<std::string>> ic_w_stock_target_form::itemOfSubno(
+    const std::string& subno) {
     const Value count = sqlca().selectValue(
         "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :subno", {{"subno", Value(subno)}});
-    if (sqlca().sqlcode() != 0) {
-        messageBox("读取商品资料失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
-        return "-1";
-    }
+    if (sqlca().sqlcode() != host::db::kSqlOk) return readFailure();
     const int64_t n = count.toInteger().value_or(0);
-    if (n == 0) return "0";
-    std::string code;
+    if (n == 0) return std::optional<std::string>();
     if (n == 1) {
-        code = str2str(
+        return std::optional<std::string>(str2str(
             sqlca().selectValue("SELECT item_no FROM bi_t_item_info WHERE item_subno = :subno",
-                                {{"subno", Value(subno)}}));
-    } else {
-        // Several items carry the code: the operator says which one is meant,
-        // so that the line shows one item's fields.
-        const std::string query =
-            "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info "
-            "WHERE item_subno = " +
-            host::expr::quoteLiteral(subno) + " ORDER BY item_no";
-        if (gfunc().pub_f_choose_code("通用选择", "grid", query, "item_no", "item_name", "N") != 1)
-            return "";
-        code = gfunc().pub_f_xsubs(host().message.stringParm, "^", 1);
-        if (code.empty()) return "";
+                                {{"subno", Value(subno)}})));
     }
-    return findByCode(code, item);
+    // Several items carry the code: the operator says which one is meant,
+    // so that the line shows one item's fields; "" when none is chosen.
+    const std::string query =
+        "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info "
+        "WHERE item_subno = " +
+        host::expr::quoteLiteral(subno) + " ORDER BY item_no";
+    if (gfunc().pub_f_choose_code("通用选择", "grid", query, "item_no", "item_name", "N") != 1)
+        return std::optional<std::string>(std::string());
+    return std::optional<std::string>(gfunc().pub_f_xsubs(host().message.stringParm, "^", 1));
 }
 
-std::string ic_w_stock_target_form::wf_item_no(const std::string& column, const std::string& text,
-                                               TargetItem& item) {
-    if (text.empty()) return "2";
+bool ic_w_stock_target_form::offerNewItem(const std::string& text) {
+    if (messageBox("不存在商品(" + text + ")是否增加", host::ui::Icon::Question,
+                   host::ui::Buttons::YesNo) != 1) {
+        return false;
+    }
+    host().message.stringParm.clear();
+    const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(text + "/new"));
+    std::string saved = host().message.stringParm;
+    if (saved.empty()) saved = str2str(answer);
+    return !saved.empty();
+}
+
+bool ic_w_stock_target_form::refuseRepeatedSubno(const std::string& column, const std::string& text,
+                                                 long row, const TargetItem& item) {
+    if (column != "item_subno" || row < 1) return false;
+    const std::string branch = host::trimBlanks(str2str(dw_1.grid().getItem(row, "branch_no")));
+    if (duplicatePair(row, branch, item.item_no) == 0) return false;
+    messageBox("自定义码为[" + text + "]的商品已存在,不用再输入,谢谢合作");
+    dw_1.grid().setItem(row, "item_no", Value(std::string()));
+    return true;
+}
+
+LookedUp<TargetItem> ic_w_stock_target_form::lookupItem(const std::string& column,
+                                                        const std::string& text) {
+    using Answer = LookedUp<TargetItem>;
+    if (text.empty()) return {};
     const long row = dw_1.row();
     const std::string name = host::asciiLower(host::trimBlanks(column));
-    if (name != "item_no" && name != "item_subno") return "2";
+    if (name != "item_no" && name != "item_subno") return {};
 
     // The new-item entry may be opened again and again; each round is one
     // pass of this loop, never a deeper call.
     for (;;) {
-        std::string rc = name == "item_no" ? findByCode(text, item) : findBySubno(text, item);
-        if (rc == "-1" || rc.empty()) return "0";
-        if (rc == "1") {
-            if (name == "item_subno" && row >= 1) {
-                const std::string branch =
-                    host::trimBlanks(str2str(dw_1.grid().getItem(row, "branch_no")));
-                if (duplicatePair(row, branch, item.item_no) > 0) {
-                    messageBox("自定义码为[" + text + "]的商品已存在,不用再输入,谢谢合作");
-                    dw_1.grid().setItem(row, "item_no", Value(std::string()));
-                    return "0";
-                }
+        std::optional<std::string> code = text;
+        if (name == "item_subno") {
+            const host::Result<std::optional<std::string>> ofSubno = itemOfSubno(text);
+            if (!ofSubno) {
+                messageBox(ofSubno.message(), host::ui::Icon::StopSign);
+                return Answer{ItemAnswer::Refused};
             }
-            return "1";
+            code = *ofSubno;
+            if (code && code->empty()) return Answer{ItemAnswer::Refused};  // none chosen
         }
-        if (messageBox("不存在商品(" + text + ")是否增加", host::ui::Icon::Question,
-                       host::ui::Buttons::YesNo) != 1) {
-            return "0";
+        if (code) {
+            const host::Result<std::optional<TargetItem>> found = findByCode(*code);
+            if (!found) {
+                messageBox(found.message(), host::ui::Icon::StopSign);
+                return Answer{ItemAnswer::Refused};
+            }
+            if (*found) {
+                if (refuseRepeatedSubno(name, text, row, **found))
+                    return Answer{ItemAnswer::Refused};
+                return Answer{ItemAnswer::Found, **found};
+            }
         }
-        host().message.stringParm.clear();
-        const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(text + "/new"));
-        std::string saved = host().message.stringParm;
-        if (saved.empty()) saved = str2str(answer);
-        if (saved.empty()) return "0";
+        if (!offerNewItem(text)) return Answer{ItemAnswer::Refused};
     }
 }
 

@@ -59,7 +59,8 @@ class PurchaseOrderWriterTest : public testing_support::SchemaTest {
         ASSERT_EQ(tx_->commit(), 0);
     }
 
-    OrderOutcome write(const PurchaseOrder& order, const std::vector<PurchaseLine>& lines) {
+    host::Result<std::optional<WrittenOrder>> write(const PurchaseOrder& order,
+                                                    const std::vector<PurchaseLine>& lines) {
         PurchaseOrderWriter writer(*tx_, [this] {
             ++drawn_;
             return host::app::SheetNumbers(*tx_).next("PO", *host::Date::parse("2026-03-31"));
@@ -110,10 +111,12 @@ TEST_F(PurchaseOrderWriterTest, PerSupplierTakesTheSuppliersTickedLinesOfItsWare
         line(9, "S01", "000001", "I003", dec("2"), true, "-3.5"),  // no price, no unit
         line(10, "S01", "000001", "I004", dec("3")),               // 0.1 x 3
     };
-    const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"), lines);
-    ASSERT_EQ(out.result, 1) << out.error;
-    EXPECT_EQ(out.sheetNo, "PO260331000001");
-    EXPECT_EQ(out.rows, (std::vector<long>{1, 9, 10}));
+    const host::Result<std::optional<WrittenOrder>> out =
+        write(order(OrderRoad::PerSupplier, "S01", "000001"), lines);
+    ASSERT_TRUE(out.ok()) << out.message();
+    ASSERT_TRUE(out->has_value());
+    EXPECT_EQ((*out)->sheetNo, "PO260331000001");
+    EXPECT_EQ((*out)->rows, (std::vector<long>{1, 9, 10}));
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(
         rows("SELECT trans_no, sheet_no, approve_flag, oper_date, oper_id, branch_no, other1, "
@@ -140,9 +143,10 @@ TEST_F(PurchaseOrderWriterTest, SingleDocumentTakesEveryTickedLineFromTheThresho
         line(5, "S01", "000001", "I001", dec("5"), false),                 // not ticked
         line(6, "S01", "000002", "I001", dec("5")),                        // another warehouse
     };
-    const OrderOutcome out = write(o, lines);
-    ASSERT_EQ(out.result, 1) << out.error;
-    EXPECT_EQ(out.rows, (std::vector<long>{2, 3}));
+    const host::Result<std::optional<WrittenOrder>> out = write(o, lines);
+    ASSERT_TRUE(out.ok()) << out.message();
+    ASSERT_TRUE(out->has_value());
+    EXPECT_EQ((*out)->rows, (std::vector<long>{2, 3}));
     EXPECT_EQ(rows("SELECT sup_no, branch_no FROM co_t_order_main"), "|000001\n");
     EXPECT_EQ(rows("SELECT item_no, unit_no, order_qnty, sub_amount, other2, other3 FROM "
                    "co_t_order_child ORDER BY flow_id"),
@@ -151,9 +155,11 @@ TEST_F(PurchaseOrderWriterTest, SingleDocumentTakesEveryTickedLineFromTheThresho
 
 TEST_F(PurchaseOrderWriterTest, NoLineRunsNoStatementAndDrawsNoNumber) {
     tx_->faults().failNthStatement(1);
-    const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S09", "000001"),
-                                   {line(1, "S01", "000001", "I001", dec("3"))});
-    EXPECT_EQ(out.result, 0);
+    const host::Result<std::optional<WrittenOrder>> out =
+        write(order(OrderRoad::PerSupplier, "S09", "000001"),
+              {line(1, "S01", "000001", "I001", dec("3"))});
+    ASSERT_TRUE(out.ok()) << out.message();
+    EXPECT_FALSE(out->has_value());  // no line: nothing written
     EXPECT_EQ(tx_->faults().failuresInjected(), 0);
     EXPECT_EQ(drawn_, 0);
     tx_->faults().clear();
@@ -175,12 +181,12 @@ TEST_F(PurchaseOrderWriterTest, RefusesWhatCannotBeWrittenExactlyAndKeepsNothing
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.item);
         const std::string before = testing_support::databaseDump(*tx_);
-        const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"),
-                                       {line(1, "S01", "000001", "I001", dec("3")),
-                                        line(2, "S01", "000001", c.item, dec(c.qty))});
-        EXPECT_EQ(out.result, -1);
-        EXPECT_EQ(out.error, c.error);
-        EXPECT_TRUE(out.sheetNo.empty());
+        const host::Result<std::optional<WrittenOrder>> out =
+            write(order(OrderRoad::PerSupplier, "S01", "000001"),
+                  {line(1, "S01", "000001", "I001", dec("3")),
+                   line(2, "S01", "000001", c.item, dec(c.qty))});
+        EXPECT_FALSE(out.ok());  // failed: no order, no number
+        EXPECT_EQ(out.message(), c.error);
         EXPECT_FALSE(tx_->inTransaction());
         EXPECT_EQ(testing_support::databaseDump(*tx_), before);
     }
@@ -190,9 +196,10 @@ TEST_F(PurchaseOrderWriterTest, InsideAnOpenUnitTheWriterJoinsIt) {
     {
         host::db::UnitOfWork outer(*tx_);
         ASSERT_TRUE(outer.started());
-        const OrderOutcome out = write(order(OrderRoad::PerSupplier, "S01", "000001"),
-                                       {line(1, "S01", "000001", "I001", dec("3"))});
-        EXPECT_EQ(out.result, 1);
+        const host::Result<std::optional<WrittenOrder>> out =
+            write(order(OrderRoad::PerSupplier, "S01", "000001"),
+                  {line(1, "S01", "000001", "I001", dec("3"))});
+        EXPECT_TRUE(out.ok() && out->has_value());
         EXPECT_TRUE(tx_->inTransaction());
         // The opener ends the unit: here without a commit.
     }
@@ -203,16 +210,16 @@ TEST_F(PurchaseOrderWriterTest, InsideAnOpenUnitTheWriterJoinsIt) {
 TEST_F(PurchaseOrderWriterTest, AFailureAtEveryStatementKeepsNothing) {
     const std::vector<PurchaseLine> lines = {line(1, "S01", "000001", "I001", dec("3")),
                                              line(2, "S01", "000001", "I002", dec("4"))};
-    OrderOutcome out;
+    std::optional<host::Result<std::optional<WrittenOrder>>> out;
     testing_support::SweptWrite w;
     w.prepare = [] {};
     w.write = [&] { out = write(order(OrderRoad::PerSupplier, "S01", "000001"), lines); };
     w.told = [&](const std::string&) {
-        EXPECT_EQ(out.result, -1);
-        return out.error == host::db::FaultInjector::kInjectedText;
+        EXPECT_FALSE(out->ok());
+        return out->message() == host::db::FaultInjector::kInjectedText;
     };
     w.onSuccess = [&] {
-        EXPECT_EQ(out.result, 1);
+        EXPECT_TRUE(out->ok() && (*out)->has_value());
         EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "2\n");
     };
     w.maxStatements = 30;

@@ -47,21 +47,7 @@ int query(host::db::Transaction& tx, std::string sql, const char* itemColumn,
         params.emplace_back("items", host::Value(*items));
     }
     if (auto at = sql.find("{items}"); at != std::string::npos) sql.replace(at, 7, cond);
-    host::db::Statement st = tx.prepare(sql);
-    if (!st.valid()) return -1;
-    st.reset();
-    st.bindAll(params);
-    for (;;) {
-        int rc = st.step();
-        if (rc == host::db::kSqlNotFound) break;
-        if (rc != 0) {
-            st.reset();
-            return -1;
-        }
-        row(st);
-    }
-    st.reset();
-    return 0;
+    return eachRow(tx, sql, params, row);
 }
 
 std::string text(const host::db::Statement& st, int col) {

@@ -57,24 +57,10 @@ void assignText(Text& into, const host::db::Statement& st, int col) {
 template <typename RowFn>
 int forEachRow(host::db::Transaction& tx, const std::string& sql, const settle::Period& period,
                const std::string* supNo, RowFn&& row) {
-    host::db::Statement st = tx.prepare(sql);
-    if (!st.valid()) return -1;
     host::db::Params params{{"from", host::Value(period.range().from())},
                             {"to", host::Value(period.range().to())}};
     if (supNo) params.emplace_back("sup", host::Value(*supNo));
-    st.reset();
-    st.bindAll(params);
-    for (;;) {
-        int rc = st.step();
-        if (rc == host::db::kSqlNotFound) break;
-        if (rc != 0) {
-            st.reset();
-            return -1;
-        }
-        row(st);
-    }
-    st.reset();
-    return 0;
+    return eachRow(tx, sql, params, row);
 }
 
 }  // namespace

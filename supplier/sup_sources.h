@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_period.h"
@@ -62,6 +63,28 @@ struct SourceCodes {
         return item < mainSupplier.size() ? mainSupplier[item] : kNoCode;
     }
 };
+
+// Runs `sql` with `params` and hands every row (the statement standing on
+// it) to `row`: 0, or -1 when the statement cannot run or a step fails.
+template <class RowFn>
+int eachRow(host::db::Transaction& tx, const std::string& sql, const host::db::Params& params,
+            RowFn&& row) {
+    host::db::Statement st = tx.prepare(sql);
+    if (!st.valid()) return host::db::kSqlFailed;
+    st.reset();
+    st.bindAll(params);
+    for (;;) {
+        const int rc = st.step();
+        if (rc == host::db::kSqlNotFound) break;
+        if (rc != host::db::kSqlOk) {
+            st.reset();
+            return host::db::kSqlFailed;
+        }
+        row(st);
+    }
+    st.reset();
+    return host::db::kSqlOk;
+}
 
 // Reads the stock flow of the range once for the five flow passes: for one
 // supplier its receipts and returns, every receipt and return of its items

@@ -20,52 +20,24 @@ Num toNum(const host::Value& v) {
 }
 
 uint64_t keyHash(std::string_view key) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
+    return host::CodeHash().feedText(key).value();
 }
 
 }  // namespace
 
-size_t PriceLookups::Table::probe(uint64_t hash, std::string_view key) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (s.entry == 0) return i;
-        if (s.hash != hash) continue;
-        const Entry& e = entries_[s.entry - 1];
-        if (std::string_view(keys_).substr(e.offset, e.size) == key) return i;
-    }
-}
-
-void PriceLookups::Table::grow() {
-    slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
-    const size_t mask = slots_.size() - 1;
-    for (size_t n = 0; n < entries_.size(); ++n) {
-        size_t i = static_cast<size_t>(entries_[n].hash) & mask;
-        while (slots_[i].entry != 0) i = (i + 1) & mask;
-        slots_[i] = Slot{entries_[n].hash, static_cast<uint32_t>(n + 1)};
-    }
-}
-
 void PriceLookups::Table::add(std::string_view key, const Num& value) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    const uint64_t h = keyHash(key);
-    Slot& s = slots_[probe(h, key)];
-    if (s.entry != 0) return;
-    entries_.push_back(Entry{h, static_cast<uint32_t>(keys_.size()),
-                             static_cast<uint32_t>(key.size()), Cell(value)});
+    bool added;
+    index_.findOrAdd(
+        keyHash(key), entries_.size(), [&](size_t entry) { return keyOf(entry) == key; }, &added);
+    if (!added) return;
+    entries_.push_back(
+        Entry{static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size()), Cell(value)});
     keys_.append(key);
-    s = Slot{h, static_cast<uint32_t>(entries_.size())};
 }
 
 const Cell* PriceLookups::Table::find(std::string_view key) const {
-    if (slots_.empty()) return nullptr;
-    const Slot& s = slots_[probe(keyHash(key), key)];
-    return s.entry == 0 ? nullptr : &entries_[s.entry - 1].value;
+    const long entry = index_.find(keyHash(key), [&](size_t e) { return keyOf(e) == key; });
+    return entry < 0 ? nullptr : &entries_[static_cast<size_t>(entry)].value;
 }
 
 int PriceLookups::load(Table& into, const char* sql, int keyColumns) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/db/transaction.h"
+#include "host/value/flat_index.h"
 #include "settlement/result_buffer.h"
 
 namespace settlement {
@@ -74,19 +75,15 @@ class PriceLookups {
 
       private:
         struct Entry {
-            uint64_t hash;
             uint32_t offset, size;
             Cell value;
         };
-        struct Slot {
-            uint64_t hash = 0;
-            uint32_t entry = 0;  // entry index + 1; 0 = empty
-        };
-        size_t probe(uint64_t hash, std::string_view key) const;
-        void grow();
+        std::string_view keyOf(size_t entry) const {
+            return std::string_view(keys_).substr(entries_[entry].offset, entries_[entry].size);
+        }
         std::string keys_;
         std::vector<Entry> entries_;
-        std::vector<Slot> slots_;  // a power of two, at most half full
+        host::FlatIndex index_;
     };
     // Reads `sql` (key columns first, the value last) into `into` once; -1
     // when the read failed (the transaction holds the error).

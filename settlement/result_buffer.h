@@ -5,9 +5,8 @@
 // (and day), never by a search expression built from codes.
 //
 // The rows live in fixed chunks, so appending never moves the rows already
-// there (a row is about 600 bytes) and costs one allocation per chunk; the index is an
-// open-addressing table of (hash, row) slots whose keys are confirmed against the row's own
-// codes.
+// there (a row is about 600 bytes) and costs one allocation per chunk; the index is
+// host::FlatIndex, whose (hash, row) slots are confirmed against the row's own codes.
 //
 // Numbers are exact decimals (null = no value) in compact cells (cell.h);
 // they are rounded to the table's four places only when stored.
@@ -22,6 +21,7 @@
 
 #include "host/value/chunked_rows.h"
 #include "host/value/decimal.h"
+#include "host/value/flat_index.h"
 #include "settlement/cell.h"
 #include "settlement/short_text.h"
 
@@ -109,19 +109,19 @@ class ResultBuffer {
     void reserve(size_t n);
 
   private:
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t row = 0;  // row index + 1; 0 = empty slot
-    };
     uint64_t hashOf(std::string_view branch, std::string_view item, std::string_view day) const;
-    // The slot holding the key, or the empty slot where it would go.
-    size_t probe(uint64_t hash, std::string_view branch, std::string_view item,
-                 std::string_view day) const;
-    void grow();
+    // The test that confirms a slot's row holds the key.
+    auto sameKey(std::string_view branch, std::string_view item, std::string_view day) const {
+        return [this, branch, item, day](size_t row) {
+            const ResultRow& r = rows_[row];
+            return r.item_no == item && r.branch_no == branch &&
+                   (form_ != Form::Daily || r.oper_date == day);
+        };
+    }
 
     Form form_;
     host::ChunkedRows<ResultRow> rows_;
-    std::vector<Slot> slots_;  // size a power of two, at most half full
+    host::FlatIndex index_;
 };
 
 }  // namespace settlement

@@ -76,6 +76,12 @@ st_w_auto_purchase::st_w_auto_purchase(host::ui::Context& context)
       st_kubh(add<host::ui::StaticText>("st_kubh", "(公式:最小库存-当前库存)")),
       rb_hand(add<host::ui::RadioButton>("rb_hand", "手工输入补货(&H)")),
       cbx_maxqty(add<host::ui::CheckBox>("cbx_maxqty", "建议数=库存上限")) {
+    setInitialState();
+    layOut();
+    wireEvents();
+}
+
+void st_w_auto_purchase::setInitialState() {
     setTitle(kTitle);
     setTag(kTitle);
     for (host::ui::StaticText* label :
@@ -103,7 +109,9 @@ st_w_auto_purchase::st_w_auto_purchase(host::ui::Context& context)
         c->setEnabled(false);
     }
     dw_1.setDefinition(kTargetView);
+}
 
+void st_w_auto_purchase::layOut() {
     // Upper left the mode group and under it the sort group; to their right
     // the conditions in six rows, then the column of buttons; the grid below.
     gb_way.setGeometry({8, 8, 320, 118});
@@ -149,7 +157,9 @@ st_w_auto_purchase::st_w_auto_purchase(host::ui::Context& context)
     }
     cbx_actqty.setGeometry({884, by + 4, 120, 24});
     dw_1.setGeometry({8, 222, 1000, 480});
+}
 
+void st_w_auto_purchase::wireEvents() {
     ddlb_1.onSelectionChanged = [this](int) { wf_get_branch(); };
     rb_stock.onClicked = [this] { wf_set_mode(rb_stock); };
     rb_sale.onClicked = [this] { wf_set_mode(rb_sale); };

@@ -274,6 +274,11 @@ class st_w_auto_purchase : public host::ui::Window {
     // an item was saved.
     bool offerNewItem(const std::string& question, const std::string& code);
     void bindGrid();
+    // The construction's steps (auto_purchase_form.cpp): titles, labels,
+    // radio groups and the defaults; the controls' places; the events.
+    void setInitialState();
+    void layOut();
+    void wireEvents();
 
     // The order walk since the last mode switch or retrieval.
     OrderWalk walk_;

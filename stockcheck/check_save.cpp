@@ -155,80 +155,75 @@ int ic_w_check_form::prepareLines() {
     return 1;
 }
 
+void ic_w_check_form::numberSheet(long headerRow, const Value& sheet) {
+    dw_1.grid().setItem(headerRow, "sheet_no", sheet);
+    ResultGrid& lines = dw_2.grid();
+    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
+        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+        for (long r = 1; r <= n; ++r) lines.setItem(r, "sheet_no", sheet, buffer);
+    }
+}
+
+ic_w_check_form::SaveTry ic_w_check_form::trySheetWrite(const std::string& kind, bool adding,
+                                                        long headerRow, std::string& sheet) {
+    // A new sheet draws its number inside the unit of work that writes it: a
+    // write that is rolled back gives the number back. The unit rolls back
+    // whole as it ends without its commit.
+    host::db::UnitOfWork unit(sqlca(), host::db::StrayWork::Discard);
+    if (!unit.started()) return SaveTry::Failed;
+    if (adding) {
+        sheet = gfunc().pub_f_get_sheeno(kind);
+        if (sheet.empty()) return SaveTry::Failed;
+        numberSheet(headerRow, Value(sheet));
+    } else {
+        // The approved test again, inside the unit that holds the write lock:
+        // an approval committed meanwhile on another workstation refuses the
+        // save, and one that starts now waits for this commit.
+        const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, sheet);
+        if (approved == "1") return SaveTry::ApprovedMeanwhile;
+        if (approved != "0") return SaveTry::Failed;
+    }
+    const int header = dw_1.update();
+    if (header != 1) return header == 0 ? SaveTry::Refused : SaveTry::Failed;
+    const int lines = dw_2.update();
+    if (lines != 1) return lines == 0 ? SaveTry::Refused : SaveTry::Failed;
+    // Under the automatic lock the stock lock (and its backup) is written
+    // with the sheet: both or neither.
+    if (autoLockWay() && gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
+        return SaveTry::Failed;
+    if (unit.commit() != 0) return SaveTry::Failed;
+    return SaveTry::Written;
+}
+
 int ic_w_check_form::writeSheet(const std::string& kind, bool adding, long headerRow,
                                 bool askApproveNow) {
     ResultGrid& header = dw_1.grid();
     ResultGrid& lines = dw_2.grid();
-    host::db::Transaction& tx = sqlca();
-    header.setTransaction(&tx);
-    lines.setTransaction(&tx);
+    header.setTransaction(&sqlca());
+    lines.setTransaction(&sqlca());
 
-    // Puts a number into the header and every line (null takes it out again).
-    auto number = [&](const Value& sheet) {
-        header.setItem(headerRow, "sheet_no", sheet);
-        for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
-            const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
-            for (long r = 1; r <= n; ++r) lines.setItem(r, "sheet_no", sheet, buffer);
-        }
-    };
-
-    // What ended a try that did not commit: a failure, the update gate's
-    // refusal, or a sheet approved meanwhile.
-    constexpr int kApprovedMeanwhile = 2;
     for (;;) {
-        // A new sheet draws its number inside the unit of work that writes
-        // it: a write that is rolled back gives the number back. The unit
-        // rolls back whole as it ends without its commit; the operator is
-        // asked only after that, with no lock held.
+        // The operator is asked only after a try's unit has ended, with no
+        // lock held.
         std::string sheet = is_sheetno;
-        int rc = -1;
-        {
-            host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
-            if (unit.started()) rc = 1;
-            if (rc == 1 && adding) {
-                sheet = gfunc().pub_f_get_sheeno(kind);
-                if (sheet.empty()) {
-                    rc = -1;
-                } else {
-                    number(Value(sheet));
-                }
-            }
-            // The approved test again, inside the unit that holds the write
-            // lock: an approval committed meanwhile on another workstation
-            // refuses the save, and one that starts now waits for this commit.
-            if (rc == 1 && !adding) {
-                const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, sheet);
-                if (approved == "1")
-                    rc = kApprovedMeanwhile;
-                else if (approved != "0")
-                    rc = -1;
-            }
-            if (rc == 1) rc = dw_1.update();
-            if (rc == 1) rc = dw_2.update();
-            // Under the automatic lock the stock lock (and its backup) is
-            // written with the sheet: both or neither.
-            if (rc == 1 && autoLockWay() &&
-                gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
-                rc = -1;
-            if (rc == 1 && unit.commit() != 0) rc = -1;
-        }
-        if (rc == 1) {
+        const SaveTry done = trySheetWrite(kind, adding, headerRow, sheet);
+        if (done == SaveTry::Written) {
             header.resetUpdate();
             lines.resetUpdate();
             is_sheetno = sheet;
             break;
         }
-        if (rc == kApprovedMeanwhile) {
+        if (done == SaveTry::ApprovedMeanwhile) {
             messageBox(kApproved);
             return -1;
         }
         if (adding) {
-            number(Value());
+            numberSheet(headerRow, Value());
             wf_delete_sheet();
         }
         // A header the update gate refused (no warehouse) has told the
         // operator what is missing; trying again would meet the same refusal.
-        if (rc == 0) return -1;
+        if (done == SaveTry::Refused) return -1;
         if (messageBox(kRetry, Icon::Exclamation, Buttons::YesNo, 1) != 1) return -1;
     }
 

@@ -147,6 +147,18 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     int savePdSheet(const std::string& kind, bool askApproveNow);
     int prepareLines();
     int writeSheet(const std::string& kind, bool adding, long headerRow, bool askApproveNow);
+    // How one try of writing the sheet ended.
+    enum class SaveTry {
+        Written,            // committed
+        Failed,             // a statement failed: rolled back, the operator may try again
+        Refused,            // an update gate refused (and said why): rolled back
+        ApprovedMeanwhile,  // another workstation approved the sheet: rolled back
+    };
+    // One try of writeSheet, in one unit of work; `sheet` gets a new sheet's
+    // number.
+    SaveTry trySheetWrite(const std::string& kind, bool adding, long headerRow, std::string& sheet);
+    // Puts a number into the header and every line (null takes it out again).
+    void numberSheet(long headerRow, const host::Value& sheet);
     // check_approve.cpp: the sheet has changes not yet written.
     bool hasPendingChanges() const;
     // check_lock_way.cpp: "pd_lockway" is "pd_autolock" (its default).

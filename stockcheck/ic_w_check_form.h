@@ -63,8 +63,12 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     int wf_check_bak() { return 1; }
 
     // --- count lines ----------------------------------------------------------
-    // The item lookup of a line (item_check.h): "1" found, "0" no item for
-    // the line, "2" nothing to do.
+    // The item lookup of a line (item_check.h); the item found goes to
+    // `item`.
+    LookupAnswer checkItem(long row, const std::string& column, const std::string& data,
+                           CheckItem& item);
+    // The window function over checkItem: "1" found, "0" no item for the
+    // line, "2" nothing to do.
     std::string wf_item_check(long al_currow, const std::string& as_dwoname,
                               const std::string& as_data, CheckItem& item);
     // Book stock of the item in the warehouse; 0 when there is none.

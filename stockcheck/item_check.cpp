@@ -50,12 +50,13 @@ std::string sharedBarcodeQuery(const std::string& code) {
 
 // The item-code path; `followed` holds the codes already followed as second
 // bar codes in this lookup, so that a cycle of them ends.
-std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data, CheckItem& item,
-                             const LookupStart& start, std::vector<std::string>& followed);
+LookupAnswer lookupByItemCode(ic_w_check_form& w, long row, const std::string& data,
+                              CheckItem& item, const LookupStart& start,
+                              std::vector<std::string>& followed);
 
 // The whole lookup, common start included (a nested lookup runs it again).
-std::string lookup(ic_w_check_form& w, long row, const std::string& column, const std::string& data,
-                   CheckItem& item, std::vector<std::string>& followed) {
+LookupAnswer lookup(ic_w_check_form& w, long row, const std::string& column,
+                    const std::string& data, CheckItem& item, std::vector<std::string>& followed) {
     LookupStart start;
     w.dw_1.acceptText();
     const long header = w.dw_1.row();
@@ -63,16 +64,17 @@ std::string lookup(ic_w_check_form& w, long row, const std::string& column, cons
         start.checkFlag = str(w.dw_1.grid().getItem(header, "check_flag"));
         w.is_branch_no = str(w.dw_1.grid().getItem(header, "branch_no"));
     }
-    if (data.empty()) return kLookupNothingToDo;
+    if (data.empty()) return LookupAnswer::NothingToDo;
     if (column == "item_no") return lookupByItemCode(w, row, data, item, start, followed);
     if (column == "item_subno" || column == "item_name") {
         return lookupBySubnoOrName(w, row, column, data, item, start);
     }
-    return kLookupNothingToDo;
+    return LookupAnswer::NothingToDo;
 }
 
-std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& data, CheckItem& item,
-                             const LookupStart& start, std::vector<std::string>& followed) {
+LookupAnswer lookupByItemCode(ic_w_check_form& w, long row, const std::string& data,
+                              CheckItem& item, const LookupStart& start,
+                              std::vector<std::string>& followed) {
     host::db::Transaction& sqlca = w.sqlca();
     std::string code = data;
 
@@ -87,7 +89,7 @@ std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& da
                                     "bi_t_item_info_item_no", "N", "",
                                     line_text::kSharedBarcodeHeading);
         const std::string chosen = w.gfunc().pub_f_xsubs(w.host().message.stringParm, "^", 1);
-        if (chosen.empty()) return kLookupNone;
+        if (chosen.empty()) return LookupAnswer::None;
         code = chosen;
     }
 
@@ -98,11 +100,11 @@ std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& da
     const host::Result<std::optional<CheckItem>> read = readItemMaster(sqlca, code);
     if (!read) {
         w.messageBox(line_text::itemReadFailed(code, read.message()), host::ui::Icon::StopSign);
-        return kLookupNone;
+        return LookupAnswer::None;
     }
     if (*read) {
         item = **read;
-        if (!takeBookStock(w, item, code)) return kLookupNone;
+        if (!takeBookStock(w, item, code)) return LookupAnswer::None;
         return finishFoundItem(w, item);
     }
 
@@ -116,12 +118,12 @@ std::string lookupByItemCode(ic_w_check_form& w, long row, const std::string& da
         followed.push_back(code);
         if (std::find(followed.begin(), followed.end(), ownerCode) != followed.end()) {
             w.messageBox(line_text::barcodeCycle(followed.front()), host::ui::Icon::Exclamation);
-            return kLookupNone;
+            return LookupAnswer::None;
         }
         return lookup(w, row, "item_no", ownerCode, item, followed);
     }
 
-    if (!offerNewItem(w, line_text::newItemByCode(code), code)) return kLookupNone;
+    if (!offerNewItem(w, line_text::newItemByCode(code), code)) return LookupAnswer::None;
     return lookup(w, row, "item_no", code, item, followed);
 }
 
@@ -166,7 +168,7 @@ host::Result<std::optional<CheckItem>> readItemMaster(host::db::Transaction& sql
     return item;
 }
 
-std::string finishFoundItem(ic_w_check_form& w, CheckItem& item) {
+LookupAnswer finishFoundItem(ic_w_check_form& w, CheckItem& item) {
     host::db::Transaction& sqlca = w.sqlca();
     const Value cost = sqlca.selectValue(
         "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
@@ -174,7 +176,7 @@ std::string finishFoundItem(ic_w_check_form& w, CheckItem& item) {
     // No row, a null cost price or a failed read: the master's price stays.
     const Decimal costPrice = sqlca.sqlcode() == 0 ? dec(cost) : Decimal();
     if (!costPrice.isZero()) item.base_price = costPrice;
-    return kLookupFound;
+    return LookupAnswer::Found;
 }
 
 bool offerNewItem(ic_w_check_form& w, const std::string& question, const std::string& code) {
@@ -188,10 +190,15 @@ bool offerNewItem(ic_w_check_form& w, const std::string& question, const std::st
     return !saved.empty();
 }
 
+LookupAnswer ic_w_check_form::checkItem(long row, const std::string& column,
+                                        const std::string& data, CheckItem& item) {
+    std::vector<std::string> followed;
+    return lookup(*this, row, column, data, item, followed);
+}
+
 std::string ic_w_check_form::wf_item_check(long al_currow, const std::string& as_dwoname,
                                            const std::string& as_data, CheckItem& item) {
-    std::vector<std::string> followed;
-    return lookup(*this, al_currow, as_dwoname, as_data, item, followed);
+    return lookupCode(checkItem(al_currow, as_dwoname, as_data, item));
 }
 
 host::Result<Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,

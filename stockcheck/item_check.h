@@ -54,9 +54,26 @@ struct CheckItem {
     std::string other3;
 };
 
-inline constexpr const char* kLookupFound = "1";
-inline constexpr const char* kLookupNone = "0";
-inline constexpr const char* kLookupNothingToDo = "2";
+// What the lookup came to. Only the window function wf_item_check turns it
+// into the system's "1" / "0" / "2".
+enum class LookupAnswer {
+    Found,        // "1": the item is the line's
+    None,         // "0": no item for the line (refused, not found, none chosen)
+    NothingToDo,  // "2": nothing typed, or not an item column
+};
+
+// The window function's text of `answer`.
+inline const char* lookupCode(LookupAnswer answer) {
+    switch (answer) {
+        case LookupAnswer::Found:
+            return "1";
+        case LookupAnswer::None:
+            return "0";
+        case LookupAnswer::NothingToDo:
+            break;
+    }
+    return "2";
+}
 
 // Writes the found item into count line `row` of `lines`: its identity and
 // descriptive columns by the item -> line column map

@@ -24,8 +24,8 @@ struct LookupStart {
 };
 
 // The common end of a found item: the warehouse's cost price (is_branch_no)
-// replaces base_price when it is not 0. "1".
-std::string finishFoundItem(ic_w_check_form& w, CheckItem& item);
+// replaces base_price when it is not 0. Found.
+LookupAnswer finishFoundItem(ic_w_check_form& w, CheckItem& item);
 
 // The item master row of `itemNo` (stock_qty 0); nullopt when there is no
 // such item, the database's failure when the read failed.
@@ -49,7 +49,8 @@ bool takeBookStock(ic_w_check_form& w, CheckItem& item, const std::string& itemN
 bool offerNewItem(ic_w_check_form& w, const std::string& question, const std::string& code);
 
 // The custom-code ("item_subno") and name ("item_name") paths of the lookup.
-std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string& column,
-                                const std::string& data, CheckItem& item, const LookupStart& start);
+LookupAnswer lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string& column,
+                                 const std::string& data, CheckItem& item,
+                                 const LookupStart& start);
 
 }  // namespace stockcheck

@@ -90,8 +90,8 @@ int ic_w_check_form::dw_2_itemchanged(long row, const std::string& column,
     }
 
     CheckItem item;
-    const std::string answer = wf_item_check(row, column, data, item);
-    if (answer == kLookupNone) {
+    const LookupAnswer answer = checkItem(row, column, data, item);
+    if (answer == LookupAnswer::None) {
         auto& g = dw_2.grid();
         if (row <= g.rowCount()) {
             g.setItem(row, "item_no", Value(std::string()));
@@ -100,7 +100,7 @@ int ic_w_check_form::dw_2_itemchanged(long row, const std::string& column,
         }
         return 1;
     }
-    if (answer != kLookupFound || row > dw_2.grid().rowCount()) return 0;
+    if (answer != LookupAnswer::Found || row > dw_2.grid().rowCount()) return 0;
 
     keepItem(*this, item);
     fillLine(*this, row, item);
@@ -121,14 +121,14 @@ int ic_w_check_form::dw_2_itemchanged(long row, const std::string& column,
 void ic_w_check_form::ue_itemchanged(long row, const std::string& column, const std::string& data) {
     if (row < 1 || !dw_2.hasGrid()) return;
     CheckItem item;
-    const std::string answer = wf_item_check(row, column, data, item);
+    const LookupAnswer answer = checkItem(row, column, data, item);
     if (row > dw_2.grid().rowCount()) return;
-    if (answer == kLookupNone) {
+    if (answer == LookupAnswer::None) {
         dw_2.grid().setItem(row, "item_no", Value(std::string()));
         dw_2.grid().setItem(row, "item_subno", Value(std::string()));
         return;
     }
-    if (answer != kLookupFound) return;
+    if (answer != LookupAnswer::Found) return;
     keepItem(*this, item);
     fillLine(*this, row, item);
 }

@@ -55,14 +55,14 @@ void ic_w_check_form::ue_update_detail() {
 
     ib_pdj_import = true;
     CheckItem item;
-    std::string answer;
+    LookupAnswer answer = LookupAnswer::NothingToDo;
     try {
-        answer = wf_item_check(target, "item_no", is_import_itemno, item);
+        answer = checkItem(target, "item_no", is_import_itemno, item);
     } catch (...) {
         ib_pdj_import = false;
         throw;
     }
-    if (answer == kLookupFound && target <= g.rowCount()) {
+    if (answer == LookupAnswer::Found && target <= g.rowCount()) {
         is_itemno = item.item_no;
         is_subitemno = item.item_subno;
         is_itemname = item.item_name;

@@ -137,7 +137,7 @@ int ic_w_check_form::wf_notcheck_item() {
         if (r < 1) continue;
         dw_2.scrollToRow(r);
         CheckItem item;
-        if (wf_item_check(r, "item_no", code, item) != kLookupFound) continue;
+        if (checkItem(r, "item_no", code, item) != LookupAnswer::Found) continue;
         is_itemno = item.item_no;
         is_subitemno = item.item_subno;
         is_itemname = item.item_name;

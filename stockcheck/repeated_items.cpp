@@ -43,9 +43,9 @@ long findRepeatLine(ic_w_check_form& w, long currow, const std::string& itemNo) 
     return found > 0 ? found : 0;
 }
 
-std::string applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
-                            const std::string& entered, RepeatPath path,
-                            const std::string& checkFlag) {
+LookupAnswer applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
+                             const std::string& entered, RepeatPath path,
+                             const std::string& checkFlag) {
     if (w.is_sumqty != "GOTO" && w.is_sumqty != "ADD") {
         const int answer = w.messageBox(questionFor(w, path), host::ui::Icon::Question,
                                         host::ui::Buttons::YesNo, 2);
@@ -56,7 +56,7 @@ std::string applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
         w.messageBox(
             line_text::repeatRefused(entered, repeatRow, path == RepeatPath::ChosenFromList));
         w.post("uo_posttab");
-        return kLookupNone;
+        return LookupAnswer::None;
     }
 
     auto& lines = w.dw_2.grid();
@@ -71,7 +71,7 @@ std::string applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
     }
     if (!added) {
         w.post("uo_posttab");
-        return kLookupNone;
+        return LookupAnswer::None;
     }
 
     if (checkFlag == "1") {
@@ -82,7 +82,7 @@ std::string applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
     if (currow >= 1 && currow <= lines.rowCount())
         lines.setItem(currow, "item_no", Value(std::string()));
     w.post("uo_posttab");
-    return kLookupNone;
+    return LookupAnswer::None;
 }
 
 }  // namespace stockcheck

@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "stockcheck/item_check.h"
+
 namespace stockcheck {
 
 class ic_w_check_form;
@@ -32,9 +34,9 @@ long findRepeatLine(ic_w_check_form& w, long currow, const std::string& itemNo);
 
 // Applies the policy to the repeat line `repeatRow` (asking for it first when
 // the window has none yet). `entered` is the text the operator entered,
-// quoted in the refusal; `checkFlag` the header's entry mode. Always "0".
-std::string applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
-                            const std::string& entered, RepeatPath path,
-                            const std::string& checkFlag);
+// quoted in the refusal; `checkFlag` the header's entry mode. Always None.
+LookupAnswer applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
+                             const std::string& entered, RepeatPath path,
+                             const std::string& checkFlag);
 
 }  // namespace stockcheck

@@ -1,7 +1,7 @@
 // The count line's lookup by custom code (item_subno) or by name or mnemonic
 // (item_name): one matching item is taken at once, several are offered in a
 // choice list with their stock in the count's warehouse; no match offers to
-// create the item (custom code) or gives "0" (name).
+// create the item (custom code) or gives None (name).
 
 #include <string>
 
@@ -65,9 +65,9 @@ std::string listWarehouse(ic_w_check_form& w) {
 
 }  // namespace
 
-std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string& column,
-                                const std::string& data, CheckItem& item,
-                                const LookupStart& start) {
+LookupAnswer lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string& column,
+                                 const std::string& data, CheckItem& item,
+                                 const LookupStart& start) {
     const bool byName = column == "item_name";
     host::db::Transaction& sqlca = w.sqlca();
 
@@ -84,14 +84,14 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
         {{"text", Value(byName ? host::likeContaining(data) : data)}}, f);
     if (rc == -1) {
         w.messageBox(line_text::itemReadFailed(data, sqlca.sqlerrtext()), host::ui::Icon::StopSign);
-        return kLookupNone;
+        return LookupAnswer::None;
     }
     const Decimal matches = rc == 0 ? dec(f[0]) : Decimal();
 
     if (matches <= Decimal(0)) {
-        if (byName) return kLookupNone;
-        if (!offerNewItem(w, line_text::newItemBySubno(data), data)) return kLookupNone;
-        return w.wf_item_check(row, "item_subno", data, item);
+        if (byName) return LookupAnswer::None;
+        if (!offerNewItem(w, line_text::newItemBySubno(data), data)) return LookupAnswer::None;
+        return w.checkItem(row, "item_subno", data, item);
     }
 
     if (matches == Decimal(1)) {
@@ -107,7 +107,7 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
         item.other1 = str(f[10]);
         item.other2 = str(f[11]);
         item.other3 = str(f[12]);
-        if (!takeBookStock(w, item, item.item_no)) return kLookupNone;
+        if (!takeBookStock(w, item, item.item_no)) return LookupAnswer::None;
         if (const long repeat = findRepeatLine(w, row, item.item_no)) {
             return applyRepeatRule(w, row, repeat, data, RepeatPath::OneMatch, start.checkFlag);
         }
@@ -119,7 +119,7 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
                                 "bi_t_item_info_item_no", "bi_t_item_info_item_no", "N", "",
                                 line_text::kStockHeading);
     const std::string chosen = w.gfunc().pub_f_xsubs(w.host().message.stringParm, "^", 1);
-    if (chosen.empty()) return kLookupNone;
+    if (chosen.empty()) return LookupAnswer::None;
 
     if (const long repeat = findRepeatLine(w, row, chosen)) {
         return applyRepeatRule(w, row, repeat, data, RepeatPath::ChosenFromList, start.checkFlag);
@@ -128,10 +128,10 @@ std::string lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string&
     if (!read || !*read) {
         // The chosen item is gone or could not be read: the count goes nowhere.
         w.messageBox(line_text::itemReadFailed(chosen, read.message()), host::ui::Icon::StopSign);
-        return kLookupNone;
+        return LookupAnswer::None;
     }
     item = **read;
-    if (!takeBookStock(w, item, chosen)) return kLookupNone;
+    if (!takeBookStock(w, item, chosen)) return LookupAnswer::None;
     return finishFoundItem(w, item);
 }
 

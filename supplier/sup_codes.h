@@ -5,46 +5,46 @@
 // key), never by strings built afresh for each lookup.
 
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "host/value/flat_index.h"
 
 namespace supplier {
 
 using Code = uint32_t;
 inline constexpr Code kNoCode = 0xFFFFFFFFu;
 
-// Texts and their codes, in the order first met.
+// Texts and their codes, in the order first met, found through the flat
+// index of host/value.
 class Interner {
+    // The test that confirms a slot's code stands for `text`.
+    auto same(std::string_view text) const {
+        return [this, text](size_t id) { return texts_[id] == text; };
+    }
+
   public:
     // The text's code, added when new.
     Code intern(std::string_view text) {
-        auto it = ids_.find(text);
-        if (it != ids_.end()) return it->second;
-        const Code id = static_cast<Code>(texts_.size());
-        auto added = ids_.emplace(std::string(text), id).first;
-        texts_.push_back(&added->first);
-        return id;
+        bool added;
+        const size_t id = index_.findOrAdd(host::CodeHash().feedText(text).value(), texts_.size(),
+                                           same(text), &added);
+        if (added) texts_.emplace_back(text);
+        return static_cast<Code>(id);
     }
     // The text's code, kNoCode when it was never interned.
     Code find(std::string_view text) const {
-        auto it = ids_.find(text);
-        return it == ids_.end() ? kNoCode : it->second;
+        const long id = index_.find(host::CodeHash().feedText(text).value(), same(text));
+        return id < 0 ? kNoCode : static_cast<Code>(id);
     }
-    const std::string& text(Code id) const { return *texts_[id]; }
+    const std::string& text(Code id) const { return texts_[id]; }
     size_t size() const { return texts_.size(); }
 
   private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, Code, Hash, std::equal_to<>> ids_;
-    std::vector<const std::string*> texts_;  // the map's keys, which never move
+    host::FlatIndex index_;
+    std::deque<std::string> texts_;  // by code; a text never moves
 };
 
 // A warehouse and an item.

@@ -112,6 +112,146 @@ const Closing* RunData::closing(Key key, Code sup) const {
     return nullptr;
 }
 
+// The receipts and sales of `items` (a JSON array of item codes) that the
+// collection did not see whole: other suppliers' receipts and returns, gift
+// receipts, wholesale, customer returns and till sales.
+int RunData::loadUnseen(host::db::Transaction& tx, const settle::Period& period,
+                        const std::string& items) {
+    ColumnCode branchCode(codes->branches), itemCode(codes->items), supCode(codes->suppliers);
+    auto keyOf = [&](const host::db::Statement& st, int branchCol, int itemCol) {
+        return makeKey(branchCode(st.columnText(branchCol)), itemCode(st.columnText(itemCol)));
+    };
+    const host::db::Params range{{"from", host::Value(period.range().from())},
+                                 {"to", host::Value(period.range().to())}};
+    int rc =
+        query(tx,
+              "SELECT f.supcust_no, f.branch_no, f.item_no, f.voucher_no, f.oper_date, f.trans_no, "
+              "f.real_qty, f.in_price, f.sheet_amount FROM ic_t_flow f WHERE f.trans_no IN ('A', "
+              "'F') AND f.oper_date BETWEEN :from AND :to AND f.supcust_no IS NOT NULL {items}",
+              "f.item_no", &items, range, [&](const host::db::Statement& st) {
+                  ReceiptLine l;
+                  l.sup = supCode(st.columnText(0));
+                  l.voucher_no = optText(st, 3);
+                  l.kind = text(st, 5) == "A" ? ReceiptLine::Receipt : ReceiptLine::Return;
+                  l.qty = numberColumn(st, 6);
+                  l.price = numberColumn(st, 7);
+                  addReceipt(keyOf(st, 1, 2), std::move(l), numberColumn(st, 8), st.columnText(4));
+              });
+    if (rc != 0) return -1;
+    rc = query(tx,
+               "SELECT m.branch_no, d.item_no, m.oper_date, d.in_qty, d.valid_price "
+               "FROM ic_t_inout_store_master m JOIN ic_t_inout_store_detail d "
+               "ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'E' AND m.approve_flag = '1' "
+               "AND m.oper_date BETWEEN :from AND :to {items}",
+               "d.item_no", &items, range, [&](const host::db::Statement& st) {
+                   const Key key = keyOf(st, 0, 1);
+                   const ItemPrices* p = item(keyItem(key));
+                   if (!p || p->sup == kNoCode) return;
+                   ReceiptLine l;
+                   l.sup = p->sup;
+                   l.kind = ReceiptLine::Gift;
+                   l.qty = numberColumn(st, 3);
+                   l.price = numberColumn(st, 4);
+                   addReceipt(key, std::move(l), Num(), st.columnText(2));
+               });
+    if (rc != 0) return -1;
+    rc = query(tx,
+               "SELECT h.branch_no, d.item_no, d.sale_qnty, d.sale_money FROM sm_t_salesheet h "
+               "JOIN sm_t_salesheet_detail d ON d.sheet_no = h.sheet_no WHERE h.approve_flag = '1' "
+               "AND h.oper_date BETWEEN :from AND :to {items}",
+               "d.item_no", &items, range, [&](const host::db::Statement& st) {
+                   addSale(keyOf(st, 0, 1), numberColumn(st, 2), numberColumn(st, 3), true);
+               });
+    if (rc != 0) return -1;
+    rc = query(
+        tx,
+        "SELECT m.branch_no, d.item_no, d.in_qty, d.valid_price FROM ic_t_inout_store_master m "
+        "JOIN ic_t_inout_store_detail d ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'D' "
+        "AND m.approve_flag = '1' AND m.oper_date BETWEEN :from AND :to {items}",
+        "d.item_no", &items, range, [&](const host::db::Statement& st) {
+            Num q = numberColumn(st, 2);
+            addSale(keyOf(st, 0, 1), neg(q), neg(times(q, numberColumn(st, 3))), false);
+        });
+    if (rc != 0) return -1;
+    rc = query(tx,
+               "SELECT f.branch_no, f.item_no, f.real_qty, f.sale_price FROM ic_t_flow f "
+               "WHERE f.trans_no = 'S' AND f.oper_date BETWEEN :from AND :to {items}",
+               "f.item_no", &items, range, [&](const host::db::Statement& st) {
+                   Num q = numberColumn(st, 2);
+                   addSale(keyOf(st, 0, 1), q, times(q, numberColumn(st, 3)), true);
+               });
+    if (rc != 0) return -1;
+    return 1;
+}
+
+// Every supplier's closing of the previous period, of `itemList` (all items
+// when null).
+int RunData::loadPrevious(host::db::Transaction& tx, const settle::Period& period,
+                          const std::string* itemList) {
+    ColumnCode branchCode(codes->branches), itemCode(codes->items), supCode(codes->suppliers);
+    auto keyOf = [&](const host::db::Statement& st, int branchCol, int itemCol) {
+        return makeKey(branchCode(st.columnText(branchCol)), itemCode(st.columnText(itemCol)));
+    };
+    const int rc =
+        query(tx,
+              "SELECT f.sup_no, f.branch_no, f.item_no, f.settle_qty, f.settle_amt, f.avg_inprice "
+              "FROM ic_t_fifo f WHERE f.issue_date = :bef {items}",
+              "f.item_no", itemList, {{"bef", host::Value(period.previous().code())}},
+              [&](const host::db::Statement& st) {
+                  const Key key = keyOf(st, 1, 2);
+                  Closing cl;
+                  cl.sup = supCode(st.columnText(0));
+                  cl.qty = numberColumn(st, 3);
+                  cl.amt = numberColumn(st, 4);
+                  cl.avg_inprice = numberColumn(st, 5);
+                  cl.inMaster = item(keyItem(key)) != nullptr;
+                  std::vector<Closing>& list = previous[key];
+                  for (Closing& have : list)
+                      if (have.sup == cl.sup) {
+                          have = cl;
+                          return;
+                      }
+                  list.push_back(cl);
+              });
+    return rc != 0 ? -1 : 1;
+}
+
+// The price adjustments of the range, of `itemList` (all items when null).
+int RunData::loadAdjusted(host::db::Transaction& tx, const settle::Period& period,
+                          const std::string* itemList) {
+    ColumnCode itemCode(codes->items);
+    // The adjustment sheet of an item is the highest "PA" sheet number of
+    // the range among purchase-price sheets; its price is that sheet's
+    // line of price type "1".
+    std::unordered_map<Code, std::string> lastSheet;
+    std::map<std::pair<Code, std::string>, Num> linePrice;
+    const int rc = query(
+        tx,
+        "SELECT b.item_no, b.sheet_no, b.price_type, b.new_price FROM pm_t_price_flow_detial b "
+        "JOIN pm_t_flow_main c ON c.sheet_no = b.sheet_no WHERE c.price_type = '0' "
+        "AND substr(c.sheet_no, 1, 2) = 'PA' AND substr(c.oper_date, 1, 10) BETWEEN :fromd AND "
+        ":tod {items}",
+        "b.item_no", itemList,
+        {{"fromd", host::Value(period.range().firstDayText())},
+         {"tod", host::Value(period.range().lastDayText())}},
+        [&](const host::db::Statement& st) {
+            const Code item = itemCode(st.columnText(0));
+            std::string sheet = text(st, 1);
+            std::string& last = lastSheet[item];
+            if (sheet > last) last = sheet;
+            if (text(st, 2) == "1") {
+                Num p = numberColumn(st, 3);
+                linePrice[{item, sheet}] = p ? p : zero();
+            }
+        });
+    if (rc != 0) return -1;
+    for (const auto& [item, sheet] : lastSheet) {
+        auto it = linePrice.find({item, sheet});
+        if (it != linePrice.end()) adjusted[item] = it->second;
+    }
+    return 1;
+}
+
 int RunData::load(host::db::Transaction& tx, const settle::Period& period,
                   const std::map<std::string, SupResult>& results) {
     previous.clear();
@@ -134,135 +274,14 @@ int RunData::load(host::db::Transaction& tx, const settle::Period& period,
         json = jsonArray(textsOf([](Code) { return true; }));
         itemList = &json;
     }
-    ColumnCode branchCode(c.branches), itemCode(c.items), supCode(c.suppliers);
-    auto keyOf = [&](const host::db::Statement& st, int branchCol, int itemCol) {
-        return makeKey(branchCode(st.columnText(branchCol)), itemCode(st.columnText(itemCol)));
-    };
-
     // The items whose receipts and sales the collection did not see whole.
     const std::set<std::string> rest = fedAll ? std::set<std::string>() : textsOf([&](Code item) {
         const ItemPrices* p = this->item(item);
         return !feeds(p ? p->sup : kNoCode);
     });
-    if (!rest.empty()) {
-        const std::string restJson = jsonArray(rest);
-        const host::db::Params range{{"from", host::Value(period.range().from())},
-                                     {"to", host::Value(period.range().to())}};
-        int rc = query(
-            tx,
-            "SELECT f.supcust_no, f.branch_no, f.item_no, f.voucher_no, f.oper_date, f.trans_no, "
-            "f.real_qty, f.in_price, f.sheet_amount FROM ic_t_flow f WHERE f.trans_no IN ('A', "
-            "'F') AND f.oper_date BETWEEN :from AND :to AND f.supcust_no IS NOT NULL {items}",
-            "f.item_no", &restJson, range, [&](const host::db::Statement& st) {
-                ReceiptLine l;
-                l.sup = supCode(st.columnText(0));
-                l.voucher_no = optText(st, 3);
-                l.kind = text(st, 5) == "A" ? ReceiptLine::Receipt : ReceiptLine::Return;
-                l.qty = numberColumn(st, 6);
-                l.price = numberColumn(st, 7);
-                addReceipt(keyOf(st, 1, 2), std::move(l), numberColumn(st, 8), st.columnText(4));
-            });
-        if (rc != 0) return -1;
-        rc = query(tx,
-                   "SELECT m.branch_no, d.item_no, m.oper_date, d.in_qty, d.valid_price "
-                   "FROM ic_t_inout_store_master m JOIN ic_t_inout_store_detail d "
-                   "ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'E' AND m.approve_flag = '1' "
-                   "AND m.oper_date BETWEEN :from AND :to {items}",
-                   "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
-                       const Key key = keyOf(st, 0, 1);
-                       const ItemPrices* p = item(keyItem(key));
-                       if (!p || p->sup == kNoCode) return;
-                       ReceiptLine l;
-                       l.sup = p->sup;
-                       l.kind = ReceiptLine::Gift;
-                       l.qty = numberColumn(st, 3);
-                       l.price = numberColumn(st, 4);
-                       addReceipt(key, std::move(l), Num(), st.columnText(2));
-                   });
-        if (rc != 0) return -1;
-        rc = query(
-            tx,
-            "SELECT h.branch_no, d.item_no, d.sale_qnty, d.sale_money FROM sm_t_salesheet h "
-            "JOIN sm_t_salesheet_detail d ON d.sheet_no = h.sheet_no WHERE h.approve_flag = '1' "
-            "AND h.oper_date BETWEEN :from AND :to {items}",
-            "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
-                addSale(keyOf(st, 0, 1), numberColumn(st, 2), numberColumn(st, 3), true);
-            });
-        if (rc != 0) return -1;
-        rc = query(
-            tx,
-            "SELECT m.branch_no, d.item_no, d.in_qty, d.valid_price FROM ic_t_inout_store_master m "
-            "JOIN ic_t_inout_store_detail d ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'D' "
-            "AND m.approve_flag = '1' AND m.oper_date BETWEEN :from AND :to {items}",
-            "d.item_no", &restJson, range, [&](const host::db::Statement& st) {
-                Num q = numberColumn(st, 2);
-                addSale(keyOf(st, 0, 1), neg(q), neg(times(q, numberColumn(st, 3))), false);
-            });
-        if (rc != 0) return -1;
-        rc = query(tx,
-                   "SELECT f.branch_no, f.item_no, f.real_qty, f.sale_price FROM ic_t_flow f "
-                   "WHERE f.trans_no = 'S' AND f.oper_date BETWEEN :from AND :to {items}",
-                   "f.item_no", &restJson, range, [&](const host::db::Statement& st) {
-                       Num q = numberColumn(st, 2);
-                       addSale(keyOf(st, 0, 1), q, times(q, numberColumn(st, 3)), true);
-                   });
-        if (rc != 0) return -1;
-    }
-
-    int rc =
-        query(tx,
-              "SELECT f.sup_no, f.branch_no, f.item_no, f.settle_qty, f.settle_amt, f.avg_inprice "
-              "FROM ic_t_fifo f WHERE f.issue_date = :bef {items}",
-              "f.item_no", itemList, {{"bef", host::Value(period.previous().code())}},
-              [&](const host::db::Statement& st) {
-                  const Key key = keyOf(st, 1, 2);
-                  Closing cl;
-                  cl.sup = supCode(st.columnText(0));
-                  cl.qty = numberColumn(st, 3);
-                  cl.amt = numberColumn(st, 4);
-                  cl.avg_inprice = numberColumn(st, 5);
-                  cl.inMaster = item(keyItem(key)) != nullptr;
-                  std::vector<Closing>& list = previous[key];
-                  for (Closing& have : list)
-                      if (have.sup == cl.sup) {
-                          have = cl;
-                          return;
-                      }
-                  list.push_back(cl);
-              });
-    if (rc != 0) return -1;
-
-    if (options.cbx_adjust) {
-        // The adjustment sheet of an item is the highest "PA" sheet number of
-        // the range among purchase-price sheets; its price is that sheet's
-        // line of price type "1".
-        std::unordered_map<Code, std::string> lastSheet;
-        std::map<std::pair<Code, std::string>, Num> linePrice;
-        rc = query(
-            tx,
-            "SELECT b.item_no, b.sheet_no, b.price_type, b.new_price FROM pm_t_price_flow_detial b "
-            "JOIN pm_t_flow_main c ON c.sheet_no = b.sheet_no WHERE c.price_type = '0' "
-            "AND substr(c.sheet_no, 1, 2) = 'PA' AND substr(c.oper_date, 1, 10) BETWEEN :fromd AND "
-            ":tod {items}",
-            "b.item_no", itemList,
-            {{"fromd", host::Value(period.range().firstDayText())},
-             {"tod", host::Value(period.range().lastDayText())}},
-            [&](const host::db::Statement& st) {
-                const Code item = itemCode(st.columnText(0));
-                std::string sheet = text(st, 1);
-                std::string& last = lastSheet[item];
-                if (sheet > last) last = sheet;
-                if (text(st, 2) == "1") {
-                    Num p = numberColumn(st, 3);
-                    linePrice[{item, sheet}] = p ? p : zero();
-                }
-            });
-        if (rc != 0) return -1;
-        for (const auto& [item, sheet] : lastSheet) {
-            auto it = linePrice.find({item, sheet});
-            if (it != linePrice.end()) adjusted[item] = it->second;
-        }
-    }
+    if (!rest.empty() && loadUnseen(tx, period, jsonArray(rest)) != 1) return -1;
+    if (loadPrevious(tx, period, itemList) != 1) return -1;
+    if (options.cbx_adjust && loadAdjusted(tx, period, itemList) != 1) return -1;
     return 1;
 }
 

@@ -94,6 +94,15 @@ struct RunData {
     int load(host::db::Transaction& tx, const settle::Period& period,
              const std::map<std::string, SupResult>& results);
 
+  private:
+    int loadUnseen(host::db::Transaction& tx, const settle::Period& period,
+                   const std::string& items);
+    int loadPrevious(host::db::Transaction& tx, const settle::Period& period,
+                     const std::string* itemList);
+    int loadAdjusted(host::db::Transaction& tx, const settle::Period& period,
+                     const std::string* itemList);
+
+  public:
     // Feeding from the collection's own reads.
     void addReceipt(Key key, ReceiptLine line, const Num& amount, std::string_view date);
     void addSale(Key key, const Num& qty, const Num& amt, bool zeroAmountRule);

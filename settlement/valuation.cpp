@@ -42,6 +42,43 @@ std::pair<Num, Num> stampAndSell(ResultRow& r, const std::string& first, const s
     return {settle::plus(r[pf_qty], r[ls_qty]), settle::plus(r[pf_amt], r[ls_amt])};
 }
 
+// The sale figures of a row that sold `soldQty` for `soldAmt` at the cost
+// price `cost` (gross of input tax): the profit with tax; then, the cost net
+// of input tax when `inputFactor` is given, the average price, the cost of
+// sales and the profit without tax.
+void storeSaleFigures(ResultRow& r, Exact cost, const Exact& soldQty, const Exact& soldAmt,
+                      const Exact* inputFactor, const Exact& saleFactor) {
+    r[sale_profit_tax] = stored(minus(soldAmt, times(cost, soldQty)));
+    if (inputFactor) cost = divide(cost, *inputFactor);
+    const Exact netCost = times(cost, soldQty);
+    r[avg_inprice] = stored(cost);
+    r[sale_cost] = stored(netCost);
+    r[sale_profit] = stored(minus(divide(soldAmt, saleFactor), netCost));
+}
+
+// The item's purchase price into `out` (0 for an item the master lacks);
+// false when the lookup failed in the database.
+bool itemCost(PriceLookups& prices, const std::string& item, Exact& out) {
+    const Lookup l = prices.itemPrice(item);
+    if (l.status == -1) return false;
+    out = exact(l.status == 0 ? l.value : Num(Decimal(0)));
+    return true;
+}
+
+// The previous period's closing of a row, each figure 0 when null or when
+// there is no such row.
+struct Opening {
+    Decimal average{0}, qty{0}, amt{0};
+};
+Opening openingOf(const PreviousRow* row) {
+    Opening o;
+    if (!row) return o;
+    if (row->avg_inprice) o.average = *row->avg_inprice;
+    if (row->settle_qty) o.qty = *row->settle_qty;
+    if (row->settle_amt) o.amt = *row->settle_amt;
+    return o;
+}
+
 // The period's moving weighted average: the cost price and the price the
 // closing stock is valued at. An opening that is no real stock (no
 // quantity, or a negative value) is left out of the average; a real opening
@@ -113,16 +150,10 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
                 // An item the master lacks costs 0.
                 c = price.status == 0 ? price.value : Num(Decimal(0));
             }
-            const Exact Q = exact(Qn), A = exact(An);
-            Exact cost_ = exact(c);
-            const Exact cq = times(cost_, Q);
-            r[sale_profit_tax] = stored(minus(A, cq));
-            r[sale_cost_tax] = stored(cq);
-            if (request_.options.cbx_in_tax) cost_ = divide(cost_, fin);
-            const Exact netCost = times(cost_, Q);
-            r[sale_profit] = stored(minus(divide(A, fout), netCost));
-            r[avg_inprice] = stored(cost_);
-            r[sale_cost] = stored(netCost);
+            const Exact soldQty = exact(Qn), soldAmt = exact(An), costPrice = exact(c);
+            r[sale_cost_tax] = stored(times(costPrice, soldQty));
+            storeSaleFigures(r, costPrice, soldQty, soldAmt,
+                             request_.options.cbx_in_tax ? &fin : nullptr, fout);
         } catch (const std::overflow_error&) {
             return overflowFailure(r.branch_no, r.item_no);
         }
@@ -144,12 +175,6 @@ host::Status SettlementEngine::valuePeriod() {
     for (const auto& p : previous) before.emplace(p.item_no + '\x1f' + p.branch_no, &p);
 
     PriceLookups prices(tx_);
-    auto itemPrice = [&](const std::string& item, Exact& out) {
-        Lookup l = prices.itemPrice(item);
-        if (l.status == -1) return false;
-        out = exact(l.status == 0 ? l.value : Num(Decimal(0)));  // an item the master lacks costs 0
-        return true;
-    };
 
     settle::ProgressCycle progress(&port_, "......", buffer_.size());
     std::string key;
@@ -162,13 +187,11 @@ host::Status SettlementEngine::valuePeriod() {
 
             // Opening: the previous period's closing row, each value 0 when
             // null or when there is no such row.
-            Decimal previousAverage(0), openingQty(0), openingAmt(0);
             key = r.item_no + '\x1f' + r.branch_no;
-            if (auto it = before.find(key); it != before.end()) {
-                if (it->second->avg_inprice) previousAverage = *it->second->avg_inprice;
-                if (it->second->settle_qty) openingQty = *it->second->settle_qty;
-                if (it->second->settle_amt) openingAmt = *it->second->settle_amt;
-            }
+            const auto it = before.find(key);
+            const Opening opening = openingOf(it == before.end() ? nullptr : it->second);
+            const Decimal &previousAverage = opening.average, &openingQty = opening.qty,
+                          &openingAmt = opening.amt;
             // The stored average is net of input tax when the input tax
             // option is ticked: taken back to the gross price here, so that
             // the tax step below divides it once only.
@@ -178,9 +201,7 @@ host::Status SettlementEngine::valuePeriod() {
 
             Exact cost = grossAverage, stockPrice = Ratio();
             if (request_.options.rb_item) {
-                if (!itemPrice(r.item_no, cost)) {
-                    return databaseFailure(tx_);
-                }
+                if (!itemCost(prices, r.item_no, cost)) return databaseFailure(tx_);
                 stockPrice = cost;
             } else {
                 const Averages averages =
@@ -198,11 +219,8 @@ host::Status SettlementEngine::valuePeriod() {
 
             // Cost fallback: no positive cost price gives the item's purchase
             // price.
-            if (!cost || cost->sign() <= 0) {
-                if (!itemPrice(r.item_no, cost)) {
-                    return databaseFailure(tx_);
-                }
-            }
+            if ((!cost || cost->sign() <= 0) && !itemCost(prices, r.item_no, cost))
+                return databaseFailure(tx_);
             // A closing stock that neither purchases nor transfers priced
             // (gift or other receipts only) keeps a value: the cost price.
             if (isZero(stockPrice)) stockPrice = cost;
@@ -212,12 +230,8 @@ host::Status SettlementEngine::valuePeriod() {
             r[settle_qty] = closing;
             r[settle_amt] = stored(times(exact(closing), stockPrice));
 
-            r[sale_profit_tax] = stored(minus(soldAmt, times(cost, soldQty)));
-            if (request_.options.cbx_in_tax) cost = divide(cost, inputFactor);
-            const Exact netCost = times(cost, soldQty);
-            r[avg_inprice] = stored(cost);
-            r[sale_cost] = stored(netCost);
-            r[sale_profit] = stored(minus(divide(soldAmt, saleFactor), netCost));
+            storeSaleFigures(r, cost, soldQty, soldAmt,
+                             request_.options.cbx_in_tax ? &inputFactor : nullptr, saleFactor);
         } catch (const std::overflow_error&) {
             return overflowFailure(r.branch_no, r.item_no);
         }

@@ -57,8 +57,7 @@ void ic_w_check_form::ue_approve() {
     }
     // The stored sheet must be the one the operator sees: save first.
     if (hasPendingChanges()) {
-        const int saved = savePdSheet(check_text::kSheetKind, false);
-        if (saved != 1) {
+        if (savePdSheet(check_text::kSheetKind, false) != SaveOutcome::Saved) {
             messageBox(kNotSaved, Icon::Exclamation);
             return;
         }

@@ -62,53 +62,65 @@ void ic_w_check_form::ue_save() {
     // written here only when there was nothing to write (no lines) or when
     // the sheet was approved at once from the save (the approval unlocks),
     // so that stock stays locked after every save command.
-    const int result = savePdSheet(check_text::kSheetKind, true);
-    if (result == -1) return;
-    if (autoLockWay() && result == 1 && dw_1.marked()) putStockLock("1");
+    const SaveOutcome result = savePdSheet(check_text::kSheetKind, true);
+    if (result == SaveOutcome::Failed) return;
+    if (autoLockWay() && result == SaveOutcome::Saved && dw_1.marked()) putStockLock("1");
+}
+
+int ic_w_check_form::saveCode(SaveOutcome outcome) {
+    switch (outcome) {
+        case SaveOutcome::Saved:
+            return 1;
+        case SaveOutcome::NoLines:
+            return 0;
+        case SaveOutcome::Failed:
+            break;
+    }
+    return -1;
 }
 
 int ic_w_check_form::wf_save_sheet() {
-    const int result = savePdSheet(check_text::kSheetKind, true);
-    return result == 1 ? 1 : (result == 0 ? 0 : -1);
+    return saveCode(savePdSheet(check_text::kSheetKind, true));
 }
 
 int ic_w_check_form::wf_save_pdsheet(const std::string& as_sheetid) {
-    return savePdSheet(as_sheetid, true);
+    return saveCode(savePdSheet(as_sheetid, true));
 }
 
-int ic_w_check_form::savePdSheet(const std::string& kind, bool askApproveNow) {
-    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return -1;
+ic_w_check_form::SaveOutcome ic_w_check_form::savePdSheet(const std::string& kind,
+                                                          bool askApproveNow) {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return SaveOutcome::Failed;
     // A refused pending edit stops the save: the grid has said why.
-    if (dw_2.acceptText() != 1) return -1;
-    if (wf_update() == 0) return -1;
-    if (dw_1.acceptText() != 1) return -1;
+    if (dw_2.acceptText() != 1) return SaveOutcome::Failed;
+    if (wf_update() == 0) return SaveOutcome::Failed;
+    if (dw_1.acceptText() != 1) return SaveOutcome::Failed;
     wf_set_amount();
 
     ResultGrid& lines = dw_2.grid();
     // Lines hidden by the re-check filter are lines of the sheet as well.
     if (lines.rowCount() + lines.filteredCount() < 1) {
         messageBox(kNoLines);
-        return 0;
+        return SaveOutcome::NoLines;
     }
     const bool adding = host::asciiUpper(is_optype) == "ADD";
     const long headerRow = dw_1.row();
-    if (adding && headerRow < 1) return -1;
+    if (adding && headerRow < 1) return SaveOutcome::Failed;
     if (host::asciiUpper(is_optype) == "MOD") {
         const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, is_sheetno);
         if (approved == "1") {
             messageBox(kApproved);
-            return -1;
+            return SaveOutcome::Failed;
         }
         if (approved != "0") {
             messageBox(check_text::kDatabaseFailure + sqlca().sqlerrtext(), Icon::StopSign);
-            return -1;
+            return SaveOutcome::Failed;
         }
     }
-    if (prepareLines() != 1) return -1;
+    if (!prepareLines()) return SaveOutcome::Failed;
     return writeSheet(kind, adding, headerRow, askApproveNow);
 }
 
-int ic_w_check_form::prepareLines() {
+bool ic_w_check_form::prepareLines() {
     ResultGrid& lines = dw_2.grid();
     gfunc().pub_f_process_init(kProgressText);
     // Prepares one line; false (after the message) when its count is too large.
@@ -138,7 +150,7 @@ int ic_w_check_form::prepareLines() {
         dw_2.scrollToRow(r);
         gfunc().pub_f_process(kProgressText,
                               Decimal::divide(Decimal(r), Decimal(n)).value_or(Decimal()));
-        if (!prepare(r, Buffer::Primary)) return -1;
+        if (!prepare(r, Buffer::Primary)) return false;
         ++r;
     }
     // The lines the re-check filter hides are written too: they get the same
@@ -149,10 +161,10 @@ int ic_w_check_form::prepareLines() {
         }
     }
     for (long r = 1; r <= lines.filteredCount(); ++r) {
-        if (!prepare(r, Buffer::Filtered)) return -1;
+        if (!prepare(r, Buffer::Filtered)) return false;
     }
     gfunc().pub_f_process_stop();
-    return 1;
+    return true;
 }
 
 void ic_w_check_form::numberSheet(long headerRow, const Value& sheet) {
@@ -195,8 +207,8 @@ ic_w_check_form::SaveTry ic_w_check_form::trySheetWrite(const std::string& kind,
     return SaveTry::Written;
 }
 
-int ic_w_check_form::writeSheet(const std::string& kind, bool adding, long headerRow,
-                                bool askApproveNow) {
+ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind, bool adding,
+                                                         long headerRow, bool askApproveNow) {
     ResultGrid& header = dw_1.grid();
     ResultGrid& lines = dw_2.grid();
     header.setTransaction(&sqlca());
@@ -215,7 +227,7 @@ int ic_w_check_form::writeSheet(const std::string& kind, bool adding, long heade
         }
         if (done == SaveTry::ApprovedMeanwhile) {
             messageBox(kApproved);
-            return -1;
+            return SaveOutcome::Failed;
         }
         if (adding) {
             numberSheet(headerRow, Value());
@@ -223,19 +235,20 @@ int ic_w_check_form::writeSheet(const std::string& kind, bool adding, long heade
         }
         // A header the update gate refused (no warehouse) has told the
         // operator what is missing; trying again would meet the same refusal.
-        if (done == SaveTry::Refused) return -1;
-        if (messageBox(kRetry, Icon::Exclamation, Buttons::YesNo, 1) != 1) return -1;
+        if (done == SaveTry::Refused) return SaveOutcome::Failed;
+        if (messageBox(kRetry, Icon::Exclamation, Buttons::YesNo, 1) != 1)
+            return SaveOutcome::Failed;
     }
 
     uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
     uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
     is_optype = "MOD";
 
-    if (!askApproveNow || gvar().gs_prompt_after_save == "1") return 1;
+    if (!askApproveNow || gvar().gs_prompt_after_save == "1") return SaveOutcome::Saved;
     if (messageBox(approveNowQuestion(), Icon::Question, Buttons::YesNo, 1) == 1) {
         uo_1.raiseEvent("ue_confirm");
     }
-    return 1;
+    return SaveOutcome::Saved;
 }
 
 }  // namespace stockcheck

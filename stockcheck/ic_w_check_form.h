@@ -146,11 +146,19 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     void applyNewDefaults(long row);
     void setHeaderButton(const char* button, bool visible);
     long headerUpdateStart();
+    // How a save ended; the window functions translate it into 1 / 0 / -1.
+    enum class SaveOutcome {
+        Saved,    // written and committed
+        NoLines,  // nothing to write (the operator was told)
+        Failed,   // not saved (the operator was told why, or refused the retry)
+    };
+    static int saveCode(SaveOutcome outcome);
     // check_save.cpp: the save without or with the approve-now question, the
-    // line pass (1, -1 after the too-large message) and the write with retry.
-    int savePdSheet(const std::string& kind, bool askApproveNow);
-    int prepareLines();
-    int writeSheet(const std::string& kind, bool adding, long headerRow, bool askApproveNow);
+    // line pass (false after the too-large message) and the write with retry.
+    SaveOutcome savePdSheet(const std::string& kind, bool askApproveNow);
+    bool prepareLines();
+    SaveOutcome writeSheet(const std::string& kind, bool adding, long headerRow,
+                           bool askApproveNow);
     // How one try of writing the sheet ended.
     enum class SaveTry {
         Written,            // committed

@@ -72,6 +72,95 @@ int save(host::ui::Window& owner, host::db::Transaction& tx, const char* update,
     return -1;
 }
 
+// The item master's codes, exactly and in capitals; false when it could
+// not be read.
+bool readMaster(host::ui::Window& owner, host::db::Transaction& tx, Master& master) {
+    const std::string sql = selectOf(owner, "st_d_checkitemno_info");
+    if (sql.empty()) return false;
+    auto cursor = tx.declare(sql);
+    if (cursor.open() != 0) return false;
+    std::vector<host::Value> v;
+    while (cursor.fetch(v) == 0) {
+        if (v[0].isNull()) continue;
+        const std::string code = v[0].toString();
+        master.exact.insert(code);
+        master.byUpper.try_emplace(host::asciiUpper(code), code);
+    }
+    cursor.close();
+    return true;
+}
+
+// Day sums: key (warehouse, item, day). False when a save failed (the
+// operator was told).
+bool repairDaySums(host::ui::Window& owner, host::db::Transaction& tx, const Master& master,
+                   const host::DateTime& adt_from, const host::DateTime& adt_to) {
+    std::vector<Change> changes;
+    const std::string sql = selectOf(owner, "st_d_checkitemno_pos");
+    auto cursor = tx.declare(sql);
+    if (!sql.empty() && cursor.open({{"as_from", host::Value(adt_from.date.toDayKey())},
+                                     {"as_to", host::Value(adt_to.date.toDayKey())}}) == 0) {
+        std::vector<host::Value> v;
+        while (cursor.fetch(v) == 0) {
+            const std::string code = v[0].isNull() ? "" : v[0].toString();
+            const std::string fixed = repaired(master, code);
+            if (!fixed.empty()) changes.push_back({v, fixed});
+        }
+        cursor.close();
+    }
+    // The keys the table would hold: a repaired row must not meet a row
+    // already there (in or outside the range) nor another repaired row.
+    std::vector<std::string> conflicts;
+    std::set<std::tuple<std::string, std::string, std::string>> taken;
+    for (const Change& c : changes) {
+        const std::string day = c.key[1].toString(), branch = c.key[2].toString();
+        host::Value there = tx.selectValue(
+            "SELECT 1 FROM pos_t_daysum WHERE branch_no = :b AND item_no = :i AND oper_date = "
+            ":d",
+            {{"b", host::Value(branch)}, {"i", host::Value(c.newCode)}, {"d", host::Value(day)}});
+        if (!there.isNull() || !taken.insert({branch, c.newCode, day}).second)
+            conflicts.push_back("仓库 " + branch + " 日期 " + day + "：" + c.key[0].toString() +
+                                " → " + c.newCode);
+    }
+    if (!conflicts.empty()) {
+        std::string text =
+            "以下POS日结数据改为商品档案中的编码后与已有记录重复，POS日结数据未作修改：";
+        for (const auto& line : conflicts) text += "\r\n" + line;
+        owner.messageBox(text, host::ui::Icon::Exclamation);
+    } else if (save(owner, tx,
+                    "UPDATE pos_t_daysum SET item_no = :new_code "
+                    " WHERE item_no = :item_no AND oper_date = :oper_date AND branch_no = "
+                    ":branch_no",
+                    changes, {"item_no", "oper_date", "branch_no"}) == -1) {
+        return false;
+    }
+    return true;
+}
+
+// Stock flow: key (serial, item); the serial alone is unique, so no
+// rewrite can collide. False when the save
+// failed (the operator was told).
+bool repairFlow(host::ui::Window& owner, host::db::Transaction& tx, const Master& master,
+                const host::DateTime& adt_from, const host::DateTime& adt_to) {
+    std::vector<Change> changes;
+    const std::string sql = selectOf(owner, "st_d_checkitemno_flow");
+    auto cursor = tx.declare(sql);
+    if (!sql.empty() &&
+        cursor.open({{"adt_from", host::Value(adt_from)}, {"adt_to", host::Value(adt_to)}}) == 0) {
+        std::vector<host::Value> v;
+        while (cursor.fetch(v) == 0) {
+            const std::string fixed = repaired(master, v[1].isNull() ? "" : v[1].toString());
+            if (!fixed.empty()) changes.push_back({v, fixed});
+        }
+        cursor.close();
+    }
+    if (save(owner, tx,
+             "UPDATE ic_t_flow SET item_no = :new_code WHERE sheet_no = :sheet_no AND item_no "
+             "= :item_no",
+             changes, {"sheet_no", "item_no"}) == -1)
+        return false;
+    return true;
+}
+
 }  // namespace
 
 void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from,
@@ -79,90 +168,10 @@ void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from
     host::db::Transaction& tx = owner.context().sqlca();
     settle::UiRunPort port(owner.context());
     settle::BusyScope busy(port);
-
     Master master;
-    {
-        const std::string sql = selectOf(owner, "st_d_checkitemno_info");
-        if (sql.empty()) return;
-        auto cursor = tx.declare(sql);
-        if (cursor.open() != 0) return;
-        std::vector<host::Value> v;
-        while (cursor.fetch(v) == 0) {
-            if (v[0].isNull()) continue;
-            const std::string code = v[0].toString();
-            master.exact.insert(code);
-            master.byUpper.try_emplace(host::asciiUpper(code), code);
-        }
-        cursor.close();
-    }
-    if (master.exact.empty()) return;
-
-    // Day sums: key (warehouse, item, day).
-    {
-        std::vector<Change> changes;
-        const std::string sql = selectOf(owner, "st_d_checkitemno_pos");
-        auto cursor = tx.declare(sql);
-        if (!sql.empty() && cursor.open({{"as_from", host::Value(adt_from.date.toDayKey())},
-                                         {"as_to", host::Value(adt_to.date.toDayKey())}}) == 0) {
-            std::vector<host::Value> v;
-            while (cursor.fetch(v) == 0) {
-                const std::string code = v[0].isNull() ? "" : v[0].toString();
-                const std::string fixed = repaired(master, code);
-                if (!fixed.empty()) changes.push_back({v, fixed});
-            }
-            cursor.close();
-        }
-        // The keys the table would hold: a repaired row must not meet a row
-        // already there (in or outside the range) nor another repaired row.
-        std::vector<std::string> conflicts;
-        std::set<std::tuple<std::string, std::string, std::string>> taken;
-        for (const Change& c : changes) {
-            const std::string day = c.key[1].toString(), branch = c.key[2].toString();
-            host::Value there = tx.selectValue(
-                "SELECT 1 FROM pos_t_daysum WHERE branch_no = :b AND item_no = :i AND oper_date = "
-                ":d",
-                {{"b", host::Value(branch)},
-                 {"i", host::Value(c.newCode)},
-                 {"d", host::Value(day)}});
-            if (!there.isNull() || !taken.insert({branch, c.newCode, day}).second)
-                conflicts.push_back("仓库 " + branch + " 日期 " + day + "：" + c.key[0].toString() +
-                                    " → " + c.newCode);
-        }
-        if (!conflicts.empty()) {
-            std::string text =
-                "以下POS日结数据改为商品档案中的编码后与已有记录重复，POS日结数据未作修改：";
-            for (const auto& line : conflicts) text += "\r\n" + line;
-            owner.messageBox(text, host::ui::Icon::Exclamation);
-        } else if (save(owner, tx,
-                        "UPDATE pos_t_daysum SET item_no = :new_code "
-                        " WHERE item_no = :item_no AND oper_date = :oper_date AND branch_no = "
-                        ":branch_no",
-                        changes, {"item_no", "oper_date", "branch_no"}) == -1) {
-            return;
-        }
-    }
-
-    // Stock flow: key (serial, item); the serial alone is unique, so no
-    // rewrite can collide.
-    {
-        std::vector<Change> changes;
-        const std::string sql = selectOf(owner, "st_d_checkitemno_flow");
-        auto cursor = tx.declare(sql);
-        if (!sql.empty() && cursor.open({{"adt_from", host::Value(adt_from)},
-                                         {"adt_to", host::Value(adt_to)}}) == 0) {
-            std::vector<host::Value> v;
-            while (cursor.fetch(v) == 0) {
-                const std::string fixed = repaired(master, v[1].isNull() ? "" : v[1].toString());
-                if (!fixed.empty()) changes.push_back({v, fixed});
-            }
-            cursor.close();
-        }
-        if (save(owner, tx,
-                 "UPDATE ic_t_flow SET item_no = :new_code WHERE sheet_no = :sheet_no AND item_no "
-                 "= :item_no",
-                 changes, {"sheet_no", "item_no"}) == -1)
-            return;
-    }
+    if (!readMaster(owner, tx, master) || master.exact.empty()) return;
+    if (!repairDaySums(owner, tx, master, adt_from, adt_to)) return;
+    if (!repairFlow(owner, tx, master, adt_from, adt_to)) return;
     owner.messageBox("检查完毕！");
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <any>
 #include <set>
+#include <utility>
 
 #include "gui/qt_text.h"
 
@@ -81,15 +82,15 @@ std::string ChooseCodeDialog::answer() const {
 }
 
 void registerChooseCodeDialog(DialogRegistry& dialogs, std::function<host::DateTime()> now) {
-    dialogs.add(host::app::kChooseCodeDialog,
-                [now](QWidget* parent, const host::ui::Message& param) -> host::Value {
-                    const auto* request =
-                        std::any_cast<host::app::ChooseCodeRequest>(&param.objectParm);
-                    if (!request) return host::Value("");
-                    ChooseCodeDialog dialog(*request, now, parent);
-                    if (dialog.exec() != QDialog::Accepted) return host::Value("");
-                    return host::Value(dialog.answer());
-                });
+    dialogs.add(
+        host::app::kChooseCodeDialog,
+        [now = std::move(now)](QWidget* parent, const host::ui::Message& param) -> host::Value {
+            const auto* request = std::any_cast<host::app::ChooseCodeRequest>(&param.objectParm);
+            if (!request) return host::Value("");
+            ChooseCodeDialog dialog(*request, now, parent);
+            if (dialog.exec() != QDialog::Accepted) return host::Value("");
+            return host::Value(dialog.answer());
+        });
 }
 
 }  // namespace gui

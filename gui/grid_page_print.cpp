@@ -159,6 +159,7 @@ class GridPages {
         Layout out;
         const int columns = model_.columnCount();
         std::vector<int> all;
+        all.reserve(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) all.push_back(c);
         for (double point = kLargestType; point >= kSmallestType - 1e-9; point -= 0.5) {
             double total = 0;
@@ -220,7 +221,7 @@ class GridPages {
     // A heading as printed in a column of `width`: on one line when it fits,
     // else a heading of Chinese characters cut in two even halves.
     QString heading(int column, double width) const {
-        const QString head = model_.headerData(column, Qt::Horizontal).toString();
+        QString head = model_.headerData(column, Qt::Horizontal).toString();
         const QFontMetricsF fm(font(layout_.point, true), &printer_);
         if (fm.horizontalAdvance(head) <= width || head.contains(QChar(' ')) || !wraps(head))
             return head;
@@ -259,6 +260,7 @@ class GridPages {
         const int rows = model_.rowCount();
         for (int b = 0; b < static_cast<int>(layout_.bands.size()); ++b) {
             std::vector<double> hs;
+            hs.reserve(static_cast<size_t>(rows));
             for (int r = 0; r < rows; ++r) hs.push_back(rowHeight(b, r));
             heights_.push_back(hs);
             const double body =

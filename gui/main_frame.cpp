@@ -112,7 +112,7 @@ class SheetSubWindow : public QMdiSubWindow {
 
 }  // namespace
 
-MainFrame::MainFrame(host::ui::Frame& frame, std::vector<MenuEntry> menu, QWidget* parent)
+MainFrame::MainFrame(host::ui::Frame& frame, const std::vector<MenuEntry>& menu, QWidget* parent)
     : QMainWindow(parent), frame_(frame) {
     setWindowTitle(QStringLiteral("进销存管理"));
     mdi_ = new QMdiArea(this);

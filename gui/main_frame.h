@@ -50,7 +50,8 @@ const std::vector<FrameCommand>& frameCommands();
 
 class MainFrame : public QMainWindow {
   public:
-    MainFrame(host::ui::Frame& frame, std::vector<MenuEntry> menu, QWidget* parent = nullptr);
+    MainFrame(host::ui::Frame& frame, const std::vector<MenuEntry>& menu,
+              QWidget* parent = nullptr);
     ~MainFrame() override;
 
     // Operator and warehouse for the status bar.

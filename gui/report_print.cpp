@@ -88,7 +88,7 @@ class PagePainter {
 
     QString pageFoot() {
         p_.setFont(body_);
-        const QString text = QStringLiteral("第 %1 页").arg(page_number_);
+        QString text = QStringLiteral("第 %1 页").arg(page_number_);
         p_.drawText(QRect(page_.left(), page_.bottom() - line_, page_.width(), line_),
                     Qt::AlignCenter, text);
         return text;

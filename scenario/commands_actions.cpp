@@ -72,7 +72,7 @@ void asEvent(Execution& x, F&& work) {
 }  // namespace
 
 void cmdOpen(Execution& x, const Step& step) {
-    const std::string className = step.arg(0);
+    const std::string& className = step.arg(0);
     Frame& frame = x.env().frame();
     if (!x.env().windows().contains(className)) {
         std::string names;
@@ -222,8 +222,8 @@ void cmdClick(Execution& x, const Step& step) {
                 " did nothing: it is disabled or hidden, or nothing handles its event"};
     } else if (auto* b = dynamic_cast<CommandButton*>(&c)) {
         if (!b->click()) ignored(c, "the button");
-    } else if (auto* b = dynamic_cast<CheckBox*>(&c)) {
-        if (!b->click()) ignored(c, "the check box");
+    } else if (auto* box = dynamic_cast<CheckBox*>(&c)) {
+        if (!box->click()) ignored(c, "the check box");
     } else if (auto* r = dynamic_cast<RadioButton*>(&c)) {
         if (!r->click()) ignored(c, "the radio button");
     } else if (auto* s = dynamic_cast<StaticText*>(&c)) {

@@ -53,7 +53,7 @@ void cmdExpectMessage(Execution& x, const Step& step) {
     if (box.text != text) differs("the message box differs", quoted(text), quoted(box.text));
     for (size_t i = 1; i + 1 < step.argCount(); i += 2) {
         const std::string option = lower(step.arg(i));
-        const std::string value = step.arg(i + 1);
+        const std::string& value = step.arg(i + 1);
         if (option == "icon") {
             if (!sameName(toString(box.icon), value))
                 differs("the message box's icon differs", value, toString(box.icon));

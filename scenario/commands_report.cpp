@@ -59,6 +59,7 @@ std::vector<std::vector<host::Value>> asValues(
     std::vector<std::vector<host::Value>> rows;
     for (const auto& record : records) {
         std::vector<host::Value> row;
+        row.reserve(record.size());
         for (const auto& field : record) row.emplace_back(field);
         rows.push_back(std::move(row));
     }

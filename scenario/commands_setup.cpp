@@ -40,7 +40,7 @@ void cmdSql(Execution& x, const Step& step) {
 
 void cmdSetOperator(Execution& x, const Step& step) {
     host::app::Host& h = x.env().host();
-    const std::string code = step.arg(0);
+    const std::string& code = step.arg(0);
     h.gvar.operinfo.operid = code;
     // The name as the login would show it, when the operator is on file.
     host::Value name = x.env().sqlca().selectValue(
@@ -65,8 +65,8 @@ void cmdSetClock(Execution& x, const Step& step) {
 }
 
 void cmdSetIni(Execution& x, const Step& step) {
-    const std::string section = step.arg(0);
-    const std::string key = step.arg(1);
+    const std::string& section = step.arg(0);
+    const std::string& key = step.arg(1);
     const std::string value = step.rest(2);
     if (!x.env().ini().write(section, key, value))
         throw StepFailure{"cannot write the ini file " + x.env().ini().path()};

@@ -96,7 +96,7 @@ void cmdPress(Execution& x, const Step& step) {
 
 void cmdExpectTree(Execution& x, const Step& step) {
     TreeView& t = tree(x, step.arg(0));
-    const std::string path = step.arg(1);
+    const std::string& path = step.arg(1);
     const long handle = path == "/" ? 0 : itemAt(t, path);
     const std::string expected = step.argCount() > 2 ? step.rest(2) : std::string();
     const std::string actual = childLabels(t, handle);

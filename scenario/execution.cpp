@@ -112,7 +112,7 @@ host::ui::GridControl& Execution::grid(const std::string& name) const {
 std::string stepPath(const Execution& x, const Step& step, const std::string& path) {
     namespace fs = std::filesystem;
     if (path == "$TMP" || path.rfind("$TMP/", 0) == 0) return x.env().folder() + path.substr(4);
-    const std::string beside = pathBeside(step.file, path);
+    std::string beside = pathBeside(step.file, path);
     std::error_code ec;
     if (beside != path && !fs::exists(beside, ec) && fs::exists(path, ec)) return path;
     return beside;

@@ -60,7 +60,7 @@ void ScenarioUi::queuePick(std::string name, std::vector<std::string> picks) {
     dialogs_.push_back(std::move(plan));
 }
 
-void ScenarioUi::queueAnswer(std::string answer) {
+void ScenarioUi::queueAnswer(const std::string& answer) {
     answers_.push_back(lower(answer));
 }
 

@@ -30,7 +30,7 @@ class ScenarioUi : public host::ui::ScriptedUi {
 
     // Queues the answer to the next message box: a button name (ok, cancel,
     // yes, no, retry, abort, ignore) or a 1-based button number.
-    void queueAnswer(std::string answer);
+    void queueAnswer(const std::string& answer);
     // True when `answer` is a button name or a positive number.
     static bool validAnswer(const std::string& answer);
     // The button number `answer` stands for on a box with `buttons`; 0 when

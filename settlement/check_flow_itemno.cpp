@@ -137,8 +137,7 @@ bool repairDaySums(host::ui::Window& owner, host::db::Transaction& tx, const Mas
 }
 
 // Stock flow: key (serial, item); the serial alone is unique, so no
-// rewrite can collide. False when the save
-// failed (the operator was told).
+// rewrite can collide. False when the save failed (the operator was told).
 bool repairFlow(host::ui::Window& owner, host::db::Transaction& tx, const Master& master,
                 const host::DateTime& adt_from, const host::DateTime& adt_to) {
     std::vector<Change> changes;

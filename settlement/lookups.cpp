@@ -23,6 +23,12 @@ uint64_t keyHash(std::string_view key) {
     return host::CodeHash().feedText(key).value();
 }
 
+// A slot of the index over the keys a valuation asks (costPrices).
+struct AskedSlot {
+    uint32_t hash = 0;
+    uint32_t key = 0;  // key index + 1; 0 = empty
+};
+
 }  // namespace
 
 void PriceLookups::Table::add(std::string_view key, const Num& value) {
@@ -124,6 +130,41 @@ Lookup PriceLookups::itemPrice(std::string_view item) {
     return get(items_, item, state);
 }
 
+// The distinct keys answered from the table read whole (read now, once).
+bool PriceLookups::costsFromTable(const std::vector<CostKey>& keys,
+                                  const std::vector<uint32_t>& distinct,
+                                  std::vector<Lookup>& answers) {
+    if (load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2) <
+        0)
+        return false;
+    std::string key;
+    for (const uint32_t i : distinct) {
+        key.assign(keys[i].branch).push_back('\x1f');
+        key.append(keys[i].item);
+        answers[i] = get(costs_, key, costs_.state);
+    }
+    return true;
+}
+
+// The distinct keys answered by key, in key order: the lookups walk the index
+// and the table page after page instead of at random.
+bool PriceLookups::costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
+                              std::vector<Lookup>& answers) {
+    std::sort(distinct.begin(), distinct.end(), [&](uint32_t x, uint32_t y) {
+        if (int c = keys[x].branch.compare(keys[y].branch)) return c < 0;
+        return keys[x].item < keys[y].item;
+    });
+    host::db::Statement st = tx_.prepare(
+        "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
+        "?");
+    if (!st.valid()) return false;
+    for (const uint32_t i : distinct) {
+        answers[i] = point(st, keys[i].branch, keys[i].item);
+        if (answers[i].status == -1) return false;
+    }
+    return true;
+}
+
 bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers) {
     answers.assign(keys.size(), Lookup{100, std::nullopt});
     if (keys.empty()) return true;
@@ -132,10 +173,6 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
     // at most half full; a slot keeps the key's hash, so that a probe reaches
     // into the caller's key texts only on a likely match). A key asked again
     // is answered once and copied.
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t key = 0;  // key index + 1; 0 = empty
-    };
     auto hashOf = [](std::string_view branch, std::string_view item) {
         const std::hash<std::string_view> h;
         const uint64_t x = h(branch) * 0x9e3779b97f4a7c15ull ^ h(item);
@@ -144,11 +181,11 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
     size_t size = 16;
     while (size < keys.size() * 2) size *= 2;
     const size_t mask = size - 1;
-    std::vector<Slot> slots(size);
+    std::vector<AskedSlot> slots(size);
     // The slot holding the key, or the empty slot where it would go.
-    auto probe = [&](uint64_t h, std::string_view branch, std::string_view item) -> Slot& {
+    auto probe = [&](uint64_t h, std::string_view branch, std::string_view item) -> AskedSlot& {
         for (size_t s = h & mask;; s = (s + 1) & mask) {
-            Slot& slot = slots[s];
+            AskedSlot& slot = slots[s];
             if (slot.key == 0) return slot;
             if (slot.hash != static_cast<uint32_t>(h)) continue;
             const CostKey& k = keys[slot.key - 1];
@@ -164,9 +201,9 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
     std::vector<uint32_t> distinct, sameAs(keys.size(), UINT32_MAX);
     for (size_t i = 0; i < keys.size(); ++i) {
         const uint64_t h = hashOf(keys[i].branch, keys[i].item);
-        Slot& slot = probe(h, keys[i].branch, keys[i].item);
+        AskedSlot& slot = probe(h, keys[i].branch, keys[i].item);
         if (slot.key == 0) {
-            slot = Slot{static_cast<uint32_t>(h), static_cast<uint32_t>(i + 1)};
+            slot = AskedSlot{static_cast<uint32_t>(h), static_cast<uint32_t>(i + 1)};
             distinct.push_back(static_cast<uint32_t>(i));
             const uint64_t b = bitOf(h);
             bits[b / 64] |= uint64_t{1} << (b % 64);
@@ -182,30 +219,9 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
     // day after day) reads the table whole once and answers from it.
     if (costs_.state == 1 || (costs_.state == 0 && wholePasses_ > 0 &&
                               !(asked <= pointLookups_ && asked * rowsPerLookup_ <= rows))) {
-        if (load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock",
-                 2) < 0)
-            return false;
-        std::string key;
-        for (const uint32_t i : distinct) {
-            key.assign(keys[i].branch).push_back('\x1f');
-            key.append(keys[i].item);
-            answers[i] = get(costs_, key, costs_.state);
-        }
+        if (!costsFromTable(keys, distinct, answers)) return false;
     } else if (asked <= pointLookups_ && asked * rowsPerLookup_ <= rows) {
-        // By key, in key order: the lookups walk the index and the table
-        // page after page instead of at random.
-        std::sort(distinct.begin(), distinct.end(), [&](uint32_t x, uint32_t y) {
-            if (int c = keys[x].branch.compare(keys[y].branch)) return c < 0;
-            return keys[x].item < keys[y].item;
-        });
-        host::db::Statement st = tx_.prepare(
-            "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
-            "?");
-        if (!st.valid()) return false;
-        for (const uint32_t i : distinct) {
-            answers[i] = point(st, keys[i].branch, keys[i].item);
-            if (answers[i].status == -1) return false;
-        }
+        if (!costsByKey(keys, distinct, answers)) return false;
     } else {
         // One pass over the table; the first row of a key wins.
         ++wholePasses_;

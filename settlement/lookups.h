@@ -64,6 +64,13 @@ class PriceLookups {
     bool costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers);
 
   private:
+    bool costsFromTable(const std::vector<CostKey>& keys, const std::vector<uint32_t>& distinct,
+                        std::vector<Lookup>& answers);
+    bool costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
+                    std::vector<Lookup>& answers);
+
+  public:
+  private:
     // Key texts (columns joined by '\x1f', nulls as "") to values; the first
     // row of a key wins.
     class Table {

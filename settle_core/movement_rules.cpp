@@ -45,34 +45,6 @@ constexpr MovementRule kRules[] = {
     {Ledger::Stock, Pass::Checks, "st_d_jxc_settle_check", "", 0, +1, kEveryForm,
      {{"check_qty", Q}, {"check_amt", A}}, 2},
 
-    // Supplier ledger. The stock flow is read in one scan for five passes.
-    {Ledger::Supplier, Pass::Receipts, "st_d_sup_settle_flow", "A", 0, +1, kEveryForm,
-     {{"in_qty", Q}, {"in_amt", A}}, 2},
-    {Ledger::Supplier, Pass::Receipts, "st_d_sup_settle_flow", "F", 0, -1, kEveryForm,
-     {{"rtn_qty", Q}, {"rtn_amt", A}}, 2},
-    // Till sales: the amount is the quantity at the sale price.
-    {Ledger::Supplier, Pass::PointOfSale, "st_d_sup_settle_flow", "S", 0, +1, kEveryForm,
-     {{"out_qty", Q}, {"out_amt", A}}, 2},
-    // Issues that are no sale: their quantity in other1_amt.
-    {Ledger::Supplier, Pass::OtherIssues, "st_d_sup_settle_flow", "KJ", 0, +1, kEveryForm,
-     {{"other1_amt", Q}}, 1},
-    {Ledger::Supplier, Pass::OtherIssues, "st_d_sup_settle_flow", "O", '-', +1, kEveryForm,
-     {{"other1_amt", Q}}, 1},
-    {Ledger::Supplier, Pass::Checks, "st_d_sup_settle_flow", "P", 0, +1, kEveryForm,
-     {{"other2_qty", Q}}, 1},
-    // Transfers: their net quantity out in other2_amt.
-    {Ledger::Supplier, Pass::Transfers, "st_d_sup_settle_flow", "G", '+', -1, kEveryForm,
-     {{"other2_amt", Q}}, 1},
-    {Ledger::Supplier, Pass::Transfers, "st_d_sup_settle_flow", "G", 0, +1, kEveryForm,
-     {{"other2_amt", Q}}, 1},
-    // The approved documents.
-    {Ledger::Supplier, Pass::OtherReceipts, "st_d_sup_settle_in", "", 0, +1, kEveryForm,
-     {{"other1_qty", Q}}, 1},
-    {Ledger::Supplier, Pass::Wholesale, "st_d_sup_settle_sm", "", 0, +1, kEveryForm,
-     {{"out_qty", Q}, {"out_amt", A}}, 2},
-    // Customer returns: the amount is the quantity at the returned price.
-    {Ledger::Supplier, Pass::CustomerReturns, "st_d_sup_settle_rtn", "", 0, -1, kEveryForm,
-     {{"out_qty", Q}, {"out_amt", A}}, 2},
 };
 // clang-format on
 
@@ -80,18 +52,6 @@ constexpr MovementRule kRules[] = {
 
 std::span<const MovementRule> movementRules() {
     return kRules;
-}
-
-const MovementRule* findRule(Ledger ledger, Pass pass, char letter, char direction, uint8_t form) {
-    for (const MovementRule& r : kRules)
-        if (r.ledger == ledger && r.pass == pass && r.takes(letter, direction, form)) return &r;
-    return nullptr;
-}
-
-const MovementRule* findRule(Ledger ledger, std::string_view source, char letter, char direction) {
-    for (const MovementRule& r : kRules)
-        if (r.ledger == ledger && r.source == source && r.takes(letter, direction)) return &r;
-    return nullptr;
 }
 
 }  // namespace settle

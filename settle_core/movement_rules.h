@@ -1,8 +1,9 @@
 #pragma once
-// Which movement adds to which result columns, for both settlements: one
-// table that the settlement engine (the stock ledgers ic_t_jxc_daysum and
-// ic_t_total_inout_info) and the supplier settlement engine (ic_t_fifo)
-// read. A rule names the ledger, the pass and the source definition the rows
+// Which movement adds to which result columns: one table, read by the
+// settlement engine's passes (the stock ledgers ic_t_jxc_daysum and
+// ic_t_total_inout_info). The supplier settlement (ic_t_fifo) still applies
+// its movements in supplier/sup_passes.cpp; its rules are to join this table
+// as a ledger of their own. A rule names the ledger, the pass and the source definition the rows
 // come from, the movement letters (trans_no) and direction (db_no) it takes,
 // whether it adds or subtracts, and the columns it posts the movement's
 // quantity or amount to. The first rule of a pass that matches a row
@@ -15,21 +16,16 @@
 namespace settle {
 
 enum class Ledger : uint8_t {
-    Stock,     // the daily and the period settlement
-    Supplier,  // the supplier settlement
+    Stock,  // the daily and the period settlement
 };
 
 // The collection passes, each over one kind of movement.
 enum class Pass : uint8_t {
-    Receipts,         // purchase receipts and returns (and other receipts in the stock ledger)
-    OtherReceipts,    // gift and other receipts (supplier ledger)
-    PointOfSale,      // till sales
-    Issues,           // wholesale and other issues of the stock flow (stock ledger)
-    Wholesale,        // wholesale sheets (supplier ledger)
-    OtherIssues,      // issues that are no sale (supplier ledger)
-    CustomerReturns,  // customer returns (supplier ledger)
-    Checks,           // stock-check differences
-    Transfers,        // transfers between warehouses
+    Receipts,     // purchase receipts and returns, and other receipts
+    PointOfSale,  // till sales
+    Issues,       // wholesale and other issues of the stock flow
+    Checks,       // stock-check differences
+    Transfers,    // transfers between warehouses
 };
 
 // The forms a rule holds in (stock ledger): the daily settlement, the
@@ -56,7 +52,7 @@ struct MovementRule {
     std::string_view letters;  // the letters it takes; "" any letter
     char direction;            // '+' or '-'; 0 any direction
     int sign;                  // +1 adds the movement, -1 subtracts it
-    uint8_t forms;             // Forms (stock ledger); kEveryForm otherwise
+    uint8_t forms;             // Forms
     Posting postings[4];
     uint8_t count;  // postings used
 
@@ -69,11 +65,5 @@ struct MovementRule {
 
 // Every rule, in the order they are tried within a pass.
 std::span<const MovementRule> movementRules();
-
-// The first rule of `ledger`'s `pass` that takes the row; nullptr when none.
-const MovementRule* findRule(Ledger ledger, Pass pass, char letter, char direction,
-                             uint8_t form = kEveryForm);
-// The first rule of `ledger` over `source` (any pass) that takes the row.
-const MovementRule* findRule(Ledger ledger, std::string_view source, char letter, char direction);
 
 }  // namespace settle

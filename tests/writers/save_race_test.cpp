@@ -1,0 +1,330 @@
+// Every writer of an operator's run raced against itself: two workstations
+// (two processes, each on a connection of its own) running the same writer at
+// once on one database file, each with its own input. Whatever the
+// interleaving, the file must end as one of the serial outcomes computed in
+// the same test: both runs whole, one after the other, when both said they
+// saved; the one run whole when only it saved; the starting state when
+// neither did. A side that did not save must have been told the database was
+// busy: any other failure, or a run that said it saved and left nothing (or
+// half) behind, fails the test. Nothing here depends on timing: the pauses
+// only vary which side reaches the database first.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/dataview/registry.h"
+#include "host/db/busy.h"
+#include "host/db/transaction.h"
+#include "host/schema/schema.h"
+#include "host/services/sheet_numbers.h"
+#include "replenishment/purchase_order_writer.h"
+#include "settlement/engine.h"
+#include "settlement/run_request.h"
+#include "supplier/sup_engine.h"
+#include "supplier/sup_period.h"
+#include "supplier/sup_texts.h"
+#include "tests/support/database_dump.h"
+#include "tests/support/rival_process.h"
+#include "tests/support/save_race.h"
+
+namespace writers_test {
+namespace {
+
+// How a side's run ended.
+enum class Ending { Saved, Busy, Failed };
+
+struct SideOutcome {
+    Ending ending = Ending::Failed;
+    std::string message;  // the failure's text
+};
+
+SideOutcome fromStatus(const host::Status& s, std::string_view busyText) {
+    if (s.ok()) return {Ending::Saved, {}};
+    return {s.message() == busyText ? Ending::Busy : Ending::Failed, s.message()};
+}
+
+// One writer of the table.
+struct RacedWriter {
+    const char* name;
+    // The rows both sides read (master data, movements, stored rows).
+    std::function<void(host::db::Transaction&)> seed;
+    // Runs the writer as workstation `side` (0 or 1) does it, each side with
+    // an input of its own, so that a row of one run mixed into the other's
+    // shows in the stored state.
+    std::function<SideOutcome(host::db::Transaction&, int side)> run;
+};
+
+void script(host::db::Transaction& tx, const std::string& sql) {
+    ASSERT_EQ(tx.executeScript(sql), 0) << tx.sqlerrtext();
+    ASSERT_EQ(tx.commit(), 0) << tx.sqlerrtext();
+}
+
+// The settlement: movements of two warehouses over three days, and rows of
+// an earlier run stored in the ranges both sides replace.
+void seedSettlement(host::db::Transaction& tx) {
+    script(tx,
+           "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, real_qty, "
+           "sheet_amount) VALUES "
+           "('A', '+', '000001', '6901', '2024-03-01 10:00:00', 2, 3), "
+           "('A', '+', '000001', '6901', '2024-03-02 10:00:00', 1, 2), "
+           "('A', '+', '000002', '6902', '2024-03-02 11:00:00', 5, 6), "
+           "('I', '-', '000001', '6902', '2024-03-03 09:00:00', 1, 4), "
+           "('A', '+', '000001', '6903', '2024-03-20 09:00:00', 7, 8);"
+           "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty) VALUES "
+           "('000001', 'OLD1', '2024-03-02', 9), ('000001', 'KEEP', '2024-02-29', 9);"
+           "INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, in_qty) VALUES "
+           "('000001', 'OLD1', '202403', 9), ('000001', 'KEEP', '202402', 9);");
+}
+
+const host::dataview::Registry& registry() {
+    static const host::dataview::Registry r(JXC_SOURCE_DIR);
+    return r;
+}
+
+// A settlement run as the dialogs make it: the passes, the valuation and
+// the save in one unit of work, committed when the run went through.
+SideOutcome settle(host::db::Transaction& tx, host::Result<settlement::RunRequest> request) {
+    if (!request) return {Ending::Failed, request.message()};
+    settle::RunPort port;
+    settlement::SettlementEngine engine(
+        tx, [](const std::string& name) { return registry().find(name); }, port);
+    engine.start(*request);
+    host::Status run;
+    {
+        host::db::UnitOfWork unit(tx);
+        if (!unit.started()) {
+            run = settlement::databaseFailure(tx);
+        } else {
+            run = engine.form() == settlement::Form::Daily ? engine.runDaily()
+                                                           : engine.runPeriod();
+            if (run && unit.commit() != host::db::kSqlOk) run = settlement::databaseFailure(tx);
+        }
+    }
+    return fromStatus(run, settlement::kDatabaseBusy);
+}
+
+// The supplier settlement: one supplier's receipts and sales over the month.
+void seedSupplier(host::db::Transaction& tx) {
+    script(tx,
+           "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('S001', 'S');"
+           "INSERT INTO bi_t_item_info (item_no, sup_no, price, sale_price) VALUES "
+           "('R1', 'S001', 1, 2), ('R2', 'S001', 3, 5);"
+           "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, item_no, "
+           "oper_date, real_qty, in_price, sale_price, sheet_amount) VALUES "
+           "('PI1', 'A', '+', 'B1', 'S001', 'R1', '2026-11-04 10:00:00', 4, 1, 0, 4), "
+           "('PS1', 'S', '-', 'B1', '', 'R1', '2026-11-06 10:00:00', 1, 0, 2, 2), "
+           "('PI2', 'A', '+', 'B1', 'S001', 'R2', '2026-11-20 10:00:00', 6, 3, 0, 18), "
+           "('PS2', 'S', '-', 'B1', '', 'R2', '2026-11-25 10:00:00', 2, 0, 5, 10);");
+}
+
+SideOutcome settleSupplier(host::db::Transaction& tx, int side) {
+    // Side 0 settles the whole month, side 1 its first ten days.
+    const auto period = supplier::readPeriod("202611", "", side == 0 ? "" : "2026-11-10");
+    if (!period) return {Ending::Failed, period.message()};
+    supplier::SupEngine engine(tx);
+    supplier::SupResults results;
+    return fromStatus(engine.runOne(*period, {}, "S001", results),
+                      supplier::texts::kDatabaseBusy);
+}
+
+// The purchase order writer: two suppliers' orders, each with a number drawn
+// in the order's unit of work.
+void seedOrders(host::db::Transaction& tx) {
+    script(tx,
+           "INSERT INTO bi_t_item_info (item_no, item_name, unit_no, price) VALUES "
+           "('I001', '橙汁', '瓶', 2), ('I002', '苹果汁', '瓶', 5), ('I003', '梨汁', '瓶', 3);");
+}
+
+SideOutcome writeOrder(host::db::Transaction& tx, int side) {
+    auto line = [](long row, const char* supplier, const char* item, const char* qty) {
+        replenishment::PurchaseLine l;
+        l.row = row;
+        l.supplier = supplier;
+        l.branch = "000001";
+        l.item = item;
+        l.quantity = *host::Decimal::parse(qty);
+        return l;
+    };
+    const std::vector<replenishment::PurchaseLine> lines = {
+        line(1, "S01", "I001", "3"), line(2, "S01", "I002", "1"), line(3, "S02", "I002", "4"),
+        line(4, "S02", "I003", "2.5")};
+    replenishment::PurchaseOrder order;
+    order.road = replenishment::OrderRoad::PerSupplier;
+    order.supplier = side == 0 ? "S01" : "S02";
+    order.branch = "000001";
+    order.operId = side == 0 ? "0001" : "0002";
+    order.madeAt = *host::DateTime::parse("2026-03-31 10:30:00");
+    replenishment::PurchaseOrderWriter writer(tx, [&tx] {
+        return host::app::SheetNumbers(tx).next("PO", *host::Date::parse("2026-03-31"));
+    });
+    const auto written = writer.write(order, lines);
+    if (!written) {
+        // The writer hands on the database's failure with its code; another
+        // workstation's lock is SQLite's busy or locked.
+        const int primary = static_cast<int>(written.status().dbCode() & 0xff);
+        const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        return {busy ? Ending::Busy : Ending::Failed, written.message()};
+    }
+    if (!*written) return {Ending::Failed, "the order took no line"};
+    return {Ending::Saved, {}};
+}
+
+const RacedWriter kWriters[] = {
+    {"DailySettlement", seedSettlement,
+     [](host::db::Transaction& tx, int side) {
+         // Overlapping ranges: the day both settle shows whose run it holds.
+         return side == 0 ? settle(tx, settlement::RunRequest::daily("2024-03-01", "2024-03-02"))
+                          : settle(tx, settlement::RunRequest::daily("2024-03-02", "2024-03-03"));
+     }},
+    {"PeriodSettlement", seedSettlement,
+     [](host::db::Transaction& tx, int side) {
+         return settle(tx, settlement::RunRequest::forPeriod(
+                               "202403", "2024-03-01", side == 0 ? "2024-03-31" : "2024-03-02"));
+     }},
+    {"SupplierSettlement", seedSupplier, settleSupplier},
+    {"PurchaseOrder", seedOrders, writeOrder},
+};
+
+class SaveRace : public ::testing::TestWithParam<RacedWriter> {
+  protected:
+    void SetUp() override {
+        // The seeded database every run starts from, closed so that its
+        // file holds everything.
+        auto tx = open(start_.path());
+        ASSERT_TRUE(tx);
+        ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+        ASSERT_EQ(tx->commit(), 0) << tx->sqlerrtext();
+        GetParam().seed(*tx);
+    }
+
+    static std::unique_ptr<host::db::Transaction> open(const std::string& path) {
+        std::string error;
+        auto tx = host::db::Transaction::open(path, &error);
+        EXPECT_TRUE(tx) << error;
+        return tx;
+    }
+
+    // A fresh copy of the starting database at `file`.
+    void copyStart(const testing_support::DatabaseFile& file) {
+        std::filesystem::copy_file(start_.path(), file.path(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    static std::string dump(const std::string& path) {
+        auto tx = open(path);
+        return tx ? testing_support::databaseDump(*tx) : std::string("no database");
+    }
+
+    // The state after the sides of `order` ran one after the other, each
+    // saved.
+    std::string serial(const std::vector<int>& order) {
+        testing_support::DatabaseFile file("writers_serial");
+        copyStart(file);
+        {
+            auto tx = open(file.path());
+            if (!tx) return "no database";
+            for (int side : order) {
+                const SideOutcome out = GetParam().run(*tx, side);
+                EXPECT_EQ(out.ending, Ending::Saved) << "side " << side << ": " << out.message;
+            }
+        }
+        return dump(file.path());
+    }
+
+    testing_support::DatabaseFile start_{"writers_start"};
+};
+
+TEST_P(SaveRace, TwoWorkstationsEndInASerialOutcome) {
+    const RacedWriter& w = GetParam();
+    const std::string none = serial({});
+    const std::string first = serial({0});
+    const std::string second = serial({1});
+    const std::string firstThenSecond = serial({0, 1});
+    const std::string secondThenFirst = serial({1, 0});
+    if (HasFailure()) return;
+    // The sides' runs differ, so a row of one in the other's shows.
+    ASSERT_NE(first, second);
+    ASSERT_NE(first, none);
+    ASSERT_NE(second, none);
+
+    constexpr int kRuns = 12;
+    int bothSaved = 0;
+    int refusedBusy = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        testing_support::DatabaseFile file("writers_race");
+        copyStart(file);
+        // Every third run waits for no lock at all, so the refusal of a
+        // busy database is met too; the others wait as a workstation does.
+        const int busyTimeoutMs = run % 3 == 0 ? 0 : 5000;
+        const std::string path = file.path();
+        const std::string messageFile = path + ".message";
+        SideOutcome mine;
+        int rivalCode = -1;
+        {
+            auto tx = open(path);
+            ASSERT_TRUE(tx);
+            host::db::setBusyTimeout(*tx, busyTimeoutMs);
+            testing_support::RivalProcess rival([&](const std::function<void()>& ready) {
+                auto other = host::db::Transaction::open(path);
+                if (!other) return 3;
+                host::db::setBusyTimeout(*other, busyTimeoutMs);
+                ready();
+                std::this_thread::sleep_for(std::chrono::microseconds(run % 4 * 400));
+                const SideOutcome out = w.run(*other, 1);
+                std::ofstream(messageFile) << out.message;
+                return out.ending == Ending::Saved ? 0 : out.ending == Ending::Busy ? 10 : 20;
+            });
+            ASSERT_TRUE(rival.started());
+            rival.waitReady();
+            std::this_thread::sleep_for(std::chrono::microseconds(run % 2 * 400));
+            mine = w.run(*tx, 0);
+            rivalCode = rival.join();
+            EXPECT_FALSE(tx->inTransaction());
+        }
+        std::string rivalMessage;
+        std::getline(std::ifstream(messageFile), rivalMessage, '\0');
+        std::filesystem::remove(messageFile);
+
+        EXPECT_NE(mine.ending, Ending::Failed) << "not saved and not busy: " << mine.message;
+        ASSERT_TRUE(rivalCode == 0 || rivalCode == 10)
+            << "the other workstation ended with " << rivalCode << ": " << rivalMessage;
+        const bool mineSaved = mine.ending == Ending::Saved;
+        const bool rivalSaved = rivalCode == 0;
+        refusedBusy += !mineSaved + !rivalSaved;
+        const std::string state = dump(path);
+        if (mineSaved && rivalSaved) {
+            ++bothSaved;
+            EXPECT_TRUE(state == firstThenSecond || state == secondThenFirst)
+                << "both saved, but the file is neither run after the other:\n"
+                << state;
+        } else if (mineSaved) {
+            EXPECT_EQ(state, first) << "the other was told: " << rivalMessage;
+        } else if (rivalSaved) {
+            EXPECT_EQ(state, second) << "this one was told: " << mine.message;
+        } else {
+            EXPECT_EQ(state, none);
+        }
+    }
+    // How the runs met, for the record only: which way a run goes depends
+    // on timing.
+    RecordProperty("both_saved", bothSaved);
+    RecordProperty("refused_busy", refusedBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveRace, ::testing::ValuesIn(kWriters),
+                         [](const ::testing::TestParamInfo<RacedWriter>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace writers_test

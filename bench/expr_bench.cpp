@@ -66,10 +66,9 @@ const BenchGrid& grid() {
 }
 
 std::shared_ptr<Expression> compiled(const char* text) {
-    std::string error;
-    auto e = Expression::parse(text, &error);
-    if (!e || !e->bind(grid(), &error)) std::abort();
-    return e;
+    auto e = Expression::compile(text, grid());
+    if (!e) std::abort();
+    return *e;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -196,9 +195,8 @@ void BM_SumForAll(benchmark::State& s) {
 void BM_ParseAndBind_NoBaseline(benchmark::State& s) {
     const auto& g = grid();
     for (auto _ : s) {
-        auto e =
-            Expression::parse("item_no='I1000042' and branch_no='01' and in_qty >= 0", nullptr);
-        benchmark::DoNotOptimize(e->bind(g, nullptr));
+        auto e = Expression::compile("item_no='I1000042' and branch_no='01' and in_qty >= 0", g);
+        benchmark::DoNotOptimize(e.ok());
     }
 }
 

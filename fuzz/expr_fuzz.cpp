@@ -37,9 +37,8 @@ TestGrid& grid() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto e = Expression::parse(text, &error);
-    if (!e || !e->bind(grid(), &error)) return 0;
-    for (long row = 1; row <= grid().rowCount(); ++row) (void)e->evaluate(grid(), row);
+    const auto e = Expression::compile(text, grid());
+    if (!e) return 0;
+    for (long row = 1; row <= grid().rowCount(); ++row) (void)(*e)->evaluate(grid(), row);
     return 0;
 }

@@ -189,11 +189,11 @@ host::Date ReportScreen::today() const {
 bool ReportScreen::setArguments(const std::vector<std::string>& texts, QString* error) {
     // An impossible date ("2026-13-45") is refused with the argument's name,
     // not replaced by the field's own date.
-    std::string problem;
-    if (auto def = session_.views().find(fromQ(reports_->currentData().toString()), &problem)) {
-        if (!host::dataview::reportArgumentValues(*def, texts, today(), &problem)) {
-            if (error) *error = toQ(problem);
-            status_->setText(toQ(problem));
+    if (auto def = session_.views().find(fromQ(reports_->currentData().toString()))) {
+        const auto values = host::dataview::reportArgumentValues(*def, texts, today());
+        if (!values) {
+            if (error) *error = toQ(values.message());
+            status_->setText(toQ(values.message()));
             return false;
         }
     }
@@ -232,16 +232,14 @@ bool ReportScreen::retrieve(QString* error) {
     } else {
         query.clock = [] { return host::ui::SystemClock().now(); };
     }
-    std::string problem;
-    auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts,
-                                          &problem);
+    auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts);
     if (!grid) {
-        if (error) *error = toQ(problem);
-        status_->setText(toQ(problem));
+        if (error) *error = toQ(grid.message());
+        status_->setText(toQ(grid.message()));
         return false;
     }
     model_->setReport({});  // the shown lines are read from the grid being replaced
-    grid_ = std::move(grid);
+    grid_ = std::move(grid).value();
     showLayout();
     return true;
 }
@@ -276,9 +274,11 @@ void ReportScreen::exportCsv() {
     if (path.isEmpty()) return;
     host::dataview::CsvOptions options;
     if (gbk_->isChecked()) options.encoding = host::dataview::CsvEncoding::Gbk;
-    std::string error;
-    if (!host::dataview::writeReportCsv(layout, fromQ(path), options, &error))
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("导出失败：") + toQ(error));
+    if (const host::Status written = host::dataview::writeReportCsv(layout, fromQ(path), options);
+        !written) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("导出失败：") + toQ(written.message()));
+    }
 }
 
 void ReportScreen::exportXlsx() {
@@ -287,9 +287,11 @@ void ReportScreen::exportXlsx() {
         QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), toQ(layout.title) + ".xlsx",
                                      QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty()) return;
-    std::string error;
-    if (!host::dataview::writeReportXlsx(layout, fromQ(path), &error))
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("导出失败：") + toQ(error));
+    if (const host::Status written = host::dataview::writeReportXlsx(layout, fromQ(path));
+        !written) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("导出失败：") + toQ(written.message()));
+    }
 }
 
 ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape,

@@ -82,8 +82,8 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 namespace {
 // Runs report arg(first) with the arguments after it, as the screen does.
-std::unique_ptr<ResultGrid> runStepReport(Execution& x, const Step& step, size_t first,
-                                          std::string* error) {
+host::Result<std::unique_ptr<ResultGrid>> runStepReport(Execution& x, const Step& step,
+                                                        size_t first) {
     ReportQuery query;
     query.registry = &x.env().views();
     query.transaction = &x.env().sqlca();
@@ -91,25 +91,24 @@ std::unique_ptr<ResultGrid> runStepReport(Execution& x, const Step& step, size_t
     query.clock = [clock] { return clock->now(); };
     std::vector<std::string> texts;
     for (size_t i = first + 1; i < step.argCount(); ++i) texts.push_back(step.arg(i));
-    return runReport(query, step.arg(first), texts, error);
+    return runReport(query, step.arg(first), texts);
 }
 }  // namespace
 
 void cmdReport(Execution& x, const Step& step) {
-    std::string error;
-    auto grid = runStepReport(x, step, 0, &error);
-    if (!grid) throw StepFailure{"the report " + step.arg(0) + " cannot be run: " + error};
-    x.setReport(std::move(grid), step.arg(0));
+    auto grid = runStepReport(x, step, 0);
+    if (!grid) throw StepFailure{"the report " + step.arg(0) + " cannot be run: " + grid.message()};
+    x.setReport(std::move(grid).value(), step.arg(0));
 }
 
 void cmdExpectReportRefused(Execution& x, const Step& step) {
-    std::string error;
-    if (runStepReport(x, step, 1, &error))
+    const auto grid = runStepReport(x, step, 1);
+    if (grid)
         throw StepFailure{"the report " + step.arg(1) + " ran; expected it refused with \"" +
                           step.arg(0) + "\""};
-    if (error != step.arg(0))
+    if (grid.message() != step.arg(0))
         throw StepFailure{"the report " + step.arg(1) + " was refused otherwise\n  expected: \"" +
-                          step.arg(0) + "\"\n  actual:   \"" + error + "\""};
+                          step.arg(0) + "\"\n  actual:   \"" + grid.message() + "\""};
 }
 
 void cmdExpectReport(Execution& x, const Step& step) {
@@ -141,20 +140,18 @@ void cmdExpectReportTitle(Execution& x, const Step& step) {
 void cmdExpectReportCsv(Execution& x, const Step& step) {
     CsvOptions options;
     options.byteOrderMark = false;
-    std::string error;
-    auto bytes = reportCsv(x.report(), options, &error);
-    if (!bytes) throw StepFailure{"the report cannot be exported: " + error};
+    auto bytes = reportCsv(x.report(), options);
+    if (!bytes) throw StepFailure{"the report cannot be exported: " + bytes.message()};
     compareCsv(*bytes, step, "the CSV export of " + x.reportName());
 }
 
 void cmdExportReport(Execution& x, const Step& step) {
     const ReportLayout& layout = x.report();
     const std::string path = stepPath(x, step, step.arg(0));
-    std::string error;
-    bool ok = false;
+    host::Status written;
     if (endsWith(path, ".xlsx")) {
         if (step.argCount() > 1) throw StepFailure{"an .xlsx export takes no encoding"};
-        ok = writeReportXlsx(layout, path, &error);
+        written = writeReportXlsx(layout, path);
     } else {
         CsvOptions options;
         if (step.argCount() > 1) {
@@ -162,9 +159,9 @@ void cmdExportReport(Execution& x, const Step& step) {
                 throw StepFailure{"unknown encoding '" + step.arg(1) + "' (utf8, gbk)"};
             if (equalsNoCase(step.arg(1), "gbk")) options.encoding = CsvEncoding::Gbk;
         }
-        ok = writeReportCsv(layout, path, options, &error);
+        written = writeReportCsv(layout, path, options);
     }
-    if (!ok) throw StepFailure{"the report cannot be exported: " + error};
+    if (!written) throw StepFailure{"the report cannot be exported: " + written.message()};
 }
 
 void cmdExpectCsv(Execution& x, const Step& step) {

@@ -32,7 +32,7 @@ void ic_w_check_form::wf_recheck_sysstock() {
     // The work store lives for this refresh only.
     const auto definition = host::dataview::definitionFromSql(sqlca(), kStockQuery);
     if (!definition) return;
-    host::dataview::ResultGrid store(definition);
+    host::dataview::ResultGrid store(*definition);
     store.setTransaction(&sqlca());
     const long stockRows = store.retrieve({branch});
     // No stock row at all (or a failed read): the lines keep what they have.

@@ -78,9 +78,8 @@ ChooseCodeList::ChooseCodeList(ChooseCodeRequest request, std::function<DateTime
         index.type.kind = dataview::ColumnType::Long;
         def->columns.push_back(index);
         dataview::ResultGrid grid;
-        std::string error;
-        if (!grid.setDefinition(def, &error)) {
-            filterError_ = error;
+        if (const Status set = grid.setDefinition(def); !set) {
+            filterError_ = set.message();
         } else {
             if (now) grid.setClock(now);
             // Each row's index rides along in a column of its own.

@@ -37,13 +37,11 @@ class SubsetRows : public expr::RowContext {
     const std::vector<long>& rows_;
 };
 
-std::shared_ptr<expr::Expression> bound(const ResultGrid& grid, const std::string& text,
-                                        const std::string& what, std::string* error) {
-    std::string problem;
-    auto e = expr::Expression::parse(text, &problem);
-    if (e && e->bind(grid, &problem)) return e;
-    if (error) *error = what + ": " + problem + " in '" + text + "'";
-    return nullptr;
+Result<std::shared_ptr<expr::Expression>> bound(const ResultGrid& grid, const std::string& text,
+                                                const std::string& what) {
+    auto e = expr::Expression::compile(text, grid);
+    if (!e) return Status::failure(what + ": " + e.message() + " in '" + text + "'");
+    return e;
 }
 
 bool keysLess(const std::vector<Value>& a, const std::vector<Value>& b) {
@@ -71,12 +69,9 @@ Value CrosstabResult::cell(size_t row, size_t group, std::string_view value) con
     return Value();
 }
 
-std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::string* error) {
+Result<CrosstabResult> computeCrosstab(const ResultGrid& grid) {
     const Definition& def = grid.definition();
-    if (!def.crosstab) {
-        if (error) *error = def.name + " has no cross table";
-        return std::nullopt;
-    }
+    if (!def.crosstab) return Status::failure(def.name + " has no cross table");
     const Crosstab& x = *def.crosstab;
     CrosstabResult out;
     out.rowColumns = x.rows;
@@ -84,26 +79,29 @@ std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::strin
     std::vector<int> rowIndexes;
     for (const auto& name : x.rows) {
         int i = grid.columnIndex(name);
-        if (i < 0) {
-            if (error) *error = "crosstab row column '" + name + "' is unknown";
-            return std::nullopt;
-        }
+        if (i < 0) return Status::failure("crosstab row column '" + name + "' is unknown");
         rowIndexes.push_back(i);
     }
-    auto columnKey = bound(grid, x.columns, "crosstab columns", error);
-    if (!columnKey) return std::nullopt;
+    auto columnKeyBound = bound(grid, x.columns, "crosstab columns");
+    if (!columnKeyBound) return columnKeyBound.status();
+    const std::shared_ptr<expr::Expression> columnKey = *columnKeyBound;
     std::shared_ptr<expr::Expression> columnTitle, rowTotalTitle;
-    if (!x.columnTitle.empty() &&
-        !(columnTitle = bound(grid, x.columnTitle, "crosstab column_title", error)))
-        return std::nullopt;
-    if (!x.rowTotalTitle.empty() &&
-        !(rowTotalTitle = bound(grid, x.rowTotalTitle, "crosstab row_total_title", error)))
-        return std::nullopt;
+    if (!x.columnTitle.empty()) {
+        auto e = bound(grid, x.columnTitle, "crosstab column_title");
+        if (!e) return e.status();
+        columnTitle = *e;
+    }
+    if (!x.rowTotalTitle.empty()) {
+        auto e = bound(grid, x.rowTotalTitle, "crosstab row_total_title");
+        if (!e) return e.status();
+        rowTotalTitle = *e;
+    }
     std::vector<std::shared_ptr<expr::Expression>> values;
     for (const auto& v : x.values) {
         out.valueNames.push_back(v.name);
-        values.push_back(bound(grid, v.expression, "crosstab value '" + v.name + "'", error));
-        if (!values.back()) return std::nullopt;
+        auto e = bound(grid, v.expression, "crosstab value '" + v.name + "'");
+        if (!e) return e.status();
+        values.push_back(*e);
     }
     std::vector<size_t> totalValue;  // index into values of each total
     for (const auto& t : x.totals)
@@ -211,9 +209,8 @@ ReportLayout crosstabLayout(const ResultGrid& grid, const CrosstabResult& table)
     for (const auto& v : x.values) {
         std::string format = v.format;
         if (format.empty() || expr::text::lower(format) == "[general]") {
-            std::string problem;
-            auto e = bound(grid, v.expression, v.name, &problem);
-            const auto refs = e ? e->referencedColumns() : std::vector<int>();
+            auto e = bound(grid, v.expression, v.name);
+            const auto refs = e ? (*e)->referencedColumns() : std::vector<int>();
             format = refs.size() == 1 ? numberFormat(grid, refs.front()) : std::string();
             if (format.empty()) format = kComputedDecimalFormat;
         }

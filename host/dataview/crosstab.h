@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/dataview/report_layout.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::dataview {
@@ -46,9 +47,9 @@ struct CrosstabResult {
     int totalIndex(std::string_view value) const;  // -1 when not a total
 };
 
-// nullopt and `error` when the grid's definition has no cross table or an
-// expression of it does not bind.
-std::optional<CrosstabResult> computeCrosstab(const ResultGrid& grid, std::string* error = nullptr);
+// The cross table of the grid's rows; the failure says that the grid's
+// definition has none or which expression of it does not bind.
+Result<CrosstabResult> computeCrosstab(const ResultGrid& grid);
 
 // The lines of the cross table: two heading rows (column group titles, then
 // the labels), a detail line per row, a trailer line per row with its totals

@@ -47,14 +47,11 @@ ColumnType typeOf(const std::string& declared) {
 
 }  // namespace
 
-std::shared_ptr<const Definition> definitionFromSql(db::Transaction& tx, std::string_view sql,
-                                                    std::string* error) {
-    auto fail = [&](std::string text) -> std::shared_ptr<const Definition> {
-        if (error) *error = std::move(text);
-        return nullptr;
-    };
+Result<std::shared_ptr<const Definition>> definitionFromSql(db::Transaction& tx,
+                                                            std::string_view sql) {
+    auto fail = [](std::string text) { return Status::failure(std::move(text)); };
     db::Statement stmt = tx.prepare(sql);
-    if (!stmt.valid()) return fail(tx.sqlerrtext());
+    if (!stmt.valid()) return tx.status();
     if (!stmt.readOnly() || stmt.columnCount() == 0) {
         return fail("not a query: " + std::string(sql));
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/dataview/definition.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -21,9 +22,9 @@ class Transaction;
 
 namespace host::dataview {
 
-// nullptr and `error` set when the query does not prepare (unknown table or
-// column, a statement that is not a SELECT, ...).
-std::shared_ptr<const Definition> definitionFromSql(db::Transaction& tx, std::string_view sql,
-                                                    std::string* error = nullptr);
+// The failure says why the query does not prepare (unknown table or column,
+// a statement that is not a SELECT, ...).
+Result<std::shared_ptr<const Definition>> definitionFromSql(db::Transaction& tx,
+                                                            std::string_view sql);
 
 }  // namespace host::dataview

@@ -310,13 +310,10 @@ class DefinitionScope : public expr::Scope {
 void checkExpression(const Definition& d, const std::string& text, const std::string& what,
                      int line) {
     if (text.empty() || text == "0" || text == "1") return;
-    std::string error;
-    auto e = expr::Expression::parse(text, &error);
-    if (e) {
-        DefinitionScope scope(d);
-        if (e->bind(scope, &error)) return;
-    }
-    throw LoadError(line, what + ": " + error + " in '" + text + "'");
+    const DefinitionScope scope(d);
+    const auto e = expr::Expression::compile(text, scope);
+    if (e) return;
+    throw LoadError(line, what + ": " + e.message() + " in '" + text + "'");
 }
 
 int lineOf(const YAML::Node& node) {
@@ -648,31 +645,26 @@ std::shared_ptr<Definition> build(const YAML::Node& root) {
 
 }  // namespace
 
-std::shared_ptr<const Definition> loadDefinitionText(const std::string& text,
-                                                     const std::string& source,
-                                                     std::string* error) {
+Result<std::shared_ptr<const Definition>> loadDefinition(const std::string& text,
+                                                         const std::string& source) {
     try {
         YAML::Node root = YAML::Load(text);
         auto d = build(root);
         d->source = source;
-        return d;
+        return std::shared_ptr<const Definition>(std::move(d));
     } catch (const LoadError& e) {
-        if (error) *error = source + ":" + std::to_string(e.line) + ": " + e.what();
+        return Status::failure(source + ":" + std::to_string(e.line) + ": " + e.what());
     } catch (const YAML::Exception& e) {
-        if (error) *error = source + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
+        return Status::failure(source + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
     }
-    return nullptr;
 }
 
-std::shared_ptr<const Definition> loadDefinitionFile(const std::string& path, std::string* error) {
+Result<std::shared_ptr<const Definition>> loadDefinitionFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot be read";
-        return nullptr;
-    }
+    if (!in) return Status::failure(path + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    return loadDefinitionText(ss.str(), path, error);
+    return loadDefinition(ss.str(), path);
 }
 
 }  // namespace host::dataview

@@ -6,13 +6,24 @@
 #include <string>
 
 #include "host/dataview/definition.h"
+#include "host/value/status.h"
 
 namespace host::dataview {
 
 // Parses one definition. `source` names the text in messages (usually its
-// path). On error returns nullptr and sets `error`.
-std::shared_ptr<const Definition> loadDefinitionText(const std::string& text,
-                                                     const std::string& source, std::string* error);
-std::shared_ptr<const Definition> loadDefinitionFile(const std::string& path, std::string* error);
+// path); the failure reads "source:line: what is wrong".
+Result<std::shared_ptr<const Definition>> loadDefinition(const std::string& text,
+                                                         const std::string& source);
+Result<std::shared_ptr<const Definition>> loadDefinitionFile(const std::string& path);
+
+// loadDefinition with nullptr and the failure's message in `error`: kept for
+// the modules and tests that have not moved to loadDefinition yet.
+inline std::shared_ptr<const Definition> loadDefinitionText(const std::string& text,
+                                                            const std::string& source,
+                                                            std::string* error) {
+    auto d = loadDefinition(text, source);
+    if (!d && error) *error = d.message();
+    return std::move(d).valueOr(nullptr);
+}
 
 }  // namespace host::dataview

@@ -86,8 +86,7 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     std::shared_ptr<expr::Expression> rule = compiled_->columns[col].validation;
     std::string message = c.validationMessage;
     if (auto it = properties_.find(lowerName(c.name) + ".validation"); it != properties_.end()) {
-        std::string error;
-        rule = it->second.empty() ? nullptr : compile(it->second, &error);
+        rule = it->second.empty() ? nullptr : compile(it->second).valueOr(nullptr);
     }
     if (auto it = properties_.find(lowerName(c.name) + ".validationmsg"); it != properties_.end())
         message = it->second;

@@ -145,23 +145,23 @@ long ResultGrid::find(std::string_view text, long from, long to) {
         long quick = quickFind(text, std::clamp(from, 1L, n), std::clamp(to, 1L, n));
         if (quick != -2) return quick;
     }
-    std::string error;
-    auto e = compile(text, &error);
-    if (!e) {
-        setError("find: " + error);
+    auto compiled = compile(text);
+    if (!compiled) {
+        setError("find: " + compiled.message());
         return -1;
     }
+    const expr::Expression& e = **compiled;
     if (n == 0) return 0;
     from = std::clamp(from, 1L, n);
     to = std::clamp(to, 1L, n);
-    long hit = findByIndex(*e, from, to);
+    long hit = findByIndex(e, from, to);
     if (hit != -2) return hit;
     if (from <= to) {
         for (long r = from; r <= to; ++r)
-            if (e->test(*this, r)) return r;
+            if (e.test(*this, r)) return r;
     } else {
         for (long r = from; r >= to; --r)
-            if (e->test(*this, r)) return r;
+            if (e.test(*this, r)) return r;
     }
     return 0;
 }
@@ -173,13 +173,12 @@ int ResultGrid::setFilter(std::string_view text) {
         filterText_.clear();
         return 1;
     }
-    std::string error;
-    auto e = compile(t, &error);
+    auto e = compile(t);
     if (!e) {
-        setError("setFilter: " + error);
+        setError("setFilter: " + e.message());
         return -1;
     }
-    filter_ = e;
+    filter_ = *e;
     filterText_ = t;
     return 1;
 }
@@ -229,13 +228,12 @@ int ResultGrid::setSort(std::string_view shape) {
                 item = trimBlanks(item.substr(0, sp));
             }
         }
-        std::string error;
-        auto e = compile(item, &error);
+        auto e = compile(item);
         if (!e) {
-            setError("setSort: " + error);
+            setError("setSort: " + e.message());
             return false;
         }
-        keys.emplace_back(e, ascending);
+        keys.emplace_back(*e, ascending);
         return true;
     };
     for (; pos < s.size(); ++pos) {

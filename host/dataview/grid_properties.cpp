@@ -212,8 +212,7 @@ std::string ResultGrid::modify(std::string_view assignments) {
             if (auto tab = value.find('\t'); tab != std::string::npos)
                 value = value.substr(tab + 1);
             if (value != "0" && value != "1") {
-                std::string error;
-                if (!compile(value, &error)) return name + "." + what + ": " + error;
+                if (auto e = compile(value); !e) return name + "." + what + ": " + e.message();
             }
         }
         if (what == "x") {
@@ -223,8 +222,7 @@ std::string ResultGrid::modify(std::string_view assignments) {
             value = std::to_string(*x);
         }
         if (what == "validation" && !value.empty()) {
-            std::string error;
-            if (!compile(value, &error)) return name + ".validation: " + error;
+            if (auto e = compile(value); !e) return name + ".validation: " + e.message();
         }
         changes.push_back({key, value});
     }

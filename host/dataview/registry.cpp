@@ -30,23 +30,27 @@ void Registry::scan() const {
 
 std::shared_ptr<const Definition> Registry::find(const std::string& name,
                                                  std::string* error) const {
+    auto d = load(name);
+    if (!d && error) *error = d.message();
+    return std::move(d).valueOr(nullptr);
+}
+
+Result<std::shared_ptr<const Definition>> Registry::load(const std::string& name) const {
     std::lock_guard lock(mutex_);
     std::string key = asciiLower(name);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     scan();
     auto path = paths_.find(key);
     if (path == paths_.end()) {
-        if (error) *error = "data view '" + name + "' not found under " + root_;
-        return nullptr;
+        return Status::failure("data view '" + name + "' not found under " + root_);
     }
-    auto d = loadDefinitionFile(path->second, error);
-    if (!d) return nullptr;
-    if (asciiLower(d->name) != key) {
-        if (error)
-            *error = path->second + ": the file defines '" + d->name + "', expected '" + name + "'";
-        return nullptr;
+    auto d = loadDefinitionFile(path->second);
+    if (!d) return d;
+    if (asciiLower((*d)->name) != key) {
+        return Status::failure(path->second + ": the file defines '" + (*d)->name +
+                               "', expected '" + name + "'");
     }
-    cache_[key] = d;
+    cache_[key] = *d;
     return d;
 }
 

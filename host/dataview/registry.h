@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/dataview/definition.h"
+#include "host/value/status.h"
 
 namespace host::dataview {
 
@@ -17,10 +18,16 @@ class Registry {
   public:
     explicit Registry(std::string root);
 
-    // The definition called `name` (case-insensitive); nullptr and `error`
-    // set when there is no such file or it does not load.
-    std::shared_ptr<const Definition> find(const std::string& name,
-                                           std::string* error = nullptr) const;
+    // The definition called `name` (case-insensitive); the failure says
+    // that there is no such file or why it does not load.
+    Result<std::shared_ptr<const Definition>> load(const std::string& name) const;
+    // The same as a lookup: nullptr when there is none.
+    std::shared_ptr<const Definition> find(const std::string& name) const {
+        return load(name).valueOr(nullptr);
+    }
+    // The lookup with the failure's message in `error`: kept for the tests
+    // that have not moved to load() yet.
+    std::shared_ptr<const Definition> find(const std::string& name, std::string* error) const;
     // Adds (or replaces) a definition that does not come from a file.
     void add(std::shared_ptr<const Definition> definition);
     // Names of every definition file found.

@@ -72,18 +72,17 @@ std::string exportText(const ReportCell& cell, const ReportColumn& column) {
     return cell.text.empty() ? v.toString() : cell.text;
 }
 
-std::optional<std::string> utf8ToGbk(const std::string& text, std::string* error) {
+Result<std::string> utf8ToGbk(const std::string& text) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        if (error) *error = "the GBK encoding is not available";
-        return std::nullopt;
+        return Status::failure("the GBK encoding is not available");
     }
     std::string out(text.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
     char* dst = out.data();
     size_t outLeft = out.size();
-    bool ok = true;
+    std::string failure;
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1)) continue;
         if (errno == E2BIG) {
@@ -93,30 +92,26 @@ std::optional<std::string> utf8ToGbk(const std::string& text, std::string* error
             outLeft = out.size() - used;
             continue;
         }
-        ok = false;
-        if (error) {
-            // Name the character that has no GBK form.
-            size_t at = static_cast<size_t>(in - text.data());
-            size_t len = 1;
-            unsigned char c = static_cast<unsigned char>(text[at]);
-            if (c >= 0xF0)
-                len = 4;
-            else if (c >= 0xE0)
-                len = 3;
-            else if (c >= 0xC0)
-                len = 2;
-            *error = "the text '" + text.substr(at, len) + "' cannot be written in GBK";
-        }
+        // Name the character that has no GBK form.
+        size_t at = static_cast<size_t>(in - text.data());
+        size_t len = 1;
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
+        failure = "the text '" + text.substr(at, len) + "' cannot be written in GBK";
         break;
     }
     iconv_close(cd);
-    if (!ok) return std::nullopt;
+    if (!failure.empty()) return Status::failure(failure);
     out.resize(out.size() - outLeft);
     return out;
 }
 
-std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options,
-                                     std::string* error) {
+Result<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options) {
     std::string out;
     if (options.encoding == CsvEncoding::Utf8 && options.byteOrderMark) out = "\xEF\xBB\xBF";
     auto writeRow = [&](const std::vector<std::string>& fields) {
@@ -134,34 +129,25 @@ std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOption
             fields.push_back(exportText(line.cells[c], layout.columns[c]));
         writeRow(fields);
     }
-    if (options.encoding == CsvEncoding::Gbk) return utf8ToGbk(out, error);
+    if (options.encoding == CsvEncoding::Gbk) return utf8ToGbk(out);
     return out;
 }
 
-bool writeReportCsv(const ReportLayout& layout, const std::string& path, const CsvOptions& options,
-                    std::string* error) {
-    auto bytes = reportCsv(layout, options, error);
-    if (!bytes) return false;
+Status writeReportCsv(const ReportLayout& layout, const std::string& path,
+                      const CsvOptions& options) {
+    auto bytes = reportCsv(layout, options);
+    if (!bytes) return bytes.status();
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
+    if (!f) return Status::failure(path + ": cannot be written");
     f << *bytes;
     f.close();
-    if (!f) {
-        if (error) *error = path + ": writing failed";
-        return false;
-    }
-    return true;
+    if (!f) return Status::failure(path + ": writing failed");
+    return Status::success();
 }
 
-bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::string* error) {
+Status writeReportXlsx(const ReportLayout& layout, const std::string& path) {
     lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) {
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
+    if (!book) return Status::failure(path + ": cannot be written");
     std::string sheetName = layout.title.empty() ? "Sheet1" : layout.title;
     if (workbook_validate_sheet_name(book, sheetName.c_str()) != LXW_NO_ERROR) sheetName = "Sheet1";
     lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
@@ -240,11 +226,8 @@ bool writeReportXlsx(const ReportLayout& layout, const std::string& path, std::s
                              nullptr);
     if (headingRows > 0) worksheet_freeze_panes(sheet, headingRows, 0);
     lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        if (error) *error = path + ": " + lxw_strerror(result);
-        return false;
-    }
-    return true;
+    if (result != LXW_NO_ERROR) return Status::failure(path + ": " + lxw_strerror(result));
+    return Status::success();
 }
 
 }  // namespace host::dataview

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/dataview/report_layout.h"
+#include "host/value/status.h"
 
 namespace host::dataview {
 
@@ -24,19 +25,17 @@ struct CsvOptions {
 std::string exportText(const ReportCell& cell, const ReportColumn& column);
 
 // The CSV bytes ("\r\n" line ends, fields with commas, quotes or line breaks
-// quoted). nullopt and `error` when a text has no GBK form.
-std::optional<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options = {},
-                                     std::string* error = nullptr);
-bool writeReportCsv(const ReportLayout& layout, const std::string& path,
-                    const CsvOptions& options = {}, std::string* error = nullptr);
+// quoted). The failure names a text that has no GBK form.
+Result<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options = {});
+Status writeReportCsv(const ReportLayout& layout, const std::string& path,
+                      const CsvOptions& options = {});
 
 // One worksheet named after the report: bold merged heading rows, bold group
 // and total lines, column widths from the texts, panes frozen under the headings.
-bool writeReportXlsx(const ReportLayout& layout, const std::string& path,
-                     std::string* error = nullptr);
+Status writeReportXlsx(const ReportLayout& layout, const std::string& path);
 
-// UTF-8 to GBK through iconv; nullopt and `error` naming the first character
-// that has no GBK form.
-std::optional<std::string> utf8ToGbk(const std::string& text, std::string* error = nullptr);
+// UTF-8 to GBK through iconv; the failure names the first character that has
+// no GBK form.
+Result<std::string> utf8ToGbk(const std::string& text);
 
 }  // namespace host::dataview

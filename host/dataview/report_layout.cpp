@@ -250,10 +250,8 @@ class Builder {
         std::string target = column;
         if (target.empty() && !expression.empty()) {
             // An aggregate of one shown column lines up under it.
-            std::string error;
-            auto e = expr::Expression::parse(expression, &error);
-            if (e && e->bind(grid_, &error)) {
-                auto refs = e->referencedColumns();
+            if (auto e = expr::Expression::compile(expression, grid_)) {
+                auto refs = (*e)->referencedColumns();
                 if (refs.size() == 1) target = grid_.columnName(refs.front());
             }
         }
@@ -270,9 +268,7 @@ class Builder {
         p.format = f.format;
         setPosition(p, positionOf(f.column, f.expression));
         if (evaluateHere) {
-            std::string error;
-            p.expr = expr::Expression::parse(f.expression, &error);
-            if (p.expr && !p.expr->bind(grid_, &error)) p.expr.reset();
+            p.expr = expr::Expression::compile(f.expression, grid_).valueOr(nullptr);
         }
         return p;
     }
@@ -473,32 +469,22 @@ long ReportLayout::detailCount() const {
 
 ReportLayout buildReportLayout(const ResultGrid& grid, const LayoutOptions& options) {
     if (grid.definition().crosstab) {
-        std::string error;
-        auto table = computeCrosstab(grid, &error);
+        auto table = computeCrosstab(grid);
         if (table) return crosstabLayout(grid, *table);
         ReportLayout empty;
-        empty.title = error;
+        empty.title = table.message();
         return empty;
     }
     return Builder(grid, options).build();
 }
 
-int retrieveDropDowns(ResultGrid& grid, std::string* error) {
+int retrieveDropDowns(ResultGrid& grid) {
     int done = 0;
     const Definition& def = grid.definition();
     for (const auto& c : def.columns) {
         if (c.edit.kind != EditKind::DropDown) continue;
-        std::string problem;
-        ResultGrid* child = grid.getChild(c.name, &problem);
-        if (child && child->definition().arguments.empty()) {
-            if (child->retrieve() >= 0) {
-                ++done;
-                continue;
-            }
-            problem = child->lastError();
-        }
-        if (child && !child->definition().arguments.empty()) continue;
-        if (error && error->empty()) *error = c.name + ": " + problem;
+        ResultGrid* child = grid.getChild(c.name);
+        if (child && child->definition().arguments.empty() && child->retrieve() >= 0) ++done;
     }
     return done;
 }

@@ -159,7 +159,8 @@ ReportLayout buildReportLayout(const ResultGrid& grid, const LayoutOptions& opti
 
 // Retrieves the drop-down child lists of the grid's columns whose child takes
 // no arguments, so that reports show names instead of codes. Returns the
-// number retrieved; `error` holds the first failure.
-int retrieveDropDowns(ResultGrid& grid, std::string* error = nullptr);
+// number retrieved: a list that cannot be read leaves its column showing the
+// codes, and the report is shown all the same.
+int retrieveDropDowns(ResultGrid& grid);
 
 }  // namespace host::dataview

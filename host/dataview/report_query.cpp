@@ -50,9 +50,8 @@ std::vector<std::string> defaultReportArguments(const Definition& definition, Da
     return texts;
 }
 
-std::optional<std::vector<Value>> reportArgumentValues(const Definition& definition,
-                                                       const std::vector<std::string>& texts,
-                                                       Date today, std::string* error) {
+Result<std::vector<Value>> reportArgumentValues(const Definition& definition,
+                                                const std::vector<std::string>& texts, Date today) {
     const std::vector<std::string> defaults = defaultReportArguments(definition, today);
     std::vector<Value> values;
     int dates = 0;
@@ -66,10 +65,8 @@ std::optional<std::vector<Value>> reportArgumentValues(const Definition& definit
         }
         const std::optional<Date> day = dateOf(text);
         if (!day) {
-            if (error)
-                *error = (a.label.empty() ? "参数 " + a.name : a.label) +
-                         " 不是日期（yyyy-mm-dd）：" + text;
-            return std::nullopt;
+            return Status::failure((a.label.empty() ? "参数 " + a.name : a.label) +
+                                   " 不是日期（yyyy-mm-dd）：" + text);
         }
         if (a.type == ArgumentType::Date) {
             values.emplace_back(*day);
@@ -83,24 +80,29 @@ std::optional<std::vector<Value>> reportArgumentValues(const Definition& definit
 
 std::unique_ptr<ResultGrid> runReport(const ReportQuery& query, const std::string& name,
                                       const std::vector<std::string>& texts, std::string* error) {
-    auto fail = [&](std::string text) {
-        if (error) *error = std::move(text);
-        return nullptr;
-    };
-    if (!query.registry) return fail("no data view definitions");
-    std::string problem;
-    auto def = query.registry->find(name, &problem);
-    if (!def) return fail(problem.empty() ? "无此报表：" + name : problem);
-    if (!isReportDefinition(*def)) return fail("无此报表：" + name);
+    auto grid = runReport(query, name, texts);
+    if (!grid && error) *error = grid.message();
+    return std::move(grid).valueOr(nullptr);
+}
+
+Result<std::unique_ptr<ResultGrid>> runReport(const ReportQuery& query, const std::string& name,
+                                              const std::vector<std::string>& texts) {
+    if (!query.registry) return Status::failure("no data view definitions");
+    auto found = query.registry->load(name);
+    if (!found) {
+        return Status::failure(found.message().empty() ? "无此报表：" + name : found.message());
+    }
+    const std::shared_ptr<const Definition> def = *found;
+    if (!isReportDefinition(*def)) return Status::failure("无此报表：" + name);
     auto grid = std::make_unique<ResultGrid>(nullptr, query.registry);
-    if (!grid->setDefinition(def, &problem)) return fail(problem);
+    if (Status set = grid->setDefinition(def); !set) return set;
     grid->setTransaction(query.transaction);
     if (query.clock) grid->setClock(query.clock);
     const Date today = query.clock ? query.clock().date : Date{1970, 1, 1};
-    auto args = reportArgumentValues(*def, texts, today, &problem);
-    if (!args) return fail(problem);
-    retrieveDropDowns(*grid, &problem);
-    if (grid->retrieve(*args) < 0) return fail("查询失败：" + grid->lastError());
+    auto args = reportArgumentValues(*def, texts, today);
+    if (!args) return args.status();
+    retrieveDropDowns(*grid);
+    if (grid->retrieve(*args) < 0) return Status::failure("查询失败：" + grid->lastError());
     return grid;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/value/datetime.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::db {
@@ -48,9 +49,8 @@ std::vector<std::string> defaultReportArguments(const Definition& definition, Da
 // argument's label). An empty text is bound as "%": report texts are LIKE
 // patterns, and the operator leaves one empty to take every value. Other
 // texts and numbers go as they are typed.
-std::optional<std::vector<Value>> reportArgumentValues(const Definition& definition,
-                                                       const std::vector<std::string>& texts,
-                                                       Date today, std::string* error = nullptr);
+Result<std::vector<Value>> reportArgumentValues(const Definition& definition,
+                                                const std::vector<std::string>& texts, Date today);
 
 struct ReportQuery {
     const Registry* registry = nullptr;
@@ -59,11 +59,14 @@ struct ReportQuery {
         clock;  // today()/now() of the report's expressions; also "today" of the arguments
 };
 
-// Retrieves report `name` with argument texts `texts`; nullptr and `error`
-// ("无此报表：NAME", the definition's problem, "查询失败：..." with the
-// database's reason) when it cannot.
+// Retrieves report `name` with argument texts `texts`; the failure says why
+// it cannot ("无此报表：NAME", the definition's problem, "查询失败：..." with
+// the database's reason).
+Result<std::unique_ptr<ResultGrid>> runReport(const ReportQuery& query, const std::string& name,
+                                              const std::vector<std::string>& texts);
+// The same with nullptr and the failure's message in `error`: kept for the
+// modules and tests that have not moved to the Result form yet.
 std::unique_ptr<ResultGrid> runReport(const ReportQuery& query, const std::string& name,
-                                      const std::vector<std::string>& texts,
-                                      std::string* error = nullptr);
+                                      const std::vector<std::string>& texts, std::string* error);
 
 }  // namespace host::dataview

@@ -53,62 +53,69 @@ std::optional<std::pair<expr::AggregateRange, int>> singleAggregateRange(const s
 ResultGrid::ResultGrid(std::shared_ptr<const Definition> definition, const Registry* registry)
     : registry_(registry) {
     if (definition) {
-        std::string error;
-        if (!setDefinition(std::move(definition), &error)) setError(error);
+        if (Status set = setDefinition(std::move(definition)); !set) setError(set.message());
     }
 }
 
 ResultGrid::~ResultGrid() = default;
 
-std::shared_ptr<expr::Expression> ResultGrid::compile(std::string_view text,
-                                                      std::string* error) const {
+Result<std::shared_ptr<expr::Expression>> ResultGrid::compile(std::string_view text) const {
     std::string key(text);
     if (auto it = expressionCache_.find(key); it != expressionCache_.end()) return it->second;
-    auto e = expr::Expression::parse(text, error);
-    if (!e) return nullptr;
-    if (!e->bind(*this, error)) return nullptr;
+    Result<std::shared_ptr<expr::Expression>> e = expr::Expression::compile(text, *this);
+    if (!e) return e;
     if (expressionCache_.size() > 512) expressionCache_.clear();
-    expressionCache_.emplace(std::move(key), e);
+    expressionCache_.emplace(std::move(key), *e);
     return e;
 }
 
 bool ResultGrid::setDefinition(std::shared_ptr<const Definition> definition, std::string* error) {
-    if (!definition) {
-        if (error) *error = "no definition";
-        return false;
-    }
+    Status set = setDefinition(std::move(definition));
+    if (!set && error) *error = set.message();
+    return set.ok();
+}
+
+Status ResultGrid::setDefinition(std::shared_ptr<const Definition> definition) {
+    if (!definition) return Status::failure("no definition");
     auto previous = def_;
     def_ = std::move(definition);
     expressionCache_.clear();
     auto compiled = std::make_unique<Compiled>();
-    std::string err;
+    Status problem;
     auto fail = [&](const std::string& what) {
-        if (error) *error = def_->name + ": " + what + ": " + err;
+        Status failed = problem.withContext(def_->name + ": " + what + ": ");
         def_ = previous;
         expressionCache_.clear();
-        return false;
+        return failed;
+    };
+    // Compiles `text` into `out`; false (the failure kept) when it does not.
+    auto take = [&](const std::string& text, std::shared_ptr<expr::Expression>& out) {
+        Result<std::shared_ptr<expr::Expression>> e = compile(text);
+        if (!e) {
+            problem = e.status();
+            return false;
+        }
+        out = std::move(e).value();
+        return true;
     };
     auto flagExpr = [&](const std::string& text, std::shared_ptr<expr::Expression>& out) {
         if (text.empty() || text == "0" || text == "1") return true;
-        out = compile(text, &err);
-        return out != nullptr;
+        return take(text, out);
     };
     for (const Column& c : def_->columns) {
         Compiled::ColumnExprs ce;
-        if (!c.validation.empty() && !(ce.validation = compile(c.validation, &err)))
+        if (!c.validation.empty() && !take(c.validation, ce.validation))
             return fail("validation of " + c.name);
         if (!flagExpr(c.visible, ce.visible)) return fail("visible of " + c.name);
         if (!flagExpr(c.protect, ce.protect)) return fail("protect of " + c.name);
-        if (!c.color.empty() && !(ce.color = compile(c.color, &err)))
-            return fail("color of " + c.name);
+        if (!c.color.empty() && !take(c.color, ce.color)) return fail("color of " + c.name);
         compiled->columns.push_back(ce);
         compiled->dbColumn.push_back(dbColumnOf(c.dbName));
     }
     for (const Computed& c : def_->computed) {
         Compiled::ComputedExprs ce;
-        if (!(ce.expression = compile(c.expression, &err))) return fail("computed field " + c.name);
-        if (!c.color.empty() && !(ce.color = compile(c.color, &err)))
-            return fail("color of " + c.name);
+        if (!take(c.expression, ce.expression)) return fail("computed field " + c.name);
+        if (!c.color.empty() && !take(c.color, ce.color)) return fail("color of " + c.name);
         if (auto r = singleAggregateRange(c.expression)) {
             ce.aggregate = r->first;
             ce.groupLevel = r->second;
@@ -142,17 +149,20 @@ bool ResultGrid::setDefinition(std::shared_ptr<const Definition> definition, std
     sortKeys_.clear();
     if (!def_->filter.empty()) setFilter(def_->filter);
     if (!def_->sort.empty()) setSort(def_->sort);
-    return true;
+    return Status::success();
 }
 
 bool ResultGrid::setDefinition(const std::string& name, std::string* error) {
-    if (!registry_) {
-        if (error) *error = "no registry to find '" + name + "'";
-        return false;
-    }
-    auto d = registry_->find(name, error);
-    if (!d) return false;
-    return setDefinition(d, error);
+    Status set = setDefinition(name);
+    if (!set && error) *error = set.message();
+    return set.ok();
+}
+
+Status ResultGrid::setDefinition(const std::string& name) {
+    if (!registry_) return Status::failure("no registry to find '" + name + "'");
+    Result<std::shared_ptr<const Definition>> d = registry_->load(name);
+    if (!d) return d.status();
+    return setDefinition(std::move(d).value());
 }
 
 void ResultGrid::setTransaction(db::Transaction* tx) {
@@ -668,10 +678,9 @@ std::string ResultGrid::getItemFormatted(long row, int index) const {
 bool ResultGrid::flagProperty(const std::string& text, long row) const {
     if (text == "1") return true;
     if (text == "0" || text.empty()) return false;
-    std::string err;
-    auto e = compile(text, &err);
+    auto e = compile(text);
     if (!e) return false;
-    return e->test(*this, row < 1 ? 1 : row);
+    return (*e)->test(*this, row < 1 ? 1 : row);
 }
 
 bool ResultGrid::columnVisible(int col, long row) const {
@@ -713,10 +722,16 @@ ResultGrid* ResultGrid::getChild(std::string_view column, std::string* error) {
             *error = "no registry to find the drop-down list of '" + std::string(column) + "'";
         return nullptr;
     }
-    auto d = registry_->find(def_->columns[index].edit.child, error);
-    if (!d) return nullptr;
+    Result<std::shared_ptr<const Definition>> d = registry_->load(def_->columns[index].edit.child);
+    if (!d) {
+        if (error) *error = d.message();
+        return nullptr;
+    }
     auto child = std::make_unique<ResultGrid>(nullptr, registry_);
-    if (!child->setDefinition(d, error)) return nullptr;
+    if (Status set = child->setDefinition(std::move(d).value()); !set) {
+        if (error) *error = set.message();
+        return nullptr;
+    }
     child->setTransaction(tx_);
     child->setClock(clock_);
     ResultGrid* raw = child.get();

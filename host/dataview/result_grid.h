@@ -18,6 +18,7 @@
 #include "host/dataview/definition.h"
 #include "host/dataview/row_store.h"
 #include "host/expr/expression.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::db {
@@ -56,10 +57,15 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
 
     // --- definition ------------------------------------------------------
     // Replaces the definition (the windows swap views at run time); the rows
-    // are cleared. false and `error` when an expression of it does not bind.
-    bool setDefinition(std::shared_ptr<const Definition> definition, std::string* error = nullptr);
+    // are cleared. A failure (the definition kept as it was) names the
+    // expression of it that does not bind.
+    Status setDefinition(std::shared_ptr<const Definition> definition);
     // The same by name, through the registry.
-    bool setDefinition(const std::string& name, std::string* error = nullptr);
+    Status setDefinition(const std::string& name);
+    // The same with the failure's message in `error`: kept for the modules
+    // and tests that have not moved to the Status form yet.
+    bool setDefinition(std::shared_ptr<const Definition> definition, std::string* error);
+    bool setDefinition(const std::string& name, std::string* error);
     const Definition& definition() const { return *def_; }
     bool hasDefinition() const { return def_ != nullptr; }
     void setRegistry(const Registry* registry) { registry_ = registry; }
@@ -223,7 +229,8 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     void markModified(uint32_t id, int col);
     void initRow(uint32_t id);
     void setError(std::string text) const { lastError_ = std::move(text); }
-    std::shared_ptr<expr::Expression> compile(std::string_view text, std::string* error) const;
+    // The expression parsed and bound to this grid (cached by its text).
+    Result<std::shared_ptr<expr::Expression>> compile(std::string_view text) const;
     bool flagProperty(const std::string& text, long row) const;
     Value computedValue(int index, long row) const;
     long findByIndex(const expr::Expression& e, long from, long to);

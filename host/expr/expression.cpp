@@ -11,9 +11,8 @@ namespace host::expr {
 
 namespace {
 
-bool bindError(std::string* error, int column, const std::string& message) {
-    if (error) *error = "col " + std::to_string(column) + ": " + message;
-    return false;
+Status bindError(int column, const std::string& message) {
+    return Status::failure("col " + std::to_string(column) + ": " + message);
 }
 
 void visit(const Node& node, const std::function<void(const Node&)>& f) {
@@ -23,22 +22,22 @@ void visit(const Node& node, const std::function<void(const Node&)>& f) {
 
 }  // namespace
 
-bool Node::bind(const Scope& scope, std::string* error) {
+Status Node::bind(const Scope& scope) {
     for (auto& k : kids) {
-        if (!k->bind(scope, error)) return false;
+        if (Status bound = k->bind(scope); !bound) return bound;
     }
-    return true;
+    return Status::success();
 }
 
-bool ColumnNode::bind(const Scope& scope, std::string* error) {
+Status ColumnNode::bind(const Scope& scope) {
     index = scope.columnIndex(name);
-    if (index < 0) return bindError(error, column, "unknown column '" + name + "'");
-    return true;
+    if (index < 0) return bindError(column, "unknown column '" + name + "'");
+    return Status::success();
 }
 
-bool CallNode::bind(const Scope& scope, std::string* error) {
+Status CallNode::bind(const Scope& scope) {
     builtin = findBuiltin(name);
-    if (!builtin) return bindError(error, column, "unknown function '" + name + "'");
+    if (!builtin) return bindError(column, "unknown function '" + name + "'");
     const int n = static_cast<int>(kids.size());
     if (n < builtin->minArgs || n > builtin->maxArgs) {
         std::string expected =
@@ -47,12 +46,11 @@ bool CallNode::bind(const Scope& scope, std::string* error) {
                 : std::to_string(builtin->minArgs) + " to " + std::to_string(builtin->maxArgs);
         builtin = nullptr;
         return bindError(
-            error, column,
-            "'" + name + "' takes " + expected + " argument(s), not " + std::to_string(n));
+            column, "'" + name + "' takes " + expected + " argument(s), not " + std::to_string(n));
     }
-    if (!Node::bind(scope, error)) {
+    if (Status bound = Node::bind(scope); !bound) {
         builtin = nullptr;
-        return false;
+        return bound;
     }
     switch (builtin->needs) {
         case Builtin::Needs::Nothing:
@@ -60,7 +58,7 @@ bool CallNode::bind(const Scope& scope, std::string* error) {
         case Builtin::Needs::ColumnArgument:
             if (kids[0]->kind != NodeKind::Column) {
                 builtin = nullptr;
-                return bindError(error, kids[0]->column, "'" + name + "' needs a column name");
+                return bindError(kids[0]->column, "'" + name + "' needs a column name");
             }
             columnArg = static_cast<const ColumnNode&>(*kids[0]).index;
             break;
@@ -72,33 +70,36 @@ bool CallNode::bind(const Scope& scope, std::string* error) {
                 pattern = Pattern::compile(p.toString());
                 if (!pattern) {
                     builtin = nullptr;
-                    return bindError(error, kids[1]->column,
-                                     "invalid pattern '" + p.toString() + "'");
+                    return bindError(kids[1]->column, "invalid pattern '" + p.toString() + "'");
                 }
             }
             break;
     }
-    return true;
+    return Status::success();
 }
 
-std::shared_ptr<Expression> Expression::parse(std::string_view text, std::string* error) {
-    std::string message;
-    NodePtr root = parseExpression(text, &message);
-    if (!root) {
-        if (error) *error = message.empty() ? "invalid expression" : message;
-        return nullptr;
-    }
+Result<std::shared_ptr<Expression>> Expression::parse(std::string_view text) {
+    Result<NodePtr> root = parseExpression(text);
+    if (!root) return root.status();
     std::shared_ptr<Expression> e(new Expression());
     e->text_ = std::string(text);
-    e->root_ = std::move(root);
+    e->root_ = std::move(root).value();
     return e;
 }
 
-bool Expression::bind(const Scope& scope, std::string* error) {
+Result<std::shared_ptr<Expression>> Expression::compile(std::string_view text, const Scope& scope) {
+    Result<std::shared_ptr<Expression>> e = parse(text);
+    if (!e) return e;
+    if (Status bound = (*e)->bind(scope); !bound) return bound;
+    return e;
+}
+
+Status Expression::bind(const Scope& scope) {
     bound_ = false;
-    if (!root_) return false;
-    bound_ = root_->bind(scope, error);
-    return bound_;
+    if (!root_) return Status::failure("invalid expression");
+    Status bound = root_->bind(scope);
+    bound_ = bound.ok();
+    return bound;
 }
 
 Value Expression::evaluate(const RowContext& ctx, long row) const {

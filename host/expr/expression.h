@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::expr {
@@ -57,13 +58,16 @@ class RowContext {
 
 class Expression {
   public:
-    // Parses `text`. On a syntax error returns nullptr and sets `error`
-    // ("col 12: expected ')'" or similar).
-    static std::shared_ptr<Expression> parse(std::string_view text, std::string* error);
+    // Parses `text`. A syntax error's failure reads "col 12: expected ')'"
+    // or similar.
+    static Result<std::shared_ptr<Expression>> parse(std::string_view text);
+    // Parses `text` and binds it to `scope`: the first failure of the two.
+    static Result<std::shared_ptr<Expression>> compile(std::string_view text, const Scope& scope);
 
-    // Resolves column names against `scope`; an unknown name is an error.
-    // Must be called (again) whenever the scope's columns change.
-    bool bind(const Scope& scope, std::string* error);
+    // Resolves column names against `scope`; an unknown name is a failure
+    // ("col 3: unknown column 'x'"). Must be called (again) whenever the
+    // scope's columns change; until it succeeds evaluate() gives null.
+    Status bind(const Scope& scope);
 
     Value evaluate(const RowContext& ctx, long row) const;
     // True only when the value is boolean true (or a non-zero number); null is false.

@@ -24,8 +24,10 @@ bool isBlank(char c) {
 
 class Lexer {
   public:
-    Lexer(std::string_view text, std::vector<Token>& out, std::string* error)
-        : s_(text), out_(out), error_(error) {}
+    Lexer(std::string_view text, std::vector<Token>& out) : s_(text), out_(out) {}
+
+    // The first lexical error ("col N: ..."); "" while there is none.
+    const std::string& error() const { return error_; }
 
     bool run() {
         while (true) {
@@ -66,7 +68,7 @@ class Lexer {
 
     bool fail(int col, const std::string& message) {
         failed_ = true;
-        if (error_) *error_ = "col " + std::to_string(col) + ": " + message;
+        error_ = "col " + std::to_string(col) + ": " + message;
         return false;
     }
 
@@ -170,7 +172,7 @@ class Lexer {
 
     std::string_view s_;
     std::vector<Token>& out_;
-    std::string* error_;
+    std::string error_;
     size_t i_ = 0;
     size_t colAt_ = 0;
     int col_ = 0;
@@ -179,9 +181,11 @@ class Lexer {
 
 }  // namespace
 
-bool tokenize(std::string_view text, std::vector<Token>& tokens, std::string* error) {
-    tokens.clear();
-    return Lexer(text, tokens, error).run();
+Result<std::vector<Token>> tokenize(std::string_view text) {
+    std::vector<Token> tokens;
+    Lexer lexer(text, tokens);
+    if (!lexer.run()) return Status::failure(lexer.error());
+    return tokens;
 }
 
 bool sameName(std::string_view name, std::string_view lowerKeyword) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/value/status.h"
+
 namespace host::expr {
 
 enum class TokenKind { Number, String, Name, Symbol, End };
@@ -17,9 +19,9 @@ struct Token {
     int column = 0;    // 1-based character column of the token's first character
 };
 
-// Tokenizes `text`. On a lexical error (unterminated string or comment, stray
-// character) returns false and sets `error` to "col N: ...".
-bool tokenize(std::string_view text, std::vector<Token>& tokens, std::string* error);
+// Tokenizes `text` (the last token is End). On a lexical error (unterminated
+// string or comment, stray character) the failure reads "col N: ...".
+Result<std::vector<Token>> tokenize(std::string_view text);
 
 // Case-insensitive (ASCII) comparison of a name with a lower-case keyword.
 bool sameName(std::string_view name, std::string_view lowerKeyword);

@@ -42,7 +42,8 @@ struct Expression::Node {
 
     virtual Value eval(const RowContext& ctx, long row) const = 0;
     // Resolves names below and at this node; the default binds the children.
-    virtual bool bind(const Scope& scope, std::string* error);
+    // A failure reads "col N: ...".
+    virtual Status bind(const Scope& scope);
 
     // The node's value without copying it when it is a literal, else evaluated
     // into `scratch`.
@@ -69,7 +70,7 @@ struct ColumnNode final : Node {
     ColumnNode(std::string name, int column)
         : Node(NodeKind::Column, column), name(std::move(name)) {}
     Value eval(const RowContext& ctx, long row) const override { return ctx.column(index, row); }
-    bool bind(const Scope& scope, std::string* error) override;
+    Status bind(const Scope& scope) override;
     std::string name;
     int index = -1;
 };
@@ -130,7 +131,7 @@ struct Builtin;
 struct CallNode final : Node {
     CallNode(std::string name, int column) : Node(NodeKind::Call, column), name(std::move(name)) {}
     Value eval(const RowContext& ctx, long row) const override;
-    bool bind(const Scope& scope, std::string* error) override;
+    Status bind(const Scope& scope) override;
     std::string name;  // lower case
     const Builtin* builtin = nullptr;
     int columnArg = -1;                      // lookupdisplay(col): the column's index

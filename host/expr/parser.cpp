@@ -44,7 +44,10 @@ std::optional<AggregateFunction> aggregateNamed(std::string_view name) {
 
 class Parser {
   public:
-    Parser(std::vector<Token> tokens, std::string* error) : t_(std::move(tokens)), error_(error) {}
+    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+
+    // The first syntax error ("col N: ..."); "" while there is none.
+    const std::string& error() const { return error_; }
 
     NodePtr parseAll() {
         if (peek().kind == TokenKind::End) return fail(peek(), "empty expression");
@@ -82,9 +85,7 @@ class Parser {
     }
 
     NodePtr fail(const Token& at, const std::string& message) {
-        if (!failed_ && error_) {
-            *error_ = "col " + std::to_string(at.column) + ": " + message;
-        }
+        if (!failed_) error_ = "col " + std::to_string(at.column) + ": " + message;
         failed_ = true;
         return nullptr;
     }
@@ -447,7 +448,7 @@ class Parser {
 
     std::vector<Token> t_;
     size_t pos_ = 0;
-    std::string* error_;
+    std::string error_;
     bool failed_ = false;
     int depth_ = 0;
     int aggregateDepth_ = 0;
@@ -455,11 +456,14 @@ class Parser {
 
 }  // namespace
 
-NodePtr parseExpression(std::string_view text, std::string* error) {
-    std::vector<Token> tokens;
-    if (!tokenize(text, tokens, error)) return nullptr;
-    Parser parser(std::move(tokens), error);
-    return parser.parseAll();
+Result<NodePtr> parseExpression(std::string_view text) {
+    Result<std::vector<Token>> tokens = tokenize(text);
+    if (!tokens) return tokens.status();
+    Parser parser(std::move(tokens).value());
+    NodePtr root = parser.parseAll();
+    if (!root)
+        return Status::failure(parser.error().empty() ? "invalid expression" : parser.error());
+    return root;
 }
 
 }  // namespace host::expr

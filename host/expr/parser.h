@@ -8,7 +8,7 @@
 
 namespace host::expr {
 
-// nullptr and "col N: message" in `error` on a syntax error.
-NodePtr parseExpression(std::string_view text, std::string* error);
+// The tree of `text`; a syntax error's failure reads "col N: message".
+Result<NodePtr> parseExpression(std::string_view text);
 
 }  // namespace host::expr

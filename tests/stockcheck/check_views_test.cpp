@@ -72,10 +72,9 @@ TEST_F(CheckViews, LineViewComputesDifferencesAmountsAndTotals) {
     const auto& def = g->definition();
     const int balance = def.computedIndex("c_balance_qty");
     ASSERT_GE(balance, 0);
-    std::string error;
-    auto color = host::expr::Expression::parse(def.computed[balance].color, &error);
-    ASSERT_TRUE(color) << error;
-    ASSERT_TRUE(color->bind(*g, &error)) << error;
+    auto compiled = host::expr::Expression::compile(def.computed[balance].color, *g);
+    ASSERT_TRUE(compiled) << compiled.message();
+    const auto& color = *compiled;
     EXPECT_EQ(plain(color->evaluate(*g, 1)), "255");
     EXPECT_EQ(plain(color->evaluate(*g, 2)), "255");
     EXPECT_EQ(plain(color->evaluate(*g, 3)), "16711680");

@@ -27,10 +27,9 @@ std::string described(const CollectorRead& read) {
 }
 
 std::string gbk(const std::string& utf8) {
-    std::string error;
-    auto bytes = dataview::utf8ToGbk(utf8, &error);
-    EXPECT_TRUE(bytes) << error;
-    return bytes.value_or("");
+    auto bytes = dataview::utf8ToGbk(utf8);
+    EXPECT_TRUE(bytes) << bytes.message();
+    return std::move(bytes).valueOr("");
 }
 
 TEST(CollectorReadTest, ParsesTheCollectorFormats) {

@@ -31,13 +31,12 @@ class DefinitionFromSql : public ::testing::Test {
 };
 
 TEST_F(DefinitionFromSql, ColumnsAreTypedFromTheTableAndArgumentsAreBound) {
-    std::string error;
-    auto def = host::dataview::definitionFromSql(
+    auto made = host::dataview::definitionFromSql(
         *tx_,
         "SELECT item_no, stock_qty, moved, lines, stock_qty * 2 AS twice "
-        "FROM stock WHERE branch_no = :as_branch_no ORDER BY item_no",
-        &error);
-    ASSERT_TRUE(def) << error;
+        "FROM stock WHERE branch_no = :as_branch_no ORDER BY item_no");
+    ASSERT_TRUE(made) << made.message();
+    const auto def = *made;
     ASSERT_EQ(def->arguments.size(), 1u);
     EXPECT_EQ(def->arguments[0].name, "as_branch_no");
     ASSERT_EQ(def->columns.size(), 5u);
@@ -66,9 +65,9 @@ TEST_F(DefinitionFromSql, StatementsThatAreNotQueriesAreRefused) {
          {"SELECT nothing FROM nowhere", "DELETE FROM stock", "SELECT item_no, item_no FROM stock",
           "SELECT item_no FROM stock WHERE branch_no = ?"}) {
         SCOPED_TRACE(sql);
-        std::string error;
-        EXPECT_FALSE(host::dataview::definitionFromSql(*tx_, sql, &error));
-        EXPECT_FALSE(error.empty());
+        const auto def = host::dataview::definitionFromSql(*tx_, sql);
+        EXPECT_FALSE(def);
+        EXPECT_FALSE(def.message().empty());
     }
     EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM stock").toInteger(), 3);
 }

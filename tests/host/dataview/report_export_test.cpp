@@ -136,8 +136,8 @@ class ReportExport : public FlowReports {
 TEST_F(ReportExport, CsvKeepsEveryLineAndExactValues) {
     auto report = layout("ic_d_report_branch_io_detail");
     std::string path = tempPath("detail.csv");
-    std::string error;
-    ASSERT_TRUE(host::dataview::writeReportCsv(report, path, {}, &error)) << error;
+    const host::Status written = host::dataview::writeReportCsv(report, path, {});
+    ASSERT_TRUE(written) << written.message();
     std::string text = readFile(path);
     ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
     auto rows = parseCsv(text.substr(3));
@@ -163,9 +163,8 @@ TEST_F(ReportExport, CsvInGbkReadsBackAsTheSameTextAndRefusesWhatGbkLacks) {
     ASSERT_TRUE(plain);
     CsvOptions gbk;
     gbk.encoding = CsvEncoding::Gbk;
-    std::string error;
-    auto bytes = host::dataview::reportCsv(report, gbk, &error);
-    ASSERT_TRUE(bytes) << error;
+    auto bytes = host::dataview::reportCsv(report, gbk);
+    ASSERT_TRUE(bytes) << bytes.message();
     EXPECT_NE(*bytes, *plain);
     // "仓库名称" in GBK.
     EXPECT_EQ(bytes->substr(0, 8), "\xB2\xD6\xBF\xE2\xC3\xFB\xB3\xC6");
@@ -183,18 +182,18 @@ TEST_F(ReportExport, CsvInGbkReadsBackAsTheSameTextAndRefusesWhatGbkLacks) {
 
     // A name GBK cannot hold fails with a message, nothing half-written.
     report.lines.stored(0).cells[0].text = "한국";
-    error.clear();
-    EXPECT_FALSE(host::dataview::reportCsv(report, gbk, &error));
-    EXPECT_NE(error.find("한"), std::string::npos) << error;
-    EXPECT_FALSE(host::dataview::writeReportCsv(report, tempPath("bad.csv"), gbk, &error));
+    const auto refused = host::dataview::reportCsv(report, gbk);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find("한"), std::string::npos) << refused.message();
+    EXPECT_FALSE(host::dataview::writeReportCsv(report, tempPath("bad.csv"), gbk));
     EXPECT_FALSE(std::filesystem::exists(tempPath("bad.csv")));
 }
 
 TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
     auto report = layout("ic_d_report_branch_io_detail");
     std::string path = tempPath("detail.xlsx");
-    std::string error;
-    ASSERT_TRUE(host::dataview::writeReportXlsx(report, path, &error)) << error;
+    const host::Status written = host::dataview::writeReportXlsx(report, path);
+    ASSERT_TRUE(written) << written.message();
     std::string sheetXml;
     auto cells = readSheet(path, &sheetXml);
     ASSERT_FALSE(cells.empty());
@@ -227,8 +226,8 @@ TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
 TEST_F(ReportExport, CrossTableWorkbookMergesTheGroupHeadings) {
     auto report = layout("ic_d_report_branch_io_total");
     std::string path = tempPath("total.xlsx");
-    std::string error;
-    ASSERT_TRUE(host::dataview::writeReportXlsx(report, path, &error)) << error;
+    const host::Status written = host::dataview::writeReportXlsx(report, path);
+    ASSERT_TRUE(written) << written.message();
     std::string sheetXml;
     auto cells = readSheet(path, &sheetXml);
     EXPECT_EQ(cells["C1"], "项目:[-]出库");

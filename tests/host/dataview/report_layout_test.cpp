@@ -386,8 +386,8 @@ groups:
     EXPECT_LE(layout.lines.memoryBytes(), 16 * layout.lines.size());
     EXPECT_GT(buildReportLayout(grid).lines.memoryBytes(), 10 * layout.lines.memoryBytes());
 
-    auto csv = host::dataview::reportCsv(layout, {}, &error);
-    ASSERT_TRUE(csv) << error;
+    auto csv = host::dataview::reportCsv(layout, {});
+    ASSERT_TRUE(csv) << csv.message();
     size_t rows = 0, details = 0;
     for (size_t at = 0; at < csv->size();) {
         size_t end = csv->find('\n', at);

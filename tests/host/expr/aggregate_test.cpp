@@ -27,11 +27,14 @@ class AggregateTest : public ::testing::Test {
         grid.set(r, "out_amt", std::move(amt));
     }
     Value eval(const char* text, long row) {
-        std::string error;
-        auto e = Expression::parse(text, &error);
-        EXPECT_NE(e, nullptr) << error;
+        auto parsed = Expression::parse(text);
+        EXPECT_TRUE(parsed) << parsed.message();
+        auto e = parsed.valueOr(nullptr);
         if (!e) return Value();
-        EXPECT_TRUE(e->bind(grid, &error)) << error;
+        {
+            const Status bound = e->bind(grid);
+            EXPECT_TRUE(bound.ok()) << bound.message();
+        }
         EXPECT_TRUE(e->hasAggregate());
         return e->evaluate(grid, row);
     }
@@ -86,8 +89,8 @@ TEST_F(AggregateTest, TotalsOfTheSystem) {
 }
 
 TEST_F(AggregateTest, RangeFollowsTheGridAtEachCall) {
-    auto e = Expression::parse("sum(out_amt for all)", nullptr);
-    ASSERT_TRUE(e && e->bind(grid, nullptr));
+    auto e = Expression::compile("sum(out_amt for all)", grid).valueOr(nullptr);
+    ASSERT_TRUE(e);
     EXPECT_TRUE(sameValue(e->evaluate(grid, 1), dec("10.6")));
     grid.set(2, "out_amt", dec("100"));
     EXPECT_TRUE(sameValue(e->evaluate(grid, 1), dec("110.6")));

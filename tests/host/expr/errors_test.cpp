@@ -40,23 +40,23 @@ TEST(ExpressionErrors, SyntaxErrorsGiveNoExpressionAndAPosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        auto e = Expression::parse(c.text, &error);
-        EXPECT_EQ(e, nullptr);
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        const auto e = Expression::parse(c.text);
+        EXPECT_FALSE(e);
+        EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
     }
 }
 
 TEST(ExpressionErrors, DeepNestingIsAnErrorNotACrash) {
     std::string text(100000, '(');
-    std::string error;
-    EXPECT_EQ(Expression::parse(text + "1", &error), nullptr);
-    EXPECT_NE(error.find("nested"), std::string::npos) << error;
+    const auto deep = Expression::parse(text + "1");
+    EXPECT_FALSE(deep);
+    EXPECT_NE(deep.message().find("nested"), std::string::npos) << deep.message();
     std::string minus(100000, '-');
-    EXPECT_EQ(Expression::parse(minus + "1", &error), nullptr);
+    EXPECT_FALSE(Expression::parse(minus + "1"));
     // Nesting a real expression needs stays fine.
     std::string ok = std::string(50, '(') + "1" + std::string(50, ')');
-    EXPECT_NE(Expression::parse(ok, &error), nullptr) << error;
+    const auto fine = Expression::parse(ok);
+    EXPECT_TRUE(fine) << fine.message();
 }
 
 TEST(ExpressionErrors, BindErrorsNameTheProblem) {
@@ -79,11 +79,12 @@ TEST(ExpressionErrors, BindErrorsNameTheProblem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        auto e = Expression::parse(c.text, &error);
-        ASSERT_NE(e, nullptr) << error;
-        EXPECT_FALSE(e->bind(grid, &error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        auto parsed = Expression::parse(c.text);
+        ASSERT_TRUE(parsed) << parsed.message();
+        auto e = parsed.valueOr(nullptr);
+        const Status bound = e->bind(grid);
+        EXPECT_FALSE(bound);
+        EXPECT_NE(bound.message().find(c.message), std::string::npos) << bound.message();
         // An expression that failed to bind evaluates to nothing.
         EXPECT_TRUE(e->evaluate(grid, 1).isNull());
         EXPECT_FALSE(e->test(grid, 1));
@@ -93,8 +94,9 @@ TEST(ExpressionErrors, BindErrorsNameTheProblem) {
 // A find over a grid, as the grid answers it: -1 for a wrong expression,
 // 0 for no match, else the row.
 long find(const TestGrid& grid, const std::string& text) {
-    auto e = Expression::parse(text, nullptr);
-    if (!e || !e->bind(grid, nullptr)) return -1;
+    auto compiled = Expression::compile(text, grid);
+    if (!compiled) return -1;
+    const auto& e = *compiled;
     for (long r = 1; r <= grid.rowCount(); ++r) {
         if (e->test(grid, r)) return r;
     }
@@ -152,10 +154,13 @@ TEST(ExpressionErrors, RuntimeTypeMismatchesGiveValuesNotExceptions) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        std::string error;
-        auto e = Expression::parse(text, &error);
-        ASSERT_NE(e, nullptr) << error;
-        ASSERT_TRUE(e->bind(grid, &error)) << error;
+        auto parsed = Expression::parse(text);
+        ASSERT_TRUE(parsed) << parsed.message();
+        auto e = parsed.valueOr(nullptr);
+        {
+            const Status bound = e->bind(grid);
+            ASSERT_TRUE(bound.ok()) << bound.message();
+        }
         EXPECT_NO_THROW(e->evaluate(grid, row));
     }
 }

@@ -398,10 +398,13 @@ TEST(ExpressionEvaluate, CasesOfTheSystem) {
         long row = grid.addRow();
         for (const auto& [name, value] : c.row) grid.set(row, name, value);
         grid.edit = c.edit;
-        std::string error;
-        auto e = Expression::parse(c.expr, &error);
-        ASSERT_NE(e, nullptr) << error;
-        ASSERT_TRUE(e->bind(grid, &error)) << error;
+        auto parsed = Expression::parse(c.expr);
+        ASSERT_TRUE(parsed) << parsed.message();
+        auto e = parsed.valueOr(nullptr);
+        {
+            const Status bound = e->bind(grid);
+            ASSERT_TRUE(bound.ok()) << bound.message();
+        }
         Value got = e->evaluate(grid, row);
         EXPECT_TRUE(sameValue(got, c.expected))
             << "got " << show(got) << ", expected " << show(c.expected);
@@ -417,16 +420,16 @@ TEST(ExpressionEvaluate, ComputedFieldReadsAnotherByName) {
     long row = grid.addRow();
     grid.set(row, "c_sub_amount", dec("11.7"));
     grid.set(row, "tax", dec("0.17"));
-    auto e = Expression::parse("c_sub_amount * tax / (1+tax)", nullptr);
-    ASSERT_TRUE(e && e->bind(grid, nullptr));
+    auto e = Expression::compile("c_sub_amount * tax / (1+tax)", grid).valueOr(nullptr);
+    ASSERT_TRUE(e);
     EXPECT_TRUE(sameValue(e->evaluate(grid, row), dec("1.7")));
 }
 
 TEST(ExpressionEvaluate, RowArgumentSelectsTheRow) {
     TestGrid grid({"item_no"});
     for (const char* code : {"A", "B", "C"}) grid.set(grid.addRow(), "item_no", code);
-    auto e = Expression::parse("item_no = 'B' and getrow() = 2", nullptr);
-    ASSERT_TRUE(e && e->bind(grid, nullptr));
+    auto e = Expression::compile("item_no = 'B' and getrow() = 2", grid).valueOr(nullptr);
+    ASSERT_TRUE(e);
     EXPECT_FALSE(e->test(grid, 1));
     EXPECT_TRUE(e->test(grid, 2));
     EXPECT_FALSE(e->test(grid, 3));
@@ -434,8 +437,8 @@ TEST(ExpressionEvaluate, RowArgumentSelectsTheRow) {
 
 TEST(ExpressionEvaluate, ReferencedColumnsAndText) {
     TestGrid grid(kColumns);
-    auto e = Expression::parse("in_qty * orgi_price + in_qty", nullptr);
-    ASSERT_TRUE(e && e->bind(grid, nullptr));
+    auto e = Expression::compile("in_qty * orgi_price + in_qty", grid).valueOr(nullptr);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->referencedColumns(),
               (std::vector<int>{grid.columnIndex("in_qty"), grid.columnIndex("orgi_price")}));
     EXPECT_EQ(e->text(), "in_qty * orgi_price + in_qty");
@@ -447,10 +450,10 @@ TEST(ExpressionEvaluate, RebindFollowsTheScope) {
     TestGrid second({"b", "a"});
     first.set(first.addRow(), "b", Value(1));
     second.set(second.addRow(), "b", Value(2));
-    auto e = Expression::parse("b", nullptr);
-    ASSERT_TRUE(e && e->bind(first, nullptr));
+    auto e = Expression::compile("b", first).valueOr(nullptr);
+    ASSERT_TRUE(e);
     EXPECT_TRUE(sameValue(e->evaluate(first, 1), Value(1)));
-    ASSERT_TRUE(e->bind(second, nullptr));
+    ASSERT_TRUE(e->bind(second).ok());
     EXPECT_TRUE(sameValue(e->evaluate(second, 1), Value(2)));
 }
 
@@ -476,8 +479,8 @@ TEST(ExpressionCompare, AgreesWithTheOperators) {
     };
     TestGrid grid({"a", "b"});
     long row = grid.addRow();
-    auto eq = Expression::parse("a = b", nullptr);
-    ASSERT_TRUE(eq && eq->bind(grid, nullptr));
+    auto eq = Expression::compile("a = b", grid).valueOr(nullptr);
+    ASSERT_TRUE(eq);
     for (const auto& c : cases) {
         SCOPED_TRACE(show(c.a) + " vs " + show(c.b));
         EXPECT_EQ(compare(c.a, c.b), c.expected);

@@ -14,11 +14,14 @@ namespace host::expr::testing {
 namespace {
 
 Value evaluate(TestGrid& grid, long row, const std::string& text) {
-    std::string error;
-    auto e = Expression::parse(text, &error);
-    EXPECT_NE(e, nullptr) << error;
+    auto parsed = Expression::parse(text);
+    EXPECT_TRUE(parsed) << parsed.message();
+    auto e = parsed.valueOr(nullptr);
     if (!e) return Value();
-    EXPECT_TRUE(e->bind(grid, &error)) << error;
+    {
+        const Status bound = e->bind(grid);
+        EXPECT_TRUE(bound.ok()) << bound.message();
+    }
     return e->evaluate(grid, row);
 }
 

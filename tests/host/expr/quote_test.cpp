@@ -37,10 +37,13 @@ TEST(QuoteLiteral, RoundTripsHostileText) {
     for (const char* text : kHostile) {
         SCOPED_TRACE(text);
         std::string literal = quoteLiteral(text);
-        std::string error;
-        auto e = Expression::parse(literal, &error);
-        ASSERT_NE(e, nullptr) << error;
-        ASSERT_TRUE(e->bind(grid, &error)) << error;
+        auto parsed = Expression::parse(literal);
+        ASSERT_TRUE(parsed) << parsed.message();
+        auto e = parsed.valueOr(nullptr);
+        {
+            const Status bound = e->bind(grid);
+            ASSERT_TRUE(bound.ok()) << bound.message();
+        }
         Value v = e->evaluate(grid, 1);
         ASSERT_EQ(v.type(), ValueType::String);
         EXPECT_EQ(v.str(), text);
@@ -61,8 +64,8 @@ TEST(QuoteLiteral, FindMatchesOnlyTheExactCode) {
         std::string code = grid.column(0, want).str();
         SCOPED_TRACE(code);
         std::string text = "item_no=" + quoteLiteral(code) + " and branch_no=" + quoteLiteral("01");
-        auto e = Expression::parse(text, nullptr);
-        ASSERT_TRUE(e && e->bind(grid, nullptr));
+        auto e = Expression::compile(text, grid).valueOr(nullptr);
+        ASSERT_TRUE(e);
         for (long row = 1; row <= grid.rowCount(); ++row) {
             EXPECT_EQ(e->test(grid, row), row == want) << "row " << row;
         }
@@ -89,8 +92,8 @@ TEST(EqualityConjunction, RecognisesColumnEqualsLiteralTerms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto e = Expression::parse(c.text, nullptr);
-        ASSERT_TRUE(e && e->bind(grid, nullptr));
+        auto e = Expression::compile(c.text, grid).valueOr(nullptr);
+        ASSERT_TRUE(e);
         auto terms = e->equalityConjunction();
         ASSERT_TRUE(terms.has_value());
         ASSERT_EQ(terms->size(), c.terms.size());
@@ -119,8 +122,8 @@ TEST(EqualityConjunction, RefusesEverythingElse) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        auto e = Expression::parse(text, nullptr);
-        ASSERT_TRUE(e && e->bind(grid, nullptr));
+        auto e = Expression::compile(text, grid).valueOr(nullptr);
+        ASSERT_TRUE(e);
         EXPECT_FALSE(e->equalityConjunction().has_value());
     }
 }

@@ -36,6 +36,23 @@ std::string limitChars(std::string text, int limit) {
     return text;
 }
 
+// The typed text as the column's edit style takes it: in its letter case, cut
+// to `limit` characters, a code table's shown text replaced by its value.
+std::string editedText(const Column& c, std::string_view typed, int limit) {
+    std::string text(typed);
+    if (c.edit.textCase == "upper")
+        text = asciiUpper(text);
+    else if (c.edit.textCase == "lower")
+        text = asciiLower(text);
+    text = limitChars(std::move(text), limit);
+    if (c.edit.kind != EditKind::CodeTable && c.edit.kind != EditKind::Radio) return text;
+    for (const auto& e : c.edit.codes)
+        if (e.value == text) return text;
+    for (const auto& e : c.edit.codes)
+        if (e.display == text) return e.value;
+    return text;
+}
+
 }  // namespace
 
 EditResult ResultGrid::setText(long row, std::string_view col, std::string_view text) {
@@ -53,26 +70,10 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
             "row " + std::to_string(row) + " or column " + std::to_string(col) + " does not exist"};
     if (columnProtected(col, row)) return {false, 2, ""};
     const Column& c = def_->columns[col];
-    std::string text(typed);
-    if (c.edit.textCase == "upper")
-        text = asciiUpper(text);
-    else if (c.edit.textCase == "lower")
-        text = asciiLower(text);
     int limit = c.edit.limit;
     if (auto it = properties_.find(lowerName(c.name) + ".edit.limit"); it != properties_.end())
         limit = std::atoi(it->second.c_str());
-    text = limitChars(std::move(text), limit);
-    if (c.edit.kind == EditKind::CodeTable || c.edit.kind == EditKind::Radio) {
-        bool isValue = false;
-        for (const auto& e : c.edit.codes)
-            if (e.value == text) isValue = true;
-        if (!isValue)
-            for (const auto& e : c.edit.codes)
-                if (e.display == text) {
-                    text = e.value;
-                    break;
-                }
-    }
+    const std::string text = editedText(c, typed, limit);
     // The text is parsed once, by the column's type; the typed value is what
     // the grid stores after the checks.
     Arena scratch;

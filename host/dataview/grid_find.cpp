@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <numeric>
+#include <optional>
 
 #include "host/dataview/find_index.h"
 #include "host/dataview/result_grid.h"
@@ -44,69 +45,121 @@ long ResultGrid::findByIndex(const expr::Expression& e, long from, long to) {
     return idx.find(columns, findKey_, from, to);
 }
 
+namespace {
+
+bool isFindBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameChar(char c, bool first) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+           (!first && std::isdigit(static_cast<unsigned char>(c)));
+}
+
+// The quoted literal starting at s[i] (its opening quote), with i moved past
+// the closing quote; nullopt when it is not closed. `escaped` tells that it
+// holds a ~ or a doubled quote.
+std::optional<std::string_view> scanLiteral(std::string_view s, size_t& i, bool& escaped) {
+    const char quote = s[i++];
+    const size_t start = i;
+    escaped = false;
+    while (true) {
+        if (i >= s.size()) return std::nullopt;
+        if (s[i] == '~') {
+            escaped = true;
+            i += 2;
+            continue;
+        }
+        if (s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote) {
+                escaped = true;
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        ++i;
+    }
+    if (i > s.size()) return std::nullopt;
+    const std::string_view literal = s.substr(start, i - start);
+    ++i;
+    return literal;
+}
+
+// "and" followed by a blank or "(" at s[i].
+bool andAt(std::string_view s, size_t i) {
+    return i + 3 < s.size() && std::tolower(static_cast<unsigned char>(s[i])) == 'a' &&
+           std::tolower(static_cast<unsigned char>(s[i + 1])) == 'n' &&
+           std::tolower(static_cast<unsigned char>(s[i + 2])) == 'd' &&
+           (s[i + 3] == ' ' || s[i + 3] == '\t' || s[i + 3] == '(');
+}
+
+// Reads `name = 'text' and name = 'text' ...`, calling onTerm(name, literal,
+// escaped) for each term; false when the text has any other form or onTerm
+// refuses a term.
+template <class OnTerm>
+bool scanEqualityTerms(std::string_view s, OnTerm&& onTerm) {
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < s.size() && isFindBlank(s[i])) ++i;
+    };
+    while (true) {
+        blanks();
+        const size_t start = i;
+        while (i < s.size() && isNameChar(s[i], i == start)) ++i;
+        if (i == start) return false;
+        const std::string_view name = s.substr(start, i - start);
+        blanks();
+        if (i >= s.size() || s[i] != '=') return false;
+        ++i;
+        blanks();
+        if (i >= s.size() || (s[i] != '\'' && s[i] != '"')) return false;
+        bool escaped = false;
+        const std::optional<std::string_view> literal = scanLiteral(s, i, escaped);
+        if (!literal || !onTerm(name, *literal, escaped)) return false;
+        blanks();
+        if (i == s.size()) return true;
+        if (!andAt(s, i)) return false;
+        i += 3;
+    }
+}
+
+// A literal's text: ~n ~t ~r are control characters, ~ takes the next
+// character, a doubled quote is one quote.
+void unescapeLiteral(std::string_view literal, std::string& out) {
+    out.clear();
+    for (size_t k = 0; k < literal.size(); ++k) {
+        char c = literal[k];
+        if (c == '~' && k + 1 < literal.size()) {
+            char n = literal[++k];
+            out.push_back(n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n);
+        } else if ((c == '\'' || c == '"') && k + 1 < literal.size() && literal[k + 1] == c) {
+            out.push_back(c);
+            ++k;
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+}  // namespace
+
 // `name = 'text' and name = 'text' ...` over text columns, read without the
 // expression parser (the same lexical rules: ~ takes the next character,
 // ~n ~t ~r are control characters, a doubled quote is one quote) and answered
 // from the index. -2 when the text has any other form.
 long ResultGrid::quickFind(std::string_view s, long from, long to) {
     quickTerms_.clear();
-    size_t i = 0;
-    auto blanks = [&] {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
-    };
-    auto isName = [](char c, bool first) {
-        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
-               (!first && std::isdigit(static_cast<unsigned char>(c)));
-    };
-    while (true) {
-        blanks();
-        size_t start = i;
-        while (i < s.size() && isName(s[i], i == start)) ++i;
-        if (i == start) return -2;
-        int column = columnIndex(s.substr(start, i - start));
-        if (column < 0 || column >= columnCount() ||
-            def_->columns[column].type.kind != ColumnType::Char)
-            return -2;
-        blanks();
-        if (i >= s.size() || s[i] != '=') return -2;
-        ++i;
-        blanks();
-        if (i >= s.size() || (s[i] != '\'' && s[i] != '"')) return -2;
-        char quote = s[i++];
-        size_t litStart = i;
-        bool escaped = false;
-        while (true) {
-            if (i >= s.size()) return -2;
-            if (s[i] == '~') {
-                escaped = true;
-                i += 2;
-                continue;
-            }
-            if (s[i] == quote) {
-                if (i + 1 < s.size() && s[i + 1] == quote) {
-                    escaped = true;
-                    i += 2;
-                    continue;
-                }
-                break;
-            }
-            ++i;
-        }
-        if (i > s.size()) return -2;
-        quickTerms_.push_back({column, s.substr(litStart, i - litStart), escaped});
-        ++i;
-        blanks();
-        if (i == s.size()) break;
-        if (i + 3 < s.size() && std::tolower(static_cast<unsigned char>(s[i])) == 'a' &&
-            std::tolower(static_cast<unsigned char>(s[i + 1])) == 'n' &&
-            std::tolower(static_cast<unsigned char>(s[i + 2])) == 'd' &&
-            (s[i + 3] == ' ' || s[i + 3] == '\t' || s[i + 3] == '(')) {
-            i += 3;
-            continue;
-        }
-        return -2;
-    }
-    if (quickTerms_.size() > 4) return -2;
+    const bool scanned =
+        scanEqualityTerms(s, [&](std::string_view name, std::string_view literal, bool escaped) {
+            const int column = columnIndex(name);
+            if (column < 0 || column >= columnCount() ||
+                def_->columns[column].type.kind != ColumnType::Char)
+                return false;
+            quickTerms_.push_back({column, literal, escaped});
+            return true;
+        });
+    if (!scanned || quickTerms_.size() > 4) return -2;
     std::sort(quickTerms_.begin(), quickTerms_.end(),
               [](const QuickTerm& a, const QuickTerm& b) { return a.column < b.column; });
     quickColumns_.clear();
@@ -118,20 +171,7 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
             appendTextKey(findKey_, t.literal);
             continue;
         }
-        quickText_.clear();
-        for (size_t k = 0; k < t.literal.size(); ++k) {
-            char c = t.literal[k];
-            if (c == '~' && k + 1 < t.literal.size()) {
-                char n = t.literal[++k];
-                quickText_.push_back(n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n);
-            } else if ((c == '\'' || c == '"') && k + 1 < t.literal.size() &&
-                       t.literal[k + 1] == c) {
-                quickText_.push_back(c);
-                ++k;
-            } else {
-                quickText_.push_back(c);
-            }
-        }
+        unescapeLiteral(t.literal, quickText_);
         appendTextKey(findKey_, quickText_);
     }
     FindIndexes& idx = store_->indexes();

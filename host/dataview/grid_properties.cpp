@@ -56,102 +56,112 @@ std::string unescape(std::string_view s) {
     return out;
 }
 
+// Every object's name, then the columns' and the computed fields', tab-separated.
+std::string objectNames(const Definition& def) {
+    std::string out;
+    auto add = [&](const std::string& n) {
+        if (!out.empty()) out.push_back('\t');
+        out += n;
+    };
+    for (const auto& o : def.objects) add(o.name);
+    for (const auto& c : def.columns) add(c.name);
+    for (const auto& c : def.computed) add(c.name);
+    return out;
+}
+
+// Property `what` of column `col`; "!" for one a column does not have.
+std::string columnProperty(const ResultGrid& grid, int col, const std::string& what) {
+    const Column& c = grid.definition().columns[col];
+    if (what == "visible") return c.visible;
+    if (what == "protect") return c.protect;
+    if (what == "initial") return c.initial ? *c.initial : "?";
+    if (what == "tag") return c.tag ? *c.tag : "?";
+    if (what == "coltype") return c.type.toString();
+    if (what == "name") return c.name;
+    if (what == "dbname") return c.dbName.empty() ? "?" : c.dbName;
+    if (what == "format") return c.format;
+    if (what == "width") return std::to_string(c.width);
+    if (what == "x") return std::to_string(designX(grid, col));
+    if (what == "id") return std::to_string(col + 1);
+    if (what == "tabsequence") return std::to_string(c.tabOrder);
+    if (what == "edit.limit") return std::to_string(c.edit.limit);
+    if (what == "validation") return c.validation.empty() ? "?" : c.validation;
+    if (what == "validationmsg") return c.validationMessage.empty() ? "?" : c.validationMessage;
+    if (what == "type") return "column";
+    if (what == "band") return c.band;
+    return "!";
+}
+
+// Property `what` of computed field `comp`; "!" for one it does not have.
+std::string computedProperty(const ResultGrid& grid, int comp, const std::string& what) {
+    const Computed& c = grid.definition().computed[comp];
+    if (what == "visible") return c.visible;
+    if (what == "tag") return c.tag ? *c.tag : "?";
+    if (what == "format") return c.format;
+    if (what == "expression") return c.expression;
+    if (what == "x") return std::to_string(designX(grid, grid.columnCount() + comp));
+    if (what == "name") return c.name;
+    if (what == "type") return "compute";
+    if (what == "band") return c.band;
+    return "!";
+}
+
+// Property `what` of a text, button or line; "!" for one it does not have.
+std::string objectProperty(const ResultGrid& grid, const DisplayObject& o,
+                           const std::string& what) {
+    if (what == "text") return o.text;
+    if (what == "visible") return o.visible;
+    if (what == "tag") return o.tag ? *o.tag : "?";
+    if (what == "name") return o.name;
+    if (what == "band") return o.band;
+    if (what == "x") {
+        // A column's heading <column>_t is designed above it; other objects
+        // stand at the left edge.
+        const std::string& n = o.name;
+        if (n.size() > 2 && asciiLower(n.substr(n.size() - 2)) == "_t")
+            return std::to_string(designX(grid, grid.columnIndex(n.substr(0, n.size() - 2))));
+        return std::to_string(0);
+    }
+    if (what == "type")
+        return o.kind == ObjectKind::Button ? "button"
+               : o.kind == ObjectKind::Line ? "line"
+                                            : "text";
+    return "!";
+}
+
 }  // namespace
 
 std::string ResultGrid::describe(std::string_view properties) const {
+    auto describeOne = [&](const std::string& p) -> std::string {
+        if (!def_) return "!";
+        if (p == "datawindow.objects") return objectNames(*def_);
+        if (p == "datawindow.readonly") return readOnly_ ? "yes" : "no";
+        if (p == "datawindow.table.select") {
+            auto it = properties_.find(p);
+            return it != properties_.end() ? it->second : def_->sql;
+        }
+        if (p == "datawindow.table.updatetable")
+            return def_->update.table.empty() ? "?" : def_->update.table;
+        if (p == "datawindow.column.count") return std::to_string(def_->columns.size());
+        if (p == "datawindow.name") return def_->name;
+        if (p == "datawindow.title") return def_->title.empty() ? "?" : def_->title;
+        auto dot = p.find('.');
+        if (dot == std::string::npos) return "!";
+        std::string name = p.substr(0, dot), what = p.substr(dot + 1);
+        if (auto it = properties_.find(p); it != properties_.end()) return it->second;
+        if (int col = def_->columnIndex(name); col >= 0) return columnProperty(*this, col, what);
+        if (int comp = def_->computedIndex(name); comp >= 0)
+            return computedProperty(*this, comp, what);
+        for (const auto& o : def_->objects)
+            if (asciiLower(o.name) == name) return objectProperty(*this, o, what);
+        return "!";
+    };
     std::string result;
     bool first = true;
     for (const std::string& prop : words(properties)) {
         if (!first) result.push_back('\n');
         first = false;
-        std::string p = asciiLower(prop);
-        auto value = [&]() -> std::string {
-            if (!def_) return "!";
-            if (p == "datawindow.objects") {
-                std::string out;
-                auto add = [&](const std::string& n) {
-                    if (!out.empty()) out.push_back('\t');
-                    out += n;
-                };
-                for (const auto& o : def_->objects) add(o.name);
-                for (const auto& c : def_->columns) add(c.name);
-                for (const auto& c : def_->computed) add(c.name);
-                return out;
-            }
-            if (p == "datawindow.readonly") return readOnly_ ? "yes" : "no";
-            if (p == "datawindow.table.select") {
-                auto it = properties_.find(p);
-                return it != properties_.end() ? it->second : def_->sql;
-            }
-            if (p == "datawindow.table.updatetable")
-                return def_->update.table.empty() ? "?" : def_->update.table;
-            if (p == "datawindow.column.count") return std::to_string(def_->columns.size());
-            if (p == "datawindow.name") return def_->name;
-            if (p == "datawindow.title") return def_->title.empty() ? "?" : def_->title;
-            auto dot = p.find('.');
-            if (dot == std::string::npos) return "!";
-            std::string name = p.substr(0, dot), what = p.substr(dot + 1);
-            if (auto it = properties_.find(p); it != properties_.end()) return it->second;
-            int col = def_->columnIndex(name);
-            if (col >= 0) {
-                const Column& c = def_->columns[col];
-                if (what == "visible") return c.visible;
-                if (what == "protect") return c.protect;
-                if (what == "initial") return c.initial ? *c.initial : "?";
-                if (what == "tag") return c.tag ? *c.tag : "?";
-                if (what == "coltype") return c.type.toString();
-                if (what == "name") return c.name;
-                if (what == "dbname") return c.dbName.empty() ? "?" : c.dbName;
-                if (what == "format") return c.format;
-                if (what == "width") return std::to_string(c.width);
-                if (what == "x") return std::to_string(designX(*this, col));
-                if (what == "id") return std::to_string(col + 1);
-                if (what == "tabsequence") return std::to_string(c.tabOrder);
-                if (what == "edit.limit") return std::to_string(c.edit.limit);
-                if (what == "validation") return c.validation.empty() ? "?" : c.validation;
-                if (what == "validationmsg")
-                    return c.validationMessage.empty() ? "?" : c.validationMessage;
-                if (what == "type") return "column";
-                if (what == "band") return c.band;
-                return "!";
-            }
-            int comp = def_->computedIndex(name);
-            if (comp >= 0) {
-                const Computed& c = def_->computed[comp];
-                if (what == "visible") return c.visible;
-                if (what == "tag") return c.tag ? *c.tag : "?";
-                if (what == "format") return c.format;
-                if (what == "expression") return c.expression;
-                if (what == "x") return std::to_string(designX(*this, columnCount() + comp));
-                if (what == "name") return c.name;
-                if (what == "type") return "compute";
-                if (what == "band") return c.band;
-                return "!";
-            }
-            for (const auto& o : def_->objects) {
-                if (asciiLower(o.name) != name) continue;
-                if (what == "text") return o.text;
-                if (what == "visible") return o.visible;
-                if (what == "tag") return o.tag ? *o.tag : "?";
-                if (what == "name") return o.name;
-                if (what == "band") return o.band;
-                if (what == "x") {
-                    // A column's heading <column>_t is designed above it.
-                    const std::string& n = o.name;
-                    if (n.size() > 2 && asciiLower(n.substr(n.size() - 2)) == "_t")
-                        return std::to_string(
-                            designX(*this, columnIndex(n.substr(0, n.size() - 2))));
-                    return "0";
-                }
-                if (what == "type")
-                    return o.kind == ObjectKind::Button ? "button"
-                           : o.kind == ObjectKind::Line ? "line"
-                                                        : "text";
-                return "!";
-            }
-            return "!";
-        };
-        result += value();
+        result += describeOne(asciiLower(prop));
     }
     return result;
 }

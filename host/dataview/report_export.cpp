@@ -145,86 +145,118 @@ Status writeReportCsv(const ReportLayout& layout, const std::string& path,
     return Status::success();
 }
 
+namespace {
+
+// One worksheet being written: its formats (one per number format and
+// weight) and the widths its texts need.
+class XlsxSheet {
+  public:
+    XlsxSheet(lxw_workbook* book, lxw_worksheet* sheet, size_t columns)
+        : book_(book), sheet_(sheet), widths_(columns, 6) {}
+
+    // Bold, merged over their spans; the rows they take.
+    lxw_row_t writeHeadings(const ReportLayout& layout) {
+        lxw_format* headingFormat = format("", true);
+        for (const auto& heading : layout.headings) {
+            lxw_col_t col = 0;
+            for (const auto& h : heading) {
+                if (h.span > 1) {
+                    worksheet_merge_range(sheet_, row_, col, row_,
+                                          static_cast<lxw_col_t>(col + h.span - 1), h.text.c_str(),
+                                          headingFormat);
+                } else {
+                    worksheet_write_string(sheet_, row_, col, h.text.c_str(), headingFormat);
+                    widen(col, h.text);
+                }
+                col = static_cast<lxw_col_t>(col + h.span);
+            }
+            ++row_;
+        }
+        return row_;
+    }
+
+    // Every line but the page headers; group and total lines bold.
+    void writeLines(const ReportLayout& layout) {
+        for (const auto& line : layout.lines) {
+            if (line.kind == LineKind::PageHeader) continue;
+            const bool bold = line.kind != LineKind::Detail;
+            for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c)
+                writeCell(line.cells[c], layout.columns[c], c, bold);
+            ++row_;
+        }
+    }
+
+    void setWidths() {
+        for (size_t c = 0; c < widths_.size(); ++c)
+            worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                 widths_[c], nullptr);
+    }
+
+  private:
+    lxw_format* format(const std::string& numFormat, bool bold) {
+        auto key = std::make_pair(numFormat, bold);
+        if (auto it = formats_.find(key); it != formats_.end()) return it->second;
+        lxw_format* f = nullptr;
+        if (!numFormat.empty() || bold) {
+            f = workbook_add_format(book_);
+            if (!numFormat.empty()) format_set_num_format(f, numFormat.c_str());
+            if (bold) format_set_bold(f);
+        }
+        formats_.emplace(key, f);
+        return f;
+    }
+
+    void widen(size_t c, const std::string& text) {
+        if (c < widths_.size())
+            widths_[c] = std::max(widths_[c], std::min(60.0, textWidth(text) + 2));
+    }
+
+    // Numbers as numbers, dates as dates, the rest as its shown text.
+    void writeCell(const ReportCell& cell, const ReportColumn& column, size_t c, bool bold) {
+        const lxw_col_t col = static_cast<lxw_col_t>(c);
+        const Value& v = cell.value;
+        if (v.isNull()) return;
+        if (v.isNumber()) {
+            std::string numFormat = column.format == "[general]" ? std::string() : column.format;
+            double number = std::strtod(v.toString().c_str(), nullptr);
+            worksheet_write_number(sheet_, row_, col, number, format(numFormat, bold));
+            widen(c, cell.text);
+        } else if (v.type() == ValueType::Date || v.type() == ValueType::DateTime) {
+            auto dt = v.toDateTime();
+            lxw_datetime when{dt->date.year, dt->date.month,  dt->date.day,
+                              dt->time.hour, dt->time.minute, static_cast<double>(dt->time.second)};
+            std::string numFormat =
+                isDateFormat(column.format) ? column.format : "yyyy-mm-dd hh:mm:ss";
+            worksheet_write_datetime(sheet_, row_, col, &when, format(numFormat, bold));
+            widen(c, numFormat);
+        } else {
+            std::string text = exportText(cell, column);
+            worksheet_write_string(sheet_, row_, col, text.c_str(), format("", bold));
+            widen(c, text);
+        }
+    }
+
+    lxw_workbook* book_;
+    lxw_worksheet* sheet_;
+    std::map<std::pair<std::string, bool>, lxw_format*> formats_;
+    std::vector<double> widths_;
+    lxw_row_t row_ = 0;
+};
+
+}  // namespace
+
 Status writeReportXlsx(const ReportLayout& layout, const std::string& path) {
     lxw_workbook* book = workbook_new(path.c_str());
     if (!book) return Status::failure(path + ": cannot be written");
     std::string sheetName = layout.title.empty() ? "Sheet1" : layout.title;
     if (workbook_validate_sheet_name(book, sheetName.c_str()) != LXW_NO_ERROR) sheetName = "Sheet1";
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
+    lxw_worksheet* worksheet = workbook_add_worksheet(book, sheetName.c_str());
 
-    // One format per number format and weight.
-    std::map<std::pair<std::string, bool>, lxw_format*> formats;
-    auto format = [&](const std::string& numFormat, bool bold) -> lxw_format* {
-        auto key = std::make_pair(numFormat, bold);
-        if (auto it = formats.find(key); it != formats.end()) return it->second;
-        lxw_format* f = nullptr;
-        if (!numFormat.empty() || bold) {
-            f = workbook_add_format(book);
-            if (!numFormat.empty()) format_set_num_format(f, numFormat.c_str());
-            if (bold) format_set_bold(f);
-        }
-        formats.emplace(key, f);
-        return f;
-    };
-    std::vector<double> widths(layout.columns.size(), 6);
-    auto widen = [&](size_t c, const std::string& text) {
-        if (c < widths.size()) widths[c] = std::max(widths[c], std::min(60.0, textWidth(text) + 2));
-    };
-
-    lxw_row_t row = 0;
-    lxw_format* headingFormat = format("", true);
-    for (const auto& heading : layout.headings) {
-        lxw_col_t col = 0;
-        for (const auto& h : heading) {
-            if (h.span > 1) {
-                worksheet_merge_range(sheet, row, col, row,
-                                      static_cast<lxw_col_t>(col + h.span - 1), h.text.c_str(),
-                                      headingFormat);
-            } else {
-                worksheet_write_string(sheet, row, col, h.text.c_str(), headingFormat);
-                widen(col, h.text);
-            }
-            col = static_cast<lxw_col_t>(col + h.span);
-        }
-        ++row;
-    }
-    const lxw_row_t headingRows = row;
-    for (const auto& line : layout.lines) {
-        if (line.kind == LineKind::PageHeader) continue;
-        const bool bold = line.kind != LineKind::Detail;
-        for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c) {
-            const ReportCell& cell = line.cells[c];
-            const ReportColumn& column = layout.columns[c];
-            const lxw_col_t col = static_cast<lxw_col_t>(c);
-            const Value& v = cell.value;
-            if (v.isNull()) continue;
-            if (v.isNumber()) {
-                std::string numFormat =
-                    column.format == "[general]" ? std::string() : column.format;
-                double number = std::strtod(v.toString().c_str(), nullptr);
-                worksheet_write_number(sheet, row, col, number, format(numFormat, bold));
-                widen(c, cell.text);
-            } else if (v.type() == ValueType::Date || v.type() == ValueType::DateTime) {
-                auto dt = v.toDateTime();
-                lxw_datetime when{dt->date.year,   dt->date.month,
-                                  dt->date.day,    dt->time.hour,
-                                  dt->time.minute, static_cast<double>(dt->time.second)};
-                std::string numFormat =
-                    isDateFormat(column.format) ? column.format : "yyyy-mm-dd hh:mm:ss";
-                worksheet_write_datetime(sheet, row, col, &when, format(numFormat, bold));
-                widen(c, numFormat);
-            } else {
-                std::string text = exportText(cell, column);
-                worksheet_write_string(sheet, row, col, text.c_str(), format("", bold));
-                widen(c, text);
-            }
-        }
-        ++row;
-    }
-    for (size_t c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
-                             nullptr);
-    if (headingRows > 0) worksheet_freeze_panes(sheet, headingRows, 0);
+    XlsxSheet sheet(book, worksheet, layout.columns.size());
+    const lxw_row_t headingRows = sheet.writeHeadings(layout);
+    sheet.writeLines(layout);
+    sheet.setWidths();
+    if (headingRows > 0) worksheet_freeze_panes(worksheet, headingRows, 0);
     lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) return Status::failure(path + ": " + lxw_strerror(result));
     return Status::success();

@@ -124,14 +124,17 @@ std::string shownTotal(const ResultGrid& grid, int index) {
     return total < 0 ? std::string() : totalText(grid, total, index);
 }
 
+// The number format of a whole number: its digits, no separators.
+constexpr const char* kWholeNumberFormat = "0";
+
 std::string scaleFormat(const ColumnType& type) {
     switch (type.kind) {
         case ColumnType::Long:
-            return "0";
+            return kWholeNumberFormat;
         case ColumnType::Number:
             return "#,##0.00##";
         case ColumnType::Decimal:
-            if (type.size <= 0) return "0";
+            if (type.size <= 0) return kWholeNumberFormat;
             if (type.size <= 2) return "#,##0." + std::string(static_cast<size_t>(type.size), '0');
             return "#,##0.00" + std::string(static_cast<size_t>(std::min(type.size, 4) - 2), '#');
         default:

@@ -167,25 +167,129 @@ bool sameValue(const Value& a, const Value& b) {
     return Value::compare(a, b) == 0;
 }
 
+// The non-null values of an aggregate's argument over rows first..last,
+// each distinct value once for a distinct aggregate.
+class AggregateValues {
+  public:
+    AggregateValues(const RowContext& ctx, const Node& arg, long first, long last, bool distinct)
+        : ctx_(ctx), arg_(arg), first_(first), last_(last), distinct_(distinct) {}
+
+    template <class Visit>
+    void forEach(Visit&& visit) {
+        if (!distinct_) {
+            for (long r = first_; r <= last_; ++r) {
+                Value v = arg_.eval(ctx_, r);
+                if (!v.isNull()) visit(v);
+            }
+            return;
+        }
+        std::vector<Value> distinctValues;
+        for (long r = first_; r <= last_; ++r) {
+            Value v = arg_.eval(ctx_, r);
+            if (!v.isNull()) distinctValues.push_back(std::move(v));
+        }
+        std::sort(distinctValues.begin(), distinctValues.end(), lessValue);
+        distinctValues.erase(std::unique(distinctValues.begin(), distinctValues.end(), sameValue),
+                             distinctValues.end());
+        for (const Value& v : distinctValues) visit(v);
+    }
+
+  private:
+    const RowContext& ctx_;
+    const Node& arg_;
+    long first_;
+    long last_;
+    bool distinct_;
+};
+
+// The value of an aggregate over no rows: zero for counts and sums, else null.
+Value emptyAggregate(AggregateFunction fn) {
+    switch (fn) {
+        case AggregateFunction::Count:
+        case AggregateFunction::CountNull:
+        case AggregateFunction::Sum:
+        case AggregateFunction::CumulativeSum:
+            return Value(int64_t{0});
+        default:
+            return Value();
+    }
+}
+
+Value averageOf(AggregateValues& values) {
+    Total t;
+    values.forEach([&](const Value& v) { t.add(v); });
+    if (t.count == 0) return Value();
+    auto q = Decimal::divide(t.decimal(), Decimal(static_cast<int64_t>(t.count)));
+    return q ? Value(q->normalized()) : Value();
+}
+
+Value extremeOf(AggregateValues& values, bool greatest) {
+    Value best;
+    values.forEach([&](const Value& v) {
+        if (best.isNull()) {
+            best = v;
+            return;
+        }
+        auto c = compareValues(v, best);
+        if (c && (greatest ? *c > 0 : *c < 0)) best = v;
+    });
+    return best;
+}
+
+Value medianOf(AggregateValues& values) {
+    std::vector<Decimal> numbers;
+    values.forEach([&](const Value& v) {
+        if (auto d = v.toDecimal()) numbers.push_back(*d);
+    });
+    if (numbers.empty()) return Value();
+    std::sort(numbers.begin(), numbers.end());
+    size_t mid = numbers.size() / 2;
+    if (numbers.size() % 2 == 1) return Value(numbers[mid]);
+    auto q = Decimal::divide(numbers[mid - 1] + numbers[mid], Decimal(2));
+    return q ? Value(q->normalized()) : Value();
+}
+
+// The aggregates that read the argument's values (not first, last or
+// countnull); null for a total out of the 38-digit range.
+Value aggregateOf(AggregateFunction fn, AggregateValues& values) {
+    try {
+        switch (fn) {
+            case AggregateFunction::Sum:
+            case AggregateFunction::CumulativeSum: {
+                Total t;
+                values.forEach([&](const Value& v) { t.add(v); });
+                return t.value();
+            }
+            case AggregateFunction::Avg:
+                return averageOf(values);
+            case AggregateFunction::Count: {
+                int64_t n = 0;
+                values.forEach([&](const Value&) { ++n; });
+                return Value(n);
+            }
+            case AggregateFunction::Max:
+            case AggregateFunction::Min:
+                return extremeOf(values, fn == AggregateFunction::Max);
+            case AggregateFunction::Median:
+                return medianOf(values);
+            default:
+                break;
+        }
+    } catch (const std::exception&) {
+        // A total out of the 38-digit range.
+    }
+    return Value();
+}
+
 }  // namespace
 
 Value AggregateNode::eval(const RowContext& ctx, long row) const {
-    // Plain variables, not a structured binding: the lambda below captures them.
+    // Plain variables, not a structured binding: they are adjusted below.
     const std::pair<long, long> rows = ctx.aggregateRows(range, groupLevel, row);
     long first = rows.first;
     long last = rows.second;
     if (first < 1) first = 1;
-    if (first > last) {
-        switch (fn) {
-            case AggregateFunction::Count:
-            case AggregateFunction::CountNull:
-            case AggregateFunction::Sum:
-            case AggregateFunction::CumulativeSum:
-                return Value(int64_t{0});
-            default:
-                return Value();
-        }
-    }
+    if (first > last) return emptyAggregate(fn);
     const Node& arg = *kids[0];
 
     if (fn == AggregateFunction::First) return arg.eval(ctx, first);
@@ -196,79 +300,8 @@ Value AggregateNode::eval(const RowContext& ctx, long row) const {
         return Value(n);
     }
     if (fn == AggregateFunction::CumulativeSum) last = std::min(last, std::max(row, first - 1));
-
-    std::vector<Value> distinctValues;
-    auto each = [&](auto&& visit) {
-        if (!distinct) {
-            for (long r = first; r <= last; ++r) {
-                Value v = arg.eval(ctx, r);
-                if (!v.isNull()) visit(v);
-            }
-            return;
-        }
-        for (long r = first; r <= last; ++r) {
-            Value v = arg.eval(ctx, r);
-            if (!v.isNull()) distinctValues.push_back(std::move(v));
-        }
-        std::sort(distinctValues.begin(), distinctValues.end(), lessValue);
-        distinctValues.erase(std::unique(distinctValues.begin(), distinctValues.end(), sameValue),
-                             distinctValues.end());
-        for (const Value& v : distinctValues) visit(v);
-    };
-
-    try {
-        switch (fn) {
-            case AggregateFunction::Sum:
-            case AggregateFunction::CumulativeSum: {
-                Total t;
-                each([&](const Value& v) { t.add(v); });
-                return t.value();
-            }
-            case AggregateFunction::Avg: {
-                Total t;
-                each([&](const Value& v) { t.add(v); });
-                if (t.count == 0) return Value();
-                auto q = Decimal::divide(t.decimal(), Decimal(static_cast<int64_t>(t.count)));
-                return q ? Value(q->normalized()) : Value();
-            }
-            case AggregateFunction::Count: {
-                int64_t n = 0;
-                each([&](const Value&) { ++n; });
-                return Value(n);
-            }
-            case AggregateFunction::Max:
-            case AggregateFunction::Min: {
-                Value best;
-                const bool greatest = fn == AggregateFunction::Max;
-                each([&](const Value& v) {
-                    if (best.isNull()) {
-                        best = v;
-                        return;
-                    }
-                    auto c = compareValues(v, best);
-                    if (c && (greatest ? *c > 0 : *c < 0)) best = v;
-                });
-                return best;
-            }
-            case AggregateFunction::Median: {
-                std::vector<Decimal> numbers;
-                each([&](const Value& v) {
-                    if (auto d = v.toDecimal()) numbers.push_back(*d);
-                });
-                if (numbers.empty()) return Value();
-                std::sort(numbers.begin(), numbers.end());
-                size_t mid = numbers.size() / 2;
-                if (numbers.size() % 2 == 1) return Value(numbers[mid]);
-                auto q = Decimal::divide(numbers[mid - 1] + numbers[mid], Decimal(2));
-                return q ? Value(q->normalized()) : Value();
-            }
-            default:
-                break;
-        }
-    } catch (const std::exception&) {
-        // A total out of the 38-digit range.
-    }
-    return Value();
+    AggregateValues values(ctx, arg, first, last, distinct);
+    return aggregateOf(fn, values);
 }
 
 Value CaseNode::eval(const RowContext& ctx, long row) const {

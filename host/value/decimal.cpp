@@ -107,33 +107,24 @@ Decimal Decimal::fromUnits(int128 units, int scale) {
     return d;
 }
 
-// Commas are thousands separators only where they group the whole part in
-// threes ("1,234,567.5"); anywhere else ("1,5", "12,34") the text is refused,
-// so that a typed "1,5" never reads as 15.
-std::optional<Decimal> Decimal::parse(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    size_t b = 0, e = text.size();
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
-    text = text.substr(b, e - b);
+namespace {
 
-    size_t i = 0;
+// A number's text as parse reads it: value = digits * 10^(dropped + exponent
+// - fraction), negated when `negative`.
+struct NumberText {
+    // Significant digits kept (leading zeros dropped). Past kKeep digits
+    // nothing can reach the 18th place of a number that fits 38 digits, so
+    // later digits only shift the magnitude.
+    static constexpr int kKeep = 64;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // Significant digits (leading zeros dropped). Past kKeep digits nothing can
-    // reach the 18th place of a number that fits 38 digits, so later digits
-    // only shift the magnitude.
-    constexpr int kKeep = 64;
-    char digits[kKeep];
-    int count = 0;
-    int dropped = 0;
-    int fraction = 0;
-    int seen = 0;
-    auto take = [&](char c, bool inFraction) {
+    char digits[kKeep] = {};
+    int count = 0;     // digits kept
+    int dropped = 0;   // significant digits past kKeep
+    int fraction = 0;  // digits after the point
+    int seen = 0;      // digits of any kind
+    int exponent = 0;
+
+    void take(char c, bool inFraction) {
         ++seen;
         if (inFraction) ++fraction;
         if (count == 0 && c == '0') return;
@@ -141,61 +132,106 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             digits[count++] = c;
         else
             ++dropped;
-    };
-    // Integer part, with its thousands separators.
+    }
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view withoutBlanks(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b])) ++b;
+    while (e > b && isBlank(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+// The whole part from `i`, with its thousands separators; false when a comma
+// does not group it in threes.
+bool scanWholePart(std::string_view text, size_t& i, NumberText& n) {
     int groupDigits = 0;   // digits since the last comma (or the start)
     bool grouped = false;  // a comma was seen
     for (; i < text.size(); ++i) {
-        if (digit(text[i])) {
-            take(text[i], false);
+        if (isDigit(text[i])) {
+            n.take(text[i], false);
             ++groupDigits;
         } else if (text[i] == ',') {
-            if (groupDigits == 0 || (grouped ? groupDigits != 3 : groupDigits > 3))
-                return std::nullopt;
+            if (groupDigits == 0 || (grouped ? groupDigits != 3 : groupDigits > 3)) return false;
             grouped = true;
             groupDigits = 0;
         } else {
             break;
         }
     }
-    if (grouped && groupDigits != 3) return std::nullopt;
+    return !grouped || groupDigits == 3;
+}
+
+// An exponent ("e-3") from `i` when there is one; false when its digits are
+// missing.
+bool scanExponent(std::string_view text, size_t& i, int& exponent) {
+    exponent = 0;
+    if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return true;
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const size_t start = i;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        if (exponent < 10000) exponent = exponent * 10 + (text[i] - '0');
+    if (i == start) return false;
+    if (negative) exponent = -exponent;
+    return true;
+}
+
+// The parts of a trimmed number's text; nullopt when it is not a number.
+std::optional<NumberText> scanNumber(std::string_view text) {
+    NumberText n;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        n.negative = text[i] == '-';
+        ++i;
+    }
+    if (!scanWholePart(text, i, n)) return std::nullopt;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        for (; i < text.size() && digit(text[i]); ++i) take(text[i], true);
+        for (; i < text.size() && isDigit(text[i]); ++i) n.take(text[i], true);
     }
-    if (seen == 0) return std::nullopt;
-    int exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            expNegative = text[i] == '-';
-            ++i;
-        }
-        const size_t start = i;
-        for (; i < text.size() && digit(text[i]); ++i)
-            if (exponent < 10000) exponent = exponent * 10 + (text[i] - '0');
-        if (i == start) return std::nullopt;
-        if (expNegative) exponent = -exponent;
-    }
+    if (n.seen == 0) return std::nullopt;
+    if (!scanExponent(text, i, n.exponent)) return std::nullopt;
     if (i != text.size()) return std::nullopt;
-    if (count == 0) return Decimal();
+    return n;
+}
+
+}  // namespace
+
+// Commas are thousands separators only where they group the whole part in
+// threes ("1,234,567.5"); anywhere else ("1,5", "12,34") the text is refused,
+// so that a typed "1,5" never reads as 15.
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+    const std::optional<NumberText> n = scanNumber(withoutBlanks(text));
+    if (!n) return std::nullopt;
+    if (n->count == 0) return Decimal();
 
     // value = digits * 10^power
-    int power = dropped + exponent - fraction;
-    int keep = count;
+    int power = n->dropped + n->exponent - n->fraction;
+    int keep = n->count;
     bool roundUp = false;
     if (power < -kMaxScale) {
         // Round half away from zero to 18 places.
         const int excess = -kMaxScale - power;
-        if (excess > count) return Decimal();
-        keep = count - excess;
-        roundUp = digits[keep] >= '5';
+        if (excess > n->count) return Decimal();
+        keep = n->count - excess;
+        roundUp = n->digits[keep] >= '5';
         power = -kMaxScale;
     }
     if (keep + (power > 0 ? power : 0) > kMaxDigits) return std::nullopt;
     int128 units = 0;
-    for (int k = 0; k < keep; ++k) units = units * 10 + (digits[k] - '0');
+    for (int k = 0; k < keep; ++k) units = units * 10 + (n->digits[k] - '0');
     if (roundUp) ++units;
     if (power > 0) {
         if (!scaleUp(units, power, units)) return std::nullopt;
@@ -203,7 +239,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     }
     if (!fits(units)) return std::nullopt;
     Decimal d;
-    d.units_ = negative ? -units : units;
+    d.units_ = n->negative ? -units : units;
     d.scale_ = -power;
     return d;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/dataview/registry.h"
+#include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
@@ -104,8 +105,7 @@ SideOutcome settle(host::db::Transaction& tx, host::Result<settlement::RunReques
         if (!unit.started()) {
             run = settlement::databaseFailure(tx);
         } else {
-            run = engine.form() == settlement::Form::Daily ? engine.runDaily()
-                                                           : engine.runPeriod();
+            run = engine.form() == settlement::Form::Daily ? engine.runDaily() : engine.runPeriod();
             if (run && unit.commit() != host::db::kSqlOk) run = settlement::databaseFailure(tx);
         }
     }
@@ -132,8 +132,7 @@ SideOutcome settleSupplier(host::db::Transaction& tx, int side) {
     if (!period) return {Ending::Failed, period.message()};
     supplier::SupEngine engine(tx);
     supplier::SupResults results;
-    return fromStatus(engine.runOne(*period, {}, "S001", results),
-                      supplier::texts::kDatabaseBusy);
+    return fromStatus(engine.runOne(*period, {}, "S001", results), supplier::texts::kDatabaseBusy);
 }
 
 // The purchase order writer: two suppliers' orders, each with a number drawn
@@ -178,6 +177,78 @@ SideOutcome writeOrder(host::db::Transaction& tx, int side) {
     return {Ending::Saved, {}};
 }
 
+// The stock targets: three items of one class, the targets of two
+// warehouses.
+void seedStockTargets(host::db::Transaction& tx) {
+    script(tx,
+           "INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES "
+           "('01', '食品', '0'), ('0101', '饮料', '0');"
+           "INSERT INTO bi_t_item_info (item_no, item_name, item_clsno, price) VALUES "
+           "('I001', '橙汁', '0101', 2), ('I002', '苹果汁', '0101', 5), ('I003', '毛巾', '01', 4);"
+           "INSERT INTO ic_t_branch_stock_target (branch_no, item_no, min_qty, max_qty, "
+           "display_flag) VALUES ('000001', 'I001', 5, 20, '1'), ('000002', 'I001', 3, 10, '1'), "
+           "('000001', 'I002', 1, 4, '1'), ('000001', 'I003', 2, 8, '1');");
+}
+
+// The stock target form's save without its window: the class's targets
+// retrieved into the form's grid, the operator's changes, and the grid's
+// update in one unit of work, committed when it went through. The two sides
+// change, add and delete lines of keys of their own (the grid writes a line
+// by its key, as it was retrieved).
+SideOutcome saveStockTargets(host::db::Transaction& tx, int side) {
+    host::dataview::ResultGrid grid(nullptr, &registry());
+    std::string error;
+    if (!grid.setDefinition("ic_d_form_stock_target", &error)) return {Ending::Failed, error};
+    grid.setTransaction(&tx);
+    grid.setClock([] { return *host::DateTime::parse("2026-03-31 10:30:00"); });
+    if (grid.retrieve({host::Value("01")}) < 0) {
+        const bool busy = host::db::failedBusy(tx);
+        return {busy ? Ending::Busy : Ending::Failed, grid.lastError()};
+    }
+    auto rowOf = [&grid](const char* branch, const char* item) {
+        for (long r = 1; r <= grid.rowCount(); ++r)
+            if (grid.getItem(r, "branch_no").toString() == branch &&
+                grid.getItem(r, "item_no").toString() == item)
+                return r;
+        return 0L;
+    };
+    auto add = [&grid](const char* branch, const char* item, int min, int max) {
+        const long r = grid.insertRow(0);
+        grid.setItem(r, "branch_no", host::Value(branch));
+        grid.setItem(r, "item_no", host::Value(item));
+        grid.setItem(r, "min_qty", host::Value(host::Decimal(min)));
+        grid.setItem(r, "max_qty", host::Value(host::Decimal(max)));
+    };
+    if (side == 0) {
+        const long r = rowOf("000001", "I001");
+        if (r == 0) return {Ending::Failed, "line 000001 I001 not retrieved"};
+        grid.setItem(r, "min_qty", host::Value(host::Decimal(6)));
+        grid.setItem(r, "max_qty", host::Value(host::Decimal(25)));
+        add("000002", "I002", 2, 12);
+    } else {
+        const long changed = rowOf("000001", "I003");
+        if (changed == 0) return {Ending::Failed, "line 000001 I003 not retrieved"};
+        grid.setItem(changed, "max_qty", host::Value(host::Decimal(9)));
+        const long gone = rowOf("000002", "I001");
+        if (gone == 0) return {Ending::Failed, "line 000002 I001 not retrieved"};
+        grid.deleteRow(gone);
+        add("000002", "I003", 1, 5);
+    }
+    int rc = -1;
+    bool busy = false;
+    {
+        host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
+        if (unit.started()) rc = grid.update();
+        if (rc == 1 && unit.commit() != 0) rc = -1;
+        if (rc != 1) {
+            busy = host::db::failedBusy(tx);
+            error = tx.sqlerrtext();
+        }
+    }
+    if (rc == 1) return {Ending::Saved, {}};
+    return {busy ? Ending::Busy : Ending::Failed, error};
+}
+
 const RacedWriter kWriters[] = {
     {"DailySettlement", seedSettlement,
      [](host::db::Transaction& tx, int side) {
@@ -192,6 +263,7 @@ const RacedWriter kWriters[] = {
      }},
     {"SupplierSettlement", seedSupplier, settleSupplier},
     {"PurchaseOrder", seedOrders, writeOrder},
+    {"StockTargets", seedStockTargets, saveStockTargets},
 };
 
 class SaveRace : public ::testing::TestWithParam<RacedWriter> {

@@ -252,8 +252,11 @@ host::ui::Window* MainFrame::openWindow(const std::string& className, const std:
     QString problem;
     closedEmptySheet_ = false;
     try {
-        window = frame_.open(className, host::ui::Message(param));
-        if (!window && !frame_.lastError().empty()) problem = toQ(frame_.lastError());
+        const auto opened = frame_.openWindow(className, host::ui::Message(param));
+        if (opened)
+            window = *opened;
+        else
+            problem = toQ(opened.message());
     } catch (const std::exception& e) {
         problem = toQ(e.what());
     }

@@ -1,4 +1,5 @@
 #include "host/dataview/definition_loader.h"
+#include "host/dataview/flag.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -62,8 +63,8 @@ bool boolean(const YAML::Node& node, const char* what) {
 std::string flagOrExpression(const YAML::Node& node, const char* what) {
     std::string s = scalar(node, what);
     std::string l = asciiLower(s);
-    if (l == "true" || l == "yes" || l == "1") return "1";
-    if (l == "false" || l == "no" || l == "0") return "0";
+    if (l == "true" || l == "yes" || l == "1") return kFlagOn;
+    if (l == "false" || l == "no" || l == "0") return kFlagOff;
     return s;
 }
 
@@ -309,7 +310,7 @@ class DefinitionScope : public expr::Scope {
 
 void checkExpression(const Definition& d, const std::string& text, const std::string& what,
                      int line) {
-    if (text.empty() || text == "0" || text == "1") return;
+    if (text.empty() || isFixedFlag(text)) return;
     const DefinitionScope scope(d);
     const auto e = expr::Expression::compile(text, scope);
     if (e) return;

@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "host/dataview/column_position.h"
+#include "host/dataview/flag.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
@@ -221,7 +222,7 @@ std::string ResultGrid::modify(std::string_view assignments) {
             // "default~texpression": the expression decides.
             if (auto tab = value.find('\t'); tab != std::string::npos)
                 value = value.substr(tab + 1);
-            if (value != "0" && value != "1") {
+            if (!isFixedFlag(value)) {
                 if (auto e = compile(value); !e) return name + "." + what + ": " + e.message();
             }
         }

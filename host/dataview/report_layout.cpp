@@ -1,4 +1,5 @@
 #include "host/dataview/report_layout.h"
+#include "host/dataview/flag.h"
 
 #include <map>
 #include <memory>
@@ -303,7 +304,7 @@ class Builder {
                 footer_.push_back(placeComputed(static_cast<int>(i), true));
         }
         for (const auto& o : def_.objects) {
-            if (o.kind != ObjectKind::Text || o.visible == "0") continue;
+            if (o.kind != ObjectKind::Text || o.visible == kFlagOff) continue;
             if (o.band == "summary")
                 summary_.push_back(placeObject(o));
             else if (o.band == "footer")

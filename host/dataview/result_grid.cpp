@@ -1,4 +1,5 @@
 #include "host/dataview/result_grid.h"
+#include "host/dataview/flag.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,7 +100,7 @@ Status ResultGrid::setDefinition(std::shared_ptr<const Definition> definition) {
         return true;
     };
     auto flagExpr = [&](const std::string& text, std::shared_ptr<expr::Expression>& out) {
-        if (text.empty() || text == "0" || text == "1") return true;
+        if (text.empty() || isFixedFlag(text)) return true;
         return take(text, out);
     };
     for (const Column& c : def_->columns) {
@@ -676,8 +677,8 @@ std::string ResultGrid::getItemFormatted(long row, int index) const {
 }
 
 bool ResultGrid::flagProperty(const std::string& text, long row) const {
-    if (text == "1") return true;
-    if (text == "0" || text.empty()) return false;
+    if (text == kFlagOn) return true;
+    if (text == kFlagOff || text.empty()) return false;
     auto e = compile(text);
     if (!e) return false;
     return (*e)->test(*this, row < 1 ? 1 : row);

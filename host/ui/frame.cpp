@@ -21,16 +21,16 @@ Frame::~Frame() {
     for (auto& window : windows_) window->setClosedListener(nullptr);
 }
 
-std::unique_ptr<Window> Frame::create(std::string_view className) {
-    lastError_.clear();
+Result<std::unique_ptr<Window>> Frame::create(std::string_view className) {
     auto window = registry_.create(className, context_);
-    if (!window) lastError_ = "unknown window class: " + std::string(className);
+    if (!window) return Status::failure("unknown window class: " + std::string(className));
     return window;
 }
 
-Window* Frame::open(std::string_view className, const Message& param) {
-    auto created = create(className);
-    if (!created) return nullptr;
+Result<Window*> Frame::openWindow(std::string_view className, const Message& param) {
+    auto made = create(className);
+    if (!made) return made.status();
+    std::unique_ptr<Window> created = std::move(made).value();
     if (created->kind() == WindowKind::Response) {
         runResponse(std::move(created), param);
         return nullptr;
@@ -63,7 +63,7 @@ Window* Frame::open(std::string_view className, const Message& param) {
 Value Frame::openResponse(std::string_view className, const Message& param) {
     auto created = create(className);
     if (!created) return Value();
-    return runResponse(std::move(created), param);
+    return runResponse(std::move(created).value(), param);
 }
 
 Value Frame::runResponse(std::unique_ptr<Window> window, const Message& param) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/ui/message.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::ui {
@@ -37,13 +38,16 @@ class Frame {
     // Creates a window of `className` and runs its open event with `param`.
     // A sheet or main window that is still open afterwards is tracked and
     // becomes active; nullptr when the open event closed it (e.g. a refused
-    // rights check) or the class is unknown (lastError() says so). A response
-    // window is run modally (as openResponse) and nullptr is returned.
-    Window* open(std::string_view className, const Message& param = {});
+    // rights check). A response window is run modally (as openResponse) and
+    // nullptr is returned. A failure when the class is unknown.
+    Result<Window*> openWindow(std::string_view className, const Message& param = {});
+    // The same as a lookup: nullptr for an unknown class too.
+    Window* open(std::string_view className, const Message& param = {}) {
+        return openWindow(className, param).valueOr(nullptr);
+    }
     // Opens a response window and waits (through the UI port) until it has
     // closed; its return value, null when it closed without one.
     Value openResponse(std::string_view className, const Message& param = {});
-    const std::string& lastError() const { return lastError_; }
 
     // The open windows in opening order, and the active one (nullptr if none).
     std::vector<Window*> windows() const;
@@ -74,7 +78,7 @@ class Frame {
 
   private:
     void windowClosed(Window& window);
-    std::unique_ptr<Window> create(std::string_view className);
+    Result<std::unique_ptr<Window>> create(std::string_view className);
     Value runResponse(std::unique_ptr<Window> window, const Message& param);
 
     Context& context_;
@@ -82,7 +86,6 @@ class Frame {
     std::vector<std::unique_ptr<Window>> windows_;
     std::vector<std::unique_ptr<Window>> closed_;
     Window* active_ = nullptr;
-    std::string lastError_;
     std::vector<Window*> announced_;  // windows the renderer was told about
 };
 

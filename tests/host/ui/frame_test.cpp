@@ -81,16 +81,19 @@ TEST_F(FrameFixture, OpensTracksAndActivatesSheets) {
 TEST_F(FrameFixture, AWindowClosedByItsOpenEventIsGone) {
     int announced = 0;
     frame.onOpened = [&](Window&) { ++announced; };
-    EXPECT_EQ(frame.open("ic_w_sheet", Message("no right")), nullptr);
+    const auto opened = frame.openWindow("ic_w_sheet", Message("no right"));
+    ASSERT_TRUE(opened) << opened.message();
+    EXPECT_EQ(*opened, nullptr);
     EXPECT_TRUE(frame.windows().empty());
     EXPECT_EQ(frame.active(), nullptr);
     EXPECT_EQ(announced, 0);
-    EXPECT_TRUE(frame.lastError().empty());
 }
 
 TEST_F(FrameFixture, UnknownClassIsReported) {
     EXPECT_EQ(frame.open("w_nowhere"), nullptr);
-    EXPECT_NE(frame.lastError().find("w_nowhere"), std::string::npos);
+    const auto opened = frame.openWindow("w_nowhere");
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.message().find("w_nowhere"), std::string::npos);
 }
 
 TEST_F(FrameFixture, CloseGoesThroughCloseQueryAndActivatesAnother) {

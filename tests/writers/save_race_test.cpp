@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,11 @@ struct RacedWriter {
     // shows in the stored state.
     std::function<SideOutcome(host::db::Transaction&, int side)> run;
 };
+
+// A failure names the writer, not its bytes.
+void PrintTo(const RacedWriter& w, std::ostream* os) {
+    *os << w.name;
+}
 
 void script(host::db::Transaction& tx, const std::string& sql) {
     ASSERT_EQ(tx.executeScript(sql), 0) << tx.sqlerrtext();

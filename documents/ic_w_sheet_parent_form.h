@@ -67,9 +67,9 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     std::string is_popi_checkitem;
 
     // The kind fixed at opening; nullptr before (or for a refused kind).
-    const SheetKind* kind() const { return kind_; }
+    [[nodiscard]] const SheetKind* kind() const { return kind_; }
     // The control that holds the input focus ("dw_1", "dw_2"), "" when none.
-    const std::string& focusedControl() const { return focus_; }
+    [[nodiscard]] const std::string& focusedControl() const { return focus_; }
 
     // The save entry point: the kind's checks, then the host's wf_save.
     // 1 saved, -1 not saved.
@@ -87,7 +87,7 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     // is_sheetno, is_sheettype, is_sheetcode, is_optype, is_sheetname,
     // is_tempname, is_popi_checkitem and the document amount id_sheet_amount,
     // for tests and scenarios.
-    std::optional<host::Value> variable(std::string_view name) const override;
+    [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;
@@ -108,11 +108,12 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     void finishOpening();
     void showSourceButton(bool on);
     void setFocus(std::string control) { focus_ = std::move(control); }
-    std::string appEnv(std::string_view key, std::string_view defaultValue = {}) const;
-    std::string upperKind() const;
+    [[nodiscard]] std::string appEnv(std::string_view key,
+                                     std::string_view defaultValue = {}) const;
+    [[nodiscard]] std::string upperKind() const;
     // Changes the operator would lose sight of: any change of the lines, or of
     // a header column other than the operator stamp.
-    bool hasPendingChanges(long headerRow) const;
+    [[nodiscard]] bool hasPendingChanges(long headerRow) const;
     // Approval steps 5 onwards: stock check, the host's approval (with the
     // operator stamp in the same unit of work), the approved look.
     bool approveStored(long headerRow, bool writeStamp);

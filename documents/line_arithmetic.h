@@ -41,7 +41,7 @@ class LineArithmetic {
     LineArithmetic(LineCells& cells, LineStockTexts& stock) : cells_(cells), stock_(stock) {}
 
     // Small units per big unit of the line: num1, 1 when empty or not above 0.
-    host::Decimal unitFactor(long row) const;
+    [[nodiscard]] host::Decimal unitFactor(long row) const;
 
     // Before a column rule: sub_amount := price x quantity, except when a
     // purchase receipt's amount itself was typed (the receipt keeps a typed
@@ -59,11 +59,11 @@ class LineArithmetic {
     // outside transfers other3 with it.
     void amountFollowsPrice(long row);
 
-    bool isTransfer() const;
+    [[nodiscard]] bool isTransfer() const;
 
   private:
     int refuseAmountWithoutQuantity();
-    std::string masked(const std::optional<host::Decimal>& v) const;
+    [[nodiscard]] std::string masked(const std::optional<host::Decimal>& v) const;
 
     LineCells& cells_;
     LineStockTexts& stock_;

@@ -29,24 +29,24 @@ class LineCells {
 
     explicit LineCells(ic_w_sheet_parent_form& form) : form_(form) {}
 
-    ic_w_sheet_parent_form& form() const { return form_; }
-    bool hasLines() const;
-    host::dataview::ResultGrid& lines() const;
-    bool has(std::string_view column) const;
-    long rowCount() const;
+    [[nodiscard]] ic_w_sheet_parent_form& form() const { return form_; }
+    [[nodiscard]] bool hasLines() const;
+    [[nodiscard]] host::dataview::ResultGrid& lines() const;
+    [[nodiscard]] bool has(std::string_view column) const;
+    [[nodiscard]] long rowCount() const;
 
     // The document kind (is_sheetcode, else is_sheettype, in any letter case);
     // noSheetKind() for a code outside the table.
-    const SheetKind& sheetKind() const;
+    [[nodiscard]] const SheetKind& sheetKind() const;
     // The "app_env" key in lower case, read now; "" when missing.
-    std::string setting(std::string_view key) const;
+    [[nodiscard]] std::string setting(std::string_view key) const;
 
     // A line cell as a decimal: number columns as they are, text columns
     // (other1..other3) parsed; nullopt for null, empty or no number.
-    std::optional<host::Decimal> number(long row, std::string_view column) const;
+    [[nodiscard]] std::optional<host::Decimal> number(long row, std::string_view column) const;
     // A line cell as text; "" for null.
-    std::string text(long row, std::string_view column) const;
-    host::Value value(long row, std::string_view column) const;
+    [[nodiscard]] std::string text(long row, std::string_view column) const;
+    [[nodiscard]] host::Value value(long row, std::string_view column) const;
     // Writes a decimal rounded to four places (null for nullopt). Nothing
     // happens when the view has no such column.
     void setNumber(long row, std::string_view column, const std::optional<host::Decimal>& value);
@@ -59,7 +59,7 @@ class LineCells {
 
     // A header cell as text ("" for null or no such column); row 0 means the
     // header grid's current row.
-    std::string header(std::string_view column, long row) const;
+    [[nodiscard]] std::string header(std::string_view column, long row) const;
 
     // The number as the rules write it into a text column, with the display
     // mask; "" for nullopt.

@@ -29,7 +29,7 @@ class LineChecks {
     int expiryDate(const std::string& typed);
     void discountRate(long row, const std::string& typed);
     // Whether the stock check applies to a change of `column`.
-    bool stockCheckApplies(const std::string& column) const;
+    [[nodiscard]] bool stockCheckApplies(const std::string& column) const;
     void stockCheck(long row);
 
   private:

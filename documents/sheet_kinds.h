@@ -89,11 +89,11 @@ struct SheetKind {
     // Supplier documents (PI, GI, RO): copied order lines carry the pack
     // columns, the host's line change applies the quantity / price / big-unit
     // rules, and the "POPI_CHECKITEM" supplier rule of items applies.
-    bool supplierDocument() const { return partner == Partner::Supplier; }
+    [[nodiscard]] bool supplierDocument() const { return partner == Partner::Supplier; }
     // Outgoing stock: a typed quantity is checked against book stock.
-    bool outgoing() const { return stockCheck == StockCheck::Always; }
+    [[nodiscard]] bool outgoing() const { return stockCheck == StockCheck::Always; }
     // The header's direction db_no is the operator's choice ("OO").
-    bool operatorDirection() const { return dbNo.empty(); }
+    [[nodiscard]] bool operatorDirection() const { return dbNo.empty(); }
 };
 
 // The header and line views the window is built with.

@@ -27,8 +27,8 @@ class ControlBinding {
     ControlBinding(const ControlBinding&) = delete;
     ControlBinding& operator=(const ControlBinding&) = delete;
 
-    host::ui::Control* control() const { return control_; }
-    QWidget* widget() const { return widget_; }
+    [[nodiscard]] host::ui::Control* control() const { return control_; }
+    [[nodiscard]] QWidget* widget() const { return widget_; }
 
     // Control -> widget. Visible, enabled and bold apply to every kind.
     void sync();
@@ -46,7 +46,7 @@ class ControlBinding {
         if (afterInput) afterInput();
     }
     // True while sync() writes into the widget (its signals are not input).
-    bool syncing() const { return syncing_; }
+    [[nodiscard]] bool syncing() const { return syncing_; }
 
     host::ui::Control* control_;
     QWidget* widget_;

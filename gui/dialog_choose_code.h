@@ -22,9 +22,9 @@ class ChooseCodeDialog : public QDialog {
     ChooseCodeDialog(host::app::ChooseCodeRequest request, std::function<host::DateTime()> now,
                      QWidget* parent = nullptr);
     // The answer for the rows picked now.
-    std::string answer() const;
+    [[nodiscard]] std::string answer() const;
     host::app::ChooseCodeList& list() { return *list_; }
-    QTableWidget* table() const { return table_; }
+    [[nodiscard]] QTableWidget* table() const { return table_; }
 
   private:
     void fill();

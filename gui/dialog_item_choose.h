@@ -26,11 +26,11 @@ class ItemChooseDialog : public QDialog {
     ItemChooseDialog(host::db::Transaction& sqlca, host::app::pub_s_dwobject target,
                      QWidget* parent = nullptr);
     // The codes of the picked rows, in table order.
-    std::vector<std::string> picked() const;
+    [[nodiscard]] std::vector<std::string> picked() const;
     // Adds the picked items to the target grid; the dialog's answer.
     std::string addPicked();
-    QLineEdit* searchBox() const { return search_; }
-    QComboBox* searchBy() const { return by_; }
+    [[nodiscard]] QLineEdit* searchBox() const { return search_; }
+    [[nodiscard]] QComboBox* searchBy() const { return by_; }
 
   private:
     void refresh();

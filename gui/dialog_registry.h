@@ -23,10 +23,10 @@ class DialogRegistry {
   public:
     // Registers (or replaces) the dialog called `name` (case-insensitive).
     void add(std::string name, DialogFactory factory);
-    bool contains(std::string_view name) const;
+    [[nodiscard]] bool contains(std::string_view name) const;
     // The factory of `name`, nullptr when there is none.
-    const DialogFactory* find(std::string_view name) const;
-    std::vector<std::string> names() const;
+    [[nodiscard]] const DialogFactory* find(std::string_view name) const;
+    [[nodiscard]] std::vector<std::string> names() const;
 
   private:
     std::map<std::string, std::pair<std::string, DialogFactory>> dialogs_;  // by lower-case name

@@ -22,8 +22,8 @@ class SupcustDialog : public QDialog {
   public:
     SupcustDialog(host::db::Transaction& sqlca, host::app::SupcustChooseRequest request,
                   QWidget* parent = nullptr);
-    std::string answer() const;
-    QLineEdit* searchBox() const { return search_; }
+    [[nodiscard]] std::string answer() const;
+    [[nodiscard]] QLineEdit* searchBox() const { return search_; }
 
   private:
     void refresh();

@@ -32,9 +32,9 @@ class FreeformView : public GridPane {
     void detach() override;
     void showReadOnly(bool) override {}  // the fields follow the control's read-only state
     // The shown label and text of each visible field, in order (printing).
-    std::vector<std::pair<QString, QString>> shownFields() const;
+    [[nodiscard]] std::vector<std::pair<QString, QString>> shownFields() const;
     // The field widget of a column, nullptr when the column is not shown.
-    QWidget* field(const std::string& column) const;
+    [[nodiscard]] QWidget* field(const std::string& column) const;
 
   private:
     struct Field {
@@ -43,7 +43,7 @@ class FreeformView : public GridPane {
         QLabel* label = nullptr;
         QWidget* editor = nullptr;
     };
-    long shownRow() const;
+    [[nodiscard]] long shownRow() const;
     void commit(const std::string& column, const std::string& text);
     void syncField(Field& field, long row);
     void buildObjects(QVBoxLayout* outer);

@@ -47,40 +47,41 @@ class GridModel : public QAbstractTableModel {
 
     // The control is going away (its window closed): the model empties.
     void detach();
-    host::ui::GridControl* control() const { return control_; }
+    [[nodiscard]] host::ui::GridControl* control() const { return control_; }
 
     // Re-reads the grid: a reset when the rows or columns changed, otherwise
     // a repaint of every cell.
     void refresh();
 
     // The grid column behind a model column, and back; -1 when none.
-    int gridColumn(int modelColumn) const;
-    int modelColumn(int gridColumn) const;
+    [[nodiscard]] int gridColumn(int modelColumn) const;
+    [[nodiscard]] int modelColumn(int gridColumn) const;
     // Name of the grid column behind a model column ("" for none).
-    std::string columnName(int modelColumn) const;
-    bool hasTotalsRow() const { return !totals_.empty() || !otherTotals_.empty(); }
+    [[nodiscard]] std::string columnName(int modelColumn) const;
+    [[nodiscard]] bool hasTotalsRow() const { return !totals_.empty() || !otherTotals_.empty(); }
     // The totals that stand under no shown column ("label：value  ...").
-    QString otherTotalsText() const;
-    bool isTotalsRow(int modelRow) const;
-    long gridRows() const;
+    [[nodiscard]] QString otherTotalsText() const;
+    [[nodiscard]] bool isTotalsRow(int modelRow) const;
+    [[nodiscard]] long gridRows() const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index,
+                                int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role = Qt::DisplayRole) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // The last result of typeText (0 stored, see GridControl::typeText).
-    int lastTypeResult() const { return lastTypeResult_; }
+    [[nodiscard]] int lastTypeResult() const { return lastTypeResult_; }
 
   private:
-    host::dataview::ResultGrid* grid() const;
+    [[nodiscard]] host::dataview::ResultGrid* grid() const;
     void buildColumns();
-    std::string signature() const;
-    QString label(int gridColumn) const;
-    QVariant totalsData(int column, int role) const;
+    [[nodiscard]] std::string signature() const;
+    [[nodiscard]] QString label(int gridColumn) const;
+    [[nodiscard]] QVariant totalsData(int column, int role) const;
     void retrieveChildren();
 
     host::ui::GridControl* control_;

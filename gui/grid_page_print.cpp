@@ -84,14 +84,14 @@ class GridPages {
         int endRow;
     };
 
-    QFont font(double point, bool bold = false) const {
+    [[nodiscard]] QFont font(double point, bool bold = false) const {
         QFont f;
         f.setPointSizeF(point);
         f.setBold(bold);
         return f;
     }
-    double scale(double point) const { return point / kMeasureType; }
-    double pad(double point) const {
+    [[nodiscard]] double scale(double point) const { return point / kMeasureType; }
+    [[nodiscard]] double pad(double point) const {
         return QFontMetricsF(font(point), &printer_).averageCharWidth() * 0.6;
     }
 
@@ -124,19 +124,19 @@ class GridPages {
     }
 
     // Width of column c at `point`: the narrowest it may be, and its natural width.
-    double narrowest(int c, double point) const {
+    [[nodiscard]] double narrowest(int c, double point) const {
         const ColumnMeasure& m = measures_[static_cast<size_t>(c)];
         const double text = m.wrapping ? m.wrapFloor : m.cellMax;
         return std::max(text, m.headHalf) * scale(point) * 1.02 + 2 * pad(point);
     }
-    double natural(int c, double point) const {
+    [[nodiscard]] double natural(int c, double point) const {
         const ColumnMeasure& m = measures_[static_cast<size_t>(c)];
         return std::max(m.cellMax, m.headFull) * scale(point) * 1.02 + 2 * pad(point);
     }
 
     // Widths of `columns` spread over the page: the narrowest widths, the room
     // left given first to the columns short of their natural width.
-    std::vector<double> spread(const std::vector<int>& columns, double point) const {
+    [[nodiscard]] std::vector<double> spread(const std::vector<int>& columns, double point) const {
         std::vector<double> w, want;
         double used = 0, short_ = 0;
         for (int c : columns) {
@@ -155,7 +155,7 @@ class GridPages {
         return w;
     }
 
-    Layout fit() const {
+    [[nodiscard]] Layout fit() const {
         Layout out;
         const int columns = model_.columnCount();
         std::vector<int> all;
@@ -201,17 +201,17 @@ class GridPages {
         return out;
     }
 
-    double lineHeight(double point, bool bold = false) const {
+    [[nodiscard]] double lineHeight(double point, bool bold = false) const {
         return QFontMetricsF(font(point, bold), &printer_).height() * 1.35;
     }
-    double headingHeight() const {
+    [[nodiscard]] double headingHeight() const {
         double h = 0;
         for (int i = 0; i < heading_.size(); ++i)
             h += lineHeight(i == 0 ? layout_.point + 5 : layout_.point + 1, i == 0);
         return h + lineHeight(layout_.point) * 0.3;
     }
     // Height of a cell's text in a column of `width`.
-    double textHeight(const QString& text, double width, bool wrap, bool bold) const {
+    [[nodiscard]] double textHeight(const QString& text, double width, bool wrap, bool bold) const {
         const QFontMetricsF fm(font(layout_.point, bold), &printer_);
         if (!wrap || text.isEmpty()) return lineHeight(layout_.point, bold);
         const QRectF box = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6),
@@ -220,7 +220,7 @@ class GridPages {
     }
     // A heading as printed in a column of `width`: on one line when it fits,
     // else a heading of Chinese characters cut in two even halves.
-    QString heading(int column, double width) const {
+    [[nodiscard]] QString heading(int column, double width) const {
         QString head = model_.headerData(column, Qt::Horizontal).toString();
         const QFontMetricsF fm(font(layout_.point, true), &printer_);
         if (fm.horizontalAdvance(head) <= width || head.contains(QChar(' ')) || !wraps(head))
@@ -228,7 +228,7 @@ class GridPages {
         const qsizetype half = (head.size() + 1) / 2;
         return head.left(half) + QChar('\n') + head.mid(half);
     }
-    double headRowHeight(int band) const {
+    [[nodiscard]] double headRowHeight(int band) const {
         double h = 0;
         const auto& cols = layout_.bands[static_cast<size_t>(band)];
         const double inner = 2 * pad(layout_.point);
@@ -238,7 +238,7 @@ class GridPages {
         }
         return h;
     }
-    double rowHeight(int band, int row) const {
+    [[nodiscard]] double rowHeight(int band, int row) const {
         double h = lineHeight(layout_.point);
         const auto& cols = layout_.bands[static_cast<size_t>(band)];
         const bool totals = model_.isTotalsRow(row);
@@ -252,7 +252,7 @@ class GridPages {
         }
         return h;
     }
-    double footHeight() const { return lineHeight(layout_.point) * 1.5; }
+    [[nodiscard]] double footHeight() const { return lineHeight(layout_.point) * 1.5; }
 
     void paginate(QPainter&) {
         pages_.clear();

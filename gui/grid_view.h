@@ -27,8 +27,8 @@ class GridView : public GridPane {
     GridView(host::ui::GridControl& control, QWidget* parent = nullptr);
     ~GridView() override;
 
-    GridModel* model() const { return model_; }
-    QTableView* table() const { return table_; }
+    [[nodiscard]] GridModel* model() const { return model_; }
+    [[nodiscard]] QTableView* table() const { return table_; }
     // Control state -> widgets (rows, values, current cell, enabled).
     void sync() override;
     void detach() override;

@@ -20,9 +20,9 @@ class LoginDialog : public QDialog {
   public:
     LoginDialog(host::app::Host& host, QWidget* parent = nullptr);
 
-    QLineEdit* operatorEdit() const { return operator_; }
-    QLineEdit* passwordEdit() const { return password_; }
-    QComboBox* branchCombo() const { return branch_; }
+    [[nodiscard]] QLineEdit* operatorEdit() const { return operator_; }
+    [[nodiscard]] QLineEdit* passwordEdit() const { return password_; }
+    [[nodiscard]] QComboBox* branchCombo() const { return branch_; }
 
     // Tries the login with what is entered; on success accepts the dialog,
     // otherwise shows why and stays. Returns the outcome.

@@ -66,13 +66,13 @@ class MainFrame : public QMainWindow {
     // Runs a command on the active window; false when the window does not take it.
     bool runCommand(const FrameCommand& command);
     // Whether the active window takes the command now.
-    bool commandEnabled(const FrameCommand& command) const;
+    [[nodiscard]] bool commandEnabled(const FrameCommand& command) const;
     // Every command's menu entry follows the active window.
     void updateCommands();
     // Adds a menu entry to the 系统 menu (before its exit entry).
     QAction* addSystemAction(const QString& title);
 
-    QMdiArea* mdiArea() const { return mdi_; }
+    [[nodiscard]] QMdiArea* mdiArea() const { return mdi_; }
     WindowView* viewOf(host::ui::Window& window) const;
     // Syncs every open view (after a command changed what they show).
     void syncViews();

@@ -29,7 +29,7 @@ class QtUiPort : public host::ui::UiPort {
     // The next message box is answered with button `answer` (1-based)
     // without being shown: a scripted start (jxc --step answer:N).
     void answerNextMessageBox(int answer) { answers_.push_back(answer); }
-    QWidget* parentWidget() const { return parent_; }
+    [[nodiscard]] QWidget* parentWidget() const { return parent_; }
     DialogRegistry& dialogs() { return dialogs_; }
 
     int messageBox(const host::ui::MessageBoxRequest& shape) override;
@@ -47,7 +47,7 @@ class QtUiPort : public host::ui::UiPort {
     void processEvents() override;
     int showPopupMenu(const std::vector<host::ui::MenuItem>& items) override;
 
-    bool hourglassOn() const { return hourglass_; }
+    [[nodiscard]] bool hourglassOn() const { return hourglass_; }
 
     // Qt's file dialog filter for the runtime's "Text files (*.txt),*.txt"
     // style (pairs of description and pattern separated by commas).

@@ -35,9 +35,11 @@ class PagePainter {
         line_ = QFontMetrics(body_, p_.device()).height() * 13 / 10;
     }
 
-    int lineHeight() const { return line_; }
-    int titleHeight() const { return QFontMetrics(title_, p_.device()).height() * 3 / 2; }
-    int bodyLines(int headingRows) const {
+    [[nodiscard]] int lineHeight() const { return line_; }
+    [[nodiscard]] int titleHeight() const {
+        return QFontMetrics(title_, p_.device()).height() * 3 / 2;
+    }
+    [[nodiscard]] int bodyLines(int headingRows) const {
         return std::max(1, (page_.height() - titleHeight() - (headingRows + 3) * line_) / line_);
     }
 
@@ -94,7 +96,7 @@ class PagePainter {
         return text;
     }
 
-    bool full() const { return y_ + line_ > page_.bottom() - 2 * line_; }
+    [[nodiscard]] bool full() const { return y_ + line_ > page_.bottom() - 2 * line_; }
 
     // Paints a line; returns its box.
     QRect line(const ReportLayout& layout, const host::dataview::ReportLine& line, bool atBottom) {

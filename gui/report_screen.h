@@ -46,12 +46,12 @@ class ReportScreen : public QWidget {
     // Retrieves and shows the report; false and `error` when it fails.
     bool retrieve(QString* error = nullptr);
 
-    const ReportModel& model() const { return *model_; }
-    QTableView* view() const { return view_; }
+    [[nodiscard]] const ReportModel& model() const { return *model_; }
+    [[nodiscard]] QTableView* view() const { return view_; }
 
   private:
     void buildArguments();
-    host::Date today() const;
+    [[nodiscard]] host::Date today() const;
     void showLayout();
     void exportCsv();
     void exportXlsx();

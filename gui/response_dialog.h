@@ -16,7 +16,7 @@ class WindowView;
 class ResponseDialog : public QDialog {
   public:
     ResponseDialog(host::ui::Window& window, QWidget* parent = nullptr);
-    WindowView* view() const { return view_; }
+    [[nodiscard]] WindowView* view() const { return view_; }
 
     void reject() override;
 

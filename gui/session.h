@@ -28,12 +28,12 @@ class Session {
                                          std::string* error);
     ~Session();
 
-    host::db::Transaction& sqlca() const { return session_->sqlca(); }
-    host::app::Host& host() const { return session_->host(); }
-    host::ui::Context& context() const { return session_->context(); }
-    host::ui::Frame& frame() const { return session_->frame(); }
-    const host::dataview::Registry& views() const { return session_->views(); }
-    const SessionOptions& options() const { return session_->options(); }
+    [[nodiscard]] host::db::Transaction& sqlca() const { return session_->sqlca(); }
+    [[nodiscard]] host::app::Host& host() const { return session_->host(); }
+    [[nodiscard]] host::ui::Context& context() const { return session_->context(); }
+    [[nodiscard]] host::ui::Frame& frame() const { return session_->frame(); }
+    [[nodiscard]] const host::dataview::Registry& views() const { return session_->views(); }
+    [[nodiscard]] const SessionOptions& options() const { return session_->options(); }
 
   private:
     Session() = default;

@@ -49,16 +49,16 @@ class WindowView : public QWidget {
     ~WindowView() override;
 
     // nullptr once the window has closed.
-    host::ui::Window* window() const { return window_; }
+    [[nodiscard]] host::ui::Window* window() const { return window_; }
     // Every widget: control states -> widgets.
     void sync();
     // Stops using the window (it has closed and is about to be released).
     void detach();
 
     // The widget of a control (for a grid: its GridView or FreeformView).
-    QWidget* widgetFor(const std::string& controlName) const;
-    GridView* gridView(const std::string& controlName) const;
-    FreeformView* freeformView(const std::string& controlName) const;
+    [[nodiscard]] QWidget* widgetFor(const std::string& controlName) const;
+    [[nodiscard]] GridView* gridView(const std::string& controlName) const;
+    [[nodiscard]] FreeformView* freeformView(const std::string& controlName) const;
 
     // Called once when the window has closed.
     std::function<void()> onClosed;
@@ -69,9 +69,9 @@ class WindowView : public QWidget {
 
     // The grid the host's generic commands work on: the table with the
     // focus, else the first shown table; nullptr when none.
-    GridView* focusedGrid() const;
+    [[nodiscard]] GridView* focusedGrid() const;
     // The stamp shown over a grid, empty when none.
-    QString stampOf(const std::string& controlName) const;
+    [[nodiscard]] QString stampOf(const std::string& controlName) const;
 
     // The runtime's key code for a Qt key; 0 when it has none.
     static int keyCode(int qtKey);

@@ -66,7 +66,7 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
     // the class code `code` (applied); returns "".
     std::string wf_itemcls_data(long level, const std::string& code);
     // The filter text wf_itemcls_data sets.
-    std::string classFilter(long level, const std::string& code) const;
+    [[nodiscard]] std::string classFilter(long level, const std::string& code) const;
     // The item lookup of a typed code, with the fields of the item found.
     LookedUp<TargetItem> lookupItem(const std::string& column, const std::string& text);
     // dw_1's item-changed: 0 accepts, 1 refuses and keeps the cursor, 2
@@ -74,7 +74,7 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
     int dw_1_itemchanged(long row, const std::string& column, const std::string& text);
 
     // il_len, il_podlen, il_addok.
-    std::optional<host::Value> variable(std::string_view name) const override;
+    [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;
@@ -104,7 +104,8 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
     // "读取商品资料失败：" with the database's text of the read that failed.
     host::Status readFailure() const;
     // Another line than `row` with the same warehouse and item.
-    long duplicatePair(long row, const std::string& branch, const std::string& itemNo) const;
+    [[nodiscard]] long duplicatePair(long row, const std::string& branch,
+                                     const std::string& itemNo) const;
     bool ib_reselecting_ = false;
 };
 

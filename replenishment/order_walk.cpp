@@ -12,7 +12,7 @@ struct Pending {
     SupplierBranch order;
     std::optional<int> listPosition;
 
-    int sortKey() const { return listPosition.value_or(INT_MAX); }
+    [[nodiscard]] int sortKey() const { return listPosition.value_or(INT_MAX); }
 };
 
 }  // namespace

@@ -62,14 +62,15 @@ class OrderWalk {
     static bool toOrder(const PurchaseLine& line);
 
     // The next step over `lines` as they stand.
-    Step next(const std::vector<PurchaseLine>& lines, const ListPosition& position) const;
+    [[nodiscard]] Step next(const std::vector<PurchaseLine>& lines,
+                            const ListPosition& position) const;
     // What became of the order of a step: written (true) or failed (false).
     void recordWritten(const SupplierBranch& order);
     void recordFailed(const SupplierBranch& order);
     // A new walk: nothing written or failed in it yet.
     void restart();
 
-    size_t written() const { return written_.size(); }
+    [[nodiscard]] size_t written() const { return written_.size(); }
 
   private:
     std::vector<SupplierBranch> written_;

@@ -113,8 +113,8 @@ class st_w_auto_purchase : public host::ui::Window {
 
     explicit st_w_auto_purchase(host::ui::Context& context);
 
-    host::app::Host& host() const { return host::app::Host::of(context()); }
-    host::db::Transaction& sqlca() const { return context().sqlca(); }
+    [[nodiscard]] host::app::Host& host() const { return host::app::Host::of(context()); }
+    [[nodiscard]] host::db::Transaction& sqlca() const { return context().sqlca(); }
 
     host::ui::DatePicker& uo_dateto;
     host::ui::StaticText& st_1;
@@ -194,7 +194,7 @@ class st_w_auto_purchase : public host::ui::Window {
     int wf_create_order();
     void cb_exec_clicked();
     // The shown rows of dw_1 as the order writer reads them.
-    std::vector<PurchaseLine> orderLines() const;
+    [[nodiscard]] std::vector<PurchaseLine> orderLines() const;
 
     // --- manual lines, choosers, keys (auto_purchase_lines.cpp) ------------------
     struct ItemRecord {
@@ -221,10 +221,10 @@ class st_w_auto_purchase : public host::ui::Window {
     // Column `as_column` of dw_1's row `al_row` as text (null for a null
     // value); "" for a type it does not read (time); the number -1 for a row
     // below 1 or a column the grid does not know.
-    host::Value wf_col_value(long al_row, const std::string& as_column) const;
+    [[nodiscard]] host::Value wf_col_value(long al_row, const std::string& as_column) const;
 
     // is_branch, is_sheetno, is_lastcol, is_initsup, il_supindex.
-    std::optional<host::Value> variable(std::string_view name) const override;
+    [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;
@@ -266,7 +266,7 @@ class st_w_auto_purchase : public host::ui::Window {
     host::Result<std::optional<ItemRecord>> readItem(const std::string& code);
     // "读取商品资料失败：" with the database's text of the read that failed.
     host::Status readFailure() const;
-    long duplicateRow(long row, const std::string& code) const;
+    [[nodiscard]] long duplicateRow(long row, const std::string& code) const;
     // Another line than `row` with item `code`: refused with a message
     // (worded for a typed item code or a custom code).
     bool refuseDuplicate(long row, const std::string& code, bool typedItemCode);

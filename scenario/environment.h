@@ -32,16 +32,16 @@ class Environment {
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
 
-    host::db::Transaction& sqlca() const { return session_->sqlca(); }
-    ScenarioUi& ui() const { return *ui_; }
-    host::ui::FixedClock& clock() const { return *clock_; }
-    host::ui::IniFile& ini() const { return session_->ini(); }
-    host::app::Host& host() const { return session_->host(); }
-    host::ui::Context& context() const { return session_->context(); }
-    host::ui::Frame& frame() const { return session_->frame(); }
-    const host::dataview::Registry& views() const { return session_->views(); }
-    const host::ui::WindowRegistry& windows() const { return windows_; }
-    const std::string& folder() const { return folder_; }
+    [[nodiscard]] host::db::Transaction& sqlca() const { return session_->sqlca(); }
+    [[nodiscard]] ScenarioUi& ui() const { return *ui_; }
+    [[nodiscard]] host::ui::FixedClock& clock() const { return *clock_; }
+    [[nodiscard]] host::ui::IniFile& ini() const { return session_->ini(); }
+    [[nodiscard]] host::app::Host& host() const { return session_->host(); }
+    [[nodiscard]] host::ui::Context& context() const { return session_->context(); }
+    [[nodiscard]] host::ui::Frame& frame() const { return session_->frame(); }
+    [[nodiscard]] const host::dataview::Registry& views() const { return session_->views(); }
+    [[nodiscard]] const host::ui::WindowRegistry& windows() const { return windows_; }
+    [[nodiscard]] const std::string& folder() const { return folder_; }
 
   private:
     explicit Environment(const host::ui::WindowRegistry& windows);

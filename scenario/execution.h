@@ -32,23 +32,23 @@ class Execution {
     Execution(const Execution&) = delete;
     Execution& operator=(const Execution&) = delete;
 
-    Environment& env() const { return env_; }
+    [[nodiscard]] Environment& env() const { return env_; }
 
     // --- the window commands act on ---------------------------------------
     // Makes `window` the current one (nullptr: the window of `className`
     // closed while it opened).
     void setWindow(host::ui::Window* window, std::string className);
     // The current window; StepFailure when none was opened or it has closed.
-    host::ui::Window& window() const;
-    bool hasWindow() const;
+    [[nodiscard]] host::ui::Window& window() const;
+    [[nodiscard]] bool hasWindow() const;
     // A window was opened and has closed since.
-    bool windowClosed() const { return opened_ && !hasWindow(); }
-    const std::string& windowClass() const { return className_; }
+    [[nodiscard]] bool windowClosed() const { return opened_ && !hasWindow(); }
+    [[nodiscard]] const std::string& windowClass() const { return className_; }
 
     // A control of the current window; StepFailure listing the window's
     // controls when there is none of that name (or kind).
-    host::ui::Control& control(const std::string& name) const;
-    host::ui::GridControl& grid(const std::string& name) const;
+    [[nodiscard]] host::ui::Control& control(const std::string& name) const;
+    [[nodiscard]] host::ui::GridControl& grid(const std::string& name) const;
 
     // Index of the first message box not yet checked by an expectation.
     size_t nextMessage = 0;
@@ -69,13 +69,13 @@ class Execution {
     // long pass.
     void queueAtYield(const Step& step, int count);
     // Descriptions of yield blocks that never ran.
-    std::vector<std::string> unusedYields() const;
+    [[nodiscard]] std::vector<std::string> unusedYields() const;
 
     // --- the report last run (`report NAME ...`) --------------------------
     void setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std::string name);
     // Its layout as the report screen shows it; StepFailure when no report ran.
-    const host::dataview::ReportLayout& report() const;
-    const std::string& reportName() const { return reportName_; }
+    [[nodiscard]] const host::dataview::ReportLayout& report() const;
+    [[nodiscard]] const std::string& reportName() const { return reportName_; }
 
   private:
     [[noreturn]] void noControl(const std::string& name, const char* kind) const;

@@ -46,9 +46,9 @@ class Runner {
     Tally runText(std::string_view text, const std::string& name);
 
     // Every step run so far.
-    const Tally& total() const { return total_; }
+    [[nodiscard]] const Tally& total() const { return total_; }
     // "N passed, M failed" (", K skipped" when steps were skipped).
-    std::string summary() const;
+    [[nodiscard]] std::string summary() const;
 
   private:
     const host::ui::WindowRegistry& windows_;

@@ -51,10 +51,10 @@ class ScenarioUi : public host::ui::ScriptedUi {
         std::vector<std::string> headings;
         std::vector<std::vector<host::Value>> rows;
     };
-    const std::vector<Offer>& offers() const { return offers_; }
+    [[nodiscard]] const std::vector<Offer>& offers() const { return offers_; }
 
     // Queued answers never asked for (message boxes first).
-    std::vector<std::string> unusedAnswers() const;
+    [[nodiscard]] std::vector<std::string> unusedAnswers() const;
 
     int messageBox(const host::ui::MessageBoxRequest& shape) override;
     host::Value openDialog(const std::string& name, const host::ui::Message& param) override;

@@ -28,14 +28,14 @@ struct Step {
     // The steps of a block of steps (`respond`, `on yield`), run later.
     std::vector<Step> steps;
 
-    size_t argCount() const { return words.tokens.size() - first; }
+    [[nodiscard]] size_t argCount() const { return words.tokens.size() - first; }
     // Argument `i` (0-based), "" when absent.
-    const std::string& arg(size_t i) const;
-    bool argQuoted(size_t i) const;
+    [[nodiscard]] const std::string& arg(size_t i) const;
+    [[nodiscard]] bool argQuoted(size_t i) const;
     // Arguments from `i` to the end of the line (see TokenizedLine::rest).
-    std::string rest(size_t i) const { return words.rest(first + i); }
+    [[nodiscard]] std::string rest(size_t i) const { return words.rest(first + i); }
     // The command as written, for reports.
-    std::string text() const { return std::string(trim(words.raw)); }
+    [[nodiscard]] std::string text() const { return std::string(trim(words.raw)); }
 };
 
 struct ParseError {

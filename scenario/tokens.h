@@ -22,7 +22,7 @@ struct TokenizedLine {
     // The rest of the line from word `index` on: the word's text when it is
     // the last word and quoted; otherwise the raw text from that word to the
     // end of the line, trimmed. "" when there is no such word.
-    std::string rest(size_t index) const;
+    [[nodiscard]] std::string rest(size_t index) const;
 };
 
 // Splits `line`; false with `error` set for an unterminated quote or an

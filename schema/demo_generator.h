@@ -103,7 +103,7 @@ class Generator {
   public:
     Generator(host::db::Transaction& tx, const DemoOptions& options, const ProgressFn& progress);
     void run();
-    const DemoSummary& summary() const { return summary_; }
+    [[nodiscard]] const DemoSummary& summary() const { return summary_; }
 
   private:
     // demo_master.cpp

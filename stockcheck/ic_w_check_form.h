@@ -85,7 +85,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // quantity (il_check_qty) onto the lines; after an import, the fold of
     // rows al_beginrow..al_endrow into the lines before them.
     void ue_update_detail();
-    int wf_import_detail_tot(long al_beginrow, long al_endrow);
+    int wf_import_detail_tot(long al_beginrow, long al_endrow) override;
     // The item choice bi_w_item_choose (item_choice.cpp).
     void ue_other2();
     // Posted after a repeated item: the cursor back to an emptied item code.
@@ -106,7 +106,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
 
     // True while the missed-items pass runs: the window then refuses to close
     // and its commands refuse to run.
-    bool notcheckRunning() const { return ib_notcheck_running_; }
+    [[nodiscard]] bool notcheckRunning() const { return ib_notcheck_running_; }
 
     // --- missed items and header (missed_items.cpp, check_header.cpp) -------------
     // The missed-items pass: -1 no batch or warehouse (after the message) or a
@@ -120,7 +120,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
 
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt.
-    std::optional<host::Value> variable(std::string_view name) const override;
+    [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;
@@ -172,9 +172,9 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // Puts a number into the header and every line (null takes it out again).
     void numberSheet(long headerRow, const host::Value& sheet);
     // check_approve.cpp: the sheet has changes not yet written.
-    bool hasPendingChanges() const;
+    [[nodiscard]] bool hasPendingChanges() const;
     // check_lock_way.cpp: "pd_lockway" is "pd_autolock" (its default).
-    bool autoLockWay() const;
+    [[nodiscard]] bool autoLockWay() const;
     // check_header.cpp: the header grid's item-changed and button clicks.
     void wireHeader();
     int headerItemChanged(long row, const std::string& column, const std::string& data);

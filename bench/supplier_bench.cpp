@@ -24,11 +24,18 @@
 #include <random>
 #include <string>
 
+#include "host/dataview/registry.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "supplier/sup_engine.h"
 
 namespace {
+
+// The source definitions of the tree.
+const host::dataview::Registry& views() {
+    static const host::dataview::Registry registry(JXC_SOURCE_DIR);
+    return registry;
+}
 
 // The process's CPU time: on a machine shared with other work the wall time
 // also counts the waits for a free core, which has nothing to do with the
@@ -220,7 +227,7 @@ void run(benchmark::State& state, int suppliers) {
         supplier::SupResults results;
         for (int s = 0; s < suppliers; ++s)
             results.emplace(supplierNo(s), supplier::SupResult(supplierNo(s), period->code()));
-        supplier::SupEngine engine(*tx);
+        supplier::SupEngine engine(*tx, [](const std::string& name) { return views().find(name); });
         if (host::Status run = engine.compute(*period, options, results); !run)
             state.SkipWithError(run.message().c_str());
         engineTotal += (Clock::now() - start);

@@ -443,7 +443,7 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
     dw_jxc.grid().reset();
     SupResults results;
     settle::UiRunPort port(context());
-    SupEngine engine(context().sqlca(), &port);
+    SupEngine engine(context().sqlca(), sourceDefinitions(), &port);
     if (host::Status run = engine.runOne(*period, options(), is_supno, results); !run) {
         messageBox(failureText(texts::kProcessFailed, run.message()));
         return;
@@ -482,7 +482,7 @@ void st_w_sup_jxc_form::f_allsup_process() {
     for (long i = 1; i <= count; ++i) order.push_back(dw_sup.grid().getItemString(i, "supcust_no"));
     SupResults results;
     settle::UiRunPort port(context());
-    SupEngine engine(context().sqlca(), &port);
+    SupEngine engine(context().sqlca(), sourceDefinitions(), &port);
     const host::Status run = engine.runAll(
         *period, options(), order, results,
         [this](size_t place, size_t count, const std::string& supNo) {
@@ -696,6 +696,15 @@ std::optional<Value> st_w_sup_jxc_form::variable(std::string_view name) const {
     if (name == "status_text") return Value(uo_statusbar.partText(1));
     if (name == "status_count") return Value(uo_statusbar.partText(2));
     return std::nullopt;
+}
+
+DefinitionLookup st_w_sup_jxc_form::sourceDefinitions() {
+    return [this](const std::string& name) -> std::shared_ptr<const host::dataview::Definition> {
+        std::shared_ptr<host::dataview::ResultGrid> grid = context().makeGrid(name);
+        if (!grid || !grid->hasDefinition()) return nullptr;
+        // The definition lives as long as the grid that loaded it.
+        return {grid, &grid->definition()};
+    };
 }
 
 }  // namespace supplier

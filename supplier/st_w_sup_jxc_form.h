@@ -22,6 +22,7 @@
 #include "host/ui/window.h"
 #include "supplier/sup_options.h"
 #include "supplier/sup_period.h"
+#include "supplier/sup_sources.h"
 
 namespace supplier {
 
@@ -118,6 +119,9 @@ class st_w_sup_jxc_form : public host::ui::Window {
     void onResize(int width, int height) override;
 
   private:
+    // The supplier settlement's source definitions, found as the window's
+    // grids find theirs.
+    DefinitionLookup sourceDefinitions();
     // The controls' places, visibility and tab order; their events.
     void layOut();
     void connectEvents();

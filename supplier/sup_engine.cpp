@@ -21,6 +21,8 @@ host::Status SupEngine::databaseFailure() const {
 
 host::Status SupEngine::collect(const settle::Period& period, const SupOptions& options,
                                 SupResults& results) {
+    auto sql = sourceStatements(definitions_, results.size() == 1);
+    if (!sql) return sql.status();
     data_ = std::make_unique<RunData>(options);
     RunData& data = *data_;
     if (data.loadItems(tx_) != host::db::kSqlOk) return databaseFailure();
@@ -45,7 +47,7 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
         // One scan of the stock flow feeds the receipt, point-of-sale,
         // other-issue, stock-check and transfer passes.
         settle::ProgressCycle cycle(port_, passLabel(Source::Pi), 1);
-        int rc = readFlow(tx_, period, one, sourceCodes, [&](const FlowRow& r) {
+        int rc = readFlow(tx_, *sql, period, one, sourceCodes, [&](const FlowRow& r) {
             Source source;
             if (!flowSource(r, source)) return;
             const bool fed = data.feeds(r.mainSup);
@@ -70,7 +72,7 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
     // The approved documents: other receipts, wholesale, customer returns.
     for (Source source : {Source::In, Source::Sm, Source::Rtn}) {
         settle::ProgressCycle cycle(port_, passLabel(source), 1);
-        int rc = readSource(tx_, source, period, one, sourceCodes, [&](const Movement& m) {
+        int rc = readSource(tx_, *sql, source, period, one, sourceCodes, [&](const Movement& m) {
             if (data.feeds(m.sup)) {
                 if (source == Source::In && m.sup != kNoCode && m.letter &&
                     host::asciiUpper(*m.letter) == "E") {

@@ -20,6 +20,7 @@
 #include "supplier/sup_options.h"
 #include "supplier/sup_result.h"
 #include "supplier/sup_rundata.h"
+#include "supplier/sup_sources.h"
 
 namespace supplier {
 
@@ -32,8 +33,10 @@ using SupplierSaving = std::function<void(size_t place, size_t count, const std:
 
 class SupEngine {
   public:
-    explicit SupEngine(host::db::Transaction& tx, settle::RunPort* port = nullptr)
-        : tx_(tx), port_(port ? port : &quiet_) {}
+    // `definitions` finds the sources' data view definitions (st_d_sup_src_*).
+    SupEngine(host::db::Transaction& tx, DefinitionLookup definitions,
+              settle::RunPort* port = nullptr)
+        : tx_(tx), definitions_(std::move(definitions)), port_(port ? port : &quiet_) {}
 
     // The run of one supplier: computed in one snapshot of the database, then
     // saved in a unit of work of its own; a failure leaves the stored rows as
@@ -81,6 +84,7 @@ class SupEngine {
     host::Status computeInSnapshot(const settle::Period& period, const SupOptions& options,
                                    SupResults& results);
     host::db::Transaction& tx_;
+    DefinitionLookup definitions_;
     settle::RunPort quiet_;  // the port of a run that shows nothing
     settle::RunPort* port_;
     std::unique_ptr<RunData> data_;

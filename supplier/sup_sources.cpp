@@ -1,46 +1,25 @@
 #include "supplier/sup_sources.h"
 
 #include "host/db/sql_code.h"
+#include "supplier/sup_texts.h"
 
 namespace supplier {
 
 namespace {
 
-// The columns of each document query, read by position in readSource:
-// warehouse, item, letter, document number, date, quantity, price, amount.
-// `{sup}` is replaced by the supplier condition or by nothing.
-const char* sourceSql(Source s) {
-    switch (s) {
-        case Source::In:  // approved gift receipts "E" and other receipts "O" "+"
-            return "SELECT m.branch_no, d.item_no, m.trans_no, NULL, m.oper_date, "
-                   "d.in_qty, d.valid_price, d.sub_amount FROM ic_t_inout_store_master m "
-                   "JOIN ic_t_inout_store_detail d ON d.sheet_no = m.sheet_no "
-                   "WHERE (m.trans_no = 'E' OR (m.trans_no = 'O' AND m.db_no = '+')) "
-                   "AND m.approve_flag = '1' AND m.oper_date BETWEEN :from AND :to {sup}";
-        case Source::Sm:  // approved wholesale lines
-            return "SELECT h.branch_no, d.item_no, NULL, NULL, NULL, "
-                   "d.sale_qnty, NULL, d.sale_money FROM sm_t_salesheet h "
-                   "JOIN sm_t_salesheet_detail d ON d.sheet_no = h.sheet_no "
-                   "WHERE h.approve_flag = '1' AND h.oper_date BETWEEN :from AND :to {sup}";
-        case Source::Rtn:  // approved customer returns "D"
-            return "SELECT m.branch_no, d.item_no, m.trans_no, NULL, NULL, "
-                   "d.in_qty, d.valid_price, NULL FROM ic_t_inout_store_master m "
-                   "JOIN ic_t_inout_store_detail d ON d.sheet_no = m.sheet_no "
-                   "WHERE m.trans_no = 'D' AND m.approve_flag = '1' "
-                   "AND m.oper_date BETWEEN :from AND :to {sup}";
-        default:
-            break;
-    }
-    return "";
-}
+// The definition of each source's statement.
+constexpr const char* kFlowAll = "st_d_sup_src_flow";
+constexpr const char* kFlowOne = "st_d_sup_src_flow_sup";
+constexpr const char* kIn = "st_d_sup_src_in";
+constexpr const char* kSm = "st_d_sup_src_sm";
+constexpr const char* kRtn = "st_d_sup_src_rtn";
 
-std::string buildSql(Source s, bool oneSupplier) {
-    std::string sql = sourceSql(s);
-    const std::string cond =
-        oneSupplier ? "AND d.item_no IN (SELECT item_no FROM bi_t_item_info WHERE sup_no = :sup)"
-                    : std::string();
-    sql.replace(sql.find("{sup}"), 5, cond);
-    return sql;
+host::Status statementOf(const DefinitionLookup& definitions, const char* name, std::string& into) {
+    auto def = definitions ? definitions(name) : nullptr;
+    if (!def || def->sql.empty())
+        return host::Status::failure(std::string(texts::kSourceUnread) + name);
+    into = def->sql;
+    return {};
 }
 
 void assignText(Text& into, const host::db::Statement& st, int col) {
@@ -57,13 +36,38 @@ void assignText(Text& into, const host::db::Statement& st, int col) {
 template <typename RowFn>
 int forEachRow(host::db::Transaction& tx, const std::string& sql, const settle::Period& period,
                const std::string* supNo, RowFn&& row) {
-    host::db::Params params{{"from", host::Value(period.range().from())},
-                            {"to", host::Value(period.range().to())}};
-    if (supNo) params.emplace_back("sup", host::Value(*supNo));
+    // The document sources take a null supplier for every supplier; the
+    // flow scan of every supplier has no supplier argument at all.
+    host::db::Params params{{"ad_from", host::Value(period.range().from())},
+                            {"ad_to", host::Value(period.range().to())},
+                            {"as_supno", supNo ? host::Value(*supNo) : host::Value()}};
     return eachRow(tx, sql, params, row);
 }
 
 }  // namespace
+
+const std::string& SourceStatements::of(Source source) const {
+    switch (source) {
+        case Source::In:
+            return in;
+        case Source::Sm:
+            return sm;
+        case Source::Rtn:
+            return rtn;
+        default:
+            return flow;
+    }
+}
+
+host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definitions,
+                                                bool oneSupplier) {
+    SourceStatements sql;
+    for (auto [name, into] :
+         {std::pair{oneSupplier ? kFlowOne : kFlowAll, &sql.flow}, std::pair{kIn, &sql.in},
+          std::pair{kSm, &sql.sm}, std::pair{kRtn, &sql.rtn}})
+        if (host::Status s = statementOf(definitions, name, *into); !s) return s;
+    return sql;
+}
 
 bool flowSource(const FlowRow& row, Source& source) {
     const std::string& t = row.trans;
@@ -82,25 +86,12 @@ bool flowSource(const FlowRow& row, Source& source) {
     return true;
 }
 
-int readFlow(host::db::Transaction& tx, const settle::Period& period, const std::string* supNo,
-             const SourceCodes& codes, const FlowSink& sink) {
-    std::string sql =
-        "SELECT f.trans_no, f.db_no, f.supcust_no, f.branch_no, f.item_no, f.voucher_no, "
-        "f.oper_date, f.real_qty, f.in_price, f.sale_price, f.sheet_amount FROM ic_t_flow f ";
-    if (supNo)
-        sql +=
-            "LEFT JOIN bi_t_item_info i ON i.item_no = f.item_no "
-            "WHERE f.oper_date BETWEEN :from AND :to AND "
-            "((f.trans_no IN ('A', 'F') AND (f.supcust_no = :sup OR i.sup_no = :sup)) OR "
-            "(f.trans_no IN ('S', 'K', 'J', 'O', 'P', 'G') AND i.sup_no = :sup))";
-    else
-        sql +=
-            "WHERE f.oper_date BETWEEN :from AND :to AND "
-            "f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G')";
+int readFlow(host::db::Transaction& tx, const SourceStatements& sql, const settle::Period& period,
+             const std::string* supNo, const SourceCodes& codes, const FlowSink& sink) {
     FlowRow r;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items),
         flowSup(codes.codes.suppliers);
-    return forEachRow(tx, sql, period, supNo, [&](const host::db::Statement& st) {
+    return forEachRow(tx, sql.flow, period, supNo, [&](const host::db::Statement& st) {
         r.trans.assign(st.columnText(0));
         for (char& c : r.trans)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -129,23 +120,23 @@ Num numberColumn(const host::db::Statement& st, int col) {
     return st.columnNumber(col, 4);
 }
 
-int readSource(host::db::Transaction& tx, Source source, const settle::Period& period,
-               const std::string* supNo, const SourceCodes& codes, const MovementSink& sink) {
+int readSource(host::db::Transaction& tx, const SourceStatements& sql, Source source,
+               const settle::Period& period, const std::string* supNo, const SourceCodes& codes,
+               const MovementSink& sink) {
     Movement m;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items);
-    return forEachRow(tx, buildSql(source, supNo != nullptr), period, supNo,
-                      [&](const host::db::Statement& st) {
-                          const Code itemCode = item(st.columnText(1));
-                          m.key = makeKey(branch(st.columnText(0)), itemCode);
-                          m.sup = codes.mainOf(itemCode);
-                          assignText(m.letter, st, 2);
-                          assignText(m.voucher_no, st, 3);
-                          m.oper_date = st.columnText(4);
-                          m.qty = numberColumn(st, 5);
-                          m.price = numberColumn(st, 6);
-                          m.amount = numberColumn(st, 7);
-                          sink(m);
-                      });
+    return forEachRow(tx, sql.of(source), period, supNo, [&](const host::db::Statement& st) {
+        const Code itemCode = item(st.columnText(1));
+        m.key = makeKey(branch(st.columnText(0)), itemCode);
+        m.sup = codes.mainOf(itemCode);
+        assignText(m.letter, st, 2);
+        assignText(m.voucher_no, st, 3);
+        m.oper_date = st.columnText(4);
+        m.qty = numberColumn(st, 5);
+        m.price = numberColumn(st, 6);
+        m.amount = numberColumn(st, 7);
+        sink(m);
+    });
 }
 
 }  // namespace supplier

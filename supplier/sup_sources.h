@@ -2,18 +2,22 @@
 // The movements a supplier settlement collects, read from the database one
 // query per source: for one supplier (its number bound and compared with
 // "=") or for every supplier at once, so an all-suppliers run reads each
-// source once. Warehouses, items and suppliers come out as the run's codes;
-// the supplier a movement belongs to is the flow's own supplier for receipts
-// and returns, the item's main supplier (from the item master the run read
+// source once. The queries are the data view definitions st_d_sup_src_*
+// (views/supplier/), found by name through the run's definition lookup. Warehouses, items and
+// suppliers come out as the run's codes; the supplier a movement belongs to is the flow's own
+// supplier for receipts and returns, the item's main supplier (from the item master the run read
 // first) for everything else.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/dataview/definition.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
+#include "host/value/status.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
@@ -24,6 +28,23 @@ namespace supplier {
 enum class Source { Pi, In, Pos, Sm, Sale, Rtn, Check, Deploy };
 inline constexpr Source kSources[] = {Source::Pi,   Source::In,  Source::Pos,   Source::Sm,
                                       Source::Sale, Source::Rtn, Source::Check, Source::Deploy};
+
+// Finds a data view definition by name; nullptr when there is none.
+using DefinitionLookup =
+    std::function<std::shared_ptr<const host::dataview::Definition>(const std::string& name)>;
+
+// The statements of a run's sources, taken from their definitions: the one
+// flow scan and the three document sources (In, Sm, Rtn), for one supplier
+// or for every supplier.
+struct SourceStatements {
+    std::string flow;
+    std::string in, sm, rtn;
+    const std::string& of(Source source) const;
+};
+// The statements of a run; the failure names the definition that is missing
+// or has no query.
+host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definitions,
+                                                bool oneSupplier);
 
 // One source row, with the columns its pass reads.
 struct Movement {
@@ -90,15 +111,16 @@ int eachRow(host::db::Transaction& tx, const std::string& sql, const host::db::P
 // supplier its receipts and returns, every receipt and return of its items
 // (for the sharing) and their other movements; with `supNo` null every row
 // of those letters. 0 or -1.
-int readFlow(host::db::Transaction& tx, const settle::Period& period, const std::string* supNo,
-             const SourceCodes& codes, const FlowSink& sink);
+int readFlow(host::db::Transaction& tx, const SourceStatements& sql, const settle::Period& period,
+             const std::string* supNo, const SourceCodes& codes, const FlowSink& sink);
 
 // Reads one document source (In, Sm or Rtn) over the period's date range;
 // `supNo` null reads every row (items missing from the master included),
 // else the rows of the supplier's items. 0 on success, -1 when the query
 // failed (the transaction holds the error).
-int readSource(host::db::Transaction& tx, Source source, const settle::Period& period,
-               const std::string* supNo, const SourceCodes& codes, const MovementSink& sink);
+int readSource(host::db::Transaction& tx, const SourceStatements& sql, Source source,
+               const settle::Period& period, const std::string* supNo, const SourceCodes& codes,
+               const MovementSink& sink);
 
 // A number column: null stays null; anything else reads back to four places.
 Num numberColumn(const host::db::Statement& st, int col);

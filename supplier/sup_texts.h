@@ -19,6 +19,9 @@ inline constexpr const char* kValueLabel = "(数据计算)";
 // A write or read that waited past the timeout for another workstation.
 inline constexpr const char* kDatabaseBusy =
     "数据库正忙（其他工作站正在保存数据），请稍后重新执行。";
+// A source whose data view definition cannot be found; the definition's
+// name follows.
+inline constexpr const char* kSourceUnread = "读取数据失败！";
 // A figure of the run too large for an exact decimal.
 inline constexpr const char* kNumberTooLarge = "数值超出范围，无法精确计算";
 

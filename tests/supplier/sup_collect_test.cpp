@@ -169,7 +169,7 @@ TEST_F(SupCollect, ZeroPriceRowsSkippedUnderCbxPi) {
         settle::Period p = period();
         SupResults results;
         results.emplace("S001", SupResult("S001", p.code()));
-        SupEngine engine(*tx_);
+        SupEngine engine(*tx_, sourceDefinitions());
         ASSERT_OK(engine.collect(p, o, results));
         const SupRow* row = SupFixture::row(results.at("S001"), "B9", "I001");
         ASSERT_NE(row, nullptr) << c.cbx_pi;
@@ -196,7 +196,7 @@ TEST_F(SupCollect, LayersOfEverySupplierInOneOrder) {
         settle::Period p = period();
         SupResults results;
         results.emplace(sup, SupResult(sup, p.code()));
-        SupEngine engine(*tx_);
+        SupEngine engine(*tx_, sourceDefinitions());
         ASSERT_OK(engine.compute(p, o, results));
         const RunData& data = *engine.data();
         Allotter allotter(data);
@@ -271,7 +271,7 @@ TEST_F(SupCollect, FailedReadStops) {
     SupResults results;
     results.emplace("S001", SupResult("S001", "202611"));
     tx_->faults().failNthStatement(3);
-    SupEngine engine(*tx_);
+    SupEngine engine(*tx_, sourceDefinitions());
     const host::Status collected = engine.collect(p, {}, results);
     EXPECT_FALSE(collected.ok());
     EXPECT_FALSE(collected.message().empty());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/dataview/registry.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "settle_core/num.h"
@@ -17,6 +18,12 @@
 #include "tests/support/schema_fixture.h"
 
 namespace supplier::testing {
+
+// The source definitions of the tree, as the application finds them.
+inline DefinitionLookup sourceDefinitions() {
+    static const host::dataview::Registry registry(JXC_SOURCE_DIR);
+    return [](const std::string& name) { return registry.find(name); };
+}
 
 inline std::string plain(const Num& n) {
     return n ? n->rounded(4).normalized().toString() : "null";
@@ -150,7 +157,7 @@ class SupFixture : public testing_support::SchemaTest {
         settle::Period p = period(ym);
         SupResults results;
         for (const char* s : sups) results.emplace(s, SupResult(s, p.code()));
-        SupEngine engine(*tx_);
+        SupEngine engine(*tx_, sourceDefinitions());
         EXPECT_OK(engine.collect(p, options, results));
         if (carry) {
             EXPECT_OK(engine.carryForward(p, results));

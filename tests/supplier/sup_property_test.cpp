@@ -171,7 +171,7 @@ class SupProperty : public SupFixture {
         settle::Period p = period("202611");
         SupResults results;
         for (const std::string& s : sups) results.emplace(s, SupResult(s, p.code()));
-        SupEngine engine(*tx_);
+        SupEngine engine(*tx_, sourceDefinitions());
         EXPECT_OK(engine.compute(p, o, results));
         return results;
     }

@@ -19,6 +19,7 @@
 #include "supplier/sup_engine.h"
 #include "supplier/sup_period.h"
 #include "tests/status_assert.h"
+#include "tests/supplier/sup_fixture.h"
 
 namespace supplier::testing {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(SupRace, EveryRunCountsAPrefixOfTheApprovals) {
             SupResults results;
             results.emplace("S001", SupResult("S001", "202611"));
             if (turn % 2) results.emplace("S002", SupResult("S002", "202611"));
-            SupEngine engine(*tx_);
+            SupEngine engine(*tx_, sourceDefinitions());
             ASSERT_OK(engine.compute(period, {}, results));
             EXPECT_FALSE(tx_->inTransaction());
             int counted = 0;

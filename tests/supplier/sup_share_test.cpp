@@ -20,7 +20,7 @@ class SupShare : public SupFixture {
         settle::Period p = period(ym);
         SupResults results;
         for (const char* s : sups) results.emplace(s, SupResult(s, p.code()));
-        SupEngine engine(*tx_);
+        SupEngine engine(*tx_, sourceDefinitions());
         EXPECT_OK(engine.compute(p, o, results));
         return results;
     }
@@ -314,7 +314,7 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
             SupResults results;
             results.emplace("S001", SupResult("S001", "202611"));
             results.emplace("S002", SupResult("S002", "202611"));
-            SupEngine engine(*tx_);
+            SupEngine engine(*tx_, sourceDefinitions());
             ASSERT_OK(engine.compute(p, o, results));
             for (auto& [sup, r] : results) ASSERT_OK(engine.save(p, r));
             if (run == 0)
@@ -329,7 +329,7 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
     const std::string before = dump();
     SupResults results;
     results.emplace("S001", SupResult("S001", "202611"));
-    SupEngine engine(*tx_);
+    SupEngine engine(*tx_, sourceDefinitions());
     settle::Period later = period("202611", "2026-11-01", "2026-11-30");
     ASSERT_OK(engine.compute(later, {}, results));
     tx_->faults().failWritesTo("bi_t_supcust_info");
@@ -359,7 +359,7 @@ TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
                 {{"s", host::Value(sup)}})
             .toString();
     };
-    SupEngine engine(*tx_);
+    SupEngine engine(*tx_, sourceDefinitions());
     SupResults one;
     ASSERT_OK(engine.runOne(p, {}, "S001", one));
     ASSERT_EQ(one.size(), 1u);

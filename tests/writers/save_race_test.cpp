@@ -136,7 +136,7 @@ SideOutcome settleSupplier(host::db::Transaction& tx, int side) {
     // Side 0 settles the whole month, side 1 its first ten days.
     const auto period = supplier::readPeriod("202611", "", side == 0 ? "" : "2026-11-10");
     if (!period) return {Ending::Failed, period.message()};
-    supplier::SupEngine engine(tx);
+    supplier::SupEngine engine(tx, [](const std::string& name) { return registry().find(name); });
     supplier::SupResults results;
     return fromStatus(engine.runOne(*period, {}, "S001", results), supplier::texts::kDatabaseBusy);
 }

@@ -102,8 +102,8 @@ struct Data {
 
 Data& data(long rows) {
     static std::map<long, Data> cache;
-    auto it = cache.find(rows);
-    if (it != cache.end()) return it->second;
+    auto cached = cache.find(rows);
+    if (cached != cache.end()) return cached->second;
     Data& d = cache[rows];
     // JXC_BENCH_DIR keeps the generated databases there for the next run.
     const char* keep = std::getenv("JXC_BENCH_DIR");

@@ -246,7 +246,7 @@ std::string st_w_auto_purchase::wf_get_branch() {
             found[0].isNull()) {
             return "";
         }
-        const std::string text =
+        std::string text =
             "[" + host::app::str2str(found[0]) + "]\t" + host::app::str2str(found[1]);
         const int index = ddlb_1.findItem(text);
         if (index > 0) ddlb_1.selectItem(index);

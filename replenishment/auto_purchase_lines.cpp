@@ -146,7 +146,7 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const st
 }
 
 st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupByItemCode(long row, std::string code) {
-    const LineLookup refused{ItemAnswer::Refused};
+    LineLookup refused{ItemAnswer::Refused};
     // The second bar codes already followed: a code met again ends the chain
     // as not found.
     std::set<std::string> followed;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/db/busy.h"
 #include "host/db/exact_storage.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
@@ -42,6 +43,10 @@ bool PurchaseOrderWriter::takes(const PurchaseOrder& order, const PurchaseLine& 
 }
 
 host::Status PurchaseOrderWriter::databaseFailure() const {
+    // Another workstation's write held the database past the busy timeout:
+    // said in the operator's words, the database's code kept.
+    if (host::db::failedBusy(tx_))
+        return host::Status::failure(kOrderDatabaseBusy, tx_.sqldbcode());
     if (tx_.sqlerrtext().empty()) return host::Status::failure("数据库操作失败");
     return host::Status::failure(tx_.sqlerrtext(), tx_.sqldbcode());
 }

@@ -37,6 +37,11 @@ class Transaction;
 
 namespace replenishment {
 
+// The failure's words when another workstation's write held the database
+// past the busy timeout: nothing of the order was written.
+inline constexpr const char* kOrderDatabaseBusy =
+    "数据库正忙（其他工作站正在写入数据），采购订单未生成，没有写入任何数据。\r\n请稍后再试一次。";
+
 // One grid row as the writer reads it.
 struct PurchaseLine {
     long row = 0;                           // the row's number in the window, for messages

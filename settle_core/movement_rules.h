@@ -56,7 +56,7 @@ struct MovementRule {
     Posting postings[4];
     uint8_t count;  // postings used
 
-    bool takes(char letter, char dir, uint8_t form = kEveryForm) const {
+    [[nodiscard]] bool takes(char letter, char dir, uint8_t form = kEveryForm) const {
         return (forms & form) &&
                (letters.empty() || letters.find(letter) != std::string_view::npos) &&
                (direction == 0 || direction == dir);

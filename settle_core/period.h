@@ -21,15 +21,17 @@ class DayRange {
     // One day.
     static DayRange day(host::Date d) { return DayRange(d, d); }
 
-    const host::DateTime& from() const { return from_; }
-    const host::DateTime& to() const { return to_; }
-    host::Date firstDay() const { return from_.date; }
-    host::Date lastDay() const { return to_.date; }
-    std::string firstDayText() const { return from_.date.toString(); }  // "yyyy-mm-dd"
-    std::string lastDayText() const { return to_.date.toString(); }
-    std::string firstDayKey() const { return from_.date.toDayKey(); }  // "yyyymmdd"
-    std::string lastDayKey() const { return to_.date.toDayKey(); }
-    bool within(const DayRange& outer) const {
+    [[nodiscard]] const host::DateTime& from() const { return from_; }
+    [[nodiscard]] const host::DateTime& to() const { return to_; }
+    [[nodiscard]] host::Date firstDay() const { return from_.date; }
+    [[nodiscard]] host::Date lastDay() const { return to_.date; }
+    [[nodiscard]] std::string firstDayText() const {
+        return from_.date.toString();
+    }  // "yyyy-mm-dd"
+    [[nodiscard]] std::string lastDayText() const { return to_.date.toString(); }
+    [[nodiscard]] std::string firstDayKey() const { return from_.date.toDayKey(); }  // "yyyymmdd"
+    [[nodiscard]] std::string lastDayKey() const { return to_.date.toDayKey(); }
+    [[nodiscard]] bool within(const DayRange& outer) const {
         return outer.firstDay() <= firstDay() && lastDay() <= outer.lastDay();
     }
 
@@ -48,14 +50,14 @@ class Period {
     // to 12; nullopt for anything else. The range is the whole month.
     static std::optional<Period> parse(std::string_view text);
 
-    const std::string& code() const { return code_; }
+    [[nodiscard]] const std::string& code() const { return code_; }
     // The month before, with its whole month as its range.
-    Period previous() const;
+    [[nodiscard]] Period previous() const;
     // The first and last day of the month, whatever range is settled.
-    DayRange month() const;
+    [[nodiscard]] DayRange month() const;
     // The days settled: the whole month unless narrowed or moved.
-    const DayRange& range() const { return range_; }
-    Period withRange(const DayRange& range) const {
+    [[nodiscard]] const DayRange& range() const { return range_; }
+    [[nodiscard]] Period withRange(const DayRange& range) const {
         Period p = *this;
         p.range_ = range;
         return p;

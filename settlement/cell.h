@@ -66,12 +66,12 @@ class Cell {
     }
     ~Cell() { release(); }
 
-    bool has_value() const { return kind_ != kNull; }
+    [[nodiscard]] bool has_value() const { return kind_ != kNull; }
     explicit operator bool() const { return kind_ != kNull; }
     void reset() { release(); }
 
     // The decimal held (0 for a null cell: test first).
-    host::Decimal value() const {
+    [[nodiscard]] host::Decimal value() const {
         if (kind_ == kSmall) return host::Decimal::fromUnits(units_, scale_);
         if (kind_ == kBig) return *big_;
         return host::Decimal(0);
@@ -120,7 +120,7 @@ class Cell {
         return true;
     }
     // Whether the value is held on the heap (for the tests of the fallback).
-    bool onHeap() const { return kind_ == kBig; }
+    [[nodiscard]] bool onHeap() const { return kind_ == kBig; }
 
   private:
     static constexpr uint8_t kNull = 0, kSmall = 1, kBig = 2;

@@ -69,8 +69,8 @@ class SettlementEngine {
     void start(RunRequest request);
     // Empties the buffer and the counters for another run of the same request.
     void startRun();
-    const RunRequest& request() const { return request_; }
-    Form form() const { return request_.form; }
+    [[nodiscard]] const RunRequest& request() const { return request_; }
+    [[nodiscard]] Form form() const { return request_.form; }
     // The request's options and edition, as a dialog or test sets them
     // before the run.
     SettleOptions& options() { return request_.options; }
@@ -78,7 +78,7 @@ class SettlementEngine {
     void setPriceDifferences(bool on) { request_.priceDifferences = on; }
 
     ResultBuffer& buffer() { return buffer_; }
-    const ResultBuffer& buffer() const { return buffer_; }
+    [[nodiscard]] const ResultBuffer& buffer() const { return buffer_; }
 
     // The daily run: for every day of the range the passes (the price
     // differences when the request asks for them), the valuation and the
@@ -116,10 +116,10 @@ class SettlementEngine {
 
     // The days the passes read: the day being settled within a daily run,
     // else the request's range.
-    settle::DayRange collectRange() const;
+    [[nodiscard]] settle::DayRange collectRange() const;
 
     // Source values that were null and were added as 0 during this run.
-    long nullValues() const { return nulls_; }
+    [[nodiscard]] long nullValues() const { return nulls_; }
 
     // The day text "yyyy-mm-dd" of a stored date-time.
     static std::string_view dayOf(std::string_view dateTime) { return dateTime.substr(0, 10); }
@@ -138,7 +138,7 @@ class SettlementEngine {
     host::Status readStoredKeys(std::vector<int64_t>& stored, std::vector<int64_t>& gone);
     host::Status deleteRows(std::vector<int64_t>& gone);
     // The period before the request's (period form).
-    std::string previousPeriodCode() const {
+    [[nodiscard]] std::string previousPeriodCode() const {
         return request_.period ? request_.period->previous().code() : std::string();
     }
 

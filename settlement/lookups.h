@@ -76,7 +76,7 @@ class PriceLookups {
     class Table {
       public:
         void add(std::string_view key, const Num& value);
-        const Cell* find(std::string_view key) const;
+        [[nodiscard]] const Cell* find(std::string_view key) const;
         int state = 0;         // 0 not read, 1 read, -1 failed
         long pointsLeft = -1;  // asks still answered by key; -1 not yet known
 
@@ -85,7 +85,7 @@ class PriceLookups {
             uint32_t offset, size;
             Cell value;
         };
-        std::string_view keyOf(size_t entry) const {
+        [[nodiscard]] std::string_view keyOf(size_t entry) const {
             return std::string_view(keys_).substr(entries_[entry].offset, entries_[entry].size);
         }
         std::string keys_;

@@ -61,10 +61,10 @@ class PassFrame {
     PassFrame& operator=(const PassFrame&) = delete;
 
     // The days the pass reads (the day being settled within a daily run).
-    settle::DayRange range() const { return e_.collectRange(); }
-    Form form() const { return e_.form(); }
-    const RunRequest& request() const { return e_.request_; }
-    const PassRules& rules() const { return rules_; }
+    [[nodiscard]] settle::DayRange range() const { return e_.collectRange(); }
+    [[nodiscard]] Form form() const { return e_.form(); }
+    [[nodiscard]] const RunRequest& request() const { return e_.request_; }
+    [[nodiscard]] const PassRules& rules() const { return rules_; }
 
     // Reads the source `view` (its SQL, or `sql` when given) with `params`
     // and calls perRow(rows) for every row, with progress. A source that

@@ -77,16 +77,17 @@ class ResultBuffer {
   public:
     explicit ResultBuffer(Form form = Form::Daily) : form_(form) {}
 
-    Form form() const { return form_; }
-    size_t size() const { return rows_.size(); }
-    bool empty() const { return rows_.empty(); }
+    [[nodiscard]] Form form() const { return form_; }
+    [[nodiscard]] size_t size() const { return rows_.size(); }
+    [[nodiscard]] bool empty() const { return rows_.empty(); }
     ResultRow& operator[](size_t i) { return rows_[i]; }
     const ResultRow& operator[](size_t i) const { return rows_[i]; }
-    const host::ChunkedRows<ResultRow>& rows() const { return rows_; }
+    [[nodiscard]] const host::ChunkedRows<ResultRow>& rows() const { return rows_; }
 
     // The row of warehouse, item (and, daily, day); -1 when there is none.
     // The period form ignores `day`.
-    long find(std::string_view branch, std::string_view item, std::string_view day) const;
+    [[nodiscard]] long find(std::string_view branch, std::string_view item,
+                            std::string_view day) const;
     // The rows of many keys (-1 where there is none), `rows[i]` for `keys[i]`:
     // as find(), but each key's slot and row are fetched from memory a few
     // keys ahead instead of when it is compared.
@@ -109,9 +110,11 @@ class ResultBuffer {
     void reserve(size_t n);
 
   private:
-    uint64_t hashOf(std::string_view branch, std::string_view item, std::string_view day) const;
+    [[nodiscard]] uint64_t hashOf(std::string_view branch, std::string_view item,
+                                  std::string_view day) const;
     // The test that confirms a slot's row holds the key.
-    auto sameKey(std::string_view branch, std::string_view item, std::string_view day) const {
+    [[nodiscard]] auto sameKey(std::string_view branch, std::string_view item,
+                               std::string_view day) const {
         return [this, branch, item, day](size_t row) {
             const ResultRow& r = rows_[row];
             return r.item_no == item && r.branch_no == branch &&

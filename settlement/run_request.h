@@ -43,9 +43,9 @@ struct RunRequest {
                                               std::string_view fromText, std::string_view toText);
 
     // The period code ("" in the daily form).
-    std::string periodCode() const { return period ? period->code() : std::string(); }
+    [[nodiscard]] std::string periodCode() const { return period ? period->code() : std::string(); }
     // The movement rules' form of the run (settle::Forms).
-    uint8_t ruleForm() const;
+    [[nodiscard]] uint8_t ruleForm() const;
 };
 
 // The day range of two date texts, or the operator's message.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ int numsOf(Form form) {
 // The value columns in binding order: the numbers, then the texts.
 std::vector<std::string> valueCols(Form form) {
     std::vector<std::string> cols;
+    cols.reserve(static_cast<size_t>(numsOf(form)) + std::size(kTextCols));
     for (int i = 0; i < numsOf(form); ++i) cols.emplace_back(numColName(static_cast<NumCol>(i)));
     for (const char* c : kTextCols) cols.emplace_back(c);
     return cols;

@@ -21,8 +21,8 @@ struct SettleOptions {
 
     // The factors of the two rates (settle/tax.h: 1.17 for a field that
     // holds no rate from 0 up to 100 percent).
-    host::Decimal inputTaxFactor() const;
-    host::Decimal saleTaxFactor() const;
+    [[nodiscard]] host::Decimal inputTaxFactor() const;
+    [[nodiscard]] host::Decimal saleTaxFactor() const;
 };
 
 // The options as stored: "DMsettle_price", "DMsettle_istax",

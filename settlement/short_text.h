@@ -61,7 +61,7 @@ class ShortText {
     }
     ~ShortText() { release(); }
 
-    bool has_value() const { return tag_ != kNull; }
+    [[nodiscard]] bool has_value() const { return tag_ != kNull; }
     explicit operator bool() const { return has_value(); }
     // The characters ("" for null: test first).
     std::string_view operator*() const {
@@ -89,12 +89,12 @@ class ShortText {
 
     // A heap text keeps its pointer in the first eight bytes of the buffer
     // and its length in the next four.
-    char* heapData() const {
+    [[nodiscard]] char* heapData() const {
         char* p;
         std::memcpy(&p, buf_, sizeof p);
         return p;
     }
-    uint32_t heapSize() const {
+    [[nodiscard]] uint32_t heapSize() const {
         uint32_t n;
         std::memcpy(&n, buf_ + sizeof(char*), sizeof n);
         return n;

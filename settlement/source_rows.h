@@ -21,22 +21,22 @@ class SourceRows {
   public:
     // Prepares `sql` and binds `params`; ok() tells whether it prepared.
     SourceRows(host::db::Transaction& tx, std::string_view sql, const host::db::Params& params);
-    bool ok() const { return ok_; }
+    [[nodiscard]] bool ok() const { return ok_; }
 
     // Moves to the next row: true while there is one. After false, failed()
     // tells whether the statement stopped on an error (the transaction holds it).
     bool next();
-    bool failed() const { return failed_; }
+    [[nodiscard]] bool failed() const { return failed_; }
 
     // Index of a result column by name; -1 when the SELECT has no such column.
-    int column(std::string_view name) const;
+    [[nodiscard]] int column(std::string_view name) const;
     // Text of a column of the current row ("" for null).
-    std::string_view text(int col) const;
-    bool isNull(int col) const;
+    [[nodiscard]] std::string_view text(int col) const;
+    [[nodiscard]] bool isNull(int col) const;
     // A number of the current row at `scale` places (a stored REAL reads back
     // as the decimal it was written from); 0 for null, which `nulls` counts.
     host::Decimal number(int col, int scale = 4);
-    long nulls() const { return nulls_; }
+    [[nodiscard]] long nulls() const { return nulls_; }
 
   private:
     host::db::Transaction& tx_;

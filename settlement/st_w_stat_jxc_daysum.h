@@ -46,7 +46,7 @@ class st_w_stat_jxc_daysum : public SettlementDialog {
     // The point-of-sale day-end: 1 done and stamped, -1 given up.
     int f_pos_daysum();
 
-    std::optional<host::Value> variable(std::string_view name) const override;
+    [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;

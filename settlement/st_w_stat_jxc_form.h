@@ -50,7 +50,7 @@ class st_w_stat_jxc_form : public SettlementDialog {
     // day is after the last. Sets is_yearmonth and is_bef_month.
     int f_getdate();
 
-    std::optional<host::Value> variable(std::string_view name) const override;
+    [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;

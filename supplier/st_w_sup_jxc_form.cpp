@@ -485,10 +485,10 @@ void st_w_sup_jxc_form::f_allsup_process() {
     SupEngine engine(context().sqlca(), sourceDefinitions(), &port);
     const host::Status run = engine.runAll(
         *period, options(), order, results,
-        [this](size_t place, size_t count, const std::string& supNo) {
+        [this](size_t place, size_t total, const std::string& supNo) {
             is_supno = supNo;
             uo_statusbar.setPartText(1, "正在进行供应商‘" + supNo + "’(" + std::to_string(place) +
-                                            "/" + std::to_string(count) + ")的进销存结算......");
+                                            "/" + std::to_string(total) + ")的进销存结算......");
         });
     if (!run) {
         uo_statusbar.setPartText(1, texts::kStatusText);

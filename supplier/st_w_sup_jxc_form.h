@@ -108,10 +108,10 @@ class st_w_sup_jxc_form : public host::ui::Window {
                    const std::string& as_template);
 
     // The options of the controls.
-    SupOptions options() const;
-    Principle principle() const;
+    [[nodiscard]] SupOptions options() const;
+    [[nodiscard]] Principle principle() const;
 
-    std::optional<host::Value> variable(std::string_view name) const override;
+    [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;
@@ -138,13 +138,13 @@ class st_w_sup_jxc_form : public host::ui::Window {
     // The host's edit menu over the result grid.
     long dw_jxc_rbuttondown();
     // The print preview's heading: the supplier, then the period.
-    std::string previewHeading() const;
+    [[nodiscard]] std::string previewHeading() const;
     // The supplier `supNo` becomes the settled one: its fields and, with
     // `proposeStart`, the start of the range after its last settlement.
     bool takeSupplier(const std::string& supNo, bool proposeStart = true);
     // `date` when it lies in the chosen period, else the period's first day
     // (or, with `last`, its last day); `date` when no valid period is chosen.
-    host::Date insidePeriod(host::Date date, bool last) const;
+    [[nodiscard]] host::Date insidePeriod(host::Date date, bool last) const;
     // Retrieves the stored rows of the supplier and period; the row count.
     long retrieveResult();
     void showCount(long rows);

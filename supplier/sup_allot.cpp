@@ -208,6 +208,7 @@ void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) 
         }
     }
     std::vector<Code> order;
+    order.reserve(qty.size());
     for (const auto& [sup, q] : qty) order.push_back(sup);
     std::sort(order.begin(), order.end(), [this](Code x, Code y) { return before(x, y); });
     if (nonZero(sq)) {

@@ -46,12 +46,12 @@ struct Allotment {
     bool replaces = false;
     std::vector<Code> sharers;  // in supplier number order
     std::vector<Share> shares;  // in supplier number order
-    const Share* of(Code sup) const {
+    [[nodiscard]] const Share* of(Code sup) const {
         for (const Share& s : shares)
             if (s.sup == sup) return &s;
         return nullptr;
     }
-    bool isSharer(Code sup) const {
+    [[nodiscard]] bool isSharer(Code sup) const {
         for (Code s : sharers)
             if (s == sup) return true;
         return false;

@@ -21,7 +21,7 @@ inline constexpr Code kNoCode = 0xFFFFFFFFu;
 // index of host/value.
 class Interner {
     // The test that confirms a slot's code stands for `text`.
-    auto same(std::string_view text) const {
+    [[nodiscard]] auto same(std::string_view text) const {
         return [this, text](size_t id) { return texts_[id] == text; };
     }
 
@@ -35,12 +35,12 @@ class Interner {
         return static_cast<Code>(id);
     }
     // The text's code, kNoCode when it was never interned.
-    Code find(std::string_view text) const {
+    [[nodiscard]] Code find(std::string_view text) const {
         const long id = index_.find(host::CodeHash().feedText(text).value(), same(text));
         return id < 0 ? kNoCode : static_cast<Code>(id);
     }
-    const std::string& text(Code id) const { return texts_[id]; }
-    size_t size() const { return texts_.size(); }
+    [[nodiscard]] const std::string& text(Code id) const { return texts_[id]; }
+    [[nodiscard]] size_t size() const { return texts_.size(); }
 
   private:
     host::FlatIndex index_;
@@ -76,7 +76,7 @@ class KeyIndex {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     // The value of `key`, kNone when it has none.
-    uint32_t find(Key key) const {
+    [[nodiscard]] uint32_t find(Key key) const {
         if (keys_.empty()) return kNone;
         for (size_t at = slot(key);; at = (at + 1) & mask_) {
             if (keys_[at] == key) return values_[at];
@@ -99,7 +99,7 @@ class KeyIndex {
         if (inserted) *inserted = true;
         return value;
     }
-    size_t size() const { return size_; }
+    [[nodiscard]] size_t size() const { return size_; }
     void clear() {
         keys_.clear();
         values_.clear();
@@ -109,7 +109,7 @@ class KeyIndex {
 
   private:
     static constexpr Key kEmpty = ~Key(0);
-    size_t slot(Key key) const { return KeyHash{}(key)&mask_; }
+    [[nodiscard]] size_t slot(Key key) const { return KeyHash{}(key)&mask_; }
     void grow() {
         std::vector<Key> keys = std::move(keys_);
         std::vector<uint32_t> values = std::move(values_);

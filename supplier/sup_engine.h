@@ -77,7 +77,7 @@ class SupEngine {
                          SupResults& results);
 
     // The data of the last run (collect or compute).
-    const RunData* data() const { return data_.get(); }
+    [[nodiscard]] const RunData* data() const { return data_.get(); }
 
   private:
     host::Status databaseFailure() const;

@@ -23,7 +23,9 @@ struct SupOptions {
     Principle principle = Principle::Avg;
     settle::Num taxRate = host::Decimal::divide(17, 100);  // em_tax as a fraction; null when empty
 
-    bool layered() const { return principle == Principle::Low || principle == Principle::Fifo; }
+    [[nodiscard]] bool layered() const {
+        return principle == Principle::Low || principle == Principle::Fifo;
+    }
 };
 
 }  // namespace supplier

@@ -61,29 +61,29 @@ class SupResult {
     SupResult(std::string supNo, std::string yearMonth)
         : supNo_(std::move(supNo)), yearMonth_(std::move(yearMonth)) {}
 
-    const std::string& supNo() const { return supNo_; }
-    const std::string& yearMonth() const { return yearMonth_; }
+    [[nodiscard]] const std::string& supNo() const { return supNo_; }
+    [[nodiscard]] const std::string& yearMonth() const { return yearMonth_; }
 
     // Ties the result to a run's codes (its rows are emptied); `supCode` is
     // the supplier's code there.
     void bind(std::shared_ptr<const Codes> codes, Code supCode);
-    Code supCode() const { return supCode_; }
-    const Codes* codes() const { return codes_.get(); }
+    [[nodiscard]] Code supCode() const { return supCode_; }
+    [[nodiscard]] const Codes* codes() const { return codes_.get(); }
 
     // The row of the key, or -1.
-    long find(Key key) const;
+    [[nodiscard]] long find(Key key) const;
     // The row of the warehouse and item by their numbers, or -1.
-    long find(std::string_view branch, std::string_view item) const;
+    [[nodiscard]] long find(std::string_view branch, std::string_view item) const;
     // The row of the key, appended with the key columns (`sup_no`,
     // `branch_no`, `issue_date`, `item_no`) when there is none; `appended`
     // tells which.
     size_t findOrAppend(Key key, bool* appended = nullptr);
 
-    size_t size() const { return rows_.size(); }
+    [[nodiscard]] size_t size() const { return rows_.size(); }
     SupRow& operator[](size_t i) { return rows_[i]; }
     const SupRow& operator[](size_t i) const { return rows_[i]; }
     host::ChunkedRows<SupRow>& rows() { return rows_; }
-    const host::ChunkedRows<SupRow>& rows() const { return rows_; }
+    [[nodiscard]] const host::ChunkedRows<SupRow>& rows() const { return rows_; }
 
     void clear();
 

@@ -112,11 +112,11 @@ const Closing* RunData::closing(Key key, Code sup) const {
     return nullptr;
 }
 
-// The receipts and sales of `items` (a JSON array of item codes) that the
+// The receipts and sales of `itemList` (a JSON array of item codes) that the
 // collection did not see whole: other suppliers' receipts and returns, gift
 // receipts, wholesale, customer returns and till sales.
 int RunData::loadUnseen(host::db::Transaction& tx, const settle::Period& period,
-                        const std::string& items) {
+                        const std::string& itemList) {
     ColumnCode branchCode(codes->branches), itemCode(codes->items), supCode(codes->suppliers);
     auto keyOf = [&](const host::db::Statement& st, int branchCol, int itemCol) {
         return makeKey(branchCode(st.columnText(branchCol)), itemCode(st.columnText(itemCol)));
@@ -128,7 +128,7 @@ int RunData::loadUnseen(host::db::Transaction& tx, const settle::Period& period,
               "SELECT f.supcust_no, f.branch_no, f.item_no, f.voucher_no, f.oper_date, f.trans_no, "
               "f.real_qty, f.in_price, f.sheet_amount FROM ic_t_flow f WHERE f.trans_no IN ('A', "
               "'F') AND f.oper_date BETWEEN :from AND :to AND f.supcust_no IS NOT NULL {items}",
-              "f.item_no", &items, range, [&](const host::db::Statement& st) {
+              "f.item_no", &itemList, range, [&](const host::db::Statement& st) {
                   ReceiptLine l;
                   l.sup = supCode(st.columnText(0));
                   l.voucher_no = optText(st, 3);
@@ -143,7 +143,7 @@ int RunData::loadUnseen(host::db::Transaction& tx, const settle::Period& period,
                "FROM ic_t_inout_store_master m JOIN ic_t_inout_store_detail d "
                "ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'E' AND m.approve_flag = '1' "
                "AND m.oper_date BETWEEN :from AND :to {items}",
-               "d.item_no", &items, range, [&](const host::db::Statement& st) {
+               "d.item_no", &itemList, range, [&](const host::db::Statement& st) {
                    const Key key = keyOf(st, 0, 1);
                    const ItemPrices* p = item(keyItem(key));
                    if (!p || p->sup == kNoCode) return;
@@ -159,7 +159,7 @@ int RunData::loadUnseen(host::db::Transaction& tx, const settle::Period& period,
                "SELECT h.branch_no, d.item_no, d.sale_qnty, d.sale_money FROM sm_t_salesheet h "
                "JOIN sm_t_salesheet_detail d ON d.sheet_no = h.sheet_no WHERE h.approve_flag = '1' "
                "AND h.oper_date BETWEEN :from AND :to {items}",
-               "d.item_no", &items, range, [&](const host::db::Statement& st) {
+               "d.item_no", &itemList, range, [&](const host::db::Statement& st) {
                    addSale(keyOf(st, 0, 1), numberColumn(st, 2), numberColumn(st, 3), true);
                });
     if (rc != 0) return -1;
@@ -168,7 +168,7 @@ int RunData::loadUnseen(host::db::Transaction& tx, const settle::Period& period,
         "SELECT m.branch_no, d.item_no, d.in_qty, d.valid_price FROM ic_t_inout_store_master m "
         "JOIN ic_t_inout_store_detail d ON d.sheet_no = m.sheet_no WHERE m.trans_no = 'D' "
         "AND m.approve_flag = '1' AND m.oper_date BETWEEN :from AND :to {items}",
-        "d.item_no", &items, range, [&](const host::db::Statement& st) {
+        "d.item_no", &itemList, range, [&](const host::db::Statement& st) {
             Num q = numberColumn(st, 2);
             addSale(keyOf(st, 0, 1), neg(q), neg(times(q, numberColumn(st, 3))), false);
         });
@@ -176,7 +176,7 @@ int RunData::loadUnseen(host::db::Transaction& tx, const settle::Period& period,
     rc = query(tx,
                "SELECT f.branch_no, f.item_no, f.real_qty, f.sale_price FROM ic_t_flow f "
                "WHERE f.trans_no = 'S' AND f.oper_date BETWEEN :from AND :to {items}",
-               "f.item_no", &items, range, [&](const host::db::Statement& st) {
+               "f.item_no", &itemList, range, [&](const host::db::Statement& st) {
                    Num q = numberColumn(st, 2);
                    addSale(keyOf(st, 0, 1), q, times(q, numberColumn(st, 3)), true);
                });

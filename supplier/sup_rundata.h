@@ -55,8 +55,8 @@ struct ItemPrices {
 };
 
 struct RunData {
-    explicit RunData(const SupOptions& options)
-        : codes(std::make_shared<Codes>()), options(options) {}
+    explicit RunData(const SupOptions& runOptions)
+        : codes(std::make_shared<Codes>()), options(runOptions) {}
 
     std::shared_ptr<Codes> codes;
     SupOptions options;
@@ -96,7 +96,7 @@ struct RunData {
 
   private:
     int loadUnseen(host::db::Transaction& tx, const settle::Period& period,
-                   const std::string& items);
+                   const std::string& itemList);
     int loadPrevious(host::db::Transaction& tx, const settle::Period& period,
                      const std::string* itemList);
     int loadAdjusted(host::db::Transaction& tx, const settle::Period& period,

@@ -80,7 +80,7 @@ bool flowSource(const FlowRow& row, Source& source);
 struct SourceCodes {
     Codes& codes;
     const std::vector<Code>& mainSupplier;
-    Code mainOf(Code item) const {
+    [[nodiscard]] Code mainOf(Code item) const {
         return item < mainSupplier.size() ? mainSupplier[item] : kNoCode;
     }
 };

@@ -19,9 +19,9 @@ class AppEnv {
     explicit AppEnv(ui::IniFile& ini) : ini_(ini) {}
 
     // The key's value, `defaultValue` when the key is missing.
-    std::string read(std::string_view key, std::string_view defaultValue = {}) const;
+    [[nodiscard]] std::string read(std::string_view key, std::string_view defaultValue = {}) const;
     // The key's value; nullopt when the key is missing.
-    std::optional<std::string> find(std::string_view key) const;
+    [[nodiscard]] std::optional<std::string> find(std::string_view key) const;
     // Writes the key back to the file; false when the file cannot be written.
     bool write(std::string_view key, std::string_view value);
 

@@ -63,10 +63,10 @@ class bi_w_base_parent_form : public ui::Window {
   public:
     bi_w_base_parent_form(ui::Context& context, std::string className);
 
-    Host& host() const { return Host::of(context()); }
-    Global& gvar() const { return host().gvar; }
-    Functions& gfunc() const { return host().gfunc; }
-    db::Transaction& sqlca() const { return context().sqlca(); }
+    [[nodiscard]] Host& host() const { return Host::of(context()); }
+    [[nodiscard]] Global& gvar() const { return host().gvar; }
+    [[nodiscard]] Functions& gfunc() const { return host().gfunc; }
+    [[nodiscard]] db::Transaction& sqlca() const { return context().sqlca(); }
 
     BaseFormToolbar& uo_1;
     ui::TreeView& tv_1;
@@ -95,7 +95,7 @@ class bi_w_base_parent_form : public ui::Window {
     // stopped or failed.
     int wf_save();
     // dw_1 holds rows that are new, changed or deleted and not yet saved.
-    bool wf_has_changes() const;
+    [[nodiscard]] bool wf_has_changes() const;
     // The quick-find filter over dw_1 ("" shows every row again): 1, -1 when
     // the column is not one of dw_1's.
     int wf_quick_find(const std::string& column, const std::string& op, const std::string& value);

@@ -27,7 +27,7 @@ struct ChooseCodeRequest {
     std::vector<std::vector<Value>> rows;
 
     // The answer for the chosen rows (0-based indexes into `rows`).
-    std::string answerFor(const std::vector<size_t>& chosen) const;
+    [[nodiscard]] std::string answerFor(const std::vector<size_t>& chosen) const;
 };
 
 }  // namespace host::app

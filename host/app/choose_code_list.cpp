@@ -51,7 +51,7 @@ bool allNumbers(const std::vector<std::vector<Value>>& rows, size_t c) {
 
 }  // namespace
 
-ChooseCodeList::ChooseCodeList(ChooseCodeRequest request, std::function<DateTime()> now)
+ChooseCodeList::ChooseCodeList(ChooseCodeRequest request, const std::function<DateTime()>& now)
     : request_(std::move(request)) {
     const size_t n = request_.columns.size();
     headings_ = request_.columns;

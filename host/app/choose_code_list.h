@@ -21,32 +21,32 @@ namespace host::app {
 class ChooseCodeList {
   public:
     // `now` is what today() and now() of the filter read.
-    ChooseCodeList(ChooseCodeRequest request, std::function<DateTime()> now);
+    ChooseCodeList(ChooseCodeRequest request, const std::function<DateTime()>& now);
     ~ChooseCodeList();
     ChooseCodeList(const ChooseCodeList&) = delete;
     ChooseCodeList& operator=(const ChooseCodeList&) = delete;
 
-    const ChooseCodeRequest& request() const { return request_; }
-    const std::vector<std::string>& columns() const { return request_.columns; }
+    [[nodiscard]] const ChooseCodeRequest& request() const { return request_; }
+    [[nodiscard]] const std::vector<std::string>& columns() const { return request_.columns; }
     // Heading of column `c` (its name unless a heading change names it).
-    const std::string& heading(size_t c) const { return headings_[c]; }
+    [[nodiscard]] const std::string& heading(size_t c) const { return headings_[c]; }
     // Width of column `c` in the host's units; 0 when not set.
-    int width(size_t c) const { return widths_[c]; }
+    [[nodiscard]] int width(size_t c) const { return widths_[c]; }
     // The error of the request's filter ("" when it applied).
-    const std::string& filterError() const { return filterError_; }
+    [[nodiscard]] const std::string& filterError() const { return filterError_; }
 
     // Narrows the rows to those with a cell containing `text` (no wildcards:
     // every character stands for itself); "" shows every filtered row.
     void search(std::string_view text);
     // Rows shown now, as indexes into request().rows.
-    const std::vector<size_t>& shown() const { return shown_; }
-    const std::vector<Value>& row(size_t shownIndex) const {
+    [[nodiscard]] const std::vector<size_t>& shown() const { return shown_; }
+    [[nodiscard]] const std::vector<Value>& row(size_t shownIndex) const {
         return request_.rows[shown_[shownIndex]];
     }
 
     // The answer for the picked rows (indexes into shown()); a single choice
     // keeps only the first.
-    std::string answer(const std::vector<size_t>& pickedShown) const;
+    [[nodiscard]] std::string answer(const std::vector<size_t>& pickedShown) const;
 
   private:
     void applyModify(std::string_view text);

@@ -37,7 +37,7 @@ struct CollectorLine {
 struct CollectorRead {
     std::vector<CollectorLine> lines;
     std::string error;  // empty when the file was read whole
-    bool ok() const { return error.empty(); }
+    [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
 // The file dialog's title and filter of the import.

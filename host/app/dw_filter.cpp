@@ -124,7 +124,7 @@ class Words {
                t_[at_ + k].kind != Token::Literal;
     }
     static std::string quoted(const std::string& text) { return "“" + text + "”"; }
-    std::string heading(const std::string& name) const {
+    [[nodiscard]] std::string heading(const std::string& name) const {
         for (const auto& c : columns_)
             if (equalsNoCase(c.name, name)) return c.heading;
         return name;
@@ -309,8 +309,8 @@ std::string pub_w_dw_filter::fieldCondition() {
         return {};
     }
     std::string error;
-    const std::string condition = filterCondition(
-        columns_[static_cast<size_t>(col)], static_cast<FilterOp>(op), sle_value.text(), &error);
+    std::string condition = filterCondition(columns_[static_cast<size_t>(col)],
+                                            static_cast<FilterOp>(op), sle_value.text(), &error);
     if (condition.empty()) messageBox(error, ui::Icon::Exclamation);
     return condition;
 }

@@ -40,7 +40,7 @@ class pub_w_dw_find : public ui::Window {
     ui::CommandButton& cb_cancel;
 
     // The row the last search found, 0 when it found none.
-    long lastFound() const { return found_; }
+    [[nodiscard]] long lastFound() const { return found_; }
 
   protected:
     void onOpen(const ui::Message& param) override;

@@ -54,10 +54,10 @@ class pub_w_entry_form : public bi_w_base_parent_form {
     // Why the definition cannot be entered here ("" when it can).
     std::string refusal(const std::string& name);
     void appendLine();
-    std::string keyLabel(const std::string& column) const;
+    [[nodiscard]] std::string keyLabel(const std::string& column) const;
     std::vector<std::string> entries_;
     // A new line the operator has not typed into.
-    bool untouched(long row) const;
+    [[nodiscard]] bool untouched(long row) const;
 };
 
 }  // namespace host::app

@@ -104,6 +104,7 @@ int Functions::pub_f_choose_code(std::string_view title, std::string_view style,
     int rc;
     while ((rc = stmt.step()) == db::kSqlOk) {
         std::vector<Value> row;
+        row.reserve(static_cast<size_t>(stmt.columnCount()));
         for (int c = 0; c < stmt.columnCount(); ++c) row.push_back(stmt.column(c));
         request.rows.push_back(std::move(row));
     }

@@ -34,10 +34,11 @@ class Functions {
     void attachUi(ui::UiPort* ui) { ui_ = ui; }
 
     // Field `pos` (from 1) of `text` split at `sep`; "" when out of range.
-    std::string pub_f_xsubs(std::string_view text, std::string_view sep, int64_t pos) const;
+    [[nodiscard]] std::string pub_f_xsubs(std::string_view text, std::string_view sep,
+                                          int64_t pos) const;
     // Null-safe copies: null gives "" and 0.
-    std::string pub_f_str2str(const Value& value) const;
-    Decimal pub_f_dec2dec(const Value& value) const;
+    [[nodiscard]] std::string pub_f_str2str(const Value& value) const;
+    [[nodiscard]] Decimal pub_f_dec2dec(const Value& value) const;
 
     // System variables: "" when not set.
     std::string pub_f_get_sysvar(std::string_view name);
@@ -75,7 +76,7 @@ class Functions {
     void pub_f_process_stop();
 
     // The last message shown (or that would have been shown without a UI).
-    const std::string& lastMessage() const { return lastMessage_; }
+    [[nodiscard]] const std::string& lastMessage() const { return lastMessage_; }
 
   private:
     void show(const std::string& text);

@@ -41,9 +41,9 @@ class Host : public ui::HostServices {
     static Host& of(const ui::Context& context);
 
     ui::Message& messageObject() override { return message; }
-    ui::IniFile* ini() const override { return ini_; }
+    [[nodiscard]] ui::IniFile* ini() const override { return ini_; }
 
-    db::Transaction& sqlca() const { return sqlca_; }
+    [[nodiscard]] db::Transaction& sqlca() const { return sqlca_; }
     void attachUi(ui::UiPort* ui) { gfunc.attachUi(ui); }
 
     // Checks the operator code and password against sa_t_operator_i (the

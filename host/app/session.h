@@ -59,13 +59,13 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    db::Transaction& sqlca() const { return *tx_; }
-    const dataview::Registry& views() const { return *views_; }
-    ui::IniFile& ini() const { return *ini_; }
-    Host& host() const { return *host_; }
-    ui::Context& context() const { return *context_; }
-    ui::Frame& frame() const { return *frame_; }
-    const SessionOptions& options() const { return options_; }
+    [[nodiscard]] db::Transaction& sqlca() const { return *tx_; }
+    [[nodiscard]] const dataview::Registry& views() const { return *views_; }
+    [[nodiscard]] ui::IniFile& ini() const { return *ini_; }
+    [[nodiscard]] Host& host() const { return *host_; }
+    [[nodiscard]] ui::Context& context() const { return *context_; }
+    [[nodiscard]] ui::Frame& frame() const { return *frame_; }
+    [[nodiscard]] const SessionOptions& options() const { return options_; }
 
   private:
     Session() = default;

@@ -56,14 +56,14 @@ class pub_w_sheet_browse : public ui::Window {
     ui::SingleLineEdit& sle_number;
     ui::GridControl& dw_1;
 
-    const BrowseKind* kind() const { return kind_; }
+    [[nodiscard]] const BrowseKind* kind() const { return kind_; }
     // Reads the list again with the filters; the number of rows shown, -1
     // when the list cannot be read (after a message).
     long wf_retrieve();
     // Opens the document of `row` in its form; false when there is none.
     bool wf_open_sheet(long row);
     // The filter over the rows read (kind, warehouse, partner, number).
-    std::string filterExpression() const;
+    [[nodiscard]] std::string filterExpression() const;
 
   protected:
     void onOpen(const ui::Message& param) override;

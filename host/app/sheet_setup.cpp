@@ -33,6 +33,7 @@ std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid) {
     std::vector<SheetSetupLine> lines;
     const std::vector<GridColumnChoice> columns = gridColumns(grid, false);
     std::vector<int> indexes;
+    indexes.reserve(columns.size());
     for (const GridColumnChoice& c : columns) indexes.push_back(c.index);
     for (int index : dataview::orderByX(grid, indexes)) {
         const auto c = std::find_if(columns.begin(), columns.end(),

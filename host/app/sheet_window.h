@@ -92,13 +92,13 @@ class SheetGrid : public ui::GridControl {
     using ui::GridControl::GridControl;
     // Shows (or, with false, removes) a stamp such as "已审核" over the grid.
     void uf_mark(bool on, std::string text, std::string style);
-    bool marked() const { return marked_; }
+    [[nodiscard]] bool marked() const { return marked_; }
     // Makes the drop-down lists of the grid's columns ready to show: a list
     // that holds no rows yet is read through the grid's transaction (a list
     // sharing another's rows is left alone). 1.
     int uf_make_dddw();
-    const std::string& markText() const { return markText_; }
-    const std::string& markStyle() const { return markStyle_; }
+    [[nodiscard]] const std::string& markText() const { return markText_; }
+    [[nodiscard]] const std::string& markStyle() const { return markStyle_; }
 
   private:
     bool marked_ = false;
@@ -110,10 +110,10 @@ class pub_w_sheetno_input : public ui::Window {
   public:
     pub_w_sheetno_input(ui::Context& context, std::string className);
 
-    Host& host() const { return Host::of(context()); }
-    Global& gvar() const { return host().gvar; }
-    Functions& gfunc() const { return host().gfunc; }
-    db::Transaction& sqlca() const { return context().sqlca(); }
+    [[nodiscard]] Host& host() const { return Host::of(context()); }
+    [[nodiscard]] Global& gvar() const { return host().gvar; }
+    [[nodiscard]] Functions& gfunc() const { return host().gfunc; }
+    [[nodiscard]] db::Transaction& sqlca() const { return context().sqlca(); }
 
     SheetToolbar& uo_1;
     SheetGrid& dw_1;
@@ -217,7 +217,7 @@ class pub_w_sheetno_input : public ui::Window {
     // Save as the window sets it.
     void onEventsDone() override;
     // Rows of either grid changed, added or deleted since the last save.
-    bool hasUnsavedChanges() const;
+    [[nodiscard]] bool hasUnsavedChanges() const;
 
   private:
     void failSave(const std::string& text);

@@ -31,12 +31,12 @@ class Arena {
 
     // Stores `text` (which may lie in this arena), returns its offset.
     uint64_t add(std::string_view text);
-    std::string_view at(uint64_t off, uint32_t len) const {
+    [[nodiscard]] std::string_view at(uint64_t off, uint32_t len) const {
         return {blocks_[off >> kBlockShift] + (off & (kBlock - 1)), len};
     }
     void clear();
     // Bytes allocated.
-    size_t bytes() const { return allocated_; }
+    [[nodiscard]] size_t bytes() const { return allocated_; }
 
   private:
     uint64_t addLarge(std::string_view text);

@@ -47,7 +47,7 @@ inline constexpr int64_t kPow10[] = {1,
 class CellText {
   public:
     static constexpr size_t kMaxPacked = 22;
-    std::string_view view() const {
+    [[nodiscard]] std::string_view view() const {
         return packed_ ? std::string_view(buf_, size_) : std::string_view(data_, size_);
     }
     operator std::string_view() const { return view(); }
@@ -94,10 +94,10 @@ class Cell {
 
     Cell() { std::memset(raw_, 0, sizeof raw_); }
 
-    Tag tag() const {
+    [[nodiscard]] Tag tag() const {
         return raw_[kTagByte] >= ShortText ? ShortText : static_cast<Tag>(raw_[kTagByte]);
     }
-    bool isNull() const { return raw_[kTagByte] == Null; }
+    [[nodiscard]] bool isNull() const { return raw_[kTagByte] == Null; }
 
     static Cell makeInt(Tag tag, int64_t v) {
         Cell c;
@@ -138,13 +138,13 @@ class Cell {
         return c;
     }
 
-    int64_t integer() const {
+    [[nodiscard]] int64_t integer() const {
         int64_t v;
         std::memcpy(&v, raw_, 8);
         return v;
     }
-    int scale() const { return raw_[8]; }
-    CellText text(const Arena& arena) const {
+    [[nodiscard]] int scale() const { return raw_[8]; }
+    [[nodiscard]] CellText text(const Arena& arena) const {
         CellText t;
         const unsigned char tag = raw_[kTagByte];
         if (tag >= kPacked) {
@@ -162,7 +162,7 @@ class Cell {
         }
         return t;
     }
-    Decimal decimal(const Arena& arena) const {
+    [[nodiscard]] Decimal decimal(const Arena& arena) const {
         if (raw_[kTagByte] == BigDec) {
             std::string_view b = arena.at(static_cast<uint64_t>(integer()), 17);
             int128 units;

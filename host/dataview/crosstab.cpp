@@ -18,19 +18,20 @@ namespace {
 class SubsetRows : public expr::RowContext {
   public:
     SubsetRows(const ResultGrid& grid, const std::vector<long>& rows) : grid_(grid), rows_(rows) {}
-    Value column(int index, long row) const override {
+    [[nodiscard]] Value column(int index, long row) const override {
         if (row < 1 || row > static_cast<long>(rows_.size())) return Value();
         return grid_.column(index, rows_[static_cast<size_t>(row - 1)]);
     }
-    long rowCount() const override { return static_cast<long>(rows_.size()); }
-    std::pair<long, long> aggregateRows(expr::AggregateRange, int, long) const override {
+    [[nodiscard]] long rowCount() const override { return static_cast<long>(rows_.size()); }
+    [[nodiscard]] std::pair<long, long> aggregateRows(expr::AggregateRange, int,
+                                                      long) const override {
         return {1, rowCount()};
     }
-    Value displayValue(int index, long row) const override {
+    [[nodiscard]] Value displayValue(int index, long row) const override {
         if (row < 1 || row > static_cast<long>(rows_.size())) return Value();
         return grid_.displayValue(index, rows_[static_cast<size_t>(row - 1)]);
     }
-    DateTime now() const override { return grid_.now(); }
+    [[nodiscard]] DateTime now() const override { return grid_.now(); }
 
   private:
     const ResultGrid& grid_;
@@ -233,12 +234,12 @@ class CrosstabLayoutBuilder {
     }
 
   private:
-    const CrosstabValue& valueOf(const std::string& name) const {
+    [[nodiscard]] const CrosstabValue& valueOf(const std::string& name) const {
         for (const auto& v : x_.values)
             if (expr::text::lower(v.name) == expr::text::lower(name)) return v;
         return x_.values.front();
     }
-    const std::string& formatOf(const CrosstabValue& v) const {
+    [[nodiscard]] const std::string& formatOf(const CrosstabValue& v) const {
         static const std::string none;
         auto it = formats_.find(expr::text::lower(v.name));
         return it == formats_.end() ? none : it->second;
@@ -278,14 +279,14 @@ class CrosstabLayoutBuilder {
         layout_.headings = {top, labels};
     }
 
-    ReportCell cell(const Value& v, const CrosstabValue& of) const {
+    [[nodiscard]] ReportCell cell(const Value& v, const CrosstabValue& of) const {
         ReportCell c;
         c.value = v;
         c.text = v.isNull() ? std::string()
                             : expr::formatValue(v, v.isNumber() ? formatOf(of) : of.format);
         return c;
     }
-    ReportLine blank(LineKind kind, long row) const {
+    [[nodiscard]] ReportLine blank(LineKind kind, long row) const {
         ReportLine line;
         line.kind = kind;
         line.level = kind == LineKind::Detail ? 0 : 1;

@@ -43,8 +43,8 @@ struct CrosstabResult {
     std::vector<Value> grandTotals;               // [total]
 
     // The value of a cell by names; null when unknown or empty.
-    Value cell(size_t row, size_t group, std::string_view value) const;
-    int totalIndex(std::string_view value) const;  // -1 when not a total
+    [[nodiscard]] Value cell(size_t row, size_t group, std::string_view value) const;
+    [[nodiscard]] int totalIndex(std::string_view value) const;  // -1 when not a total
 };
 
 // The cross table of the grid's rows; the failure says that the grid's

@@ -82,15 +82,15 @@ std::optional<std::vector<CodeEntry>> parseCodeTable(const std::string& text) {
     return entries;
 }
 
-int Definition::columnIndex(const std::string& name) const {
+int Definition::columnIndex(const std::string& columnName) const {
     for (size_t i = 0; i < columns.size(); ++i)
-        if (equalsNoCase(columns[i].name, name)) return static_cast<int>(i);
+        if (equalsNoCase(columns[i].name, columnName)) return static_cast<int>(i);
     return -1;
 }
 
-int Definition::computedIndex(const std::string& name) const {
+int Definition::computedIndex(const std::string& fieldName) const {
     for (size_t i = 0; i < computed.size(); ++i)
-        if (equalsNoCase(computed[i].name, name)) return static_cast<int>(i);
+        if (equalsNoCase(computed[i].name, fieldName)) return static_cast<int>(i);
     return -1;
 }
 

@@ -37,8 +37,10 @@ struct ColumnType {
     int size = 0;  // char(n): n (0 = unlimited); decimal(s): the scale s
 
     static std::optional<ColumnType> parse(const std::string& text);
-    std::string toString() const;  // "char(13)", "decimal(4)", "long", ...
-    bool isNumeric() const { return kind == Decimal || kind == Long || kind == Number; }
+    [[nodiscard]] std::string toString() const;  // "char(13)", "decimal(4)", "long", ...
+    [[nodiscard]] bool isNumeric() const {
+        return kind == Decimal || kind == Long || kind == Number;
+    }
 };
 
 // Parses "录入\t0/复查\t1/" into entries; nullopt when the text is malformed.
@@ -176,8 +178,10 @@ struct Definition {
     std::vector<std::string> layout;
     std::optional<Crosstab> crosstab;
 
-    int columnIndex(const std::string& name) const;    // case-insensitive; -1 when absent
-    int computedIndex(const std::string& name) const;  // case-insensitive; -1 when absent
+    [[nodiscard]] int columnIndex(
+        const std::string& name) const;  // case-insensitive; -1 when absent
+    [[nodiscard]] int computedIndex(
+        const std::string& name) const;  // case-insensitive; -1 when absent
 };
 
 const char* toString(Style style);

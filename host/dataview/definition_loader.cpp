@@ -20,7 +20,7 @@ namespace {
 struct LoadError : std::runtime_error {
     LoadError(const YAML::Node& node, const std::string& what)
         : std::runtime_error(what), line(node.Mark().is_null() ? 0 : node.Mark().line + 1) {}
-    LoadError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
+    LoadError(int atLine, const std::string& what) : std::runtime_error(what), line(atLine) {}
     int line;
 };
 
@@ -297,7 +297,7 @@ std::set<std::string> sqlParameters(const std::string& sql) {
 class DefinitionScope : public expr::Scope {
   public:
     explicit DefinitionScope(const Definition& d) : d_(d) {}
-    int columnIndex(std::string_view name) const override {
+    [[nodiscard]] int columnIndex(std::string_view name) const override {
         int i = d_.columnIndex(std::string(name));
         if (i >= 0) return i;
         int c = d_.computedIndex(std::string(name));
@@ -326,7 +326,7 @@ int lineOf(const YAML::Node& node) {
 class Builder {
   public:
     explicit Builder(const YAML::Node& root)
-        : root(root), def(std::make_shared<Definition>()), d(*def) {}
+        : root_(root), def_(std::make_shared<Definition>()), d_(*def_) {}
 
     std::shared_ptr<Definition> build() {
         readHeader();
@@ -334,67 +334,67 @@ class Builder {
         readSql();
         readFields();
         readUpdate();
-        if (root["sort"]) d.sort = scalar(root["sort"], "sort");
-        if (root["filter"]) d.filter = scalar(root["filter"], "filter");
+        if (root_["sort"]) d_.sort = scalar(root_["sort"], "sort");
+        if (root_["filter"]) d_.filter = scalar(root_["filter"], "filter");
         readGroups();
         checkExpressions();
         readReportKeys();
-        return def;
+        return def_;
     }
 
   private:
-    const YAML::Node& root;
-    std::shared_ptr<Definition> def;
-    Definition& d;
-    std::set<std::string> names;     // every column, field and object name, lower case
-    std::vector<int> computedLines;  // the file line of each computed field
+    const YAML::Node& root_;
+    std::shared_ptr<Definition> def_;
+    Definition& d_;
+    std::set<std::string> names_;     // every column, field and object name, lower case
+    std::vector<int> computedLines_;  // the file line of each computed field
 
     void unique(const YAML::Node& node, const std::string& name) {
-        if (!names.insert(asciiLower(name)).second)
+        if (!names_.insert(asciiLower(name)).second)
             throw LoadError(node, "the name '" + name + "' is used twice");
     }
     void requireColumn(const YAML::Node& node, const std::string& name, const char* what) const {
-        if (d.columnIndex(name) < 0)
+        if (d_.columnIndex(name) < 0)
             throw LoadError(node,
                             std::string(what) + " names '" + name + "', which is not a column");
     }
     void requireShown(const YAML::Node& node, const std::string& name,
                       const std::string& what) const {
-        if (d.columnIndex(name) < 0 && d.computedIndex(name) < 0)
+        if (d_.columnIndex(name) < 0 && d_.computedIndex(name) < 0)
             throw LoadError(
                 node, what + " names '" + name + "', which is not a column or computed field");
     }
 
     // name, title, style, readonly, report.
     void readHeader() {
-        if (!root.IsMap()) throw LoadError(root, "a definition must be a mapping");
-        checkKeys(root, "definition",
+        if (!root_.IsMap()) throw LoadError(root_, "a definition must be a mapping");
+        checkKeys(root_, "definition",
                   {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
                    "objects", "update", "sort", "filter", "groups", "readonly", "suppress",
                    "layout", "crosstab", "report"});
-        if (!root["name"]) throw LoadError(root, "definition has no name");
-        d.name = scalar(root["name"], "name");
-        if (root["title"]) d.title = scalar(root["title"], "title");
-        if (root["style"]) {
-            std::string s = asciiLower(scalar(root["style"], "style"));
+        if (!root_["name"]) throw LoadError(root_, "definition has no name");
+        d_.name = scalar(root_["name"], "name");
+        if (root_["title"]) d_.title = scalar(root_["title"], "title");
+        if (root_["style"]) {
+            std::string s = asciiLower(scalar(root_["style"], "style"));
             if (s == "grid")
-                d.style = Style::Grid;
+                d_.style = Style::Grid;
             else if (s == "freeform")
-                d.style = Style::Freeform;
+                d_.style = Style::Freeform;
             else if (s == "report")
-                d.style = Style::Report;
+                d_.style = Style::Report;
             else
-                throw LoadError(root["style"], "style must be grid, freeform or report");
+                throw LoadError(root_["style"], "style must be grid, freeform or report");
         }
-        if (root["readonly"]) d.readOnly = boolean(root["readonly"], "readonly");
-        if (root["report"]) d.listedAsReport = boolean(root["report"], "report");
+        if (root_["readonly"]) d_.readOnly = boolean(root_["readonly"], "readonly");
+        if (root_["report"]) d_.listedAsReport = boolean(root_["report"], "report");
     }
 
     void readArguments() {
-        if (root["arguments"]) {
-            if (!root["arguments"].IsSequence())
-                throw LoadError(root["arguments"], "arguments must be a list");
-            for (const auto& a : root["arguments"]) {
+        if (root_["arguments"]) {
+            if (!root_["arguments"].IsSequence())
+                throw LoadError(root_["arguments"], "arguments must be a list");
+            for (const auto& a : root_["arguments"]) {
                 checkKeys(a, "argument", {"name", "type", "list", "label", "codes"});
                 Argument arg;
                 if (!a["name"]) throw LoadError(a, "argument without a name");
@@ -417,50 +417,50 @@ class Builder {
                 if (a["list"]) arg.list = boolean(a["list"], "list");
                 if (a["label"]) arg.label = scalar(a["label"], "label");
                 if (a["codes"]) arg.codes = codes(a["codes"]);
-                d.arguments.push_back(arg);
+                d_.arguments.push_back(arg);
             }
         }
     }
 
     // The SQL, whose :parameters must all be arguments.
     void readSql() {
-        if (!root["sql"]) throw LoadError(root, "definition '" + d.name + "' has no sql");
-        d.sql = scalar(root["sql"], "sql");
-        for (const auto& p : sqlParameters(d.sql)) {
+        if (!root_["sql"]) throw LoadError(root_, "definition '" + d_.name + "' has no sql");
+        d_.sql = scalar(root_["sql"], "sql");
+        for (const auto& p : sqlParameters(d_.sql)) {
             bool known = false;
-            for (const auto& a : d.arguments)
+            for (const auto& a : d_.arguments)
                 if (asciiLower(a.name) == p) known = true;
             if (!known)
-                throw LoadError(root["sql"], "sql uses :" + p + ", which is not an argument");
+                throw LoadError(root_["sql"], "sql uses :" + p + ", which is not an argument");
         }
     }
 
     // Columns, computed fields and totals, display objects and the label
     // objects of labelled columns and fields.
     void readFields() {
-        if (!root["columns"] || !root["columns"].IsSequence() || root["columns"].size() == 0)
-            throw LoadError(root, "definition '" + d.name + "' needs a list of columns");
-        for (const auto& c : root["columns"]) {
-            d.columns.push_back(column(c));
-            unique(c, d.columns.back().name);
+        if (!root_["columns"] || !root_["columns"].IsSequence() || root_["columns"].size() == 0)
+            throw LoadError(root_, "definition '" + d_.name + "' needs a list of columns");
+        for (const auto& c : root_["columns"]) {
+            d_.columns.push_back(column(c));
+            unique(c, d_.columns.back().name);
         }
         for (const char* section : {"computed", "totals"}) {
-            if (!root[section]) continue;
-            if (!root[section].IsSequence())
-                throw LoadError(root[section], std::string(section) + " must be a list");
-            for (const auto& c : root[section]) {
-                d.computed.push_back(
+            if (!root_[section]) continue;
+            if (!root_[section].IsSequence())
+                throw LoadError(root_[section], std::string(section) + " must be a list");
+            for (const auto& c : root_[section]) {
+                d_.computed.push_back(
                     computed(c, std::string(section) == "totals" ? "summary" : "detail"));
-                computedLines.push_back(lineOf(c));
-                unique(c, d.computed.back().name);
+                computedLines_.push_back(lineOf(c));
+                unique(c, d_.computed.back().name);
             }
         }
-        if (root["objects"]) {
-            if (!root["objects"].IsSequence())
-                throw LoadError(root["objects"], "objects must be a list");
-            for (const auto& o : root["objects"]) {
-                d.objects.push_back(displayObject(o));
-                unique(o, d.objects.back().name);
+        if (root_["objects"]) {
+            if (!root_["objects"].IsSequence())
+                throw LoadError(root_["objects"], "objects must be a list");
+            for (const auto& o : root_["objects"]) {
+                d_.objects.push_back(displayObject(o));
+                unique(o, d_.objects.back().name);
             }
         }
         // Each labelled column or computed field has a text object <name>_t.
@@ -468,55 +468,56 @@ class Builder {
                             const YAML::Node& where) {
             if (label.empty()) return;
             std::string objName = name + "_t";
-            for (const auto& o : d.objects)
+            for (const auto& o : d_.objects)
                 if (asciiLower(o.name) == asciiLower(objName)) return;
             unique(where, objName);
             DisplayObject o;
             o.name = objName;
             o.text = label;
-            d.objects.push_back(o);
+            d_.objects.push_back(o);
         };
-        for (size_t i = 0; i < d.columns.size(); ++i)
-            addLabel(d.columns[i].name, d.columns[i].label, root["columns"][i]);
-        for (const auto& c : d.computed) addLabel(c.name, c.label, root);
+        for (size_t i = 0; i < d_.columns.size(); ++i)
+            addLabel(d_.columns[i].name, d_.columns[i].label, root_["columns"][i]);
+        for (const auto& c : d_.computed) addLabel(c.name, c.label, root_);
     }
 
     void readUpdate() {
-        if (root["update"]) {
-            const auto& u = root["update"];
+        if (root_["update"]) {
+            const auto& u = root_["update"];
             checkKeys(u, "update",
                       {"table", "updatable", "keys", "where", "key_in_place", "identity"});
             if (!u["table"]) throw LoadError(u, "update needs a table");
-            d.update.table = scalar(u["table"], "table");
-            if (u["updatable"]) d.update.updatable = nameList(u["updatable"], "updatable");
-            if (u["keys"]) d.update.keys = nameList(u["keys"], "keys");
-            if (d.update.keys.empty()) throw LoadError(u, "update needs key columns");
+            d_.update.table = scalar(u["table"], "table");
+            if (u["updatable"]) d_.update.updatable = nameList(u["updatable"], "updatable");
+            if (u["keys"]) d_.update.keys = nameList(u["keys"], "keys");
+            if (d_.update.keys.empty()) throw LoadError(u, "update needs key columns");
             if (u["where"]) {
                 std::string w = asciiLower(scalar(u["where"], "where"));
                 if (w == "key")
-                    d.update.where = WhereMode::Key;
+                    d_.update.where = WhereMode::Key;
                 else if (w == "key_and_modified")
-                    d.update.where = WhereMode::KeyAndModified;
+                    d_.update.where = WhereMode::KeyAndModified;
                 else if (w == "key_and_updatable")
-                    d.update.where = WhereMode::KeyAndUpdatable;
+                    d_.update.where = WhereMode::KeyAndUpdatable;
                 else
                     throw LoadError(u["where"],
                                     "where must be key, key_and_modified or key_and_updatable");
             }
-            if (u["key_in_place"]) d.update.keyInPlace = boolean(u["key_in_place"], "key_in_place");
-            if (u["identity"]) d.update.identity = scalar(u["identity"], "identity");
-            for (const auto& n : d.update.updatable) requireColumn(u["updatable"], n, "updatable");
-            for (const auto& n : d.update.keys) requireColumn(u["keys"], n, "keys");
-            if (!d.update.identity.empty())
-                requireColumn(u["identity"], d.update.identity, "identity");
-            for (const auto& n : d.update.updatable) {
-                const Column& c = d.columns[d.columnIndex(n)];
+            if (u["key_in_place"])
+                d_.update.keyInPlace = boolean(u["key_in_place"], "key_in_place");
+            if (u["identity"]) d_.update.identity = scalar(u["identity"], "identity");
+            for (const auto& n : d_.update.updatable) requireColumn(u["updatable"], n, "updatable");
+            for (const auto& n : d_.update.keys) requireColumn(u["keys"], n, "keys");
+            if (!d_.update.identity.empty())
+                requireColumn(u["identity"], d_.update.identity, "identity");
+            for (const auto& n : d_.update.updatable) {
+                const Column& c = d_.columns[d_.columnIndex(n)];
                 if (c.dbName.empty())
                     throw LoadError(u["updatable"],
                                     "updatable column '" + n + "' has no db binding");
             }
-            for (const auto& n : d.update.keys) {
-                const Column& c = d.columns[d.columnIndex(n)];
+            for (const auto& n : d_.update.keys) {
+                const Column& c = d_.columns[d_.columnIndex(n)];
                 if (c.dbName.empty())
                     throw LoadError(u["keys"], "key column '" + n + "' has no db binding");
             }
@@ -524,16 +525,16 @@ class Builder {
     }
 
     void readGroups() {
-        if (root["groups"]) {
-            if (!root["groups"].IsSequence())
-                throw LoadError(root["groups"], "groups must be a list");
-            for (const auto& g : root["groups"]) {
+        if (root_["groups"]) {
+            if (!root_["groups"].IsSequence())
+                throw LoadError(root_["groups"], "groups must be a list");
+            for (const auto& g : root_["groups"]) {
                 checkKeys(g, "group", {"by", "header", "trailer", "new_page"});
                 Group group;
                 if (!g["by"]) throw LoadError(g, "a group needs by");
                 group.by = nameList(g["by"], "by");
                 for (const auto& n : group.by) {
-                    if (d.columnIndex(n) < 0 && d.computedIndex(n) < 0)
+                    if (d_.columnIndex(n) < 0 && d_.computedIndex(n) < 0)
                         throw LoadError(g["by"],
                                         "group by names '" + n + "', which is not a column");
                 }
@@ -541,8 +542,8 @@ class Builder {
                 if (g["trailer"]) group.trailer = nameList(g["trailer"], "trailer");
                 // Header and trailer lines show computed fields and text objects.
                 auto shownInGroup = [&](const std::string& n) {
-                    if (d.computedIndex(n) >= 0) return true;
-                    for (const auto& o : d.objects)
+                    if (d_.computedIndex(n) >= 0) return true;
+                    for (const auto& o : d_.objects)
                         if (asciiLower(o.name) == asciiLower(n)) return true;
                     return false;
                 };
@@ -555,7 +556,7 @@ class Builder {
                         throw LoadError(g["trailer"],
                                         "group trailer names unknown field '" + n + "'");
                 if (g["new_page"]) group.newPage = boolean(g["new_page"], "new_page");
-                d.groups.push_back(group);
+                d_.groups.push_back(group);
             }
         }
     }
@@ -563,31 +564,32 @@ class Builder {
     // The expressions of columns, computed fields and the filter, bound to
     // the definition's names.
     void checkExpressions() const {
-        for (size_t i = 0; i < d.columns.size(); ++i) {
-            const Column& c = d.columns[i];
-            const YAML::Node& n = root["columns"][i];
+        for (size_t i = 0; i < d_.columns.size(); ++i) {
+            const Column& c = d_.columns[i];
+            const YAML::Node& n = root_["columns"][i];
             int line = lineOf(n);
-            checkExpression(d, c.validation, "column '" + c.name + "' validation", line);
-            checkExpression(d, c.visible, "column '" + c.name + "' visible", line);
-            checkExpression(d, c.protect, "column '" + c.name + "' protect", line);
-            checkExpression(d, c.color, "column '" + c.name + "' color", line);
-            if (c.edit.kind == EditKind::DropDown && c.edit.child == d.name)
+            checkExpression(d_, c.validation, "column '" + c.name + "' validation", line);
+            checkExpression(d_, c.visible, "column '" + c.name + "' visible", line);
+            checkExpression(d_, c.protect, "column '" + c.name + "' protect", line);
+            checkExpression(d_, c.color, "column '" + c.name + "' color", line);
+            if (c.edit.kind == EditKind::DropDown && c.edit.child == d_.name)
                 throw LoadError(n, "column '" + c.name + "' uses its own definition as drop-down");
         }
-        for (size_t i = 0; i < d.computed.size(); ++i) {
-            const Computed& c = d.computed[i];
-            checkExpression(d, c.expression, "computed field '" + c.name + "'", computedLines[i]);
-            checkExpression(d, c.color, "computed field '" + c.name + "' color", computedLines[i]);
-            checkExpression(d, c.visible, "computed field '" + c.name + "' visible",
-                            computedLines[i]);
+        for (size_t i = 0; i < d_.computed.size(); ++i) {
+            const Computed& c = d_.computed[i];
+            checkExpression(d_, c.expression, "computed field '" + c.name + "'", computedLines_[i]);
+            checkExpression(d_, c.color, "computed field '" + c.name + "' color",
+                            computedLines_[i]);
+            checkExpression(d_, c.visible, "computed field '" + c.name + "' visible",
+                            computedLines_[i]);
         }
-        if (!d.filter.empty()) checkExpression(d, d.filter, "filter", lineOf(root["filter"]));
+        if (!d_.filter.empty()) checkExpression(d_, d_.filter, "filter", lineOf(root_["filter"]));
     }
 
     void suppressColumn(const YAML::Node& node, const std::string& name,
                         std::vector<std::string> within) {
         requireColumn(node, name, "suppress");
-        Column& c = d.columns[static_cast<size_t>(d.columnIndex(name))];
+        Column& c = d_.columns[static_cast<size_t>(d_.columnIndex(name))];
         c.suppress = true;
         c.suppressWithin = std::move(within);
     }
@@ -595,8 +597,8 @@ class Builder {
     // Report keys: suppressed columns, the shown order, placement under a
     // column, the cross table.
     void readReportKeys() {
-        if (root["suppress"]) {
-            const YAML::Node list = root["suppress"];
+        if (root_["suppress"]) {
+            const YAML::Node list = root_["suppress"];
             // Names, or {column: NAME, within: [NAMES]}: repeats left out only
             // while the `within` columns repeat as well.
             if (list.IsSequence()) {
@@ -614,28 +616,28 @@ class Builder {
                 for (const auto& n : nameList(list, "suppress")) suppressColumn(list, n, {});
             }
         }
-        if (root["layout"]) {
-            d.layout = nameList(root["layout"], "layout");
-            for (const auto& n : d.layout) requireShown(root["layout"], n, "layout");
+        if (root_["layout"]) {
+            d_.layout = nameList(root_["layout"], "layout");
+            for (const auto& n : d_.layout) requireShown(root_["layout"], n, "layout");
         }
-        for (size_t i = 0; i < d.computed.size(); ++i)
-            if (!d.computed[i].column.empty())
-                requireShown(root, d.computed[i].column,
-                             "computed field '" + d.computed[i].name + "' column");
-        for (const auto& o : d.objects)
+        for (size_t i = 0; i < d_.computed.size(); ++i)
+            if (!d_.computed[i].column.empty())
+                requireShown(root_, d_.computed[i].column,
+                             "computed field '" + d_.computed[i].name + "' column");
+        for (const auto& o : d_.objects)
             if (!o.column.empty())
-                requireShown(root["objects"], o.column, "object '" + o.name + "' column");
-        if (root["crosstab"]) {
-            const auto& node = root["crosstab"];
+                requireShown(root_["objects"], o.column, "object '" + o.name + "' column");
+        if (root_["crosstab"]) {
+            const auto& node = root_["crosstab"];
             Crosstab x = crosstab(node);
             int line = lineOf(node);
             for (const auto& n : x.rows) requireShown(node["rows"], n, "crosstab rows");
-            checkExpression(d, x.columns, "crosstab columns", line);
-            checkExpression(d, x.columnTitle, "crosstab column_title", line);
-            checkExpression(d, x.rowTotalTitle, "crosstab row_total_title", line);
+            checkExpression(d_, x.columns, "crosstab columns", line);
+            checkExpression(d_, x.columnTitle, "crosstab column_title", line);
+            checkExpression(d_, x.rowTotalTitle, "crosstab row_total_title", line);
             for (const auto& v : x.values)
-                checkExpression(d, v.expression, "crosstab value '" + v.name + "'", line);
-            d.crosstab = std::move(x);
+                checkExpression(d_, v.expression, "crosstab value '" + v.name + "'", line);
+            d_.crosstab = std::move(x);
         }
     }
 };

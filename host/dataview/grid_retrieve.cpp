@@ -29,7 +29,7 @@ Cell readCell(const db::Statement& s, int c, const ColumnType& type, Arena& aren
     const ColumnKind t = s.columnKind(c);
     if (t == ColumnKind::Null) return Cell();
     auto text = [&]() { return s.columnText(c); };
-    auto viaValue = [&](Value v) {
+    auto viaValue = [&](const Value& v) {
         auto cell = toCell(v, type, arena);
         return cell ? *cell : Cell();
     };

@@ -116,18 +116,18 @@ class GridUpdater {
         return false;
     }
 
-    const Cell& originalOf(uint32_t id, int col) const {
+    [[nodiscard]] const Cell& originalOf(uint32_t id, int col) const {
         if (const RowChanges* ch = store_.changes(id))
             if (const Cell* o = ch->original(col)) return *o;
         return store_.cells(id)[col];
     }
 
-    bool modified(uint32_t id, int col) const {
+    [[nodiscard]] bool modified(uint32_t id, int col) const {
         const RowChanges* ch = store_.changes(id);
         return ch && ch->isModified(col);
     }
 
-    bool isKey(int col) const {
+    [[nodiscard]] bool isKey(int col) const {
         for (int k : c_.keys)
             if (k == col) return true;
         return false;

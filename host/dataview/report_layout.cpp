@@ -35,14 +35,14 @@ class DetailSource {
 
     // Whether column i of `row` may be left out as a repeat of the row before:
     // the columns it is suppressed within hold the same values in both.
-    bool withinRepeats(long row, size_t i) const {
+    [[nodiscard]] bool withinRepeats(long row, size_t i) const {
         if (row <= 1) return within_[i].empty();
         for (int w : within_[i])
             if (!(grid_.getItem(row, w) == grid_.getItem(row - 1, w))) return false;
         return true;
     }
 
-    ReportLine make(long row, int page, bool fresh) const {
+    [[nodiscard]] ReportLine make(long row, int page, bool fresh) const {
         ReportLine line;
         line.kind = LineKind::Detail;
         line.row = row;
@@ -59,7 +59,7 @@ class DetailSource {
         return line;
     }
 
-    std::string text(long row, size_t i) const {
+    [[nodiscard]] std::string text(long row, size_t i) const {
         return shownText(grid_, row, indexes_[i], formats_[i]);
     }
 
@@ -125,17 +125,19 @@ class PageRows : public expr::RowContext {
   public:
     PageRows(const ResultGrid& grid, long first, long last)
         : grid_(grid), first_(first), last_(last) {}
-    Value column(int index, long row) const override { return grid_.column(index, row); }
-    long rowCount() const override { return grid_.rowCount(); }
-    std::pair<long, long> aggregateRows(expr::AggregateRange range, int level,
-                                        long row) const override {
+    [[nodiscard]] Value column(int index, long row) const override {
+        return grid_.column(index, row);
+    }
+    [[nodiscard]] long rowCount() const override { return grid_.rowCount(); }
+    [[nodiscard]] std::pair<long, long> aggregateRows(expr::AggregateRange range, int level,
+                                                      long row) const override {
         if (range == expr::AggregateRange::Page) return {first_, last_};
         return grid_.aggregateRows(range, level, row);
     }
-    Value displayValue(int index, long row) const override {
+    [[nodiscard]] Value displayValue(int index, long row) const override {
         return grid_.displayValue(index, row);
     }
-    DateTime now() const override { return grid_.now(); }
+    [[nodiscard]] DateTime now() const override { return grid_.now(); }
 
   private:
     const ResultGrid& grid_;
@@ -247,7 +249,7 @@ class Builder {
     }
 
     // The shown column a field lines up under; -1 when it names or sums none.
-    int positionOf(const std::string& column, const std::string& expression) const {
+    [[nodiscard]] int positionOf(const std::string& column, const std::string& expression) const {
         std::string target = column;
         if (target.empty() && !expression.empty()) {
             // An aggregate of one shown column lines up under it.
@@ -262,7 +264,7 @@ class Builder {
         return -1;
     }
 
-    Placed placeComputed(int index, bool evaluateHere) const {
+    [[nodiscard]] Placed placeComputed(int index, bool evaluateHere) const {
         const Computed& f = def_.computed[static_cast<size_t>(index)];
         Placed p;
         p.computed = index;
@@ -274,7 +276,7 @@ class Builder {
         return p;
     }
 
-    Placed placeObject(const DisplayObject& o) const {
+    [[nodiscard]] Placed placeObject(const DisplayObject& o) const {
         Placed p;
         p.text = o.text;
         setPosition(p, positionOf(o.column, {}));
@@ -312,7 +314,7 @@ class Builder {
         }
     }
 
-    Placed placeNamed(const std::string& name) const {
+    [[nodiscard]] Placed placeNamed(const std::string& name) const {
         int c = def_.computedIndex(name);
         if (c >= 0) return placeComputed(c, false);
         for (const auto& o : def_.objects)
@@ -320,13 +322,13 @@ class Builder {
         return Placed{};
     }
 
-    Value evaluate(const Placed& p, const expr::RowContext& context, long row) const {
+    [[nodiscard]] Value evaluate(const Placed& p, const expr::RowContext& context, long row) const {
         if (p.computed < 0) return Value(p.text);
         if (!p.expr) return Value();
         return p.expr->evaluate(context, row);
     }
 
-    ReportLine emptyLine(LineKind kind, int level, long row) const {
+    [[nodiscard]] ReportLine emptyLine(LineKind kind, int level, long row) const {
         ReportLine line;
         line.kind = kind;
         line.level = level;

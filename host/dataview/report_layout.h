@@ -32,7 +32,7 @@ struct ReportCell {
     std::string text;         // display value, formatted
     bool suppressed = false;  // a repeated value: screens and printers leave it out
 
-    const std::string& shown() const;  // text, or "" when suppressed
+    [[nodiscard]] const std::string& shown() const;  // text, or "" when suppressed
 };
 
 // A shown column of the report.
@@ -70,15 +70,15 @@ class ReportLines {
     ReportLines(const ReportLines&);
     ReportLines& operator=(const ReportLines&);
 
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    [[nodiscard]] size_t size() const { return entries_.size(); }
+    [[nodiscard]] bool empty() const { return entries_.empty(); }
     ReportLine operator[](size_t i) const;
-    ReportLine front() const { return (*this)[0]; }
-    ReportLine back() const { return (*this)[entries_.size() - 1]; }
+    [[nodiscard]] ReportLine front() const { return (*this)[0]; }
+    [[nodiscard]] ReportLine back() const { return (*this)[entries_.size() - 1]; }
     // What a line is, without making it.
-    LineKind kind(size_t i) const;
-    int page(size_t i) const { return entries_[i].page; }
-    long row(size_t i) const { return entries_[i].row; }
+    [[nodiscard]] LineKind kind(size_t i) const;
+    [[nodiscard]] int page(size_t i) const { return entries_[i].page; }
+    [[nodiscard]] long row(size_t i) const { return entries_[i].row; }
 
     class const_iterator {
       public:
@@ -100,8 +100,8 @@ class ReportLines {
         const ReportLines* lines_;
         size_t at_;
     };
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, entries_.size()}; }
+    [[nodiscard]] const_iterator begin() const { return {this, 0}; }
+    [[nodiscard]] const_iterator end() const { return {this, entries_.size()}; }
 
     // A line kept as it is.
     void push_back(ReportLine line);
@@ -112,7 +112,7 @@ class ReportLines {
     void shrinkToFit() { entries_.shrink_to_fit(); }
     // The stored line `i` (a line added by push_back), to change it in place.
     ReportLine& stored(size_t i);
-    size_t memoryBytes() const;
+    [[nodiscard]] size_t memoryBytes() const;
 
   private:
     // 12 bytes a line: a detail line read from the grid costs no more.
@@ -136,7 +136,7 @@ struct ReportLayout {
     ReportLines lines;
     int pages = 1;
 
-    long detailCount() const;
+    [[nodiscard]] long detailCount() const;
 };
 
 struct LayoutOptions {

@@ -572,7 +572,7 @@ Value ResultGrid::computedValue(int index, long row) const {
     if (evalDepth_ > 32) return Value();  // a field that refers to itself
     struct Depth {
         int& d;
-        explicit Depth(int& d) : d(d) { ++d; }
+        explicit Depth(int& counter) : d(counter) { ++d; }
         ~Depth() { --d; }
     } depth(evalDepth_);
     if (!ce.aggregate) return ce.expression->evaluate(*this, row);

@@ -24,7 +24,7 @@ struct RowChanges {
     std::vector<uint64_t> modified;
     std::vector<std::pair<int, Cell>> originals;
 
-    bool isModified(int col) const {
+    [[nodiscard]] bool isModified(int col) const {
         size_t w = static_cast<size_t>(col) / 64;
         return w < modified.size() && (modified[w] >> (col % 64) & 1);
     }
@@ -37,12 +37,12 @@ struct RowChanges {
         size_t w = static_cast<size_t>(col) / 64;
         if (w < modified.size()) modified[w] &= ~(uint64_t(1) << (col % 64));
     }
-    bool anyModified() const {
+    [[nodiscard]] bool anyModified() const {
         for (uint64_t w : modified)
             if (w) return true;
         return false;
     }
-    const Cell* original(int col) const {
+    [[nodiscard]] const Cell* original(int col) const {
         for (const auto& [c, cell] : originals)
             if (c == col) return &cell;
         return nullptr;

@@ -70,7 +70,7 @@ std::string shownTotal(const ResultGrid& grid, int index);
 struct TotalsPlacement {
     std::vector<int> underColumn;  // per shown column: the grid index of its total, -1 none
     std::vector<int> apart;        // totals that match no shown column
-    bool empty() const;
+    [[nodiscard]] bool empty() const;
 };
 // `shown`: the grid indexes of the shown columns, left to right.
 TotalsPlacement placeTotals(const ResultGrid& grid, const std::vector<int>& shown);

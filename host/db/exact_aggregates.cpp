@@ -22,7 +22,7 @@ struct Sum {
     int64_t nonInteger;  // of those, the ones that are not integers
     unsigned char sumBytes[sizeof(Decimal)];
 
-    Decimal sum() const {
+    [[nodiscard]] Decimal sum() const {
         Decimal d;
         std::memcpy(static_cast<void*>(&d), sumBytes, sizeof d);  // zero bytes read as 0
         return d;

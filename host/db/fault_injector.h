@@ -19,13 +19,13 @@ class FaultInjector {
     // Every write (INSERT / UPDATE / DELETE) naming `table` fails ("" disarms).
     void failWritesTo(std::string table);
     void clear();
-    bool armed() const { return countdown_ > 0 || !table_.empty(); }
+    [[nodiscard]] bool armed() const { return countdown_ > 0 || !table_.empty(); }
     // Called before each statement; true when this one must fail. `inUnit`:
     // the statement runs inside a write unit, opens one or commits it.
     bool shouldFail(std::string_view sql, bool inUnit);
-    int failuresInjected() const { return injected_; }
+    [[nodiscard]] int failuresInjected() const { return injected_; }
     // The text of the statement failed last ("COMMIT" for a failed commit).
-    const std::string& lastFailed() const { return lastFailed_; }
+    [[nodiscard]] const std::string& lastFailed() const { return lastFailed_; }
 
     static constexpr int64_t kInjectedCode = 9999;
     static constexpr const char* kInjectedText = "injected fault";

@@ -63,7 +63,7 @@ class Reader {
         return std::nullopt;
     }
 
-    bool at(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
+    [[nodiscard]] bool at(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
 
     bool atEnd(bool parenthesised) {
         skipSpace();

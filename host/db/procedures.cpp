@@ -20,7 +20,7 @@ std::string key(std::string_view name) {
 
 }  // namespace
 
-void Transaction::registerProcedure(std::string name, Procedure procedure) {
+void Transaction::registerProcedure(const std::string& name, Procedure procedure) {
     procedures_[key(name)] = std::move(procedure);
 }
 

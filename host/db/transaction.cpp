@@ -40,7 +40,7 @@ class Lease {
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    sqlite3_stmt* get() const { return stmt_; }
+    [[nodiscard]] sqlite3_stmt* get() const { return stmt_; }
 
   private:
     sqlite3_stmt* stmt_;

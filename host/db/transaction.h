@@ -43,14 +43,14 @@ enum class ColumnKind { Null, Integer, Real, Text, Blob };
 class Statement {
   public:
     Statement() = default;
-    bool valid() const { return stmt_ != nullptr; }
-    int parameterCount() const;
-    int parameterIndex(std::string_view name) const;  // 1-based, 0 when absent
+    [[nodiscard]] bool valid() const { return stmt_ != nullptr; }
+    [[nodiscard]] int parameterCount() const;
+    [[nodiscard]] int parameterIndex(std::string_view name) const;  // 1-based, 0 when absent
     // The name of parameter `index` (1-based) as written, with its ':', '@'
     // or '$'; "" for a positional '?'.
-    std::string parameterName(int index) const;
+    [[nodiscard]] std::string parameterName(int index) const;
     // True when the statement changes nothing in the database (a query).
-    bool readOnly() const;
+    [[nodiscard]] bool readOnly() const;
     void bind(int index, const Value& value);  // 1-based
     void bindNull(int index);
     void bindInt(int index, int64_t v);
@@ -64,21 +64,21 @@ class Statement {
     // The first step after reset() is checked by the fault injector and opens
     // the write unit for a write.
     int step();
-    int columnCount() const;
-    std::string columnName(int col) const;  // 0-based
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] std::string columnName(int col) const;  // 0-based
     // The type the column's table declares ("numeric(12,4)"); "" for an
     // expression.
-    std::string columnDeclaredType(int col) const;
-    ColumnKind columnKind(int col) const;  // of the current row
-    Value column(int col) const;           // REAL reads back as Decimal (15 digits)
+    [[nodiscard]] std::string columnDeclaredType(int col) const;
+    [[nodiscard]] ColumnKind columnKind(int col) const;  // of the current row
+    [[nodiscard]] Value column(int col) const;           // REAL reads back as Decimal (15 digits)
     // A number column of the current row as a decimal rounded to `scale`
     // places: INTEGER as it is, REAL to fifteen digits, a text parsed;
     // nullopt for null or a text that is no number.
-    std::optional<Decimal> columnNumber(int col, int scale) const;
-    bool columnIsNull(int col) const;
-    int64_t columnInt(int col) const;
-    double columnDouble(int col) const;
-    std::string_view columnText(int col) const;
+    [[nodiscard]] std::optional<Decimal> columnNumber(int col, int scale) const;
+    [[nodiscard]] bool columnIsNull(int col) const;
+    [[nodiscard]] int64_t columnInt(int col) const;
+    [[nodiscard]] double columnDouble(int col) const;
+    [[nodiscard]] std::string_view columnText(int col) const;
     void reset();
 
   private:
@@ -109,7 +109,7 @@ class Cursor {
     int open(const Params& params = {});
     int fetch(std::vector<Value>& into);  // kSqlOk row, kSqlNotFound no more, kSqlFailed
     int close();
-    bool isOpen() const { return open_; }
+    [[nodiscard]] bool isOpen() const { return open_; }
 
   private:
     friend class Transaction;
@@ -162,10 +162,10 @@ class Transaction {
     int useWal();
     Transaction& operator=(const Transaction&) = delete;
 
-    int sqlcode() const { return sqlcode_; }
-    int64_t sqldbcode() const { return sqldbcode_; }
-    const std::string& sqlerrtext() const { return sqlerrtext_; }
-    int64_t sqlnrows() const { return sqlnrows_; }
+    [[nodiscard]] int sqlcode() const { return sqlcode_; }
+    [[nodiscard]] int64_t sqldbcode() const { return sqldbcode_; }
+    [[nodiscard]] const std::string& sqlerrtext() const { return sqlerrtext_; }
+    [[nodiscard]] int64_t sqlnrows() const { return sqlnrows_; }
     // The status of the last statement as a host::Status: a failure (the
     // error text, the database's code) when sqlcode is kSqlFailed, else
     // success (kSqlNotFound included: finding no row is no failure).
@@ -188,25 +188,26 @@ class Transaction {
     // An invalid Statement and sqlcode -1 when the SQL does not prepare.
     Statement prepare(std::string_view sql);
 
-    int commit();
+    // A write's end: its result says whether the work is in the database.
+    [[nodiscard]] int commit();
     int rollback();
-    bool inTransaction() const;
+    [[nodiscard]] bool inTransaction() const;
     // Starts the write unit now (BEGIN IMMEDIATE): takes the write lock early so
     // that two workstations writing the same rows serialise instead of failing
     // on lock upgrade.
-    int begin();
-    int64_t lastInsertId() const;
+    [[nodiscard]] int begin();
+    [[nodiscard]] int64_t lastInsertId() const;
     // The connection's page cache as SQLite counts it (negative: KiB,
     // positive: pages; the default is -2000). A unit of work that rewrites
     // rows spread over large indexes sets it larger for its duration. A
     // connection setting, not a statement: it leaves the status and the fault
     // injector alone.
-    int cacheSize() const;
+    [[nodiscard]] int cacheSize() const;
     void setCacheSize(int size);
 
     // Stored procedures.
-    void registerProcedure(std::string name, Procedure procedure);
-    bool hasProcedure(std::string_view name) const;
+    void registerProcedure(const std::string& name, Procedure procedure);
+    [[nodiscard]] bool hasProcedure(std::string_view name) const;
     int callProcedure(std::string_view name, const std::vector<Value>& args);
     // "EXECUTE name 'a', 'b', 12" or "EXEC name ...": literals are parsed,
     // never spliced into SQL.
@@ -220,11 +221,13 @@ class Transaction {
     FaultInjector& faults() { return faults_; }
     // Which scope opened the open transaction (Nobody: none is open, or a
     // write statement opened it by itself).
-    OpenedBy openedBy() const { return inTransaction() ? openedBy_ : OpenedBy::Nobody; }
+    [[nodiscard]] OpenedBy openedBy() const {
+        return inTransaction() ? openedBy_ : OpenedBy::Nobody;
+    }
     // The connection itself: only for the benchmarks' plain SQLite baselines.
     // Everything else goes through Statement and Cursor.
-    sqlite3* handle() const { return db_; }
-    const std::string& path() const { return path_; }
+    [[nodiscard]] sqlite3* handle() const { return db_; }
+    [[nodiscard]] const std::string& path() const { return path_; }
 
   private:
     friend class Statement;

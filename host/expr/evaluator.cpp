@@ -7,8 +7,7 @@
 
 namespace host::expr {
 
-LiteralNode::LiteralNode(Value v, int column)
-    : Node(NodeKind::Literal, column), value(std::move(v)) {
+LiteralNode::LiteralNode(Value v, int at) : Node(NodeKind::Literal, at), value(std::move(v)) {
     constant = &value;
     if (value.type() == ValueType::String) forms = readTextForms(value.str());
 }
@@ -156,8 +155,8 @@ struct Total {
         exact += *d;
         ++count;
     }
-    Value value() const { return isDecimal ? Value(exact) : Value(whole); }
-    Decimal decimal() const { return isDecimal ? exact : Decimal(whole); }
+    [[nodiscard]] Value value() const { return isDecimal ? Value(exact) : Value(whole); }
+    [[nodiscard]] Decimal decimal() const { return isDecimal ? exact : Decimal(whole); }
 };
 
 bool lessValue(const Value& a, const Value& b) {

@@ -28,7 +28,7 @@ class Scope {
   public:
     virtual ~Scope() = default;
     // Column (or computed field) index for a name, case-insensitive; -1 if unknown.
-    virtual int columnIndex(std::string_view name) const = 0;
+    [[nodiscard]] virtual int columnIndex(std::string_view name) const = 0;
 };
 
 enum class AggregateRange { All, Group, Page };
@@ -38,22 +38,24 @@ enum class AggregateRange { All, Group, Page };
 class RowContext {
   public:
     virtual ~RowContext() = default;
-    virtual Value column(int index, long row) const = 0;
-    virtual long rowCount() const = 0;
+    [[nodiscard]] virtual Value column(int index, long row) const = 0;
+    [[nodiscard]] virtual long rowCount() const = 0;
     // First and last row an aggregate covers when evaluated at `row`. The default
     // covers every row; a grid with groups or pages narrows it.
-    virtual std::pair<long, long> aggregateRows(AggregateRange range, int groupLevel,
-                                                long row) const {
+    [[nodiscard]] virtual std::pair<long, long> aggregateRows(AggregateRange range, int groupLevel,
+                                                              long row) const {
         return {1, rowCount()};
     }
     // gettext(): the text the operator is typing, inside a validation rule.
-    virtual std::optional<std::string> editText() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<std::string> editText() const { return std::nullopt; }
     // lookupdisplay(col): the shown text of a code-table or drop-down column.
-    virtual Value displayValue(int index, long row) const { return column(index, row); }
+    [[nodiscard]] virtual Value displayValue(int index, long row) const {
+        return column(index, row);
+    }
     // today() / now(): the window's clock, never the wall clock directly.
-    virtual DateTime now() const = 0;
+    [[nodiscard]] virtual DateTime now() const = 0;
     // getrow() / currentrow().
-    virtual long currentRow() const { return 0; }
+    [[nodiscard]] virtual long currentRow() const { return 0; }
 };
 
 class Expression {
@@ -69,13 +71,13 @@ class Expression {
     // scope's columns change; until it succeeds evaluate() gives null.
     Status bind(const Scope& scope);
 
-    Value evaluate(const RowContext& ctx, long row) const;
+    [[nodiscard]] Value evaluate(const RowContext& ctx, long row) const;
     // True only when the value is boolean true (or a non-zero number); null is false.
-    bool test(const RowContext& ctx, long row) const;
+    [[nodiscard]] bool test(const RowContext& ctx, long row) const;
 
-    const std::string& text() const;
-    bool hasAggregate() const;
-    std::vector<int> referencedColumns() const;
+    [[nodiscard]] const std::string& text() const;
+    [[nodiscard]] bool hasAggregate() const;
+    [[nodiscard]] std::vector<int> referencedColumns() const;
 
     // When the expression is a conjunction of `column = literal` terms (in any
     // order, either side, with optional parentheses), the terms; the grid uses
@@ -84,7 +86,7 @@ class Expression {
         int column;
         Value literal;
     };
-    std::optional<std::vector<Equality>> equalityConjunction() const;
+    [[nodiscard]] std::optional<std::vector<Equality>> equalityConjunction() const;
 
     ~Expression();
     struct Node;

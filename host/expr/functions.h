@@ -14,7 +14,7 @@ struct CallArgs {
     long row;
     const CallNode& node;
 
-    size_t size() const { return node.kids.size(); }
+    [[nodiscard]] size_t size() const { return node.kids.size(); }
     Value operator[](size_t i) const { return node.kids[i]->eval(ctx, row); }
     const Value& ref(size_t i, Value& scratch) const {
         return node.kids[i]->ref(ctx, row, scratch);

@@ -27,7 +27,7 @@ class Lexer {
     Lexer(std::string_view text, std::vector<Token>& out) : s_(text), out_(out) {}
 
     // The first lexical error ("col N: ..."); "" while there is none.
-    const std::string& error() const { return error_; }
+    [[nodiscard]] const std::string& error() const { return error_; }
 
     bool run() {
         while (true) {

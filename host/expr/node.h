@@ -35,12 +35,12 @@ enum class NodeKind {
 };
 
 struct Expression::Node {
-    Node(NodeKind kind, int column) : kind(kind), column(column) {}
+    Node(NodeKind nodeKind, int at) : kind(nodeKind), column(at) {}
     virtual ~Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    virtual Value eval(const RowContext& ctx, long row) const = 0;
+    [[nodiscard]] virtual Value eval(const RowContext& ctx, long row) const = 0;
     // Resolves names below and at this node; the default binds the children.
     // A failure reads "col N: ...".
     virtual Status bind(const Scope& scope);
@@ -60,34 +60,36 @@ struct Expression::Node {
 };
 
 struct LiteralNode final : Node {
-    LiteralNode(Value v, int column);
-    Value eval(const RowContext&, long) const override { return value; }
+    LiteralNode(Value v, int at);
+    [[nodiscard]] Value eval(const RowContext&, long) const override { return value; }
     Value value;
     std::optional<TextForms> forms;  // a string literal read as number / date, once
 };
 
 struct ColumnNode final : Node {
-    ColumnNode(std::string name, int column)
-        : Node(NodeKind::Column, column), name(std::move(name)) {}
-    Value eval(const RowContext& ctx, long row) const override { return ctx.column(index, row); }
+    ColumnNode(std::string columnName, int at)
+        : Node(NodeKind::Column, at), name(std::move(columnName)) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override {
+        return ctx.column(index, row);
+    }
     Status bind(const Scope& scope) override;
     std::string name;
     int index = -1;
 };
 
 struct NegateNode final : Node {
-    explicit NegateNode(int column) : Node(NodeKind::Negate, column) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    explicit NegateNode(int at) : Node(NodeKind::Negate, at) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
 };
 
 struct NotNode final : Node {
-    explicit NotNode(int column) : Node(NodeKind::Not, column) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    explicit NotNode(int at) : Node(NodeKind::Not, at) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
 };
 
 struct ArithmeticNode final : Node {
-    ArithmeticNode(ArithOp op, int column) : Node(NodeKind::Arithmetic, column), op(op) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    ArithmeticNode(ArithOp arith, int at) : Node(NodeKind::Arithmetic, at), op(arith) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     ArithOp op;
 };
 
@@ -95,42 +97,42 @@ struct ArithmeticNode final : Node {
 const TextForms* formsOf(const Node& node);
 
 struct CompareNode final : Node {
-    CompareNode(CompareOp op, int column) : Node(NodeKind::Compare, column), op(op) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    CompareNode(CompareOp compare, int at) : Node(NodeKind::Compare, at), op(compare) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     CompareOp op;
 };
 
 struct LogicNode final : Node {
-    LogicNode(bool isAnd, int column) : Node(isAnd ? NodeKind::And : NodeKind::Or, column) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    LogicNode(bool isAnd, int at) : Node(isAnd ? NodeKind::And : NodeKind::Or, at) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
 };
 
 // kids[0] like kids[1]
 struct LikeNode final : Node {
-    LikeNode(bool negated, int column) : Node(NodeKind::Like, column), negated(negated) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    LikeNode(bool isNegated, int at) : Node(NodeKind::Like, at), negated(isNegated) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     bool negated;
 };
 
 // kids[0] in (kids[1] ...)
 struct InNode final : Node {
-    InNode(bool negated, int column) : Node(NodeKind::In, column), negated(negated) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    InNode(bool isNegated, int at) : Node(NodeKind::In, at), negated(isNegated) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     bool negated;
 };
 
 // kids[0] between kids[1] and kids[2]
 struct BetweenNode final : Node {
-    BetweenNode(bool negated, int column) : Node(NodeKind::Between, column), negated(negated) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    BetweenNode(bool isNegated, int at) : Node(NodeKind::Between, at), negated(isNegated) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     bool negated;
 };
 
 struct Builtin;
 
 struct CallNode final : Node {
-    CallNode(std::string name, int column) : Node(NodeKind::Call, column), name(std::move(name)) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    CallNode(std::string callee, int at) : Node(NodeKind::Call, at), name(std::move(callee)) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     Status bind(const Scope& scope) override;
     std::string name;  // lower case
     const Builtin* builtin = nullptr;
@@ -153,8 +155,9 @@ enum class AggregateFunction {
 };
 
 struct AggregateNode final : Node {
-    AggregateNode(AggregateFunction fn, int column) : Node(NodeKind::Aggregate, column), fn(fn) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    AggregateNode(AggregateFunction function, int at)
+        : Node(NodeKind::Aggregate, at), fn(function) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     AggregateFunction fn;
     AggregateRange range = AggregateRange::All;
     int groupLevel = 0;
@@ -163,8 +166,8 @@ struct AggregateNode final : Node {
 
 // case(kids[0] when ... then ... else ...): the branches index into kids.
 struct CaseNode final : Node {
-    explicit CaseNode(int column) : Node(NodeKind::Case, column) {}
-    Value eval(const RowContext& ctx, long row) const override;
+    explicit CaseNode(int at) : Node(NodeKind::Case, at) {}
+    [[nodiscard]] Value eval(const RowContext& ctx, long row) const override;
     enum class Test { Values, Range, Is };
     struct When {
         Test test = Test::Values;

@@ -47,7 +47,7 @@ class Parser {
     explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
 
     // The first syntax error ("col N: ..."); "" while there is none.
-    const std::string& error() const { return error_; }
+    [[nodiscard]] const std::string& error() const { return error_; }
 
     NodePtr parseAll() {
         if (peek().kind == TokenKind::End) return fail(peek(), "empty expression");
@@ -58,7 +58,7 @@ class Parser {
     }
 
   private:
-    const Token& peek(size_t ahead = 0) const {
+    [[nodiscard]] const Token& peek(size_t ahead = 0) const {
         size_t i = std::min(pos_ + ahead, t_.size() - 1);
         return t_[i];
     }
@@ -67,10 +67,10 @@ class Parser {
         if (pos_ + 1 < t_.size()) ++pos_;
         return tok;
     }
-    bool isSymbol(std::string_view s, size_t ahead = 0) const {
+    [[nodiscard]] bool isSymbol(std::string_view s, size_t ahead = 0) const {
         return peek(ahead).kind == TokenKind::Symbol && peek(ahead).text == s;
     }
-    bool isWord(std::string_view lower, size_t ahead = 0) const {
+    [[nodiscard]] bool isWord(std::string_view lower, size_t ahead = 0) const {
         return peek(ahead).kind == TokenKind::Name && sameName(peek(ahead).text, lower);
     }
     bool acceptSymbol(std::string_view s) {
@@ -97,7 +97,7 @@ class Parser {
     }
 
     struct DepthGuard {
-        explicit DepthGuard(int& d) : d(d) { ++d; }
+        explicit DepthGuard(int& depth) : d(depth) { ++d; }
         ~DepthGuard() { --d; }
         int& d;
     };
@@ -146,7 +146,7 @@ class Parser {
         return comparison();
     }
 
-    std::optional<CompareOp> compareOp() const {
+    [[nodiscard]] std::optional<CompareOp> compareOp() const {
         if (peek().kind != TokenKind::Symbol) return std::nullopt;
         const std::string& s = peek().text;
         if (s == "=") return CompareOp::Eq;

@@ -30,7 +30,7 @@ class Pattern {
     Pattern& operator=(const Pattern&) = delete;
 
     // True when the pattern matches somewhere in `subject`.
-    bool search(std::string_view subject) const;
+    [[nodiscard]] bool search(std::string_view subject) const;
 
   private:
     explicit Pattern(std::unique_ptr<re2::RE2> re);

@@ -15,9 +15,9 @@ class CommandButton : public Control {
     explicit CommandButton(std::string name, std::string text = {});
 
     // Enter in the window presses the default button, Esc the cancel button.
-    bool isDefault() const { return default_; }
+    [[nodiscard]] bool isDefault() const { return default_; }
     void setDefault(bool on);
-    bool isCancel() const { return cancel_; }
+    [[nodiscard]] bool isCancel() const { return cancel_; }
     void setCancel(bool on);
 
     // Returns false when the click was ignored (disabled or hidden).
@@ -35,9 +35,9 @@ class CommandButton : public Control {
 class PictureButton : public CommandButton {
   public:
     explicit PictureButton(std::string name, std::string text = {}, std::string picture = {});
-    const std::string& picture() const { return picture_; }
+    [[nodiscard]] const std::string& picture() const { return picture_; }
     void setPicture(std::string picture);
-    const std::string& disabledPicture() const { return disabledPicture_; }
+    [[nodiscard]] const std::string& disabledPicture() const { return disabledPicture_; }
     void setDisabledPicture(std::string picture);
 
   private:

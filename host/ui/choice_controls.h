@@ -13,7 +13,7 @@ namespace host::ui {
 class CheckBox : public Control {
   public:
     explicit CheckBox(std::string name, std::string text = {});
-    bool checked() const { return checked_; }
+    [[nodiscard]] bool checked() const { return checked_; }
     void setChecked(bool on);
     // Toggles the box and runs onClicked; false while disabled or hidden.
     bool click();
@@ -29,12 +29,12 @@ class GroupBox;
 class RadioButton : public Control {
   public:
     explicit RadioButton(std::string name, std::string text = {});
-    bool checked() const { return checked_; }
+    [[nodiscard]] bool checked() const { return checked_; }
     // Checking a button unchecks the others of its group.
     void setChecked(bool on);
     bool click();
     std::function<void()> onClicked;
-    GroupBox* group() const { return group_; }
+    [[nodiscard]] GroupBox* group() const { return group_; }
 
   private:
     friend class GroupBox;
@@ -47,9 +47,9 @@ class GroupBox : public Control {
     explicit GroupBox(std::string name, std::string text = {});
     // Puts `button` in this group (both are controls of the same window).
     void addButton(RadioButton& button);
-    const std::vector<RadioButton*>& buttons() const { return buttons_; }
+    [[nodiscard]] const std::vector<RadioButton*>& buttons() const { return buttons_; }
     // The checked button, nullptr when none.
-    RadioButton* checkedButton() const;
+    [[nodiscard]] RadioButton* checkedButton() const;
 
   private:
     std::vector<RadioButton*> buttons_;

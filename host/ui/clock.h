@@ -11,21 +11,21 @@ namespace host::ui {
 class Clock {
   public:
     virtual ~Clock() = default;
-    virtual DateTime now() const = 0;
-    Date today() const { return now().date; }
+    [[nodiscard]] virtual DateTime now() const = 0;
+    [[nodiscard]] Date today() const { return now().date; }
 };
 
 // The local wall clock of the workstation.
 class SystemClock : public Clock {
   public:
-    DateTime now() const override;
+    [[nodiscard]] DateTime now() const override;
 };
 
 // A clock that stands still until told otherwise.
 class FixedClock : public Clock {
   public:
     explicit FixedClock(DateTime at) : at_(at) {}
-    DateTime now() const override { return at_; }
+    [[nodiscard]] DateTime now() const override { return at_; }
     void set(DateTime at) { at_ = at; }
     void advance(int64_t seconds) { at_ = at_.addSeconds(seconds); }
 

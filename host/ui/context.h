@@ -33,26 +33,27 @@ class Context {
   public:
     // Each accessor throws std::logic_error naming the missing piece when it
     // was not set; the has...() functions ask first.
-    db::Transaction& sqlca() const;
-    UiPort& ui() const;
-    const Clock& clock() const;
-    IniFile& ini() const;
-    Frame& frame() const;
-    HostServices& host() const;
+    [[nodiscard]] db::Transaction& sqlca() const;
+    [[nodiscard]] UiPort& ui() const;
+    [[nodiscard]] const Clock& clock() const;
+    [[nodiscard]] IniFile& ini() const;
+    [[nodiscard]] Frame& frame() const;
+    [[nodiscard]] HostServices& host() const;
 
-    bool hasTransaction() const { return sqlca_ != nullptr; }
-    bool hasUi() const { return ui_ != nullptr; }
-    bool hasClock() const { return clock_ != nullptr; }
-    bool hasIni() const { return ini_ != nullptr; }
-    bool hasFrame() const { return frame_ != nullptr; }
-    bool hasHost() const { return host_ != nullptr; }
+    [[nodiscard]] bool hasTransaction() const { return sqlca_ != nullptr; }
+    [[nodiscard]] bool hasUi() const { return ui_ != nullptr; }
+    [[nodiscard]] bool hasClock() const { return clock_ != nullptr; }
+    [[nodiscard]] bool hasIni() const { return ini_ != nullptr; }
+    [[nodiscard]] bool hasFrame() const { return frame_ != nullptr; }
+    [[nodiscard]] bool hasHost() const { return host_ != nullptr; }
 
     // Title of the operator's message boxes (the application title).
-    const std::string& appTitle() const { return appTitle_; }
+    [[nodiscard]] const std::string& appTitle() const { return appTitle_; }
 
     // A new grid for a definition name; nullptr when no factory is set or the
     // definition is unknown.
-    std::unique_ptr<dataview::ResultGrid> makeGrid(const std::string& definitionName) const;
+    [[nodiscard]] std::unique_ptr<dataview::ResultGrid> makeGrid(
+        const std::string& definitionName) const;
 
     Context& setTransaction(db::Transaction* tx) {
         sqlca_ = tx;

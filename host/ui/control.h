@@ -51,24 +51,24 @@ class Control {
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    ControlKind kind() const { return kind_; }
-    const std::string& name() const { return name_; }
+    [[nodiscard]] ControlKind kind() const { return kind_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
     // The window that owns the control; nullptr while it stands alone.
-    Window* window() const { return window_; }
+    [[nodiscard]] Window* window() const { return window_; }
 
-    bool visible() const { return visible_; }
+    [[nodiscard]] bool visible() const { return visible_; }
     void setVisible(bool on);
-    bool enabled() const { return enabled_; }
+    [[nodiscard]] bool enabled() const { return enabled_; }
     void setEnabled(bool on);
-    const std::string& text() const { return text_; }
+    [[nodiscard]] const std::string& text() const { return text_; }
     virtual void setText(std::string text);
-    const std::string& tag() const { return tag_; }
+    [[nodiscard]] const std::string& tag() const { return tag_; }
     void setTag(std::string tag);
-    const Geometry& geometry() const { return geometry_; }
+    [[nodiscard]] const Geometry& geometry() const { return geometry_; }
     void setGeometry(Geometry geometry);
-    bool bold() const { return bold_; }
+    [[nodiscard]] bool bold() const { return bold_; }
     void setBold(bool on);
-    int tabOrder() const { return tabOrder_; }
+    [[nodiscard]] int tabOrder() const { return tabOrder_; }
     void setTabOrder(int order);
 
     // User events of the control (`ue_itemchanged` of a grid, `ue_other2` of a

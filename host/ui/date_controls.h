@@ -15,12 +15,12 @@ namespace host::ui {
 class DatePicker : public Control {
   public:
     explicit DatePicker(std::string name);
-    const DateTime& value() const { return value_; }
-    Date date() const { return value_.date; }
+    [[nodiscard]] const DateTime& value() const { return value_; }
+    [[nodiscard]] Date date() const { return value_.date; }
     void setValue(DateTime value);
     void setValue(Date date) { setValue(DateTime{date, {}}); }
     // Display format, e.g. "yyyy-mm-dd".
-    const std::string& format() const { return format_; }
+    [[nodiscard]] const std::string& format() const { return format_; }
     void setFormat(std::string format);
     bool choose(DateTime value);
     std::function<void()> onValueChanged;
@@ -33,7 +33,7 @@ class DatePicker : public Control {
 class Calendar : public Control {
   public:
     explicit Calendar(std::string name);
-    const Date& date() const { return date_; }
+    [[nodiscard]] const Date& date() const { return date_; }
     void setDate(Date date);
     bool choose(Date date);
     std::function<void()> onDateChanged;

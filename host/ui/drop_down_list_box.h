@@ -15,10 +15,10 @@ class DropDownListBox : public Control {
   public:
     explicit DropDownListBox(std::string name);
 
-    bool sorted() const { return sorted_; }
+    [[nodiscard]] bool sorted() const { return sorted_; }
     // Sorting takes effect on the items already in the list.
     void setSorted(bool on);
-    bool editable() const { return editable_; }  // the operator may type any text
+    [[nodiscard]] bool editable() const { return editable_; }  // the operator may type any text
     void setEditable(bool on);
 
     // Adds an item (in order, or in its sorted place); returns its number.
@@ -29,21 +29,21 @@ class DropDownListBox : public Control {
     int deleteItem(int index);
     void reset();  // removes every item and the selection
 
-    int totalItems() const { return static_cast<int>(items_.size()); }
-    const std::vector<std::string>& items() const { return items_; }
+    [[nodiscard]] int totalItems() const { return static_cast<int>(items_.size()); }
+    [[nodiscard]] const std::vector<std::string>& items() const { return items_; }
     // Text of item `index`, "" when out of range.
-    std::string itemText(int index) const;
+    [[nodiscard]] std::string itemText(int index) const;
 
     // The first item after item `from` (0 = search from the start) whose text
     // begins with `prefix` (letter case ignored); -1 when none.
-    int findItem(std::string_view prefix, int from = 0) const;
+    [[nodiscard]] int findItem(std::string_view prefix, int from = 0) const;
     // Selects item `index` and shows its text; returns it, 0 when out of
     // range (the selection is then cleared).
     int selectItem(int index);
     // Selects the first item after `from` that begins with `prefix`; returns
     // its number, 0 when none.
     int selectItem(std::string_view prefix, int from);
-    int selectedIndex() const { return selected_; }
+    [[nodiscard]] int selectedIndex() const { return selected_; }
 
     // The operator picks item `index`: selected, then onSelectionChanged.
     bool choose(int index);

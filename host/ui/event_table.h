@@ -33,9 +33,9 @@ class EventTable {
     }
     void set(std::string name, EventHandler handler);
     void remove(std::string_view name);
-    bool has(std::string_view name) const;
+    [[nodiscard]] bool has(std::string_view name) const;
     // The handler of `name`, nullptr when none.
-    const EventHandler* find(std::string_view name) const;
+    [[nodiscard]] const EventHandler* find(std::string_view name) const;
 
   private:
     struct NoCaseLess {

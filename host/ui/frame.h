@@ -33,7 +33,7 @@ class Frame {
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
 
-    Context& context() const { return context_; }
+    [[nodiscard]] Context& context() const { return context_; }
 
     // Creates a window of `className` and runs its open event with `param`.
     // A sheet or main window that is still open afterwards is tracked and
@@ -50,12 +50,12 @@ class Frame {
     Value openResponse(std::string_view className, const Message& param = {});
 
     // The open windows in opening order, and the active one (nullptr if none).
-    std::vector<Window*> windows() const;
-    Window* active() const { return active_; }
+    [[nodiscard]] std::vector<Window*> windows() const;
+    [[nodiscard]] Window* active() const { return active_; }
     // Makes `window` active and runs its activate event.
     bool activate(Window& window);
     // First open window of the class, nullptr when none.
-    Window* find(std::string_view className) const;
+    [[nodiscard]] Window* find(std::string_view className) const;
 
     // Raises a host command (ue_save, ue_approve, ...) on the active window:
     // true when it handles the event.

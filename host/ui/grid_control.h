@@ -39,25 +39,25 @@ class GridControl : public Control {
     void attach(std::unique_ptr<dataview::ResultGrid> grid);
     // Shows a grid owned elsewhere (it must outlive the control).
     void reference(dataview::ResultGrid* grid);
-    bool hasGrid() const { return grid_ != nullptr; }
+    [[nodiscard]] bool hasGrid() const { return grid_ != nullptr; }
     // The bound grid; throws std::logic_error when there is none.
-    dataview::ResultGrid& grid() const;
+    [[nodiscard]] dataview::ResultGrid& grid() const;
 
     // Swaps the data view: builds a new grid for `definitionName` through the
     // window's context, then runs onConstructed. false (grid unchanged) when
     // the definition is unknown.
     bool setDefinition(const std::string& definitionName);
-    const std::string& definitionName() const { return definition_; }
+    [[nodiscard]] const std::string& definitionName() const { return definition_; }
 
-    bool readOnly() const { return readOnly_; }
+    [[nodiscard]] bool readOnly() const { return readOnly_; }
     void setReadOnly(bool on);
     // Hidden work grids are controls of the window that are never shown.
-    bool liveScroll() const { return liveScroll_; }
+    [[nodiscard]] bool liveScroll() const { return liveScroll_; }
     void setLiveScroll(bool on);
 
     // --- current cell --------------------------------------------------------
-    long row() const;            // 0 when the grid has no current row
-    std::string column() const;  // current column name, "" when none
+    [[nodiscard]] long row() const;            // 0 when the grid has no current row
+    [[nodiscard]] std::string column() const;  // current column name, "" when none
     // Moves the current row (runs onRowFocusChanged and onItemFocusChanged
     // when it changed). 1 on success, -1 for a row out of range.
     int setRow(long row);
@@ -66,10 +66,10 @@ class GridControl : public Control {
     int setColumn(int column);  // 1-based column number
     // Scrolls so that `row` shows and makes it current.
     int scrollToRow(long row);
-    long firstVisibleRow() const { return firstVisible_; }
+    [[nodiscard]] long firstVisibleRow() const { return firstVisible_; }
     // Marks row selection (highlight) for the renderer.
     void selectRow(long row, bool on);  // row 0: every row
-    bool isSelected(long row) const;
+    [[nodiscard]] bool isSelected(long row) const;
 
     // --- operator actions ----------------------------------------------------
     // The operator types `text` into the cell and leaves it. Returns 0 when
@@ -80,7 +80,7 @@ class GridControl : public Control {
     int typeText(long row, std::string_view column, std::string_view text);
     // Text being edited in the current cell and not yet accepted.
     void setEditText(std::string text);
-    std::optional<std::string> editText() const;
+    [[nodiscard]] std::optional<std::string> editText() const;
     // Moves the pending edit into the grid with the same checks as typeText.
     // 1 when there was nothing to accept or it was stored, -1 when rejected.
     // Inside onItemChanged of this grid it does not raise item-changed again.
@@ -107,7 +107,7 @@ class GridControl : public Control {
     // commit). 1 written, 0 cancelled by update-start, -1 failure (the
     // transaction holds the error; rows unchanged).
     int update();
-    bool lastUpdateCancelled() const { return lastUpdateCancelled_; }
+    [[nodiscard]] bool lastUpdateCancelled() const { return lastUpdateCancelled_; }
 
     // --- events the window sets -----------------------------------------------
     std::function<int(long row, const std::string& column, const std::string& text)> onItemChanged;
@@ -127,7 +127,8 @@ class GridControl : public Control {
     void installHooks();
     void releaseHooks();
     void moveTo(long row, int column);
-    int columnNumber(std::string_view column) const;  // 0-based data column, -1 unknown
+    [[nodiscard]] int columnNumber(
+        std::string_view column) const;  // 0-based data column, -1 unknown
     void showMessage(const std::string& text);
 
     std::unique_ptr<dataview::ResultGrid> owned_;

@@ -19,7 +19,7 @@ class HostServices {
     virtual Message& messageObject() = 0;
 
     // The host's ini settings; nullptr when it has none.
-    virtual IniFile* ini() const = 0;
+    [[nodiscard]] virtual IniFile* ini() const = 0;
 };
 
 }  // namespace host::ui

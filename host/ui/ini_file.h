@@ -16,11 +16,11 @@ class IniFile {
     // by the first write.
     explicit IniFile(std::string path);
 
-    const std::string& path() const { return path_; }
+    [[nodiscard]] const std::string& path() const { return path_; }
 
     // The value of section/key, `defaultValue` when either is absent.
-    std::string read(std::string_view section, std::string_view key,
-                     std::string_view defaultValue = {}) const;
+    [[nodiscard]] std::string read(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue = {}) const;
     // Sets section/key (adding the section or key when missing) and saves the
     // file. false when the file cannot be written; the value is kept in memory.
     bool write(std::string_view section, std::string_view key, std::string_view value);
@@ -29,7 +29,7 @@ class IniFile {
     void reload();
 
   private:
-    bool save() const;
+    [[nodiscard]] bool save() const;
     std::string path_;
     std::vector<std::string> lines_;
 };

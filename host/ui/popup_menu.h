@@ -19,12 +19,12 @@ class PopupMenu {
     int addSeparator();
     // The item called `name`, nullptr when none.
     MenuItem* item(std::string_view name);
-    const std::vector<MenuItem>& items() const { return items_; }
+    [[nodiscard]] const std::vector<MenuItem>& items() const { return items_; }
 
     // Shows the menu; 0 when nothing (or a disabled item) was chosen.
     int show(UiPort& ui);
     // Name of the item chosen by the last show(), "" when none.
-    const std::string& chosenName() const { return chosen_; }
+    [[nodiscard]] const std::string& chosenName() const { return chosen_; }
 
   private:
     std::vector<MenuItem> items_;

@@ -153,7 +153,7 @@ Value ScriptedUi::openResponse(Window& window) {
             next.drive(window);
     }
     if (window.isOpen()) window.close();  // as through the title bar: no value
-    const Value returned = window.hasReturnValue() ? window.returnValue() : Value();
+    Value returned = window.hasReturnValue() ? window.returnValue() : Value();
     responses_.push_back({window.className(), window.title(), returned});
     journal_.push_back("response " + window.className() + " -> " + quoted(returned.toString()));
     return returned;

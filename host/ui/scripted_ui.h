@@ -88,21 +88,21 @@ class ScriptedUi : public UiPort {
 
     // Answers still queued, as a readable list ("message box 1", ...), empty
     // when every queued answer was used.
-    std::vector<std::string> unusedAnswers() const;
+    [[nodiscard]] std::vector<std::string> unusedAnswers() const;
 
     // --- records -----------------------------------------------------------
-    const std::vector<MessageBoxRecord>& messageBoxes() const { return boxes_; }
-    const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
-    const std::vector<FileDialogRecord>& fileDialogs() const { return files_; }
-    const std::vector<PopupRecord>& popups() const { return popups_; }
-    const std::vector<ResponseRecord>& responses() const { return responses_; }
-    const std::vector<ProgressRecord>& progress() const { return progress_; }
+    [[nodiscard]] const std::vector<MessageBoxRecord>& messageBoxes() const { return boxes_; }
+    [[nodiscard]] const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
+    [[nodiscard]] const std::vector<FileDialogRecord>& fileDialogs() const { return files_; }
+    [[nodiscard]] const std::vector<PopupRecord>& popups() const { return popups_; }
+    [[nodiscard]] const std::vector<ResponseRecord>& responses() const { return responses_; }
+    [[nodiscard]] const std::vector<ProgressRecord>& progress() const { return progress_; }
     // Hourglass switches in order (true on, false off).
-    const std::vector<bool>& hourglass() const { return hourglass_; }
-    int processEventsCalls() const { return processEventsCalls_; }
+    [[nodiscard]] const std::vector<bool>& hourglass() const { return hourglass_; }
+    [[nodiscard]] int processEventsCalls() const { return processEventsCalls_; }
     // One line per interaction, in order: "messagebox [title] text -> 1",
     // "dialog name(param) -> answer", "progress init title 10", ...
-    const std::vector<std::string>& journal() const { return journal_; }
+    [[nodiscard]] const std::vector<std::string>& journal() const { return journal_; }
     // Forgets the records (not the queued answers).
     void clearRecords();
 

@@ -20,12 +20,12 @@ class StatusBar : public Control {
 
     // Makes the bar `count` parts long (new parts are empty).
     void setPartCount(int count);
-    int partCount() const { return static_cast<int>(parts_.size()); }
+    [[nodiscard]] int partCount() const { return static_cast<int>(parts_.size()); }
     // Sets the text of part `part`, adding parts up to it; false for part < 1.
     bool setPartText(int part, std::string text);
-    std::string partText(int part) const;  // "" for an unknown part
+    [[nodiscard]] std::string partText(int part) const;  // "" for an unknown part
     bool setPartWidth(int part, int width);
-    const std::vector<Part>& parts() const { return parts_; }
+    [[nodiscard]] const std::vector<Part>& parts() const { return parts_; }
 
   private:
     std::vector<Part> parts_;

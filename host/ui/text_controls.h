@@ -24,11 +24,11 @@ class SingleLineEdit : public Control {
     explicit SingleLineEdit(std::string name, std::string text = {});
 
     // Maximum number of characters (UTF-8 code points); 0 means no limit.
-    int limit() const { return limit_; }
+    [[nodiscard]] int limit() const { return limit_; }
     void setLimit(int characters);
-    bool password() const { return password_; }
+    [[nodiscard]] bool password() const { return password_; }
     void setPassword(bool on);
-    bool displayOnly() const { return displayOnly_; }
+    [[nodiscard]] bool displayOnly() const { return displayOnly_; }
     void setDisplayOnly(bool on);
 
     // Text longer than the limit is cut to it.
@@ -41,8 +41,8 @@ class SingleLineEdit : public Control {
     // Selection of the text (1-based start, length), e.g. to select the preset
     // text so that typing replaces it.
     void selectText(int start, int length);
-    int selectionStart() const { return selStart_; }
-    int selectionLength() const { return selLength_; }
+    [[nodiscard]] int selectionStart() const { return selStart_; }
+    [[nodiscard]] int selectionLength() const { return selLength_; }
 
   protected:
     SingleLineEdit(ControlKind kind, std::string name, std::string text);
@@ -68,16 +68,16 @@ class EditMask : public SingleLineEdit {
 
     EditMask(std::string name, Type type, std::string mask = {});
 
-    Type maskType() const { return type_; }
-    const std::string& mask() const { return mask_; }
+    [[nodiscard]] Type maskType() const { return type_; }
+    [[nodiscard]] const std::string& mask() const { return mask_; }
     void setMask(Type type, std::string mask);
-    bool spin() const { return spin_; }
+    [[nodiscard]] bool spin() const { return spin_; }
     void setSpin(bool on, int increment = 1);
 
     // The typed value read from the text: Decimal for numbers, Date for
     // dates, DateTime, or the string; null when the text is empty or does not
     // read as the type.
-    Value value() const;
+    [[nodiscard]] Value value() const;
     // Shows `value` formatted by the mask (null clears the field).
     void setValue(const Value& value);
 

@@ -27,14 +27,14 @@ class Toolbar : public Control {
 
     // Adds button `number` (replacing one with the same number).
     void addButton(int number, std::string text, std::string event, std::string picture = {});
-    const std::vector<Button>& buttons() const { return buttons_; }
+    [[nodiscard]] const std::vector<Button>& buttons() const { return buttons_; }
     // nullptr when there is no such button.
-    const Button* button(int number) const;
-    int buttonNumber(std::string_view event) const;  // 0 when no button raises it
+    [[nodiscard]] const Button* button(int number) const;
+    [[nodiscard]] int buttonNumber(std::string_view event) const;  // 0 when no button raises it
 
     // uf_cb_enabled: switches button `number`; false for an unknown button.
     bool setEnabled(int number, bool on);
-    bool isEnabled(int number) const;
+    [[nodiscard]] bool isEnabled(int number) const;
     bool setButtonVisible(int number, bool on);
     bool setButtonText(int number, std::string text);
     using Control::setEnabled;

@@ -25,18 +25,18 @@ class TreeView : public Control {
     bool deleteItem(long handle);
     void reset();
 
-    bool exists(long handle) const;
-    std::string label(long handle) const;
+    [[nodiscard]] bool exists(long handle) const;
+    [[nodiscard]] std::string label(long handle) const;
     void setLabel(long handle, std::string label);
-    Value itemData(long handle) const;
+    [[nodiscard]] Value itemData(long handle) const;
     void setItemData(long handle, Value data);
-    int pictureIndex(long handle) const;
+    [[nodiscard]] int pictureIndex(long handle) const;
     // 1 for items under the root, 0 for an unknown handle.
-    int level(long handle) const;
-    long parent(long handle) const;                 // 0 for root items and unknown handles
-    std::vector<long> children(long handle) const;  // 0 gives the root items
-    bool expanded(long handle) const;
-    bool populated(long handle) const;
+    [[nodiscard]] int level(long handle) const;
+    [[nodiscard]] long parent(long handle) const;  // 0 for root items and unknown handles
+    [[nodiscard]] std::vector<long> children(long handle) const;  // 0 gives the root items
+    [[nodiscard]] bool expanded(long handle) const;
+    [[nodiscard]] bool populated(long handle) const;
 
     // Expands the item (runs onPopulate first, once); false for an unknown handle.
     bool expand(long handle);
@@ -44,7 +44,7 @@ class TreeView : public Control {
     // Selects the item and runs onSelectionChanged(old, new); false for an
     // unknown handle.
     bool select(long handle);
-    long selected() const { return selected_; }
+    [[nodiscard]] long selected() const { return selected_; }
 
     std::function<void(long handle)> onPopulate;
     std::function<void(long oldHandle, long newHandle)> onSelectionChanged;
@@ -61,7 +61,7 @@ class TreeView : public Control {
         bool populated = false;
         std::vector<long> children;
     };
-    const Item* item(long handle) const;
+    [[nodiscard]] const Item* item(long handle) const;
     Item* item(long handle);
     std::map<long, Item> items_;
     std::vector<long> roots_;

@@ -51,22 +51,22 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    Context& context() const { return context_; }
-    const std::string& className() const { return className_; }
-    WindowKind kind() const { return kind_; }
-    WindowState state() const { return state_; }
-    bool isOpen() const { return state_ == WindowState::Open; }
+    [[nodiscard]] Context& context() const { return context_; }
+    [[nodiscard]] const std::string& className() const { return className_; }
+    [[nodiscard]] WindowKind kind() const { return kind_; }
+    [[nodiscard]] WindowState state() const { return state_; }
+    [[nodiscard]] bool isOpen() const { return state_ == WindowState::Open; }
 
-    const std::string& title() const { return title_; }
+    [[nodiscard]] const std::string& title() const { return title_; }
     void setTitle(std::string title);
-    const std::string& tag() const { return tag_; }
+    [[nodiscard]] const std::string& tag() const { return tag_; }
     void setTag(std::string tag);
-    bool visible() const { return visible_; }
+    [[nodiscard]] bool visible() const { return visible_; }
     void setVisible(bool on);
-    bool enabled() const { return enabled_; }
+    [[nodiscard]] bool enabled() const { return enabled_; }
     void setEnabled(bool on);
-    int width() const { return width_; }
-    int height() const { return height_; }
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
 
     // --- lifecycle, driven by the frame (or a test) -----------------------
     // Runs the open event with `param`. Returns true when the window is still
@@ -74,7 +74,7 @@ class Window {
     // rights check).
     bool open(const Message& param = {});
     // The parameter the window was opened with.
-    const Message& openParameter() const { return openParameter_; }
+    [[nodiscard]] const Message& openParameter() const { return openParameter_; }
     void activate();
     void resize(int width, int height);
     // A key pressed in the window (key codes: host/ui/keys.h). Returns the
@@ -87,8 +87,8 @@ class Window {
     // still runs and may refuse).
     bool closeWithReturn(Value value);
     // The value the window closed with; null when it closed without one.
-    const Value& returnValue() const { return returnValue_; }
-    bool hasReturnValue() const { return hasReturnValue_; }
+    [[nodiscard]] const Value& returnValue() const { return returnValue_; }
+    [[nodiscard]] bool hasReturnValue() const { return hasReturnValue_; }
 
     // --- user events -------------------------------------------------------
     EventTable& events() { return events_; }
@@ -97,7 +97,7 @@ class Window {
     bool raiseEvent(std::string_view name);
     // Same, giving the handler's result; nullopt when there is no handler.
     std::optional<long> triggerEvent(std::string_view name);
-    bool hasEvent(std::string_view name) const { return events_.has(name); }
+    [[nodiscard]] bool hasEvent(std::string_view name) const { return events_.has(name); }
 
     // --- posted work -------------------------------------------------------
     // Queues the named event / the work to run after the current event.
@@ -105,7 +105,7 @@ class Window {
     void post(std::function<void()> work);
     // Runs the queued work now and lets the UI port process operator input.
     void yield();
-    bool hasPostedWork() const { return !posted_.empty(); }
+    [[nodiscard]] bool hasPostedWork() const { return !posted_.empty(); }
 
     // Runs `work` as an event of this window: when the outermost event ends,
     // the posted work runs (in order, including work posted meanwhile).
@@ -120,7 +120,7 @@ class Window {
             return std::move(*result);
         }
     }
-    bool inEvent() const { return eventDepth_ > 0; }
+    [[nodiscard]] bool inEvent() const { return eventDepth_ > 0; }
 
     // --- controls ----------------------------------------------------------
     // Creates a control owned by the window; returns it. Controls keep the
@@ -133,12 +133,14 @@ class Window {
         return ref;
     }
     // The control named `name` (case-insensitive), nullptr when none.
-    Control* findControl(std::string_view name) const;
+    [[nodiscard]] Control* findControl(std::string_view name) const;
     template <class T>
-    T* control(std::string_view name) const {
+    [[nodiscard]] T* control(std::string_view name) const {
         return dynamic_cast<T*>(findControl(name));
     }
-    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<Control>>& controls() const {
+        return controls_;
+    }
 
     // --- helpers for window code --------------------------------------------
     // A message box titled with the application title.
@@ -151,7 +153,9 @@ class Window {
     // An instance variable the window shows to tests and scenarios
     // (is_sheetno, is_optype, ...); nullopt when it does not expose `name`.
     // Windows override this for the variables worth checking.
-    virtual std::optional<Value> variable(std::string_view name) const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<Value> variable(std::string_view name) const {
+        return std::nullopt;
+    }
 
     // The frame's hook: called once when the window has closed.
     void setClosedListener(std::function<void(Window&)> listener);

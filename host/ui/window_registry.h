@@ -26,10 +26,10 @@ class WindowRegistry {
         add(std::move(className),
             [](Context& c) -> std::unique_ptr<Window> { return std::make_unique<W>(c); });
     }
-    bool contains(std::string_view className) const;
+    [[nodiscard]] bool contains(std::string_view className) const;
     // A new window of the class, nullptr for an unknown class.
     std::unique_ptr<Window> create(std::string_view className, Context& context) const;
-    std::vector<std::string> classNames() const;
+    [[nodiscard]] std::vector<std::string> classNames() const;
 
   private:
     struct Entry {

@@ -34,8 +34,8 @@ class ChunkedRows {
     }
     ~ChunkedRows() { clear(); }
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    [[nodiscard]] size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
     T& operator[](size_t i) { return chunks_[i / Chunk][i % Chunk]; }
     const T& operator[](size_t i) const { return chunks_[i / Chunk][i % Chunk]; }
 
@@ -89,8 +89,8 @@ class ChunkedRows {
     using const_iterator = basic_iterator<const ChunkedRows, const T>;
     iterator begin() { return {this, 0}; }
     iterator end() { return {this, size_}; }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size_}; }
+    [[nodiscard]] const_iterator begin() const { return {this, 0}; }
+    [[nodiscard]] const_iterator end() const { return {this, size_}; }
 
   private:
     static constexpr size_t kPlainChunks = 8;  // small results take plain heap memory

@@ -22,19 +22,19 @@ struct Date {
     // "yyyy-mm-dd", "yyyy/mm/dd", "yyyy.mm.dd" or "yyyymmdd"; nullopt if invalid.
     static std::optional<Date> parse(std::string_view text);
     // Days since 1970-01-01 and back.
-    int64_t toDays() const;
+    [[nodiscard]] int64_t toDays() const;
     static Date fromDays(int64_t days);
 
-    Date addDays(int64_t days) const;
+    [[nodiscard]] Date addDays(int64_t days) const;
     // Same day n months later, clamped to the last day of the target month.
-    Date addMonths(int months) const;
-    Date lastDayOfMonth() const;
-    int dayOfWeek() const;                                         // 1 Sunday .. 7 Saturday
+    [[nodiscard]] Date addMonths(int months) const;
+    [[nodiscard]] Date lastDayOfMonth() const;
+    [[nodiscard]] int dayOfWeek() const;                           // 1 Sunday .. 7 Saturday
     static int64_t daysBetween(const Date& from, const Date& to);  // to - from
 
-    std::string toString() const;  // "yyyy-mm-dd"
-    std::string toDayKey() const;  // "yyyymmdd"
-    std::string toPeriod() const;  // "yyyymm"
+    [[nodiscard]] std::string toString() const;  // "yyyy-mm-dd"
+    [[nodiscard]] std::string toDayKey() const;  // "yyyymmdd"
+    [[nodiscard]] std::string toPeriod() const;  // "yyyymm"
 
     friend bool operator==(const Date&, const Date&) = default;
     friend std::strong_ordering operator<=>(const Date&, const Date&) = default;
@@ -47,7 +47,7 @@ struct Time {
     int microsecond = 0;
 
     static std::optional<Time> parse(std::string_view text);  // "hh:mm[:ss[.ffffff]]"
-    std::string toString() const;                             // "hh:mm:ss"
+    [[nodiscard]] std::string toString() const;               // "hh:mm:ss"
     friend bool operator==(const Time&, const Time&) = default;
     friend std::strong_ordering operator<=>(const Time&, const Time&) = default;
 };
@@ -59,8 +59,8 @@ struct DateTime {
     // A date alone ("yyyy-mm-dd") gives midnight; "yyyy-mm-dd hh:mm:ss",
     // "yyyy-mm-ddThh:mm:ss" and fractional seconds are accepted.
     static std::optional<DateTime> parse(std::string_view text);
-    std::string toString() const;  // "yyyy-mm-dd hh:mm:ss"
-    DateTime addSeconds(int64_t seconds) const;
+    [[nodiscard]] std::string toString() const;  // "yyyy-mm-dd hh:mm:ss"
+    [[nodiscard]] DateTime addSeconds(int64_t seconds) const;
     static int64_t secondsBetween(const DateTime& from, const DateTime& to);
 
     friend bool operator==(const DateTime&, const DateTime&) = default;

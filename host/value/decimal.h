@@ -35,23 +35,23 @@ class Decimal {
     // was stored, for any number of up to 15 significant digits.
     static Decimal fromDouble(double value);
 
-    int128 units() const { return units_; }
-    int scale() const { return scale_; }
-    int sign() const { return units_ < 0 ? -1 : (units_ > 0 ? 1 : 0); }
-    bool isZero() const { return units_ == 0; }
+    [[nodiscard]] int128 units() const { return units_; }
+    [[nodiscard]] int scale() const { return scale_; }
+    [[nodiscard]] int sign() const { return units_ < 0 ? -1 : (units_ > 0 ? 1 : 0); }
+    [[nodiscard]] bool isZero() const { return units_ == 0; }
 
     // Round half away from zero / truncate toward zero to `scale` places.
-    Decimal rounded(int scale) const;
-    Decimal truncated(int scale) const;
+    [[nodiscard]] Decimal rounded(int scale) const;
+    [[nodiscard]] Decimal truncated(int scale) const;
     // Same value with trailing zero places removed.
-    Decimal normalized() const;
+    [[nodiscard]] Decimal normalized() const;
 
     // Shortest plain form: "12.5", "-0.0001", "0". Never exponent notation.
-    std::string toString() const;
+    [[nodiscard]] std::string toString() const;
     // Fixed number of places after rounding: toString(2) of 1.005 is "1.01".
-    std::string toString(int places) const;
-    double toDouble() const;  // display and SQLite binding only
-    int64_t toInt64() const;  // truncates toward zero; throws when out of range
+    [[nodiscard]] std::string toString(int places) const;
+    [[nodiscard]] double toDouble() const;  // display and SQLite binding only
+    [[nodiscard]] int64_t toInt64() const;  // truncates toward zero; throws when out of range
 
     Decimal operator-() const;
     friend Decimal operator+(const Decimal& a, const Decimal& b);

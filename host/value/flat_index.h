@@ -21,7 +21,7 @@ class FlatIndex {
         uint32_t row = 0;  // row index + 1; 0 = empty
     };
 
-    bool empty() const { return slots_.empty(); }
+    [[nodiscard]] bool empty() const { return slots_.empty(); }
     void clear() { slots_.clear(); }
 
     // The slot holding the key of `hash` that `same(row)` confirms, or the
@@ -56,7 +56,9 @@ class FlatIndex {
         while (rows * 2 > slots_.size()) grow();
     }
     // The slot a key of `hash` most likely stands in, to fetch it ahead.
-    const Slot& likely(uint64_t hash) const { return slots_[hash & (slots_.size() - 1)]; }
+    [[nodiscard]] const Slot& likely(uint64_t hash) const {
+        return slots_[hash & (slots_.size() - 1)];
+    }
 
   private:
     void grow() {
@@ -88,7 +90,7 @@ class CodeHash {
         for (unsigned char c : text) h_ = (h_ ^ c) * 1099511628211ull;
         return *this;
     }
-    uint64_t value() const {
+    [[nodiscard]] uint64_t value() const {
         uint64_t h = h_;
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdull;

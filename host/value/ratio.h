@@ -33,14 +33,14 @@ class Ratio {
     static std::optional<Ratio> quotient(const Ratio& a, const Ratio& b);
 
     // The fraction in lowest terms, the denominator positive.
-    int128 numerator() const;
-    int128 denominator() const;
-    int sign() const { return num_ < 0 ? -1 : (num_ > 0 ? 1 : 0); }
-    bool isZero() const { return num_ == 0; }
+    [[nodiscard]] int128 numerator() const;
+    [[nodiscard]] int128 denominator() const;
+    [[nodiscard]] int sign() const { return num_ < 0 ? -1 : (num_ > 0 ? 1 : 0); }
+    [[nodiscard]] bool isZero() const { return num_ == 0; }
 
     // The value rounded once, half away from zero, to `scale` places
     // (0..Decimal::kMaxScale).
-    Decimal rounded(int scale) const;
+    [[nodiscard]] Decimal rounded(int scale) const;
 
     Ratio operator-() const;
     friend Ratio operator+(const Ratio& a, const Ratio& b);

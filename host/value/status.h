@@ -42,12 +42,12 @@ class [[nodiscard]] Status {
         return s;
     }
 
-    bool ok() const { return !failed_; }
+    [[nodiscard]] bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
     // "" on success.
-    const std::string& message() const { return message_; }
+    [[nodiscard]] const std::string& message() const { return message_; }
     // The database's error code of a database failure; 0 otherwise.
-    int64_t dbCode() const { return dbCode_; }
+    [[nodiscard]] int64_t dbCode() const { return dbCode_; }
 
     // The same failure with `prefix` put in front of its message (the code
     // kept); success stays success.
@@ -75,10 +75,11 @@ class [[nodiscard]] Result {
     static_assert(!std::is_same_v<std::remove_cv_t<T>, Status>, "use Status itself");
     static_assert(!std::is_reference_v<T>, "hold a pointer or a value");
 
-    // A value (anything T is made from).
+    // A value (anything T is made from). kIsValueArgument keeps Result and
+    // Status out, so this never hides the copy and move constructors.
     template <class U = T>
     requires kIsValueArgument<U> Result(
-        U&& value)  // NOLINT(google-explicit-constructor): a value is a result
+        U&& value)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
         : value_(std::in_place, std::forward<U>(value)) {}
     // A failure. A Status that is a success has no value to hand over: it is
     // a mistake of the caller and throws std::logic_error.
@@ -87,12 +88,12 @@ class [[nodiscard]] Result {
         if (status_.ok()) throw std::logic_error("host::Result made from a successful Status");
     }
 
-    bool ok() const { return value_.has_value(); }
+    [[nodiscard]] bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
     // Success, or the failure.
-    const Status& status() const { return status_; }
+    [[nodiscard]] const Status& status() const { return status_; }
     // "" on success.
-    const std::string& message() const { return status_.message(); }
+    [[nodiscard]] const std::string& message() const { return status_.message(); }
 
     // The value; std::logic_error (with the failure's message) when there is
     // none.
@@ -100,7 +101,7 @@ class [[nodiscard]] Result {
         checked();
         return *value_;
     }
-    const T& value() const& {
+    [[nodiscard]] const T& value() const& {
         checked();
         return *value_;
     }
@@ -116,7 +117,7 @@ class [[nodiscard]] Result {
 
     // The value, or `fallback` on a failure.
     template <class U>
-    T valueOr(U&& fallback) const& {
+    [[nodiscard]] T valueOr(U&& fallback) const& {
         return ok() ? *value_ : static_cast<T>(std::forward<U>(fallback));
     }
     template <class U>

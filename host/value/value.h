@@ -35,33 +35,35 @@ class Value {
 
     static Value null() { return Value(); }
 
-    ValueType type() const { return static_cast<ValueType>(v_.index()); }
-    bool isNull() const { return v_.index() == 0; }
-    bool isNumber() const { return type() == ValueType::Integer || type() == ValueType::Decimal; }
+    [[nodiscard]] ValueType type() const { return static_cast<ValueType>(v_.index()); }
+    [[nodiscard]] bool isNull() const { return v_.index() == 0; }
+    [[nodiscard]] bool isNumber() const {
+        return type() == ValueType::Integer || type() == ValueType::Decimal;
+    }
 
     // Direct access; the caller has checked type().
-    const std::string& str() const { return std::get<std::string>(v_); }
-    int64_t integer() const { return std::get<int64_t>(v_); }
-    const Decimal& decimal() const { return std::get<Decimal>(v_); }
-    const Date& date() const { return std::get<Date>(v_); }
-    const Time& time() const { return std::get<Time>(v_); }
-    const DateTime& dateTime() const { return std::get<DateTime>(v_); }
-    bool boolean() const { return std::get<bool>(v_); }
+    [[nodiscard]] const std::string& str() const { return std::get<std::string>(v_); }
+    [[nodiscard]] int64_t integer() const { return std::get<int64_t>(v_); }
+    [[nodiscard]] const Decimal& decimal() const { return std::get<Decimal>(v_); }
+    [[nodiscard]] const Date& date() const { return std::get<Date>(v_); }
+    [[nodiscard]] const Time& time() const { return std::get<Time>(v_); }
+    [[nodiscard]] const DateTime& dateTime() const { return std::get<DateTime>(v_); }
+    [[nodiscard]] bool boolean() const { return std::get<bool>(v_); }
 
     // Conversions; nullopt for null or for text that does not read as the type.
     // Numbers from strings accept blanks around them and "1,234.5".
-    std::optional<Decimal> toDecimal() const;
-    std::optional<int64_t> toInteger() const;    // decimals truncate toward zero
-    std::optional<DateTime> toDateTime() const;  // dates give midnight
-    std::optional<Date> toDate() const;
+    [[nodiscard]] std::optional<Decimal> toDecimal() const;
+    [[nodiscard]] std::optional<int64_t> toInteger() const;    // decimals truncate toward zero
+    [[nodiscard]] std::optional<DateTime> toDateTime() const;  // dates give midnight
+    [[nodiscard]] std::optional<Date> toDate() const;
     // Times, the time of a date-time, text "hh:mm[:ss[.ffffff]]" or a
     // date-time text (a date alone gives midnight); dates give nullopt.
-    std::optional<Time> toTime() const;
-    std::optional<bool> toBool() const;  // numbers: non-zero is true
+    [[nodiscard]] std::optional<Time> toTime() const;
+    [[nodiscard]] std::optional<bool> toBool() const;  // numbers: non-zero is true
 
     // Text of the value: "" for null, decimals in their shortest plain form,
     // dates "yyyy-mm-dd", date-times "yyyy-mm-dd hh:mm:ss", booleans "true"/"false".
-    std::string toString() const;
+    [[nodiscard]] std::string toString() const;
 
     // Exact equality of type and content (null equals null): for containers and
     // tests. The grid's "=" (with null giving null) lives in the expression layer.

@@ -44,13 +44,13 @@ class U256 {
         return q;
     }
 
-    U256 plus(const U256& b) const {
+    [[nodiscard]] U256 plus(const U256& b) const {
         U256 r;
         r.lo_ = lo_ + b.lo_;
         r.hi_ = hi_ + b.hi_ + (r.lo_ < lo_ ? 1 : 0);
         return r;
     }
-    U256 minus(const U256& b) const {
+    [[nodiscard]] U256 minus(const U256& b) const {
         U256 r;
         r.lo_ = lo_ - b.lo_;
         r.hi_ = hi_ - b.hi_ - (lo_ < b.lo_ ? 1 : 0);
@@ -59,11 +59,11 @@ class U256 {
     friend bool operator<(const U256& a, const U256& b) {
         return a.hi_ != b.hi_ ? a.hi_ < b.hi_ : a.lo_ < b.lo_;
     }
-    bool fitsBelow(uint128 limit) const { return hi_ == 0 && lo_ < limit; }
-    uint128 low128() const { return lo_; }
+    [[nodiscard]] bool fitsBelow(uint128 limit) const { return hi_ == 0 && lo_ < limit; }
+    [[nodiscard]] uint128 low128() const { return lo_; }
 
   private:
-    int highestBit() const {
+    [[nodiscard]] int highestBit() const {
         if (hi_ != 0) return 128 + highestBit128(hi_);
         if (lo_ != 0) return highestBit128(lo_);
         return -1;
@@ -73,7 +73,7 @@ class U256 {
         if (high != 0) return 64 + 63 - __builtin_clzll(high);
         return 63 - __builtin_clzll(static_cast<uint64_t>(v));
     }
-    bool testBit(int bit) const {
+    [[nodiscard]] bool testBit(int bit) const {
         return bit >= 128 ? ((hi_ >> (bit - 128)) & 1) != 0 : ((lo_ >> bit) & 1) != 0;
     }
     void setBit(int bit) {
@@ -82,7 +82,7 @@ class U256 {
         else
             lo_ |= static_cast<uint128>(1) << bit;
     }
-    U256 shiftedLeft1() const {
+    [[nodiscard]] U256 shiftedLeft1() const {
         U256 r;
         r.hi_ = (hi_ << 1) | (lo_ >> 127);
         r.lo_ = lo_ << 1;

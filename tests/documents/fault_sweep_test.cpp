@@ -69,17 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, FaultSweep,
     ::testing::Values(
         // Number drawn, header and lines written, COMMIT.
-        WriteCase{"SaveNew", [](FaultSweepTest& t) { t.newReceipt(); }, "ue_save", 4},
-        WriteCase{"SaveStored", [](FaultSweepTest& t) { t.changedReceipt(); }, "ue_save", 3},
-        WriteCase{"Approve", [](FaultSweepTest& t) { t.storedReceipt(); }, "ue_approve", 6},
+        WriteCase{"SaveNew", [](FaultSweepTest& test) { test.newReceipt(); }, "ue_save", 4},
+        WriteCase{"SaveStored", [](FaultSweepTest& test) { test.changedReceipt(); }, "ue_save", 3},
+        WriteCase{"Approve", [](FaultSweepTest& test) { test.storedReceipt(); }, "ue_approve", 6},
         // The delete starts a new document after its commit: its reads are
         // not part of the write.
         WriteCase{"Delete",
-                  [](FaultSweepTest& t) { t.storedReceipt(); },
+                  [](FaultSweepTest& test) { test.storedReceipt(); },
                   "ue_delsheet",
                   3,
                   {Counted::UnitOnly}}),
-    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WriteCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 }  // namespace
 }  // namespace documents::testing

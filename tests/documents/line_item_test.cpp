@@ -78,9 +78,9 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
     // Prices: the warehouse's cost price when above 0, else the purchase
     // price; a null price stays null.
     auto item = [&](const char* code, const char* branch) {
-        auto found = lookup.find(code, ItemCodeKind::ItemNo, branch);
-        EXPECT_TRUE(found.ok() && found->has_value()) << code << ": " << found.message();
-        return found.ok() && found->has_value() ? **found : host::app::ItemInfo{};
+        auto answer = lookup.find(code, ItemCodeKind::ItemNo, branch);
+        EXPECT_TRUE(answer.ok() && answer->has_value()) << code << ": " << answer.message();
+        return answer.ok() && answer->has_value() ? **answer : host::app::ItemInfo{};
     };
     const host::app::ItemInfo p001 = item("P001", "000001");
     EXPECT_EQ(p001.cost_price, dec("1.8"));

@@ -152,13 +152,13 @@ TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsTh
         QRect r(child->mapTo(header, QPoint(0, 0)), child->size());
         if (auto* label = qobject_cast<QLabel*>(child)) {
             // A label's text, where its alignment puts it (a wide title is centred).
-            const int w = label->fontMetrics().horizontalAdvance(label->text());
+            const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
             if (label->alignment() & Qt::AlignHCenter)
-                r = QRect(r.center().x() - w / 2, r.y(), w, r.height());
+                r = QRect(r.center().x() - textWidth / 2, r.y(), textWidth, r.height());
             else if (label->alignment() & Qt::AlignRight)
-                r = QRect(r.right() - w, r.y(), w, r.height());
+                r = QRect(r.right() - textWidth, r.y(), textWidth, r.height());
             else
-                r.setWidth(std::min(r.width(), w));
+                r.setWidth(std::min(r.width(), textWidth));
         }
         EXPECT_FALSE(r.intersects(stamped))
             << "the stamp covers " << child->objectName().toStdString() << " "

@@ -122,7 +122,7 @@ TEST_F(DialogTest, AFailedFollowUpProcedureIsReportedNotSaved) {
         "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, real_qty, "
         "sheet_amount) "
         "VALUES ('A', '+', '000001', 'I1', '2024-03-05 10:00:00', 1, 1);");
-    sqlca_->commit();
+    ASSERT_EQ(sqlca_->commit(), 0);
     st_w_stat_jxc_daysum w(context_);
     ASSERT_TRUE(w.open());
     w.cbx_pos.setChecked(false);

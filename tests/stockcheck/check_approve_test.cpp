@@ -278,7 +278,7 @@ const LockWayCase kLockWayCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LockWay, ::testing::ValuesIn(kLockWayCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace stockcheck::testing

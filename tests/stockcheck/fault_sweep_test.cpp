@@ -94,13 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, CountWrites,
     ::testing::Values(
         // Number, header, lines, the lock flag and its backup, COMMIT.
-        WriteCase{"SaveNewAndLock", [](CountFaultSweep& t) { t.newSheet(); }, "ue_save", "", 6},
-        WriteCase{"SaveStoredAndLock", [](CountFaultSweep& t) { t.recountedSheet(); }, "ue_save",
-                  "", 5},
+        WriteCase{"SaveNewAndLock", [](CountFaultSweep& test) { test.newSheet(); }, "ue_save", "",
+                  6},
+        WriteCase{"SaveStoredAndLock", [](CountFaultSweep& test) { test.recountedSheet(); },
+                  "ue_save", "", 5},
         // Stored-sheet comparison, the unlock, the approval's writes, COMMIT.
         WriteCase{"ApproveAndUnlock",
-                  [](CountFaultSweep& t) {
-                      t.flag("1");
+                  [](CountFaultSweep& test) {
+                      test.flag("1");
                       t.storedSheet();
                   },
                   "ue_approve", "", 6},
@@ -116,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                       t.storedSheet();
                   },
                   "ue_pdunlock", "是否“解除”库存锁定", 1}),
-    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WriteCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 }  // namespace
 }  // namespace stockcheck::testing

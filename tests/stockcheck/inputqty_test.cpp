@@ -84,7 +84,7 @@ TEST_P(QuantityDialog, TheOpenerAddsOnlyAPositiveQuantity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closing, QuantityDialog, ::testing::ValuesIn(kQtyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CheckTest, TheQuantityDialogOpensWithTheOneSelectedAndTheButtonAsDefault) {
     ic_w_check_inputqty d(context_);

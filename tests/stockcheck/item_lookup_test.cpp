@@ -130,7 +130,7 @@ TEST_P(Lookup, FindsTheItemOfWhatWasEntered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lookup, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LineTest, AFoundItemHandsBackEveryFieldOfTheMasterAndNoNulls) {
     openNew();

@@ -82,7 +82,7 @@ TEST_P(Repeat, AddsToTheRepeatLineOrRefusesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Repeat, ::testing::ValuesIn(kRepeats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LineTest, ThePolicyIsAskedOnceAndHoldsForLaterSheetsOfTheWindow) {
     openNew();

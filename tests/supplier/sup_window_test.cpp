@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](st_w_sup_jxc_form& f) { f.cb_del.click(); }, "删除数据失败！", false, 2},
         WriterCase{"delete_all_suppliers", [](st_w_sup_jxc_form& f) { f.cbx_allsup.click(); },
                    [](st_w_sup_jxc_form& f) { f.cb_del.click(); }, "删除数据失败！", false, 2}),
-    [](const ::testing::TestParamInfo<WriterCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WriterCase>& paramInfo) { return paramInfo.param.name; });
 
 // The heading handed to the print preview: "[number]name" of the chosen
 // supplier and the period with its settled range; the window's title when no

@@ -192,8 +192,8 @@ TEST_P(EveryView, DropDownChildrenRetrieveTheirColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, EveryView, ::testing::ValuesIn(viewNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param;
+                         [](const ::testing::TestParamInfo<std::string>& paramInfo) {
+                             return paramInfo.param;
                          });
 
 TEST(ViewRegistry, FindsTheDocumentAndHostViews) {

@@ -174,9 +174,11 @@ SideOutcome writeOrder(host::db::Transaction& tx, int side) {
     const auto written = writer.write(order, lines);
     if (!written) {
         // The writer hands on the database's failure with its code; another
-        // workstation's lock is SQLite's busy or locked.
+        // workstation's lock is SQLite's busy or locked, told in the
+        // operator's words.
         const int primary = static_cast<int>(written.status().dbCode() & 0xff);
-        const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        const bool busy = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) &&
+                          written.message() == replenishment::kOrderDatabaseBusy;
         return {busy ? Ending::Busy : Ending::Failed, written.message()};
     }
     if (!*written) return {Ending::Failed, "the order took no line"};
@@ -400,8 +402,8 @@ TEST_P(SaveRace, TwoWorkstationsEndInASerialOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveRace, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<RacedWriter>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<RacedWriter>& paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 }  // namespace

@@ -465,7 +465,7 @@ namespace {
 
 // The comparison a grid's find index relies on is the one `=` evaluates.
 TEST(ExpressionCompare, AgreesWithTheOperators) {
-    struct Case {
+    struct CompareCase {
         Value a, b;
         std::optional<int> expected;
     } cases[] = {

@@ -201,7 +201,7 @@ TEST(DecimalTest, FromDoubleRoundTripsFifteenDigits) {
 TEST(DecimalTest, IntegerConversion) {
     EXPECT_EQ(d("-12.9").toInt64(), -12);
     EXPECT_EQ(d("9223372036854775807").toInt64(), INT64_MAX);
-    EXPECT_THROW(d("9223372036854775808").toInt64(), std::overflow_error);
+    EXPECT_THROW((void)d("9223372036854775808").toInt64(), std::overflow_error);
     EXPECT_EQ(Decimal(42).toString(), "42");
     EXPECT_EQ(Decimal::fromUnits(12345, 2).toString(), "123.45");
     EXPECT_EQ(d("1.2300").normalized().scale(), 2);

@@ -102,19 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ApproveAndUnlock",
                   [](CountFaultSweep& test) {
                       test.flag("1");
-                      t.storedSheet();
+                      test.storedSheet();
                   },
                   "ue_approve", "", 6},
         WriteCase{"Lock",
-                  [](CountFaultSweep& t) {
-                      t.flag("0");
-                      t.storedSheet();
+                  [](CountFaultSweep& test) {
+                      test.flag("0");
+                      test.storedSheet();
                   },
                   "ue_pdlock", "是否将系统库存“锁定”", 4},
         WriteCase{"Unlock",
-                  [](CountFaultSweep& t) {
-                      t.flag("1");
-                      t.storedSheet();
+                  [](CountFaultSweep& test) {
+                      test.flag("1");
+                      test.storedSheet();
                   },
                   "ue_pdunlock", "是否“解除”库存锁定", 1}),
     [](const ::testing::TestParamInfo<WriteCase>& paramInfo) {

@@ -16,9 +16,8 @@
 namespace gui {
 
 ChooseCodeDialog::ChooseCodeDialog(host::app::ChooseCodeRequest request,
-                                   std::function<host::DateTime()> now, QWidget* parent)
-    : QDialog(parent),
-      list_(std::make_unique<host::app::ChooseCodeList>(std::move(request), std::move(now))) {
+                                   const std::function<host::DateTime()>& now, QWidget* parent)
+    : QDialog(parent), list_(std::make_unique<host::app::ChooseCodeList>(std::move(request), now)) {
     setWindowTitle(toQ(list_->request().title));
     auto* layout = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;

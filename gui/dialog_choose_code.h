@@ -19,8 +19,8 @@ namespace gui {
 
 class ChooseCodeDialog : public QDialog {
   public:
-    ChooseCodeDialog(host::app::ChooseCodeRequest request, std::function<host::DateTime()> now,
-                     QWidget* parent = nullptr);
+    ChooseCodeDialog(host::app::ChooseCodeRequest request,
+                     const std::function<host::DateTime()>& now, QWidget* parent = nullptr);
     // The answer for the rows picked now.
     [[nodiscard]] std::string answer() const;
     host::app::ChooseCodeList& list() { return *list_; }

@@ -175,7 +175,7 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupByItemCode(long row, st
 
 st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupBySubno(long row,
                                                                  const std::string& subno) {
-    const LineLookup refused{ItemAnswer::Refused};
+    LineLookup refused{ItemAnswer::Refused};
     for (;;) {
         const Value count = sqlca().selectValue(
             "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :c", {{"c", Value(subno)}});

@@ -39,7 +39,7 @@ using DefinitionLookup =
 struct SourceStatements {
     std::string flow;
     std::string in, sm, rtn;
-    const std::string& of(Source source) const;
+    [[nodiscard]] const std::string& of(Source source) const;
 };
 // The statements of a run; the failure names the definition that is missing
 // or has no query.

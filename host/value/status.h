@@ -78,8 +78,8 @@ class [[nodiscard]] Result {
     // A value (anything T is made from). kIsValueArgument keeps Result and
     // Status out, so this never hides the copy and move constructors.
     template <class U = T>
-    requires kIsValueArgument<U> Result(
-        U&& value)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
+    // NOLINTNEXTLINE(google-explicit-constructor,bugprone-forwarding-reference-overload)
+    requires kIsValueArgument<U> Result(U&& value)
         : value_(std::in_place, std::forward<U>(value)) {}
     // A failure. A Status that is a success has no value to hand over: it is
     // a mistake of the caller and throws std::logic_error.

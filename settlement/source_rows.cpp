@@ -7,8 +7,7 @@ namespace settlement {
 
 SourceRows::SourceRows(host::db::Transaction& tx, std::string_view sql,
                        const host::db::Params& params)
-    : tx_(tx) {
-    stmt_ = tx.prepare(sql);
+    : stmt_(tx.prepare(sql)) {
     if (!stmt_.valid()) return;
     stmt_.reset();
     for (const auto& [name, value] : params) {

@@ -39,7 +39,6 @@ class SourceRows {
     [[nodiscard]] long nulls() const { return nulls_; }
 
   private:
-    host::db::Transaction& tx_;
     host::db::Statement stmt_;
     std::vector<std::string> names_;
     bool ok_ = false;

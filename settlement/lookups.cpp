@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace settlement {
@@ -23,11 +22,12 @@ uint64_t keyHash(std::string_view key) {
     return host::CodeHash().feedText(key).value();
 }
 
-// A slot of the index over the keys a valuation asks (costPrices).
-struct AskedSlot {
-    uint32_t hash = 0;
-    uint32_t key = 0;  // key index + 1; 0 = empty
-};
+uint64_t costKeyHash(std::string_view branch, std::string_view item) {
+    return host::CodeHash().feed(branch).feed(item).value();
+}
+
+constexpr Lookup kNoRow{LookupStatus::NoRow, std::nullopt};
+constexpr Lookup kFailed{LookupStatus::Failed, std::nullopt};
 
 }  // namespace
 
@@ -46,17 +46,17 @@ const Cell* PriceLookups::Table::find(std::string_view key) const {
     return entry < 0 ? nullptr : &entries_[static_cast<size_t>(entry)].value;
 }
 
-int PriceLookups::load(Table& into, const char* sql, int keyColumns) {
-    if (into.state != 0) return into.state;
+PriceLookups::TableState PriceLookups::load(Table& into, const char* sql, int keyColumns) {
+    if (into.state != TableState::NotRead) return into.state;
     // The statement's own columns are read in place: no value objects per
     // row. A number reads as the cursor would give it (REAL to fifteen
     // digits), then rounded to four places.
     host::db::Statement st = tx_.prepare(sql);
-    if (!st.valid()) return into.state = -1;
+    if (!st.valid()) return into.state = TableState::Failed;
     st.reset();
     int rc;
     std::string key;
-    while ((rc = st.step()) == 0) {
+    while ((rc = st.step()) == host::db::kSqlOk) {
         key.clear();
         for (int c = 0; c < keyColumns; ++c) {
             if (c) key.push_back('\x1f');
@@ -66,14 +66,14 @@ int PriceLookups::load(Table& into, const char* sql, int keyColumns) {
         into.add(key, value);
     }
     st.reset();
-    return into.state = rc == host::db::kSqlNotFound ? 1 : -1;
+    return into.state = rc == host::db::kSqlNotFound ? TableState::Read : TableState::Failed;
 }
 
-Lookup PriceLookups::get(const Table& in, std::string_view key, int state) {
-    if (state < 0) return {-1, std::nullopt};
+Lookup PriceLookups::get(const Table& in, std::string_view key) {
+    if (in.state != TableState::Read) return kFailed;
     const Cell* v = in.find(key);
-    if (!v) return {100, std::nullopt};
-    return {0, Num(*v)};
+    if (!v) return kNoRow;
+    return {LookupStatus::Found, Num(*v)};
 }
 
 bool PriceLookups::holdSnapshot() {
@@ -88,11 +88,8 @@ Lookup PriceLookups::point(host::db::Statement& st, std::string_view a, std::str
     st.bindText(1, a);
     if (st.parameterCount() > 1) st.bindText(2, b);
     const int rc = st.step();
-    Lookup out{rc == host::db::kSqlOk
-                   ? host::db::kSqlOk
-                   : (rc == host::db::kSqlNotFound ? host::db::kSqlNotFound : host::db::kSqlFailed),
-               std::nullopt};
-    if (rc == 0) out.value = st.columnNumber(0, 4);
+    Lookup out = rc == host::db::kSqlNotFound ? kNoRow : kFailed;
+    if (rc == host::db::kSqlOk) out = {LookupStatus::Found, st.columnNumber(0, 4)};
     st.reset();
     return out;
 }
@@ -102,46 +99,46 @@ long PriceLookups::rowsOf(const char* table) {
     if (!st.valid()) return -1;
     st.reset();
     const int rc = st.step();
-    const long rows = rc == 0 ? static_cast<long>(st.columnInt(0)) : 0;
+    const long rows = rc == host::db::kSqlOk ? static_cast<long>(st.columnInt(0)) : 0;
     st.reset();
-    return rc == -1 ? -1 : rows;
+    return rc == host::db::kSqlFailed ? -1 : rows;
 }
 
-int PriceLookups::byKey(Table& table, const char* name) {
-    if (table.state != 0) return 0;
+PriceLookups::Road PriceLookups::road(Table& table, const char* name) {
+    if (table.state != TableState::NotRead) return Road::FromTable;
     if (table.pointsLeft < 0) {
         const long rows = rowsOf(name);
-        if (rows < 0) return -1;
+        if (rows < 0) return Road::Failed;
         table.pointsLeft = std::min(pointLookups_, rows / 2);
     }
-    if (table.pointsLeft == 0) return 0;
+    if (table.pointsLeft == 0) return Road::FromTable;
     --table.pointsLeft;
-    return 1;
+    return Road::ByKey;
 }
 
 Lookup PriceLookups::itemPrice(std::string_view item) {
-    if (const int k = byKey(items_, "bi_t_item_info"); k != 0) {
-        if (k < 0 || !holdSnapshot()) return {-1, std::nullopt};
+    if (const Road r = road(items_, "bi_t_item_info"); r != Road::FromTable) {
+        if (r == Road::Failed || !holdSnapshot()) return kFailed;
         host::db::Statement st = tx_.prepare("SELECT price FROM bi_t_item_info WHERE item_no = ?");
-        if (!st.valid()) return {-1, std::nullopt};
+        if (!st.valid()) return kFailed;
         return point(st, item);
     }
-    const int state = load(items_, "SELECT item_no, price FROM bi_t_item_info", 1);
-    return get(items_, item, state);
+    load(items_, "SELECT item_no, price FROM bi_t_item_info", 1);
+    return get(items_, item);
 }
 
 // The distinct keys answered from the table read whole (read now, once).
 bool PriceLookups::costsFromTable(const std::vector<CostKey>& keys,
                                   const std::vector<uint32_t>& distinct,
                                   std::vector<Lookup>& answers) {
-    if (load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2) <
-        0)
+    if (load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock",
+             2) == TableState::Failed)
         return false;
     std::string key;
     for (const uint32_t i : distinct) {
         key.assign(keys[i].branch).push_back('\x1f');
         key.append(keys[i].item);
-        answers[i] = get(costs_, key, costs_.state);
+        answers[i] = get(costs_, key);
     }
     return true;
 }
@@ -160,67 +157,58 @@ bool PriceLookups::costsByKey(const std::vector<CostKey>& keys, std::vector<uint
     if (!st.valid()) return false;
     for (const uint32_t i : distinct) {
         answers[i] = point(st, keys[i].branch, keys[i].item);
-        if (answers[i].status == -1) return false;
+        if (answers[i].status == LookupStatus::Failed) return false;
     }
     return true;
 }
 
 bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers) {
-    answers.assign(keys.size(), Lookup{100, std::nullopt});
+    answers.assign(keys.size(), kNoRow);
     if (keys.empty()) return true;
 
-    // An open-addressing index over the keys asked (a power of two of slots,
-    // at most half full; a slot keeps the key's hash, so that a probe reaches
-    // into the caller's key texts only on a likely match). A key asked again
-    // is answered once and copied.
-    auto hashOf = [](std::string_view branch, std::string_view item) {
-        const std::hash<std::string_view> h;
-        const uint64_t x = h(branch) * 0x9e3779b97f4a7c15ull ^ h(item);
-        return x ^ (x >> 32);
+    // The distinct keys asked, found through a flat index over `keys`; a key
+    // asked again is answered once and copied.
+    host::FlatIndex asked;
+    asked.reserve(keys.size());
+    auto sameKey = [&keys](std::string_view branch, std::string_view item) {
+        return [&keys, branch, item](size_t i) {
+            return keys[i].item == item && keys[i].branch == branch;
+        };
     };
-    size_t size = 16;
-    while (size < keys.size() * 2) size *= 2;
-    const size_t mask = size - 1;
-    std::vector<AskedSlot> slots(size);
-    // The slot holding the key, or the empty slot where it would go.
-    auto probe = [&](uint64_t h, std::string_view branch, std::string_view item) -> AskedSlot& {
-        for (size_t s = h & mask;; s = (s + 1) & mask) {
-            AskedSlot& slot = slots[s];
-            if (slot.key == 0) return slot;
-            if (slot.hash != static_cast<uint32_t>(h)) continue;
-            const CostKey& k = keys[slot.key - 1];
-            if (k.item == item && k.branch == branch) return slot;
-        }
-    };
-    // Eight bits per slot, one set per key: most rows of a table read whole
-    // are not asked for, and the bits, an eighth of the index's size, tell
-    // nearly all of them apart without reaching into the index.
-    const int bitShift = 64 - (__builtin_ctzll(size) + 3);
-    std::vector<uint64_t> bits(size / 8);
-    auto bitOf = [bitShift](uint64_t h) { return (h * 0xff51afd7ed558ccdull) >> bitShift; };
+    // Sixteen bits or more per key, one set per key: most rows of a table
+    // read whole are not asked for, and the bits, an eighth of the index's
+    // size, tell nearly all of them apart without reaching into the index.
+    // A key's bit is taken from the high bits of its hash, its slot from the
+    // low bits.
+    size_t bitCount = 128;
+    while (bitCount < keys.size() * 16) bitCount *= 2;
+    const int bitShift = 64 - __builtin_ctzll(bitCount);
+    std::vector<uint64_t> bits(bitCount / 64);
+    auto bitOf = [bitShift](uint64_t h) { return h >> bitShift; };
     std::vector<uint32_t> distinct, sameAs(keys.size(), UINT32_MAX);
     for (size_t i = 0; i < keys.size(); ++i) {
-        const uint64_t h = hashOf(keys[i].branch, keys[i].item);
-        AskedSlot& slot = probe(h, keys[i].branch, keys[i].item);
-        if (slot.key == 0) {
-            slot = AskedSlot{static_cast<uint32_t>(h), static_cast<uint32_t>(i + 1)};
+        const uint64_t h = costKeyHash(keys[i].branch, keys[i].item);
+        bool added;
+        const size_t first = asked.findOrAdd(h, i, sameKey(keys[i].branch, keys[i].item), &added);
+        if (added) {
             distinct.push_back(static_cast<uint32_t>(i));
             const uint64_t b = bitOf(h);
             bits[b / 64] |= uint64_t{1} << (b % 64);
         } else {
-            sameAs[i] = slot.key - 1;
+            sameAs[i] = static_cast<uint32_t>(first);
         }
     }
 
-    const long rows = costs_.state == 1 ? 0 : rowsOf("ic_t_branch_stock");
+    const long rows = costs_.state == TableState::Read ? 0 : rowsOf("ic_t_branch_stock");
     if (rows < 0 || !holdSnapshot()) return false;
-    const long asked = static_cast<long>(distinct.size());
+    const long distinctKeys = static_cast<long>(distinct.size());
+    const bool fewKeys = distinctKeys <= pointLookups_ && distinctKeys * rowsPerLookup_ <= rows;
     // A run that asks again after a pass over the whole table (a daily run,
     // day after day) reads the table whole once and answers from it.
-    if (costs_.state == 1 || (costs_.state == 0 && wholePasses_ > 0 &&
-                              !(asked <= pointLookups_ && asked * rowsPerLookup_ <= rows))) {
+    if (costs_.state == TableState::Read ||
+        (costs_.state == TableState::NotRead && wholePasses_ > 0 && !fewKeys)) {
         if (!costsFromTable(keys, distinct, answers)) return false;
-    } else if (asked <= pointLookups_ && asked * rowsPerLookup_ <= rows) {
+    } else if (fewKeys) {
         if (!costsByKey(keys, distinct, answers)) return false;
     } else {
         // One pass over the table; the first row of a key wins.
@@ -230,13 +218,15 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
         if (!st.valid()) return false;
         st.reset();
         int rc;
-        while ((rc = st.step()) == 0) {
+        while ((rc = st.step()) == host::db::kSqlOk) {
             const std::string_view branch = st.columnText(0), item = st.columnText(1);
-            const uint64_t h = hashOf(branch, item), b = bitOf(h);
+            const uint64_t h = costKeyHash(branch, item), b = bitOf(h);
             if (!(bits[b / 64] >> (b % 64) & 1)) continue;
-            const uint32_t key = probe(h, branch, item).key;
-            if (key == 0 || answers[key - 1].status == 0) continue;
-            answers[key - 1] = Lookup{0, st.columnNumber(2, 4)};
+            const long key = asked.find(h, sameKey(branch, item));
+            if (key < 0) continue;
+            Lookup& answer = answers[static_cast<size_t>(key)];
+            if (answer.status != LookupStatus::Found)
+                answer = Lookup{LookupStatus::Found, st.columnNumber(2, 4)};
         }
         st.reset();
         if (rc != host::db::kSqlNotFound) return false;
@@ -255,7 +245,7 @@ bool readPeriodRows(host::db::Transaction& tx, const std::string& period,
     if (cursor.open({{"ym", host::Value(period)}}) < 0) return false;
     std::vector<host::Value> v;
     int rc;
-    while ((rc = cursor.fetch(v)) == 0)
+    while ((rc = cursor.fetch(v)) == host::db::kSqlOk)
         rows.push_back({v[0].isNull() ? "" : v[0].toString(), v[1].isNull() ? "" : v[1].toString(),
                         toNum(v[2]), toNum(v[3]), toNum(v[4])});
     cursor.close();

@@ -1,14 +1,13 @@
 #pragma once
 // Single-row lookups of the valuation: the item's purchase price, the
 // warehouse's cost price and the previous period's closing row. Each tells
-// "no row" (status 100, read as 0 by the callers) from a database failure
-// (status -1, which stops the run).
+// "no row" (read as 0 by the callers) from a database failure (which stops
+// the run).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/db/transaction.h"
@@ -17,9 +16,15 @@
 
 namespace settlement {
 
+enum class LookupStatus : int8_t {
+    Found,
+    NoRow,
+    Failed,  // the transaction holds the error
+};
+
 struct Lookup {
-    int status = 0;  // 0 found, 100 no row, -1 failed
-    Num value;       // the value found (may be null); nullopt otherwise
+    LookupStatus status = LookupStatus::Found;
+    Num value;  // the value found (may be null); nullopt otherwise
 };
 
 // The item prices and warehouse cost prices the valuation asks for, a price
@@ -69,15 +74,17 @@ class PriceLookups {
     bool costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
                     std::vector<Lookup>& answers);
 
-  public:
-  private:
+    enum class TableState : int8_t { NotRead, Read, Failed };
+    // How the next ask of a table is answered.
+    enum class Road : int8_t { FromTable, ByKey, Failed };
+
     // Key texts (columns joined by '\x1f', nulls as "") to values; the first
     // row of a key wins.
     class Table {
       public:
         void add(std::string_view key, const Num& value);
         [[nodiscard]] const Cell* find(std::string_view key) const;
-        int state = 0;         // 0 not read, 1 read, -1 failed
+        TableState state = TableState::NotRead;
         long pointsLeft = -1;  // asks still answered by key; -1 not yet known
 
       private:
@@ -92,15 +99,15 @@ class PriceLookups {
         std::vector<Entry> entries_;
         host::FlatIndex index_;
     };
-    // Reads `sql` (key columns first, the value last) into `into` once; -1
-    // when the read failed (the transaction holds the error).
-    int load(Table& into, const char* sql, int keyColumns);
-    static Lookup get(const Table& in, std::string_view key, int state);
+    // Reads `sql` (key columns first, the value last) into `into` once
+    // (Failed: the transaction holds the error).
+    TableState load(Table& into, const char* sql, int keyColumns);
+    static Lookup get(const Table& in, std::string_view key);
     // One row by key through `st` (the key values bound in order).
     static Lookup point(host::db::Statement& st, std::string_view a, std::string_view b = {});
-    // Whether the next ask of `table` (named `name`) is answered by key; -1
-    // when the table's size could not be read.
-    int byKey(Table& table, const char* name);
+    // How the next ask of `table` (named `name`) is answered; Failed when the
+    // table's size could not be read.
+    Road road(Table& table, const char* name);
     // The largest row id of `table` (about its rows); -1 when the read failed.
     long rowsOf(const char* table);
     // Opens the read snapshot the lookups share; false when that failed.

@@ -1,9 +1,7 @@
 // The collection passes: each reads one kind of movement and posts it to the
 // result rows by the movement rules of its letters and directions
 // (settle_core/movement_rules.cpp).
-#include <unordered_map>
-#include <vector>
-
+#include "host/value/flat_index.h"
 #include "settlement/engine.h"
 #include "settlement/pass_frame.h"
 
@@ -147,8 +145,7 @@ host::Status SettlementEngine::collectPriceDifferences() {
     // The lines of one warehouse, item and day are summed first; other3 then
     // gets its old value (0 when empty) plus the sum. A group whose lines all
     // lack a figure has no sum and leaves other3 as it was.
-    std::unordered_map<size_t, Num> sums;  // buffer row -> sum of its lines
-    std::vector<size_t> order;
+    host::FlatMap<Num> sums;  // buffer row -> sum of its lines, rows in the order first met
     host::Status read = frame.each(
         "st_d_jxc_settle_posdct", params,
         [&](SourceRows& s) {
@@ -162,16 +159,14 @@ host::Status SettlementEngine::collectPriceDifferences() {
             }
             frame.rowFor(branch, item, day);
             const size_t idx = static_cast<size_t>(buffer_.find(branch, item, day));
-            auto [it, fresh] = sums.try_emplace(idx);
-            if (fresh) order.push_back(idx);
-            if (product) it->second = it->second ? Num(*it->second + *product) : product;
+            Num& sum = *sums.tryEmplace(idx).first;
+            if (product) sum = sum ? Num(*sum + *product) : product;
         },
         kLines);
     if (!read) return read;
-    for (size_t idx : order) {
-        const Num& sum = sums[idx];
+    for (const auto& [idx, sum] : sums) {
         if (!sum) continue;
-        ResultRow& r = buffer_[idx];
+        ResultRow& r = buffer_[static_cast<size_t>(idx)];
         Decimal old(0);
         if (r.other3) {
             if (auto d = Decimal::parse(*r.other3)) old = *d;

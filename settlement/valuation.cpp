@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "host/value/flat_index.h"
 #include "host/value/ratio.h"
 #include "settle_core/run_port.h"
 #include "settlement/engine.h"
@@ -60,8 +60,8 @@ void storeSaleFigures(ResultRow& r, Exact cost, const Exact& soldQty, const Exac
 // false when the lookup failed in the database.
 bool itemCost(PriceLookups& prices, const std::string& item, Exact& out) {
     const Lookup l = prices.itemPrice(item);
-    if (l.status == -1) return false;
-    out = exact(l.status == 0 ? l.value : Num(Decimal(0)));
+    if (l.status == LookupStatus::Failed) return false;
+    out = exact(l.status == LookupStatus::Found ? l.value : Num(Decimal(0)));
     return true;
 }
 
@@ -138,17 +138,17 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
         try {
             const auto [Qn, An] = stampAndSell(r, first, last);
             Lookup cost = request_.options.rb_item ? prices.itemPrice(r.item_no) : costs[i];
-            if (cost.status == -1) {
+            if (cost.status == LookupStatus::Failed) {
                 return databaseFailure(tx_);
             }
-            Num c = cost.status == 0 ? cost.value : Num(Decimal(0));
+            Num c = cost.status == LookupStatus::Found ? cost.value : Num(Decimal(0));
             if (!c || c->sign() <= 0) {
                 Lookup price = prices.itemPrice(r.item_no);
-                if (price.status == -1) {
+                if (price.status == LookupStatus::Failed) {
                     return databaseFailure(tx_);
                 }
                 // An item the master lacks costs 0.
-                c = price.status == 0 ? price.value : Num(Decimal(0));
+                c = price.status == LookupStatus::Found ? price.value : Num(Decimal(0));
             }
             const Exact soldQty = exact(Qn), soldAmt = exact(An), costPrice = exact(c);
             r[sale_cost_tax] = stored(times(costPrice, soldQty));
@@ -170,14 +170,27 @@ host::Status SettlementEngine::valuePeriod() {
     RunCache cache(tx_);
     std::vector<PreviousRow> previous;
     if (!readPeriodRows(tx_, previousPeriodCode(), previous)) return databaseFailure(tx_);
-    std::unordered_map<std::string, const PreviousRow*> before;
+    // The previous rows by warehouse and item (the first row of a key wins).
+    host::FlatIndex before;
+    auto hashOf = [](std::string_view branch, std::string_view item) {
+        return host::CodeHash().feed(item).feed(branch).value();
+    };
+    auto sameKey = [&previous](std::string_view branch, std::string_view item) {
+        return [&previous, branch, item](size_t row) {
+            return previous[row].item_no == item && previous[row].branch_no == branch;
+        };
+    };
     before.reserve(previous.size());
-    for (const auto& p : previous) before.emplace(p.item_no + '\x1f' + p.branch_no, &p);
+    for (size_t i = 0; i < previous.size(); ++i) {
+        const PreviousRow& p = previous[i];
+        bool added;
+        before.findOrAdd(hashOf(p.branch_no, p.item_no), i, sameKey(p.branch_no, p.item_no),
+                         &added);
+    }
 
     PriceLookups prices(tx_);
 
     settle::ProgressCycle progress(&port_, "......", buffer_.size());
-    std::string key;
     for (size_t i = 0; i < buffer_.size(); ++i) {
         progress.row(i + 1);
         ResultRow& r = buffer_[i];
@@ -187,9 +200,10 @@ host::Status SettlementEngine::valuePeriod() {
 
             // Opening: the previous period's closing row, each value 0 when
             // null or when there is no such row.
-            key = r.item_no + '\x1f' + r.branch_no;
-            const auto it = before.find(key);
-            const Opening opening = openingOf(it == before.end() ? nullptr : it->second);
+            const long prior =
+                before.find(hashOf(r.branch_no, r.item_no), sameKey(r.branch_no, r.item_no));
+            const Opening opening =
+                openingOf(prior < 0 ? nullptr : &previous[static_cast<size_t>(prior)]);
             const Decimal &previousAverage = opening.average, &openingQty = opening.qty,
                           &openingAmt = opening.amt;
             // The stored average is net of input tax when the input tax

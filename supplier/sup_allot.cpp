@@ -1,7 +1,6 @@
 #include "supplier/sup_allot.h"
 
 #include <algorithm>
-#include <map>
 
 #include "host/value/ratio.h"
 
@@ -42,22 +41,27 @@ bool Allotter::before(Code a, Code b) const {
 }
 
 const Allotment& Allotter::of(Key key) {
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    return cache_.emplace(key, work(key)).first->second;
+    bool added;
+    const size_t at = worked_.findOrAdd(key, &added);
+    if (added) allotments_.push_back(work(key));
+    return allotments_[at];
 }
 
+// Each supplier's figure, in the order the suppliers were first met; the
+// callers put the suppliers in number order themselves.
+using PerSupplier = host::FlatMap<Num>;
+
 std::vector<Code> Allotter::sharers(Key key) const {
-    std::map<Code, Num> received;
+    PerSupplier received;
     if (auto it = data_.receipts.find(key); it != data_.receipts.end())
         for (const ReceiptLine& l : it->second)
             if (l.kind == ReceiptLine::Receipt) {
-                auto [pos, added] = received.try_emplace(l.sup, zero());
-                pos->second = plus(pos->second, l.qty);
+                Num* sum = received.tryEmplace(l.sup, zero()).first;
+                *sum = plus(*sum, l.qty);
             }
     std::vector<Code> out;
     for (const auto& [sup, q] : received)
-        if (positive(q)) out.push_back(sup);
+        if (positive(q)) out.push_back(static_cast<Code>(sup));
     if (auto it = data_.previous.find(key); it != data_.previous.end())
         for (const Closing& c : it->second)
             if (c.inMaster && positive(c.qty) &&
@@ -150,24 +154,24 @@ Allotment Allotter::work(Key key) const {
             break;
         }
         case Principle::Pi: {
-            std::map<Code, Num> net;
+            PerSupplier net;
             if (auto it = data_.receipts.find(key); it != data_.receipts.end())
                 for (const ReceiptLine& l : it->second) {
                     if (l.kind == ReceiptLine::Gift) continue;
-                    auto [pos, added] = net.try_emplace(l.sup, zero());
-                    pos->second =
-                        plus(pos->second, l.kind == ReceiptLine::Receipt ? l.qty : neg(l.qty));
+                    Num* sum = net.tryEmplace(l.sup, zero()).first;
+                    *sum = plus(*sum, l.kind == ReceiptLine::Receipt ? l.qty : neg(l.qty));
                 }
             std::vector<Code> who;
             for (const auto& [sup, q] : net)
-                if (positive(q)) who.push_back(sup);
+                if (positive(q)) who.push_back(static_cast<Code>(sup));
             if (who.empty()) return a;
             who = ordered(who);
             std::vector<Num> weights;
             Num all = zero();
             for (Code sup : who) {
-                weights.push_back(net[sup]);
-                all = plus(all, net[sup]);
+                const Num& weight = *net.find(sup);
+                weights.push_back(weight);
+                all = plus(all, weight);
             }
             byWeights(who, weights, all);
             break;
@@ -184,10 +188,10 @@ Allotment Allotter::work(Key key) const {
 void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) const {
     // Quantities: what each supplier's layers served, and its equal part of
     // what no layer served.
-    std::map<Code, Num> qty;
+    PerSupplier qty;
     auto add = [&](Code sup, const Num& q) {
-        auto [pos, added] = qty.try_emplace(sup, zero());
-        pos->second = plus(pos->second, q);
+        Num* sum = qty.tryEmplace(sup, zero()).first;
+        *sum = plus(*sum, q);
     };
     auto equalParts = [&](const Num& total, const std::vector<Code>& who, auto&& give) {
         const Num n = dec(static_cast<int64_t>(who.size()));
@@ -209,13 +213,13 @@ void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) 
     }
     std::vector<Code> order;
     order.reserve(qty.size());
-    for (const auto& [sup, q] : qty) order.push_back(sup);
+    for (const auto& [sup, q] : qty) order.push_back(static_cast<Code>(sup));
     std::sort(order.begin(), order.end(), [this](Code x, Code y) { return before(x, y); });
     if (nonZero(sq)) {
         // Amounts follow the quantities.
         Num upTo = zero();
         for (Code sup : order) {
-            const Num q = qty[sup];
+            const Num q = *qty.find(sup);
             a.shares.push_back({sup, q, cumulativeShare(sa, upTo, q, sq)});
             upTo = plus(upTo, q);
         }
@@ -225,20 +229,17 @@ void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) 
     // the amount is cut in equal parts among the sharing suppliers, or among
     // those with a share.
     const std::vector<Code> who = a.sharers.empty() ? order : a.sharers;
-    std::map<Code, Num> amt;
+    PerSupplier amt;
     if (!sa)
         for (Code sup : who) amt[sup] = std::nullopt;
     else if (nonZero(sa))
         equalParts(sa, who, [&](Code sup, const Num& part) { amt[sup] = part; });
     for (Code sup : who)
-        if (!qty.count(sup)) {
-            qty[sup] = zero();
-            order.push_back(sup);
-        }
+        if (qty.tryEmplace(sup, zero()).second) order.push_back(sup);
     std::sort(order.begin(), order.end(), [this](Code x, Code y) { return before(x, y); });
     for (Code sup : order) {
-        auto m = amt.find(sup);
-        a.shares.push_back({sup, qty[sup], m == amt.end() ? zero() : m->second});
+        const Num* part = amt.find(sup);
+        a.shares.push_back({sup, *qty.find(sup), part ? *part : zero()});
     }
 }
 

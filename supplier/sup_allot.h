@@ -26,9 +26,10 @@
 // once to four places, so the parts add up to the total exactly. Suppliers
 // are taken in the order of their numbers, never of the run's codes.
 
-#include <unordered_map>
 #include <vector>
 
+#include "host/value/chunked_rows.h"
+#include "host/value/flat_index.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_rundata.h"
 
@@ -73,19 +74,21 @@ struct Layer {
 class Allotter {
   public:
     explicit Allotter(const RunData& data) : data_(data) {}
-    // The allotment of a warehouse and item (worked out on first use).
+    // The allotment of a warehouse and item (worked out on first use; it
+    // stays where it is while others are worked out).
     const Allotment& of(Key key);
     // The layers of a warehouse and item in the order the walk serves them,
     // with what each served (layer principles).
     std::vector<Layer> walk(Key key, Num* unserved = nullptr) const;
 
   private:
-    Allotment work(Key key) const;
+    [[nodiscard]] Allotment work(Key key) const;
     void layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) const;
-    std::vector<Code> sharers(Key key) const;
-    bool before(Code a, Code b) const;  // supplier number order
+    [[nodiscard]] std::vector<Code> sharers(Key key) const;
+    [[nodiscard]] bool before(Code a, Code b) const;  // supplier number order
     const RunData& data_;
-    std::unordered_map<Key, Allotment, KeyHash> cache_;
+    host::IntIndex worked_;                    // key -> allotment
+    host::ChunkedRows<Allotment> allotments_;  // in the order first asked
 };
 
 // The part of `total` between the cumulative weights `before` and `before +

@@ -59,76 +59,35 @@ inline Code keyItem(Key k) {
     return static_cast<Code>(k & 0xFFFFFFFFu);
 }
 
-// A hash for integer keys that spreads neighbouring codes.
+// A hash for integer keys that spreads neighbouring codes (for the
+// standard library's hash maps).
 struct KeyHash {
-    size_t operator()(Key k) const noexcept {
-        k ^= k >> 33;
-        k *= 0xff51afd7ed558ccdULL;
-        k ^= k >> 33;
-        return static_cast<size_t>(k);
-    }
+    size_t operator()(Key k) const noexcept { return static_cast<size_t>(host::mixKey(k)); }
 };
 
-// Keys to 32-bit values in one flat table (open addressing, linear probing):
-// a lookup is a hash and a probe or two in one array, no node to follow.
+// Keys to 32-bit values in host's flat map: a lookup is a hash and a probe
+// or two in one array, no node to follow.
 class KeyIndex {
   public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     // The value of `key`, kNone when it has none.
     [[nodiscard]] uint32_t find(Key key) const {
-        if (keys_.empty()) return kNone;
-        for (size_t at = slot(key);; at = (at + 1) & mask_) {
-            if (keys_[at] == key) return values_[at];
-            if (keys_[at] == kEmpty) return kNone;
-        }
+        const uint32_t* value = values_.find(key);
+        return value ? *value : kNone;
     }
     // The value of `key`, or `value` set for it when it has none (`inserted`
     // tells which).
     uint32_t findOrInsert(Key key, uint32_t value, bool* inserted = nullptr) {
-        if ((size_ + 1) * 4 > keys_.size() * 3) grow();
-        size_t at = slot(key);
-        for (; keys_[at] != kEmpty; at = (at + 1) & mask_)
-            if (keys_[at] == key) {
-                if (inserted) *inserted = false;
-                return values_[at];
-            }
-        keys_[at] = key;
-        values_[at] = value;
-        ++size_;
-        if (inserted) *inserted = true;
-        return value;
+        const auto [at, added] = values_.tryEmplace(key, value);
+        if (inserted) *inserted = added;
+        return *at;
     }
-    [[nodiscard]] size_t size() const { return size_; }
-    void clear() {
-        keys_.clear();
-        values_.clear();
-        size_ = 0;
-        mask_ = 0;
-    }
+    [[nodiscard]] size_t size() const { return values_.size(); }
+    void clear() { values_.clear(); }
 
   private:
-    static constexpr Key kEmpty = ~Key(0);
-    [[nodiscard]] size_t slot(Key key) const { return KeyHash{}(key)&mask_; }
-    void grow() {
-        std::vector<Key> keys = std::move(keys_);
-        std::vector<uint32_t> values = std::move(values_);
-        const size_t capacity = keys.empty() ? 64 : keys.size() * 2;
-        keys_.assign(capacity, kEmpty);
-        values_.assign(capacity, 0);
-        mask_ = capacity - 1;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == kEmpty) continue;
-            size_t at = slot(keys[i]);
-            while (keys_[at] != kEmpty) at = (at + 1) & mask_;
-            keys_[at] = keys[i];
-            values_[at] = values[i];
-        }
-    }
-    std::vector<Key> keys_;
-    std::vector<uint32_t> values_;
-    size_t size_ = 0;
-    size_t mask_ = 0;
+    host::FlatMap<uint32_t> values_;
 };
 
 // The codes of one run.

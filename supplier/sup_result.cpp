@@ -9,8 +9,7 @@ void SupResult::bind(std::shared_ptr<const Codes> codes, Code supCode) {
 }
 
 long SupResult::find(Key key) const {
-    const uint32_t at = index_.find(key);
-    return at == KeyIndex::kNone ? -1 : static_cast<long>(at);
+    return index_.find(key);
 }
 
 long SupResult::find(std::string_view branch, std::string_view item) const {
@@ -22,7 +21,7 @@ long SupResult::find(std::string_view branch, std::string_view item) const {
 
 size_t SupResult::findOrAppend(Key key, bool* appended) {
     bool inserted = false;
-    const uint32_t at = index_.findOrInsert(key, static_cast<uint32_t>(rows_.size()), &inserted);
+    const size_t at = index_.findOrAdd(key, &inserted);
     if (inserted) {
         SupRow& row = rows_.emplace_back();
         row.key = key;

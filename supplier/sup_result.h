@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/value/chunked_rows.h"
+#include "host/value/flat_index.h"
 #include "settle_core/num.h"
 #include "supplier/sup_codes.h"
 
@@ -93,7 +94,7 @@ class SupResult {
     std::shared_ptr<const Codes> codes_;
     Code supCode_ = kNoCode;
     host::ChunkedRows<SupRow> rows_;  // rows never move while others are appended
-    KeyIndex index_;
+    host::IntIndex index_;            // key -> row
 };
 
 }  // namespace supplier

@@ -6,10 +6,16 @@
 // one index serves any key (warehouse and item codes, joined key texts) and
 // the rows keep their order of insertion. Slots are 16 bytes; a probe
 // touches the slot array and, on a hash match, one row.
+//
+// Integer keys (codes turned into numbers, row numbers) need no row to
+// confirm them: their hash (mixKey) is a bijection, so a slot's hash is the
+// key. IntIndex numbers such keys in their order of insertion, and FlatMap
+// keeps a value beside each.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -63,7 +69,9 @@ class FlatIndex {
   private:
     void grow() {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        // Small first: an index may serve a handful of keys (one row's
+        // suppliers), and reserve() sizes a large one at once.
+        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
         const size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
             if (s.row == 0) continue;
@@ -73,6 +81,91 @@ class FlatIndex {
         }
     }
     std::vector<Slot> slots_;
+};
+
+// A mix of a 64-bit key that spreads neighbouring integers over the slots.
+// Each step (xor with a shift, product with an odd number) can be undone, so
+// two keys with the same mix are the same key.
+[[nodiscard]] constexpr uint64_t mixKey(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    return key;
+}
+
+// Integer keys numbered 0, 1, 2, ... in the order they are first added (the
+// rows of a table kept beside it). A lookup touches the slot array only.
+class IntIndex {
+  public:
+    // The number of the key, or -1.
+    [[nodiscard]] long find(uint64_t key) const { return index_.find(mixKey(key), same); }
+    // The number of the key; a new key gets the next number (`*added` set).
+    size_t findOrAdd(uint64_t key, bool* added) {
+        const size_t at = index_.findOrAdd(mixKey(key), size_, same, added);
+        if (*added) ++size_;
+        return at;
+    }
+    [[nodiscard]] size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    void reserve(size_t keys) { index_.reserve(keys); }
+    void clear() {
+        index_.clear();
+        size_ = 0;
+    }
+
+  private:
+    // A matching hash is the key itself (mixKey is a bijection).
+    static bool same(size_t /*row*/) { return true; }
+    FlatIndex index_;
+    size_t size_ = 0;
+};
+
+// Integer keys to values, kept and iterated in the order the keys were first
+// added. A pointer or reference to a value holds until the next key is added.
+template <class V>
+class FlatMap {
+  public:
+    using Entry = std::pair<uint64_t, V>;
+
+    [[nodiscard]] V* find(uint64_t key) {
+        const long at = index_.find(key);
+        return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].second;
+    }
+    [[nodiscard]] const V* find(uint64_t key) const {
+        const long at = index_.find(key);
+        return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].second;
+    }
+    [[nodiscard]] bool contains(uint64_t key) const { return index_.find(key) >= 0; }
+    // The value of the key; a new key gets V(args...) (`second` set).
+    template <class... Args>
+    std::pair<V*, bool> tryEmplace(uint64_t key, Args&&... args) {
+        bool added;
+        const size_t at = index_.findOrAdd(key, &added);
+        if (added) entries_.emplace_back(key, V(std::forward<Args>(args)...));
+        return {&entries_[at].second, added};
+    }
+    // The value of the key, value-initialised when new.
+    V& operator[](uint64_t key) { return *tryEmplace(key).first; }
+
+    [[nodiscard]] size_t size() const { return entries_.size(); }
+    [[nodiscard]] bool empty() const { return entries_.empty(); }
+    void reserve(size_t keys) {
+        index_.reserve(keys);
+        entries_.reserve(keys);
+    }
+    void clear() {
+        index_.clear();
+        entries_.clear();
+    }
+    // The entries (key, value) in the order of insertion.
+    [[nodiscard]] auto begin() { return entries_.begin(); }
+    [[nodiscard]] auto end() { return entries_.end(); }
+    [[nodiscard]] auto begin() const { return entries_.begin(); }
+    [[nodiscard]] auto end() const { return entries_.end(); }
+
+  private:
+    IntIndex index_;
+    std::vector<Entry> entries_;
 };
 
 // The hash of codes fed one after another (FNV-1a, each code closed by a
@@ -90,13 +183,7 @@ class CodeHash {
         for (unsigned char c : text) h_ = (h_ ^ c) * 1099511628211ull;
         return *this;
     }
-    [[nodiscard]] uint64_t value() const {
-        uint64_t h = h_;
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        return h;
-    }
+    [[nodiscard]] uint64_t value() const { return mixKey(h_); }
 
   private:
     uint64_t h_ = 14695981039346656037ull;

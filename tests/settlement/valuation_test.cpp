@@ -343,7 +343,7 @@ namespace settlement {
 namespace {
 
 // The price lookups answer by key or from the whole table read once: both
-// give the same answers (a missing row 100, a null price null, the cost
+// give the same answers (a missing row none, a null price null, the cost
 // price's null read as 0), whatever the order of the keys, a key asked twice
 // included.
 TEST_F(EngineTest, PriceLookupsByKeyAndFromTheTableAgree) {
@@ -353,7 +353,10 @@ TEST_F(EngineTest, PriceLookupsByKeyAndFromTheTableAgree) {
         "('000001', 'I1', 1.25), ('000001', 'I2', NULL), ('000002', 'I1', 3), "
         "('000002', 'I''3', 0.0001);");
     auto text = [](const Lookup& l) {
-        return std::to_string(l.status) + ":" + (l.value ? l.value->toString() : "null");
+        const char* status = l.status == LookupStatus::Found   ? "found"
+                             : l.status == LookupStatus::NoRow ? "none"
+                                                               : "failed";
+        return std::string(status) + ":" + (l.value ? l.value->toString() : "null");
     };
     const std::vector<CostKey> keys = {{"000002", "I1"}, {"000001", "I1"},  {"000001", "I2"},
                                        {"000003", "I1"}, {"000002", "I'3"}, {"000001", "I1"},
@@ -367,8 +370,9 @@ TEST_F(EngineTest, PriceLookupsByKeyAndFromTheTableAgree) {
         return out;
     };
     const std::string want =
-        "0:2.5 0:null 0:7 100:null "
-        "0:3 0:1.25 0:0 100:null 0:0.0001 0:1.25 100:null 100:null 100:null ";
+        "found:2.5 found:null found:7 none:null "
+        "found:3 found:1.25 found:0 none:null found:0.0001 found:1.25 none:null none:null "
+        "none:null ";
     struct Budget {
         long points, rowsPerLookup;
     };

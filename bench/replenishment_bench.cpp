@@ -35,6 +35,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
+#include "tests/support/suggestion_reference_sql.h"
 
 namespace {
 
@@ -197,29 +198,9 @@ double proposalMs(Data& d, long* rows = nullptr) {
     return cpuMs() - start;
 }
 
-// The view's SQL before the rewrite: the items joined to every day row, then
-// grouped.
-constexpr const char* kJoinFirst = R"(
-  SELECT bi.item_clsno AS item_clsno, bi.item_no AS item_no, bi.item_subno AS item_subno,
-         bi.unit_no AS unit_no, bi.item_name AS item_name,
-         COALESCE((SELECT SUM(s.stock_qty) FROM ic_t_branch_stock s
-                    WHERE s.item_no = bi.item_no AND s.branch_no LIKE :as_Bbranch ESCAPE '\'), 0) AS stock_qty,
-         CASE WHEN :ad_days > 0 THEN SUM(week.out_qty) * 1.0 / :ad_days END AS price_4wk,
-         0 AS po_cycle, 0 AS actual_qty, '1' AS check_flag, bi.sup_no AS sup_no
-    FROM bi_t_item_info bi
-    JOIN ic_t_jxc_daysum week ON week.item_no = bi.item_no
-   WHERE week.branch_no LIKE :as_Bbranch ESCAPE '\' AND bi.item_clsno LIKE :as_clsno ESCAPE '\'
-     AND bi.item_no LIKE :as_itemno ESCAPE '\' AND bi.sup_no LIKE :as_supno ESCAPE '\'
-     AND julianday(:as_dateto) - julianday(substr(week.oper_date, 1, 10)) BETWEEN 0 AND :ad_days - 1
-     AND week.oper_date >= COALESCE(date(:as_dateto, '-' || (CAST(:ad_days AS INTEGER) + 1) || ' days'), '')
-     AND week.oper_date < COALESCE(date(:as_dateto, '+1 day'), '99999')
-   GROUP BY bi.item_clsno, bi.item_no, bi.item_subno, bi.unit_no, bi.item_name, bi.sup_no
-   ORDER BY bi.item_clsno, bi.item_no, bi.item_subno
-)";
-
 double joinFirstMs(Data& d, long* rows = nullptr) {
     const double start = cpuMs();
-    host::db::Statement st = d.tx->prepare(kJoinFirst);
+    host::db::Statement st = d.tx->prepare(testing_support::kJoinFirstSales);
     st.bindAll({{"as_Bbranch", kArguments[0]},
                 {"as_clsno", kArguments[1]},
                 {"as_itemno", kArguments[2]},

@@ -29,36 +29,21 @@
 #include "host/ui/context.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/scripted_ui.h"
-#include "tests/gui/gui_test_env.h"
+#include "tests/gui/item_grid_fixture.h"
 
 namespace {
 
 using host::Value;
 namespace fs = std::filesystem;
 
-class ColumnPositionView : public ::testing::Test {
+class ColumnPositionView : public gui::testing::ItemGridTest {
   protected:
-    void SetUp() override {
-        gui::testing::application();
-        std::string error;
-        sqlca_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(sqlca_) << error;
-        ASSERT_EQ(schema::create(*sqlca_), 0);
-        context_.setTransaction(sqlca_.get()).setUi(&ui_).setClock(&clock_);
-        context_.setGridFactory([this](const std::string& name) {
-            auto g = std::make_unique<host::dataview::ResultGrid>(nullptr, &views_);
-            if (!g->setDefinition(name)) return std::unique_ptr<host::dataview::ResultGrid>();
-            return g;
-        });
-        auto grid = context_.makeGrid("st_d_sup_fifo");
-        ASSERT_TRUE(grid);
-        for (const char* item : {"I001", "I002"}) {
-            const long row = grid->insertRow(0);
-            grid->setItem(row, "item_no", Value(item));
-            grid->setItem(row, "item_subno", Value(std::string("A") + item));
-            grid->setItem(row, "item_name", Value(std::string("商品") + item));
-        }
-        dw_.attach(std::move(grid));
+    ColumnPositionView() : ItemGridTest("2026-11-25 10:00:00") {}
+
+    // Each row with a custom code and a name, the columns the set-up moves.
+    void fillRow(host::dataview::ResultGrid& grid, long row, const std::string& item) override {
+        grid.setItem(row, "item_subno", Value("A" + item));
+        grid.setItem(row, "item_name", Value("商品" + item));
     }
 
     // The headings of a model's columns, left to right.
@@ -81,13 +66,6 @@ class ColumnPositionView : public ::testing::Test {
         for (int v = 0; v < header->count(); ++v) columns.push_back(header->logicalIndex(v));
         return headings(*view.table()->model(), columns);
     }
-
-    host::dataview::Registry views_{JXC_SOURCE_DIR};
-    host::ui::FixedClock clock_{*host::DateTime::parse("2026-11-25 10:00:00")};
-    host::ui::ScriptedUi ui_;
-    std::unique_ptr<host::db::Transaction> sqlca_;
-    host::ui::Context context_;
-    host::ui::GridControl dw_{"dw_jxc"};
 };
 
 TEST_F(ColumnPositionView, AColumnMovedInTheSetUpShowsInItsNewPlace) {

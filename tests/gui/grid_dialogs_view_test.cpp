@@ -27,34 +27,15 @@
 #include "host/ui/context.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/scripted_ui.h"
-#include "tests/gui/gui_test_env.h"
+#include "tests/gui/item_grid_fixture.h"
 
 namespace {
 
 using host::Value;
 
-class GridDialogsView : public ::testing::Test {
+class GridDialogsView : public gui::testing::ItemGridTest {
   protected:
-    void SetUp() override {
-        gui::testing::application();
-        std::string error;
-        sqlca_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(sqlca_) << error;
-        ASSERT_EQ(schema::create(*sqlca_), 0);
-        context_.setTransaction(sqlca_.get()).setUi(&ui_).setClock(&clock_);
-        context_.setGridFactory([this](const std::string& name) {
-            auto g = std::make_unique<host::dataview::ResultGrid>(nullptr, &views_);
-            if (!g->setDefinition(name)) return std::unique_ptr<host::dataview::ResultGrid>();
-            return g;
-        });
-        auto grid = context_.makeGrid("st_d_sup_fifo");
-        ASSERT_TRUE(grid);
-        for (const char* item : {"I001", "I002"}) {
-            const long row = grid->insertRow(0);
-            grid->setItem(row, "item_no", Value(item));
-        }
-        dw_.attach(std::move(grid));
-    }
+    GridDialogsView() : ItemGridTest("2026-03-14 10:30:00") {}
 
     // Opens the dialog window over the grid, renders it, checks it and
     // cancels it.
@@ -81,13 +62,6 @@ class GridDialogsView : public ::testing::Test {
         param.objectParm = &dw_;
         return param;
     }
-
-    host::dataview::Registry views_{JXC_SOURCE_DIR};
-    host::ui::FixedClock clock_{*host::DateTime::parse("2026-03-14 10:30:00")};
-    host::ui::ScriptedUi ui_;
-    std::unique_ptr<host::db::Transaction> sqlca_;
-    host::ui::Context context_;
-    host::ui::GridControl dw_{"dw_jxc"};
 };
 
 TEST_F(GridDialogsView, SortFindAndFilterRenderOverTheGrid) {

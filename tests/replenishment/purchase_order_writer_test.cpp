@@ -1,7 +1,7 @@
 // The purchase order writer without a window: which lines each road takes,
-// the header and lines it writes with exact amounts, its refusals, its unit
-// of work (joined inside an open one) and a failure at each of its
-// statements.
+// the header and lines it writes with exact amounts, its refusals and its
+// unit of work (joined inside an open one). Its fault sweep stands in the
+// table of every writer.
 
 #include <gtest/gtest.h>
 
@@ -15,88 +15,17 @@
 #include "host/schema/schema.h"
 #include "host/services/sheet_numbers.h"
 #include "replenishment/purchase_order_writer.h"
+#include "tests/replenishment/order_writer_fixture.h"
 #include "tests/support/database_dump.h"
-#include "tests/support/fault_sweep.h"
-#include "tests/support/schema_fixture.h"
 
 namespace replenishment {
 namespace {
 
 using host::Decimal;
 using host::Value;
-
-Decimal dec(const char* text) {
-    return *Decimal::parse(text);
-}
-
-PurchaseLine line(long row, const char* supplier, const char* branch, const char* item,
-                  std::optional<Decimal> qty, bool ticked = true, const char* stock = "0",
-                  const char* advice = "0") {
-    PurchaseLine l;
-    l.row = row;
-    l.supplier = supplier;
-    l.branch = branch;
-    l.item = item;
-    l.quantity = qty;
-    l.ticked = ticked;
-    l.stock = dec(stock);
-    l.advice = dec(advice);
-    return l;
-}
-
-class PurchaseOrderWriterTest : public testing_support::SchemaTest {
-  protected:
-    void SetUp() override {
-        SchemaTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(tx_->executeScript(
-                      "INSERT INTO bi_t_item_info (item_no, item_name, unit_no, price) VALUES "
-                      "('I001', '橙汁', '瓶', 2), ('I002', '苹果汁', '瓶', 5), "
-                      "('I003', '梨汁', NULL, NULL), ('I004', '矿泉水', '瓶', 0.1), "
-                      "('I005', '整车货', '车', 12345678.9012), ('I006', '散货', '斤', 1);"),
-                  0)
-            << tx_->sqlerrtext();
-        ASSERT_EQ(tx_->commit(), 0);
-    }
-
-    host::Result<std::optional<WrittenOrder>> write(const PurchaseOrder& order,
-                                                    const std::vector<PurchaseLine>& lines) {
-        PurchaseOrderWriter writer(*tx_, [this] {
-            ++drawn_;
-            return host::app::SheetNumbers(*tx_).next("PO", *host::Date::parse("2026-03-31"));
-        });
-        return writer.write(order, lines);
-    }
-
-    static PurchaseOrder order(OrderRoad road, const char* supplier, const char* branch) {
-        PurchaseOrder o;
-        o.road = road;
-        o.supplier = supplier;
-        o.branch = branch;
-        o.operId = "0001";
-        o.madeAt = *host::DateTime::parse("2026-03-31 10:30:00");
-        return o;
-    }
-
-    std::string rows(const std::string& query) {
-        auto cursor = tx_->declare(query);
-        EXPECT_EQ(cursor.open(), 0) << tx_->sqlerrtext();
-        std::string out;
-        std::vector<Value> row;
-        while (cursor.fetch(row) == 0) {
-            for (size_t i = 0; i < row.size(); ++i)
-                out += (i ? "|" : "") + (row[i].isNull() ? std::string("null")
-                                         : row[i].isNumber()
-                                             ? row[i].toDecimal()->normalized().toString()
-                                             : row[i].toString());
-            out += "\n";
-        }
-        cursor.close();
-        return out;
-    }
-
-    int drawn_ = 0;
-};
+using testing::dec;
+using testing::line;
+using testing::PurchaseOrderWriterTest;
 
 TEST_F(PurchaseOrderWriterTest, PerSupplierTakesTheSuppliersTickedLinesOfItsWarehouse) {
     const std::vector<PurchaseLine> lines = {
@@ -205,31 +134,6 @@ TEST_F(PurchaseOrderWriterTest, InsideAnOpenUnitTheWriterJoinsIt) {
     }
     EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_main"), "0\n");
     EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "0\n");
-}
-
-TEST_F(PurchaseOrderWriterTest, AFailureAtEveryStatementKeepsNothing) {
-    const std::vector<PurchaseLine> lines = {line(1, "S01", "000001", "I001", dec("3")),
-                                             line(2, "S01", "000001", "I002", dec("4"))};
-    std::optional<host::Result<std::optional<WrittenOrder>>> out;
-    testing_support::SweptWrite w;
-    w.prepare = [] {};
-    w.write = [&] { out = write(order(OrderRoad::PerSupplier, "S01", "000001"), lines); };
-    w.told = [&](const std::string&) {
-        EXPECT_FALSE(out->ok());
-        return out->message() == host::db::FaultInjector::kInjectedText;
-    };
-    w.onSuccess = [&] {
-        EXPECT_TRUE(out->ok() && (*out)->has_value());
-        EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child"), "2\n");
-    };
-    w.maxStatements = 30;
-    const int swept =
-        testing_support::sweep(*tx_, nullptr, testing_support::Counted::Every, w).failedInTurn;
-    // The number (two statements), the header, two lines of a read and an
-    // insert each, COMMIT.
-    EXPECT_EQ(swept, 8);
-    std::printf("purchase order writer: %d statements swept\n", swept);
-    RecordProperty("statements_swept", swept);
 }
 
 }  // namespace

@@ -1,136 +1,19 @@
-// The supplier window's writers under a failure at each of their statements
-// in turn, COMMIT included: the one-supplier run's save, the all-suppliers
-// run (one unit per supplier), the deletion of one supplier's period and of
-// every supplier's. Nothing partial stays, and the operator is told why.
-// Also the print preview's heading and the grid's edit menu.
+// The supplier window: the print preview's heading, the grid's edit menu and
+// a figure too large for an exact decimal. Its writers' fault sweeps stand in
+// the table of every writer.
 
-#include <cstdlib>
-#include <functional>
-#include <iostream>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "host/db/fault_injector.h"
 #include "tests/supplier/sup_window_fixture.h"
-#include "tests/support/database_copy.h"
 #include "tests/support/database_dump.h"
-#include "tests/support/fault_sweep.h"
 
 namespace supplier::testing {
 namespace {
 
-using testing_support::Counted;
-
-struct WriterCase {
-    const char* name;
-    std::function<void(st_w_sup_jxc_form&)> prepare;  // chooses what the command works on
-    std::function<void(st_w_sup_jxc_form&)> act;      // the command
-    const char* failure;                              // the message it shows on failure
-    bool perSupplierUnits = false;                    // one unit per supplier
-    int minUnitStatements;                            // statements of its units at least
-};
-
-// One supplier's stored rows of the period and its last settlement date.
-std::string supplierState(host::db::Transaction& tx, const std::string& sup) {
-    std::string out;
-    auto cur = tx.declare(
-        "SELECT * FROM ic_t_fifo WHERE sup_no = :s ORDER BY issue_date, branch_no, item_no");
-    cur.open({{"s", host::Value(sup)}});
-    std::vector<host::Value> row;
-    while (cur.fetch(row) == 0)
-        for (const auto& v : row) out += v.toString() + "|";
-    cur.close();
-    return out + "#" +
-           tx.selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = :s",
-                          {{"s", host::Value(sup)}})
-               .toString();
-}
-
-class SupFaultSweep : public SupWindowTest, public ::testing::WithParamInterface<WriterCase> {};
-
-TEST_P(SupFaultSweep, FailureAtEveryStatementLeavesNothingPartial) {
-    const WriterCase& c = GetParam();
-    testing_support::DatabaseCopy start(*sqlca_);
-    // The state a successful command leaves, per supplier.
-    std::map<std::string, std::string> before, after;
-    std::string done;  // the whole database after the command
-    {
-        st_w_sup_jxc_form& f = open();
-        c.prepare(f);
-        for (const char* s : {"S001", "S002"}) before[s] = supplierState(*sqlca_, s);
-        ui_.allowDefaultAnswers(true);
-        c.act(f);
-        ui_.allowDefaultAnswers(false);
-        for (const char* s : {"S001", "S002"}) after[s] = supplierState(*sqlca_, s);
-        done = testing_support::databaseDump(*sqlca_);
-        ASSERT_NE(before, after) << "the command wrote nothing:\n" << messages();
-        form_.reset();
-    }
-    for (const Counted counted : {Counted::UnitOnly, Counted::Every}) {
-        bool readAfterWrite = false;  // the failed statement read after a whole write
-        testing_support::SweptWrite w;
-        w.prepare = [&] { c.prepare(open()); };
-        w.write = [&] { c.act(*form_); };
-        w.expectUnchanged = [&](const std::string& dump, const std::string& now,
-                                const std::string& lastFailed) {
-            if (std::getenv("JXC_SWEEP_LOG")) std::cout << "  " << lastFailed.substr(0, 60) << "\n";
-            // A read after the write (the rows shown again, the supplier's
-            // fields) failed: the write is whole, as the grid's own retrieval
-            // failures go unreported.
-            readAfterWrite = counted == Counted::Every && now == done;
-            if (readAfterWrite) return;
-            if (c.perSupplierUnits) {
-                // Suppliers are saved in order, each whole or not at all.
-                bool saved = true;
-                for (const char* s : {"S001", "S002"}) {
-                    const std::string state = supplierState(*sqlca_, s);
-                    EXPECT_TRUE(state == before[s] || (saved && state == after[s]))
-                        << s << " partly saved after failing " << lastFailed;
-                    saved = saved && state == after[s];
-                }
-            } else {
-                EXPECT_EQ(now, dump) << "failed: " << lastFailed;
-            }
-        };
-        w.told = [&](const std::string& shown) {
-            if (readAfterWrite) return true;
-            EXPECT_NE(shown.find(c.failure), std::string::npos) << shown;
-            return shown.find(host::db::FaultInjector::kInjectedText) != std::string::npos;
-        };
-        w.onSuccess = [&] {
-            for (const char* s : {"S001", "S002"})
-                EXPECT_EQ(supplierState(*sqlca_, s), after[s]) << s;
-        };
-        w.afterRun = [&] { form_.reset(); };
-        w.maxStatements = 200;
-        ASSERT_TRUE(start.restore());
-        const testing_support::SweepResult r = testing_support::sweep(*sqlca_, &ui_, counted, w);
-        if (counted == Counted::UnitOnly) {
-            EXPECT_GE(r.failedInTurn, c.minUnitStatements);
-        }
-        std::cout << "[ sweep    ] " << c.name << " (" << testing_support::countedName(counted)
-                  << "): " << r.failedInTurn << " statements failed in turn\n";
-    }
-}
-
 void chooseS001(st_w_sup_jxc_form& f) {
     f.em_supno.type("S001");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Writers, SupFaultSweep,
-    ::testing::Values(
-        // DELETE, 3 INSERTs (I001, the old I009 is gone), UPDATE other3, COMMIT.
-        WriterCase{"save_one_supplier", chooseS001, [](st_w_sup_jxc_form& f) { f.cb_stat.click(); },
-                   "数据处理失败！", false, 4},
-        WriterCase{"save_all_suppliers", [](st_w_sup_jxc_form& f) { f.cbx_allsup.click(); },
-                   [](st_w_sup_jxc_form& f) { f.cb_stat.click(); }, "数据处理失败！", true, 8},
-        WriterCase{"delete_one_supplier", chooseS001,
-                   [](st_w_sup_jxc_form& f) { f.cb_del.click(); }, "删除数据失败！", false, 2},
-        WriterCase{"delete_all_suppliers", [](st_w_sup_jxc_form& f) { f.cbx_allsup.click(); },
-                   [](st_w_sup_jxc_form& f) { f.cb_del.click(); }, "删除数据失败！", false, 2}),
-    [](const ::testing::TestParamInfo<WriterCase>& paramInfo) { return paramInfo.param.name; });
 
 // The heading handed to the print preview: "[number]name" of the chosen
 // supplier and the period with its settled range; the window's title when no

@@ -5,8 +5,9 @@
 // database holds what it held before the command (or a state the writer
 // names as a whole earlier step), no transaction is left open, what the
 // window shows for a retry is kept and the operator is told; the run that
-// meets no failure writes. Each module's sweep test gives its writers as a
-// table of SweptWrite and checks the counts in the result.
+// meets no failure writes. The table of every writer
+// (tests/writers/fault_sweep_test.cpp) gives each writer as a SweptWrite and
+// checks the counts in the result.
 
 #include <gtest/gtest.h>
 

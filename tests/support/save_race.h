@@ -4,8 +4,9 @@
 // file, many runs with the other workstation holding its write lock a
 // little longer each time. The approved state must be tested inside the
 // save's unit of work, so every save is refused and the approved document
-// stays one whole. Each module's race test gives the window's side as a
-// RacedSave; the database file comes from a DatabaseFile.
+// stays one whole. Each document window of the race's table
+// (tests/writers/save_race_test.cpp) gives its side as a RacedSave; the
+// database file comes from a DatabaseFile.
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,14 @@
 // neither did. A side that did not save must have been told the database was
 // busy: any other failure, or a run that said it saved and left nothing (or
 // half) behind, fails the test. Nothing here depends on timing: the pauses
-// only vary which side reaches the database first.
+// only vary which side reaches the database first. Then every document
+// window's save raced against another workstation approving the document.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +36,8 @@
 #include "supplier/sup_engine.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_texts.h"
+#include "tests/documents/form_fixture.h"
+#include "tests/stockcheck/check_fixture.h"
 #include "tests/support/database_dump.h"
 #include "tests/support/rival_process.h"
 #include "tests/support/save_race.h"
@@ -403,6 +407,152 @@ TEST_P(SaveRace, TwoWorkstationsEndInASerialOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveRace, ::testing::ValuesIn(kWriters),
                          [](const ::testing::TestParamInfo<RacedWriter>& paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
+
+// The document windows' saves raced against another workstation approving the
+// same document: a save that starts while the other workstation holds its
+// write lock must find the document approved inside its unit of work, be
+// refused with the usual message, and leave the approved document one whole
+// (the driver and its checks in tests/support/save_race.h).
+class ApprovalRace {
+  public:
+    virtual ~ApprovalRace() = default;
+    virtual void setUp() = 0;
+    virtual void tearDown() = 0;
+    virtual host::db::Transaction& database() = 0;
+    virtual const std::string& path() const = 0;
+    // The window's side of the race.
+    virtual testing_support::RacedSave racedSave() = 0;
+};
+
+// The module's window fixture `Fixture` on a database file of its own.
+template <class Fixture>
+class RaceOn : public Fixture, public ApprovalRace {
+  public:
+    void TestBody() override {}
+    void setUp() override { Fixture::SetUp(); }
+    void tearDown() override { Fixture::TearDown(); }
+    host::db::Transaction& database() override { return *this->sqlca_; }
+    const std::string& path() const override { return file_.path(); }
+
+  protected:
+    std::string databasePath() const override { return file_.path(); }
+    testing_support::DatabaseFile file_{"approval_race"};
+};
+
+// A stored receipt, its first line changed (4 becomes 9) and saved: the
+// approved lines, header total and flow rows agree.
+class DocumentRace : public RaceOn<documents::testing::FormTest> {
+  public:
+    testing_support::RacedSave racedSave() override {
+        testing_support::RacedSave w;
+        w.table = "ic_t_inout_store_master";
+        w.prepare = [this](const std::string& sheet) {
+            storeDocument(sheet, "A", "+", "000001", "S001");
+            auto& f = open(sheet + "/PI");
+            ASSERT_TRUE(f.isOpen()) << lastMessage();
+            lines().setItem(1, "in_qty", host::Value(9));
+            lines().setItem(1, "sub_amount", host::Value(27));
+        };
+        w.save = [this] {
+            ui_.allowDefaultAnswers(true);
+            const int saved = form_->wf_save_sheet();
+            ui_.allowDefaultAnswers(false);
+            return saved;
+        };
+        w.expectWhole = [this](const std::string& sheet, int /*saved*/) {
+            using documents::testing::num;
+            const std::string key = "'" + sheet + "'";
+            // The approved document is one whole: lines, header total and flows.
+            const std::string lineQty = num(
+                scalar("SELECT sum(in_qty) FROM ic_t_inout_store_detail WHERE sheet_no = " + key));
+            EXPECT_EQ(num(scalar("SELECT sum(real_qty) FROM ic_t_flow WHERE voucher_no = " + key)),
+                      lineQty);
+            EXPECT_EQ(
+                num(scalar("SELECT total_amount FROM ic_t_inout_store_master WHERE "
+                           "sheet_no = " +
+                           key)),
+                num(scalar("SELECT sum(sheet_amount) FROM ic_t_flow WHERE voucher_no = " + key)));
+            EXPECT_EQ(lineQty, "6");
+            EXPECT_EQ(lastMessage(), "此单据已审核，不可再对其操作!");
+        };
+        return w;
+    }
+};
+
+// A stored count sheet, its first line recounted (4 becomes 9) and saved:
+// the approved lines and the flow rows agree.
+class CountSheetRace : public RaceOn<stockcheck::testing::CheckTest> {
+  public:
+    testing_support::RacedSave racedSave() override {
+        host_->gvar.gs_prompt_after_save = "1";
+        testing_support::RacedSave w;
+        w.table = "ic_t_check_master";
+        w.prepare = [this](const std::string& sheet) {
+            storeSheet(sheet);
+            auto& f = open(sheet + "/PD");
+            ASSERT_TRUE(f.isOpen()) << lastMessage();
+            lines().setItem(1, "real_qty", host::Value(9));
+        };
+        w.save = [this] {
+            ui_.allowDefaultAnswers(false);
+            ui_.answerMessageBox(1, "此单据已审核");
+            int saved = 0;
+            try {
+                saved = form_->wf_save_sheet();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            ui_.allowDefaultAnswers(true);
+            return saved;
+        };
+        w.expectWhole = [this](const std::string& sheet, int /*saved*/) {
+            using testing_support::plain;
+            const std::string key = "'" + sheet + "'";
+            const std::string difference = plain(scalar(
+                "SELECT sum(real_qty - stock_qty) FROM ic_t_check_detail WHERE sheet_no = " + key));
+            EXPECT_EQ(
+                plain(scalar("SELECT sum(real_qty) FROM ic_t_flow WHERE voucher_no = " + key)),
+                difference);
+            EXPECT_EQ(difference, "-1");  // (4 - 5) + (2 - 2): the counts approved
+            EXPECT_TRUE(ui_.unusedAnswers().empty());
+        };
+        return w;
+    }
+};
+
+// One document window of the approval race.
+struct RacedDocument {
+    const char* name;
+    std::function<std::unique_ptr<ApprovalRace>()> window;
+    const char* prefix;  // the documents' numbers: prefix + 1000 + run
+};
+
+void PrintTo(const RacedDocument& d, std::ostream* os) {
+    *os << d.name;
+}
+
+const RacedDocument kDocuments[] = {
+    {"Document", [] { return std::unique_ptr<ApprovalRace>(new DocumentRace); }, "PI2603140"},
+    {"CountSheet", [] { return std::unique_ptr<ApprovalRace>(new CountSheetRace); }, "PD2603140"},
+};
+
+class SaveAgainstApproval : public ::testing::TestWithParam<RacedDocument> {};
+
+TEST_P(SaveAgainstApproval, SaveWhileAnotherWorkstationApprovesIsRefused) {
+    const std::unique_ptr<ApprovalRace> window = GetParam().window();
+    window->setUp();
+    if (!HasFatalFailure()) {
+        testing_support::raceSaveAgainstApproval(
+            window->database(), window->path(), GetParam().prefix,
+            *host::DateTime::parse("2026-03-14 11:00:00"), window->racedSave());
+    }
+    window->tearDown();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDocument, SaveAgainstApproval, ::testing::ValuesIn(kDocuments),
+                         [](const ::testing::TestParamInfo<RacedDocument>& paramInfo) {
                              return std::string(paramInfo.param.name);
                          });
 

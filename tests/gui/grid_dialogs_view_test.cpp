@@ -75,10 +75,7 @@ TEST_F(GridDialogsView, SortFindAndFilterRenderOverTheGrid) {
 
 TEST_F(GridDialogsView, SheetSetupShowsTheColumnsOfTheGrid) {
     host::app::pub_w_sheet_setup setup(context_);
-    host::ui::Message param;
-    param.objectParm =
-        host::app::pub_s_sheet_setup{"供应商代销结算", "缺省", &dw_, nullptr, "单据"};
-    ASSERT_TRUE(setup.open(param));
+    ASSERT_TRUE(setup.open(sheetSetupParam()));
     gui::ResponseDialog dialog(setup);
     dialog.show();
     QApplication::processEvents();

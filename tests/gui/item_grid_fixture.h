@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "host/app/sheet_setup.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -17,6 +18,7 @@
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/grid_control.h"
+#include "host/ui/message.h"
 #include "host/ui/scripted_ui.h"
 #include "tests/gui/gui_test_env.h"
 
@@ -51,6 +53,15 @@ class ItemGridTest : public ::testing::Test {
             fillRow(*grid, row, item);
         }
         dw_.attach(std::move(grid));
+    }
+
+    // The layout set-up's parameter over the grid: the supplier settlement's
+    // default template of a document.
+    host::ui::Message sheetSetupParam() {
+        host::ui::Message param;
+        param.objectParm =
+            host::app::pub_s_sheet_setup{"供应商代销结算", "缺省", &dw_, nullptr, "单据"};
+        return param;
     }
 
     host::dataview::Registry views_{JXC_SOURCE_DIR};

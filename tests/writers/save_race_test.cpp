@@ -36,11 +36,10 @@
 #include "supplier/sup_engine.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_texts.h"
-#include "tests/documents/form_fixture.h"
-#include "tests/stockcheck/check_fixture.h"
 #include "tests/support/database_dump.h"
 #include "tests/support/rival_process.h"
 #include "tests/support/save_race.h"
+#include "tests/writers/sweep_benches.h"
 
 namespace writers_test {
 namespace {
@@ -415,12 +414,9 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveRace, ::testing::ValuesIn(kWriters),
 // write lock must find the document approved inside its unit of work, be
 // refused with the usual message, and leave the approved document one whole
 // (the driver and its checks in tests/support/save_race.h).
-class ApprovalRace {
+class ApprovalRace : public Bench {
   public:
-    virtual ~ApprovalRace() = default;
-    virtual void setUp() = 0;
-    virtual void tearDown() = 0;
-    virtual host::db::Transaction& database() = 0;
+    // The database file both workstations open.
     virtual const std::string& path() const = 0;
     // The window's side of the race.
     virtual testing_support::RacedSave racedSave() = 0;
@@ -428,12 +424,8 @@ class ApprovalRace {
 
 // The module's window fixture `Fixture` on a database file of its own.
 template <class Fixture>
-class RaceOn : public Fixture, public ApprovalRace {
+class RaceOn : public On<Fixture, ApprovalRace> {
   public:
-    void TestBody() override {}
-    void setUp() override { Fixture::SetUp(); }
-    void tearDown() override { Fixture::TearDown(); }
-    host::db::Transaction& database() override { return *this->sqlca_; }
     const std::string& path() const override { return file_.path(); }
 
   protected:

@@ -38,7 +38,7 @@ using host::Value;
 using testing_support::Counted;
 using testing_support::SweptWrite;
 
-// A module's fixture as one writer's sweep uses it.
+// A module's fixture as one writer's test uses it.
 class Bench {
   public:
     virtual ~Bench() = default;
@@ -51,16 +51,22 @@ class Bench {
 };
 
 // The module's fixture `Fixture` (a GoogleTest fixture, set up and torn down
-// by the sweep rather than as a test of its own).
-template <class Fixture>
-class On : public Fixture, public Bench {
+// by the table's test rather than as a test of its own), as the interface
+// `Face` (a Bench) the test reaches it through.
+template <class Fixture, class Face = Bench>
+class On : public Fixture, public Face {
   public:
     void TestBody() override {}
     void setUp() override { Fixture::SetUp(); }
     void tearDown() override { Fixture::TearDown(); }
     host::db::Transaction& database() override { return *this->sqlca_; }
     host::ui::ScriptedUi* ui() override { return &this->ui_; }
+};
 
+// A document window's fixture (a form with header and line grids) as the
+// sweep runs it.
+template <class Fixture>
+class DocumentWindowOn : public On<Fixture> {
   protected:
     // The document window's `event` after `prepare` (of the bench `B`): its
     // header and line grids keep their row statuses while `shown` says the
@@ -83,7 +89,7 @@ class On : public Fixture, public Bench {
 };
 
 // The documents' window: a receipt new or stored, saved, approved or deleted.
-class DocumentBench : public On<documents::testing::FormTest> {
+class DocumentBench : public DocumentWindowOn<documents::testing::FormTest> {
   public:
     // A new receipt with two lines.
     void newReceipt() {
@@ -116,7 +122,7 @@ class DocumentBench : public On<documents::testing::FormTest> {
 
 // The count sheet window: the save with its automatic stock lock, the
 // approval with its automatic unlock, the lock and unlock commands.
-class CountBench : public On<stockcheck::testing::CheckTest> {
+class CountBench : public DocumentWindowOn<stockcheck::testing::CheckTest> {
   public:
     static constexpr const char* kRetry = "单据保存失败，是否再试一次？";
 

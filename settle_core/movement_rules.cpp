@@ -6,6 +6,7 @@ namespace {
 
 constexpr Measure Q = Measure::Quantity;
 constexpr Measure A = Measure::Amount;
+constexpr Measure QP = Measure::QuantityTimesPrice;
 constexpr uint8_t kExceptEdition = kDaily | kPeriod;
 
 // clang-format off
@@ -45,6 +46,36 @@ constexpr MovementRule kRules[] = {
     {Ledger::Stock, Pass::Checks, "st_d_jxc_settle_check", "", 0, +1, kEveryForm,
      {{"check_qty", Q}, {"check_amt", A}}, 2},
 
+    // Supplier ledger (one form). Receipts of the stock flow: "A" into the
+    // incoming columns, "F" netted out of the return columns; any other
+    // letter posts nothing (the pass still makes the row).
+    {Ledger::Supplier, Pass::Receipts, "st_d_sup_src_flow", "A", 0, +1, kEveryForm,
+     {{"in_qty", Q}, {"in_amt", A}}, 2},
+    {Ledger::Supplier, Pass::Receipts, "st_d_sup_src_flow", "F", 0, -1, kEveryForm,
+     {{"rtn_qty", Q}, {"rtn_amt", A}}, 2},
+    // Gift and other receipts: their quantity only.
+    {Ledger::Supplier, Pass::OtherReceipts, "st_d_sup_src_in", "", 0, +1, kEveryForm,
+     {{"other1_qty", Q}}, 1},
+    // Sales: till sales valued at their sale price, wholesale at its amount,
+    // customer returns netted out at their price.
+    {Ledger::Supplier, Pass::PointOfSale, "st_d_sup_src_flow", "", 0, +1, kEveryForm,
+     {{"out_qty", Q}, {"out_amt", QP}}, 2},
+    {Ledger::Supplier, Pass::Wholesale, "st_d_sup_src_sm", "", 0, +1, kEveryForm,
+     {{"out_qty", Q}, {"out_amt", A}}, 2},
+    {Ledger::Supplier, Pass::CustomerReturns, "st_d_sup_src_rtn", "", 0, -1, kEveryForm,
+     {{"out_qty", Q}, {"out_amt", QP}}, 2},
+    // Other issues: their quantity, kept in other1_amt.
+    {Ledger::Supplier, Pass::OtherIssues, "st_d_sup_src_flow", "", 0, +1, kEveryForm,
+     {{"other1_amt", Q}}, 1},
+    // Stock checks: the difference with its own sign.
+    {Ledger::Supplier, Pass::Checks, "st_d_sup_src_flow", "", 0, +1, kEveryForm,
+     {{"other2_qty", Q}}, 1},
+    // Transfers: the quantity transferred out, kept in other2_amt; a "+"
+    // movement (transferred in) subtracted.
+    {Ledger::Supplier, Pass::Transfers, "st_d_sup_src_flow", "", '+', -1, kEveryForm,
+     {{"other2_amt", Q}}, 1},
+    {Ledger::Supplier, Pass::Transfers, "st_d_sup_src_flow", "", 0, +1, kEveryForm,
+     {{"other2_amt", Q}}, 1},
 };
 // clang-format on
 

@@ -1,13 +1,14 @@
 #pragma once
-// Which movement adds to which result columns: one table, read by the
-// settlement engine's passes (the stock ledgers ic_t_jxc_daysum and
-// ic_t_total_inout_info). The supplier settlement (ic_t_fifo) still applies
-// its movements in supplier/sup_passes.cpp; its rules are to join this table
-// as a ledger of their own. A rule names the ledger, the pass and the source definition the rows
-// come from, the movement letters (trans_no) and direction (db_no) it takes,
-// whether it adds or subtracts, and the columns it posts the movement's
-// quantity or amount to. The first rule of a pass that matches a row
-// applies; a row no rule matches posts nothing.
+// Which movement adds to which result columns: one table, read by both
+// settlement engines. The stock ledger's rules (ic_t_jxc_daysum and
+// ic_t_total_inout_info) are posted by the settlement's passes
+// (settlement/passes.cpp), the supplier ledger's (ic_t_fifo) by the supplier
+// settlement's (supplier/sup_passes.cpp). A rule names the ledger, the pass
+// and the source definition the rows come from, the movement letters
+// (trans_no) and direction (db_no) it takes, whether it adds or subtracts,
+// and the columns it posts the movement's quantity, amount or quantity times
+// price to. The first rule of a pass that matches a row applies; a row no
+// rule matches posts nothing.
 
 #include <cstdint>
 #include <span>
@@ -16,7 +17,8 @@
 namespace settle {
 
 enum class Ledger : uint8_t {
-    Stock,  // the daily and the period settlement
+    Stock,     // the daily and the period settlement
+    Supplier,  // the supplier settlement
 };
 
 // The collection passes, each over one kind of movement.
@@ -26,11 +28,19 @@ enum class Pass : uint8_t {
     Issues,       // wholesale and other issues of the stock flow
     Checks,       // stock-check differences
     Transfers,    // transfers between warehouses
+    // The supplier ledger's passes over the approved documents and the
+    // flow's other issues, which the stock ledger reads within the passes
+    // above.
+    OtherReceipts,    // gift receipts and other receipts (documents)
+    Wholesale,        // wholesale lines (documents)
+    OtherIssues,      // other issues of the stock flow
+    CustomerReturns,  // customer returns (documents)
 };
 
 // The forms a rule holds in (stock ledger): the daily settlement, the
 // period settlement, and the period settlement of the "vrlq" edition, whose
-// receipt pass also counts the transfers in.
+// receipt pass also counts the transfers in. The supplier ledger has one
+// form; its rules hold in every form.
 enum Forms : uint8_t {
     kDaily = 1,
     kPeriod = 2,
@@ -38,7 +48,9 @@ enum Forms : uint8_t {
     kEveryForm = kDaily | kPeriod | kPeriodEdition,
 };
 
-enum class Measure : uint8_t { Quantity, Amount };
+// What a posting adds: the movement's quantity, its amount, or its quantity
+// times its unit price (where a source brings no amount of its own).
+enum class Measure : uint8_t { Quantity, Amount, QuantityTimesPrice };
 
 struct Posting {
     std::string_view column;  // a numeric column of the ledger's result rows

@@ -61,6 +61,9 @@ PassRules::PassRules(settle::Pass pass, uint8_t form) {
                 ++col;
             if (col == kNumCols)
                 throw std::logic_error("no result column " + std::string(rule.postings[i].column));
+            // The stock sources bring a quantity and an amount of their own.
+            if (rule.postings[i].measure == settle::Measure::QuantityTimesPrice)
+                throw std::logic_error("no price to value " + std::string(rule.postings[i].column));
             c.column[i] = static_cast<NumCol>(col);
             c.amount[i] = rule.postings[i].measure == settle::Measure::Amount;
         }

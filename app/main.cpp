@@ -471,12 +471,12 @@ int main(int argc, char** argv) {
     gui::SessionOptions options;
     options.database = fromQ(db);
     options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
-    std::string error;
-    auto session = gui::Session::open(options, ui, registry, &error);
-    if (!session) {
-        fail(error);
+    auto opened = gui::Session::open(options, ui, registry);
+    if (!opened) {
+        fail(opened.message());
         return 1;
     }
+    std::unique_ptr<gui::Session> session = std::move(opened).value();
     registerHostDialogs(ui, *session);
     if (demo && (!existed || !host::app::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca(), session->context().clock().today()) != 0) return 1;

@@ -94,7 +94,7 @@ struct Fixture {
     std::shared_ptr<const Definition> def;
 
     Fixture() {
-        tx = db::Transaction::open(":memory:");
+        tx = db::Transaction::connect(":memory:").valueOr(nullptr);
         tx->execute(layout.createTable("src"));
         tx->execute(layout.createTable("dst"));
         std::string marks;
@@ -128,9 +128,9 @@ struct Fixture {
         }
         ins.reset();
         if (tx->commit() != 0) std::abort();
-        std::string error;
-        def = loadDefinitionText(layout.definition("src", "dst"), "bench34.yaml", &error);
-        if (!def) throw std::runtime_error(error);
+        auto loaded = loadDefinition(layout.definition("src", "dst"), "bench34.yaml");
+        if (!loaded) throw std::runtime_error(loaded.message());
+        def = std::move(loaded).value();
     }
 };
 
@@ -288,11 +288,12 @@ BENCHMARK(BM_Update1MNewRows)->UseManualTime()->Iterations(2)->Unit(benchmark::k
 // 1,000,000 finds of `a = 'x' and b = 'y'` on a 1,000,000-row grid.
 void BM_Find1MEqualityConjunctions(benchmark::State& state) {
     Fixture& f = fixture();
-    std::string error;
-    auto def = loadDefinitionText(
-        "name: findbench\nsql: SELECT t0, t2 FROM src\ncolumns:\n  - {name: a, type: char(20)}\n"
-        "  - {name: b, type: char(20)}\n",
-        "findbench.yaml", &error);
+    auto def = loadDefinition(
+                   "name: findbench\nsql: SELECT t0, t2 FROM src\ncolumns:\n  - {name: a, type: "
+                   "char(20)}\n"
+                   "  - {name: b, type: char(20)}\n",
+                   "findbench.yaml")
+                   .valueOr(nullptr);
     ResultGrid g(def);
     g.setTransaction(f.tx.get());
     g.retrieve();

@@ -66,7 +66,7 @@ void removeDb(const std::string& path) {
 
 std::unique_ptr<Transaction> freshDb(const std::string& path) {
     removeDb(path);
-    auto tx = Transaction::open(path);
+    auto tx = Transaction::connect(path).valueOr(nullptr);
     tx->execute(createSql());
     if (tx->commit() != 0) std::abort();
     return tx;
@@ -237,7 +237,7 @@ void BM_SelectAllColumns(benchmark::State& state) {
         auto tx = freshDb(path);
         insertStatement(*tx, rows);
     }
-    auto tx = Transaction::open(path);
+    auto tx = Transaction::connect(path).valueOr(nullptr);
     double raw = 0, values = 0, typed = 0;
     for (auto _ : state) {
         int64_t a = 0, b = 0, c = 0;

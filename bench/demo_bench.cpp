@@ -21,12 +21,12 @@ void BM_GenerateDemo_NoBaseline(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-        std::string error;
-        auto tx = host::db::Transaction::open(path, &error);
-        if (!tx) {
-            state.SkipWithError(error.c_str());
+        auto opened = host::db::Transaction::connect(path);
+        if (!opened) {
+            state.SkipWithError(opened.message().c_str());
             return;
         }
+        auto tx = std::move(opened).value();
         schema::DemoOptions options;
         options.items = 30000;
         options.warehouses = 100;

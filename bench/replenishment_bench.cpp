@@ -66,7 +66,7 @@ std::string databasePath() {
 // Items in 50 classes and 200 suppliers, each with stock in every warehouse
 // and a day row of every day of March 2026 in every warehouse.
 void generate(const std::string& path) {
-    auto tx = host::db::Transaction::open(path);
+    auto tx = host::db::Transaction::connect(path).valueOr(nullptr);
     if (!tx || schema::create(*tx) != 0) std::abort();
     if (tx->commit() != 0) std::abort();
     sqlite3* db = tx->handle();
@@ -143,7 +143,7 @@ struct Data {
 
     Data() : path(databasePath()) {
         if (!std::filesystem::exists(path)) generate(path);
-        tx = host::db::Transaction::open(path);
+        tx = host::db::Transaction::connect(path).valueOr(nullptr);
         if (!tx ||
             sqlite3_open_v2(path.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             std::abort();

@@ -73,7 +73,7 @@ Data& data() {
     d.path = (std::filesystem::temp_directory_path() /
               ("jxc_report_bench_" + std::to_string(::getpid()) + ".db"))
                  .string();
-    d.tx = host::db::Transaction::open(d.path);
+    d.tx = host::db::Transaction::connect(d.path).valueOr(nullptr);
     schema::create(*d.tx);
     sqlite3* db = d.tx->handle();
     exec(db, "BEGIN");
@@ -197,15 +197,14 @@ void BM_ReportItemOutDetail(benchmark::State& state) {
     long rows = 0;
     for (auto _ : state) {
         double t0 = cpuMs();
-        std::string error;
-        auto grid = host::dataview::runReport(query, name, {"2024-03-01", "2024-03-31"}, &error);
+        auto report = host::dataview::runReport(query, name, {"2024-03-01", "2024-03-31"});
         reportMs = cpuMs() - t0;
-        if (!grid) {
-            state.SkipWithError(error.c_str());
+        if (!report) {
+            state.SkipWithError(report.message().c_str());
             return;
         }
-        rows = grid->rowCount();
-        grid.reset();
+        rows = (*report)->rowCount();
+        report->reset();  // the grid goes before the plain run
         t0 = cpuMs();
         const long sqlRows = plainSql(d.tx->handle(), def->sql);
         sqlMs = cpuMs() - t0;

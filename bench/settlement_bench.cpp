@@ -115,7 +115,7 @@ Data& data(long rows) {
                  ".db"))
                    .string();
     const bool reuse = keep && std::filesystem::exists(d.path);
-    d.tx = host::db::Transaction::open(d.path);
+    d.tx = host::db::Transaction::connect(d.path).valueOr(nullptr);
     if (reuse) return d;
     schema::create(*d.tx);
     sqlite3* db = d.tx->handle();

@@ -60,7 +60,7 @@ void BM_SumBuiltin(benchmark::State& state) {
 BENCHMARK(BM_SumBuiltin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SumExact(benchmark::State& state) {
-    auto tx = host::db::Transaction::open(":memory:");
+    auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
     fill(tx->handle());
     sqlite3* raw = nullptr;
     sqlite3_open(":memory:", &raw);

@@ -71,7 +71,7 @@ std::string database(long rows, int suppliers) {
         ((keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) / name)
             .string();
     if (std::filesystem::exists(path)) return path;
-    auto tx = host::db::Transaction::open(path);
+    auto tx = host::db::Transaction::connect(path).valueOr(nullptr);
     if (!tx || schema::create(*tx) != 0 || tx->commit() != 0) std::abort();
     sqlite3* db = tx->handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -214,7 +214,7 @@ double groupByMs(sqlite3* db) {
 
 void run(benchmark::State& state, int suppliers) {
     const long rows = state.range(0);
-    auto tx = host::db::Transaction::open(database(rows, suppliers));
+    auto tx = host::db::Transaction::connect(database(rows, suppliers)).valueOr(nullptr);
     auto period = supplier::readPeriod("202611", "", "");
     supplier::SupOptions options;
     options.principle = static_cast<supplier::Principle>(state.range(1));

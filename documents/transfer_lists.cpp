@@ -12,8 +12,8 @@ namespace {
 // Reloads the list of `primary` and lets the list of `other` show its rows.
 void reloadShared(ic_w_sheet_parent_form& form, const char* primary, const char* other) {
     auto& header = form.dw_1.grid();
-    host::dataview::ResultGrid* mine = header.getChild(primary);
-    host::dataview::ResultGrid* theirs = header.getChild(other);
+    host::dataview::ResultGrid* mine = header.getChild(primary).valueOr(nullptr);
+    host::dataview::ResultGrid* theirs = header.getChild(other).valueOr(nullptr);
     if (!mine) return;  // a failed list ends the step without a message
     mine->setTransaction(&form.sqlca());
     mine->retrieve();
@@ -56,7 +56,7 @@ int wf_ds_synch(ic_w_sheet_parent_form& form) {
                         : name == "d_branch_no" ? "branch_no"
                                                 : nullptr;
     if (!other) return 1;
-    if (host::dataview::ResultGrid* list = form.dw_1.grid().getChild(other)) {
+    if (host::dataview::ResultGrid* list = form.dw_1.grid().getChild(other).valueOr(nullptr)) {
         list->setTransaction(&form.sqlca());
         list->retrieve();
     }

@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    (void)host::dataview::loadDefinitionText(text, "fuzz.yaml", &error);
+    (void)host::dataview::loadDefinition(text, "fuzz.yaml");
     return 0;
 }

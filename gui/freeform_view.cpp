@@ -289,7 +289,7 @@ void FreeformView::syncChoice(Field& field, const Column& c, long row, const std
     QList<QPair<QString, QString>> items;
     if (c.edit.kind == EditKind::CodeTable) {
         for (const auto& code : c.edit.codes) items.append({toQ(code.display), toQ(code.value)});
-    } else if (ResultGrid* child = grid.getChild(field.column)) {
+    } else if (ResultGrid* child = grid.getChild(field.column).valueOr(nullptr)) {
         if (child->hasDefinition() && child->rowCount() == 0 &&
             child->definition().arguments.empty() && child->transaction())
             child->retrieve();

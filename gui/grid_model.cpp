@@ -65,7 +65,7 @@ void GridModel::retrieveChildren() {
     const Definition& d = g->definition();
     for (const Column& c : d.columns) {
         if (c.edit.kind != EditKind::DropDown) continue;
-        ResultGrid* child = g->getChild(c.name);
+        ResultGrid* child = g->getChild(c.name).valueOr(nullptr);
         if (child && child->hasDefinition() && child->rowCount() == 0 &&
             child->definition().arguments.empty() && child->transaction())
             child->retrieve();
@@ -262,7 +262,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
                     list << QVariant(QStringList{toQ(code.display), toQ(code.value)});
             } else if (kind == EditKind::DropDown) {
                 auto* self = const_cast<ResultGrid*>(g);
-                ResultGrid* child = self->getChild(name);
+                ResultGrid* child = self->getChild(name).valueOr(nullptr);
                 if (child && child->hasDefinition()) {
                     for (long r = 1; r <= child->rowCount(); ++r)
                         list << QVariant(

@@ -6,13 +6,14 @@ namespace gui {
 
 Session::~Session() = default;
 
-std::unique_ptr<Session> Session::open(const SessionOptions& options, host::ui::UiPort& ui,
-                                       const host::ui::WindowRegistry& windows,
-                                       std::string* error) {
+host::Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
+                                                     host::ui::UiPort& ui,
+                                                     const host::ui::WindowRegistry& windows) {
     std::unique_ptr<Session> s(new Session());
     s->clock_ = std::make_unique<host::ui::SystemClock>();
-    s->session_ = host::app::Session::open(options, *s->clock_, ui, windows, error);
-    if (!s->session_) return nullptr;
+    auto opened = host::app::Session::open(options, *s->clock_, ui, windows);
+    if (!opened) return opened.status();
+    s->session_ = std::move(opened).value();
     return s;
 }
 

@@ -21,11 +21,11 @@ using SessionOptions = host::app::SessionOptions;
 
 class Session {
   public:
-    // Opens the database and creates the schema where it is missing. nullptr
-    // and `error` when the file cannot be opened or the schema not created.
-    static std::unique_ptr<Session> open(const SessionOptions& options, host::ui::UiPort& ui,
-                                         const host::ui::WindowRegistry& windows,
-                                         std::string* error);
+    // Opens the database and creates the schema where it is missing. The
+    // failure says why the file cannot be opened or the schema not created.
+    static host::Result<std::unique_ptr<Session>> open(const SessionOptions& options,
+                                                       host::ui::UiPort& ui,
+                                                       const host::ui::WindowRegistry& windows);
     ~Session();
 
     [[nodiscard]] host::db::Transaction& sqlca() const { return session_->sqlca(); }

@@ -344,7 +344,7 @@ void st_w_auto_purchase::wf_check_sup() {
     if (!dw_1.hasGrid()) return;
     auto& g = dw_1.grid();
     // The supplier names the rows show come from the column's drop-down list.
-    if (auto* names = g.getChild("sup_no"); names && names->rowCount() == 0) {
+    if (auto* names = g.getChild("sup_no").valueOr(nullptr); names && names->rowCount() == 0) {
         names->setTransaction(&sqlca());
         names->retrieve();
     }

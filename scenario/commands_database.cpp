@@ -38,10 +38,9 @@ std::string bytesOf(const std::string& path) {
 std::string journalModeOf(const std::string& path) {
     host::db::Transaction::Options plain;
     plain.wal = false;
-    std::string error;
-    auto tx = host::db::Transaction::open(path, plain, &error);
-    if (!tx) throw StepFailure{"cannot read " + path + ": " + error};
-    return tx->selectValue("PRAGMA journal_mode").toString();
+    auto tx = host::db::Transaction::connect(path, plain);
+    if (!tx) throw StepFailure{"cannot read " + path + ": " + tx.message()};
+    return (*tx)->selectValue("PRAGMA journal_mode").toString();
 }
 
 }  // namespace
@@ -54,9 +53,9 @@ void cmdDatabase(Execution& x, const Step& step) {
     // Made as a program that knows nothing of write-ahead logging leaves it.
     host::db::Transaction::Options plain;
     plain.wal = false;
-    std::string error;
-    auto tx = host::db::Transaction::open(path, plain, &error);
-    if (!tx) throw StepFailure{"cannot make " + path + ": " + error};
+    auto opened = host::db::Transaction::connect(path, plain);
+    if (!opened) throw StepFailure{"cannot make " + path + ": " + opened.message()};
+    auto tx = std::move(opened).value();
     host::db::UnitOfWork unit(*tx);
     if (!unit.started() || tx->executeScript(sql) != 0 || unit.commit() != 0)
         throw StepFailure{"the SQL block of " + step.arg(0) + " failed: " + tx->sqlerrtext()};
@@ -71,11 +70,12 @@ void cmdExpectDatabaseRefused(Execution& x, const Step& step) {
     options.database = path;
     options.views = &x.env().views();
     std::string error;
-    std::unique_ptr<host::app::Session> session =
-        host::app::Session::open(options, x.env().clock(), x.env().ui(), x.env().windows(), &error);
-    if (session) {
-        session.reset();
-        throw StepFailure{"the program opened " + step.arg(0) + " instead of refusing it"};
+    {
+        auto session =
+            host::app::Session::open(options, x.env().clock(), x.env().ui(), x.env().windows());
+        if (session)
+            throw StepFailure{"the program opened " + step.arg(0) + " instead of refusing it"};
+        error = session.message();
     }
     std::string failure;
     if (error.find(text) == std::string::npos)

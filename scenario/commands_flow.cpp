@@ -141,9 +141,9 @@ void cmdExpectProgress(Execution& x, const Step& step) {
     for (const auto& [line, text] : step.block) {
         ExpectedRow row;
         row.line = line;
-        std::string error;
-        if (!splitRow(text, row.cells, &error))
-            throw StepFailure{"line " + std::to_string(line) + ": " + error};
+        auto cells = splitRow(text);
+        if (!cells) throw StepFailure{"line " + std::to_string(line) + ": " + cells.message()};
+        row.cells = std::move(cells).value();
         expected.push_back(std::move(row));
     }
     const auto& records = x.env().ui().progress();

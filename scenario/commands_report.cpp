@@ -46,9 +46,9 @@ std::vector<ExpectedRow> expectedRows(const Step& step) {
     for (const auto& [line, text] : step.block) {
         ExpectedRow row;
         row.line = line;
-        std::string error;
-        if (!splitRow(text, row.cells, &error))
-            throw StepFailure{"line " + std::to_string(line) + ": " + error};
+        auto cells = splitRow(text);
+        if (!cells) throw StepFailure{"line " + std::to_string(line) + ": " + cells.message()};
+        row.cells = std::move(cells).value();
         expected.push_back(std::move(row));
     }
     return expected;
@@ -67,10 +67,9 @@ std::vector<std::vector<host::Value>> asValues(
 }
 
 void compareCsv(const std::string& bytes, const Step& step, const std::string& source) {
-    std::vector<std::vector<std::string>> records;
-    std::string error;
-    if (!parseCsv(bytes, records, &error)) throw StepFailure{source + " is not CSV: " + error};
-    const std::string report = compareRows(asValues(records), expectedRows(step), source);
+    auto records = parseCsv(bytes);
+    if (!records) throw StepFailure{source + " is not CSV: " + records.message()};
+    const std::string report = compareRows(asValues(*records), expectedRows(step), source);
     if (!report.empty()) throw StepFailure{report};
 }
 

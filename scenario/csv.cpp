@@ -2,9 +2,8 @@
 
 namespace scenario {
 
-bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>& records,
-              std::string* error) {
-    records.clear();
+host::Result<std::vector<std::vector<std::string>>> parseCsv(std::string_view text) {
+    std::vector<std::vector<std::string>> records;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<std::string> record;
     std::string field;
@@ -36,16 +35,12 @@ bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>& reco
                 if (text[i] == '\n') ++line;
                 field += text[i++];
             }
-            if (!closed) {
-                if (error)
-                    *error = "record " + std::to_string(started) + ": a quoted field is not closed";
-                return false;
-            }
-            if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                if (error)
-                    *error = "record " + std::to_string(started) + ": text after a closing quote";
-                return false;
-            }
+            if (!closed)
+                return host::Status::failure("record " + std::to_string(started) +
+                                             ": a quoted field is not closed");
+            if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n')
+                return host::Status::failure("record " + std::to_string(started) +
+                                             ": text after a closing quote");
             continue;
         }
         const char c = text[i++];
@@ -62,7 +57,7 @@ bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>& reco
         }
     }
     if (!field.empty() || !record.empty()) endRecord();
-    return true;
+    return records;
 }
 
 }  // namespace scenario

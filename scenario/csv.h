@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/value/status.h"
+
 namespace scenario {
 
-// false with `error` for a quote that is never closed or text after a
-// closing quote.
-bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>& records,
-              std::string* error);
+// The records; the failure names a quote that is never closed or text after
+// a closing quote.
+host::Result<std::vector<std::vector<std::string>>> parseCsv(std::string_view text);
 
 }  // namespace scenario

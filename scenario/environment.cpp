@@ -14,16 +14,13 @@ namespace scenario {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<Environment> Environment::create(const host::ui::WindowRegistry& windows,
-                                                 const host::dataview::Registry& views,
-                                                 std::string* error) {
+host::Result<std::unique_ptr<Environment>> Environment::create(
+    const host::ui::WindowRegistry& windows, const host::dataview::Registry& views) {
     std::unique_ptr<Environment> env(new Environment(windows));
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "jxc-scenario-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data())) {
-        if (error) *error = "cannot create a temporary folder";
-        return nullptr;
-    }
+    if (ec || !mkdtemp(pattern.data()))
+        return host::Status::failure("cannot create a temporary folder");
     env->folder_ = pattern;
 
     env->ui_ = std::make_unique<ScenarioUi>();
@@ -32,8 +29,9 @@ std::unique_ptr<Environment> Environment::create(const host::ui::WindowRegistry&
     options.database = (fs::path(env->folder_) / "scenario.db").string();
     options.views = &views;
     options.wal = false;  // one connection only; a plain journal is quicker to set up
-    env->session_ = host::app::Session::open(options, *env->clock_, *env->ui_, windows, error);
-    if (!env->session_) return nullptr;
+    auto session = host::app::Session::open(options, *env->clock_, *env->ui_, windows);
+    if (!session) return session.status();
+    env->session_ = std::move(session).value();
     env->ui_->attach(&env->session_->sqlca(), env->clock_.get());
     // The settings of the ini file and the system variables from the start,
     // as a logged-in program has them.

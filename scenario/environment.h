@@ -23,11 +23,10 @@ inline const host::DateTime kDefaultClock{host::Date{2026, 1, 5}, host::Time{9, 
 
 class Environment {
   public:
-    // nullptr and `error` when the folder, the database or the schema cannot
-    // be made.
-    static std::unique_ptr<Environment> create(const host::ui::WindowRegistry& windows,
-                                               const host::dataview::Registry& views,
-                                               std::string* error);
+    // The failure says why the folder, the database or the schema cannot be
+    // made.
+    static host::Result<std::unique_ptr<Environment>> create(
+        const host::ui::WindowRegistry& windows, const host::dataview::Registry& views);
     ~Environment();
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;

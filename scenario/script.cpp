@@ -65,129 +65,157 @@ std::string includeRefusal(const std::string& written) {
     return {};
 }
 
-void parseInto(std::string_view text, const std::string& name, const FileReader& read,
-               std::vector<std::string>& including, Script& script, std::vector<Step>& out);
+// Reads the lines of one file (and, through includes, of the files it
+// includes) into steps, collecting every reading error in the script.
+class LineReader {
+  public:
+    LineReader(const FileReader& read, Script& script) : read_(read), script_(script) {}
 
-// Reads lines from `i` on into `out` until the end of the lines or, when
-// `nested`, a line `end` (left at `i`; true when it was found).
-bool parseLines(const std::vector<std::string_view>& lines, size_t& i, const std::string& name,
-                const FileReader& read, std::vector<std::string>& including, Script& script,
-                std::vector<Step>& out, bool nested) {
-    for (; i < lines.size(); ++i) {
-        const int lineNo = static_cast<int>(i) + 1;
-        if (isCommentOrBlank(lines[i])) continue;
-        if (nested && equalsNoCase(trim(lines[i]), "end")) return true;
-        Step step;
-        step.file = name;
-        step.line = lineNo;
-        std::string error;
-        if (!tokenize(lines[i], step.words, &error)) {
-            script.errors.push_back({name, lineNo, error});
-            continue;
-        }
-        if (!step.words.tokens.front().quoted &&
-            equalsNoCase(step.words.tokens.front().text, "include")) {
-            if (step.words.tokens.size() < 2) {
-                script.errors.push_back(
-                    {name, lineNo, "wrong number of words; usage: include FILE"});
+    // Reads `text`, the file `name`, into `out`.
+    void readFile(std::string_view text, const std::string& name, std::vector<Step>& out) {
+        // A byte-order mark at the start is not part of the first command.
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        const std::vector<std::string_view> lines = splitLines(text);
+        if (including_.empty()) script_.lineCount = static_cast<int>(lines.size());
+        including_.push_back(std::filesystem::path(name).lexically_normal().string());
+        size_t i = 0;
+        readLines(lines, i, name, out, false);
+        including_.pop_back();
+    }
+
+  private:
+    // Reads lines from `i` on into `out` until the end of the lines or, when
+    // `nested`, a line `end` (left at `i`; true when it was found).
+    bool readLines(const std::vector<std::string_view>& lines, size_t& i, const std::string& name,
+                   std::vector<Step>& out, bool nested) {
+        for (; i < lines.size(); ++i) {
+            const int lineNo = static_cast<int>(i) + 1;
+            if (isCommentOrBlank(lines[i])) continue;
+            if (nested && equalsNoCase(trim(lines[i]), "end")) return true;
+            auto words = tokenize(lines[i]);
+            if (!words) {
+                fail(name, lineNo, words.message());
                 continue;
             }
-            const std::string written = step.words.rest(1);
-            if (const std::string refusal = includeRefusal(written); !refusal.empty()) {
-                script.errors.push_back({name, lineNo, refusal});
+            Step step;
+            step.file = name;
+            step.line = lineNo;
+            step.words = std::move(words).value();
+            if (isInclude(step)) {
+                include(step, out);
                 continue;
             }
-            const std::string path = pathBeside(name, written);
-            const std::string normal = std::filesystem::path(path).lexically_normal().string();
-            std::string included;
-            if (std::find(including.begin(), including.end(), normal) != including.end() ||
-                including.size() >= kMaxIncludeDepth) {
-                script.errors.push_back({name, lineNo, "the file " + path + " includes itself"});
-            } else if (!read) {
-                script.errors.push_back({name, lineNo, "files cannot be included here"});
-            } else if (!read(path, included, error)) {
-                script.errors.push_back({name, lineNo, "cannot include " + path + ": " + error});
-            } else {
-                parseInto(included, path, read, including, script, out);
+            if (!findShape(step)) continue;
+            const bool wrongCount = !argCountFits(step);
+            if (wrongCount)
+                fail(name, lineNo,
+                     "wrong number of words; usage: " + std::string(step.shape->usage));
+            if (!readBlock(lines, i, step)) {
+                fail(name, lineNo,
+                     "'" + std::string(step.shape->name) + "' block is not closed by a line 'end'");
+                continue;
             }
-            continue;
+            if (!wrongCount) out.push_back(std::move(step));
         }
+        return false;
+    }
+
+    void fail(const std::string& file, int line, std::string message) {
+        script_.errors.push_back({file, line, std::move(message)});
+    }
+
+    static bool isInclude(const Step& step) {
+        const Token& first = step.words.tokens.front();
+        return !first.quoted && equalsNoCase(first.text, "include");
+    }
+
+    // Reads the file an `include` line names into `out` in its place.
+    void include(const Step& step, std::vector<Step>& out) {
+        if (step.words.tokens.size() < 2) {
+            fail(step.file, step.line, "wrong number of words; usage: include FILE");
+            return;
+        }
+        const std::string written = step.words.rest(1);
+        if (const std::string refusal = includeRefusal(written); !refusal.empty()) {
+            fail(step.file, step.line, refusal);
+            return;
+        }
+        const std::string path = pathBeside(step.file, written);
+        const std::string normal = std::filesystem::path(path).lexically_normal().string();
+        if (std::find(including_.begin(), including_.end(), normal) != including_.end() ||
+            including_.size() >= kMaxIncludeDepth) {
+            fail(step.file, step.line, "the file " + path + " includes itself");
+            return;
+        }
+        if (!read_) {
+            fail(step.file, step.line, "files cannot be included here");
+            return;
+        }
+        auto included = read_(path);
+        if (!included) {
+            fail(step.file, step.line, "cannot include " + path + ": " + included.message());
+            return;
+        }
+        readFile(*included, path, out);
+    }
+
+    // Sets the step's command from its first unquoted words; false (the
+    // error noted) when there is no such command.
+    bool findShape(Step& step) {
         std::vector<std::string> firstWords;
-        for (size_t w = 0; w < step.words.tokens.size() && w < 3; ++w)
-            if (!step.words.tokens[w].quoted)
-                firstWords.push_back(step.words.tokens[w].text);
-            else
-                break;
+        for (size_t w = 0; w < step.words.tokens.size() && w < 3; ++w) {
+            if (step.words.tokens[w].quoted) break;
+            firstWords.push_back(step.words.tokens[w].text);
+        }
         size_t nameWords = 0;
         step.shape = findCommand(firstWords, &nameWords);
         if (!step.shape) {
-            const std::string word = step.words.tokens.front().text;
-            script.errors.push_back({name, lineNo,
-                                     equalsNoCase(word, "end") ? "'end' without an open block"
-                                                               : "unknown command '" + word + "'"});
-            continue;
+            const std::string& word = step.words.tokens.front().text;
+            fail(step.file, step.line,
+                 equalsNoCase(word, "end") ? "'end' without an open block"
+                                           : "unknown command '" + word + "'");
+            return false;
         }
         step.first = nameWords;
-        const int args = static_cast<int>(step.argCount());
-        const bool wrongCount =
-            args < step.shape->minArgs || (step.shape->maxArgs >= 0 && args > step.shape->maxArgs);
-        if (wrongCount)
-            script.errors.push_back(
-                {name, lineNo, "wrong number of words; usage: " + std::string(step.shape->usage)});
-        if (step.shape->block == Block::Steps) {
-            // The steps of the block are read even when its line is wrong, so
-            // that its `end` does not end anything else.
-            ++i;
-            if (!parseLines(lines, i, name, read, including, script, step.steps, true)) {
-                script.errors.push_back({name, lineNo,
-                                         "'" + std::string(step.shape->name) +
-                                             "' block is not closed by a line 'end'"});
-                continue;
-            }
-        } else if (step.shape->block != Block::None) {
-            bool closed = false;
-            for (++i; i < lines.size(); ++i) {
-                std::string_view t = trim(lines[i]);
-                if (equalsNoCase(t, "end")) {
-                    closed = true;
-                    break;
-                }
-                // Comments and blank lines are left out of expected rows; SQL
-                // keeps its own comments.
-                if (step.shape->block == Block::Rows && isCommentOrBlank(lines[i])) continue;
-                step.block.emplace_back(static_cast<int>(i) + 1, std::string(lines[i]));
-            }
-            if (!closed) {
-                script.errors.push_back({name, lineNo,
-                                         "'" + std::string(step.shape->name) +
-                                             "' block is not closed by a line 'end'"});
-                continue;
-            }
-        }
-        if (!wrongCount) out.push_back(std::move(step));
+        return true;
     }
-    return false;
-}
 
-void parseInto(std::string_view text, const std::string& name, const FileReader& read,
-               std::vector<std::string>& including, Script& script, std::vector<Step>& out) {
-    // A byte-order mark at the start is not part of the first command.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    const std::vector<std::string_view> lines = splitLines(text);
-    if (including.empty()) script.lineCount = static_cast<int>(lines.size());
-    including.push_back(std::filesystem::path(name).lexically_normal().string());
-    size_t i = 0;
-    parseLines(lines, i, name, read, including, script, out, false);
-    including.pop_back();
-}
+    static bool argCountFits(const Step& step) {
+        const int args = static_cast<int>(step.argCount());
+        return args >= step.shape->minArgs &&
+               (step.shape->maxArgs < 0 || args <= step.shape->maxArgs);
+    }
+
+    // Reads the block the step opens, if any, from the line after `i` up to
+    // its `end` (left at `i`); false when no `end` closes it.
+    bool readBlock(const std::vector<std::string_view>& lines, size_t& i, Step& step) {
+        if (step.shape->block == Block::None) return true;
+        // The steps of the block are read even when its line is wrong, so
+        // that its `end` does not end anything else.
+        ++i;
+        if (step.shape->block == Block::Steps)
+            return readLines(lines, i, step.file, step.steps, true);
+        for (; i < lines.size(); ++i) {
+            if (equalsNoCase(trim(lines[i]), "end")) return true;
+            // Comments and blank lines are left out of expected rows; SQL
+            // keeps its own comments.
+            if (step.shape->block == Block::Rows && isCommentOrBlank(lines[i])) continue;
+            step.block.emplace_back(static_cast<int>(i) + 1, std::string(lines[i]));
+        }
+        return false;
+    }
+
+    const FileReader& read_;
+    Script& script_;
+    std::vector<std::string> including_;  // the files being read, outermost first
+};
 
 }  // namespace
 
 Script parseScript(std::string_view text, std::string name, const FileReader& read) {
     Script script;
     script.name = std::move(name);
-    std::vector<std::string> including;
-    parseInto(text, script.name, read, including, script, script.steps);
+    LineReader(read, script).readFile(text, script.name, script.steps);
     return script;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/value/status.h"
 #include "scenario/tokens.h"
 
 namespace scenario {
@@ -51,9 +52,8 @@ struct Script {
     int lineCount = 0;
 };
 
-// Reads the file at `path` into `text`; false with `error` when it cannot.
-using FileReader =
-    std::function<bool(const std::string& path, std::string& text, std::string& error)>;
+// The text of the file at `path`; the failure says why it cannot be read.
+using FileReader = std::function<host::Result<std::string>(const std::string& path)>;
 
 // Reads the scenario. A line `include FILE` puts the steps of FILE (a path
 // relative to the folder of the including file, absolute paths and `..`

@@ -55,29 +55,26 @@ std::string TokenizedLine::rest(size_t index) const {
     return std::string(trim(std::string_view(raw).substr(tokens[index].begin)));
 }
 
-bool unescape(std::string_view text, std::string& out, std::string* error) {
-    out.clear();
+host::Result<std::string> unescape(std::string_view text) {
+    std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
             out += text[i];
             continue;
         }
         char c = 0;
-        if (i + 1 >= text.size() || !escaped(text[i + 1], c)) {
-            if (error)
-                *error = i + 1 >= text.size() ? "a backslash ends the text"
-                                              : std::string("unknown escape \\") + text[i + 1];
-            return false;
-        }
+        if (i + 1 >= text.size()) return host::Status::failure("a backslash ends the text");
+        if (!escaped(text[i + 1], c))
+            return host::Status::failure(std::string("unknown escape \\") + text[i + 1]);
         out += c;
         ++i;
     }
-    return true;
+    return out;
 }
 
-bool tokenize(std::string_view line, TokenizedLine& out, std::string* error) {
+host::Result<TokenizedLine> tokenize(std::string_view line) {
+    TokenizedLine out;
     out.raw = std::string(line);
-    out.tokens.clear();
     size_t i = 0;
     while (i < line.size()) {
         if (isBlank(line[i])) {
@@ -99,13 +96,11 @@ bool tokenize(std::string_view line, TokenizedLine& out, std::string* error) {
                 }
                 if (c == '\\') {
                     char e = 0;
-                    if (i + 1 >= line.size() || !escaped(line[i + 1], e)) {
-                        if (error)
-                            *error = i + 1 >= line.size()
-                                         ? "a backslash ends the line"
-                                         : std::string("unknown escape \\") + line[i + 1];
-                        return false;
-                    }
+                    if (i + 1 >= line.size())
+                        return host::Status::failure("a backslash ends the line");
+                    if (!escaped(line[i + 1], e))
+                        return host::Status::failure(std::string("unknown escape \\") +
+                                                     line[i + 1]);
                     token.text += e;
                     i += 2;
                     continue;
@@ -113,20 +108,15 @@ bool tokenize(std::string_view line, TokenizedLine& out, std::string* error) {
                 token.text += c;
                 ++i;
             }
-            if (!closed) {
-                if (error) *error = "unterminated quoted text";
-                return false;
-            }
-            if (i < line.size() && !isBlank(line[i])) {
-                if (error) *error = "a quoted text must be followed by a blank";
-                return false;
-            }
+            if (!closed) return host::Status::failure("unterminated quoted text");
+            if (i < line.size() && !isBlank(line[i]))
+                return host::Status::failure("a quoted text must be followed by a blank");
         } else {
             while (i < line.size() && !isBlank(line[i])) token.text += line[i++];
         }
         out.tokens.push_back(std::move(token));
     }
-    return true;
+    return out;
 }
 
 }  // namespace scenario

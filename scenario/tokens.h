@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/value/status.h"
+
 namespace scenario {
 
 struct Token {
@@ -25,13 +27,13 @@ struct TokenizedLine {
     [[nodiscard]] std::string rest(size_t index) const;
 };
 
-// Splits `line`; false with `error` set for an unterminated quote or an
-// unknown escape.
-bool tokenize(std::string_view line, TokenizedLine& out, std::string* error);
+// Splits `line`; the failure names an unterminated quote or an unknown
+// escape.
+host::Result<TokenizedLine> tokenize(std::string_view line);
 
-// Resolves the escapes of a text (\n \t \r \" \\ \|); false for an unknown
-// escape or a trailing backslash.
-bool unescape(std::string_view text, std::string& out, std::string* error);
+// Resolves the escapes of a text (\n \t \r \" \\ \|); the failure names an
+// unknown escape or a trailing backslash.
+host::Result<std::string> unescape(std::string_view text);
 
 std::string_view trim(std::string_view text);
 std::string lower(std::string_view text);

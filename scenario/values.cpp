@@ -22,32 +22,33 @@ bool valueMatches(const host::Value& actual, std::string_view expected) {
     return actual.toString() == expected;
 }
 
-bool splitRow(std::string_view line, std::vector<std::string>& cells, std::string* error) {
-    cells.clear();
+host::Result<std::vector<std::string>> splitRow(std::string_view line) {
+    std::vector<std::string> cells;
     std::string raw;
-    auto finish = [&]() -> bool {
+    auto finish = [&]() -> host::Status {
         std::string_view t = trim(raw);
-        std::string cell;
         if (t == "\"\"") {
-            cell.clear();
-        } else if (!unescape(t, cell, error)) {
-            return false;
+            cells.emplace_back();
+        } else {
+            auto cell = unescape(t);
+            if (!cell) return cell.status();
+            cells.push_back(std::move(cell).value());
         }
-        cells.push_back(std::move(cell));
         raw.clear();
-        return true;
+        return {};
     };
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '\\' && i + 1 < line.size()) {
             raw += line[i];
             raw += line[++i];
         } else if (line[i] == '|') {
-            if (!finish()) return false;
+            if (host::Status s = finish(); !s) return s;
         } else {
             raw += line[i];
         }
     }
-    return finish();
+    if (host::Status s = finish(); !s) return s;
+    return cells;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace scenario {
@@ -24,8 +25,8 @@ bool valueMatches(const host::Value& actual, std::string_view expected);
 
 // Splits an expected row "a | b|c" into trimmed cells; "\|" is a '|' inside
 // a cell, the escapes \n \t \r \\ work, and a cell "" is the empty text.
-// false with `error` for a bad escape.
-bool splitRow(std::string_view line, std::vector<std::string>& cells, std::string* error);
+// The failure names a bad escape.
+host::Result<std::vector<std::string>> splitRow(std::string_view line);
 
 // The row as an expected line would write it (cells joined by '|', '|' and
 // line breaks escaped).

@@ -115,12 +115,12 @@ int main(int argc, char** argv) {
     const std::string& db = line.db;
     const schema::DemoOptions& options = line.options;
 
-    std::string error;
-    auto tx = host::db::Transaction::open(db, &error);
-    if (!tx) {
-        std::cerr << "jxc-demo-gen: cannot open " << db << ": " << error << "\n";
+    auto opened = host::db::Transaction::connect(db);
+    if (!opened) {
+        std::cerr << "jxc-demo-gen: cannot open " << db << ": " << opened.message() << "\n";
         return 1;
     }
+    auto tx = std::move(opened).value();
     std::string lastStage;
     int lastPercent = -1;
     auto start = std::chrono::steady_clock::now();

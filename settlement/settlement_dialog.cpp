@@ -163,7 +163,10 @@ void SettlementDialog::exportResult(host::ui::GridControl& dw_jxc) {
     if (!dw_jxc.hasGrid() || !context().hasUi()) return;
     auto file = context().ui().fileSaveDialog("", "", "Text files (*.txt),*.txt");
     if (!file) return;
-    dw_jxc.grid().saveAs(*file, host::dataview::SaveAsFormat::Text, false);
+    // A file that cannot be written is said, not passed over.
+    if (host::Status saved = dw_jxc.grid().saveAs(*file, host::dataview::SaveAsFormat::Text, false);
+        !saved)
+        messageBox(saved.message(), host::ui::Icon::Exclamation);
 }
 
 void SettlementDialog::reportNullValues() {

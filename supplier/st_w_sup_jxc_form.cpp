@@ -665,11 +665,11 @@ void st_w_sup_jxc_form::cb_print_clicked(bool second) {
         texts::kTitle, "供应商进销存结算",
         second ? "Text files (*.txt),*.txt" : "CSV files (*.csv),*.csv");
     if (!path) return;
-    std::string error;
-    if (!dw_jxc.grid().saveAs(
+    if (host::Status saved = dw_jxc.grid().saveAs(
             *path, second ? host::dataview::SaveAsFormat::Text : host::dataview::SaveAsFormat::Csv,
-            false, &error))
-        messageBox(error, Icon::Exclamation);
+            false);
+        !saved)
+        messageBox(saved.message(), Icon::Exclamation);
 }
 
 void st_w_sup_jxc_form::cb_preview_clicked() {

@@ -18,8 +18,8 @@ const std::vector<std::string>& filterOpTexts() {
     return texts;
 }
 
-std::string filterCondition(const GridColumnChoice& column, FilterOp op, const std::string& value,
-                            std::string* error) {
+Result<std::string> filterCondition(const GridColumnChoice& column, FilterOp op,
+                                    const std::string& value) {
     const std::string literal = expr::quoteLiteral(value);
     // Texts and dates are compared as the text the operator reads.
     std::string subject = column.name;
@@ -32,10 +32,7 @@ std::string filterCondition(const GridColumnChoice& column, FilterOp op, const s
     std::string operand = literal;
     if (column.numeric) {
         const std::optional<Decimal> number = Decimal::parse(trimBlanks(value));
-        if (!number) {
-            if (error) *error = "“" + value + "”不是数字，请重新输入！";
-            return {};
-        }
+        if (!number) return Status::failure("“" + value + "”不是数字，请重新输入！");
         operand = number->toString();
     }
     static const char* const ops[] = {"=", "<>", ">", ">=", "<", "<="};
@@ -308,11 +305,10 @@ std::string pub_w_dw_filter::fieldCondition() {
         messageBox("请选择过滤的列和条件！");
         return {};
     }
-    std::string error;
-    std::string condition = filterCondition(columns_[static_cast<size_t>(col)],
-                                            static_cast<FilterOp>(op), sle_value.text(), &error);
-    if (condition.empty()) messageBox(error, ui::Icon::Exclamation);
-    return condition;
+    auto condition = filterCondition(columns_[static_cast<size_t>(col)], static_cast<FilterOp>(op),
+                                     sle_value.text());
+    if (!condition) messageBox(condition.message(), ui::Icon::Exclamation);
+    return std::move(condition).valueOr(std::string());
 }
 
 void pub_w_dw_filter::addCondition(bool orJoin) {

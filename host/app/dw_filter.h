@@ -16,6 +16,7 @@
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/text_controls.h"
 #include "host/ui/window.h"
+#include "host/value/status.h"
 
 namespace host::app {
 
@@ -34,10 +35,10 @@ enum class FilterOp {
 const std::vector<std::string>& filterOpTexts();
 
 // One condition on `column` as filter expression text, the value quoted;
-// "" and `error` set when the value does not fit the column (a number
-// column and a value that is no number).
-std::string filterCondition(const GridColumnChoice& column, FilterOp op, const std::string& value,
-                            std::string* error);
+// the failure says that the value does not fit the column (a number column
+// and a value that is no number).
+Result<std::string> filterCondition(const GridColumnChoice& column, FilterOp op,
+                                    const std::string& value);
 // A filter expression as the operator reads it: column names by their
 // headings, comparisons, "like" patterns and the dialog's own pos() and
 // string() forms in words ("sheet_no like 'IO%'" reads "单号 开头是“IO”").

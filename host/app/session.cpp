@@ -52,43 +52,31 @@ Session::~Session() {
     host_.reset();
 }
 
-std::unique_ptr<Session> Session::open(const SessionOptions& options, const ui::Clock& clock,
-                                       ui::UiPort& ui, const ui::WindowRegistry& windows,
-                                       std::string* error) {
+Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
+                                               const ui::Clock& clock, ui::UiPort& ui,
+                                               const ui::WindowRegistry& windows) {
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     // Without its definitions no window opens: refused before the database is touched.
     if (!options.views &&
         !std::filesystem::is_directory(std::filesystem::path(options.viewsRoot) / "views")) {
-        if (error)
-            *error = "找不到数据窗口定义的目录 " +
-                     (std::filesystem::path(options.viewsRoot) / "views").string();
-        return nullptr;
+        return Status::failure("找不到数据窗口定义的目录 " +
+                               (std::filesystem::path(options.viewsRoot) / "views").string());
     }
-    std::string why;
     // Opened as the file is: whose file it is is read before anything of it
     // changes, its journal mode included.
     db::Transaction::Options dbOptions;
     dbOptions.wal = false;
-    s->tx_ = db::Transaction::open(options.database, dbOptions, &why);
-    if (!s->tx_) {
-        if (error) *error = "无法打开数据库 " + options.database + "：" + why;
-        return nullptr;
-    }
-    if (isForeignDatabase(*s->tx_)) {
-        if (error)
-            *error = "数据库 " + options.database +
-                     " 中是别的程序的数据表，不是本系统的数据库，未作任何改动";
-        return nullptr;
-    }
-    if (options.wal && s->tx_->useWal() != 0) {
-        if (error) *error = "无法打开数据库 " + options.database + "：" + s->tx_->sqlerrtext();
-        return nullptr;
-    }
-    if (schema::create(*s->tx_) != 0) {
-        if (error) *error = "无法建立数据库结构：" + s->tx_->sqlerrtext();
-        return nullptr;
-    }
+    auto opened = db::Transaction::connect(options.database, dbOptions);
+    if (!opened) return opened.status().withContext("无法打开数据库 " + options.database + "：");
+    s->tx_ = std::move(opened).value();
+    if (isForeignDatabase(*s->tx_))
+        return Status::failure("数据库 " + options.database +
+                               " 中是别的程序的数据表，不是本系统的数据库，未作任何改动");
+    if (options.wal && s->tx_->useWal() != 0)
+        return Status::failure("无法打开数据库 " + options.database + "：" + s->tx_->sqlerrtext());
+    if (schema::create(*s->tx_) != 0)
+        return Status::failure("无法建立数据库结构：" + s->tx_->sqlerrtext());
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
     if (ini.empty())

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "host/value/status.h"
+
 namespace host::db {
 class Transaction;
 }
@@ -49,12 +51,12 @@ struct SessionOptions {
 
 class Session {
   public:
-    // Opens the database and creates the schema where it is missing. nullptr
-    // and `error` when the file cannot be opened or the schema not created.
+    // Opens the database and creates the schema where it is missing. The
+    // failure says why the file cannot be opened or the schema not created.
     // `clock`, `ui` and `windows` must outlive the session.
-    static std::unique_ptr<Session> open(const SessionOptions& options, const ui::Clock& clock,
-                                         ui::UiPort& ui, const ui::WindowRegistry& windows,
-                                         std::string* error);
+    static Result<std::unique_ptr<Session>> open(const SessionOptions& options,
+                                                 const ui::Clock& clock, ui::UiPort& ui,
+                                                 const ui::WindowRegistry& windows);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -51,16 +51,12 @@ std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid) {
     return lines;
 }
 
-int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
-                   const std::string& tempname, const std::vector<SheetSetupLine>& lines,
-                   std::string* error) {
+Status saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
+                      const std::string& tempname, const std::vector<SheetSetupLine>& lines) {
     // An operator's command: nothing half-done rides along, and the unit
     // rolls back whole as it ends without its commit.
     db::UnitOfWork unit(sqlca, db::StrayWork::Discard);
-    auto fail = [&]() {
-        if (error) *error = sqlca.sqlerrtext();
-        return -1;
-    };
+    auto fail = [&]() { return Status::failure(sqlca.sqlerrtext()); };
     if (!unit.started()) return fail();
     const db::Params key = {{"main", Value(sheetname)}, {"tmpl", Value(tempname)}};
     if (sqlca.execute("INSERT INTO sys_t_sheet_master_info (main_name, template_name, type_flag) "
@@ -94,7 +90,7 @@ int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
             return fail();
     }
     if (unit.commit() != 0) return fail();
-    return 1;
+    return {};
 }
 
 pub_w_sheet_setup::pub_w_sheet_setup(ui::Context& context)
@@ -172,9 +168,9 @@ void pub_w_sheet_setup::cb_ok_clicked() {
         line.x = *position;
         lines.push_back(std::move(line));
     }
-    std::string error;
-    if (saveSheetSetup(context().sqlca(), setup_.sheetname, setup_.tempname, lines, &error) != 1) {
-        messageBox("数据保存失败，错误代码为：\n\n" + error, ui::Icon::None);
+    if (Status saved = saveSheetSetup(context().sqlca(), setup_.sheetname, setup_.tempname, lines);
+        !saved) {
+        messageBox("数据保存失败，错误代码为：\n\n" + saved.message(), ui::Icon::None);
         return;
     }
     closeWith("1");

@@ -18,6 +18,7 @@
 #include "host/ui/grid_control.h"
 #include "host/ui/text_controls.h"
 #include "host/ui/window.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::db {
@@ -45,11 +46,10 @@ struct SheetSetupLine {
 
 // The columns of `grid` as it shows them now, left to right.
 std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid);
-// Writes the template in one transaction; 1, or -1 with `error` set and
-// everything rolled back.
-int saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
-                   const std::string& tempname, const std::vector<SheetSetupLine>& lines,
-                   std::string* error);
+// Writes the template in one transaction; the failure carries the
+// database's reason, everything rolled back.
+Status saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
+                      const std::string& tempname, const std::vector<SheetSetupLine>& lines);
 
 class pub_w_sheet_setup : public ui::Window {
   public:

@@ -19,7 +19,7 @@ int SheetGrid::uf_make_dddw() {
             dataview::EditKind::DropDown) {
             continue;
         }
-        dataview::ResultGrid* child = g.getChild(g.columnName(c));
+        dataview::ResultGrid* child = g.getChild(g.columnName(c)).valueOr(nullptr);
         if (!child || child->rowCount() > 0 || !g.transaction()) continue;
         child->setTransaction(g.transaction());
         child->retrieve();

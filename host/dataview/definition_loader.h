@@ -16,14 +16,4 @@ Result<std::shared_ptr<const Definition>> loadDefinition(const std::string& text
                                                          const std::string& source);
 Result<std::shared_ptr<const Definition>> loadDefinitionFile(const std::string& path);
 
-// loadDefinition with nullptr and the failure's message in `error`: kept for
-// the modules and tests that have not moved to loadDefinition yet.
-inline std::shared_ptr<const Definition> loadDefinitionText(const std::string& text,
-                                                            const std::string& source,
-                                                            std::string* error) {
-    auto d = loadDefinition(text, source);
-    if (!d && error) *error = d.message();
-    return std::move(d).valueOr(nullptr);
-}
-
 }  // namespace host::dataview

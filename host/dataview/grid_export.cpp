@@ -58,20 +58,13 @@ std::string ResultGrid::saveAsText(SaveAsFormat format, bool headings) const {
     return out;
 }
 
-bool ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings,
-                        std::string* error) const {
+Status ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings) const {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
+    if (!f) return Status::failure(path + ": cannot be written");
     f << saveAsText(format, headings);
     f.close();
-    if (!f) {
-        if (error) *error = path + ": writing failed";
-        return false;
-    }
-    return true;
+    if (!f) return Status::failure(path + ": writing failed");
+    return {};
 }
 
 long ResultGrid::importText(std::string_view text) {

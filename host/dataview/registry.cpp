@@ -28,13 +28,6 @@ void Registry::scan() const {
     }
 }
 
-std::shared_ptr<const Definition> Registry::find(const std::string& name,
-                                                 std::string* error) const {
-    auto d = load(name);
-    if (!d && error) *error = d.message();
-    return std::move(d).valueOr(nullptr);
-}
-
 Result<std::shared_ptr<const Definition>> Registry::load(const std::string& name) const {
     std::lock_guard lock(mutex_);
     std::string key = asciiLower(name);

@@ -25,9 +25,6 @@ class Registry {
     std::shared_ptr<const Definition> find(const std::string& name) const {
         return load(name).valueOr(nullptr);
     }
-    // The lookup with the failure's message in `error`: kept for the tests
-    // that have not moved to load() yet.
-    std::shared_ptr<const Definition> find(const std::string& name, std::string* error) const;
     // Adds (or replaces) a definition that does not come from a file.
     void add(std::shared_ptr<const Definition> definition);
     // Names of every definition file found.

@@ -486,7 +486,7 @@ int retrieveDropDowns(ResultGrid& grid) {
     const Definition& def = grid.definition();
     for (const auto& c : def.columns) {
         if (c.edit.kind != EditKind::DropDown) continue;
-        ResultGrid* child = grid.getChild(c.name);
+        ResultGrid* child = grid.getChild(c.name).valueOr(nullptr);
         if (child && child->definition().arguments.empty() && child->retrieve() >= 0) ++done;
     }
     return done;

@@ -78,13 +78,6 @@ Result<std::vector<Value>> reportArgumentValues(const Definition& definition,
     return values;
 }
 
-std::unique_ptr<ResultGrid> runReport(const ReportQuery& query, const std::string& name,
-                                      const std::vector<std::string>& texts, std::string* error) {
-    auto grid = runReport(query, name, texts);
-    if (!grid && error) *error = grid.message();
-    return std::move(grid).valueOr(nullptr);
-}
-
 Result<std::unique_ptr<ResultGrid>> runReport(const ReportQuery& query, const std::string& name,
                                               const std::vector<std::string>& texts) {
     if (!query.registry) return Status::failure("no data view definitions");

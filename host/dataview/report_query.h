@@ -64,9 +64,5 @@ struct ReportQuery {
 // the database's reason).
 Result<std::unique_ptr<ResultGrid>> runReport(const ReportQuery& query, const std::string& name,
                                               const std::vector<std::string>& texts);
-// The same with nullptr and the failure's message in `error`: kept for the
-// modules and tests that have not moved to the Result form yet.
-std::unique_ptr<ResultGrid> runReport(const ReportQuery& query, const std::string& name,
-                                      const std::vector<std::string>& texts, std::string* error);
 
 }  // namespace host::dataview

@@ -70,12 +70,6 @@ Result<std::shared_ptr<expr::Expression>> ResultGrid::compile(std::string_view t
     return e;
 }
 
-bool ResultGrid::setDefinition(std::shared_ptr<const Definition> definition, std::string* error) {
-    Status set = setDefinition(std::move(definition));
-    if (!set && error) *error = set.message();
-    return set.ok();
-}
-
 Status ResultGrid::setDefinition(std::shared_ptr<const Definition> definition) {
     if (!definition) return Status::failure("no definition");
     auto previous = def_;
@@ -151,12 +145,6 @@ Status ResultGrid::setDefinition(std::shared_ptr<const Definition> definition) {
     if (!def_->filter.empty()) setFilter(def_->filter);
     if (!def_->sort.empty()) setSort(def_->sort);
     return Status::success();
-}
-
-bool ResultGrid::setDefinition(const std::string& name, std::string* error) {
-    Status set = setDefinition(name);
-    if (!set && error) *error = set.message();
-    return set.ok();
 }
 
 Status ResultGrid::setDefinition(const std::string& name) {
@@ -710,29 +698,18 @@ void ResultGrid::setCurrent(long row, int col) {
 
 // --- children and sharing -----------------------------------------------
 
-ResultGrid* ResultGrid::getChild(std::string_view column, std::string* error) {
+Result<ResultGrid*> ResultGrid::getChild(std::string_view column) {
     int index = columnIndex(column);
-    if (index < 0 || index >= columnCount() ||
-        def_->columns[index].edit.kind != EditKind::DropDown) {
-        if (error) *error = "column '" + std::string(column) + "' has no drop-down list";
-        return nullptr;
-    }
+    if (index < 0 || index >= columnCount() || def_->columns[index].edit.kind != EditKind::DropDown)
+        return Status::failure("column '" + std::string(column) + "' has no drop-down list");
     if (auto it = children_.find(index); it != children_.end()) return it->second.get();
-    if (!registry_) {
-        if (error)
-            *error = "no registry to find the drop-down list of '" + std::string(column) + "'";
-        return nullptr;
-    }
+    if (!registry_)
+        return Status::failure("no registry to find the drop-down list of '" + std::string(column) +
+                               "'");
     Result<std::shared_ptr<const Definition>> d = registry_->load(def_->columns[index].edit.child);
-    if (!d) {
-        if (error) *error = d.message();
-        return nullptr;
-    }
+    if (!d) return d.status();
     auto child = std::make_unique<ResultGrid>(nullptr, registry_);
-    if (Status set = child->setDefinition(std::move(d).value()); !set) {
-        if (error) *error = set.message();
-        return nullptr;
-    }
+    if (Status set = child->setDefinition(std::move(d).value()); !set) return set;
     child->setTransaction(tx_);
     child->setClock(clock_);
     ResultGrid* raw = child.get();

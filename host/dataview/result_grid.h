@@ -62,10 +62,6 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     Status setDefinition(std::shared_ptr<const Definition> definition);
     // The same by name, through the registry.
     Status setDefinition(const std::string& name);
-    // The same with the failure's message in `error`: kept for the modules
-    // and tests that have not moved to the Status form yet.
-    bool setDefinition(std::shared_ptr<const Definition> definition, std::string* error);
-    bool setDefinition(const std::string& name, std::string* error);
     const Definition& definition() const { return *def_; }
     bool hasDefinition() const { return def_ != nullptr; }
     void setRegistry(const Registry* registry) { registry_ = registry; }
@@ -175,9 +171,10 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     int currentColumn() const { return currentColumn_; }
 
     // --- drop-down children, sharing ------------------------------------
-    // The child grid of a drop-down column (created on first use); nullptr and
-    // `error` when the column has none or the child definition does not load.
-    ResultGrid* getChild(std::string_view column, std::string* error = nullptr);
+    // The child grid of a drop-down column (created on first use); the
+    // failure says that the column has none or why the child definition does
+    // not load.
+    Result<ResultGrid*> getChild(std::string_view column);
     // Makes this grid show the rows of `primary` (same columns). 1 or -1.
     int shareData(ResultGrid& primary);
     int shareDataOff();
@@ -199,8 +196,8 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
 
     // --- save-as and import ---------------------------------------------
     std::string saveAsText(SaveAsFormat format, bool headings) const;
-    bool saveAs(const std::string& path, SaveAsFormat format, bool headings,
-                std::string* error = nullptr) const;
+    // Writes saveAsText to the file `path`; the failure names the file.
+    Status saveAs(const std::string& path, SaveAsFormat format, bool headings) const;
     // Tab-separated lines into new rows (columns in order). Returns the number
     // of rows added, or a negative value with lastError() set; nothing is
     // added when a line is wrong.

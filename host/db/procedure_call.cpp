@@ -12,17 +12,17 @@ class Reader {
   public:
     explicit Reader(std::string_view text) : s_(text) {}
 
-    std::optional<ProcedureCall> read(std::string* error) {
+    Result<ProcedureCall> read() {
         ProcedureCall call;
         skipSpace();
         const std::string_view keyword = identifier();
         if (!sql::equalsIgnoreCase(keyword, "EXECUTE") && !sql::equalsIgnoreCase(keyword, "EXEC"))
-            return fail(error, "expected EXECUTE");
+            return fail("expected EXECUTE");
         skipSpace();
         // name or schema.name
         for (;;) {
             const std::string_view part = identifier();
-            if (part.empty()) return fail(error, "expected a procedure name");
+            if (part.empty()) return fail("expected a procedure name");
             call.name.append(part);
             if (!at('.')) break;
             call.name += '.';
@@ -37,30 +37,29 @@ class Reader {
         if (!atEnd(parenthesised)) {
             for (;;) {
                 skipSpace();
-                Value v;
-                if (!literal(v, error)) return std::nullopt;
-                call.args.push_back(std::move(v));
+                Result<Value> v = literal();
+                if (!v) return v.status();
+                call.args.push_back(std::move(v).value());
                 skipSpace();
                 if (at(',')) {
                     ++pos_;
                     continue;
                 }
                 if (atEnd(parenthesised)) break;
-                return fail(error, "expected ',' between arguments");
+                return fail("expected ',' between arguments");
             }
         }
         if (parenthesised) ++pos_;  // ')'
         skipSpace();
         if (at(';')) ++pos_;
         skipSpace();
-        if (pos_ != s_.size()) return fail(error, "unexpected text after the arguments");
+        if (pos_ != s_.size()) return fail("unexpected text after the arguments");
         return call;
     }
 
   private:
-    std::optional<ProcedureCall> fail(std::string* error, const std::string& what) {
-        if (error) *error = what + " at position " + std::to_string(pos_ + 1);
-        return std::nullopt;
+    [[nodiscard]] Status fail(const std::string& what) const {
+        return Status::failure(what + " at position " + std::to_string(pos_ + 1));
     }
 
     [[nodiscard]] bool at(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
@@ -90,15 +89,12 @@ class Reader {
         return s_.substr(start, pos_ - start);
     }
 
-    bool literal(Value& out, std::string* error) {
+    Result<Value> literal() {
         if (at('\'')) {
             std::string text;
             ++pos_;
             for (;;) {
-                if (pos_ >= s_.size()) {
-                    fail(error, "unterminated quoted text");
-                    return false;
-                }
+                if (pos_ >= s_.size()) return fail("unterminated quoted text");
                 const char c = s_[pos_++];
                 if (c != '\'') {
                     text += c;
@@ -109,19 +105,14 @@ class Reader {
                     break;
                 }
             }
-            out = Value(std::move(text));
-            return true;
+            return Value(std::move(text));
         }
         const size_t start = pos_;
         const std::string_view word = identifier();
         if (!word.empty()) {
-            if (sql::equalsIgnoreCase(word, "NULL")) {
-                out = Value();
-                return true;
-            }
+            if (sql::equalsIgnoreCase(word, "NULL")) return Value();
             pos_ = start;
-            fail(error, "expected a quoted text, a number or NULL");
-            return false;
+            return fail("expected a quoted text, a number or NULL");
         }
         // A number: sign, digits, point, exponent.
         while (pos_ < s_.size()) {
@@ -136,17 +127,10 @@ class Reader {
         const char* first = number.data() + (!number.empty() && number[0] == '+' ? 1 : 0);
         const char* last = number.data() + number.size();
         auto [ptr, ec] = std::from_chars(first, last, whole);
-        if (!number.empty() && ec == std::errc() && ptr == last) {
-            out = Value(whole);
-            return true;
-        }
-        if (auto d = Decimal::parse(number); d && !number.empty()) {
-            out = Value(*d);
-            return true;
-        }
+        if (!number.empty() && ec == std::errc() && ptr == last) return Value(whole);
+        if (auto d = Decimal::parse(number); d && !number.empty()) return Value(*d);
         pos_ = start;
-        fail(error, "expected a quoted text, a number or NULL");
-        return false;
+        return fail("expected a quoted text, a number or NULL");
     }
 
     std::string_view s_;
@@ -155,8 +139,8 @@ class Reader {
 
 }  // namespace
 
-std::optional<ProcedureCall> parseProcedureCall(std::string_view text, std::string* error) {
-    return Reader(text).read(error);
+Result<ProcedureCall> parseProcedureCall(std::string_view text) {
+    return Reader(text).read();
 }
 
 }  // namespace host::db

@@ -4,11 +4,11 @@
 // '' for a quote inside, numbers, NULL); they are handed to the procedure as
 // arguments and never become SQL.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::db {
@@ -18,8 +18,7 @@ struct ProcedureCall {
     std::vector<Value> args;
 };
 
-// nullopt and `error` set when the text is not a procedure call.
-std::optional<ProcedureCall> parseProcedureCall(std::string_view text,
-                                                std::string* error = nullptr);
+// The call `text` writes; the failure says where it is no procedure call.
+Result<ProcedureCall> parseProcedureCall(std::string_view text);
 
 }  // namespace host::db

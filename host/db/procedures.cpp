@@ -49,9 +49,8 @@ int Transaction::callProcedure(std::string_view name, const std::vector<Value>& 
 }
 
 int Transaction::executeProcedureText(std::string_view text) {
-    std::string error;
-    auto call = parseProcedureCall(text, &error);
-    if (!call) return fail(SQLITE_ERROR, "cannot read procedure call: " + error);
+    auto call = parseProcedureCall(text);
+    if (!call) return fail(SQLITE_ERROR, "cannot read procedure call: " + call.message());
     return callProcedure(call->name, call->args);
 }
 

@@ -49,17 +49,6 @@ class Lease {
 
 }  // namespace
 
-std::unique_ptr<Transaction> Transaction::open(const std::string& path, std::string* error) {
-    return open(path, Options{}, error);
-}
-
-std::unique_ptr<Transaction> Transaction::open(const std::string& path, const Options& options,
-                                               std::string* error) {
-    auto tx = connect(path, options);
-    if (!tx && error) *error = tx.message();
-    return std::move(tx).valueOr(nullptr);
-}
-
 Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& path) {
     return connect(path, Options{});
 }

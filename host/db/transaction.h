@@ -148,11 +148,6 @@ class Transaction {
     static Result<std::unique_ptr<Transaction>> connect(const std::string& path);
     static Result<std::unique_ptr<Transaction>> connect(const std::string& path,
                                                         const Options& options);
-    // The same with the failure's message in `error` and nullptr: kept for
-    // the modules and tests that have not moved to connect() yet.
-    static std::unique_ptr<Transaction> open(const std::string& path, std::string* error = nullptr);
-    static std::unique_ptr<Transaction> open(const std::string& path, const Options& options,
-                                             std::string* error = nullptr);
     ~Transaction();
     Transaction(const Transaction&) = delete;
 

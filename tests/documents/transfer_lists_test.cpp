@@ -11,7 +11,9 @@ namespace {
 
 class TransferListsTest : public FormTest {
   protected:
-    host::dataview::ResultGrid* list(const char* column) { return header().getChild(column); }
+    host::dataview::ResultGrid* list(const char* column) {
+        return header().getChild(column).valueOr(nullptr);
+    }
 };
 
 TEST_F(TransferListsTest, EnteringAWarehouseColumnReloadsAndShares) {

@@ -48,9 +48,9 @@ class FrameSmoke : public ::testing::Test {
         gui::SessionOptions options;
         options.database = (dir_ / "demo.db").string();
         options.viewsRoot = JXC_SOURCE_DIR;
-        std::string error;
-        session_ = gui::Session::open(options, ui_, registry_, &error);
-        ASSERT_TRUE(session_) << error;
+        auto opened = gui::Session::open(options, ui_, registry_);
+        ASSERT_TRUE(opened) << opened.message();
+        session_ = std::move(opened).value();
         if (!host::app::hasOperators(session_->sqlca())) {
             schema::DemoOptions demo;
             demo.items = 60;

@@ -36,9 +36,9 @@ class GridPagePrint : public ::testing::Test {
   protected:
     void SetUp() override {
         gui::testing::application();
-        std::string error;
-        tx_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx_) << error;
+        auto opened = host::db::Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        tx_ = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(schema::create(*tx_), 0);
         // 45 items with long names and amounts of up to nine digits.
         ASSERT_EQ(tx_->executeScript(R"SQL(

@@ -72,9 +72,9 @@ class DialogDbTest : public ::testing::Test {
   protected:
     void SetUp() override {
         application();
-        std::string error;
-        sqlca_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(sqlca_) << error;
+        auto opened = host::db::Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        sqlca_ = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(schema::create(*sqlca_), 0);
         ASSERT_EQ(sqlca_->executeScript(
                       "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "

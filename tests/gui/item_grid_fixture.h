@@ -35,9 +35,9 @@ class ItemGridTest : public ::testing::Test {
 
     void SetUp() override {
         application();
-        std::string error;
-        sqlca_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(sqlca_) << error;
+        auto opened = host::db::Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        sqlca_ = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(schema::create(*sqlca_), 0);
         context_.setTransaction(sqlca_.get()).setUi(&ui_).setClock(&clock_);
         context_.setGridFactory([this](const std::string& name) {

@@ -69,9 +69,9 @@ class OperatorStatesTest : public ::testing::Test {
         gui::SessionOptions options;
         options.database = (dir_ / "jxc.db").string();
         options.viewsRoot = JXC_SOURCE_DIR;
-        std::string error;
-        session_ = gui::Session::open(options, ui_, registry_, &error);
-        ASSERT_TRUE(session_) << error;
+        auto opened = gui::Session::open(options, ui_, registry_);
+        ASSERT_TRUE(opened) << opened.message();
+        session_ = std::move(opened).value();
         ASSERT_EQ(session_->sqlca().executeScript(kReceipts), 0) << session_->sqlca().sqlerrtext();
         if (session_->sqlca().inTransaction()) {
             ASSERT_EQ(session_->sqlca().commit(), 0);

@@ -53,9 +53,9 @@ std::string money(long hundredths) {
 
 TEST(ReportPrintTest, AHundredThousandLinesPrintEachOnceOnNumberedPages) {
     gui::testing::application();
-    std::string error;
-    auto tx = host::db::Transaction::open(":memory:", &error);
-    ASSERT_TRUE(tx) << error;
+    auto opened = host::db::Transaction::connect(":memory:");
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    auto tx = std::move(opened).valueOr(nullptr);
     ASSERT_EQ(tx->executeScript(R"SQL(
         CREATE TABLE t (branch_no TEXT, item_no TEXT, qty NUMERIC);
         WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
@@ -66,7 +66,7 @@ TEST(ReportPrintTest, AHundredThousandLinesPrintEachOnceOnNumberedPages) {
     if (tx->inTransaction()) {
         ASSERT_EQ(tx->commit(), 0);
     }
-    auto def = host::dataview::loadDefinitionText(R"Y(
+    auto loaded = host::dataview::loadDefinition(R"Y(
 name: t_print
 title: 出库明细
 sql: SELECT branch_no, item_no, qty FROM t ORDER BY branch_no, item_no
@@ -81,8 +81,9 @@ totals:
 groups:
   - {by: [branch_no], trailer: [c_group_qty]}
 )Y",
-                                                  "t_print.yaml", &error);
-    ASSERT_TRUE(def) << error;
+                                                 "t_print.yaml");
+    ASSERT_TRUE(loaded) << loaded.message();
+    auto def = std::move(loaded).valueOr(nullptr);
     host::dataview::ResultGrid grid(def);
     grid.setTransaction(tx.get());
     ASSERT_EQ(grid.retrieve(), kRows) << grid.lastError();

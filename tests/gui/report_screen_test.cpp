@@ -46,9 +46,9 @@ class ReportScreenTest : public ::testing::Test {
         gui::SessionOptions options;
         options.database = (dir_ / "flow.db").string();
         options.viewsRoot = JXC_SOURCE_DIR;
-        std::string error;
-        session_ = gui::Session::open(options, ui_, registry_, &error);
-        ASSERT_TRUE(session_) << error;
+        auto opened = gui::Session::open(options, ui_, registry_);
+        ASSERT_TRUE(opened) << opened.message();
+        session_ = std::move(opened).value();
         ASSERT_EQ(session_->sqlca().executeScript(report_test::kFlow), 0)
             << session_->sqlca().sqlerrtext();
         if (session_->sqlca().inTransaction()) {

@@ -42,9 +42,9 @@ class SettlementScreens : public ::testing::Test {
         gui::SessionOptions options;
         options.database = (dir_ / "demo.db").string();
         options.viewsRoot = JXC_SOURCE_DIR;
-        std::string error;
-        session_ = gui::Session::open(options, ui_, registry_, &error);
-        ASSERT_TRUE(session_) << error;
+        auto opened = gui::Session::open(options, ui_, registry_);
+        ASSERT_TRUE(opened) << opened.message();
+        session_ = std::move(opened).value();
         schema::DemoOptions demo;
         demo.items = 60;
         demo.warehouses = 3;

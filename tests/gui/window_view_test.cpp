@@ -86,9 +86,9 @@ columns:
 )";
 
 std::shared_ptr<const host::dataview::Definition> load(const char* text) {
-    std::string error;
-    auto def = host::dataview::loadDefinitionText(text, "test", &error);
-    EXPECT_TRUE(def) << error;
+    auto loaded = host::dataview::loadDefinition(text, "test");
+    EXPECT_TRUE(loaded) << loaded.message();
+    auto def = std::move(loaded).valueOr(nullptr);
     return def;
 }
 

@@ -37,7 +37,7 @@ TEST_F(AutoPurchaseSnapshotTest, TheSuppliersOfTheRowsAreReadAtTheMomentOfTheRow
         "('S01', 'S', '甲供应商'), ('S02', 'S', '乙供应商');"
         "INSERT INTO ic_t_branch_stock_target (branch_no, item_no, min_qty, max_qty) VALUES "
         "('000001', 'I001', 10, 20), ('000001', 'I003', 4, 10);");
-    auto other = host::db::Transaction::open(path_);
+    auto other = host::db::Transaction::connect(path_).valueOr(nullptr);
     ASSERT_TRUE(other);
     auto& w = open<st_w_auto_purchase>();
     int commits = 0;

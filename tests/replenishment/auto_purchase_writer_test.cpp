@@ -107,9 +107,9 @@ columns:
 
 TEST_F(AutoPurchaseWriterTest, ColumnFunctionsSetAndReadByType) {
     auto& w = open<st_w_auto_purchase>();
-    std::string error;
-    auto def = host::dataview::loadDefinitionText(kLineView, "t_line", &error);
-    ASSERT_TRUE(def) << error;
+    auto loaded = host::dataview::loadDefinition(kLineView, "t_line");
+    ASSERT_TRUE(loaded) << loaded.message();
+    auto def = std::move(loaded).valueOr(nullptr);
     auto grid = std::make_unique<host::dataview::ResultGrid>(def);
     grid->insertRow(0);
     grid->insertRow(0);

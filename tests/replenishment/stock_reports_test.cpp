@@ -37,8 +37,8 @@ class StockReports : public ReplenishmentTest {
     // trailer, S summary) and the shown cells joined by "|".
     std::string report(const std::string& name) {
         host::dataview::ResultGrid grid(nullptr, &views());
-        std::string error;
-        EXPECT_TRUE(grid.setDefinition(name, &error)) << error;
+        host::Status set = grid.setDefinition(name);
+        EXPECT_TRUE(set) << set.message();
         grid.setTransaction(sqlca_.get());
         EXPECT_GE(grid.retrieve(), 0) << grid.lastError();
         host::dataview::retrieveDropDowns(grid);

@@ -238,11 +238,10 @@ class AskWindow : public Window {
 }  // namespace
 
 void addTestViews(host::dataview::Registry& registry) {
-    std::string error;
     for (const char* text : {kLinesView, kReportView}) {
-        auto def = dataview::loadDefinitionText(text, "test.yaml", &error);
-        if (!def) throw std::runtime_error("test view: " + error);
-        registry.add(def);
+        auto def = dataview::loadDefinition(text, "test.yaml");
+        if (!def) throw std::runtime_error("test view: " + def.message());
+        registry.add(*def);
     }
 }
 

@@ -13,34 +13,49 @@ using host::Decimal;
 using host::Value;
 
 TEST(Tokens, QuotedTextsKeepBlanksAndResolveEscapes) {
-    TokenizedLine line;
-    std::string error;
-    ASSERT_TRUE(tokenize(R"(expect message "第[2]行 \"x\"\n\t\\" icon question)", line, &error))
-        << error;
-    ASSERT_EQ(line.tokens.size(), 5u);
-    EXPECT_EQ(line.tokens[2].text, "第[2]行 \"x\"\n\t\\");
-    EXPECT_TRUE(line.tokens[2].quoted);
-    EXPECT_EQ(line.tokens[4].text, "question");
+    auto line = tokenize(R"(expect message "第[2]行 \"x\"\n\t\\" icon question)");
+    ASSERT_TRUE(line) << line.message();
+    ASSERT_EQ(line->tokens.size(), 5u);
+    EXPECT_EQ(line->tokens[2].text, "第[2]行 \"x\"\n\t\\");
+    EXPECT_TRUE(line->tokens[2].quoted);
+    EXPECT_EQ(line->tokens[4].text, "question");
 
-    ASSERT_TRUE(tokenize("open ic_w_sheet_parent_form ''/PI", line, &error));
-    EXPECT_EQ(line.rest(2), "''/PI");  // single quotes are ordinary characters
-    ASSERT_TRUE(tokenize("type dw_2 1 item_name  a  b  ", line, &error));
-    EXPECT_EQ(line.rest(4), "a  b");
-    ASSERT_TRUE(tokenize("type dw_2 1 item_name \" a \"", line, &error));
-    EXPECT_EQ(line.rest(4), " a ");
-    ASSERT_TRUE(tokenize("type dw_2 1 item_name \"\"", line, &error));
-    EXPECT_EQ(line.rest(4), "");
-    EXPECT_EQ(line.rest(9), "");
+    struct Case {
+        const char* line;
+        size_t from;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"open ic_w_sheet_parent_form ''/PI", 2, "''/PI"},  // single quotes are ordinary
+        {"type dw_2 1 item_name  a  b  ", 4, "a  b"},
+        {"type dw_2 1 item_name \" a \"", 4, " a "},
+        {"type dw_2 1 item_name \"\"", 4, ""},
+        {"type dw_2 1 item_name \"\"", 9, ""},
+    };
+    for (const Case& c : cases) {
+        auto words = tokenize(c.line);
+        ASSERT_TRUE(words) << c.line;
+        EXPECT_EQ(words->rest(c.from), c.rest) << c.line;
+    }
 }
 
 TEST(Tokens, BadQuotesAreErrors) {
-    TokenizedLine line;
-    std::string error;
-    EXPECT_FALSE(tokenize("expect message \"open", line, &error));
-    EXPECT_EQ(error, "unterminated quoted text");
-    EXPECT_FALSE(tokenize(R"(expect message "a\q")", line, &error));
-    EXPECT_EQ(error, "unknown escape \\q");
-    EXPECT_FALSE(tokenize(R"(expect message "a"b)", line, &error));
+    struct Case {
+        const char* line;
+        const char* error;  // nullptr: any message
+    };
+    const Case cases[] = {
+        {"expect message \"open", "unterminated quoted text"},
+        {R"(expect message "a\q")", "unknown escape \\q"},
+        {R"(expect message "a"b)", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto words = tokenize(c.line);
+        EXPECT_FALSE(words) << c.line;
+        if (c.error) {
+            EXPECT_EQ(words.message(), c.error);
+        }
+    }
 }
 
 TEST(Values, WrittenValuesMatchBySort) {
@@ -69,13 +84,13 @@ TEST(Values, WrittenValuesMatchBySort) {
 }
 
 TEST(Values, ExpectedRowsSplitOnBarsOutsideEscapes) {
-    std::vector<std::string> cells;
-    std::string error;
-    ASSERT_TRUE(splitRow(R"( A | + |10\|20|""|a\nb|)", cells, &error)) << error;
-    EXPECT_EQ(cells, (std::vector<std::string>{"A", "+", "10|20", "", "a\nb", ""}));
-    ASSERT_TRUE(splitRow("single", cells, &error));
-    EXPECT_EQ(cells, std::vector<std::string>{"single"});
-    EXPECT_FALSE(splitRow(R"(a\x|b)", cells, &error));
+    auto cells = splitRow(R"( A | + |10\|20|""|a\nb|)");
+    ASSERT_TRUE(cells) << cells.message();
+    EXPECT_EQ(*cells, (std::vector<std::string>{"A", "+", "10|20", "", "a\nb", ""}));
+    cells = splitRow("single");
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(*cells, std::vector<std::string>{"single"});
+    EXPECT_FALSE(splitRow(R"(a\x|b)"));
     EXPECT_EQ(rowText({Value("a|b"), Value(), Value(int64_t{3})}), R"(a\|b||3)");
 }
 

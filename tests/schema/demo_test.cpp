@@ -25,9 +25,9 @@ schema::DemoOptions smallOptions(uint64_t seed = 7) {
 }
 
 std::unique_ptr<Transaction> openMemory() {
-    std::string error;
-    auto tx = Transaction::open(":memory:", &error);
-    EXPECT_TRUE(tx) << error;
+    auto opened = Transaction::connect(":memory:");
+    EXPECT_TRUE(opened.ok()) << opened.message();
+    auto tx = std::move(opened).valueOr(nullptr);
     return tx;
 }
 

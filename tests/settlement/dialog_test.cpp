@@ -138,7 +138,7 @@ TEST_F(DialogTest, AFailedFollowUpProcedureIsReportedNotSaved) {
 }
 
 TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
-    auto tx = host::db::Transaction::open(":memory:");
+    auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
     ASSERT_EQ(schema::create(*tx), 0);
     schema::DemoOptions demo;
     demo.items = 40;
@@ -160,7 +160,7 @@ TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
 }
 
 TEST(Procedures, FollowUpSetsTheAverageSellingPriceOfTheRange) {
-    auto tx = host::db::Transaction::open(":memory:");
+    auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
     ASSERT_EQ(schema::create(*tx), 0);
     schema::registerProcedures(*tx);
     ASSERT_EQ(tx->executeScript(

@@ -43,9 +43,9 @@ inline settlement::RunRequest request(settlement::Form form, const std::string& 
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        tx = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx) << error;
+        auto opened = host::db::Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        tx = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
     }
 

@@ -42,9 +42,9 @@ class SettlementReports : public settlement_test::EngineTest {
         query.registry = &settlement_test::registry();
         query.transaction = tx.get();
         query.clock = [] { return *host::DateTime::parse("2026-02-01 09:00:00"); };
-        std::string error;
-        auto grid = host::dataview::runReport(query, name, {from, to}, &error);
-        EXPECT_TRUE(grid) << name << ": " << error;
+        auto report = host::dataview::runReport(query, name, {from, to});
+        EXPECT_TRUE(report) << name << ": " << report.message();
+        auto grid = std::move(report).valueOr(nullptr);
         return grid;
     }
     // The shown lines of a report: kind letter (D detail, T group trailer,

@@ -58,10 +58,10 @@ class TwoConnections : public ::testing::Test {
                  ("jxc_settle_race_" + std::to_string(::getpid()) + ".db"))
                     .string();
         std::filesystem::remove(path_);
-        a_ = host::db::Transaction::open(path_);
+        a_ = host::db::Transaction::connect(path_).valueOr(nullptr);
         ASSERT_TRUE(a_);
         ASSERT_EQ(schema::create(*a_), 0);
-        b_ = host::db::Transaction::open(path_);
+        b_ = host::db::Transaction::connect(path_).valueOr(nullptr);
         ASSERT_TRUE(b_);
     }
     void TearDown() override {

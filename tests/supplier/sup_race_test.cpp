@@ -33,9 +33,9 @@ class SupRace : public ::testing::Test {
         path_ = (fs::temp_directory_path() / ("jxc_sup_race_" + std::to_string(::getpid()) + ".db"))
                     .string();
         fs::remove(path_);
-        std::string error;
-        tx_ = host::db::Transaction::open(path_, &error);
-        ASSERT_TRUE(tx_) << error;
+        auto opened = host::db::Transaction::connect(path_);
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        tx_ = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
         std::string script =
             "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('S001', 'S'), "
@@ -77,7 +77,7 @@ class SupRace : public ::testing::Test {
             std::atomic<bool>& flag;
             ~Done() { flag = true; }
         } finished{done};
-        auto tx = host::db::Transaction::open(path_);
+        auto tx = host::db::Transaction::connect(path_).valueOr(nullptr);
         ASSERT_TRUE(tx);
         for (int k = 1; k <= kPairs; ++k) {
             const std::string n = std::to_string(k);

@@ -79,10 +79,9 @@ TEST_F(SupReportDivisions, AZeroReceivedQuantityGivesZero) {
     query.transaction = tx_.get();
     query.clock = [] { return *host::DateTime::parse("2026-11-20 10:00:00"); };
     for (const auto& c : cases) {
-        std::string error;
-        auto grid =
-            host::dataview::runReport(query, c.report, {"2026-11-01", "2026-11-30"}, &error);
-        ASSERT_TRUE(grid) << c.report << ": " << error;
+        auto report = host::dataview::runReport(query, c.report, {"2026-11-01", "2026-11-30"});
+        ASSERT_TRUE(report) << c.report << ": " << report.message();
+        const auto& grid = *report;
         ASSERT_EQ(grid->rowCount(), 1) << c.report;
         const host::Value v = grid->getItem(1, c.field);
         EXPECT_FALSE(v.isNull()) << c.report << "." << c.field;

@@ -81,7 +81,7 @@ inline void raceSaveAgainstApproval(host::db::Transaction& tx, const std::string
         RivalProcess rival([&, path](const std::function<void()>& ready) {
             // Its window's unit of work, which the approval joins: the
             // window commits it.
-            auto other = host::db::Transaction::open(path);
+            auto other = host::db::Transaction::connect(path).valueOr(nullptr);
             if (!other) return 3;
             host::db::UnitOfWork unit(*other);
             if (!unit.started()) return 3;

@@ -16,9 +16,9 @@ namespace testing_support {
 class SchemaTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        tx_ = host::db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx_) << error;
+        auto opened = host::db::Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        tx_ = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
     }
 

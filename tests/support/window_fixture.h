@@ -86,9 +86,9 @@ class WindowTest : public ::testing::Test {
     virtual void registerWindows(host::ui::WindowRegistry& /*registry*/) {}
 
     void SetUp() override {
-        std::string error;
-        sqlca_ = host::db::Transaction::open(databasePath(), &error);
-        ASSERT_TRUE(sqlca_) << error;
+        auto opened = host::db::Transaction::connect(databasePath());
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        sqlca_ = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
         if (setup_.procedures) schema::registerProcedures(*sqlca_);
         sql(kBaseMasterData);

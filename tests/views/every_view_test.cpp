@@ -105,9 +105,9 @@ std::vector<std::string> viewNames() {
 class EveryView : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryView, LoadsAndNamesRealColumns) {
-    std::string error;
-    auto def = registry().find(GetParam(), &error);
-    ASSERT_TRUE(def) << error;
+    auto found = registry().load(GetParam());
+    ASSERT_TRUE(found) << found.message();
+    auto def = std::move(found).value();
     EXPECT_EQ(lower(def->name), GetParam()) << "the file name differs from the definition's name";
     auto tx = openSchemaDatabase();
     ASSERT_TRUE(tx);
@@ -180,9 +180,9 @@ TEST_P(EveryView, DropDownChildrenRetrieveTheirColumns) {
     ASSERT_TRUE(grid);
     for (const auto& c : grid->definition().columns) {
         if (c.edit.kind != EditKind::DropDown) continue;
-        std::string error;
-        ResultGrid* child = grid->getChild(c.name, &error);
-        ASSERT_TRUE(child) << c.name << ": " << error;
+        auto found = grid->getChild(c.name);
+        ASSERT_TRUE(found) << c.name << ": " << found.message();
+        ResultGrid* child = *found;
         EXPECT_GE(child->columnIndex(c.edit.displayColumn), 0)
             << c.edit.child << " has no " << c.edit.displayColumn;
         EXPECT_GE(child->columnIndex(c.edit.dataColumn), 0)

@@ -25,9 +25,9 @@ inline host::DateTime testClock() {
 
 // Opens ":memory:" and creates the schema; fails the test when either fails.
 inline std::unique_ptr<host::db::Transaction> openSchemaDatabase() {
-    std::string error;
-    auto tx = host::db::Transaction::open(":memory:", &error);
-    EXPECT_TRUE(tx) << error;
+    auto opened = host::db::Transaction::connect(":memory:");
+    EXPECT_TRUE(opened.ok()) << opened.message();
+    auto tx = std::move(opened).valueOr(nullptr);
     if (!tx) return nullptr;
     EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
     return tx;
@@ -42,12 +42,13 @@ inline void runScript(host::db::Transaction& tx, const std::string& sql) {
 // A grid over the named definition, bound to `tx` and the test clock.
 inline std::unique_ptr<host::dataview::ResultGrid> openGrid(const std::string& name,
                                                             host::db::Transaction& tx) {
-    std::string error;
-    auto def = registry().find(name, &error);
-    EXPECT_TRUE(def) << error;
+    auto found = registry().load(name);
+    EXPECT_TRUE(found) << found.message();
+    auto def = std::move(found).valueOr(nullptr);
     if (!def) return nullptr;
     auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &registry());
-    EXPECT_TRUE(grid->setDefinition(def, &error)) << name << ": " << error;
+    host::Status set = grid->setDefinition(def);
+    EXPECT_TRUE(set) << name << ": " << set.message();
     grid->setTransaction(&tx);
     grid->setClock(testClock);
     return grid;

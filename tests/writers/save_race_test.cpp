@@ -208,8 +208,9 @@ void seedStockTargets(host::db::Transaction& tx) {
 // by its key, as it was retrieved).
 SideOutcome saveStockTargets(host::db::Transaction& tx, int side) {
     host::dataview::ResultGrid grid(nullptr, &registry());
+    if (host::Status set = grid.setDefinition("ic_d_form_stock_target"); !set)
+        return {Ending::Failed, set.message()};
     std::string error;
-    if (!grid.setDefinition("ic_d_form_stock_target", &error)) return {Ending::Failed, error};
     grid.setTransaction(&tx);
     grid.setClock([] { return *host::DateTime::parse("2026-03-31 10:30:00"); });
     if (grid.retrieve({host::Value("01")}) < 0) {
@@ -290,9 +291,9 @@ class SaveRace : public ::testing::TestWithParam<RacedWriter> {
     }
 
     static std::unique_ptr<host::db::Transaction> open(const std::string& path) {
-        std::string error;
-        auto tx = host::db::Transaction::open(path, &error);
-        EXPECT_TRUE(tx) << error;
+        auto opened = host::db::Transaction::connect(path);
+        EXPECT_TRUE(opened.ok()) << opened.message();
+        auto tx = std::move(opened).valueOr(nullptr);
         return tx;
     }
 
@@ -358,7 +359,7 @@ TEST_P(SaveRace, TwoWorkstationsEndInASerialOutcome) {
             ASSERT_TRUE(tx);
             host::db::setBusyTimeout(*tx, busyTimeoutMs);
             testing_support::RivalProcess rival([&](const std::function<void()>& ready) {
-                auto other = host::db::Transaction::open(path);
+                auto other = host::db::Transaction::connect(path).valueOr(nullptr);
                 if (!other) return 3;
                 host::db::setBusyTimeout(*other, busyTimeoutMs);
                 ready();

@@ -64,10 +64,9 @@ inline std::string freshDatabasePath() {
 }
 
 inline std::unique_ptr<db::Transaction> openDatabase(const std::string& path) {
-    std::string error;
-    auto tx = db::Transaction::open(path, &error);
-    if (!tx) ADD_FAILURE() << "cannot open " << path << ": " << error;
-    return tx;
+    auto tx = db::Transaction::connect(path);
+    if (!tx) ADD_FAILURE() << "cannot open " << path << ": " << tx.message();
+    return std::move(tx).valueOr(nullptr);
 }
 
 class AppTest : public ::testing::Test {

@@ -200,9 +200,9 @@ TEST_F(SheetChooseTest, MakeDddwReadsEmptyListsAndLeavesSharedOnes) {
     auto& h = window_->dw_1.grid();
     h.setTransaction(sqlca_.get());
     EXPECT_EQ(window_->dw_1.uf_make_dddw(), 1);
-    ASSERT_NE(h.getChild("branch_no"), nullptr);
-    EXPECT_EQ(h.getChild("branch_no")->rowCount(), 2);
-    EXPECT_EQ(h.getChild("d_branch_no")->rowCount(), 2);
+    ASSERT_NE(h.getChild("branch_no").valueOr(nullptr), nullptr);
+    EXPECT_EQ(h.getChild("branch_no").value()->rowCount(), 2);
+    EXPECT_EQ(h.getChild("d_branch_no").value()->rowCount(), 2);
 }
 
 }  // namespace

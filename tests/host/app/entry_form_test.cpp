@@ -34,9 +34,9 @@ class EntryFormTest : public ::testing::Test {
         SessionOptions options;
         options.database = freshDatabasePath();
         options.viewsRoot = JXC_SOURCE_DIR;
-        std::string error;
-        session_ = Session::open(options, clock_, ui_, windows_, &error);
-        ASSERT_TRUE(session_) << error;
+        auto opened = Session::open(options, clock_, ui_, windows_);
+        ASSERT_TRUE(opened) << opened.message();
+        session_ = std::move(opened).value();
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name, branch_type) VALUES "
             "('000001', '总店', '0'), ('000002', '一分店', '1');"
             "INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, display_flag) "

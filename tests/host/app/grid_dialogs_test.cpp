@@ -39,9 +39,9 @@ class GridDialogTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        std::string error;
-        auto def = dataview::loadDefinitionText(kLines, "t_lines", &error);
-        ASSERT_TRUE(def) << error;
+        auto loaded = dataview::loadDefinition(kLines, "t_lines");
+        ASSERT_TRUE(loaded) << loaded.message();
+        auto def = std::move(loaded).valueOr(nullptr);
         auto grid = std::make_unique<dataview::ResultGrid>(def);
         struct Row {
             const char* item;
@@ -208,7 +208,6 @@ TEST_F(GridDialogTest, FilterConditionsQuoteTheOperatorsValue) {
     const GridColumnChoice& name = cols[1];
     const GridColumnChoice& qty = cols[2];
     const GridColumnChoice& date = cols[3];
-    std::string error;
     struct Case {
         const GridColumnChoice* column;
         FilterOp op;
@@ -225,19 +224,20 @@ TEST_F(GridDialogTest, FilterConditionsQuoteTheOperatorsValue) {
         {&date, FilterOp::Less, "2026-03-02", "string(oper_date, 'yyyy-mm-dd') < '2026-03-02'"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(filterCondition(*c.column, c.op, c.value, &error), c.expected);
-    EXPECT_EQ(filterCondition(qty, FilterOp::Greater, "1 or 1=1", &error), "");
-    EXPECT_EQ(error, "“1 or 1=1”不是数字，请重新输入！");
+        EXPECT_EQ(filterCondition(*c.column, c.op, c.value).valueOr(""), c.expected);
+    auto refused = filterCondition(qty, FilterOp::Greater, "1 or 1=1");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message(), "“1 or 1=1”不是数字，请重新输入！");
     EXPECT_EQ(joinCondition("", "a = 1", false), "a = 1");
     EXPECT_EQ(joinCondition("a = 1", "b = 2", false), "a = 1 and b = 2");
     EXPECT_EQ(joinCondition("a = 1 and b = 2", "c = 3", true), "(a = 1 and b = 2) or c = 3");
 
     // On the grid: a value that tries to widen the condition matches nothing.
     dataview::ResultGrid& g = dw_.grid();
-    ASSERT_EQ(g.setFilter(filterCondition(name, FilterOp::Equal, "x' or '1'='1", &error)), 1);
+    ASSERT_EQ(g.setFilter(filterCondition(name, FilterOp::Equal, "x' or '1'='1").value()), 1);
     g.filter();
     EXPECT_EQ(g.rowCount(), 0);
-    ASSERT_EQ(g.setFilter(filterCondition(name, FilterOp::Contains, "it's", &error)), 1);
+    ASSERT_EQ(g.setFilter(filterCondition(name, FilterOp::Contains, "it's").value()), 1);
     g.filter();
     EXPECT_EQ(column("item_no"), "6904");
 }
@@ -337,9 +337,9 @@ TEST_F(GridDialogTest, SheetSetupSavesTheTemplateInOneTransaction) {
     sqlca_->faults().failWritesTo("sys_t_sheet_detail_info");
     std::vector<SheetSetupLine> changed = layout;
     changed[0].heading = "改";
-    std::string error;
-    EXPECT_EQ(saveSheetSetup(*sqlca_, "某单据", "缺省", changed, &error), -1);
-    EXPECT_FALSE(error.empty());
+    host::Status saved = saveSheetSetup(*sqlca_, "某单据", "缺省", changed);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.message().empty());
     sqlca_->faults().clear();
     EXPECT_EQ(count("sys_t_sheet_detail_info"), 5);
     EXPECT_EQ(scalar("SELECT head_name FROM sys_t_sheet_detail_info WHERE column_code = 'item_no'")

@@ -17,7 +17,8 @@ using host::Value;
 class FirstOperatorTest : public ::testing::Test {
   protected:
     FirstOperatorTest() { EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext(); }
-    std::unique_ptr<host::db::Transaction> tx = host::db::Transaction::open(":memory:");
+    std::unique_ptr<host::db::Transaction> tx =
+        host::db::Transaction::connect(":memory:").valueOr(nullptr);
     host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};
 };
 

@@ -44,8 +44,8 @@ class SessionTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::unique_ptr<Session> open(std::string* error = nullptr) {
-        return Session::open(options_, clock_, ui_, windows_, error);
+    Result<std::unique_ptr<Session>> open() {
+        return Session::open(options_, clock_, ui_, windows_);
     }
 
     fs::path dir_;
@@ -56,9 +56,9 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, WiresTheContextOverANewDatabaseWithTheSchema) {
-    std::string error;
-    auto session = open(&error);
-    ASSERT_TRUE(session) << error;
+    auto opened = open();
+    ASSERT_TRUE(opened) << opened.message();
+    std::unique_ptr<Session>& session = *opened;
 
     Value version = session->sqlca().selectValue("SELECT max(version) FROM sys_t_schema_version");
     EXPECT_EQ(version.toInteger(), schema::kVersion);
@@ -88,9 +88,9 @@ TEST_F(SessionTest, TakesTheGivenIniFileAndSharedDefinitionsAndReopensTheDatabas
     options_.iniPath = (dir_ / "settings.ini").string();
     options_.wal = false;
     ASSERT_TRUE(open());  // creates the schema; the second open finds it
-    std::string error;
-    auto session = open(&error);
-    ASSERT_TRUE(session) << error;
+    auto opened = open();
+    ASSERT_TRUE(opened) << opened.message();
+    std::unique_ptr<Session>& session = *opened;
     EXPECT_EQ(&session->views(), &shared);
     EXPECT_EQ(session->ini().path(), options_.iniPath);
     EXPECT_TRUE(session->context().makeGrid("ic_d_check_form_master"));
@@ -98,13 +98,13 @@ TEST_F(SessionTest, TakesTheGivenIniFileAndSharedDefinitionsAndReopensTheDatabas
 
 TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
     options_.database = (dir_ / "missing" / "jxc.db").string();
-    std::string error;
-    EXPECT_FALSE(open(&error));
+    std::string error = open().message();
+    EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find(options_.database), std::string::npos) << error;
 
     options_.database = (dir_ / "newer.db").string();
     {
-        auto tx = db::Transaction::open(options_.database);
+        auto tx = db::Transaction::connect(options_.database).valueOr(nullptr);
         ASSERT_TRUE(tx);
         ASSERT_EQ(schema::create(*tx), 0);
         ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v",
@@ -112,8 +112,8 @@ TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
                   0);
         ASSERT_EQ(tx->commit(), 0);
     }
-    error.clear();
-    EXPECT_FALSE(open(&error));
+    error = open().message();
+    EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
@@ -122,8 +122,8 @@ TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
 // changed.
 TEST_F(SessionTest, MissingViewsFolderIsRefusedBeforeTheDatabaseIsCreated) {
     options_.viewsRoot = (dir_ / "nowhere").string();
-    std::string error;
-    EXPECT_FALSE(open(&error));
+    std::string error = open().message();
+    EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find((dir_ / "nowhere" / "views").string()), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(options_.database));
 }
@@ -131,26 +131,28 @@ TEST_F(SessionTest, MissingViewsFolderIsRefusedBeforeTheDatabaseIsCreated) {
 TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
     options_.database = (dir_ / "other.db").string();
     {
-        auto tx = db::Transaction::open(options_.database);
+        auto tx = db::Transaction::connect(options_.database).valueOr(nullptr);
         ASSERT_TRUE(tx);
         ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"), 0);
         if (tx->inTransaction()) {
             ASSERT_EQ(tx->commit(), 0);
         }
     }
-    std::string error;
-    EXPECT_FALSE(open(&error));
+    std::string error = open().message();
+    EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find("别的程序"), std::string::npos) << error;
-    auto tx = db::Transaction::open(options_.database);
+    auto tx = db::Transaction::connect(options_.database).valueOr(nullptr);
     ASSERT_TRUE(tx);
     EXPECT_EQ(
         tx->selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table'").toInteger(), 1);
 
     // An empty file, and one of ours, open.
     options_.database = (dir_ / "empty.db").string();
-    { ASSERT_TRUE(db::Transaction::open(options_.database)); }
-    EXPECT_TRUE(open(&error)) << error;
-    EXPECT_TRUE(open(&error)) << error;
+    { ASSERT_TRUE(db::Transaction::connect(options_.database).ok()); }
+    for (int time = 0; time < 2; ++time) {
+        auto opened = open();
+        EXPECT_TRUE(opened) << opened.message();
+    }
 }
 
 // Another program's file in its own journal mode (not write-ahead): the
@@ -160,7 +162,7 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
     {
         db::Transaction::Options plain;
         plain.wal = false;
-        auto tx = db::Transaction::open(options_.database, plain);
+        auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
         ASSERT_TRUE(tx);
         ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"), 0);
         ASSERT_EQ(tx->execute("INSERT INTO invoices (total) VALUES (12.5), (7)"), 0);
@@ -173,21 +175,24 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
     };
     const std::string before = bytes();
     ASSERT_FALSE(before.empty());
-    std::string error;
-    EXPECT_FALSE(open(&error));
+    std::string error = open().message();
+    EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find("未作任何改动"), std::string::npos) << error;
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(fs::exists(options_.database + "-wal"));
     db::Transaction::Options plain;
     plain.wal = false;
-    auto tx = db::Transaction::open(options_.database, plain);
+    auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
     ASSERT_TRUE(tx);
     EXPECT_EQ(tx->selectValue("PRAGMA journal_mode").toString(), "delete");
 
     // A file of ours still goes to write-ahead logging as it opens.
     options_.database = (dir_ / "ours.db").string();
-    ASSERT_TRUE(open(&error)) << error;
-    auto ours = db::Transaction::open(options_.database, plain);
+    {
+        auto opened = open();
+        ASSERT_TRUE(opened) << opened.message();
+    }
+    auto ours = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
     ASSERT_TRUE(ours);
     EXPECT_EQ(ours->selectValue("PRAGMA journal_mode").toString(), "wal");
 }

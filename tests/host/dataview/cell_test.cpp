@@ -139,13 +139,13 @@ TEST(Cells, ArenaKeepsEveryTextAcrossBlocks) {
 class CellGrid : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        tx = db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx) << error;
+        auto opened = db::Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        tx = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(tx->execute("CREATE TABLE edge (id INTEGER PRIMARY KEY, t TEXT, d TEXT, n "
                               "INTEGER, dt TEXT, da TEXT, tm TEXT)"),
                   0);
-        def = loadDefinitionText(R"Y(name: edge
+        auto loaded = loadDefinition(R"Y(name: edge
 sql: SELECT id, t, d, n, dt, da, tm FROM edge
 columns:
   - {name: id, db: edge.id, type: long}
@@ -161,8 +161,9 @@ update:
   updatable: [t, d, n, dt, da, tm]
   where: key_and_modified
 )Y",
-                                 "edge.yaml", &error);
-        ASSERT_TRUE(def) << error;
+                                     "edge.yaml");
+        ASSERT_TRUE(loaded) << loaded.message();
+        def = std::move(loaded).valueOr(nullptr);
     }
 
     std::unique_ptr<ResultGrid> grid() {

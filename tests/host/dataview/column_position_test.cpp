@@ -31,9 +31,9 @@ computed:
 class ColumnPositionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        auto def = loadDefinitionText(kResult, "test", &error);
-        ASSERT_TRUE(def) << error;
+        auto loaded = loadDefinition(kResult, "test");
+        ASSERT_TRUE(loaded) << loaded.message();
+        auto def = std::move(loaded).valueOr(nullptr);
         grid = std::make_unique<ResultGrid>(def);
         long row = grid->insertRow(0);
         grid->setItem(row, "item_no", Value("6901"));
@@ -107,9 +107,9 @@ TEST_F(ColumnPositionTest, APositionThatIsNoWholeNumberChangesNothing) {
 }
 
 TEST(ColumnOrder, UnknownNamesKeepTheirPlaceAndUnmovedListsStayAsGiven) {
-    std::string error;
-    auto def = loadDefinitionText(kResult, "test", &error);
-    ASSERT_TRUE(def) << error;
+    auto loaded = loadDefinition(kResult, "test");
+    ASSERT_TRUE(loaded) << loaded.message();
+    auto def = std::move(loaded).valueOr(nullptr);
     ResultGrid grid(def);
     // Nothing moved: any order the caller gives (a report's own layout) stays.
     const std::vector<int> given{4, -1, 0, 1};

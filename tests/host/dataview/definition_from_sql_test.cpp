@@ -16,7 +16,7 @@ using host::dataview::ResultGrid;
 class DefinitionFromSql : public ::testing::Test {
   protected:
     void SetUp() override {
-        tx_ = host::db::Transaction::open(":memory:");
+        tx_ = host::db::Transaction::connect(":memory:").valueOr(nullptr);
         ASSERT_TRUE(tx_);
         ASSERT_EQ(tx_->executeScript(
                       "CREATE TABLE stock (branch_no char(6), item_no varchar(13), "

@@ -14,9 +14,9 @@ const std::string kRoot = JXC_SOURCE_DIR;
 
 std::shared_ptr<const Definition> stockcheck(const std::string& name) {
     static Registry registry(kRoot);
-    std::string error;
-    auto d = registry.find(name, &error);
-    EXPECT_TRUE(d) << error;
+    auto found = registry.load(name);
+    EXPECT_TRUE(found) << found.message();
+    auto d = std::move(found).valueOr(nullptr);
     return d;
 }
 
@@ -29,8 +29,8 @@ TEST(DefinitionFiles, EveryViewLoads) {
     auto names = registry.names();
     EXPECT_GE(names.size(), 9u);
     for (const auto& name : names) {
-        std::string error;
-        EXPECT_TRUE(registry.find(name, &error)) << error;
+        auto found = registry.load(name);
+        EXPECT_TRUE(found) << found.message();
     }
 }
 
@@ -151,9 +151,9 @@ TEST(DefinitionFiles, MalformedFilesNameFileAndLine) {
          3, "code table"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        auto d = loadDefinitionText(c.text, "views/test/x.yaml", &error);
+        auto d = loadDefinition(c.text, "views/test/x.yaml");
         EXPECT_FALSE(d) << c.text;
+        const std::string& error = d.message();
         EXPECT_EQ(error.rfind("views/test/x.yaml:", 0), 0u) << error;
         if (c.line > 0) {
             EXPECT_NE(error.find("x.yaml:" + std::to_string(c.line) + ":"), std::string::npos)
@@ -174,13 +174,15 @@ TEST(DefinitionFiles, RegistryFindsCachesAndReportsMissing) {
             << "name: d_bad\nsql: SELECT 1\ncolumns:\n  - {name: a}\n";
     }
     Registry registry(dir.string());
-    std::string error;
-    auto one = registry.find("D_ONE", &error);
-    ASSERT_TRUE(one) << error;
+    auto found = registry.load("D_ONE");
+    ASSERT_TRUE(found) << found.message();
+    auto one = std::move(found).valueOr(nullptr);
     EXPECT_EQ(one.get(), registry.find("d_one").get());
-    EXPECT_FALSE(registry.find("d_none", &error));
-    EXPECT_NE(error.find("d_none"), std::string::npos);
-    EXPECT_FALSE(registry.find("d_bad", &error));
-    EXPECT_NE(error.find("d_bad.yaml:4"), std::string::npos) << error;
+    auto none = registry.load("d_none");
+    EXPECT_FALSE(none);
+    EXPECT_NE(none.message().find("d_none"), std::string::npos);
+    auto bad = registry.load("d_bad");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.message().find("d_bad.yaml:4"), std::string::npos) << bad.message();
     std::filesystem::remove_all(dir);
 }

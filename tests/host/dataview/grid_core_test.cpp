@@ -612,11 +612,11 @@ columns:
     edit: {style: dropdown, child: ic_d_check_zhuangui_item, display: item_no, data: item_no}
 )Y");
     ASSERT_EQ(g->retrieve(), 3);
-    std::string error;
-    ResultGrid* child = g->getChild("unit_no", &error);
-    ASSERT_TRUE(child) << error;
-    EXPECT_EQ(child, g->getChild("unit_no"));
-    EXPECT_FALSE(g->getChild("item_no", &error));
+    auto found = g->getChild("unit_no");
+    ASSERT_TRUE(found) << found.message();
+    ResultGrid* child = *found;
+    EXPECT_EQ(child, g->getChild("unit_no").value());
+    EXPECT_FALSE(g->getChild("item_no"));
     EXPECT_EQ(child->retrieve(), 0);
     EXPECT_EQ(g->getItemDisplay(1, "unit_no"), "kg");
 }

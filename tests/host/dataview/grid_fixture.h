@@ -23,9 +23,9 @@ inline Registry& registry() {
 class GridFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        tx = db::Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx) << error;
+        auto opened = db::Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        tx = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(tx->executeScript(R"Y(
             CREATE TABLE bi_t_item_info (item_no TEXT PRIMARY KEY, item_subno TEXT, item_name TEXT,
                 unit_no TEXT, item_size TEXT, sale_price NUMERIC, price NUMERIC, item_subname TEXT,
@@ -55,9 +55,9 @@ class GridFixture : public ::testing::Test {
     }
 
     std::unique_ptr<ResultGrid> grid(const std::string& name) {
-        std::string error;
-        auto d = registry().find(name, &error);
-        EXPECT_TRUE(d) << error;
+        auto found = registry().load(name);
+        EXPECT_TRUE(found) << found.message();
+        auto d = std::move(found).valueOr(nullptr);
         auto g = std::make_unique<ResultGrid>(d, &registry());
         g->setTransaction(tx.get());
         g->setClock([] { return DateTime{Date{2026, 3, 15}, Time{10, 30, 0}}; });
@@ -65,9 +65,9 @@ class GridFixture : public ::testing::Test {
     }
 
     std::unique_ptr<ResultGrid> gridFromText(const std::string& yaml) {
-        std::string error;
-        auto d = loadDefinitionText(yaml, "test.yaml", &error);
-        EXPECT_TRUE(d) << error;
+        auto loaded = loadDefinition(yaml, "test.yaml");
+        EXPECT_TRUE(loaded) << loaded.message();
+        auto d = std::move(loaded).valueOr(nullptr);
         auto g = std::make_unique<ResultGrid>(d, &registry());
         g->setTransaction(tx.get());
         return g;

@@ -230,9 +230,9 @@ groups:
 std::unique_ptr<ResultGrid> pagedGrid(host::db::Transaction& tx, bool newPage) {
     std::string text = kPaged;
     text.replace(text.find("NEW_PAGE"), 8, newPage ? "true" : "false");
-    std::string error;
-    auto def = host::dataview::loadDefinitionText(text, "t_paged.yaml", &error);
-    EXPECT_TRUE(def) << error;
+    auto loaded = host::dataview::loadDefinition(text, "t_paged.yaml");
+    EXPECT_TRUE(loaded) << loaded.message();
+    auto def = std::move(loaded).valueOr(nullptr);
     if (!def) return nullptr;
     auto grid = std::make_unique<ResultGrid>(def);
     grid->setTransaction(&tx);
@@ -344,9 +344,9 @@ TEST_F(FlowReports, LinesReadFromTheGridEqualCopiedLines) {
 // export, the totals hold, and the layout adds a small fraction to the grid's
 // own memory.
 TEST(ReportLines, AHundredThousandLinesExportWhole) {
-    std::string error;
-    auto tx = host::db::Transaction::open(":memory:", &error);
-    ASSERT_TRUE(tx) << error;
+    auto opened = host::db::Transaction::connect(":memory:");
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    auto tx = std::move(opened).valueOr(nullptr);
     ASSERT_EQ(tx->executeScript(R"SQL(
         CREATE TABLE t (branch_no TEXT, item_no TEXT, qty NUMERIC);
         WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
@@ -357,7 +357,7 @@ TEST(ReportLines, AHundredThousandLinesExportWhole) {
     if (tx->inTransaction()) {
         ASSERT_EQ(tx->commit(), 0);
     }
-    auto def = host::dataview::loadDefinitionText(R"Y(
+    auto loaded = host::dataview::loadDefinition(R"Y(
 name: t_big
 sql: SELECT branch_no, item_no, qty FROM t ORDER BY branch_no, item_no
 columns:
@@ -371,8 +371,9 @@ totals:
 groups:
   - {by: [branch_no], trailer: [c_group_qty]}
 )Y",
-                                                  "t_big.yaml", &error);
-    ASSERT_TRUE(def) << error;
+                                                 "t_big.yaml");
+    ASSERT_TRUE(loaded) << loaded.message();
+    auto def = std::move(loaded).valueOr(nullptr);
     ResultGrid grid(def);
     grid.setTransaction(tx.get());
     ASSERT_EQ(grid.retrieve(), 100000) << grid.lastError();
@@ -427,13 +428,13 @@ TEST(ReportKeys, LoaderChecksTheReportKeys) {
          "unknown key"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        auto def = host::dataview::loadDefinitionText(head + c.tail, "t.yaml", &error);
+        auto def = host::dataview::loadDefinition(head + c.tail, "t.yaml");
+        const std::string& error = def.message();
         if (*c.error == '\0') {
             EXPECT_TRUE(def) << c.tail << ": " << error;
             if (def) {
-                EXPECT_TRUE(def->columns[0].suppress);
-                EXPECT_EQ(def->layout, (std::vector<std::string>{"b", "a"}));
+                EXPECT_TRUE((*def)->columns[0].suppress);
+                EXPECT_EQ((*def)->layout, (std::vector<std::string>{"b", "a"}));
             }
         } else {
             EXPECT_FALSE(def) << c.tail;

@@ -38,9 +38,9 @@ totals:
 class ShownTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        auto def = loadDefinitionText(kLines, "test", &error);
-        ASSERT_TRUE(def) << error;
+        auto loaded = loadDefinition(kLines, "test");
+        ASSERT_TRUE(loaded) << loaded.message();
+        auto def = std::move(loaded).valueOr(nullptr);
         grid = std::make_unique<ResultGrid>(def);
         const char* rows[][3] = {{"6901", "74.4", "3.1"}, {"6902", "1", "1.0833333333333333"}};
         for (const auto& r : rows) {

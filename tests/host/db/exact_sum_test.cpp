@@ -14,9 +14,9 @@ namespace host::db {
 namespace {
 
 std::unique_ptr<Transaction> memoryDatabase() {
-    std::string error;
-    auto tx = Transaction::open(":memory:", &error);
-    EXPECT_TRUE(tx) << error;
+    auto opened = Transaction::connect(":memory:");
+    EXPECT_TRUE(opened.ok()) << opened.message();
+    auto tx = std::move(opened).valueOr(nullptr);
     return tx;
 }
 

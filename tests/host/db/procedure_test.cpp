@@ -30,8 +30,7 @@ TEST(ProcedureCallTest, ReadsLiteralsAndRejectsEverythingElse) {
         {"EXECUTE p 1.2.3", "error"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        auto call = parseProcedureCall(c.text, &error);
+        auto call = parseProcedureCall(c.text);
         std::string got = "error";
         if (call) {
             got = call->name + "(";
@@ -41,7 +40,7 @@ TEST(ProcedureCallTest, ReadsLiteralsAndRejectsEverythingElse) {
             }
             got += ")";
         } else {
-            EXPECT_FALSE(error.empty()) << c.text;
+            EXPECT_FALSE(call.message().empty()) << c.text;
         }
         EXPECT_EQ(got, c.expected) << c.text;
     }

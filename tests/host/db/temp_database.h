@@ -31,9 +31,9 @@ class TempDatabase : public ::testing::Test {
         removeFiles();
     }
     std::unique_ptr<Transaction> connect(const Transaction::Options& options = {}) {
-        std::string error;
-        auto tx = Transaction::open(path_, options, &error);
-        EXPECT_TRUE(tx) << error;
+        auto opened = Transaction::connect(path_, options);
+        EXPECT_TRUE(opened.ok()) << opened.message();
+        auto tx = std::move(opened).valueOr(nullptr);
         return tx;
     }
     // Runs `sql` and commits, failing the test on any error.

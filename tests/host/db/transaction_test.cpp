@@ -70,9 +70,9 @@ TEST_F(TransactionTest, ReadsGoThroughAMemoryMapUnlessTurnedOff) {
     EXPECT_EQ(tx_->selectValue("PRAGMA mmap_size").toInteger(), Transaction::Options{}.mmapBytes);
     Transaction::Options off;
     off.mmapBytes = 0;
-    std::string error;
-    auto plain = Transaction::open(path_, off, &error);
-    ASSERT_TRUE(plain) << error;
+    auto opened = Transaction::connect(path_, off);
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    auto plain = std::move(opened).valueOr(nullptr);
     EXPECT_EQ(plain->selectValue("PRAGMA mmap_size").toInteger(), 0);
 
     EXPECT_EQ(committedState(), "0 sheets, qty 10");

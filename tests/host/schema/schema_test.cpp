@@ -24,9 +24,9 @@ struct ColumnInfo {
 class SchemaTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        tx = Transaction::open(":memory:", &error);
-        ASSERT_TRUE(tx) << error;
+        auto opened = Transaction::connect(":memory:");
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        tx = std::move(opened).valueOr(nullptr);
     }
 
     std::map<std::string, ColumnInfo> columns(const std::string& table) {

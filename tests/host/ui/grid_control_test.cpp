@@ -53,7 +53,7 @@ struct GridFixture : ::testing::Test {
     fs::path root = fs::temp_directory_path() /
                     ("jxc_grid_" +
                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::unique_ptr<db::Transaction> tx = db::Transaction::open(":memory:");
+    std::unique_ptr<db::Transaction> tx = db::Transaction::connect(":memory:").valueOr(nullptr);
     std::unique_ptr<dataview::Registry> registry;
     TestContext t;
     std::unique_ptr<LoggingWindow> w;

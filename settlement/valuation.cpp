@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,39 @@ Averages movingAverage(const Decimal& openingQty, const Decimal& openingAmt, con
     return {average, average};
 }
 
+// The previous period's closing rows by warehouse and item; the first row of
+// a key wins.
+class PreviousIndex {
+  private:
+    static uint64_t hashOf(std::string_view branch, std::string_view item) {
+        return host::CodeHash().feed(item).feed(branch).value();
+    }
+    [[nodiscard]] auto same(std::string_view branch, std::string_view item) const {
+        return [this, branch, item](size_t row) {
+            return rows_[row].item_no == item && rows_[row].branch_no == branch;
+        };
+    }
+
+  public:
+    explicit PreviousIndex(const std::vector<PreviousRow>& rows) : rows_(rows) {
+        index_.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            bool added = false;
+            index_.findOrAdd(hashOf(rows[i].branch_no, rows[i].item_no), i,
+                             same(rows[i].branch_no, rows[i].item_no), &added);
+        }
+    }
+    // The row of a warehouse and item; nullptr when the period has none.
+    [[nodiscard]] const PreviousRow* find(std::string_view branch, std::string_view item) const {
+        const long at = index_.find(hashOf(branch, item), same(branch, item));
+        return at < 0 ? nullptr : &rows_[static_cast<size_t>(at)];
+    }
+
+  private:
+    const std::vector<PreviousRow>& rows_;
+    host::FlatIndex index_;
+};
+
 }  // namespace
 
 host::Status SettlementEngine::valueDaily() {
@@ -170,23 +204,7 @@ host::Status SettlementEngine::valuePeriod() {
     RunCache cache(tx_);
     std::vector<PreviousRow> previous;
     if (!readPeriodRows(tx_, previousPeriodCode(), previous)) return databaseFailure(tx_);
-    // The previous rows by warehouse and item (the first row of a key wins).
-    host::FlatIndex before;
-    auto hashOf = [](std::string_view branch, std::string_view item) {
-        return host::CodeHash().feed(item).feed(branch).value();
-    };
-    auto sameKey = [&previous](std::string_view branch, std::string_view item) {
-        return [&previous, branch, item](size_t row) {
-            return previous[row].item_no == item && previous[row].branch_no == branch;
-        };
-    };
-    before.reserve(previous.size());
-    for (size_t i = 0; i < previous.size(); ++i) {
-        const PreviousRow& p = previous[i];
-        bool added;
-        before.findOrAdd(hashOf(p.branch_no, p.item_no), i, sameKey(p.branch_no, p.item_no),
-                         &added);
-    }
+    const PreviousIndex before(previous);
 
     PriceLookups prices(tx_);
 
@@ -200,10 +218,7 @@ host::Status SettlementEngine::valuePeriod() {
 
             // Opening: the previous period's closing row, each value 0 when
             // null or when there is no such row.
-            const long prior =
-                before.find(hashOf(r.branch_no, r.item_no), sameKey(r.branch_no, r.item_no));
-            const Opening opening =
-                openingOf(prior < 0 ? nullptr : &previous[static_cast<size_t>(prior)]);
+            const Opening opening = openingOf(before.find(r.branch_no, r.item_no));
             const Decimal &previousAverage = opening.average, &openingQty = opening.qty,
                           &openingAmt = opening.amt;
             // The stored average is net of input tax when the input tax

@@ -328,16 +328,19 @@ int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& sha
     const int colon = shape.indexOf(':');
     const std::string className = fromQ(colon < 0 ? shape : shape.left(colon));
     const std::string param = colon < 0 ? std::string() : fromQ(shape.mid(colon + 1));
-    QString openError;
     if (className == "report") {
-        if (!gui::openReportScreen(frame, session, param, &openError)) {
-            fail(fromQ(openError));
+        if (const auto opened = gui::openReportScreen(frame, session, param); !opened) {
+            fail(opened.message());
             return 1;
         }
-    } else if (!frame.openWindow(className, param, screenshot ? &openError : nullptr) &&
-               !openError.isEmpty()) {
-        fail(fromQ(openError));
-        return 1;
+    } else if (screenshot) {
+        // Without an operator to read it, the failure is the run's own.
+        if (const auto opened = frame.openWindow(className, param); !opened) {
+            fail(opened.message());
+            return 1;
+        }
+    } else {
+        frame.openWindowOrWarn(className, param);
     }
     return 0;
 }
@@ -369,9 +372,9 @@ int runStep(gui::MainFrame& frame, gui::Session& session, gui::QtUiPort& ui,
         return 1;
     }
     if (kind == "menu") {
-        QString error;
-        if (gui::openMenu(frame, toQ(rest), &error)) return 0;
-        fail("--step " + step + ": " + fromQ(error));
+        const host::Status opened = gui::openMenu(frame, toQ(rest));
+        if (opened) return 0;
+        fail("--step " + step + ": " + opened.message());
         return 1;
     }
     host::ui::Window* window = session.frame().active();

@@ -218,7 +218,7 @@ void MainFrame::buildMenus(const std::vector<MenuEntry>& menu) {
         QAction* action = m->addAction(toQ(entry.title));
         const std::string className = entry.className, param = entry.param;
         connect(action, &QAction::triggered, this,
-                [this, className, param] { openWindow(className, param); });
+                [this, className, param] { openWindowOrWarn(className, param); });
     }
     system->addSeparator();
     QAction* quit = system->addAction(QStringLiteral("退出系统(&X)"));
@@ -245,8 +245,8 @@ void MainFrame::buildMenus(const std::vector<MenuEntry>& menu) {
             &QMdiArea::closeAllSubWindows);
 }
 
-host::ui::Window* MainFrame::openWindow(const std::string& className, const std::string& param,
-                                        QString* error) {
+host::Result<host::ui::Window*> MainFrame::openWindow(const std::string& className,
+                                                      const std::string& param) {
     BusyCursor busy;
     host::ui::Window* window = nullptr;
     QString problem;
@@ -261,16 +261,16 @@ host::ui::Window* MainFrame::openWindow(const std::string& className, const std:
         problem = toQ(e.what());
     }
     if (problem.isEmpty()) problem = missingDocument(param, window, closedEmptySheet_);
-    if (!problem.isEmpty()) {
-        if (!problem.startsWith(QStringLiteral("单据")))
-            problem = QStringLiteral("无法打开窗口 %1：%2").arg(toQ(className), problem);
-        if (error)
-            *error = problem;
-        else
-            QMessageBox::warning(this, windowTitle(), problem);
-    }
     syncViews();
-    return window;
+    if (problem.isEmpty()) return window;
+    if (!problem.startsWith(QStringLiteral("单据")))
+        problem = QStringLiteral("无法打开窗口 %1：%2").arg(toQ(className), problem);
+    return host::Status::failure(fromQ(problem));
+}
+
+void MainFrame::openWindowOrWarn(const std::string& className, const std::string& param) {
+    const auto opened = openWindow(className, param);
+    if (!opened) QMessageBox::warning(this, windowTitle(), toQ(opened.message()));
 }
 
 bool MainFrame::commandEnabled(const FrameCommand& command) const {

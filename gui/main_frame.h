@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "host/value/status.h"
+
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -58,11 +60,16 @@ class MainFrame : public QMainWindow {
     void setSessionText(const QString& operatorText, const QString& branchText,
                         const QString& database);
 
-    // Opens a window of the class through the frame; shows the frame's error
-    // (or returns it in `error`) when it cannot. A document asked for by a
-    // number that names none ("单据[N]不存在！") is such an error.
-    host::ui::Window* openWindow(const std::string& className, const std::string& param = {},
-                                 QString* error = nullptr);
+    // Opens a window of the class through the frame: the window, nullptr when
+    // its open event closed it again (it told the operator why itself), or
+    // the failure as the operator reads it when it cannot be opened. A
+    // document asked for by a number that names none ("单据[N]不存在！") is
+    // such a failure.
+    [[nodiscard]] host::Result<host::ui::Window*> openWindow(const std::string& className,
+                                                             const std::string& param = {});
+    // The same for the operator's own choice (a menu entry): a failure is
+    // shown to the operator in a message box.
+    void openWindowOrWarn(const std::string& className, const std::string& param = {});
     // Runs a command on the active window; false when the window does not take it.
     bool runCommand(const FrameCommand& command);
     // Whether the active window takes the command now.

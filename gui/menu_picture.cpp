@@ -43,20 +43,17 @@ bool belongsTo(const QWidget* menu, const QWidget* window) {
 
 }  // namespace
 
-bool openMenu(QMainWindow& window, const QString& path, QString* error) {
+host::Status openMenu(QMainWindow& window, const QString& path) {
     const QStringList titles = path.split(QLatin1Char('/'));
     QMenuBar* bar = window.menuBar();
     QAction* entry = menuEntry(bar->actions(), titles.front());
-    if (!entry) {
-        if (error) *error = QStringLiteral("the menu bar has no menu ") + titles.front();
-        return false;
-    }
+    if (!entry)
+        return host::Status::failure("the menu bar has no menu " + titles.front().toStdString());
     bar->setActiveAction(entry);
     // Hiding the bar's menu closes its submenus and leaves the bar at rest.
     auto refuse = [&](const QString& reason) {
         entry->menu()->hide();
-        if (error) *error = reason;
-        return false;
+        return host::Status::failure(reason.toStdString());
     };
     QMenu* menu = entry->menu();
     for (qsizetype i = 1; i < titles.size(); ++i) {
@@ -70,7 +67,7 @@ bool openMenu(QMainWindow& window, const QString& path, QString* error) {
     QApplication::processEvents();
     if (!menu->isVisible())
         return refuse(QStringLiteral("the menu ") + path + QStringLiteral(" did not open"));
-    return true;
+    return host::Status::success();
 }
 
 QPixmap grabWithOpenMenus(QWidget& window) {

@@ -5,6 +5,8 @@
 // windows of their own - painted where they stand over it. --screenshot
 // shows a menu this way, with or without a display.
 
+#include "host/value/status.h"
+
 class QMainWindow;
 class QPixmap;
 class QString;
@@ -14,9 +16,9 @@ namespace gui {
 
 // Opens the menu bar's menu `path`: "报表", or "报表/综合结算报表" for a
 // submenu of it too. A title is matched without its shortcut mark ("报表(&R)"
-// is 报表). False, with nothing left open and the reason in `error`, when
-// the bar or a menu has no such entry.
-bool openMenu(QMainWindow& window, const QString& path, QString* error);
+// is 报表). A failure naming the missing title, with nothing left open,
+// when the bar or a menu has no such entry.
+[[nodiscard]] host::Status openMenu(QMainWindow& window, const QString& path);
 
 // The window's picture with its open popup menus over it, a submenu over
 // the menu it opens from.

@@ -100,8 +100,8 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
 
     connect(reports_, &QComboBox::currentIndexChanged, this, [this] { buildArguments(); });
     connect(query, &QPushButton::clicked, this, [this] {
-        QString error;
-        if (!retrieve(&error)) QMessageBox::warning(this, windowTitle(), error);
+        if (const host::Status done = retrieve(); !done)
+            QMessageBox::warning(this, windowTitle(), toQ(done.message()));
     });
     auto needRows = [this] {
         if (grid_) return true;
@@ -186,15 +186,14 @@ host::Date ReportScreen::today() const {
                                          : host::ui::SystemClock().today();
 }
 
-bool ReportScreen::setArguments(const std::vector<std::string>& texts, QString* error) {
+host::Status ReportScreen::setArguments(const std::vector<std::string>& texts) {
     // An impossible date ("2026-13-45") is refused with the argument's name,
     // not replaced by the field's own date.
     if (auto def = session_.views().find(fromQ(reports_->currentData().toString()))) {
         const auto values = host::dataview::reportArgumentValues(*def, texts, today());
         if (!values) {
-            if (error) *error = toQ(values.message());
             status_->setText(toQ(values.message()));
-            return false;
+            return values.status();
         }
     }
     for (size_t i = 0; i < texts.size() && i < argumentEdits_.size(); ++i) {
@@ -209,10 +208,10 @@ bool ReportScreen::setArguments(const std::vector<std::string>& texts, QString* 
             if (at >= 0) choice->setCurrentIndex(at);
         }
     }
-    return true;
+    return host::Status::success();
 }
 
-bool ReportScreen::retrieve(QString* error) {
+host::Status ReportScreen::retrieve() {
     BusyCursor busy;
     std::vector<std::string> texts;
     for (QWidget* edit : argumentEdits_) {
@@ -234,14 +233,13 @@ bool ReportScreen::retrieve(QString* error) {
     }
     auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts);
     if (!grid) {
-        if (error) *error = toQ(grid.message());
         status_->setText(toQ(grid.message()));
-        return false;
+        return grid.status();
     }
     model_->setReport({});  // the shown lines are read from the grid being replaced
     grid_ = std::move(grid).value();
     showLayout();
-    return true;
+    return host::Status::success();
 }
 
 void ReportScreen::showLayout() {
@@ -294,13 +292,11 @@ void ReportScreen::exportXlsx() {
     }
 }
 
-ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape,
-                               QString* error) {
+host::Result<ReportScreen*> openReportScreen(MainFrame& frame, Session& session,
+                                             const std::string& shape) {
     // The operator's rights, as every window of the frame checks them.
-    if (session.host().wf_oper_grant(kReportScreenClass, 1) != 1) {
-        if (error) *error = QStringLiteral("您没有打开[报表查询]的权限！");
-        return nullptr;
-    }
+    if (session.host().wf_oper_grant(kReportScreenClass, 1) != 1)
+        return host::Status::failure("您没有打开[报表查询]的权限！");
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
@@ -313,19 +309,19 @@ ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::st
     auto* screen = new ReportScreen(session);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     if (!parts[0].empty() && !screen->selectReport(parts[0])) {
-        if (error) *error = QStringLiteral("无此报表：") + toQ(parts[0]);
         delete screen;
-        return nullptr;
+        return host::Status::failure("无此报表：" + parts[0]);
     }
     QMdiSubWindow* sub = frame.mdiArea()->addSubWindow(screen);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(screen->windowTitle());
     sub->showMaximized();
     if (!parts[0].empty()) {
-        if (!screen->setArguments(std::vector<std::string>(parts.begin() + 1, parts.end()),
-                                  error) ||
-            !screen->retrieve(error))
-            return nullptr;
+        if (host::Status set =
+                screen->setArguments(std::vector<std::string>(parts.begin() + 1, parts.end()));
+            !set)
+            return set;
+        if (host::Status retrieved = screen->retrieve(); !retrieved) return retrieved;
     }
     return screen;
 }
@@ -335,9 +331,9 @@ void installReportMenu(MainFrame& frame, Session& session) {
     menu->setObjectName(QStringLiteral("reports"));
     QAction* open = menu->addAction(QStringLiteral("报表查询(&Q)..."));
     QObject::connect(open, &QAction::triggered, &frame, [&frame, &session] {
-        QString error;
-        if (!openReportScreen(frame, session, {}, &error) && !error.isEmpty())
-            QMessageBox::warning(&frame, frame.windowTitle(), error);
+        if (const auto opened = openReportScreen(frame, session, {});
+            !opened && !opened.message().empty())
+            QMessageBox::warning(&frame, frame.windowTitle(), toQ(opened.message()));
     });
     menu->addSeparator();
     for (const ReportGroup& group : groupReports(reportChoices(session))) {
@@ -348,9 +344,9 @@ void installReportMenu(MainFrame& frame, Session& session) {
             a->setObjectName(toQ(c.name));
             const std::string name = c.name;
             QObject::connect(a, &QAction::triggered, &frame, [&frame, &session, name] {
-                QString error;
-                if (!openReportScreen(frame, session, name, &error) && !error.isEmpty())
-                    QMessageBox::warning(&frame, frame.windowTitle(), error);
+                if (const auto opened = openReportScreen(frame, session, name);
+                    !opened && !opened.message().empty())
+                    QMessageBox::warning(&frame, frame.windowTitle(), toQ(opened.message()));
             });
         }
     }

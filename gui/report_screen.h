@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/dataview/report_query.h"
+#include "host/value/status.h"
 
 class QComboBox;
 class QCheckBox;
@@ -40,11 +41,11 @@ class ReportScreen : public QWidget {
 
     // Chooses the report; false when it is not one of the choices.
     bool selectReport(const std::string& name);
-    // Argument texts in the definition's order (dates "yyyy-mm-dd"); false
-    // and `error` naming the argument when a date is none.
-    bool setArguments(const std::vector<std::string>& texts, QString* error = nullptr);
-    // Retrieves and shows the report; false and `error` when it fails.
-    bool retrieve(QString* error = nullptr);
+    // Argument texts in the definition's order (dates "yyyy-mm-dd"); a
+    // failure naming the argument when a date is none.
+    [[nodiscard]] host::Status setArguments(const std::vector<std::string>& texts);
+    // Retrieves and shows the report; the failure when it cannot.
+    [[nodiscard]] host::Status retrieve();
 
     [[nodiscard]] const ReportModel& model() const { return *model_; }
     [[nodiscard]] QTableView* view() const { return view_; }
@@ -73,10 +74,12 @@ class ReportScreen : public QWidget {
 inline constexpr const char* kReportScreenClass = "pub_w_report";
 
 // Opens the report screen in the frame; `shape` is "" or "NAME" or
-// "NAME/arg1/arg2...", which retrieves at once. nullptr and `error` when the
-// operator has no right to it, the report is unknown or its retrieve fails.
-ReportScreen* openReportScreen(MainFrame& frame, Session& session, const std::string& shape,
-                               QString* error = nullptr);
+// "NAME/arg1/arg2...", which retrieves at once. A failure when the operator
+// has no right to it, the report is unknown or its arguments or its
+// retrieve fail (the screen then stays open with the reason in its status
+// line).
+[[nodiscard]] host::Result<ReportScreen*> openReportScreen(MainFrame& frame, Session& session,
+                                                           const std::string& shape);
 
 // Adds the report menu ("报表") to the frame's menu bar.
 void installReportMenu(MainFrame& frame, Session& session);

@@ -109,9 +109,9 @@ TEST_F(FrameSmoke, EveryRegisteredWindowOpensAndRenders) {
     for (const auto& name : registry_.classNames()) toOpen.emplace_back(name, "");
     for (const auto& [className, param] : toOpen) {
         SCOPED_TRACE(className + ":" + param);
-        QString error;
-        host::ui::Window* window = frame.openWindow(className, param, &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        const auto opened = frame.openWindow(className, param);
+        EXPECT_TRUE(opened) << opened.message();
+        host::ui::Window* window = opened.valueOr(nullptr);
         expectRenders(frame, className);
         if (window) {
             ASSERT_NE(frame.viewOf(*window), nullptr);
@@ -139,8 +139,9 @@ TEST_F(FrameSmoke, SortFindAndFilterOpenTheHostDialogs) {
          {"st_w_sup_jxc_form", "st_w_auto_purchase", "ic_w_stock_target_form"}) {
         SCOPED_TRACE(className);
         ui_.clearRecords();
-        QString error;
-        ASSERT_NE(frame.openWindow(className, {}, &error), nullptr) << error.toStdString();
+        const auto window = frame.openWindow(className);
+        ASSERT_TRUE(window) << window.message();
+        ASSERT_NE(*window, nullptr);
         for (const char* title : {"排序", "查找", "过滤"})
             EXPECT_TRUE(frame.runCommand(command(title))) << title;
         std::vector<std::string> opened;

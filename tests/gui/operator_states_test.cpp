@@ -92,9 +92,9 @@ class OperatorStatesTest : public ::testing::Test {
     }
 
     host::ui::Window* open(const std::string& className, const std::string& param) {
-        QString error;
-        host::ui::Window* w = frame_->openWindow(className, param, &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        const auto opened = frame_->openWindow(className, param);
+        EXPECT_TRUE(opened) << opened.message();
+        host::ui::Window* w = opened.valueOr(nullptr);
         QApplication::processEvents();
         frame_->syncViews();
         return w;
@@ -312,12 +312,12 @@ TEST_F(OperatorStatesTest, SaveFollowsTheEditsOfAStoredReceipt) {
 }
 
 TEST_F(OperatorStatesTest, ANumberThatNamesNoDocumentIsReported) {
-    QString error;
-    EXPECT_EQ(frame_->openWindow("ic_w_sheet_parent_form", "PI269999999999/PI", &error), nullptr);
-    EXPECT_EQ(error, "单据[PI269999999999]不存在！");
-    error.clear();
-    EXPECT_NE(frame_->openWindow("ic_w_sheet_parent_form", "PI260312000001/PI", &error), nullptr);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const auto missing = frame_->openWindow("ic_w_sheet_parent_form", "PI269999999999/PI");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.message(), "单据[PI269999999999]不存在！");
+    const auto found = frame_->openWindow("ic_w_sheet_parent_form", "PI260312000001/PI");
+    ASSERT_TRUE(found) << found.message();
+    EXPECT_NE(*found, nullptr);
 }
 
 TEST_F(OperatorStatesTest, DocumentListOpensTheReceiptItShows) {

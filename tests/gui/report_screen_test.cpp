@@ -109,10 +109,10 @@ TEST_F(ReportScreenTest, OffersTheReportDefinitionsByTitle) {
 // An argument with codes is a list of their texts, 全部 first: the operator
 // picks 已审核 instead of typing "1".
 TEST_F(ReportScreenTest, AnArgumentWithCodesIsChosenFromAList) {
-    QString error;
-    auto* screen = gui::openReportScreen(
-        *frame_, *session_, "ic_d_report_sheet_browse/%/2024-03-01/2024-03-31/%", &error);
-    ASSERT_TRUE(screen) << error.toStdString();
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_sheet_browse/%/2024-03-01/2024-03-31/%");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
     auto* approval = screen->findChild<QComboBox*>("as_appv");
     ASSERT_NE(approval, nullptr);
     ASSERT_EQ(approval->count(), 3);
@@ -122,20 +122,22 @@ TEST_F(ReportScreenTest, AnArgumentWithCodesIsChosenFromAList) {
     const int all = screen->model().rowCount();
     EXPECT_EQ(all, 4);
     approval->setCurrentIndex(1);
-    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    host::Status retrieved = screen->retrieve();
+    ASSERT_TRUE(retrieved) << retrieved.message();
     EXPECT_EQ(screen->model().rowCount(), 3);  // IO0002 is not approved
     approval->setCurrentIndex(2);
-    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    retrieved = screen->retrieve();
+    ASSERT_TRUE(retrieved) << retrieved.message();
     ASSERT_EQ(screen->model().rowCount(), 1);
     EXPECT_EQ(rowTexts(screen->model(), 0)[0], "IO0002");
 }
 
 TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTheEndDay) {
-    QString error;
     // The count gain at 18:00 on the end day counts.
-    auto* screen = gui::openReportScreen(*frame_, *session_,
-                                         "ic_d_report_itemin_detail/2024-03-01/2024-03-05", &error);
-    ASSERT_TRUE(screen) << error.toStdString();
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_itemin_detail/2024-03-01/2024-03-05");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
     const auto& model = screen->model();
     EXPECT_EQ(model.headingRows(), 0);
     EXPECT_TRUE(screen->view()->horizontalHeader()->isVisibleTo(screen));
@@ -167,10 +169,10 @@ TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTh
 }
 
 TEST_F(ReportScreenTest, CrossTableShowsItsGroupTitlesAboveTheLabels) {
-    QString error;
-    auto* screen = gui::openReportScreen(
-        *frame_, *session_, "ic_d_report_branch_io_total/2024-03-01/2024-03-31", &error);
-    ASSERT_TRUE(screen) << error.toStdString();
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_branch_io_total/2024-03-01/2024-03-31");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
     const auto& model = screen->model();
     ASSERT_EQ(model.headingRows(), 2);
     EXPECT_FALSE(screen->view()->horizontalHeader()->isVisibleTo(screen));
@@ -184,29 +186,33 @@ TEST_F(ReportScreenTest, CrossTableShowsItsGroupTitlesAboveTheLabels) {
 }
 
 TEST_F(ReportScreenTest, TheReportModelKeepsQtsModelRules) {
-    QString error;
-    auto* screen = gui::openReportScreen(*frame_, *session_, "", &error);
-    ASSERT_TRUE(screen) << error.toStdString();
+    auto opened = gui::openReportScreen(*frame_, *session_, "");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
     auto& model = const_cast<gui::ReportModel&>(screen->model());
     gui::testing::ModelRules rules(&model);
     // A grouped report, a cross table with heading rows, and an empty one.
     ASSERT_TRUE(screen->selectReport("ic_d_report_itemin_detail"));
-    screen->setArguments({"2024-03-01", "2024-03-05"});
-    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    auto retrieveOver = [&](const std::vector<std::string>& texts) {
+        if (host::Status set = screen->setArguments(texts); !set) return set;
+        return screen->retrieve();
+    };
+    host::Status retrieved = retrieveOver({"2024-03-01", "2024-03-05"});
+    ASSERT_TRUE(retrieved) << retrieved.message();
     EXPECT_GT(model.rowCount(), 0);
     ASSERT_TRUE(screen->selectReport("ic_d_report_branch_io_total"));
-    screen->setArguments({"2024-03-01", "2024-03-31"});
-    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    retrieved = retrieveOver({"2024-03-01", "2024-03-31"});
+    ASSERT_TRUE(retrieved) << retrieved.message();
     EXPECT_EQ(model.headingRows(), 2);
-    screen->setArguments({"2020-01-01", "2020-01-31"});
-    ASSERT_TRUE(screen->retrieve(&error)) << error.toStdString();
+    retrieved = retrieveOver({"2020-01-01", "2020-01-31"});
+    ASSERT_TRUE(retrieved) << retrieved.message();
     EXPECT_EQ(rules.broken(), QString());
 }
 
 TEST_F(ReportScreenTest, UnknownReportIsRefusedAndTheMenuOffersReports) {
-    QString error;
-    EXPECT_FALSE(gui::openReportScreen(*frame_, *session_, "ic_d_report_nothing", &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("ic_d_report_nothing")));
+    const auto opened = gui::openReportScreen(*frame_, *session_, "ic_d_report_nothing");
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.message().find("ic_d_report_nothing"), std::string::npos);
     gui::installReportMenu(*frame_, *session_);
     QStringList titles;
     for (QAction* a : frame_->menuBar()->actions()) titles << a->text();
@@ -240,15 +246,14 @@ TEST_F(ReportScreenTest, TheReportMenuOpensByTitleIntoTheFramesPicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        QString error;
-        const bool opened = gui::openMenu(*frame_, QString::fromUtf8(c.path), &error);
+        const host::Status opened = gui::openMenu(*frame_, QString::fromUtf8(c.path));
         if (c.refused) {
             EXPECT_FALSE(opened);
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refused))) << error.toStdString();
+            EXPECT_NE(opened.message().find(c.refused), std::string::npos) << opened.message();
             EXPECT_TRUE(openMenus().empty());
             continue;
         }
-        ASSERT_TRUE(opened) << error.toStdString();
+        ASSERT_TRUE(opened) << opened.message();
         QMenu* reports = frame_->findChild<QMenu*>(QStringLiteral("reports"));
         ASSERT_TRUE(reports);
         EXPECT_TRUE(reports->isVisible());
@@ -290,21 +295,21 @@ TEST_F(ReportScreenTest, TheReportMenuOpensByTitleIntoTheFramesPicture) {
 // An impossible date is refused with the argument named, not replaced by
 // another range.
 TEST_F(ReportScreenTest, AnImpossibleDateArgumentIsRefusedByName) {
-    QString error;
-    EXPECT_FALSE(gui::openReportScreen(*frame_, *session_,
-                                       "ic_d_report_itemin_detail/2026-13-45/2026-03-05", &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("2026-13-45"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("不是日期"))) << error.toStdString();
+    const auto opened = gui::openReportScreen(*frame_, *session_,
+                                              "ic_d_report_itemin_detail/2026-13-45/2026-03-05");
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.message().find("2026-13-45"), std::string::npos) << opened.message();
+    EXPECT_NE(opened.message().find("不是日期"), std::string::npos) << opened.message();
 }
 
 TEST_F(ReportScreenTest, AnOperatorWithoutTheRightIsRefused) {
     ASSERT_EQ(session_->sqlca().execute("DELETE FROM sa_t_oper_grant"), 0);
     ASSERT_EQ(session_->sqlca().commit(), 0);
-    QString error;
-    EXPECT_FALSE(gui::openReportScreen(*frame_, *session_, "", &error));
-    EXPECT_EQ(error.toStdString(), "您没有打开[报表查询]的权限！");
+    const auto opened = gui::openReportScreen(*frame_, *session_, "");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.message(), "您没有打开[报表查询]的权限！");
     EXPECT_FALSE(gui::openReportScreen(*frame_, *session_,
-                                       "ic_d_report_itemin_detail/2024-03-01/2024-03-05", &error));
+                                       "ic_d_report_itemin_detail/2024-03-01/2024-03-05"));
 }
 
 // A report definition of style report (not named ic_d_report_*) is offered
@@ -344,10 +349,10 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
               QStringLiteral("供应商进销存结算报表"));
     EXPECT_EQ(entries[QStringLiteral("库存单据报表")].value(0), QStringLiteral("库存台账"));
 
-    QString error;
-    auto* screen = gui::openReportScreen(*frame_, *session_,
-                                         "st_d_sup_fifo_report_back/2024-03-01/2024-03-31", &error);
-    ASSERT_TRUE(screen) << error.toStdString();
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "st_d_sup_fifo_report_back/2024-03-01/2024-03-31");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
     const auto& model = screen->model();
     ASSERT_EQ(model.rowCount(), 3);  // the line, the supplier's sums, the grand total
     EXPECT_EQ(rowTexts(model, 0)[0], "甲供应商");

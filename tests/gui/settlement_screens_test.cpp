@@ -92,10 +92,10 @@ TEST_F(SettlementScreens, DailyRunInTheFrame) {
     gui::MainFrame frame(session_->frame(), {});
     frame.resize(1000, 700);
     frame.show();
-    QString error;
-    auto* w = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(
-        frame.openWindow("st_w_stat_jxc_daysum", "", &error));
-    ASSERT_NE(w, nullptr) << error.toStdString();
+    auto opened = frame.openWindow("st_w_stat_jxc_daysum");
+    ASSERT_TRUE(opened) << opened.message();
+    auto* w = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(*opened);
+    ASSERT_NE(w, nullptr);
     const std::string last = lastDay();
     w->em_from.setText(last.substr(0, 8) + "01");
     w->em_to.setText(last);
@@ -112,10 +112,10 @@ TEST_F(SettlementScreens, PeriodRunInTheFrame) {
     gui::MainFrame frame(session_->frame(), {});
     frame.resize(1000, 700);
     frame.show();
-    QString error;
-    auto* w = dynamic_cast<settlement::st_w_stat_jxc_form*>(
-        frame.openWindow("st_w_stat_jxc_form", "", &error));
-    ASSERT_NE(w, nullptr) << error.toStdString();
+    auto opened = frame.openWindow("st_w_stat_jxc_form");
+    ASSERT_TRUE(opened) << opened.message();
+    auto* w = dynamic_cast<settlement::st_w_stat_jxc_form*>(*opened);
+    ASSERT_NE(w, nullptr);
     // The month of the demo's last movements, from its first day.
     const std::string last = lastDay();
     w->ddlb_year.type(last.substr(0, 4) + last.substr(5, 2));
@@ -139,16 +139,17 @@ TEST_F(SettlementScreens, SettlementReportsOpenInTheReportScreenAfterRuns) {
     frame.show();
     const std::string last = lastDay();
     const std::string first = last.substr(0, 8) + "01";
-    QString error;
-    auto* daily = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(
-        frame.openWindow("st_w_stat_jxc_daysum", "", &error));
-    ASSERT_NE(daily, nullptr) << error.toStdString();
+    auto dailyOpened = frame.openWindow("st_w_stat_jxc_daysum");
+    ASSERT_TRUE(dailyOpened) << dailyOpened.message();
+    auto* daily = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(*dailyOpened);
+    ASSERT_NE(daily, nullptr);
     daily->em_from.setText(first);
     daily->em_to.setText(last);
     daily->cb_stat.click();
-    auto* period = dynamic_cast<settlement::st_w_stat_jxc_form*>(
-        frame.openWindow("st_w_stat_jxc_form", "", &error));
-    ASSERT_NE(period, nullptr) << error.toStdString();
+    auto periodOpened = frame.openWindow("st_w_stat_jxc_form");
+    ASSERT_TRUE(periodOpened) << periodOpened.message();
+    auto* period = dynamic_cast<settlement::st_w_stat_jxc_form*>(*periodOpened);
+    ASSERT_NE(period, nullptr);
     period->ddlb_year.type(last.substr(0, 4) + last.substr(5, 2));
     period->em_from.setText(first);
     period->em_to.setText(last);
@@ -163,10 +164,11 @@ TEST_F(SettlementScreens, SettlementReportsOpenInTheReportScreenAfterRuns) {
                              "ic_d_report_class_jxc_detail", "ic_d_report_item_jxc_detail",
                              "ic_d_report_item_jxc_master"}) {
         SCOPED_TRACE(name);
-        auto* screen = gui::openReportScreen(frame, *session_,
-                                             std::string(name) + "/" + first + "/" + last, &error);
-        ASSERT_NE(screen, nullptr) << error.toStdString();
-        EXPECT_GT(screen->model().rowCount(), 0);
+        auto screen =
+            gui::openReportScreen(frame, *session_, std::string(name) + "/" + first + "/" + last);
+        ASSERT_TRUE(screen) << screen.message();
+        ASSERT_NE(*screen, nullptr);
+        EXPECT_GT((*screen)->model().rowCount(), 0);
     }
 }
 

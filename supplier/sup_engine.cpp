@@ -23,9 +23,10 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
                                 SupResults& results) {
     auto sql = sourceStatements(definitions_, results.size() == 1);
     if (!sql) return sql.status();
+    statements_ = *sql;
     data_ = std::make_unique<RunData>(options);
     RunData& data = *data_;
-    if (data.loadItems(tx_) != host::db::kSqlOk) return databaseFailure();
+    if (host::Status s = data.loadItems(tx_, *sql); !s) return s;
     Codes& codes = *data.codes;
     // Each supplier's result by its code.
     std::vector<SupResult*> bySup;
@@ -100,16 +101,12 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
 host::Status SupEngine::carryForward(const settle::Period& period, SupResults& results) {
     if (results.empty() || !data_) return {};
     Codes& codes = *data_->codes;
-    const bool one = results.size() == 1;
-    std::string sql =
-        "SELECT f.sup_no, f.branch_no, f.item_no, f.settle_qty, f.settle_amt, f.avg_inprice "
-        "FROM ic_t_fifo f JOIN bi_t_item_info i ON i.item_no = f.item_no "
-        "WHERE f.issue_date = :bef";
-    if (one) sql += " AND f.sup_no = :sup";
-    host::db::Statement st = tx_.prepare(sql);
+    // The statement of every supplier, or of the run's one supplier, as
+    // collect() took it.
+    host::db::Statement st = tx_.prepare(statements_.opening);
     if (!st.valid()) return databaseFailure();
-    host::db::Params params{{"bef", host::Value(period.previous().code())}};
-    if (one) params.emplace_back("sup", host::Value(results.begin()->first));
+    host::db::Params params{{"as_bef", host::Value(period.previous().code())}};
+    if (results.size() == 1) params.emplace_back("as_supno", host::Value(results.begin()->first));
     st.reset();
     st.bindAll(params);
     const std::string from = period.range().firstDayText();
@@ -156,6 +153,8 @@ host::Status SupEngine::carryForward(const settle::Period& period, SupResults& r
     return {};
 }
 
+// The save writes with bound statements of its own: a data view definition
+// holds a query and the columns it retrieves, not a deletion or an insertion.
 host::Status SupEngine::save(const settle::Period& period, const SupResult& result) {
     host::db::UnitOfWork unit(tx_);
     if (!unit.started()) return databaseFailure();
@@ -243,7 +242,7 @@ host::Status SupEngine::computeInSnapshot(const settle::Period& period, const Su
     if (host::Status s = collect(period, options, results); !s) return s;
     if (host::Status s = carryForward(period, results); !s) return s;
     RunData& data = *data_;
-    if (data.load(tx_, period, results) != 1) return databaseFailure();
+    if (host::Status s = data.load(tx_, statements_, period, results); !s) return s;
     Allotter allotter(data);
     for (auto& [sup, r] : results) shareSales(data, allotter, r, port_);
     for (auto& [sup, r] : results) valueResult(period, data, r, port_);

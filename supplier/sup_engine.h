@@ -85,7 +85,8 @@ class SupEngine {
                                    SupResults& results);
     host::db::Transaction& tx_;
     DefinitionLookup definitions_;
-    settle::RunPort quiet_;  // the port of a run that shows nothing
+    SourceStatements statements_;  // of the last collect()
+    settle::RunPort quiet_;        // the port of a run that shows nothing
     settle::RunPort* port_;
     std::unique_ptr<RunData> data_;
 };

@@ -15,10 +15,12 @@
 
 #include "host/db/transaction.h"
 #include "host/value/datetime.h"
+#include "host/value/status.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_options.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
+#include "supplier/sup_sources.h"
 
 namespace supplier {
 
@@ -87,20 +89,25 @@ struct RunData {
     // The period's last price adjustment by item (under cbx_adjust).
     std::unordered_map<Code, Num> adjusted;
 
-    // Reads the item master. -1 when the query failed.
-    int loadItems(host::db::Transaction& tx);
+    // Reads the item master; a failure is the database's.
+    [[nodiscard]] host::Status loadItems(host::db::Transaction& tx, const SourceStatements& sql);
     // Loads the rest for the results' items; the receipts, gifts and sales
-    // only of the items the collection did not feed. -1 when a query failed.
-    int load(host::db::Transaction& tx, const settle::Period& period,
-             const std::map<std::string, SupResult>& results);
+    // only of the items the collection did not feed. A failure is the first
+    // read that failed, in the database's words.
+    [[nodiscard]] host::Status load(host::db::Transaction& tx, const SourceStatements& sql,
+                                    const settle::Period& period,
+                                    const std::map<std::string, SupResult>& results);
 
   private:
-    int loadUnseen(host::db::Transaction& tx, const settle::Period& period,
-                   const std::string& itemList);
-    int loadPrevious(host::db::Transaction& tx, const settle::Period& period,
-                     const std::string* itemList);
-    int loadAdjusted(host::db::Transaction& tx, const settle::Period& period,
-                     const std::string* itemList);
+    [[nodiscard]] host::Status loadUnseen(host::db::Transaction& tx, const SourceStatements& sql,
+                                          const settle::Period& period,
+                                          const std::string& itemList);
+    [[nodiscard]] host::Status loadPrevious(host::db::Transaction& tx, const SourceStatements& sql,
+                                            const settle::Period& period,
+                                            const std::string* itemList);
+    [[nodiscard]] host::Status loadAdjusted(host::db::Transaction& tx, const SourceStatements& sql,
+                                            const settle::Period& period,
+                                            const std::string* itemList);
 
   public:
     // Feeding from the collection's own reads.

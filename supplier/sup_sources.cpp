@@ -13,6 +13,16 @@ constexpr const char* kFlowOne = "st_d_sup_src_flow_sup";
 constexpr const char* kIn = "st_d_sup_src_in";
 constexpr const char* kSm = "st_d_sup_src_sm";
 constexpr const char* kRtn = "st_d_sup_src_rtn";
+constexpr const char* kOpeningAll = "st_d_sup_src_opening";
+constexpr const char* kOpeningOne = "st_d_sup_src_opening_sup";
+constexpr const char* kItems = "st_d_sup_src_items";
+constexpr const char* kShareReceipts = "st_d_sup_src_share_receipts";
+constexpr const char* kShareGifts = "st_d_sup_src_share_gifts";
+constexpr const char* kShareWholesale = "st_d_sup_src_share_wholesale";
+constexpr const char* kShareReturns = "st_d_sup_src_share_returns";
+constexpr const char* kSharePos = "st_d_sup_src_share_pos";
+constexpr const char* kPrevious = "st_d_sup_src_previous";
+constexpr const char* kAdjust = "st_d_sup_src_adjust";
 
 host::Status statementOf(const DefinitionLookup& definitions, const char* name, std::string& into) {
     auto def = definitions ? definitions(name) : nullptr;
@@ -62,9 +72,22 @@ const std::string& SourceStatements::of(Source source) const {
 host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definitions,
                                                 bool oneSupplier) {
     SourceStatements sql;
-    for (auto [name, into] :
-         {std::pair{oneSupplier ? kFlowOne : kFlowAll, &sql.flow}, std::pair{kIn, &sql.in},
-          std::pair{kSm, &sql.sm}, std::pair{kRtn, &sql.rtn}})
+    const std::pair<const char*, std::string*> statements[] = {
+        {oneSupplier ? kFlowOne : kFlowAll, &sql.flow},
+        {kIn, &sql.in},
+        {kSm, &sql.sm},
+        {kRtn, &sql.rtn},
+        {oneSupplier ? kOpeningOne : kOpeningAll, &sql.opening},
+        {kItems, &sql.items},
+        {kShareReceipts, &sql.shareReceipts},
+        {kShareGifts, &sql.shareGifts},
+        {kShareWholesale, &sql.shareWholesale},
+        {kShareReturns, &sql.shareReturns},
+        {kSharePos, &sql.sharePos},
+        {kPrevious, &sql.previous},
+        {kAdjust, &sql.adjust},
+    };
+    for (auto [name, into] : statements)
         if (host::Status s = statementOf(definitions, name, *into); !s) return s;
     return sql;
 }

@@ -2,8 +2,9 @@
 // The movements a supplier settlement collects, read from the database one
 // query per source: for one supplier (its number bound and compared with
 // "=") or for every supplier at once, so an all-suppliers run reads each
-// source once. The queries are the data view definitions st_d_sup_src_*
-// (views/supplier/), found by name through the run's definition lookup. Warehouses, items and
+// source once. The queries, and every other read of a run, are the data view
+// definitions st_d_sup_src_* (views/supplier/), found by name through the
+// run's definition lookup before anything is read. Warehouses, items and
 // suppliers come out as the run's codes; the supplier a movement belongs to is the flow's own
 // supplier for receipts and returns, the item's main supplier (from the item master the run read
 // first) for everything else.
@@ -33,12 +34,21 @@ inline constexpr Source kSources[] = {Source::Pi,   Source::In,  Source::Pos,   
 using DefinitionLookup =
     std::function<std::shared_ptr<const host::dataview::Definition>(const std::string& name)>;
 
-// The statements of a run's sources, taken from their definitions: the one
-// flow scan and the three document sources (In, Sm, Rtn), for one supplier
-// or for every supplier.
+// The statements of a run, taken from their definitions: the one flow scan
+// and the three document sources (In, Sm, Rtn), and the previous period's
+// rows the carry-forward takes, for one supplier or for every supplier; the
+// item master read first; the sharing's reads of the items the collection
+// did not see whole (every supplier's receipts and returns, gift receipts,
+// wholesale, customer returns, till sales); every supplier's previous
+// closing; the price changes.
 struct SourceStatements {
     std::string flow;
     std::string in, sm, rtn;
+    std::string opening;
+    std::string items;
+    std::string shareReceipts, shareGifts, shareWholesale, shareReturns, sharePos;
+    std::string previous;
+    std::string adjust;
     [[nodiscard]] const std::string& of(Source source) const;
 };
 // The statements of a run; the failure names the definition that is missing

@@ -57,6 +57,11 @@ INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price
 const std::set<std::string> kNoTableViews = {"pub_dw_dummy", "pub_d_sheet_footer",
                                              "pub_d_pdtdata_import", "pub_d_sheet_setup"};
 
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // Sample argument values: "%" for texts (the LIKE patterns), the whole of 2024 for dates.
 std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
     std::vector<std::vector<Value>> args;
@@ -65,7 +70,8 @@ std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
         Value v;
         switch (a.type) {
             case ArgumentType::String:
-                v = Value("%");
+                // An item list is a JSON array of item numbers, bound whole.
+                v = lower(a.name) == "as_items" ? Value(R"(["6901"])") : Value("%");
                 break;
             case ArgumentType::Number:
             case ArgumentType::Decimal:
@@ -81,11 +87,6 @@ std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
         args.push_back(a.list ? std::vector<Value>{v, v} : std::vector<Value>{v});
     }
     return args;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Column names of a table (or view) of the schema, lower case; empty when none.

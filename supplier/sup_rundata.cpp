@@ -199,20 +199,20 @@ host::Status RunData::loadAdjusted(host::db::Transaction& tx, const SourceStatem
     // line of price type "1".
     std::unordered_map<Code, std::string> lastSheet;
     std::map<std::pair<Code, std::string>, Num> linePrice;
-    const host::Status s = query(tx, sql.adjust,
-                                 {{"ad_from", host::Value(period.range().from())},
-                                  {"ad_to", host::Value(period.range().to())},
-                                  {"as_items", itemsValue(itemList)}},
-                                 [&](const host::db::Statement& st) {
-                                     const Code item = itemCode(st.columnText(0));
-                                     std::string sheet = text(st, 1);
-                                     std::string& last = lastSheet[item];
-                                     if (sheet > last) last = sheet;
-                                     if (text(st, 2) == "1") {
-                                         Num p = numberColumn(st, 3);
-                                         linePrice[{item, sheet}] = p ? p : zero();
-                                     }
-                                 });
+    host::Status s = query(tx, sql.adjust,
+                           {{"ad_from", host::Value(period.range().from())},
+                            {"ad_to", host::Value(period.range().to())},
+                            {"as_items", itemsValue(itemList)}},
+                           [&](const host::db::Statement& st) {
+                               const Code item = itemCode(st.columnText(0));
+                               std::string sheet = text(st, 1);
+                               std::string& last = lastSheet[item];
+                               if (sheet > last) last = sheet;
+                               if (text(st, 2) == "1") {
+                                   Num p = numberColumn(st, 3);
+                                   linePrice[{item, sheet}] = p ? p : zero();
+                               }
+                           });
     if (!s) return s;
     for (const auto& [item, sheet] : lastSheet) {
         auto it = linePrice.find({item, sheet});

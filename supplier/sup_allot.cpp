@@ -53,8 +53,8 @@ using PerSupplier = host::FlatMap<Num>;
 
 std::vector<Code> Allotter::sharers(Key key) const {
     PerSupplier received;
-    if (auto it = data_.receipts.find(key); it != data_.receipts.end())
-        for (const ReceiptLine& l : it->second)
+    if (const auto* it = data_.receipts.find(key))
+        for (const ReceiptLine& l : *it)
             if (l.kind == ReceiptLine::Receipt) {
                 Num* sum = received.tryEmplace(l.sup, zero()).first;
                 *sum = plus(*sum, l.qty);
@@ -62,8 +62,8 @@ std::vector<Code> Allotter::sharers(Key key) const {
     std::vector<Code> out;
     for (const auto& [sup, q] : received)
         if (positive(q)) out.push_back(static_cast<Code>(sup));
-    if (auto it = data_.previous.find(key); it != data_.previous.end())
-        for (const Closing& c : it->second)
+    if (const auto* it = data_.previous.find(key))
+        for (const Closing& c : *it)
             if (c.inMaster && positive(c.qty) &&
                 std::find(out.begin(), out.end(), c.sup) == out.end())
                 out.push_back(c.sup);
@@ -73,8 +73,8 @@ std::vector<Code> Allotter::sharers(Key key) const {
 
 std::vector<Layer> Allotter::walk(Key key, Num* unserved) const {
     std::vector<Layer> layers;
-    if (auto it = data_.receipts.find(key); it != data_.receipts.end())
-        for (const ReceiptLine& l : it->second) {
+    if (const auto* it = data_.receipts.find(key))
+        for (const ReceiptLine& l : *it) {
             if (l.sup == kNoCode) continue;
             Layer layer;
             layer.sup = l.sup;
@@ -87,8 +87,8 @@ std::vector<Layer> Allotter::walk(Key key, Num* unserved) const {
             layer.in_amount = l.price;
             layers.push_back(std::move(layer));
         }
-    if (auto it = data_.previous.find(key); it != data_.previous.end())
-        for (const Closing& c : it->second) {
+    if (const auto* it = data_.previous.find(key))
+        for (const Closing& c : *it) {
             if (!c.inMaster || !nonZero(c.qty)) continue;
             Layer layer;
             layer.sup = c.sup;
@@ -155,8 +155,8 @@ Allotment Allotter::work(Key key) const {
         }
         case Principle::Pi: {
             PerSupplier net;
-            if (auto it = data_.receipts.find(key); it != data_.receipts.end())
-                for (const ReceiptLine& l : it->second) {
+            if (const auto* it = data_.receipts.find(key))
+                for (const ReceiptLine& l : *it) {
                     if (l.kind == ReceiptLine::Gift) continue;
                     Num* sum = net.tryEmplace(l.sup, zero()).first;
                     *sum = plus(*sum, l.kind == ReceiptLine::Receipt ? l.qty : neg(l.qty));

@@ -105,9 +105,9 @@ void RunData::addSale(Key key, const Num& qty, const Num& amt, bool zeroAmountRu
 }
 
 const Closing* RunData::closing(Key key, Code sup) const {
-    auto it = previous.find(key);
-    if (it == previous.end()) return nullptr;
-    for (const Closing& c : it->second)
+    const std::vector<Closing>* list = previous.find(key);
+    if (list == nullptr) return nullptr;
+    for (const Closing& c : *list)
         if (c.sup == sup) return &c;
     return nullptr;
 }
@@ -197,8 +197,12 @@ host::Status RunData::loadAdjusted(host::db::Transaction& tx, const SourceStatem
     // The adjustment sheet of an item is the highest "PA" sheet number of
     // the range among purchase-price sheets; its price is that sheet's
     // line of price type "1".
-    std::unordered_map<Code, std::string> lastSheet;
-    std::map<std::pair<Code, std::string>, Num> linePrice;
+    struct LastSheet {
+        std::string sheet;
+        Num price;
+        bool priced = false;
+    };
+    host::FlatMap<LastSheet> lastSheet;
     host::Status s = query(tx, sql.adjust,
                            {{"ad_from", host::Value(period.range().from())},
                             {"ad_to", host::Value(period.range().to())},
@@ -206,18 +210,17 @@ host::Status RunData::loadAdjusted(host::db::Transaction& tx, const SourceStatem
                            [&](const host::db::Statement& st) {
                                const Code item = itemCode(st.columnText(0));
                                std::string sheet = text(st, 1);
-                               std::string& last = lastSheet[item];
-                               if (sheet > last) last = sheet;
-                               if (text(st, 2) == "1") {
+                               LastSheet& last = lastSheet[item];
+                               if (sheet > last.sheet) last = LastSheet{sheet, {}, false};
+                               if (sheet == last.sheet && text(st, 2) == "1") {
                                    Num p = numberColumn(st, 3);
-                                   linePrice[{item, sheet}] = p ? p : zero();
+                                   last.price = p ? p : zero();
+                                   last.priced = true;
                                }
                            });
     if (!s) return s;
-    for (const auto& [item, sheet] : lastSheet) {
-        auto it = linePrice.find({item, sheet});
-        if (it != linePrice.end()) adjusted[item] = it->second;
-    }
+    for (const auto& [item, last] : lastSheet)
+        if (last.priced) adjusted[item] = last.price;
     return {};
 }
 

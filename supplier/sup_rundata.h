@@ -10,11 +10,11 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/db/transaction.h"
 #include "host/value/datetime.h"
+#include "host/value/flat_index.h"
 #include "host/value/status.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_options.h"
@@ -68,26 +68,26 @@ struct RunData {
     std::vector<ItemPrices> items;
     std::vector<bool> known;
     std::vector<Code> mainSupplier;  // by item code, kNoCode when none
-    const ItemPrices* item(Code code) const {
+    [[nodiscard]] const ItemPrices* item(Code code) const {
         return code < known.size() && known[code] ? &items[code] : nullptr;
     }
 
     // Receipt, return and gift lines of every supplier by warehouse and item;
     // zero-price receipts and returns left out under cbx_pi.
-    std::unordered_map<Key, std::vector<ReceiptLine>, KeyHash> receipts;
+    host::FlatMap<std::vector<ReceiptLine>> receipts;
     // Net sales of each item in each warehouse: wholesale less customer
     // returns plus point of sale (zero-amount sales left out under cbx_pi).
     KeyIndex salesIndex;
     std::vector<Sales> salesRows;
     // The sales of a warehouse and item (0 and 0 when none).
-    Sales salesOf(Key key) const {
+    [[nodiscard]] Sales salesOf(Key key) const {
         const uint32_t at = salesIndex.find(key);
         return at == KeyIndex::kNone ? Sales{} : salesRows[at];
     }
     // The previous period's closing stock of every supplier by warehouse and item.
-    std::unordered_map<Key, std::vector<Closing>, KeyHash> previous;
+    host::FlatMap<std::vector<Closing>> previous;
     // The period's last price adjustment by item (under cbx_adjust).
-    std::unordered_map<Code, Num> adjusted;
+    host::FlatMap<Num> adjusted;
 
     // Reads the item master; a failure is the database's.
     [[nodiscard]] host::Status loadItems(host::db::Transaction& tx, const SourceStatements& sql);
@@ -119,12 +119,12 @@ struct RunData {
     // its items). load() reads the rest.
     bool fedAll = false;
     Code fedSupplier = kNoCode;
-    bool feeds(Code mainSup) const {
+    [[nodiscard]] bool feeds(Code mainSup) const {
         return fedAll || (mainSup != kNoCode && mainSup == fedSupplier);
     }
 
     // The previous closing of one supplier, or null.
-    const Closing* closing(Key key, Code sup) const;
+    [[nodiscard]] const Closing* closing(Key key, Code sup) const;
 };
 
 }  // namespace supplier

@@ -17,8 +17,8 @@ void shareSales(const RunData& data, Allotter& allotter, SupResult& result, sett
         // Other suppliers' receipts and returns of the item in the warehouse.
         others.clear();
         Num osum = zero();
-        if (auto rec = data.receipts.find(row.key); rec != data.receipts.end())
-            for (const ReceiptLine& l : rec->second) {
+        if (const auto* rec = data.receipts.find(row.key))
+            for (const ReceiptLine& l : *rec) {
                 if (l.sup == self || l.kind == ReceiptLine::Gift) continue;
                 if (std::find(others.begin(), others.end(), l.sup) == others.end())
                     others.push_back(l.sup);

@@ -28,11 +28,11 @@ Price averagePrice(SupRow& row, const RunData& data, const Num& itemPrice) {
     Price average = priceOf(row.avg_inprice);
     const Num openingQty = row.init_qty, openingAmt = row.init_amt;
     if (data.options.cbx_adjust) {
-        auto adj = data.adjusted.find(keyItem(row.key));
-        if (adj != data.adjusted.end() && positive(adj->second)) {
+        const Num* adj = data.adjusted.find(keyItem(row.key));
+        if (adj != nullptr && positive(*adj)) {
             row.in_price = row.avg_inprice;
-            average = priceOf(adj->second);
-            row.avg_inprice = adj->second;
+            average = priceOf(*adj);
+            row.avg_inprice = *adj;
         } else if (row.avg_inprice && itemPrice && *row.avg_inprice != *itemPrice) {
             row.in_price = row.avg_inprice;
             average = priceOf(itemPrice);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,21 +74,29 @@ const RuleCase kCases[] = {
     {"TransferNoDirection", Source::Deploy, nullptr, {{"other2_amt", "3"}}},
 };
 
+// The result of supplier S001 for 202611, and a movement of warehouse B1 and
+// item I001: 3 pieces at 2, amount 7.
+struct OneKey {
+    std::shared_ptr<Codes> codes = std::make_shared<Codes>();
+    SupResult result{"S001", "202611"};
+    Movement m;
+    OneKey() {
+        result.bind(codes, codes->suppliers.intern("S001"));
+        m.key = makeKey(codes->branches.intern("B1"), codes->items.intern("I001"));
+        m.qty = num("3");
+        m.price = num("2");
+        m.amount = num("7");
+    }
+};
+
 class SupRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(SupRules, PostsTheMovementToItsColumns) {
     const RuleCase& c = GetParam();
-    auto codes = std::make_shared<Codes>();
-    const Key key = makeKey(codes->branches.intern("B1"), codes->items.intern("I001"));
-    SupResult result("S001", "202611");
-    result.bind(codes, codes->suppliers.intern("S001"));
-
-    Movement m;
-    m.key = key;
+    OneKey one;
+    SupResult& result = one.result;
+    Movement& m = one.m;
     if (c.letter) m.letter = c.letter;
-    m.qty = num("3");
-    m.price = num("2");
-    m.amount = num("7");
     applyMovement(c.source, m, SupOptions{}, result);
 
     // Every pass makes the row, whether or not a rule posts to it.
@@ -124,15 +133,9 @@ TEST(SupRuleTable, EverySourceHasACaseAndEveryRuleItsDefinition) {
 
 // A second movement adds to (or nets out of) what the first left.
 TEST(SupRuleTable, MovementsAccumulate) {
-    auto codes = std::make_shared<Codes>();
-    const Key key = makeKey(codes->branches.intern("B1"), codes->items.intern("I001"));
-    SupResult result("S001", "202611");
-    result.bind(codes, codes->suppliers.intern("S001"));
-    Movement m;
-    m.key = key;
-    m.qty = num("3");
-    m.price = num("2");
-    m.amount = num("7");
+    OneKey one;
+    SupResult& result = one.result;
+    Movement& m = one.m;
     m.letter = "-";
     applyMovement(Source::Deploy, m, SupOptions{}, result);
     m.letter = "+";

@@ -13,12 +13,16 @@ Num rateFromPercent(std::string_view percentText) {
 }
 
 Num rateFromPercent(const host::Decimal& percent) {
-    return host::Decimal::divide(percent, host::Decimal(100), kRateScale);
+    // A hundredth moves the point two places: exact while the places fit.
+    const auto rate = host::Decimal::divide(percent, host::Decimal(100), kRateScale);
+    if (!rate) return std::nullopt;
+    return rate->normalized();
 }
 
 host::Decimal taxFactor(const Num& rate) {
     static const host::Decimal kDefault = *host::Decimal::parse("1.17");
-    if (rate && rate->sign() >= 0 && *rate < host::Decimal(1)) return host::Decimal(1) + *rate;
+    if (rate && rate->sign() >= 0 && *rate < host::Decimal(1))
+        return (host::Decimal(1) + *rate).normalized();
     return kDefault;
 }
 

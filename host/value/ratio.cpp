@@ -5,11 +5,17 @@
 #include <string>
 #include <utility>
 
+#include "host/value/wide.h"
+
 namespace host {
 
 namespace {
 
-__extension__ typedef unsigned __int128 uint128;
+using detail::U256;
+using detail::uint128;
+
+constexpr uint128 kInt128Max = (~uint128(0)) >> 1;
+constexpr int128 kInt128Min = -static_cast<int128>(kInt128Max) - 1;
 
 [[noreturn]] void overflow(const char* what) {
     throw std::overflow_error(std::string("decimal overflow in ") + what);
@@ -55,6 +61,20 @@ int128 pow10(int n) {
     return p;
 }
 
+// A 256-bit magnitude that must fit a 128-bit signed term.
+int128 term(const U256& v, bool negative, const char* what) {
+    if (!v.fitsBelow(kInt128Max)) overflow(what);
+    const auto t = static_cast<int128>(v.low128());
+    return negative ? -t : t;
+}
+
+// The magnitudes |a.num| · b.den and |b.num| · a.den, which order two
+// fractions of the same sign (denominators positive) without overflow.
+std::pair<U256, U256> crossed(int128 an, int128 ad, int128 bn, int128 bd) {
+    return {U256::mul(magnitude(an), static_cast<uint128>(bd)),
+            U256::mul(magnitude(bn), static_cast<uint128>(ad))};
+}
+
 }  // namespace
 
 Ratio::Ratio(const Decimal& d) : num_(d.units()), den_(pow10(d.scale())) {}
@@ -80,23 +100,29 @@ int128 Ratio::denominator() const {
 }
 
 // The operations work on the fractions as they stand and reduce them only
-// when a product would not fit: a GCD costs more than the rest of a figure.
+// when a term would not fit: a GCD costs more than the rest of a figure.
+// Reduced, an operation's result is formed in lowest terms, its products in
+// 256 bits, so it fails only when the value itself has no fraction of
+// 128-bit terms.
 std::optional<Ratio> Ratio::quotient(const Ratio& a, const Ratio& b) {
     if (b.num_ == 0) return std::nullopt;
     if (a.num_ == 0) return Ratio();
     int128 n, d;
-    if (!__builtin_mul_overflow(a.num_, b.den_, &n) && !__builtin_mul_overflow(a.den_, b.num_, &d))
+    if (!__builtin_mul_overflow(a.num_, b.den_, &n) &&
+        !__builtin_mul_overflow(a.den_, b.num_, &d) && n != kInt128Min && d != kInt128Min)
         return d < 0 ? Ratio(-n, -d) : Ratio(n, d);
     const Ratio x = reduced(a.num_, a.den_), y = reduced(b.num_, b.den_);
-    // (xn / xd) / (yn / yd) = (xn / g1 · yd / g2) / (xd / g2 · yn / g1)
+    // (xn / xd) / (yn / yd) = (xn / g1 · yd / g2) / (xd / g2 · yn / g1), in
+    // lowest terms.
     const auto g1 = static_cast<int128>(gcd(magnitude(x.num_), magnitude(y.num_)));
     const auto g2 = static_cast<int128>(gcd(magnitude(x.den_), magnitude(y.den_)));
-    return reduced(mul(x.num_ / g1, y.den_ / g2, "division"),
-                   mul(x.den_ / g2, y.num_ / g1, "division"));
+    n = mul(x.num_ / g1, y.den_ / g2, "division");
+    d = mul(x.den_ / g2, y.num_ / g1, "division");
+    return d < 0 ? Ratio(-n, -d) : Ratio(n, d);
 }
 
 Ratio Ratio::operator-() const {
-    if (num_ < -static_cast<int128>((~uint128(0)) >> 1)) overflow("negation");
+    if (num_ == kInt128Min) overflow("negation");
     return Ratio(-num_, den_);
 }
 
@@ -111,12 +137,40 @@ Ratio operator+(const Ratio& a, const Ratio& b) {
             !__builtin_mul_overflow(a.den_, b.den_, &d))
             return Ratio(n, d);
     }
+    // In lowest terms: with g = gcd(pd, qd), t = pn · (qd / g) + qn · (pd / g)
+    // and g2 = gcd(t, g), the sum is (t / g2) / ((pd / g) · (qd / g2)).
     const Ratio p = Ratio::reduced(a.num_, a.den_), q = Ratio::reduced(b.num_, b.den_);
-    const auto g = static_cast<int128>(gcd(magnitude(p.den_), magnitude(q.den_)));
-    if (__builtin_add_overflow(mul(p.num_, q.den_ / g, "addition"),
-                               mul(q.num_, p.den_ / g, "addition"), &n))
-        overflow("addition");
-    return Ratio::reduced(n, mul(p.den_ / g, q.den_, "addition"));
+    const uint128 pd = static_cast<uint128>(p.den_), qd = static_cast<uint128>(q.den_);
+    const uint128 g = gcd(pd, qd);
+    const U256 x = U256::mul(magnitude(p.num_), qd / g);
+    const U256 y = U256::mul(magnitude(q.num_), pd / g);
+    const bool pNeg = p.num_ < 0, qNeg = q.num_ < 0;
+    U256 t;
+    bool negative;
+    if (pNeg == qNeg) {
+        t = x.plus(y);
+        negative = pNeg;
+    } else if (y < x) {
+        t = x.minus(y);
+        negative = pNeg;
+    } else {
+        t = y.minus(x);
+        negative = qNeg;
+    }
+    if (t.fitsBelow(1)) return Ratio();
+    uint128 g2 = 1;
+    if (g != 1) {
+        U256 rest;
+        (void)U256::divmod(t, U256(g), rest);
+        g2 = gcd(g, rest.low128());
+    }
+    if (g2 != 1) {
+        U256 unused;
+        t = U256::divmod(t, U256(g2), unused);
+    }
+    const int128 num = term(t, negative, "addition");
+    const int128 den = term(U256::mul(pd / g, qd / g2), false, "addition");
+    return Ratio(num, den);
 }
 
 Ratio operator-(const Ratio& a, const Ratio& b) {
@@ -128,6 +182,8 @@ Ratio operator*(const Ratio& a, const Ratio& b) {
     int128 n, d;
     if (!__builtin_mul_overflow(a.num_, b.num_, &n) && !__builtin_mul_overflow(a.den_, b.den_, &d))
         return Ratio(n, d);
+    // In lowest terms: each numerator's common factor with the other
+    // denominator cancels first.
     const Ratio x = Ratio::reduced(a.num_, a.den_), y = Ratio::reduced(b.num_, b.den_);
     const auto g1 = static_cast<int128>(gcd(magnitude(x.num_), magnitude(y.den_)));
     const auto g2 = static_cast<int128>(gcd(magnitude(y.num_), magnitude(x.den_)));
@@ -135,44 +191,53 @@ Ratio operator*(const Ratio& a, const Ratio& b) {
                  mul(x.den_ / g2, y.den_ / g1, "multiplication"));
 }
 
+// Compared by their cross products in 256 bits: no subtraction that could
+// overflow, no reduction needed.
 bool operator==(const Ratio& a, const Ratio& b) {
-    return (a - b).isZero();
+    if (a.den_ == b.den_) return a.num_ == b.num_;
+    if (a.sign() != b.sign()) return false;
+    const auto [x, y] = crossed(a.num_, a.den_, b.num_, b.den_);
+    return !(x < y) && !(y < x);
 }
 
 std::strong_ordering operator<=>(const Ratio& a, const Ratio& b) {
     if (a.sign() != b.sign()) return a.sign() <=> b.sign();
     if (a.den_ == b.den_) return a.num_ <=> b.num_;
-    return (a - b).sign() <=> 0;
+    const auto [x, y] = crossed(a.num_, a.den_, b.num_, b.den_);
+    // Magnitudes: a negative pair orders the other way round.
+    const std::strong_ordering m = x < y   ? std::strong_ordering::less
+                                   : y < x ? std::strong_ordering::greater
+                                           : std::strong_ordering::equal;
+    if (a.sign() >= 0) return m;
+    return 0 <=> m;
 }
 
 Decimal Ratio::rounded(int scale) const {
     if (scale < 0) scale = 0;
     if (scale > Decimal::kMaxScale) scale = Decimal::kMaxScale;
-    const uint128 n = magnitude(num_), d = static_cast<uint128>(den_);
-    const uint128 limit = (~uint128(0)) >> 1;
-    uint128 units, rem;
     const auto p = static_cast<uint128>(pow10(scale));
-    if (n <= limit / p) {
+    uint128 n = magnitude(num_), d = static_cast<uint128>(den_);
+    if (n > kInt128Max / p) {
+        // The terms have grown: the value in lowest terms first.
+        const uint128 g = gcd(n, d);
+        n /= g;
+        d /= g;
+    }
+    uint128 units;
+    if (n <= kInt128Max / p) {
         // One division: n · 10^scale fits.
         const uint128 np = n * p;
         units = np / d;
-        rem = np - units * d;
-        if (rem >= d - rem) ++units;
-        const auto u = static_cast<int128>(units);
-        return Decimal::fromUnits(num_ < 0 ? -u : u, scale);
+        const uint128 rem = np - units * d;
+        if (rem >= d - rem) ++units;  // half away from zero: 2·rem ≥ d
+    } else {
+        // n · 10^scale in 256 bits; the rounded value must fit itself.
+        U256 rem;
+        U256 q = U256::divmod(U256::mul(n, p), U256(d), rem);
+        if (!(rem < U256(d).minus(rem))) q = q.plus(U256(1));
+        if (!q.fitsBelow(kInt128Max)) overflow("rounding");
+        units = q.low128();
     }
-    // Long division digit by digit: the remainder stays below d, so ten
-    // times it fits whenever d itself is below 2^124.
-    units = n / d;
-    rem = n % d;
-    for (int i = 0; i < scale; ++i) {
-        if (units > limit / 10 || rem > (~uint128(0)) / 10) overflow("rounding");
-        rem *= 10;
-        units = units * 10 + rem / d;
-        rem %= d;
-    }
-    if (rem >= d - rem) ++units;  // half away from zero: 2·rem ≥ d
-    if (units > limit) overflow("rounding");
     const auto u = static_cast<int128>(units);
     return Decimal::fromUnits(num_ < 0 ? -u : u, scale);
 }

@@ -8,12 +8,17 @@
 // loses exact ties: 43.2705 / 1.17 × 0.561 is exactly 20.74765 (four places:
 // 20.7477), but with the quotient cut at twelve places the product reads
 // 20.747649999… and rounds down. A Ratio keeps numerator and denominator
-// (the denominator positive; reduced only when a product would not fit
-// otherwise), so a tie stays a tie until rounded().
+// (the denominator positive), so a tie stays a tie until rounded().
 //
-// Numerator and denominator are 128-bit integers; an operation whose reduced
-// result does not fit throws std::overflow_error ("decimal overflow in …"),
-// as Decimal does.
+// Numerator and denominator are 128-bit integers. They are left unreduced
+// while they fit (a GCD costs more than the rest of a figure); once a term
+// would not fit, the operation reduces its operands and forms its result in
+// lowest terms, and rounding and comparing work on the value in lowest
+// terms or in 256 bits. So an operation throws std::overflow_error
+// ("decimal overflow in …", as Decimal does) only when the value itself has
+// no fraction of 128-bit terms, or, rounded, passes 38 digits: never because
+// its terms grew on the way (1.00 / 1.17 − 0.64 / 1.17 is 36 / 117 however
+// many places its operands were written with).
 
 #include <compare>
 #include <optional>

@@ -87,6 +87,79 @@ TEST(RatioTest, AgreesWithOneExactDivision) {
     }
 }
 
+// Terms that outgrow 128 bits on the way while the value itself is small:
+// a tax factor written with eighteen places (1.170000000000000000), two
+// 38-digit figures. Each is rounded and compared as the value it is.
+TEST(RatioTest, TermsThatOutgrowTheirBitsStillRoundAndCompare) {
+    auto q = [](const char* a, const char* b) { return *Ratio::quotient(d(a), d(b)); };
+    const char* f17 = "1.170000000000000000";
+    const char* f13 = "1.130000000000000000";
+    const char* f9 = "1.090000000000000000";
+    const Decimal big = d("30000000000000000000000000000000000001");  // 3·10^37 + 1
+    struct Case {
+        const char* what;
+        Ratio value;
+        int scale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"profit 1.00 / 1.17 - 0.64 / 1.17", q("1.0000", f17) - q("0.6400", f17) * d("1.0000"), 4,
+         "0.3077"},
+        {"cost 0.64 / 1.17 x 1", q("0.6400", f17) * d("1.0000"), 4, "0.547"},
+        {"previous average 1.17 x 1.17 / 1.17", *Ratio::quotient(Ratio(d("1.17")) * d(f17), d(f17)),
+         4, "1.17"},
+        {"13 / 9: 1.00 / 1.09 - 0.64 / 1.13", q("1.0000", f9) - q("0.6400", f13), 4, "0.3511"},
+        // Cross terms 5N and 3N add up past 2^127; N / 6 + N / 10 = 4N / 15.
+        {"sum whose cross terms pass 128 bits",
+         *Ratio::quotient(big, 6) + *Ratio::quotient(big, 10), 0,
+         "8000000000000000000000000000000000000"},
+        // Numerator and denominator both of 38 digits, coprime.
+        {"quotient of two 38-digit figures",
+         q("90000000000000000000000000000000000001", "90000000000000000000000000000000000007"), 4,
+         "1"},
+        {"a tenth of a 37-digit figure", *Ratio::quotient(big, 13), 0,
+         "2307692307692307692307692307692307692"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value.rounded(c.scale).toString(), c.expected) << c.what;
+
+    const Ratio profit = q("1.0000", f9) - q("0.6400", f13);
+    EXPECT_EQ(profit.numerator(), 4324);
+    EXPECT_EQ(profit.denominator(), 12317);
+    EXPECT_EQ(profit, *Ratio::quotient(Ratio(4324), Ratio(12317)));
+    EXPECT_EQ(q("1.0000", f17) - q("0.6400", f17), *Ratio::quotient(Ratio(36), Ratio(117)));
+    EXPECT_LT(profit, Ratio(d("0.3511")));
+    EXPECT_GT(profit, Ratio(d("0.351")));
+    // Same sign, cross products past 2^127.
+    const Ratio x = q("99999999999999999999999999999999999999", "3"),
+                y = q("99999999999999999999999999999999999997", "7");
+    EXPECT_GT(x, y);
+    EXPECT_LT(-x, -y);
+    EXPECT_NE(x, y);
+    EXPECT_EQ(x, q("99999999999999999999999999999999999999", "3.0000"));
+}
+
+// The places a factor is written with make no difference: the figure rounds
+// as the one fraction of the operands, the factor at its own two places.
+TEST(RatioTest, AFactorsWrittenPlacesChangeNothing) {
+    std::mt19937_64 rng(44);
+    auto num = [&](int places) {
+        const int64_t units = static_cast<int64_t>(rng() % 2000001) - 1000000;
+        return Decimal::fromUnits(units, places);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const Decimal a = num(4), c = num(4), cost = num(2);
+        const Decimal f = Decimal::fromUnits(100 + rng() % 100, 2);
+        const Decimal f18 = Decimal::fromUnits(f.units() * 10000000000000000, 18);
+        // a / f − cost / f × c = (a − cost·c) / f
+        const Ratio r = *Ratio::quotient(a, f18) - *Ratio::quotient(cost, f18) * c;
+        const Decimal expected = *Decimal::divide(a - cost * c, f, 4);
+        ASSERT_EQ(r.rounded(4), expected)
+            << a.toString() << " " << c.toString() << " " << cost.toString() << " " << f.toString();
+        ASSERT_EQ(r, *Ratio::quotient(a - cost * c, f));
+    }
+}
+
 TEST(RatioTest, OverflowThrows) {
     const Ratio big = *Ratio::quotient(Ratio(Decimal::fromUnits(int128(1) << 100, 0)), Ratio(7));
     EXPECT_THROW((void)(big * big), std::overflow_error);

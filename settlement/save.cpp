@@ -31,6 +31,7 @@
 
 #include "settlement/engine.h"
 #include "settlement/run_cache.h"
+#include "settlement/stored_figures.h"
 
 namespace settlement {
 
@@ -182,6 +183,8 @@ std::vector<uint32_t> writeOrder(const ResultBuffer& buffer, const std::vector<i
 
 host::Status SettlementEngine::save() {
     settle::BusyScope busy(port_);
+    // A figure the database would keep rounded stores nothing.
+    if (host::Status s = checkStoredFigures(buffer_); !s) return s;
     RunCache cache(tx_);
     // The caller's unit of work when one is open (a run that read its
     // sources in it): joined, committed by the caller. Else a unit of its own.

@@ -63,6 +63,49 @@ TEST_F(SaveTest, AFailedSaveKeepsTheOldRowsAndTheNewRowsInTheBuffer) {
               "6901|202403|2\n");
 }
 
+// The database keeps 15 significant digits exactly: a figure of more, as
+// stored (rounded to four places), fails the save before it writes anything,
+// naming the warehouse, item, day and column.
+TEST_F(SaveTest, AFigurePastFifteenDigitsStoresNothing) {
+    sql("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty) VALUES "
+        "('000001', 'OLD', '2024-03-01', 7);");
+    flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3");
+    struct Case {
+        NumCol column;
+        const char* value;
+        const char* failure;  // nullptr: stored
+    };
+    const Case cases[] = {
+        {sale_cost, "999999999999999", nullptr},
+        {sale_cost, "-99999999999.9999", nullptr},
+        {sale_cost, "0.00004999", nullptr},  // stored as 0
+        {settle_amt, "1234567890123.45", nullptr},
+        {sale_cost, "1000000000000000", "销售成本[1000000000000000]"},
+        {sale_profit, "100000000000.00005", "销售毛利[100000000000.0001]"},
+        {sale_cost_tax, "-1000000000000000", "含税销售成本[-1000000000000000]"},
+        {pi_qty, "9223372036854775807", "验收数量[9223372036854775807]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(numColName(c.column)) + " " + c.value);
+        auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
+        collect(*e);
+        ASSERT_OK(e->value());
+        e->buffer()[0][c.column] = *host::Decimal::parse(c.value);
+        const host::Status saved = e->save();
+        EXPECT_FALSE(tx->inTransaction());
+        if (!c.failure) {
+            EXPECT_OK(saved);
+            EXPECT_EQ(rows("SELECT count(*) FROM ic_t_jxc_daysum WHERE item_no = '6901'"), "1\n");
+            continue;
+        }
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.message(),
+                  std::string("仓库[000001]商品[6901]日期[2024-03-01]的") + c.failure +
+                      "超过15位有效数字，数据库不能精确保存，本次结算没有保存任何数据。");
+        EXPECT_EQ(rows("SELECT item_no FROM ic_t_jxc_daysum ORDER BY item_no"), "6901\n");
+    }
+}
+
 TEST_F(SaveTest, AFailedInsertHalfwayLeavesNothingOfTheRun) {
     sql("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty) VALUES "
         "('000001', 'OLD1', '2024-03-01', 7);");

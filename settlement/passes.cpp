@@ -155,7 +155,12 @@ host::Status SettlementEngine::collectPriceDifferences() {
             const std::string_view branch = s.text(0), item = s.text(1), day = dayOf(s.text(6));
             const std::string_view way = s.text(2);
             Num product;
-            if (!s.isNull(3) && !s.isNull(4) && !s.isNull(5)) {
+            if (s.isNull(5)) {
+                // A line without a quantity adds nothing (a group of such
+                // lines only leaves other3 null) and is counted among the
+                // run's empty values.
+                (void)s.number(5);
+            } else if (!s.isNull(3) && !s.isNull(4)) {
                 const Decimal diff = s.number(3) - s.number(4);
                 const Decimal m = way == "B" ? -diff : (way == "C" ? Decimal(0) : diff);
                 product = m * s.number(5);

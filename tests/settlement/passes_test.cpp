@@ -169,6 +169,27 @@ TEST_F(EngineTest, PriceDifferencesOfTillSales) {
     EXPECT_EQ(e->buffer()[0].other3, "-8.0000");
 }
 
+// A till line without a quantity adds nothing and is counted among the run's
+// empty values; a warehouse, item and day whose lines all lack it gets its
+// row with other3 left null.
+TEST_F(EngineTest, PriceDifferenceLinesWithoutAQuantity) {
+    sql("INSERT INTO pos_t_saleflow (branch_no, item_no, source_price, sale_price, sale_qnty, "
+        "sell_way, oper_date) "
+        "VALUES ('000001', '6901', 10, 8, 3, 'A', '2024-03-01 10:00:00'), "
+        "       ('000001', '6901', 10, 8, NULL, 'A', '2024-03-01 11:00:00'), "
+        "       ('000001', '6902', 10, 9, NULL, 'A', '2024-03-01 11:00:00'), "
+        "       ('000001', '6902', 10, 9, NULL, 'C', '2024-03-01 12:00:00');");
+    auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
+    e->startRun();
+    ASSERT_OK(e->collectPriceDifferences());
+    ASSERT_EQ(e->buffer().size(), 2u);
+    EXPECT_EQ(e->buffer()[0].other3, "-6.0000");
+    EXPECT_EQ(e->buffer()[1].item_no, "6902");
+    EXPECT_FALSE(e->buffer()[1].other3);
+    EXPECT_EQ(moved(e->buffer()[1]), "");
+    EXPECT_EQ(e->nullValues(), 3);
+}
+
 TEST_F(EngineTest, CodesWithQuotesSettleLikeAnyOther) {
     flow("A", "+", "0'01", "69'01\"x", "2024-03-01 10:00:00", "2", "3");
     flow("I", "-", "0'01", "69'01\"x", "2024-03-01 11:00:00", "1", "4");

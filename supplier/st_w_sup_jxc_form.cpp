@@ -449,7 +449,12 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
         return;
     }
     retrieveResult();
-    if (messageBox(texts::kSavedContinue, Icon::Exclamation, host::ui::Buttons::YesNo, 1) == 1)
+    // Sales shared to parties no run can store are named before the question.
+    const std::string note = unstoredNote(engine.unstored());
+    const std::string closing = note.empty() ? std::string(texts::kSavedContinue)
+                                             : std::string(texts::kSaved) + "\n\n" + note + "\n\n" +
+                                                   texts::kContinueQuestion;
+    if (messageBox(closing, Icon::Exclamation, host::ui::Buttons::YesNo, 1) == 1)
         f_sup_reset();
     else
         cb_stat.setEnabled(false);
@@ -495,10 +500,12 @@ void st_w_sup_jxc_form::f_allsup_process() {
         messageBox(failureText(texts::kProcessFailed, run.message()));
         return;
     }
-    uo_statusbar.setPartText(1, texts::kStatusText);
-    // The grid shows the last supplier's saved rows, its fields name it.
+    // The status bar keeps the last supplier's progress text; the grid shows
+    // that supplier's saved rows, its fields name it.
     if (!order.empty() && takeSupplier(is_supno, false)) retrieveResult();
-    messageBox(texts::kAllDone);
+    const std::string note = unstoredNote(engine.unstored());
+    messageBox(note.empty() ? std::string(texts::kAllDone)
+                            : std::string(texts::kAllDone) + "\n\n" + note);
     cb_stat.setEnabled(false);
 }
 

@@ -227,8 +227,12 @@ void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) 
     }
     // No quantity to follow (sales netted out by returns at other prices):
     // the amount is cut in equal parts among the sharing suppliers, or among
-    // those with a share.
-    const std::vector<Code> who = a.sharers.empty() ? order : a.sharers;
+    // those with a share; where no layer serves and nobody shares, it stays
+    // with the item's main supplier, as the quantity does.
+    std::vector<Code> who = a.sharers.empty() ? order : a.sharers;
+    if (who.empty())
+        if (const ItemPrices* item = data_.item(keyItem(key)); item && item->sup != kNoCode)
+            who.push_back(item->sup);
     PerSupplier amt;
     if (!sa)
         for (Code sup : who) amt[sup] = std::nullopt;

@@ -239,12 +239,14 @@ host::Status SupEngine::compute(const settle::Period& period, const SupOptions& 
 host::Status SupEngine::computeInSnapshot(const settle::Period& period, const SupOptions& options,
                                           SupResults& results) {
     for (auto& [sup, r] : results) r.clear();
+    unstored_.clear();
     if (host::Status s = collect(period, options, results); !s) return s;
     if (host::Status s = carryForward(period, results); !s) return s;
     RunData& data = *data_;
     if (host::Status s = data.load(tx_, statements_, period, results); !s) return s;
     Allotter allotter(data);
     for (auto& [sup, r] : results) shareSales(data, allotter, r, port_);
+    unstored_ = unstoredShares(data, allotter, results);
     for (auto& [sup, r] : results) valueResult(period, data, r, port_);
     return {};
 }

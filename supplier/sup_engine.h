@@ -21,6 +21,7 @@
 #include "supplier/sup_result.h"
 #include "supplier/sup_rundata.h"
 #include "supplier/sup_sources.h"
+#include "supplier/sup_unstored.h"
 
 namespace supplier {
 
@@ -78,6 +79,9 @@ class SupEngine {
 
     // The data of the last run (collect or compute).
     [[nodiscard]] const RunData* data() const { return data_.get(); }
+    // The shares of the last compute() that fell to parties no run can store
+    // (sup_unstored.h).
+    [[nodiscard]] const std::vector<UnstoredShare>& unstored() const { return unstored_; }
 
   private:
     host::Status databaseFailure() const;
@@ -89,6 +93,7 @@ class SupEngine {
     settle::RunPort quiet_;        // the port of a run that shows nothing
     settle::RunPort* port_;
     std::unique_ptr<RunData> data_;
+    std::vector<UnstoredShare> unstored_;
 };
 
 }  // namespace supplier

@@ -224,11 +224,22 @@ host::Status RunData::loadAdjusted(host::db::Transaction& tx, const SourceStatem
     return {};
 }
 
+host::Status RunData::loadSuppliers(host::db::Transaction& tx, const SourceStatements& sql) {
+    settleable.clear();
+    Interner& supCodes = codes->suppliers;
+    return query(tx, sql.suppliers, {}, [&](const host::db::Statement& st) {
+        const Code code = supCodes.intern(st.columnText(0));
+        if (code >= settleable.size()) settleable.resize(code + 1, false);
+        settleable[code] = true;
+    });
+}
+
 host::Status RunData::load(host::db::Transaction& tx, const SourceStatements& sql,
                            const settle::Period& period,
                            const std::map<std::string, SupResult>& results) {
     previous.clear();
     adjusted.clear();
+    if (host::Status s = loadSuppliers(tx, sql); !s) return s;
     Codes& c = *codes;
     std::set<Code> itemSet;
     for (const auto& [sup, r] : results)

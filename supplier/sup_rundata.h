@@ -88,12 +88,20 @@ struct RunData {
     host::FlatMap<std::vector<Closing>> previous;
     // The period's last price adjustment by item (under cbx_adjust).
     host::FlatMap<Num> adjusted;
+    // By supplier code: a supplier the settlement can run (in the supplier
+    // master, flagged 'S'); a party that is not one has nowhere to keep the
+    // sales it is given.
+    std::vector<bool> settleable;
+    [[nodiscard]] bool canSettle(Code sup) const {
+        return sup < settleable.size() && settleable[sup];
+    }
 
     // Reads the item master; a failure is the database's.
     [[nodiscard]] host::Status loadItems(host::db::Transaction& tx, const SourceStatements& sql);
-    // Loads the rest for the results' items; the receipts, gifts and sales
-    // only of the items the collection did not feed. A failure is the first
-    // read that failed, in the database's words.
+    // Loads the rest for the results' items (and the suppliers a run can
+    // settle); the receipts, gifts and sales only of the items the collection
+    // did not feed. A failure is the first read that failed, in the
+    // database's words.
     [[nodiscard]] host::Status load(host::db::Transaction& tx, const SourceStatements& sql,
                                     const settle::Period& period,
                                     const std::map<std::string, SupResult>& results);
@@ -105,6 +113,8 @@ struct RunData {
     [[nodiscard]] host::Status loadPrevious(host::db::Transaction& tx, const SourceStatements& sql,
                                             const settle::Period& period,
                                             const std::string* itemList);
+    [[nodiscard]] host::Status loadSuppliers(host::db::Transaction& tx,
+                                             const SourceStatements& sql);
     [[nodiscard]] host::Status loadAdjusted(host::db::Transaction& tx, const SourceStatements& sql,
                                             const settle::Period& period,
                                             const std::string* itemList);

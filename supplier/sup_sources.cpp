@@ -23,6 +23,7 @@ constexpr const char* kShareReturns = "st_d_sup_src_share_returns";
 constexpr const char* kSharePos = "st_d_sup_src_share_pos";
 constexpr const char* kPrevious = "st_d_sup_src_previous";
 constexpr const char* kAdjust = "st_d_sup_src_adjust";
+constexpr const char* kSuppliers = "st_d_sup_src_suppliers";
 
 host::Status statementOf(const DefinitionLookup& definitions, const char* name, std::string& into) {
     auto def = definitions ? definitions(name) : nullptr;
@@ -86,6 +87,7 @@ host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definiti
         {kSharePos, &sql.sharePos},
         {kPrevious, &sql.previous},
         {kAdjust, &sql.adjust},
+        {kSuppliers, &sql.suppliers},
     };
     for (auto [name, into] : statements)
         if (host::Status s = statementOf(definitions, name, *into); !s) return s;

@@ -40,7 +40,7 @@ using DefinitionLookup =
 // item master read first; the sharing's reads of the items the collection
 // did not see whole (every supplier's receipts and returns, gift receipts,
 // wholesale, customer returns, till sales); every supplier's previous
-// closing; the price changes.
+// closing; the price changes; the suppliers a run can settle.
 struct SourceStatements {
     std::string flow;
     std::string in, sm, rtn;
@@ -49,6 +49,7 @@ struct SourceStatements {
     std::string shareReceipts, shareGifts, shareWholesale, shareReturns, sharePos;
     std::string previous;
     std::string adjust;
+    std::string suppliers;
     [[nodiscard]] const std::string& of(Source source) const;
 };
 // The statements of a run; the failure names the definition that is missing

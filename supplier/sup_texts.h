@@ -24,5 +24,10 @@ inline constexpr const char* kDatabaseBusy =
 inline constexpr const char* kSourceUnread = "读取数据失败！";
 // A figure of the run too large for an exact decimal.
 inline constexpr const char* kNumberTooLarge = "数值超出范围，无法精确计算";
+// The closing message's note on sales shared to parties no run can store;
+// a line per party follows.
+inline constexpr const char* kUnstoredHead =
+    "下列单位分得了商品的销售，但不是可结算的供应商（供应商档案中没有，或不是供应商），"
+    "分给它们的销售未能保存：";
 
 }  // namespace supplier::texts

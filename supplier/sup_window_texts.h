@@ -17,6 +17,9 @@ inline constexpr const char* kAllRunNote =
 inline constexpr const char* kDeleteNote = "\n\n注意：此操作必须小心, 删除数据可以重新结算处理！";
 inline constexpr const char* kSavedContinue =
     "数据保存成功！结算处理完毕！是否继续结算其它供应商？";
+// The same question in two parts, with a note between them.
+inline constexpr const char* kSaved = "数据保存成功！结算处理完毕！";
+inline constexpr const char* kContinueQuestion = "是否继续结算其它供应商？";
 inline constexpr const char* kAllDone = "所有供应商数据结算成功！处理完毕！";
 inline constexpr const char* kDeleted = "删除数据成功！";
 inline constexpr const char* kDeleteFailed = "删除数据失败！";

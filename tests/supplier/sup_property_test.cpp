@@ -2,11 +2,14 @@
 // items in two warehouses, receipts and returns at equal and at distinct
 // times (booked by day at 00:00:00 or at a time), gift receipts, carried
 // openings (negative ones too), sales beyond every layer, an item missing
-// from the item master, under each of the four principles, with and without
-// the zero-price option. For every warehouse and item the shared quantities
-// and amounts of all suppliers add up exactly to the sales recomputed here
-// from the movements written, and each supplier's own run gives exactly the
-// rows the run of all suppliers gives it.
+// from the item master, receipts and openings of parties no run can settle
+// (one deleted from the supplier master, one not flagged a supplier), an
+// item whose sales net to 0 pieces but not to 0 money with nobody to share
+// them, under each of the four principles, with and without the zero-price
+// option. For every warehouse and item the shared quantities and amounts of
+// all suppliers, with those the run names as not stored, add up exactly to
+// the sales recomputed here from the movements written, and each supplier's
+// own run gives exactly the rows the run of all suppliers gives it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -84,20 +87,32 @@ class SupProperty : public SupFixture {
             sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('" + sups.back() +
                 "', 'S')");
         }
-        std::vector<std::string> items = {"T1", "T2", "T3"};
+        // Parties that receive goods but that no run settles: one deleted
+        // from the supplier master, one that is a customer there.
+        sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('PC', 'C')");
+        const std::vector<std::string> outsiders = {"PD", "PC"};
+        std::vector<std::string> items = {"T1", "T2", "T3", "T4"};
         for (const std::string& item : items)
             sql("INSERT INTO bi_t_item_info (item_no, sup_no, price, sale_price) VALUES ('" + item +
                 "', '" + sups[static_cast<size_t>(pick(n))] + "', " + number(1, 9) + ", " +
                 number(2, 12) + ")");
+        // T4 has no receipts and no openings: its sales are the netted ones
+        // written at the end.
+        items.pop_back();
         const bool missing = pick(2) == 0;
         if (missing) items.push_back("TX");  // sold and received, not in the master
         const char* branches[] = {"B1", "B2"};
-        auto anySup = [&] { return sups[static_cast<size_t>(pick(n))]; };
+        auto anySup = [&] {
+            if (pick(10) == 0) return outsiders[static_cast<size_t>(pick(2))];
+            return sups[static_cast<size_t>(pick(n))];
+        };
         auto anyItem = [&] {
             return items[static_cast<size_t>(pick(static_cast<int>(items.size())))];
         };
         // Carried openings of the period before.
-        for (const std::string& s : sups)
+        std::vector<std::string> holders = sups;
+        holders.insert(holders.end(), outsiders.begin(), outsiders.end());
+        for (const std::string& s : holders)
             for (const char* b : branches)
                 for (const std::string& i : items)
                     if (pick(10) < 3) {
@@ -157,28 +172,46 @@ class SupProperty : public SupFixture {
                      number(0, 5).c_str(), "0", "0", "0");
             }
         }
+        // T4 sold and returned at another price in one warehouse, often
+        // netting to 0 pieces and a few units of money.
+        if (pick(3) != 0) {
+            const std::string b = branches[pick(2)], q = number(1, 6, 0);
+            const std::string p1 = number(2, 12), p2 = number(2, 12);
+            flow("S", "-", b.c_str(), "", "T4", moment().c_str(), q.c_str(), "0", p1.c_str(), "0");
+            sold(b, "T4", q, *Decimal::parse(q) * *Decimal::parse(p1));
+            const std::string sheet = "RI" + std::to_string(++doc);
+            const std::string back = pick(4) == 0 ? number(1, 6, 0) : q;
+            document(sheet.c_str(), "D", "+", b.c_str(), "C001", "1", moment().c_str(), "T4",
+                     back.c_str(), p2.c_str(), "0");
+            sold(b, "T4", "-" + back, -(*Decimal::parse(back) * *Decimal::parse(p2)));
+        }
         // The item missing from the master is received wherever it is sold,
-        // so some supplier shares its sales (nobody else could be credited).
+        // by a supplier a run settles, so some run holds a row of it (nobody
+        // else could be credited).
         if (missing)
             for (const char* b : branches)
                 if (sales.count(std::string(b) + "/TX"))
-                    flow("A", "+", b, anySup().c_str(), "TX", "2026-11-01 00:00:00", "5", "2", "0",
-                         "10", "PI0");
+                    flow("A", "+", b, sups[static_cast<size_t>(pick(n))].c_str(), "TX",
+                         "2026-11-01 00:00:00", "5", "2", "0", "10", "PI0");
         return sups;
     }
 
-    SupResults run(const std::vector<std::string>& sups, const SupOptions& o) {
+    // The results of `sups`; `unstored` takes the shares the run names as
+    // not stored.
+    SupResults run(const std::vector<std::string>& sups, const SupOptions& o,
+                   std::vector<UnstoredShare>* unstored = nullptr) {
         settle::Period p = period("202611");
         SupResults results;
         for (const std::string& s : sups) results.emplace(s, SupResult(s, p.code()));
         SupEngine engine(*tx_, sourceDefinitions());
         EXPECT_OK(engine.compute(p, o, results));
+        if (unstored) *unstored = engine.unstored();
         return results;
     }
 };
 
 TEST_F(SupProperty, SharesAddUpToTheSalesAndEveryWayOfRunningAgrees) {
-    int checkedKeys = 0, beyondLayers = 0;
+    int checkedKeys = 0, beyondLayers = 0, named = 0, nettedWithoutSharer = 0;
     for (int round = 0; round < 40; ++round) {
         const bool zeroPriceRule = round % 4 == 3;
         const std::vector<std::string> sups = generate(zeroPriceRule);
@@ -188,8 +221,10 @@ TEST_F(SupProperty, SharesAddUpToTheSalesAndEveryWayOfRunningAgrees) {
             SupOptions o;
             o.principle = pr;
             o.cbx_pi = zeroPriceRule;
-            SupResults all = run(sups, o);
-            // Per warehouse and item, the suppliers' shares add up to the sales.
+            std::vector<UnstoredShare> unstored;
+            SupResults all = run(sups, o, &unstored);
+            // Per warehouse and item, the suppliers' shares and those named
+            // as not stored add up to the sales.
             for (const auto& [key, s] : sales) {
                 const std::string b = key.substr(0, 2), i = key.substr(3);
                 Decimal q, a;
@@ -199,6 +234,14 @@ TEST_F(SupProperty, SharesAddUpToTheSalesAndEveryWayOfRunningAgrees) {
                         q = q + *row->out_qty;
                         a = a + row->out_amt->rounded(4);
                     }
+                for (const UnstoredShare& u : unstored)
+                    if (u.branch_no == b && u.item_no == i) {
+                        ASSERT_TRUE(u.qty && u.amt) << u.party << " " << key;
+                        q = q + *u.qty;
+                        a = a + u.amt->rounded(4);
+                        ++named;
+                    }
+                if (i == "T4" && s.first.isZero() && !s.second.isZero()) ++nettedWithoutSharer;
                 EXPECT_EQ(q.normalized().toString(), s.first.normalized().toString()) << key;
                 EXPECT_EQ(a.normalized().toString(), s.second.rounded(4).normalized().toString())
                     << key;
@@ -240,6 +283,8 @@ TEST_F(SupProperty, SharesAddUpToTheSalesAndEveryWayOfRunningAgrees) {
     // The rounds did reach the cases they are for.
     EXPECT_GT(checkedKeys, 400);
     EXPECT_GT(beyondLayers, 20);
+    EXPECT_GT(named, 40);
+    EXPECT_GT(nettedWithoutSharer, 20);
 }
 
 }  // namespace

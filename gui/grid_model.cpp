@@ -1,5 +1,6 @@
 #include "gui/grid_model.h"
 
+#include <QColor>
 #include <QFont>
 #include <QStringList>
 #include <algorithm>
@@ -238,6 +239,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return toQ(host::dataview::shownText(*g, row, c, formats_[index.column()]));
         case Qt::EditRole:
             return toQ(g->getItemString(row, name));
+        case Qt::ForegroundRole: {
+            // The column's colour expression: r + 256*g + 65536*b.
+            const std::optional<long> rgb = g->textColor(c, row);
+            if (!rgb) return {};
+            return QColor(static_cast<int>(*rgb & 0xFF), static_cast<int>((*rgb >> 8) & 0xFF),
+                          static_cast<int>((*rgb >> 16) & 0xFF));
+        }
         case Qt::CheckStateRole:
             if (kind != EditKind::CheckBox) return {};
             return g->getItemString(row, name) == column->edit.onValue ? Qt::Checked

@@ -2,6 +2,7 @@
 // window variables, whether the window is open, and the rows of a query.
 
 #include <algorithm>
+#include <optional>
 
 #include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
@@ -269,9 +270,10 @@ void cmdExpectButton(Execution& x, const Step& step) {
 
 void cmdExpectColumn(Execution& x, const Step& step) {
     GridControl& g = x.grid(step.arg(0));
+    // A column or a computed field of the grid.
     const int col = g.grid().columnIndex(step.arg(1));
-    if (col < 0 || col >= g.grid().columnCount())
-        throw StepFailure{"the grid " + g.name() + " has no column " + step.arg(1)};
+    if (col < 0) throw StepFailure{"the grid " + g.name() + " has no column " + step.arg(1)};
+    const bool computed = col >= g.grid().columnCount();
     const std::string property = lower(step.arg(2));
     const std::string expected = step.rest(3);
     const long row = g.row();
@@ -280,8 +282,11 @@ void cmdExpectColumn(Execution& x, const Step& step) {
     if (property == "label" || property == "heading") {
         // The heading text object, as changed by modify(); else the column's label.
         std::string actual = g.grid().describe(g.grid().columnName(col) + "_t.text");
-        if (actual == "!" || actual == "?")
-            actual = g.grid().definition().columns[static_cast<size_t>(col)].label;
+        if (actual == "!" || actual == "?") {
+            const auto& d = g.grid().definition();
+            actual = computed ? d.computed[static_cast<size_t>(col - g.grid().columnCount())].label
+                              : d.columns[static_cast<size_t>(col)].label;
+        }
         if (actual != expected) differs(what, quoted(expected), quoted(actual));
         return;
     }
@@ -299,10 +304,20 @@ void cmdExpectColumn(Execution& x, const Step& step) {
         if (actual != expected) differs(what, expected, actual);
         return;
     }
+    if (property == "color") {
+        // Its text colour in the current row, r + 256*g + 65536*b; empty for
+        // the grid's own.
+        const std::optional<long> rgb = g.grid().textColor(col, row);
+        const std::string actual = rgb ? std::to_string(*rgb) : std::string();
+        if (actual != expected) differs(what, quoted(expected), quoted(actual));
+        return;
+    }
     // In the current row, as the operator meets the column there.
     bool actual = false;
     if (property == "visible")
         actual = g.grid().columnVisible(col, row);
+    else if (property == "readonly" && computed)
+        actual = true;  // a computed field is shown only
     else if (property == "readonly") {
         // As the desktop grid decides whether the cell takes typing.
         const std::string tab = g.grid().describe(g.grid().columnName(col) + ".tabsequence");
@@ -310,7 +325,7 @@ void cmdExpectColumn(Execution& x, const Step& step) {
                  g.grid().columnProtected(col, row) || tab == "0" || tab == "!";
     } else
         throw StepFailure{"unknown property '" + step.arg(2) +
-                          "' (visible, readonly, label, width, x, place)"};
+                          "' (visible, readonly, label, width, x, place, color)"};
     if (parseFlag(expected) != actual) differs(what, expected, actual ? "true" : "false");
 }
 

@@ -36,24 +36,42 @@ std::optional<long> parsePosition(std::string_view text) {
     return value;
 }
 
+std::vector<int> designOrder(const ResultGrid& grid) {
+    std::vector<int> out;
+    if (!grid.hasDefinition()) return out;
+    const Definition& d = grid.definition();
+    const int total = grid.columnCount() + static_cast<int>(d.computed.size());
+    std::vector<bool> placed(static_cast<size_t>(total), false);
+    for (const std::string& name : d.order) {
+        const int i = grid.columnIndex(name);
+        if (i < 0 || placed[static_cast<size_t>(i)]) continue;
+        placed[static_cast<size_t>(i)] = true;
+        out.push_back(i);
+    }
+    for (int i = 0; i < total; ++i)
+        if (!placed[static_cast<size_t>(i)]) out.push_back(i);
+    return out;
+}
+
 long designX(const ResultGrid& grid, int index) {
     if (!grid.hasDefinition() || index < 0) return 0;
     const Definition& d = grid.definition();
     const int n = grid.columnCount();
     const int total = n + static_cast<int>(d.computed.size());
     if (index >= total) return 0;
-    const bool detail = index < n ? d.columns[static_cast<size_t>(index)].band == "detail"
-                                  : d.computed[static_cast<size_t>(index - n)].band == "detail";
-    if (!detail) return 0;
-    long x = 0;
-    for (int i = 0; i < index; ++i) {
+    auto detailWidth = [&](int i) -> long {
         if (i < n) {
             const Column& c = d.columns[static_cast<size_t>(i)];
-            if (c.band == "detail") x += designWidth(c.width);
-        } else {
-            const Computed& c = d.computed[static_cast<size_t>(i - n)];
-            if (c.band == "detail") x += designWidth(c.width);
+            return c.band == "detail" ? designWidth(c.width) : -1;
         }
+        const Computed& c = d.computed[static_cast<size_t>(i - n)];
+        return c.band == "detail" ? designWidth(c.width) : -1;
+    };
+    if (detailWidth(index) < 0) return 0;
+    long x = 0;
+    for (int i : designOrder(grid)) {
+        if (i == index) break;
+        x += std::max(detailWidth(i), 0L);
     }
     return x;
 }
@@ -68,7 +86,7 @@ std::vector<int> orderByX(const ResultGrid& grid, std::vector<int> indexes) {
     if (!grid.hasDefinition()) return indexes;
     const bool anyMoved = std::any_of(indexes.begin(), indexes.end(),
                                       [&](int i) { return movedX(grid, i) != nullptr; });
-    if (!anyMoved) return indexes;
+    if (!anyMoved && grid.definition().order.empty()) return indexes;
     // An unknown name (-1) keeps the position of the item before it.
     std::vector<std::pair<long, int>> keyed;
     keyed.reserve(indexes.size());

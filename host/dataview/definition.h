@@ -176,6 +176,10 @@ struct Definition {
     // Reports: the shown columns and computed fields in order (empty = every
     // visible column, then the labelled detail computed fields).
     std::vector<std::string> layout;
+    // The detail columns and computed fields left to right as designed (the
+    // grid and its design positions follow it; those not named come after,
+    // in the definition's order). Empty: columns, then computed fields.
+    std::vector<std::string> order;
     std::optional<Crosstab> crosstab;
 
     [[nodiscard]] int columnIndex(

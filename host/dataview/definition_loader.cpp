@@ -371,7 +371,7 @@ class Builder {
         checkKeys(root_, "definition",
                   {"name", "title", "style", "arguments", "sql", "columns", "computed", "totals",
                    "objects", "update", "sort", "filter", "groups", "readonly", "suppress",
-                   "layout", "crosstab", "report"});
+                   "layout", "order", "crosstab", "report"});
         if (!root_["name"]) throw LoadError(root_, "definition has no name");
         d_.name = scalar(root_["name"], "name");
         if (root_["title"]) d_.title = scalar(root_["title"], "title");
@@ -619,6 +619,22 @@ class Builder {
         if (root_["layout"]) {
             d_.layout = nameList(root_["layout"], "layout");
             for (const auto& n : d_.layout) requireShown(root_["layout"], n, "layout");
+        }
+        if (root_["order"]) {
+            d_.order = nameList(root_["order"], "order");
+            std::vector<std::string> seen;
+            for (const auto& n : d_.order) {
+                requireShown(root_["order"], n, "order");
+                const int c = d_.columnIndex(n), f = d_.computedIndex(n);
+                const std::string& band = c >= 0 ? d_.columns[c].band : d_.computed[f].band;
+                if (band != "detail")
+                    throw LoadError(root_["order"],
+                                    "order names '" + n + "', which is not in the detail band");
+                for (const auto& s : seen)
+                    if (equalsNoCase(s, n))
+                        throw LoadError(root_["order"], "order names '" + n + "' twice");
+                seen.push_back(n);
+            }
         }
         for (size_t i = 0; i < d_.computed.size(); ++i)
             if (!d_.computed[i].column.empty())

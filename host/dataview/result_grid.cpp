@@ -682,6 +682,20 @@ bool ResultGrid::columnVisible(int col, long row) const {
                         row);
 }
 
+std::optional<long> ResultGrid::textColor(int index, long row) const {
+    if (!def_ || index < 0) return std::nullopt;
+    const int n = columnCount();
+    const int total = n + static_cast<int>(def_->computed.size());
+    if (index >= total || row < 1 || row > rowCount()) return std::nullopt;
+    const std::shared_ptr<expr::Expression>& color =
+        index < n ? compiled_->columns[static_cast<size_t>(index)].color
+                  : compiled_->computed[static_cast<size_t>(index - n)].color;
+    if (!color) return std::nullopt;
+    const std::optional<int64_t> rgb = color->evaluate(*this, row).toInteger();
+    if (!rgb) return std::nullopt;
+    return static_cast<long>(*rgb);
+}
+
 bool ResultGrid::columnProtected(int col, long row) const {
     if (readOnly_) return true;
     if (col < 0 || col >= columnCount()) return true;

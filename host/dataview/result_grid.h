@@ -154,6 +154,10 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     bool readOnly() const { return readOnly_; }
     bool columnVisible(int col, long row = 0) const;
     bool columnProtected(int col, long row = 0) const;
+    // The text colour of grid index `index` (column or computed field) in
+    // `row`, an RGB number r + 256*g + 65536*b from its `color` expression;
+    // nullopt when it has none or the expression gives no number.
+    std::optional<long> textColor(int index, long row) const;
 
     // --- operator editing ------------------------------------------------
     EditResult setText(long row, int col, std::string_view text);

@@ -119,4 +119,84 @@ TEST(ColumnOrder, UnknownNamesKeepTheirPlaceAndUnmovedListsStayAsGiven) {
     EXPECT_EQ(orderByX(grid, given), (std::vector<int>{1, 4, -1, 0}));
 }
 
+// A design order puts a computed field among the columns: the grid, its
+// design positions, its report and a template's moves follow it; a colour
+// expression colours the cells it is true for.
+const char* kOrdered = R"yaml(name: suggestion
+sql: select item_no, stock_qty, actual_qty, sup_no from t
+columns:
+  - {name: item_no, type: char(13), label: 编码, width: 120}
+  - {name: stock_qty, type: decimal(4), label: 库存}
+  - {name: actual_qty, type: long, label: 实际数量, width: 80}
+  - {name: sup_no, type: char(8), label: 供应商}
+computed:
+  - {name: advice_qty, expression: "if(stock_qty < 10, 10 - stock_qty, 0)", label: 建议数量, width: 90}
+  - {name: mark, expression: "if(stock_qty < 10, '√', '')", label: 需补货, color: "if(stock_qty < 10, 255, 0)"}
+  - {name: f_total, expression: "sum(stock_qty for all)", band: footer}
+order: [item_no, stock_qty, advice_qty, actual_qty, mark]
+)yaml";
+
+TEST(ColumnOrder, TheDesignOrderPlacesComputedFieldsAmongTheColumns) {
+    auto loaded = loadDefinition(kOrdered, "test");
+    ASSERT_TRUE(loaded) << loaded.message();
+    ResultGrid grid(std::move(loaded).valueOr(nullptr));
+    for (const char* stock : {"4", "12"}) {
+        const long row = grid.insertRow(0);
+        grid.setItem(row, "item_no", Value("I" + std::string(stock)));
+        grid.setItem(row, "stock_qty", Value(*Decimal::parse(stock)));
+    }
+    auto names = [&](const std::vector<int>& indexes) {
+        std::vector<std::string> out;
+        for (int i : indexes) out.push_back(i < 0 ? "?" : grid.columnName(i));
+        return out;
+    };
+    const std::vector<std::string> designed{"item_no",    "stock_qty", "advice_qty",
+                                            "actual_qty", "mark",      "sup_no"};
+    EXPECT_EQ(names(shownColumns(grid)), designed);
+    std::vector<std::string> report;
+    for (const ReportColumn& c : buildReportLayout(grid).columns) report.push_back(c.name);
+    EXPECT_EQ(report, designed);
+    // Design positions: the widths of the items before each in that order.
+    EXPECT_EQ(grid.describe("item_no.x stock_qty.x advice_qty.x actual_qty.x mark.x sup_no.x"),
+              "0\n120\n220\n310\n390\n490");
+    EXPECT_EQ(grid.describe("f_total.x"), "0");
+    // A template still moves a column anywhere.
+    ASSERT_EQ(grid.modify("sup_no.x=1"), "");
+    EXPECT_EQ(names(shownColumns(grid)),
+              (std::vector<std::string>{"item_no", "sup_no", "stock_qty", "advice_qty",
+                                        "actual_qty", "mark"}));
+    // The mark's colour: red where it shows, black where it does not; none
+    // for a field without a colour, a row or an index out of range.
+    const int mark = grid.columnIndex("mark");
+    EXPECT_EQ(grid.textColor(mark, 1), std::optional<long>(255));
+    EXPECT_EQ(grid.textColor(mark, 2), std::optional<long>(0));
+    EXPECT_EQ(grid.textColor(grid.columnIndex("advice_qty"), 1), std::nullopt);
+    EXPECT_EQ(grid.textColor(mark, 3), std::nullopt);
+    EXPECT_EQ(grid.textColor(99, 1), std::nullopt);
+}
+
+TEST(ColumnOrder, AnOrderNamesDetailItemsOnce) {
+    const std::string base = R"yaml(name: bad
+sql: select a, b from t
+columns:
+  - {name: a, type: char(1)}
+  - {name: b, type: char(1)}
+computed:
+  - {name: f, expression: "count(a for all)", band: footer}
+)yaml";
+    const struct {
+        const char* order;
+        const char* message;
+    } cases[] = {
+        {"order: [a, nosuch]", "order names 'nosuch', which is not a column or computed field"},
+        {"order: [b, f]", "order names 'f', which is not in the detail band"},
+        {"order: [a, b, A]", "order names 'A' twice"},
+    };
+    for (const auto& c : cases) {
+        auto loaded = loadDefinition(base + c.order + "\n", "test");
+        ASSERT_FALSE(loaded) << c.order;
+        EXPECT_NE(loaded.message().find(c.message), std::string::npos) << loaded.message();
+    }
+}
+
 }  // namespace

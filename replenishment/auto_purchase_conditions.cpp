@@ -244,7 +244,19 @@ void st_w_auto_purchase::em_cycle_modified() {
     if (rb_stock.checked() || !dw_1.hasGrid()) return;
     auto& g = dw_1.grid();
     if (g.columnIndex("po_cycle") < 0) return;
-    const Decimal cycle = Decimal::parse(host::trimBlanks(em_cycle.text())).value_or(Decimal(0));
+    // A whole number of days, as on a row: a fraction is refused and the
+    // rows keep their cycle.
+    const std::string text = host::trimBlanks(em_cycle.text());
+    Decimal cycle(0);
+    if (!text.empty()) {
+        const std::optional<Decimal> typed = Decimal::parse(text);
+        if (!typed || *typed != typed->rounded(0)) {
+            messageBox("“采购周期”：输入值“" + text + "”未通过有效性检查",
+                       host::ui::Icon::Exclamation);
+            return;
+        }
+        cycle = *typed;
+    }
     applyAdviceThreshold([&] {
         for (long r = 1; r <= g.rowCount(); ++r) g.setItem(r, "po_cycle", Value(cycle));
     });

@@ -68,10 +68,20 @@ host::Status st_w_auto_purchase::readFailure() const {
 
 long st_w_auto_purchase::duplicateRow(long row, const std::string& code) const {
     const auto& g = dw_1.grid();
+    const bool byBranch = g.columnIndex("line_branch") >= 0;
     for (long r = 1; r <= g.rowCount(); ++r) {
-        if (r != row && str2str(g.getItem(r, "item_no")) == code) return r;
+        if (r == row || str2str(g.getItem(r, "item_no")) != code) continue;
+        if (byBranch && str2str(g.getItem(r, "line_branch")) != is_branch) continue;
+        return r;
     }
     return 0;
+}
+
+void st_w_auto_purchase::reopenOrderedRow(long row) {
+    auto& g = dw_1.grid();
+    if (g.columnIndex("order_sheet") < 0 || str2str(g.getItem(row, "order_sheet")).empty()) return;
+    g.setItem(row, "order_sheet", Value());
+    g.setItem(row, "check_flag", Value("1"));
 }
 
 bool st_w_auto_purchase::refuseDuplicate(long row, const std::string& code, bool typedItemCode) {
@@ -222,15 +232,27 @@ int st_w_auto_purchase::dw_1_itemchanged(long row, const std::string& column,
     // threshold is applied again once the value is stored.
     if (host::equalsNoCase(host::trimBlanks(column), "po_cycle") && !is_advice_filter.empty())
         post([this] { applyAdviceThreshold(); });
+    auto& g = dw_1.grid();
+    // A quantity that changes after the row's order was written: a new line.
+    if (host::equalsNoCase(host::trimBlanks(column), "actual_qty")) {
+        const std::optional<Decimal> typed = Decimal::parse(host::trimBlanks(data));
+        const Value now = g.getItem(row, "actual_qty");
+        if (typed.has_value() != !now.isNull() || (typed && now.toDecimal() != typed))
+            reopenOrderedRow(row);
+    }
     const LineLookup lookedUp = lookupItem(row, column, data);
     if (lookedUp.answer == ItemAnswer::NothingToDo) return 0;
-    auto& g = dw_1.grid();
     if (lookedUp.answer == ItemAnswer::Refused) {
         g.setItem(row, "item_no", Value(std::string()));
         g.setItem(row, "item_subno", Value(std::string()));
         return 1;
     }
     const ItemRecord& item = lookedUp.item;
+    // Another item (or the same in another warehouse) on a row whose order
+    // was written: a new line.
+    if (item.item_no != str2str(g.getItem(row, "item_no")) ||
+        (g.columnIndex("line_branch") >= 0 && is_branch != str2str(g.getItem(row, "line_branch"))))
+        reopenOrderedRow(row);
     g.setItem(row, "item_no", Value(item.item_no));
     g.setItem(row, "item_subno", Value(item.item_subno));
     g.setItem(row, "item_name", Value(item.item_name));

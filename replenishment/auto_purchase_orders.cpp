@@ -24,6 +24,15 @@ namespace {
 constexpr const char* kNoData = "没有满足当前条件的数据，不能生成新的采购订单！";
 constexpr const char* kNoBranch = "请先选择具体某一仓库[如“00仓库”]并检索数据，再生成采购订单！";
 
+// The lines no order can take, named after a message: "" when there are none.
+std::string withoutSupplierNote(const std::vector<PurchaseLine>& lines) {
+    if (lines.empty()) return "";
+    std::string note = "\n\n下列商品没有供应商，不能生成采购订单：";
+    for (const PurchaseLine& line : lines)
+        note += "\n第" + std::to_string(line.row) + "行商品[" + line.item + "]";
+    return note;
+}
+
 }  // namespace
 
 std::vector<PurchaseLine> st_w_auto_purchase::orderLines() const {
@@ -60,9 +69,16 @@ host::Result<std::optional<WrittenOrder>> st_w_auto_purchase::writeOrder(
     if (!out) {
         messageBox("数据保存失败，错误代码为：\n\n" + out.message(), host::ui::Icon::None);
     } else if (*out) {
-        // The order names the last order written; its rows are ordered.
+        // The order names the last order written; its rows are ordered: off
+        // the walk, marked with the order, until their item or quantity
+        // changes.
         is_sheetno = (*out)->sheetNo;
-        for (long row : (*out)->rows) dw_1.grid().setItem(row, "check_flag", Value("0"));
+        auto& g = dw_1.grid();
+        const bool marked = g.columnIndex("order_sheet") >= 0;
+        for (long row : (*out)->rows) {
+            g.setItem(row, "check_flag", Value("0"));
+            if (marked) g.setItem(row, "order_sheet", Value((*out)->sheetNo));
+        }
     }
     return out;
 }
@@ -105,8 +121,11 @@ void st_w_auto_purchase::cb_exec_clicked() {
         }
     } restore{*this, busy};
 
+    const std::vector<PurchaseLine> lines = orderLines();
+    // Lines no order can take are named, never skipped without a word.
+    const std::string note = withoutSupplierNote(OrderWalk::withoutSupplier(lines));
     const OrderWalk::Step step =
-        walk_.next(orderLines(), [this](const std::string& supplier) -> std::optional<int> {
+        walk_.next(lines, [this](const std::string& supplier) -> std::optional<int> {
             const int index = ddlb_sup.findItem("[" + supplier + "]", 1);
             if (index > 0) return index;
             return std::nullopt;
@@ -116,15 +135,15 @@ void st_w_auto_purchase::cb_exec_clicked() {
             messageBox(kNoBranch, host::ui::Icon::Exclamation);
             return;
         case OrderWalk::StepKind::NothingToOrder:
-            messageBox(kNoData, host::ui::Icon::Exclamation);
+            messageBox(kNoData + note, host::ui::Icon::Exclamation);
             return;
         case OrderWalk::StepKind::AllWritten:
-            messageBox("单据已全部生成完毕！", host::ui::Icon::Exclamation);
+            messageBox("单据已全部生成完毕！" + note, host::ui::Icon::Exclamation);
             return;
         case OrderWalk::StepKind::Order:
             break;
     }
-    announceWalkStep(step);
+    announceWalkStep(step, note);
     const host::Result<std::optional<WrittenOrder>> out = orderForSupplier(step.next);
     if (!out) {
         walk_.recordFailed(step.next);
@@ -137,9 +156,9 @@ void st_w_auto_purchase::cb_exec_clicked() {
     cb_edit.setEnabled(!is_sheetno.empty());
 }
 
-void st_w_auto_purchase::announceWalkStep(const OrderWalk::Step& step) {
+void st_w_auto_purchase::announceWalkStep(const OrderWalk::Step& step, const std::string& note) {
     messageBox("目前手工补货的商品所对应的供应商数目有 " + std::to_string(step.suppliers) +
-                   " 个，" + "需要生成 " + std::to_string(step.orders) + " 张[采购订单]！",
+                   " 个，" + "需要生成 " + std::to_string(step.orders) + " 张[采购订单]！" + note,
                host::ui::Icon::Exclamation);
     std::string entry = "[" + step.next.supplier + "]\t";
     if (step.listPosition) {

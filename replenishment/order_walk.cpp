@@ -15,11 +15,22 @@ struct Pending {
     [[nodiscard]] int sortKey() const { return listPosition.value_or(INT_MAX); }
 };
 
+// A ticked line with an item and a quantity above 0, whatever its supplier.
+bool wanted(const PurchaseLine& line) {
+    return !line.item.empty() && line.ticked && line.quantity && *line.quantity > host::Decimal(0);
+}
+
 }  // namespace
 
 bool OrderWalk::toOrder(const PurchaseLine& line) {
-    return !line.supplier.empty() && !line.item.empty() && line.ticked && line.quantity &&
-           *line.quantity > host::Decimal(0);
+    return !line.supplier.empty() && wanted(line);
+}
+
+std::vector<PurchaseLine> OrderWalk::withoutSupplier(const std::vector<PurchaseLine>& lines) {
+    std::vector<PurchaseLine> out;
+    for (const PurchaseLine& line : lines)
+        if (line.supplier.empty() && wanted(line)) out.push_back(line);
+    return out;
 }
 
 OrderWalk::Step OrderWalk::next(const std::vector<PurchaseLine>& lines,
@@ -52,7 +63,10 @@ OrderWalk::Step OrderWalk::next(const std::vector<PurchaseLine>& lines,
     if (chosen == pending.end()) chosen = pending.begin();
 
     std::set<std::string> suppliers;
-    for (const SupplierBranch& w : written_) suppliers.insert(w.supplier);
+    // The suppliers written so far, in the order of their first orders.
+    std::vector<std::string> writtenSuppliers;
+    for (const SupplierBranch& w : written_)
+        if (suppliers.insert(w.supplier).second) writtenSuppliers.push_back(w.supplier);
     for (const Pending& p : pending) suppliers.insert(p.order.supplier);
 
     step.kind = StepKind::Order;
@@ -60,7 +74,9 @@ OrderWalk::Step OrderWalk::next(const std::vector<PurchaseLine>& lines,
     step.listPosition = chosen->listPosition;
     step.suppliers = suppliers.size();
     step.orders = written_.size() + pending.size();
-    step.ordinal = written_.size() + 1;
+    const auto known =
+        std::find(writtenSuppliers.begin(), writtenSuppliers.end(), step.next.supplier);
+    step.ordinal = static_cast<size_t>(known - writtenSuppliers.begin()) + 1;
     return step;
 }
 

@@ -8,7 +8,9 @@
 // Rules of the walk:
 // - a line is to order when it has a supplier and an item, is ticked and
 //   its quantity is above 0; its warehouse must be known (a walk over rows
-//   retrieved for all warehouses cannot order them);
+//   retrieved for all warehouses cannot order them); a line that would be
+//   ordered but has no supplier is one no order can take, and the window
+//   names it;
 // - suppliers come in the order of the supplier list (one not listed comes
 //   last), each supplier's warehouses in the order of the lines;
 // - a supplier and warehouse that failed in this walk waits until the others
@@ -55,11 +57,17 @@ class OrderWalk {
         std::optional<int> listPosition;  // Order: its supplier's place in the list
         size_t suppliers = 0;             // Order: suppliers of the walk, written or still to order
         size_t orders = 0;                // Order: orders of the walk, written or still to order
-        size_t ordinal = 0;               // Order: this order's number in the walk, from 1
+        // Order: the number of this order's supplier among the walk's
+        // suppliers, from 1 (in the order their first orders are written): a
+        // supplier's second warehouse keeps its number.
+        size_t ordinal = 0;
     };
 
     // Whether `line` is still to be ordered by the walk.
     static bool toOrder(const PurchaseLine& line);
+    // The lines that would be ordered but have no supplier: no order can
+    // take them.
+    static std::vector<PurchaseLine> withoutSupplier(const std::vector<PurchaseLine>& lines);
 
     // The next step over `lines` as they stand.
     [[nodiscard]] Step next(const std::vector<PurchaseLine>& lines,

@@ -29,10 +29,18 @@
 //   item and a quantity above 0), suppliers in the order of ddlb_sup; rows
 //   retrieved are ordered for the warehouse retrieved, manual lines for the
 //   warehouse they were looked up in (kept in the hidden line_branch); an
-//   order's rows are unticked once it is written, so a row is ordered once
-//   and a line added later is ordered by a later click; a mode switch or a
+//   order's rows are unticked and marked with it (hidden order_sheet) once
+//   it is written, so a row is ordered once, a line added later is ordered
+//   by a later click, and a row whose item or quantity changes after its
+//   order was written is ticked again as a new line; a mode switch or a
 //   retrieval starts a new walk; with nothing to order the window says so
-//   once; a failed order is offered again after the others;
+//   once; a failed order is offered again after the others; the
+//   announcement counts suppliers, not orders; lines that would be ordered
+//   but have no supplier are named in the walk's messages;
+// - manual lines: an item may be entered once per warehouse;
+// - the purchase cycle and the quantities are whole numbers: a fraction
+//   typed into the cycle field or a row is refused with the column's
+//   message;
 // - orders are written by PurchaseOrderWriter with exact amounts; cb_edit
 //   opens the order written last and is enabled only when there is one;
 // - a manual line found by a bar code or a chooser keeps the code of the
@@ -241,9 +249,13 @@ class st_w_auto_purchase : public host::ui::Window {
     static int orderResult(const host::Result<std::optional<WrittenOrder>>& out);
     // A new order walk: nothing written or failed in it yet.
     void startWalk();
-    // The two notes before a step of the walk writes its order; the supplier
-    // list shows the step's supplier.
-    void announceWalkStep(const OrderWalk::Step& step);
+    // The two notes before a step of the walk writes its order (the first
+    // ends with `note`, the lines no order can take); the supplier list
+    // shows the step's supplier.
+    void announceWalkStep(const OrderWalk::Step& step, const std::string& note);
+    // A row whose order was written and whose item or quantity now changes
+    // is a new line to order: ticked again, no longer marked with the order.
+    void reopenOrderedRow(long row);
     // The advice threshold applied again to the suggestions as they stand;
     // `update` runs on the rows the other conditions keep, before it is.
     void applyAdviceThreshold(const std::function<void()>& update = {});
@@ -266,6 +278,8 @@ class st_w_auto_purchase : public host::ui::Window {
     host::Result<std::optional<ItemRecord>> readItem(const std::string& code);
     // "读取商品资料失败：" with the database's text of the read that failed.
     host::Status readFailure() const;
+    // Another line than `row` with item `code` in the warehouse is_branch
+    // (lines of other warehouses are no repeats); 0 when there is none.
     [[nodiscard]] long duplicateRow(long row, const std::string& code) const;
     // Another line than `row` with item `code`: refused with a message
     // (worded for a typed item code or a custom code).

@@ -62,10 +62,13 @@ TEST(OrderWalkTest, StepsFollowTheSupplierListThenTheLines) {
     OrderWalk walk;
     std::vector<SupplierBranch> seen;
     std::vector<PurchaseLine> left = lines;
+    // The announcement counts suppliers: S1's second warehouse is still its
+    // second supplier.
+    const size_t ordinals[] = {1, 2, 2, 3};
     for (int i = 0; i < 4; ++i) {
         const OrderWalk::Step step = walk.next(left, listed);
         ASSERT_EQ(step.kind, OrderWalk::StepKind::Order);
-        EXPECT_EQ(step.ordinal, static_cast<size_t>(i + 1));
+        EXPECT_EQ(step.ordinal, ordinals[i]);
         EXPECT_EQ(step.orders, 4u);
         EXPECT_EQ(step.suppliers, 3u);
         seen.push_back(step.next);
@@ -79,6 +82,23 @@ TEST(OrderWalkTest, StepsFollowTheSupplierListThenTheLines) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(walk.next(left, listed).kind, OrderWalk::StepKind::AllWritten);
     EXPECT_EQ(walk.written(), 4u);
+}
+
+TEST(OrderWalkTest, LinesNoOrderCanTakeAreThoseWithoutSupplier) {
+    const std::vector<PurchaseLine> lines{
+        line("S1", "01", "I1"),
+        line("", "01", "I2"),
+        line("", "01", "I3", Decimal(0)),
+        line("", "01", "I4", Decimal(2), false),
+        line("", "01", ""),
+        line("", "", "I5"),
+    };
+    std::vector<std::string> items;
+    for (const PurchaseLine& l : OrderWalk::withoutSupplier(lines)) items.push_back(l.item);
+    EXPECT_EQ(items, (std::vector<std::string>{"I2", "I5"}));
+    // They do not keep the others from being ordered.
+    OrderWalk walk;
+    EXPECT_EQ(walk.next(lines, listed).next, (SupplierBranch{"S1", "01"}));
 }
 
 TEST(OrderWalkTest, ListPositionOfTheChosenSupplier) {

@@ -13,7 +13,8 @@ constexpr const char* kJoinFirstSales = R"(
          COALESCE((SELECT SUM(s.stock_qty) FROM ic_t_branch_stock s
                     WHERE s.item_no = bi.item_no AND s.branch_no LIKE :as_Bbranch ESCAPE '\'), 0) AS stock_qty,
          CASE WHEN :ad_days > 0 THEN SUM(week.out_qty) * 1.0 / :ad_days END AS price_4wk,
-         0 AS po_cycle, 0 AS actual_qty, '1' AS check_flag, bi.sup_no AS sup_no
+         0 AS po_cycle, 0 AS actual_qty, '1' AS check_flag, bi.sup_no AS sup_no,
+         SUM(week.out_qty) AS sale_qty, :ad_days AS sale_days, NULL AS order_sheet
     FROM bi_t_item_info bi
     JOIN ic_t_jxc_daysum week ON week.item_no = bi.item_no
    WHERE week.branch_no LIKE :as_Bbranch ESCAPE '\' AND bi.item_clsno LIKE :as_clsno ESCAPE '\'
@@ -32,7 +33,7 @@ constexpr const char* kJoinFirstTargets = R"(
          COALESCE((SELECT SUM(s.stock_qty) FROM ic_t_branch_stock s
                     WHERE s.item_no = bi.item_no AND s.branch_no LIKE :as_Bbranch ESCAPE '\'), 0) AS stock_qty,
          0 AS actual_qty, '1' AS check_flag, SUM(target.min_qty) AS min_qty, bi.sup_no AS sup_no,
-         SUM(target.max_qty) AS max_qty, :as_min_max AS min_max_flag
+         SUM(target.max_qty) AS max_qty, :as_min_max AS min_max_flag, NULL AS order_sheet
     FROM bi_t_item_info bi
     JOIN ic_t_branch_stock_target target ON target.item_no = bi.item_no
    WHERE target.branch_no LIKE :as_Bbranch ESCAPE '\' AND bi.item_clsno LIKE :as_clsno ESCAPE '\'

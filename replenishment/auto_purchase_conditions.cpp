@@ -275,6 +275,8 @@ void st_w_auto_purchase::cbx_actqty_clicked() {
             qty = advice.rounded(0);
             if (qty < advice) qty = qty + Decimal(1);
         }
+        // A quantity changed on a row whose order was written: a new line.
+        if (g.getItem(r, "actual_qty").toDecimal() != qty) reopenOrderedRow(r);
         g.setItem(r, "actual_qty", Value(qty));
     }
 }

@@ -254,7 +254,8 @@ class st_w_auto_purchase : public host::ui::Window {
     // shows the step's supplier.
     void announceWalkStep(const OrderWalk::Step& step, const std::string& note);
     // A row whose order was written and whose item or quantity now changes
-    // is a new line to order: ticked again, no longer marked with the order.
+    // (typed, or copied by 实际数=建议数) is a new line to order: ticked
+    // again, no longer marked with the order.
     void reopenOrderedRow(long row);
     // The advice threshold applied again to the suggestions as they stand;
     // `update` runs on the rows the other conditions keep, before it is.

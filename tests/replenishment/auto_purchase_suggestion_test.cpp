@@ -64,9 +64,8 @@ TEST_F(AutoPurchaseSuggestionTest, TheSuggestionIsTheExactValueRoundedOnce) {
                 if (gotShown != shown || gotOrder != order) {
                     if (failures++ == 0)
                         firstFailure = std::to_string(k) + " sold in " + std::to_string(d) +
-                                       " days, cycle " + std::to_string(c) + ": shown " +
-                                       gotShown + ", ordered " +
-                                       std::to_string(gotOrder.value_or(-1));
+                                       " days, cycle " + std::to_string(c) + ": shown " + gotShown +
+                                       ", ordered " + std::to_string(gotOrder.value_or(-1));
                 }
                 // What the average held to six places would have ordered.
                 const Decimal average = *Decimal::divide(Decimal(k), Decimal(d), 6);

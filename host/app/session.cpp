@@ -68,7 +68,8 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
     db::Transaction::Options dbOptions;
     dbOptions.wal = false;
     auto opened = db::Transaction::connect(options.database, dbOptions);
-    if (!opened) return opened.status().withContext("无法打开数据库 " + options.database + "：");
+    // The failure names the file and says why, in the operator's words.
+    if (!opened) return opened.status();
     s->tx_ = std::move(opened).value();
     if (isForeignDatabase(*s->tx_))
         return Status::failure("数据库 " + options.database +

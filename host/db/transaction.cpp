@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "host/db/exact_aggregates.h"
+#include "host/db/failure_text.h"
 #include "host/db/sql_text.h"
 
 namespace host::db {
@@ -60,19 +61,23 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &tx->db_, flags, nullptr);
     // The destructor closes the handle.
-    auto failed = [&](std::string what) { return Status::failure(std::move(what), rc); };
-    if (rc != SQLITE_OK) {
-        return failed("cannot open database " + path + ": " +
-                      (tx->db_ ? sqlite3_errmsg(tx->db_) : sqlite3_errstr(rc)));
-    }
+    auto failed = [&](const char* what, std::string_view detail) {
+        return Status::failure(std::string(what) + path + "：" + describeFailure(rc, detail), rc);
+    };
+    if (rc != SQLITE_OK)
+        return failed("无法打开数据库文件 ",
+                      tx->db_ ? sqlite3_errmsg(tx->db_) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(tx->db_, 1);
     sqlite3_busy_timeout(tx->db_, options.busyTimeoutMs);
     rc = registerExactAggregates(tx->db_);
-    if (rc != SQLITE_OK)
-        return failed("cannot set up database " + path + ": " + sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) return failed("无法设置数据库文件 ", sqlite3_errstr(rc));
     char* message = nullptr;
-    rc = sqlite3_exec(tx->db_, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr,
-                      nullptr, &message);
+    // A damaged page is recognised as it is read, before a write builds on
+    // it: the save that meets it fails instead of spreading the damage.
+    rc = sqlite3_exec(tx->db_,
+                      "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL; "
+                      "PRAGMA cell_size_check=ON;",
+                      nullptr, nullptr, &message);
     if (rc == SQLITE_OK && options.wal && path != ":memory:" && !path.empty()) {
         rc = sqlite3_exec(tx->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message);
     }
@@ -83,8 +88,11 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return failed("cannot set up database " + path + ": " + text);
+        return failed("无法设置数据库文件 ", text);
     }
+    // The file as it is now, opened: what every later unit of work must
+    // still find at the path.
+    tx->file_ = FileIdentity::of(path);
     return tx;
 }
 
@@ -98,7 +106,7 @@ int Transaction::useWal() {
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return fail(rc, text);
+        return fail(rc, describeFailure(rc, text));
     }
     ok(0);
     return kSqlOk;
@@ -133,8 +141,10 @@ int Transaction::setFromSqlite(int rc) {
     sqlcode_ = kSqlFailed;
     sqldbcode_ = rc;
     const char* msg = db_ ? sqlite3_errmsg(db_) : nullptr;
-    // errmsg can lag behind for errors reported without a statement.
-    sqlerrtext_ = msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc);
+    // errmsg can lag behind for errors reported without a statement. The
+    // operator reads what it means first, the database's text after it.
+    sqlerrtext_ =
+        describeFailure(rc, msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc));
     sqlnrows_ = 0;
     return kSqlFailed;
 }
@@ -274,7 +284,10 @@ int Transaction::selectInto(std::string_view sql, const Params& params, std::vec
     std::vector<Value> row(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = readColumn(stmt, i);
     rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) return fail(SQLITE_ERROR, "SELECT ... INTO returned more than one row");
+    if (rc == SQLITE_ROW)
+        return fail(SQLITE_ERROR,
+                    "查询应只得到一行数据，却得到了多行（SELECT ... INTO returned "
+                    "more than one row）");
     if (rc != SQLITE_DONE) return setFromSqlite(rc);
     into = std::move(row);
     ok(1);
@@ -304,6 +317,10 @@ int Transaction::begin() {
     if (inTransaction()) {
         ok(0);
         return kSqlOk;
+    }
+    if (file_) {
+        if (std::string changed = file_->changed(); !changed.empty())
+            return fail(kFileChangedCode, std::move(changed));
     }
     if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) return kSqlFailed;
     ok(0);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/db/fault_injector.h"
+#include "host/db/file_identity.h"
 #include "host/db/sql_code.h"
 #include "host/value/status.h"
 #include "host/value/value.h"
@@ -144,7 +145,9 @@ class Transaction {
     };
 
     // Opens (creating if needed) the SQLite file at `path`; ":memory:" works.
-    // The failure says why the file cannot be opened or set up.
+    // The failure says, in the operator's words, why the file cannot be
+    // opened or set up. The file opened is the one every unit of work of the
+    // connection writes to (begin()).
     static Result<std::unique_ptr<Transaction>> connect(const std::string& path);
     static Result<std::unique_ptr<Transaction>> connect(const std::string& path,
                                                         const Options& options);
@@ -189,7 +192,9 @@ class Transaction {
     [[nodiscard]] bool inTransaction() const;
     // Starts the write unit now (BEGIN IMMEDIATE): takes the write lock early so
     // that two workstations writing the same rows serialise instead of failing
-    // on lock upgrade.
+    // on lock upgrade. Refused (kSqlFailed, sqldbcode kFileChangedCode) when
+    // the file at the connection's path is no longer the file it opened
+    // (host/db/file_identity.h): the unit would write where nobody finds it.
     [[nodiscard]] int begin();
     [[nodiscard]] int64_t lastInsertId() const;
     // The connection's page cache as SQLite counts it (negative: KiB,
@@ -263,6 +268,7 @@ class Transaction {
     std::map<std::string, Procedure, std::less<>> procedures_;
     FaultInjector faults_;
     OpenedBy openedBy_ = OpenedBy::Nobody;
+    std::optional<FileIdentity> file_;  // the file opened; none in memory
     friend class UnitOfWork;
     friend class ReadSnapshot;
 };

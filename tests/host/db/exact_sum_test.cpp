@@ -123,7 +123,8 @@ TEST_P(ExactAggregates, AnswerAsTheBuiltinsDo) {
     const std::string expected = GetParam().expected;
     if (expected.rfind("error: ", 0) == 0) {
         EXPECT_EQ(rc, -1);
-        EXPECT_EQ(tx->sqlerrtext(), expected.substr(7));
+        // The database's own text, after what it means to the operator.
+        EXPECT_EQ(tx->sqlerrtext(), "数据库语句执行出错（" + expected.substr(7) + "）");
         return;
     }
     ASSERT_EQ(rc, 0) << tx->sqlerrtext();

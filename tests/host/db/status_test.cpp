@@ -36,7 +36,8 @@ TEST_F(StatusTest, SelectIntoOneNoneOrSeveralRows) {
 
     EXPECT_EQ(tx_->selectInto("SELECT name FROM item", {}, into), -1);
     EXPECT_EQ(tx_->sqlcode(), -1);
-    EXPECT_EQ(tx_->sqlerrtext(), "SELECT ... INTO returned more than one row");
+    EXPECT_EQ(tx_->sqlerrtext(),
+              "查询应只得到一行数据，却得到了多行（SELECT ... INTO returned more than one row）");
     EXPECT_EQ(into, std::vector<Value>{Value("unchanged")});
 
     // The statement is usable again after each outcome.

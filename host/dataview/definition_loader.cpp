@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/dataview/read_only_sql.h"
 #include "host/expr/expression.h"
 #include "host/value/ascii.h"
 
@@ -426,6 +427,8 @@ class Builder {
     void readSql() {
         if (!root_["sql"]) throw LoadError(root_, "definition '" + d_.name + "' has no sql");
         d_.sql = scalar(root_["sql"], "sql");
+        if (const std::string refusal = writingSqlRefusal(d_.sql); !refusal.empty())
+            throw LoadError(root_["sql"], refusal);
         for (const auto& p : sqlParameters(d_.sql)) {
             bool known = false;
             for (const auto& a : d_.arguments)

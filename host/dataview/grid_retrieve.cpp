@@ -2,82 +2,16 @@
 // row straight into compact cells, converting to the column types.
 
 #include <cctype>
-#include <cmath>
 
 #include "host/dataview/cell.h"
 #include "host/dataview/find_index.h"
 #include "host/dataview/result_grid.h"
+#include "host/dataview/stored_cell.h"
 #include "host/db/transaction.h"
 
 namespace host::dataview {
 
 namespace {
-
-std::optional<Cell> decimalFromDouble(double d, int scale, Arena& arena) {
-    // Most stored amounts are close to a whole number of units: take those
-    // directly; anything near a rounding edge goes the exact way.
-    double x = d * static_cast<double>(kPow10[scale]);
-    if (std::fabs(x) < 1e11) {
-        double r = std::nearbyint(x);
-        if (std::fabs(x - r) < 1e-4) return Cell::makeDecimal(static_cast<int64_t>(r), scale);
-    }
-    return toCell(Value(Decimal::fromDouble(d)), ColumnType{ColumnType::Decimal, scale}, arena);
-}
-
-Cell readCell(const db::Statement& s, int c, const ColumnType& type, Arena& arena) {
-    using db::ColumnKind;
-    const ColumnKind t = s.columnKind(c);
-    if (t == ColumnKind::Null) return Cell();
-    auto text = [&]() { return s.columnText(c); };
-    auto viaValue = [&](const Value& v) {
-        auto cell = toCell(v, type, arena);
-        return cell ? *cell : Cell();
-    };
-    switch (type.kind) {
-        case ColumnType::Char:
-            return Cell::makeText(text(), arena);
-        case ColumnType::Decimal:
-            if (t == ColumnKind::Integer) {
-                int64_t v = s.columnInt(c);
-                int64_t limit = kPow10[18 - type.size];
-                if (v < limit && v > -limit)
-                    return Cell::makeDecimal(v * kPow10[type.size], type.size);
-                return viaValue(Value(v));
-            }
-            if (t == ColumnKind::Real) {
-                auto cell = decimalFromDouble(s.columnDouble(c), type.size, arena);
-                return cell ? *cell : Cell();
-            }
-            return viaValue(Value(text()));
-        case ColumnType::Long:
-            if (t == ColumnKind::Integer) return Cell::makeInt(Cell::Int, s.columnInt(c));
-            if (t == ColumnKind::Real)
-                return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
-            return viaValue(Value(text()));
-        case ColumnType::Number:
-            if (t == ColumnKind::Integer) return Cell::makeDecimal(s.columnInt(c), 0);
-            if (t == ColumnKind::Real)
-                return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
-            return viaValue(Value(text()));
-        case ColumnType::DateTime:
-            if (t == ColumnKind::Text) {
-                if (auto m = parseDateTimeMicros(text())) return Cell::makeInt(Cell::Micros, *m);
-            }
-            return viaValue(Value(text()));
-        case ColumnType::Date:
-            if (t == ColumnKind::Text) {
-                if (auto m = parseDateTimeMicros(text())) {
-                    int64_t days = *m / (86400LL * 1000000);
-                    if (*m < 0 && *m % (86400LL * 1000000)) --days;
-                    return Cell::makeInt(Cell::Day, days);
-                }
-            }
-            return viaValue(Value(text()));
-        case ColumnType::Time:
-            return viaValue(Value(text()));
-    }
-    return Cell();
-}
 
 std::optional<Value> argumentValue(const Value& v, ArgumentType type) {
     if (v.isNull()) return Value();
@@ -171,7 +105,14 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     }
     db::Statement stmt = tx_->prepare(sql);
     if (!stmt.valid()) {
-        setError("retrieve " + def_->name + ": " + tx_->sqlerrtext());
+        setError("检索数据窗口" + def_->name + "失败：" + tx_->sqlerrtext());
+        return -1;
+    }
+    // A definition reads; a statement that would change the database (a
+    // DELETE ... RETURNING put in its place) is never run.
+    if (!stmt.readOnly()) {
+        setError("数据窗口" + def_->name + "的语句会修改数据库，不能检索（只能是查询语句）");
+        tx_->fail(-1, lastError_);
         return -1;
     }
     for (size_t i = 0; i < def_->arguments.size(); ++i) {
@@ -215,12 +156,12 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     while ((rc = stmt.step()) == 0) {
         uint32_t id = store.allocate();
         Cell* cells = store.cells(id);
-        for (int c = 0; c < ncols; ++c) cells[c] = readCell(stmt, c, columns[c].type, arena);
+        for (int c = 0; c < ncols; ++c) cells[c] = readStoredCell(stmt, c, columns[c].type, arena);
         primary.push_back(id);
     }
     stmt.reset();
     if (rc < 0) {
-        setError("retrieve " + def_->name + ": " + tx_->sqlerrtext());
+        setError("检索数据窗口" + def_->name + "失败：" + tx_->sqlerrtext());
         store_->clear();
         return -1;
     }

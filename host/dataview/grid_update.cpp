@@ -1,15 +1,22 @@
 // update(): writes the grid's changes to its update table. Deleted rows that
 // came from the database are deleted, changed rows updated (found by the key
-// columns' original values, and in the checking modes by more original
-// values), new rows that were set inserted, with the identity read back. The
-// grid's rows and statuses change only when everything succeeded; the caller
-// commits and then calls resetUpdate().
+// columns' original values), new rows that were set inserted, with the
+// identity read back. In the checking where-modes a row is written only as it
+// was read: its stored values are compared with the values retrieved (all
+// updatable columns, or the changed ones) inside the caller's unit of work,
+// and a row another workstation changed or deleted since refuses the whole
+// update, naming the row and what changed, instead of overwriting it; only
+// values that really changed are written, and an inserted row takes the
+// database's defaults back, so that the grid holds what is stored. The grid's
+// rows and statuses change only when everything succeeded; the caller commits
+// and then calls resetUpdate().
 #include <cstdio>
 
 #include "host/dataview/cell.h"
 #include "host/dataview/find_index.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
+#include "host/dataview/stored_cell.h"
 #include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 
@@ -17,10 +24,8 @@ namespace host::dataview {
 
 namespace {
 
-constexpr int64_t kRowChangedCode = -3;
 // A number the database could not keep exactly (the update wrote nothing).
 constexpr int64_t kNotExactCode = -4;
-constexpr const char* kRowChangedText = "Row changed between retrieve and update";
 
 // Binds a cell the way the transaction binds the equivalent Value.
 void bindCell(db::Statement& stmt, int index, const Cell& cell, const Arena& arena) {
@@ -64,7 +69,47 @@ void bindCell(db::Statement& stmt, int index, const Cell& cell, const Arena& are
     }
 }
 
+// The label an operator reads for a column: its heading without the colon.
+std::string shownLabel(const Column& column) {
+    std::string label = column.label.empty() ? column.name : column.label;
+    while (!label.empty() && label.back() == ':') label.pop_back();
+    const std::string fullColon = "\xEF\xBC\x9A";
+    if (label.size() >= 3 && label.compare(label.size() - 3, 3, fullColon) == 0)
+        label.erase(label.size() - 3);
+    return label;
+}
+
+// A value as the operator reads it in a message: numbers without trailing
+// zeros, "空" for nothing.
+std::string shownValue(const Cell& cell, const Arena& arena) {
+    if (cell.isNull()) return "空";
+    const Value v = toValue(cell, arena);
+    if (v.isNumber()) {
+        if (auto d = v.toDecimal()) return d->normalized().toString();
+    }
+    const std::string text = v.toString();
+    return text.empty() ? "空" : text;
+}
+
+// Two cells hold the same stored value. The database keeps a time to the
+// second (formatDateTimeMicros), so two times within one second are one.
+bool sameStored(const Cell& a, const Arena& arenaA, const Cell& b, const Arena& arenaB) {
+    if (a.tag() == Cell::Micros && b.tag() == Cell::Micros) {
+        auto second = [](int64_t micros) {
+            int64_t s = micros / 1000000;
+            if (micros < 0 && micros % 1000000) --s;
+            return s;
+        };
+        return second(a.integer()) == second(b.integer());
+    }
+    return sameValue(a, arenaA, b, arenaB);
+}
+
 }  // namespace
+
+bool failedRowChanged(const db::Transaction& tx) {
+    return tx.sqlcode() == db::kSqlFailed && tx.sqldbcode() == kRowChangedCode;
+}
 
 class GridUpdater {
   public:
@@ -73,16 +118,22 @@ class GridUpdater {
 
     int run() {
         if (!numbersStoreExactly()) return -1;
+        // What a checking mode reads and then writes is one moment: a bare
+        // update takes the write lock first (left open for its caller to
+        // commit, as any bare write).
+        if (checking() && !tx_.inTransaction() && tx_.begin() != db::kSqlOk) return -1;
         for (uint32_t id : store_.buffer(Buffer::Deleted)) {
             RowStatus s = store_.status(id);
             if (s == RowStatus::New || s == RowStatus::NewModified) continue;
-            if (!deleteRow(id)) return fail();
+            if (!deleteRow(id, Place{Buffer::Deleted, 0})) return fail();
         }
         for (Buffer b : {Buffer::Primary, Buffer::Filtered}) {
+            long row = 0;
             for (uint32_t id : store_.buffer(b)) {
+                ++row;
                 RowStatus s = store_.status(id);
                 if (s == RowStatus::DataModified) {
-                    if (!updateRow(id)) return fail();
+                    if (!updateRow(id, Place{b, row})) return fail();
                 } else if (s == RowStatus::NewModified) {
                     if (!insertRow(id)) return fail();
                 }
@@ -92,6 +143,12 @@ class GridUpdater {
     }
 
   private:
+    // Where a row is, for the operator's message.
+    struct Place {
+        Buffer buffer;
+        long row;  // 1-based in its buffer; 0 for a deleted row
+    };
+
     // Every number to be written must come back as it was written
     // (host/db/exact_storage.h); one that would be rounded refuses the whole
     // update before anything is written, naming its line and column.
@@ -104,17 +161,21 @@ class GridUpdater {
     }
 
     int fail() {
-        // Put back the identity values read so far: the rows stay as they were.
-        for (auto it = identities_.rbegin(); it != identities_.rend(); ++it)
-            setIdentity(it->first, it->second);
+        // Put back the cells read back so far (identities, stored defaults):
+        // the rows stay as they were.
+        for (auto it = readBack_.rbegin(); it != readBack_.rend(); ++it)
+            setStored(it->id, it->col, it->before);
         return -1;
     }
 
-    bool check(int rc, uint32_t id, const char* what) {
+    bool check(int rc, const char* what) {
         if (rc == db::kSqlNotFound || rc == db::kSqlOk) return true;
-        g_.setError(std::string(what) + " " + def_.update.table + ": " + tx_.sqlerrtext());
+        g_.setError(std::string(what) + def_.update.table + "失败：" + tx_.sqlerrtext());
         return false;
     }
+
+    // The checking where-modes: a row is written only as it was read.
+    [[nodiscard]] bool checking() const { return def_.update.where != WhereMode::Key; }
 
     [[nodiscard]] const Cell& originalOf(uint32_t id, int col) const {
         if (const RowChanges* ch = store_.changes(id))
@@ -122,9 +183,16 @@ class GridUpdater {
         return store_.cells(id)[col];
     }
 
+    // Marked as changed; in the checking modes also holding another value
+    // than the one read (a value set again to what it was changes nothing
+    // and overwrites nobody's change).
     [[nodiscard]] bool modified(uint32_t id, int col) const {
         const RowChanges* ch = store_.changes(id);
-        return ch && ch->isModified(col);
+        if (!ch || !ch->isModified(col)) return false;
+        if (!checking()) return true;
+        const Cell* original = ch->original(col);
+        return !original ||
+               !sameValue(*original, store_.arena(), store_.cells(id)[col], store_.arena());
     }
 
     [[nodiscard]] bool isKey(int col) const {
@@ -133,21 +201,15 @@ class GridUpdater {
         return false;
     }
 
-    // WHERE for a row: the keys' original values, plus the checked columns.
-    void whereClause(uint32_t id, std::string& sql, std::vector<const Cell*>& params) const {
-        std::vector<int> cols = c_.keys;
-        for (int u : c_.updatable) {
-            if (isKey(u)) continue;
-            if (def_.update.where == WhereMode::KeyAndUpdatable ||
-                (def_.update.where == WhereMode::KeyAndModified && modified(id, u)))
-                cols.push_back(u);
-        }
+    // WHERE for a row: its keys as read (`asWritten`: as just written).
+    void whereClause(uint32_t id, std::string& sql, std::vector<const Cell*>& params,
+                     bool asWritten = false) const {
         sql += " WHERE ";
         bool first = true;
-        for (int col : cols) {
+        for (int col : c_.keys) {
             if (!first) sql += " AND ";
             first = false;
-            const Cell& o = originalOf(id, col);
+            const Cell& o = asWritten ? store_.cells(id)[col] : originalOf(id, col);
             sql += c_.dbColumn[col];
             if (o.isNull()) {
                 sql += " IS NULL";
@@ -158,32 +220,120 @@ class GridUpdater {
         }
     }
 
-    bool runWrite(const std::string& sql, const std::vector<const Cell*>& params, uint32_t id,
-                  const char* what, bool mustTouchRow) {
+    // The columns whose stored values must still be the ones read: the
+    // updatable columns (key_and_updatable) or the changed ones
+    // (key_and_modified), besides the keys that find the row.
+    [[nodiscard]] std::vector<int> checkedColumns(uint32_t id) const {
+        std::vector<int> cols;
+        for (int u : c_.updatable) {
+            if (isKey(u) || u == c_.identity) continue;
+            if (def_.update.where == WhereMode::KeyAndUpdatable || modified(id, u))
+                cols.push_back(u);
+        }
+        return cols;
+    }
+
+    // The row as stored (found by its keys as read) against the values read:
+    // true when it is still the row read. A row another workstation deleted
+    // or changed since refuses the update, saying which row and what changed.
+    bool storedAsRead(uint32_t id, const Place& place) {
+        if (!checking()) return true;
+        const std::vector<int> cols = checkedColumns(id);
+        std::string sql = "SELECT 1";
+        for (int col : cols) sql += ", " + c_.dbColumn[col];
+        sql += " FROM " + def_.update.table;
+        std::vector<const Cell*> params;
+        whereClause(id, sql, params);
         db::Statement stmt = tx_.prepare(sql);
-        if (!stmt.valid()) return check(-1, id, what);
+        if (!stmt.valid()) return check(-1, "读取数据表");
+        stmt.reset();
+        for (size_t i = 0; i < params.size(); ++i)
+            bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
+        const int rc = stmt.step();
+        if (rc == db::kSqlFailed) {
+            stmt.reset();
+            return check(rc, "读取数据表");
+        }
+        if (rc == db::kSqlNotFound) {
+            stmt.reset();
+            return refuse(rowName(id, place) + "已被其他工作站删除。");
+        }
+        Arena scratch;
+        std::string changes;  // of the columns the operator knows by a label
+        bool unlabelled = false;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const int col = cols[i];
+            const Column& column = def_.columns[static_cast<size_t>(col)];
+            const Cell stored = readStoredCell(stmt, static_cast<int>(i + 1), column.type, scratch);
+            const Cell& read = originalOf(id, col);
+            if (sameStored(read, store_.arena(), stored, scratch)) continue;
+            if (column.label.empty()) {
+                unlabelled = true;
+                continue;
+            }
+            if (!changes.empty()) changes += "，";
+            changes += "“" + shownLabel(column) + "”由" + shownValue(read, store_.arena()) +
+                       "改为" + shownValue(stored, scratch);
+        }
+        stmt.reset();
+        if (changes.empty() && !unlabelled) return true;
+        if (changes.empty()) return refuse(rowName(id, place) + "已被其他工作站修改。");
+        return refuse(rowName(id, place) + "已被其他工作站修改：" + changes +
+                      (unlabelled ? "，以及其他内容。" : "。"));
+    }
+
+    // The row as the operator finds it: its place and its keys that carry a
+    // label ("第2行（仓库 000002，商品编码 I001）").
+    [[nodiscard]] std::string rowName(uint32_t id, const Place& place) const {
+        std::string keys;
+        for (int col : c_.keys) {
+            const Column& column = def_.columns[static_cast<size_t>(col)];
+            if (column.label.empty()) continue;
+            if (!keys.empty()) keys += "，";
+            keys += shownLabel(column) + " " + shownValue(originalOf(id, col), store_.arena());
+        }
+        std::string where;
+        if (place.buffer == Buffer::Deleted)
+            where = "删除的一行";
+        else if (place.buffer == Buffer::Filtered)
+            where = "筛选掉的第" + std::to_string(place.row) + "行";
+        else if (def_.style != Style::Freeform)
+            where = "第" + std::to_string(place.row) + "行";
+        if (where.empty()) return keys.empty() ? std::string("这条数据") : keys + " ";
+        return keys.empty() ? where : where + "（" + keys + "）";
+    }
+
+    bool refuse(const std::string& text) {
+        tx_.fail(kRowChangedCode, text);
+        g_.setError(text);
+        return false;
+    }
+
+    bool runWrite(const std::string& sql, const std::vector<const Cell*>& params, uint32_t id,
+                  const Place& place, const char* what) {
+        db::Statement stmt = tx_.prepare(sql);
+        if (!stmt.valid()) return check(-1, what);
         stmt.reset();
         for (size_t i = 0; i < params.size(); ++i)
             bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
         int rc = stmt.step();
         stmt.reset();
-        if (!check(rc, id, what)) return false;
-        if (mustTouchRow && tx_.sqlnrows() == 0) {
-            tx_.fail(kRowChangedCode, kRowChangedText);
-            g_.setError(std::string(kRowChangedText) + " (" + def_.update.table + ")");
-            return false;
-        }
+        if (!check(rc, what)) return false;
+        // Found by its keys as read: a row that is not there any more was
+        // deleted (or its key changed) by someone else.
+        if (tx_.sqlnrows() == 0) return refuse(rowName(id, place) + "已被其他工作站删除或修改。");
         return true;
     }
 
-    bool deleteRow(uint32_t id) {
+    bool deleteRow(uint32_t id, const Place& place) {
+        if (!storedAsRead(id, place)) return false;
         std::string sql = "DELETE FROM " + def_.update.table;
         std::vector<const Cell*> params;
         whereClause(id, sql, params);
-        return runWrite(sql, params, id, "delete from", true);
+        return runWrite(sql, params, id, place, "删除数据表");
     }
 
-    bool updateRow(uint32_t id) {
+    bool updateRow(uint32_t id, const Place& place) {
         bool keyChanged = false;
         std::vector<int> set;
         for (int u : c_.updatable) {
@@ -191,8 +341,9 @@ class GridUpdater {
             if (isKey(u)) keyChanged = true;
             set.push_back(u);
         }
-        if (set.empty()) return true;  // only display columns changed
-        if (keyChanged && !def_.update.keyInPlace) return deleteRow(id) && insertRow(id);
+        if (set.empty()) return true;  // only display columns changed, or nothing
+        if (keyChanged && !def_.update.keyInPlace) return deleteRow(id, place) && insertRow(id);
+        if (!storedAsRead(id, place)) return false;
         std::string sql = "UPDATE " + def_.update.table + " SET ";
         std::vector<const Cell*> params;
         const Cell* cells = store_.cells(id);
@@ -202,7 +353,7 @@ class GridUpdater {
             params.push_back(&cells[set[i]]);
         }
         whereClause(id, sql, params);
-        return runWrite(sql, params, id, "update", true);
+        return runWrite(sql, params, id, place, "修改数据表");
     }
 
     // INSERT of the updatable columns that hold a value or were set; one
@@ -225,7 +376,10 @@ class GridUpdater {
             fresh.mask = mask_;
             std::string cols, marks;
             for (size_t i = 0; i < c_.updatable.size(); ++i) {
-                if (!(mask_[i / 64] >> (i % 64) & 1)) continue;
+                if (!(mask_[i / 64] >> (i % 64) & 1)) {
+                    if (c_.updatable[i] != c_.identity) fresh.unset.push_back(c_.updatable[i]);
+                    continue;
+                }
                 if (!cols.empty()) cols += ", ", marks += ", ";
                 cols += c_.dbColumn[c_.updatable[i]];
                 marks += "?";
@@ -235,7 +389,7 @@ class GridUpdater {
                                            : "INSERT INTO " + def_.update.table + " (" + cols +
                                                  ") VALUES (" + marks + ")";
             fresh.stmt = tx_.prepare(sql);
-            if (!fresh.stmt.valid()) return check(-1, id, "insert into");
+            if (!fresh.stmt.valid()) return check(-1, "插入数据表");
             inserts_.push_back(std::move(fresh));
             ins = &inserts_.back();
         }
@@ -245,26 +399,68 @@ class GridUpdater {
         for (int col : ins->columns) bindCell(stmt, index++, cells[col], store_.arena());
         int rc = stmt.step();
         stmt.reset();
-        if (!check(rc, id, "insert into")) return false;
-        if (c_.identity >= 0) {
-            identities_.emplace_back(id, cells[c_.identity]);
-            setIdentity(id, Cell::makeInt(Cell::Int, tx_.lastInsertId()));
+        if (!check(rc, "插入数据表")) return false;
+        if (c_.identity >= 0) keep(id, c_.identity, Cell::makeInt(Cell::Int, tx_.lastInsertId()));
+        return readDefaults(id, ins->unset);
+    }
+
+    // In the checking modes the row must hold what the database holds, for
+    // the next save compares with it: the columns the insert left to the
+    // database's defaults are read back into the row.
+    bool readDefaults(uint32_t id, const std::vector<int>& unset) {
+        if (!checking() || unset.empty()) return true;
+        std::string sql = "SELECT 1";
+        for (int col : unset) sql += ", " + c_.dbColumn[col];
+        sql += " FROM " + def_.update.table;
+        std::vector<const Cell*> params;
+        whereClause(id, sql, params, true);
+        db::Statement stmt = tx_.prepare(sql);
+        if (!stmt.valid()) return check(-1, "读取数据表");
+        stmt.reset();
+        for (size_t i = 0; i < params.size(); ++i)
+            bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
+        const int rc = stmt.step();
+        if (rc != db::kSqlOk) {
+            stmt.reset();
+            // A row just inserted that its keys do not find: keys the
+            // database changes (none of the views), nothing to read back.
+            return rc == db::kSqlNotFound || check(rc, "读取数据表");
         }
+        for (size_t i = 0; i < unset.size(); ++i) {
+            const int col = unset[i];
+            keep(id, col,
+                 readStoredCell(stmt, static_cast<int>(i + 1),
+                                def_.columns[static_cast<size_t>(col)].type, store_.arena()));
+        }
+        stmt.reset();
         return true;
     }
 
-    void setIdentity(uint32_t id, const Cell& value) {
+    // Sets a cell the database gave (an identity, a default), remembering
+    // the cell it replaces for a failure to put back.
+    void keep(uint32_t id, int col, const Cell& value) {
+        readBack_.push_back({id, col, store_.cells(id)[col]});
+        setStored(id, col, value);
+    }
+
+    void setStored(uint32_t id, int col, const Cell& value) {
         FindIndexes& idx = store_.indexes();
-        idx.beforeChange(id, c_.identity);
-        store_.cells(id)[c_.identity] = value;
-        idx.afterChange(id, c_.identity);
+        idx.beforeChange(id, col);
+        store_.cells(id)[col] = value;
+        idx.afterChange(id, col);
         store_.touch();
     }
 
     struct Insert {
         std::vector<uint64_t> mask;
         std::vector<int> columns;
+        std::vector<int> unset;  // updatable columns left to the database's defaults
         db::Statement stmt;
+    };
+    struct ReadBack {
+        uint32_t id;
+        int col;
+        Cell before;
     };
 
     ResultGrid& g_;
@@ -274,7 +470,7 @@ class GridUpdater {
     RowStore& store_;
     std::vector<Insert> inserts_;
     std::vector<uint64_t> mask_;
-    std::vector<std::pair<uint32_t, Cell>> identities_;
+    std::vector<ReadBack> readBack_;
 };
 
 std::string ResultGrid::numberNotKeptExactly() const {
@@ -298,12 +494,7 @@ std::string ResultGrid::numberNotKeptExactly() const {
                     continue;
                 const Decimal value = cell.decimal(store_->arena());
                 if (db::storesExactly(value)) continue;
-                const Column& column = def_->columns[static_cast<size_t>(col)];
-                std::string label = column.label.empty() ? column.name : column.label;
-                while (!label.empty() && label.back() == ':') label.pop_back();
-                const std::string fullColon = "\xEF\xBC\x9A";
-                if (label.size() >= 3 && label.compare(label.size() - 3, 3, fullColon) == 0)
-                    label.erase(label.size() - 3);
+                const std::string label = shownLabel(def_->columns[static_cast<size_t>(col)]);
                 std::string where;
                 if (b == Buffer::Filtered)
                     where = "筛选掉的第" + std::to_string(row) + "行";

@@ -7,6 +7,7 @@
 //
 // Rows are numbered from 1; 0 means none, a negative number an error.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,15 @@ class Transaction;
 namespace host::dataview {
 
 class Registry;
+
+// The failure code (the transaction's sqldbcode) of an update refused
+// because a row it writes was changed or deleted by another workstation
+// since it was read; the transaction's text (and the grid's lastError())
+// says, in Chinese, which row and what changed. Nothing of the update is
+// written; the operator reads the stored data again before changing it.
+inline constexpr int64_t kRowChangedCode = -3;
+// True when the last failure of `tx` is such a refusal.
+bool failedRowChanged(const db::Transaction& tx);
 
 // What became of the operator's typing in a cell.
 struct EditResult {
@@ -188,6 +198,8 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     // transaction when omitted) inside its unit of work. Does not commit and
     // does not reset statuses (see resetUpdate). 1 success, 0 cancelled by
     // update-start, -1 failure (tx holds sqlcode / sqlerrtext; rows unchanged).
+    // In the checking where-modes a row changed or deleted elsewhere since it
+    // was read refuses the update with kRowChangedCode (failedRowChanged).
     int update(db::Transaction& tx);
     int update();
     // The refusal of the first number update() would write that the

@@ -131,8 +131,9 @@ TEST_F(GridUpdate, WhereModesAgainstConcurrentChanges) {
         } else {
             EXPECT_EQ(rc, -1);
             EXPECT_EQ(tx->sqlcode(), -1);
-            EXPECT_NE(tx->sqlerrtext().find("Row changed between retrieve and update"),
-                      std::string::npos);
+            EXPECT_TRUE(failedRowChanged(*tx));
+            EXPECT_NE(tx->sqlerrtext().find("已被其他工作站"), std::string::npos)
+                << tx->sqlerrtext();
             tx->rollback();
             EXPECT_EQ(g->getRowStatus(1), RowStatus::DataModified);
             EXPECT_EQ(g->getItemString(1, "other"), "mine");

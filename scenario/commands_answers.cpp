@@ -30,7 +30,7 @@ void cmdFile(Execution& x, const Step& step) {
     if (step.argCount() == 1 && !step.argQuoted(0) && equalsNoCase(step.arg(0), "cancel"))
         x.env().ui().answerFileName(std::nullopt);
     else
-        x.env().ui().answerFileName(stepPath(x, step, step.rest(0)));
+        x.env().ui().answerFileName(confinedPath(x, step, step.rest(0)));
 }
 
 void cmdPopup(Execution& x, const Step& step) {

@@ -146,7 +146,7 @@ void cmdExpectReportCsv(Execution& x, const Step& step) {
 
 void cmdExportReport(Execution& x, const Step& step) {
     const ReportLayout& layout = x.report();
-    const std::string path = stepPath(x, step, step.arg(0));
+    const std::string path = confinedPath(x, step, step.arg(0));
     host::Status written;
     if (endsWith(path, ".xlsx")) {
         if (step.argCount() > 1) throw StepFailure{"an .xlsx export takes no encoding"};

@@ -7,6 +7,7 @@
 #include "host/ui/frame.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/window.h"
+#include "scenario/folder_bounds.h"
 #include "scenario/scenario_ui.h"
 #include "scenario/script.h"
 #include "scenario/tokens.h"
@@ -116,6 +117,15 @@ std::string stepPath(const Execution& x, const Step& step, const std::string& pa
     std::error_code ec;
     if (beside != path && !fs::exists(beside, ec) && fs::exists(path, ec)) return path;
     return beside;
+}
+
+std::string confinedPath(const Execution& x, const Step& step, const std::string& path) {
+    std::string resolved = stepPath(x, step, path);
+    if (insideFolder(x.env().folder(), resolved) || insideFolder(x.scenarioFolder, resolved))
+        return resolved;
+    throw StepFailure{"the file " + path +
+                      " is outside the scenario's folder (links followed); write into $TMP/ "
+                      "or beside the scenario file"};
 }
 
 long parseNumber(const std::string& text, const char* what) {

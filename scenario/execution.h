@@ -50,6 +50,10 @@ class Execution {
     [[nodiscard]] host::ui::Control& control(const std::string& name) const;
     [[nodiscard]] host::ui::GridControl& grid(const std::string& name) const;
 
+    // The folder of the scenario file being run (its includes lie inside);
+    // "" for the working folder.
+    std::string scenarioFolder;
+
     // Index of the first message box not yet checked by an expectation.
     size_t nextMessage = 0;
 
@@ -100,6 +104,11 @@ class Execution {
 // but the path names a file from the working directory, that file (files
 // written before paths were taken from the scenario's folder).
 std::string stepPath(const Execution& x, const Step& step, const std::string& path);
+// stepPath of a file the step writes or hands to a window (an export, the
+// file a window's file dialog is answered with): refused (StepFailure) unless
+// it lies, links followed, inside the scenario's temporary folder or the
+// folder of the scenario file being run.
+std::string confinedPath(const Execution& x, const Step& step, const std::string& path);
 
 // Thrown out of an action when a step run inside it stopped the file.
 struct StepsStopped {};

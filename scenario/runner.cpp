@@ -1,5 +1,6 @@
 #include "scenario/runner.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -61,6 +62,7 @@ class FileRun {
     // ran to its end must have used every answer queued for it.
     void runSteps(const Script& script, Environment& env) {
         Execution x(env);
+        x.scenarioFolder = std::filesystem::path(name_).parent_path().string();
         // Steps of `respond` and `on yield` blocks run through here too,
         // inside the action that opened the window or yielded.
         x.runStep = [&](const Step& step) { return runStep(x, env, step); };

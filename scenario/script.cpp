@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "scenario/commands.h"
+#include "scenario/folder_bounds.h"
 
 namespace scenario {
 
@@ -141,6 +142,14 @@ class LineReader {
             return;
         }
         const std::string path = pathBeside(step.file, written);
+        // The words stay inside; so must the file they name, links followed.
+        const std::string folder = std::filesystem::path(step.file).parent_path().string();
+        if (!step.file.empty() && !insideFolder(folder, path)) {
+            fail(step.file, step.line,
+                 "include takes a path inside the scenario folder; " + written +
+                     " leads out of it through a link");
+            return;
+        }
         const std::string normal = std::filesystem::path(path).lexically_normal().string();
         if (std::find(including_.begin(), including_.end(), normal) != including_.end() ||
             including_.size() >= kMaxIncludeDepth) {

@@ -115,6 +115,73 @@ TEST_F(IncludeFixture, IncludesOutsideTheScenarioFolderAreRefused) {
                                                        << s;
 }
 
+TEST_F(IncludeFixture, LinksLeadingOutOfTheScenarioFolderAreRefused) {
+    // A folder outside, reached through links inside the scenario folder.
+    const fs::path outside = dir.string() + "_outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "elsewhere.scn") << kPrefix;
+    fs::create_directory_symlink(outside, dir / "fixtures" / "linked");
+    fs::create_symlink(outside / "elsewhere.scn", dir / "fixtures" / "file_link.scn");
+    write("fixtures/inside.scn", kPrefix);
+    fs::create_symlink(dir / "fixtures" / "inside.scn", dir / "fixtures" / "inside_link.scn");
+    const std::string main =
+        write("main.scn",
+              "include fixtures/linked/elsewhere.scn\ninclude fixtures/file_link.scn\n"
+              "include fixtures/inside_link.scn\n");
+    const Tally t = runFile(main);
+    fs::remove_all(outside);
+    // The include of a link inside the folder is taken; the two leading out
+    // stop the file before it runs.
+    EXPECT_EQ(t.failed, 2) << out.str();
+    const std::string s = out.str();
+    for (const std::string& fragment :
+         {main + ":1: FAILED: cannot read the line\n    include takes a path inside the scenario "
+                 "folder; fixtures/linked/elsewhere.scn leads out of it through a link",
+          main + ":2: FAILED: cannot read the line\n    include takes a path inside the scenario "
+                 "folder; fixtures/file_link.scn leads out of it through a link"})
+        EXPECT_NE(s.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in:\n"
+                                                       << s;
+}
+
+TEST_F(IncludeFixture, ExportsAndFileAnswersStayInsideTheScenarioFolder) {
+    const fs::path outside = dir.string() + "_outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, dir / "linked");
+    write("lines.scn", kPrefix + "report sc_d_report_lines %\n");
+    struct Case {
+        const char* step;
+        bool taken;
+    } cases[] = {
+        {"export report linked/out.csv", false},
+        {"export report ../out.csv", false},
+        {"export report /tmp/jxc_out_46.csv", false},
+        {"file linked/x.txt", false},
+        {"export report out.csv", true},
+        {"export report $TMP/out.csv", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        out.str("");
+        const std::string main =
+            write("main.scn", "include lines.scn\n" + std::string(c.step) + "\n");
+        const Tally t = runFile(main);
+        if (c.taken) {
+            EXPECT_EQ(t.failed, 0) << out.str();
+        } else {
+            EXPECT_EQ(t.failed, 1) << out.str();
+            EXPECT_NE(out.str().find("is outside the scenario's folder (links followed)"),
+                      std::string::npos)
+                << out.str();
+        }
+    }
+    EXPECT_FALSE(fs::exists(outside / "out.csv"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "out.csv"));
+    EXPECT_TRUE(fs::exists(dir / "out.csv"));
+    fs::remove_all(outside);
+}
+
 TEST_F(IncludeFixture, FilePathsAreTakenFromTheScenarioFolder) {
     // The answer names a file beside the scenario; the test window reads
     // what the file dialog returned through the journal of the port.

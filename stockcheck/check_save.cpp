@@ -6,7 +6,9 @@
 
 #include <cctype>
 
+#include "host/app/changed_elsewhere.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/failure_text.h"
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
@@ -195,10 +197,17 @@ ic_w_check_form::SaveTry ic_w_check_form::trySheetWrite(const std::string& kind,
         if (approved == "1") return SaveTry::ApprovedMeanwhile;
         if (approved != "0") return SaveTry::Failed;
     }
+    // A header or line another workstation changed or deleted since this
+    // window read it refuses the save: its change is not overwritten.
+    auto failed = [this](int rc) {
+        if (rc == 0) return SaveTry::Refused;
+        return host::dataview::failedRowChanged(sqlca()) ? SaveTry::ChangedElsewhere
+                                                         : SaveTry::Failed;
+    };
     const int header = dw_1.update();
-    if (header != 1) return header == 0 ? SaveTry::Refused : SaveTry::Failed;
+    if (header != 1) return failed(header);
     const int lines = dw_2.update();
-    if (lines != 1) return lines == 0 ? SaveTry::Refused : SaveTry::Failed;
+    if (lines != 1) return failed(lines);
     // Under the automatic lock the stock lock (and its backup) is written
     // with the sheet: both or neither.
     if (autoLockWay() && gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
@@ -219,6 +228,10 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         // lock held.
         std::string sheet = is_sheetno;
         const SaveTry done = trySheetWrite(kind, adding, headerRow, sheet);
+        // Said before the unit's rollback could be followed by anything
+        // that runs a statement.
+        const std::string error = sqlca().sqlerrtext();
+        const int64_t dbCode = sqlca().sqldbcode();
         if (done == SaveTry::Written) {
             header.resetUpdate();
             lines.resetUpdate();
@@ -229,6 +242,11 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
             messageBox(kApproved);
             return SaveOutcome::Failed;
         }
+        // Trying again would meet the same change: the sheet is opened again.
+        if (done == SaveTry::ChangedElsewhere) {
+            messageBox(host::app::documentChangedElsewhere(error), Icon::Exclamation);
+            return SaveOutcome::Failed;
+        }
         if (adding) {
             numberSheet(headerRow, Value());
             wf_delete_sheet();
@@ -236,6 +254,11 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         // A header the update gate refused (no warehouse) has told the
         // operator what is missing; trying again would meet the same refusal.
         if (done == SaveTry::Refused) return SaveOutcome::Failed;
+        // A database file gone, replaced or damaged: said, as no retry helps.
+        if (host::db::fileUnusable(dbCode)) {
+            messageBox(check_text::kDatabaseFailure + error, Icon::StopSign);
+            return SaveOutcome::Failed;
+        }
         if (messageBox(kRetry, Icon::Exclamation, Buttons::YesNo, 1) != 1)
             return SaveOutcome::Failed;
     }

@@ -165,6 +165,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
         Failed,             // a statement failed: rolled back, the operator may try again
         Refused,            // an update gate refused (and said why): rolled back
         ApprovedMeanwhile,  // another workstation approved the sheet: rolled back
+        ChangedElsewhere,   // another workstation changed what this one read: rolled back
     };
     // One try of writeSheet, in one unit of work; `sheet` gets a new sheet's
     // number.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/app/changed_elsewhere.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
@@ -144,15 +145,23 @@ int bi_w_base_parent_form::wf_save() {
     db::Transaction& tx = sqlca();
     int rc = -1;
     std::string error;
+    bool changedElsewhere = false;
     {
         // The unit rolls back whole as it ends without its commit; the
         // operator is told after that, with no lock held.
         db::UnitOfWork unit(tx, db::StrayWork::Discard);
         if (unit.started()) rc = dw_1.update();
+        changedElsewhere = rc == -1 && dataview::failedRowChanged(tx);
         if (rc == 1 && unit.commit() != 0) rc = -1;
         if (rc == -1) error = tx.sqlerrtext();
     }
     if (rc == 0) return -1;  // cancelled by update-start, which said why
+    if (changedElsewhere) {
+        // A row another workstation changed or deleted since the retrieve:
+        // its change stays, nothing of this save is written.
+        messageBox(rowsChangedElsewhere(error), ui::Icon::Exclamation);
+        return -1;
+    }
     if (rc != 1) {
         messageBox("数据保存失败，错误代码为：\n\n" + error, ui::Icon::StopSign);
         return -1;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "host/app/changed_elsewhere.h"
 #include "host/app/collector_import.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -303,7 +304,7 @@ namespace {
 // One save: what it writes, how its unit of work ended and the number it
 // gave a new document.
 struct SaveRun {
-    enum class Ended { Committed, Failed, Cancelled, Approved };
+    enum class Ended { Committed, Failed, Cancelled, Approved, ChangedElsewhere };
     struct Numbered {
         dataview::Buffer buffer;
         long row;
@@ -372,6 +373,13 @@ bool writeSheet(pub_w_sheetno_input& w, SaveRun& run, db::UnitOfWork& unit) {
         run.ended = SaveRun::Ended::Cancelled;  // by a check that has shown its own message
         return false;
     }
+    // Another workstation saved the document since this one read it: its
+    // save is not overwritten, and nothing of this one is written.
+    if (rc != 1 && dataview::failedRowChanged(tx)) {
+        run.error = tx.sqlerrtext();
+        run.ended = SaveRun::Ended::ChangedElsewhere;
+        return false;
+    }
     if (rc != 1 || unit.commit() != 0) return run.failed(tx.sqlerrtext());
     run.ended = SaveRun::Ended::Committed;
     return true;
@@ -421,6 +429,8 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     }
     if (run.ended != SaveRun::Ended::Committed) {
         if (run.ended == SaveRun::Ended::Approved) messageBox("此单据已审核，不可再对其操作!");
+        if (run.ended == SaveRun::Ended::ChangedElsewhere)
+            messageBox(documentChangedElsewhere(run.error), ui::Icon::Exclamation);
         if (run.ended == SaveRun::Ended::Failed) failSave(run.error);
         takeBackNumber(*this, run);
         return -1;

@@ -164,7 +164,8 @@ TEST_F(CheckViews, HeaderAndLinesEditAndWriteAsTheCountSheetNeeds) {
     const auto& ld = l->definition();
     EXPECT_EQ(ld.update.table, "ic_t_check_detail");
     EXPECT_EQ(ld.update.keys, (std::vector<std::string>{"flow_id", "item_no", "sheet_no"}));
-    EXPECT_EQ(ld.update.where, WhereMode::Key);
+    EXPECT_EQ(ld.update.where,
+              WhereMode::KeyAndUpdatable);  // a line changed elsewhere refuses the save
     EXPECT_TRUE(ld.update.keyInPlace);
     EXPECT_EQ(ld.update.identity, "flow_id");
     for (const char* itemMaster : {"in_price", "sale_price", "item_name"}) {

@@ -80,6 +80,9 @@ class WindowTest : public ::testing::Test {
     // The database the windows work on; a file for tests of several
     // processes.
     virtual std::string databasePath() const { return ":memory:"; }
+    // False for a second workstation on a database another fixture has
+    // made: its schema and master data are there already.
+    virtual bool seedsDatabase() const { return true; }
     // The module's master data, run after the base.
     virtual std::string moduleData() const { return {}; }
     // The window classes the frame can open; none: no frame.
@@ -89,10 +92,12 @@ class WindowTest : public ::testing::Test {
         auto opened = host::db::Transaction::connect(databasePath());
         ASSERT_TRUE(opened.ok()) << opened.message();
         sqlca_ = std::move(opened).valueOr(nullptr);
-        ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+        if (seedsDatabase()) {
+            ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+            sql(kBaseMasterData);
+            if (const std::string data = moduleData(); !data.empty()) sql(data);
+        }
         if (setup_.procedures) schema::registerProcedures(*sqlca_);
-        sql(kBaseMasterData);
-        if (const std::string data = moduleData(); !data.empty()) sql(data);
 
         if (setup_.ini) {
             static std::atomic<int> counter{0};

@@ -57,7 +57,7 @@ TEST(DefinitionFiles, StockCheckLineGrid) {
     EXPECT_EQ(d->update.table, "ic_t_check_detail");
     EXPECT_EQ(d->update.identity, "flow_id");
     EXPECT_EQ(d->update.keys, (std::vector<std::string>{"flow_id", "item_no", "sheet_no"}));
-    EXPECT_EQ(d->update.where, WhereMode::Key);
+    EXPECT_EQ(d->update.where, WhereMode::KeyAndUpdatable);
     for (const char* name : {"c_balance_qty", "out_price1_amt", "out_price2_amt", "pd_price1_amt",
                              "pd_price2_amt", "compute_1", "compute_2", "compute_3", "compute_4",
                              "yk_sub_total", "compute_5", "c_total_amount"})

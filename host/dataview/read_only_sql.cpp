@@ -55,7 +55,8 @@ std::string writingSqlRefusal(std::string_view sql) {
             // replace(text, from, to) is a function; REPLACE INTO writes.
             size_t k = j;
             while (k < sql.size() && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
-            if (k >= sql.size() || sql[k] != '(') return "the sql must only read, but it has REPLACE";
+            if (k >= sql.size() || sql[k] != '(')
+                return "the sql must only read, but it has REPLACE";
         }
         i = j - 1;
     }

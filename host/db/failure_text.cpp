@@ -63,8 +63,7 @@ bool fileUnusable(int64_t code) {
     if (code == kFileChangedCode) return true;
     if (code < 0) return false;
     const int primary = static_cast<int>(code & 0xff);
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
-           code == SQLITE_READONLY_DBMOVED;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_READONLY_DBMOVED;
 }
 
 std::string describeFailure(int64_t code, std::string_view detail) {

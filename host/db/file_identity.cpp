@@ -13,14 +13,14 @@ std::optional<FileIdentity> FileIdentity::of(const std::string& path) {
     std::error_code ec;
     std::string absolute = std::filesystem::absolute(path, ec).string();
     if (ec) absolute = path;
-    struct stat st{};
+    struct stat st {};
     if (::stat(absolute.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity(std::move(absolute), static_cast<uint64_t>(st.st_dev),
                         static_cast<uint64_t>(st.st_ino));
 }
 
 std::string FileIdentity::changed() const {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
             return "无法检查数据库文件 " + path_ + "（" + std::generic_category().message(errno) +

@@ -57,9 +57,9 @@ Decimal stored(const Frac& f) {
     return *Decimal::divide(f.n, f.d, 4);
 }
 
-using Pair = std::pair<std::string, std::string>;                 // warehouse, item
-using Key = std::tuple<std::string, std::string, std::string>;    // warehouse, item, day
-using Sums = std::map<std::string, Decimal>;                      // column -> sum
+using Pair = std::pair<std::string, std::string>;               // warehouse, item
+using Key = std::tuple<std::string, std::string, std::string>;  // warehouse, item, day
+using Sums = std::map<std::string, Decimal>;                    // column -> sum
 
 struct Opening {
     Decimal qty, amt, avg;
@@ -130,9 +130,10 @@ class ShortFiguresTest : public settlement_test::DialogTest,
                 if (kind != 0) {  // else no stock row: the item's price
                     const Decimal c = kind == 1 ? Decimal(0) : costPrice(rng);
                     m.cost[{b, i}] = c;
-                    exec("INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) "
-                         "VALUES (:b, :i, :c)",
-                         {{"b", host::Value(b)}, {"i", host::Value(i)}, {"c", host::Value(c)}});
+                    exec(
+                        "INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) "
+                        "VALUES (:b, :i, :c)",
+                        {{"b", host::Value(b)}, {"i", host::Value(i)}, {"c", host::Value(c)}});
                 }
                 // The month before: real, empty, negative and unpriced openings.
                 const unsigned open = rng() % 5;
@@ -143,13 +144,14 @@ class ShortFiguresTest : public settlement_test::DialogTest,
                 if (open == 3) o.qty = -o.qty, o.amt = -o.amt;
                 if (open == 4) o.amt = Decimal(0);
                 m.previous[{b, i}] = o;
-                exec("INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, "
-                     "settle_qty, settle_amt, avg_inprice) VALUES (:b, :i, '202402', :q, :a, :p)",
-                     {{"b", host::Value(b)},
-                      {"i", host::Value(i)},
-                      {"q", host::Value(o.qty)},
-                      {"a", host::Value(o.amt)},
-                      {"p", host::Value(o.avg)}});
+                exec(
+                    "INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, "
+                    "settle_qty, settle_amt, avg_inprice) VALUES (:b, :i, '202402', :q, :a, :p)",
+                    {{"b", host::Value(b)},
+                     {"i", host::Value(i)},
+                     {"q", host::Value(o.qty)},
+                     {"a", host::Value(o.amt)},
+                     {"p", host::Value(o.avg)}});
             }
         }
         const char* kinds[][2] = {{"A", "+"}, {"A", "+"}, {"F", "-"}, {"E", "+"}, {"O", "+"},
@@ -164,15 +166,16 @@ class ShortFiguresTest : public settlement_test::DialogTest,
             Decimal q = typed(rng);
             const Decimal a = rng() % 2 ? typed(rng) : q * typed(rng);
             if (k[0][0] == 'P' && rng() % 2) q = -q;
-            exec("INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
-                 "real_qty, sheet_amount) VALUES (:t, :d, :b, :i, :w, :q, :a)",
-                 {{"t", host::Value(k[0])},
-                  {"d", host::Value(k[1])},
-                  {"b", host::Value(b)},
-                  {"i", host::Value(i)},
-                  {"w", host::Value(when)},
-                  {"q", host::Value(q)},
-                  {"a", host::Value(a)}});
+            exec(
+                "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
+                "real_qty, sheet_amount) VALUES (:t, :d, :b, :i, :w, :q, :a)",
+                {{"t", host::Value(k[0])},
+                 {"d", host::Value(k[1])},
+                 {"b", host::Value(b)},
+                 {"i", host::Value(i)},
+                 {"w", host::Value(when)},
+                 {"q", host::Value(q)},
+                 {"a", host::Value(a)}});
             const bool in = k[1][0] == '+';
             switch (k[0][0]) {
                 case 'A':
@@ -204,8 +207,7 @@ class ShortFiguresTest : public settlement_test::DialogTest,
                     add(m, b, i, day, {{"out_qty", q}, {"out_amt", a}});
                     break;
                 case 'G':
-                    add(m, b, i, day,
-                        {{"deploy_qty", in ? -q : q}, {"deploy_amt", in ? -a : a}});
+                    add(m, b, i, day, {{"deploy_qty", in ? -q : q}, {"deploy_amt", in ? -a : a}});
                     break;
                 case 'P':
                     add(m, b, i, day, {{"check_qty", q}, {"check_amt", a}});
@@ -225,17 +227,18 @@ class ShortFiguresTest : public settlement_test::DialogTest,
                                       given = rng() % 4 ? Decimal(0) : typed(rng);
                         const Decimal soldAmt = rng() % 2 ? typed(rng) : sold * typed(rng),
                                       backAmt = back * typed(rng);
-                        exec("INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, "
-                             "ret_qnty, giv_qnty, sale_amount, ret_amount) VALUES (:b, :i, :d, "
-                             ":s, :r, :g, :sa, :ra)",
-                             {{"b", host::Value(b)},
-                              {"i", host::Value(i)},
-                              {"d", host::Value(key)},
-                              {"s", host::Value(sold)},
-                              {"r", host::Value(back)},
-                              {"g", host::Value(given)},
-                              {"sa", host::Value(soldAmt)},
-                              {"ra", host::Value(backAmt)}});
+                        exec(
+                            "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, "
+                            "ret_qnty, giv_qnty, sale_amount, ret_amount) VALUES (:b, :i, :d, "
+                            ":s, :r, :g, :sa, :ra)",
+                            {{"b", host::Value(b)},
+                             {"i", host::Value(i)},
+                             {"d", host::Value(key)},
+                             {"s", host::Value(sold)},
+                             {"r", host::Value(back)},
+                             {"g", host::Value(given)},
+                             {"sa", host::Value(soldAmt)},
+                             {"ra", host::Value(backAmt)}});
                         const Decimal q = sold - back + given, a = soldAmt - backAmt;
                         add(m, b, i, day,
                             {{"ls_qty", q}, {"ls_amt", a}, {"out_qty", q}, {"out_amt", a}});
@@ -247,20 +250,21 @@ class ShortFiguresTest : public settlement_test::DialogTest,
                             const Decimal regular = typed(rng),
                                           sold = rng() % 5 ? typed(rng) : regular, q = typed(rng);
                             std::snprintf(when, sizeof when, "%s 1%u:00:00", day, line);
-                            exec("INSERT INTO pos_t_saleflow (branch_no, item_no, source_price, "
-                                 "sale_price, sale_qnty, sell_way, oper_date) VALUES (:b, :i, "
-                                 ":r, :s, :q, :w, :t)",
-                                 {{"b", host::Value(b)},
-                                  {"i", host::Value(i)},
-                                  {"r", host::Value(regular)},
-                                  {"s", host::Value(sold)},
-                                  {"q", host::Value(q)},
-                                  {"w", host::Value(way)},
-                                  {"t", host::Value(when)}});
+                            exec(
+                                "INSERT INTO pos_t_saleflow (branch_no, item_no, source_price, "
+                                "sale_price, sale_qnty, sell_way, oper_date) VALUES (:b, :i, "
+                                ":r, :s, :q, :w, :t)",
+                                {{"b", host::Value(b)},
+                                 {"i", host::Value(i)},
+                                 {"r", host::Value(regular)},
+                                 {"s", host::Value(sold)},
+                                 {"q", host::Value(q)},
+                                 {"w", host::Value(way)},
+                                 {"t", host::Value(when)}});
                             if (sold == regular) continue;
                             const Decimal diff = sold - regular;
-                            const Decimal by = way[0] == 'B' ? -diff
-                                                             : (way[0] == 'C' ? Decimal(0) : diff);
+                            const Decimal by =
+                                way[0] == 'B' ? -diff : (way[0] == 'C' ? Decimal(0) : diff);
                             m.differences[{b, i, day}] += by * q;
                             m.daily[{b, i, day}];  // the pass makes the row
                         }
@@ -317,11 +321,12 @@ class ShortFiguresTest : public settlement_test::DialogTest,
     // by name, numbers as decimals at four places, null as absent.
     std::map<Key, Sums> storedRows(const std::string& table, const std::string& where,
                                    std::map<Key, std::string>* other3 = nullptr) {
-        static const char* kCols[] = {
-            "avg_inprice", "init_qty",    "init_amt",   "in_qty",     "in_amt",    "pi_qty",
-            "pi_amt",      "out_qty",     "out_price",  "out_amt",    "pf_qty",    "pf_amt",
-            "ls_qty",      "ls_amt",      "deploy_qty", "deploy_amt", "settle_qty", "settle_amt",
-            "sale_cost",   "sale_profit_tax", "sale_profit", "check_qty", "check_amt"};
+        static const char* kCols[] = {"avg_inprice", "init_qty",   "init_amt",   "in_qty",
+                                      "in_amt",      "pi_qty",     "pi_amt",     "out_qty",
+                                      "out_price",   "out_amt",    "pf_qty",     "pf_amt",
+                                      "ls_qty",      "ls_amt",     "deploy_qty", "deploy_amt",
+                                      "settle_qty",  "settle_amt", "sale_cost",  "sale_profit_tax",
+                                      "sale_profit", "check_qty",  "check_amt"};
         const bool daily = table == "ic_t_jxc_daysum";
         std::string sql = "SELECT branch_no, item_no, oper_date, other3, start_date, end_date";
         for (const char* c : kCols) sql += std::string(", ") + c;
@@ -352,9 +357,8 @@ class ShortFiguresTest : public settlement_test::DialogTest,
         for (const auto& [col, v] : want) {
             auto it = got.find(col);
             ASSERT_TRUE(it != got.end()) << col << " null in " << std::get<1>(k);
-            EXPECT_EQ(it->second, v.rounded(4))
-                << col << " of " << std::get<0>(k) << " " << std::get<1>(k) << " "
-                << std::get<2>(k);
+            EXPECT_EQ(it->second, v.rounded(4)) << col << " of " << std::get<0>(k) << " "
+                                                << std::get<1>(k) << " " << std::get<2>(k);
         }
         // Whatever the want does not name is 0.
         for (const auto& [col, v] : got) {
@@ -366,8 +370,8 @@ class ShortFiguresTest : public settlement_test::DialogTest,
 
 TEST_P(ShortFiguresTest, EveryOptionSetStoresTheExactFiguresRoundedOnce) {
     const OptionSet sets[] = {
-        {false, true, "17", "17"}, {false, true, "13", "9"},  {false, false, "17", "17"},
-        {false, false, "13", "9"}, {true, true, "17", "17"},  {true, true, "13", "9"},
+        {false, true, "17", "17"}, {false, true, "13", "9"}, {false, false, "17", "17"},
+        {false, false, "13", "9"}, {true, true, "17", "17"}, {true, true, "13", "9"},
         {true, false, "17", "17"}, {true, false, "13", "9"},
     };
     // Messages are answered OK; the questions as below.
@@ -386,9 +390,7 @@ TEST_P(ShortFiguresTest, EveryOptionSetStoresTheExactFiguresRoundedOnce) {
             // The cost price as valued: net of input tax when it includes it.
             auto net = [&](const Frac& c) { return o.inputTax ? c / fin : c; };
             auto valued = [&](Sums& want, const Frac& c, const Sums& s) {
-                auto at = [&](const char* col) {
-                    return s.count(col) ? s.at(col) : Decimal(0);
-                };
+                auto at = [&](const char* col) { return s.count(col) ? s.at(col) : Decimal(0); };
                 const Frac Q = fr(at("pf_qty") + at("ls_qty")), A = fr(at("pf_amt") + at("ls_amt"));
                 want["sale_profit_tax"] = stored(A - c * Q);
                 const Frac n = net(c), cost = n * Q;
@@ -446,16 +448,16 @@ TEST_P(ShortFiguresTest, EveryOptionSetStoresTheExactFiguresRoundedOnce) {
                     const Decimal D = oq + at("pi_qty");
                     if (D.isZero()) {
                     } else if (oa.isZero()) {
-                        c = sp = at("pi_qty").isZero() ? previous
-                                                       : fr(at("pi_amt")) / fr(at("pi_qty"));
+                        c = sp =
+                            at("pi_qty").isZero() ? previous : fr(at("pi_amt")) / fr(at("pi_qty"));
                     } else if (D.sign() > 0) {
                         c = sp = fr(oa + at("pi_amt")) / fr(D);
                     } else {
                         c = sp = previous;
                     }
                 }
-                const Decimal closing = p.qty + at("in_qty") - at("out_qty") - at("deploy_qty") +
-                                        at("check_qty");
+                const Decimal closing =
+                    p.qty + at("in_qty") - at("out_qty") - at("deploy_qty") + at("check_qty");
                 if (sp.n.isZero() && !at("deploy_qty").isZero())
                     sp = fr(at("deploy_amt")) / fr(at("deploy_qty"));
                 if (c.n.sign() <= 0) c = fr(price);

@@ -44,11 +44,10 @@ void removeDatabase(const std::string& path) {
 void damage(const std::string& path, Desk& desk) {
     host::db::Transaction& tx = desk.database();
     ASSERT_EQ(tx.executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), 0) << tx.sqlerrtext();
-    const int64_t page =
-        tx.selectValue("SELECT rootpage FROM sqlite_master WHERE name = '" +
-                       std::string(desk.table()) + "'")
-            .toInteger()
-            .value_or(0);
+    const int64_t page = tx.selectValue("SELECT rootpage FROM sqlite_master WHERE name = '" +
+                                        std::string(desk.table()) + "'")
+                             .toInteger()
+                             .value_or(0);
     const int64_t pageSize = tx.selectValue("PRAGMA page_size").toInteger().value_or(0);
     ASSERT_GT(page, 1);
     ASSERT_GT(pageSize, 0);
@@ -68,8 +67,7 @@ void damage(const std::string& path, Desk& desk) {
 }
 
 const FileChange kChanges[] = {
-    {"Deleted",
-     [](const std::string& path, const std::string&, Desk&) { removeDatabase(path); },
+    {"Deleted", [](const std::string& path, const std::string&, Desk&) { removeDatabase(path); },
      "已不存在（已被删除或移走）"},
     // A restore as a copy program makes it: the backup written beside the
     // file and moved over it.
@@ -101,11 +99,16 @@ std::unique_ptr<Desk> seeding(const std::string& path) {
 }
 
 const EditingWindow kWindows[] = {
-    {"Receipt", seeding<ReceiptDesk>, [](Desk& d) { d.type("I001", "in_qty", "11"); },
+    {"Receipt",
+     seeding<ReceiptDesk>,
+     [](Desk& d) { d.type("I001", "in_qty", "11"); },
      {"SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'", "10"}},
-    {"CountSheet", seeding<CountDesk>, [](Desk& d) { d.type("I001", "real_qty", "9"); },
+    {"CountSheet",
+     seeding<CountDesk>,
+     [](Desk& d) { d.type("I001", "real_qty", "9"); },
      {"SELECT real_qty FROM ic_t_check_detail WHERE item_no = 'I001'", "4"}},
-    {"StockTargets", seeding<TargetDesk>,
+    {"StockTargets",
+     seeding<TargetDesk>,
      [](Desk& d) { d.type("000001/I001", "max_qty", "15"); },
      {"SELECT max_qty FROM ic_t_branch_stock_target WHERE branch_no = '000001' AND item_no = "
       "'I001'",

@@ -61,7 +61,8 @@ class GridConflict : public GridFixture {
     }
     std::string stored() {
         auto cursor = tx->declare(
-            "SELECT branch_no, item_no, min_qty, max_qty, display_flag FROM t_target ORDER BY 1, 2");
+            "SELECT branch_no, item_no, min_qty, max_qty, display_flag FROM t_target ORDER BY 1, "
+            "2");
         EXPECT_EQ(cursor.open(), 0);
         std::string out;
         std::vector<Value> row;
@@ -95,7 +96,8 @@ TEST_F(GridConflict, ARowChangedOrDeletedElsewhereRefusesTheUpdateSayingWhatChan
         {"deleted, then changed here", "DELETE FROM t_target WHERE branch_no = '000001'",
          [](ResultGrid& g) { g.setItem(1, "max_qty", Value(25)); },
          "第1行（仓库 000001，商品编码 I001）已被其他工作站删除。"},
-        {"changed, then deleted here", "UPDATE t_target SET max_qty = 15 WHERE branch_no = '000001'",
+        {"changed, then deleted here",
+         "UPDATE t_target SET max_qty = 15 WHERE branch_no = '000001'",
          [](ResultGrid& g) { g.deleteRow(1); },
          "删除的一行（仓库 000001，商品编码 I001）已被其他工作站修改：“最大库存量”由20改为15。"},
         {"its key moved", "UPDATE t_target SET item_no = 'I009' WHERE branch_no = '000001'",
@@ -103,7 +105,8 @@ TEST_F(GridConflict, ARowChangedOrDeletedElsewhereRefusesTheUpdateSayingWhatChan
          "第1行（仓库 000001，商品编码 I001）已被其他工作站删除。"},
         {"another row", "UPDATE t_target SET max_qty = 15 WHERE branch_no = '000001'",
          [](ResultGrid& g) { g.setItem(2, "max_qty", Value(12)); }, ""},
-        {"the same value written back", "UPDATE t_target SET max_qty = 20 WHERE branch_no = '000001'",
+        {"the same value written back",
+         "UPDATE t_target SET max_qty = 20 WHERE branch_no = '000001'",
          [](ResultGrid& g) { g.setItem(1, "max_qty", Value(25)); }, ""},
         // Set again to what was read: nothing to write, nobody overwritten.
         {"set to what was read", "UPDATE t_target SET max_qty = 15 WHERE branch_no = '000001'",
@@ -115,10 +118,11 @@ TEST_F(GridConflict, ARowChangedOrDeletedElsewhereRefusesTheUpdateSayingWhatChan
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(tx->executeScript(
-                      "DELETE FROM t_target; INSERT INTO t_target VALUES ('000001', 'I001', 5, 20, "
-                      "'1', '2026-03-01 09:00:00'), ('000002', 'I001', 3.004, 10.0049, '1', NULL);"),
-                  0);
+        ASSERT_EQ(
+            tx->executeScript(
+                "DELETE FROM t_target; INSERT INTO t_target VALUES ('000001', 'I001', 5, 20, "
+                "'1', '2026-03-01 09:00:00'), ('000002', 'I001', 3.004, 10.0049, '1', NULL);"),
+            0);
         ASSERT_EQ(tx->commit(), 0);
         auto g = targets();
         elsewhere(c.other);
@@ -181,8 +185,7 @@ TEST_F(GridConflict, WhatIsComparedIsWhatTheDatabaseStores) {
     g->setItem(added, "min_qty", Value(1));
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
     ASSERT_EQ(tx->commit(), 0);
-    EXPECT_EQ(stored(),
-              "000001|I001|5|30|1|\n000002|I001|4|11|1|\n000003|I002|1|7|1|\n");
+    EXPECT_EQ(stored(), "000001|I001|5|30|1|\n000002|I001|4|11|1|\n000003|I002|1|7|1|\n");
 }
 
 TEST_F(GridConflict, AValueSetAgainUnchangedIsNotWritten) {

@@ -21,8 +21,9 @@ class DatabaseFileTest : public testing::TempDatabase {
   protected:
     void SetUp() override {
         TempDatabase::SetUp();
-        setup("CREATE TABLE t_sheet (sheet_no TEXT PRIMARY KEY, amount NUMERIC(18,2));"
-              "INSERT INTO t_sheet VALUES ('S1', 1);");
+        setup(
+            "CREATE TABLE t_sheet (sheet_no TEXT PRIMARY KEY, amount NUMERIC(18,2));"
+            "INSERT INTO t_sheet VALUES ('S1', 1);");
     }
     // A unit of work that writes one sheet: kSqlOk when it committed.
     static int writeSheet(Transaction& tx, const char* sheet) {
@@ -150,11 +151,14 @@ TEST(FailureText, TheMeaningOfEachFailureAnOperatorMeets) {
         const char* detail;
         const char* text;
     } cases[] = {
-        {SQLITE_FULL, "database or disk is full", "磁盘空间已满，数据库无法写入（database or disk is full）"},
+        {SQLITE_FULL, "database or disk is full",
+         "磁盘空间已满，数据库无法写入（database or disk is full）"},
         {SQLITE_CORRUPT, "database disk image is malformed",
          "数据库文件已损坏（database disk image is malformed）"},
-        {SQLITE_NOTADB, "file is not a database", "文件不是本系统的数据库文件，或已损坏（file is not a database）"},
-        {SQLITE_BUSY, "database is locked", "数据库正被其他工作站使用，请稍后再试（database is locked）"},
+        {SQLITE_NOTADB, "file is not a database",
+         "文件不是本系统的数据库文件，或已损坏（file is not a database）"},
+        {SQLITE_BUSY, "database is locked",
+         "数据库正被其他工作站使用，请稍后再试（database is locked）"},
         {SQLITE_IOERR_WRITE, "disk I/O error", "读写数据库文件时出错（disk I/O error）"},
         {SQLITE_READONLY, "attempt to write a readonly database",
          "数据库文件是只读的，数据无法写入（attempt to write a readonly database）"},

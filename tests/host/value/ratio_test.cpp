@@ -139,6 +139,40 @@ TEST(RatioTest, TermsThatOutgrowTheirBitsStillRoundAndCompare) {
     EXPECT_EQ(x, q("99999999999999999999999999999999999999", "3.0000"));
 }
 
+// Large terms, drawn at random: the operations that go past 128 bits on the
+// way agree with each other, and with the ordering, whenever their results
+// can be kept at all.
+TEST(RatioTest, LargeTermsKeepTheArithmeticConsistent) {
+    std::mt19937_64 rng(4401);
+    auto big = [&]() {
+        // Up to 37 digits, either sign, never 0.
+        const int digits = 1 + static_cast<int>(rng() % 37);
+        int128 v = 1 + static_cast<int128>(rng() % 9);
+        for (int i = 1; i < digits; ++i) v = v * 10 + static_cast<int128>(rng() % 10);
+        return Decimal::fromUnits(rng() % 2 ? v : -v, static_cast<int>(rng() % 19));
+    };
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Decimal an = big(), ad = big(), bn = big(), bd = big();
+        try {
+            const Ratio a = *Ratio::quotient(an, ad), b = *Ratio::quotient(bn, bd);
+            const Ratio sum = a + b, difference = a - b;
+            ASSERT_EQ(sum - b, a);
+            ASSERT_EQ(difference + b, a);
+            ASSERT_EQ(b + a, sum);
+            ASSERT_EQ(difference.sign(), (a <=> b) < 0 ? -1 : ((a <=> b) > 0 ? 1 : 0));
+            ASSERT_EQ(*Ratio::quotient(a * b, b), a);
+            // Rounded, the sum lies within a unit of the rounded terms' sum.
+            const Decimal r = sum.rounded(4), t = a.rounded(4) + b.rounded(4);
+            ASSERT_LE((r - t).sign() * (r - t), Decimal::fromUnits(1, 4));
+            ++checked;
+        } catch (const std::overflow_error&) {
+            // The value itself has no fraction of 128-bit terms.
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
 // The places a factor is written with make no difference: the figure rounds
 // as the one fraction of the operands, the factor at its own two places.
 TEST(RatioTest, AFactorsWrittenPlacesChangeNothing) {

@@ -1,5 +1,6 @@
 # jxc_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# Builds a GoogleTest executable and registers its cases with ctest.
+# Builds a GoogleTest executable and registers its cases with ctest. The cases
+# carry the labels of their folder under tests/ (tests/CMakeLists.txt).
 function(jxc_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -11,4 +12,6 @@ function(jxc_add_test)
     JXC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Every test program, for the check that no two share a test suite name.
+  set_property(GLOBAL APPEND PROPERTY JXC_TEST_PROGRAMS ${T_NAME})
 endfunction()

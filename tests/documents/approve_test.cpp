@@ -28,7 +28,7 @@ const KindCase kKinds[] = {
     {"IO", "G", "+", "000002", true, false, false},
 };
 
-class ApproveTest : public FormTest {
+class DocumentApproveTest : public FormTest {
   protected:
     // Opens a stored, unapproved document of the kind (lines: I001 4 x 2.5,
     // I002 2 x 5, amounts 10 and 10).
@@ -70,7 +70,7 @@ class ApproveTest : public FormTest {
     }
 };
 
-TEST_F(ApproveTest, StockCheckRefusesOutgoingKindsWithoutStock) {
+TEST_F(DocumentApproveTest, StockCheckRefusesOutgoingKindsWithoutStock) {
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(std::string(c.kind) + c.db);
         clearDocuments();
@@ -88,7 +88,7 @@ TEST_F(ApproveTest, StockCheckRefusesOutgoingKindsWithoutStock) {
     }
 }
 
-TEST_F(ApproveTest, ApprovalWritesFlowRowsAndMovesBranchStock) {
+TEST_F(DocumentApproveTest, ApprovalWritesFlowRowsAndMovesBranchStock) {
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(std::string(c.kind) + c.db);
         clearDocuments();
@@ -144,7 +144,7 @@ TEST_F(ApproveTest, ApprovalWritesFlowRowsAndMovesBranchStock) {
     }
 }
 
-TEST_F(ApproveTest, StockLockRefusesTheApproval) {
+TEST_F(DocumentApproveTest, StockLockRefusesTheApproval) {
     ASSERT_EQ(host_->gfunc.pub_f_put_sysvar("pd_stock", "1"), 0);
     auto& f = openStored(kKinds[0]);
     const std::string before = snapshot();
@@ -157,7 +157,7 @@ TEST_F(ApproveTest, StockLockRefusesTheApproval) {
     expectStillEditable(f);
 }
 
-TEST_F(ApproveTest, SecondApprovalIsRefused) {
+TEST_F(DocumentApproveTest, SecondApprovalIsRefused) {
     auto& f = openStored(kKinds[0]);
     f.raiseEvent("ue_approve");
     ASSERT_EQ(approveFlag(), "1");
@@ -174,7 +174,7 @@ TEST_F(ApproveTest, SecondApprovalIsRefused) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(ApproveTest, FailedStatementLeavesNothingWritten) {
+TEST_F(DocumentApproveTest, FailedStatementLeavesNothingWritten) {
     const KindCase& ro = kKinds[2];
     for (const char* table : {"ic_t_flow", "ic_t_branch_stock", "ic_t_inout_store_master"}) {
         SCOPED_TRACE(table);
@@ -222,7 +222,7 @@ TEST_F(ApproveTest, FailedStatementLeavesNothingWritten) {
     EXPECT_GE(injected, 6);  // stamp, header read, lines, mark, flow and stock writes
 }
 
-TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
+TEST_F(DocumentApproveTest, PendingChangesAreSavedBeforeTheApproval) {
     stock("000001", "10", "10");
     auto& f = openStored(kKinds[2]);  // a return to supplier
     lines().setItem(1, "in_qty", Value(6));
@@ -238,7 +238,7 @@ TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
     EXPECT_EQ(lines().modifiedCount(), 0);
 }
 
-TEST_F(ApproveTest, PendingChangesThatCannotBeSavedRefuseTheApproval) {
+TEST_F(DocumentApproveTest, PendingChangesThatCannotBeSavedRefuseTheApproval) {
     stock("000001", "10", "10");
     auto& f = openStored(kKinds[8]);  // a transfer
     header().setItem(1, "d_branch_no", Value("000001"));
@@ -264,7 +264,7 @@ TEST_F(ApproveTest, PendingChangesThatCannotBeSavedRefuseTheApproval) {
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail"), 2);
 }
 
-TEST_F(ApproveTest, OperatorStampAloneIsWrittenWithTheApprovalNotBySaving) {
+TEST_F(DocumentApproveTest, OperatorStampAloneIsWrittenWithTheApprovalNotBySaving) {
     auto& f = openStored(kKinds[0]);
     f.raiseEvent("ue_approve");
     ASSERT_EQ(approveFlag(), "1") << lastMessage();
@@ -275,7 +275,7 @@ TEST_F(ApproveTest, OperatorStampAloneIsWrittenWithTheApprovalNotBySaving) {
     EXPECT_EQ(num(scalar("SELECT total_amount FROM ic_t_inout_store_master")), "20");
 }
 
-TEST_F(ApproveTest, DocumentChangedElsewhereSinceItWasReadIsRefused) {
+TEST_F(DocumentApproveTest, DocumentChangedElsewhereSinceItWasReadIsRefused) {
     const char* changes[] = {
         "UPDATE ic_t_inout_store_detail SET in_qty = 5 WHERE item_no = 'I001'",
         "UPDATE ic_t_inout_store_detail SET valid_price = 9 WHERE item_no = 'I002'",
@@ -303,7 +303,7 @@ TEST_F(ApproveTest, DocumentChangedElsewhereSinceItWasReadIsRefused) {
     }
 }
 
-TEST_F(ApproveTest, SortedOrFilteredLinesAreStillTheStoredDocument) {
+TEST_F(DocumentApproveTest, SortedOrFilteredLinesAreStillTheStoredDocument) {
     stock("000001", "10", "10");
     auto& f = openStored(kKinds[2]);
     ASSERT_EQ(lines().setSort("item_no D"), 1);
@@ -316,7 +316,7 @@ TEST_F(ApproveTest, SortedOrFilteredLinesAreStillTheStoredDocument) {
     EXPECT_EQ(flows(), 2);
 }
 
-TEST_F(ApproveTest, OperatorChosenOnALossIsSavedNotReplaced) {
+TEST_F(DocumentApproveTest, OperatorChosenOnALossIsSavedNotReplaced) {
     stock("000001", "10", "10");
     auto& f = openStored(kKinds[4]);  // a loss, stored with operator 0009
     header().setItem(1, "oper_id", Value("0005"));
@@ -325,7 +325,7 @@ TEST_F(ApproveTest, OperatorChosenOnALossIsSavedNotReplaced) {
     EXPECT_EQ(text("SELECT oper_id FROM ic_t_inout_store_master"), "0005");
 }
 
-TEST_F(ApproveTest, NeverSavedDocumentOnlyTakesTheOperatorStamp) {
+TEST_F(DocumentApproveTest, NeverSavedDocumentOnlyTakesTheOperatorStamp) {
     for (const char* kind : {"PI", "JO"}) {
         SCOPED_TRACE(kind);
         auto& f = openNew(kind);
@@ -341,7 +341,7 @@ TEST_F(ApproveTest, NeverSavedDocumentOnlyTakesTheOperatorStamp) {
     EXPECT_TRUE(ui_.messageBoxes().empty());
 }
 
-TEST_F(ApproveTest, DeleteCommandHandsTheDocumentToTheHost) {
+TEST_F(DocumentApproveTest, DeleteCommandHandsTheDocumentToTheHost) {
     auto& f = openStored(kKinds[0]);
     ui_.answerMessageBox(2, "确定要删除");
     f.raiseEvent("ue_delsheet");

@@ -235,7 +235,7 @@ TEST_F(LineArrivalsTest, ItemRulesHoldWhenTheHostChangesOrHandsOverALine) {
 
 // --- import and quick entry --------------------------------------------------
 
-class ImportTest : public LineTest {
+class DocumentImportTest : public LineTest {
   protected:
     void hand(ic_w_sheet_parent_form& f, const std::string& code, const char* qty) {
         f.is_import_itemno = code;
@@ -244,7 +244,7 @@ class ImportTest : public LineTest {
     }
 };
 
-TEST_F(ImportTest, RowsArePickedFilledAndNeverMerged) {
+TEST_F(DocumentImportTest, RowsArePickedFilledAndNeverMerged) {
     auto& f = openNew("PI");
     hand(f, "P012", "24");
     ASSERT_EQ(lines().rowCount(), 1);
@@ -269,7 +269,7 @@ TEST_F(ImportTest, RowsArePickedFilledAndNeverMerged) {
     EXPECT_EQ(f.id_sheet_amount.normalized().toString(), "66.5");
 }
 
-TEST_F(ImportTest, PricesPerKind) {
+TEST_F(DocumentImportTest, PricesPerKind) {
     struct Case {
         const char* kind;
         const char* price;
@@ -285,7 +285,7 @@ TEST_F(ImportTest, PricesPerKind) {
     EXPECT_EQ(cell(1, "orgi_price"), "2.0000");
 }
 
-TEST_F(ImportTest, StockCheckUsesTheItemFoundNotTheCodeHandedOver) {
+TEST_F(DocumentImportTest, StockCheckUsesTheItemFoundNotTheCodeHandedOver) {
     host_->gvar.stock_check = true;
     auto& f = openNew("RO");
     // The custom code 1001 names P001, of which warehouse 000001 holds 100:
@@ -300,7 +300,7 @@ TEST_F(ImportTest, StockCheckUsesTheItemFoundNotTheCodeHandedOver) {
     EXPECT_EQ(cell(2, "in_qty"), "500.0000");
 }
 
-TEST_F(ImportTest, TransfersAndLossesGetNoBigUnitTexts) {
+TEST_F(DocumentImportTest, TransfersAndLossesGetNoBigUnitTexts) {
     for (const char* kind : {"JO", "IO"}) {
         auto& f = openNew(kind);
         hand(f, "P012", "24");

@@ -7,7 +7,7 @@
 namespace documents::testing {
 namespace {
 
-class SaveTest : public FormTest {
+class DocumentSaveTest : public FormTest {
   protected:
     // The stored header column of the only document.
     std::string stored(const std::string& column) {
@@ -19,7 +19,7 @@ class SaveTest : public FormTest {
     int64_t documents() { return count("SELECT count(*) FROM ic_t_inout_store_master"); }
 };
 
-TEST_F(SaveTest, TransferNeedsTwoDifferentWarehouses) {
+TEST_F(DocumentSaveTest, TransferNeedsTwoDifferentWarehouses) {
     struct Case {
         const char* from;
         const char* to;
@@ -49,7 +49,7 @@ TEST_F(SaveTest, TransferNeedsTwoDifferentWarehouses) {
     EXPECT_EQ(ui_.messageBoxes().size(), 4u);
 }
 
-TEST_F(SaveTest, ZeroQuantityQuestionNoStopsOnTheFirstZeroLine) {
+TEST_F(DocumentSaveTest, ZeroQuantityQuestionNoStopsOnTheFirstZeroLine) {
     auto& f = openNew("PI");
     addLine("I001", "5", "1");
     addLine("I002", "0", "1");
@@ -71,7 +71,7 @@ TEST_F(SaveTest, ZeroQuantityQuestionNoStopsOnTheFirstZeroLine) {
     EXPECT_EQ(documents(), 0);
 }
 
-TEST_F(SaveTest, ZeroQuantityQuestionYesSavesAtOnce) {
+TEST_F(DocumentSaveTest, ZeroQuantityQuestionYesSavesAtOnce) {
     auto& f = openNew("PI");
     addLine("I001", "5", "1");
     addLine("I002", "0", "1");
@@ -85,7 +85,7 @@ TEST_F(SaveTest, ZeroQuantityQuestionYesSavesAtOnce) {
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail"), 4);
 }
 
-TEST_F(SaveTest, ZeroQuantityQuestionCoversTheLastLineButNotAnEmptyEntryRow) {
+TEST_F(DocumentSaveTest, ZeroQuantityQuestionCoversTheLastLineButNotAnEmptyEntryRow) {
     // A null quantity counts as zero.
     auto& f = openNew("PI");
     addLine("I001", "5", "1");
@@ -125,7 +125,7 @@ TEST_F(SaveTest, ZeroQuantityQuestionCoversTheLastLineButNotAnEmptyEntryRow) {
     EXPECT_TRUE(ui_.unusedAnswers().empty());
 }
 
-TEST_F(SaveTest, HeaderIsCompletedPerKind) {
+TEST_F(DocumentSaveTest, HeaderIsCompletedPerKind) {
     struct Case {
         const char* kind;
         const char* trans;
@@ -162,7 +162,7 @@ TEST_F(SaveTest, HeaderIsCompletedPerKind) {
     }
 }
 
-TEST_F(SaveTest, SavingAgainRecomputesTotalsAndKeepsAStoredOperatorOfLosses) {
+TEST_F(DocumentSaveTest, SavingAgainRecomputesTotalsAndKeepsAStoredOperatorOfLosses) {
     storeDocument("JO26030100001", "J", "-", "000001", "");
     auto& f = open("JO26030100001/JO");
     ASSERT_TRUE(f.isOpen());
@@ -182,7 +182,7 @@ TEST_F(SaveTest, SavingAgainRecomputesTotalsAndKeepsAStoredOperatorOfLosses) {
               "25");
 }
 
-TEST_F(SaveTest, DocumentDateFollowsSheetModdate) {
+TEST_F(DocumentSaveTest, DocumentDateFollowsSheetModdate) {
     struct Case {
         const char* value;  // nullptr: key missing
         bool reset;
@@ -204,7 +204,7 @@ TEST_F(SaveTest, DocumentDateFollowsSheetModdate) {
     }
 }
 
-TEST_F(SaveTest, DurvoLmLeavesTheTaxTotalAlone) {
+TEST_F(DocumentSaveTest, DurvoLmLeavesTheTaxTotalAlone) {
     setIni("sheetprint_hz", "durvo_lm");
     for (const char* kind : {"PI", "JO", "IO"}) {
         SCOPED_TRACE(kind);
@@ -226,7 +226,7 @@ TEST_F(SaveTest, DurvoLmLeavesTheTaxTotalAlone) {
     EXPECT_EQ(num(storedValue("tax_amount")), "0");
 }
 
-TEST_F(SaveTest, TotalsAreRecomputedWithoutACurrentLine) {
+TEST_F(DocumentSaveTest, TotalsAreRecomputedWithoutACurrentLine) {
     auto& f = openNew("PI");
     addLine("I001", "4", "2.5");
     addLine("I002", "2", "5");
@@ -245,7 +245,7 @@ TEST_F(SaveTest, TotalsAreRecomputedWithoutACurrentLine) {
     EXPECT_EQ(stored("trans_no"), "G");
 }
 
-TEST_F(SaveTest, RequiredHeaderFieldsCancelTheWrite) {
+TEST_F(DocumentSaveTest, RequiredHeaderFieldsCancelTheWrite) {
     struct Case {
         const char* kind;
         const char* column;
@@ -283,7 +283,7 @@ class UnclearSaveForm : public ic_w_sheet_parent_form {
     std::string lastKind;
 };
 
-TEST_F(SaveTest, OnlyAnExplicitSuccessCountsAsSaved) {
+TEST_F(DocumentSaveTest, OnlyAnExplicitSuccessCountsAsSaved) {
     auto form = std::make_unique<UnclearSaveForm>(context_);
     ASSERT_TRUE(form->open(host::ui::Message("/ko")));
     for (int answer : {0, 2, -2, -1}) {
@@ -296,7 +296,7 @@ TEST_F(SaveTest, OnlyAnExplicitSuccessCountsAsSaved) {
     EXPECT_EQ(form->calls, 5);
 }
 
-TEST_F(SaveTest, SaveCommandRunsTheFormsChecks) {
+TEST_F(DocumentSaveTest, SaveCommandRunsTheFormsChecks) {
     auto& f = openNew("IO");
     header().setItem(1, "d_branch_no", Value("000001"));
     ui_.answerMessageBox(1, "‘调出仓库’不能和‘调入仓库’相同!");

@@ -7,7 +7,7 @@ namespace {
 
 using settlement_test::EngineTest;
 
-class SaveTest : public EngineTest {
+class SettlementSaveTest : public EngineTest {
   protected:
     std::string rows(const std::string& query) {
         std::string out;
@@ -24,7 +24,7 @@ class SaveTest : public EngineTest {
     }
 };
 
-TEST_F(SaveTest, DailySaveReplacesTheStoredRowsOfItsRangeOnly) {
+TEST_F(SettlementSaveTest, DailySaveReplacesTheStoredRowsOfItsRangeOnly) {
     sql("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty) VALUES "
         "('000001', 'OLD1', '2024-03-01', 7), ('000001', 'OLD2', '2024-03-02', 7), "
         "('000001', 'KEEP', '2024-02-29', 7), ('000001', 'KEEP', '2024-03-03', 7);");
@@ -41,7 +41,7 @@ TEST_F(SaveTest, DailySaveReplacesTheStoredRowsOfItsRangeOnly) {
               "KEEP|2024-03-03|7|0|0|||\n");
 }
 
-TEST_F(SaveTest, AFailedSaveKeepsTheOldRowsAndTheNewRowsInTheBuffer) {
+TEST_F(SettlementSaveTest, AFailedSaveKeepsTheOldRowsAndTheNewRowsInTheBuffer) {
     sql("INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, in_qty) VALUES "
         "('000001', 'OLD1', '202403', 7);");
     flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3");
@@ -66,7 +66,7 @@ TEST_F(SaveTest, AFailedSaveKeepsTheOldRowsAndTheNewRowsInTheBuffer) {
 // The database keeps 15 significant digits exactly: a figure of more, as
 // stored (rounded to four places), fails the save before it writes anything,
 // naming the warehouse, item, day and column.
-TEST_F(SaveTest, AFigurePastFifteenDigitsStoresNothing) {
+TEST_F(SettlementSaveTest, AFigurePastFifteenDigitsStoresNothing) {
     sql("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty) VALUES "
         "('000001', 'OLD', '2024-03-01', 7);");
     flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3");
@@ -106,7 +106,7 @@ TEST_F(SaveTest, AFigurePastFifteenDigitsStoresNothing) {
     }
 }
 
-TEST_F(SaveTest, AFailedInsertHalfwayLeavesNothingOfTheRun) {
+TEST_F(SettlementSaveTest, AFailedInsertHalfwayLeavesNothingOfTheRun) {
     sql("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty) VALUES "
         "('000001', 'OLD1', '2024-03-01', 7);");
     flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3");
@@ -151,7 +151,7 @@ const StoredCase kStoredCases[] = {
      "2\n"},
 };
 
-class StoredRowsTest : public SaveTest {
+class StoredRowsTest : public SettlementSaveTest {
   protected:
     void movements() {
         flow("A", "+", "000001", "6901", "2024-03-01 10:00:00", "2", "3.33335");

@@ -21,7 +21,7 @@ using host::ui::Icon;
 constexpr const char* kApproveNow = "保存成功！是否现在审核该单据？";
 constexpr const char* kUnlockQuestion = "是否“解除”库存锁定？";
 
-class ApproveTest : public CheckTest {
+class CountApproveTest : public CheckTest {
   protected:
     void SetUp() override {
         CheckTest::SetUp();
@@ -103,7 +103,7 @@ class ApproveTest : public CheckTest {
     }
 };
 
-TEST_F(ApproveTest, ToolbarApprovalGivesPFlowRowsMovesStockAndLocksTheWindow) {
+TEST_F(CountApproveTest, ToolbarApprovalGivesPFlowRowsMovesStockAndLocksTheWindow) {
     auto& f = newSheet();
     save(2);
     const std::string sheet = var("is_sheetno");
@@ -125,7 +125,7 @@ TEST_F(ApproveTest, ToolbarApprovalGivesPFlowRowsMovesStockAndLocksTheWindow) {
     EXPECT_EQ(lastMessage(), "此单据已审核，不可再对其操作!");
 }
 
-TEST_F(ApproveTest, ARefusedApprovalLeavesTheWindowAsItWas) {
+TEST_F(CountApproveTest, ARefusedApprovalLeavesTheWindowAsItWas) {
     auto& f = newSheet();
     save(2);
     // Approved elsewhere meanwhile: the host refuses.
@@ -140,7 +140,7 @@ TEST_F(ApproveTest, ARefusedApprovalLeavesTheWindowAsItWas) {
     EXPECT_EQ(flag(), "1");
 }
 
-TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
+TEST_F(CountApproveTest, PendingChangesAreSavedBeforeTheApproval) {
     auto& f = newSheet();
     save(2);
     lines().setItem(1, "real_qty", Value(dec("6")));  // I001 now 6 of 5
@@ -154,7 +154,7 @@ TEST_F(ApproveTest, PendingChangesAreSavedBeforeTheApproval) {
     expectApprovedWindow(f);
 }
 
-TEST_F(ApproveTest, ANewSheetIsSavedAndApprovedInOneCommand) {
+TEST_F(CountApproveTest, ANewSheetIsSavedAndApprovedInOneCommand) {
     auto& f = newSheet();
     ui_.clearRecords();
     ASSERT_TRUE(f.raiseEvent("ue_approve"));
@@ -164,7 +164,7 @@ TEST_F(ApproveTest, ANewSheetIsSavedAndApprovedInOneCommand) {
     expectApprovedWindow(f);
 }
 
-TEST_F(ApproveTest, AFailedSaveOfPendingChangesRefusesTheApproval) {
+TEST_F(CountApproveTest, AFailedSaveOfPendingChangesRefusesTheApproval) {
     auto& f = newSheet();
     save(2);
     lines().setItem(1, "real_qty", Value(dec("6")));
@@ -179,7 +179,7 @@ TEST_F(ApproveTest, AFailedSaveOfPendingChangesRefusesTheApproval) {
     expectEditableWindow(f);
 }
 
-TEST_F(ApproveTest, AStoredSheetChangedElsewhereIsNotApproved) {
+TEST_F(CountApproveTest, AStoredSheetChangedElsewhereIsNotApproved) {
     auto& f = newSheet();
     save(2);
     const std::pair<const char*, const char*> changes[] = {
@@ -224,7 +224,7 @@ std::ostream& operator<<(std::ostream& os, const LockWayCase& c) {
     return os << c.name;
 }
 
-class LockWay : public ApproveTest, public ::testing::WithParamInterface<LockWayCase> {};
+class LockWay : public CountApproveTest, public ::testing::WithParamInterface<LockWayCase> {};
 
 TEST_P(LockWay, FlagAfterTheCommands) {
     const LockWayCase& c = GetParam();

@@ -23,7 +23,7 @@ constexpr const char* kApproveNow =
     "保存成功！是否现在审核该单据？\n\n<是>--该单据立即生效，且不能再修改；"
     "\n<否>--只保存该单据但不生效，直到您下次审核后才生效。";
 
-class SaveTest : public CheckTest {
+class CountSaveTest : public CheckTest {
   protected:
     // Appends a line as line entry leaves it: item, count, book stock and the
     // item master's retail price (the view's sale_price).
@@ -63,7 +63,7 @@ class SaveTest : public CheckTest {
     }
 };
 
-TEST_F(SaveTest, ANewSheetIsNumberedAndWrittenWithItsLines) {
+TEST_F(CountSaveTest, ANewSheetIsNumberedAndWrittenWithItsLines) {
     auto& f = open("/PD");
     header().setItem(1, "other", Value("B1"));
     addLine("I001", "4", "5", "3");
@@ -109,7 +109,7 @@ TEST_F(SaveTest, ANewSheetIsNumberedAndWrittenWithItsLines) {
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_detail WHERE sheet_no = 'PD260314000001'"), 2);
 }
 
-TEST_F(SaveTest, AStoredSheetIsSavedAgainUnderItsNumberWithItsChanges) {
+TEST_F(CountSaveTest, AStoredSheetIsSavedAgainUnderItsNumberWithItsChanges) {
     storeSheet("PD202603010001");
     auto& f = open("PD202603010001/PD");
     lines().setItem(1, "real_qty", Value(dec("6")));  // I001: 6 against 5
@@ -124,7 +124,7 @@ TEST_F(SaveTest, AStoredSheetIsSavedAgainUnderItsNumberWithItsChanges) {
     EXPECT_EQ(f.uo_1.isEnabled(SheetToolbar::kSave), false);
 }
 
-TEST_F(SaveTest, EmptyLinesAreDroppedAndTheProgressCountsWhatIsLeft) {
+TEST_F(CountSaveTest, EmptyLinesAreDroppedAndTheProgressCountsWhatIsLeft) {
     auto& f = open("/PD");
     addLine("I001", "4");
     addLine(nullptr);  // null code
@@ -146,7 +146,7 @@ TEST_F(SaveTest, EmptyLinesAreDroppedAndTheProgressCountsWhatIsLeft) {
     (void)f;
 }
 
-TEST_F(SaveTest, ASheetOfOnlyEmptyLinesIsWrittenAsAHeader) {
+TEST_F(CountSaveTest, ASheetOfOnlyEmptyLinesIsWrittenAsAHeader) {
     open("/PD");
     addLine(nullptr);
     save();
@@ -165,7 +165,7 @@ std::ostream& operator<<(std::ostream& os, const DifferenceCase& c) {
               << c.sale.value_or("null");
 }
 
-class Differences : public SaveTest, public ::testing::WithParamInterface<DifferenceCase> {};
+class Differences : public CountSaveTest, public ::testing::WithParamInterface<DifferenceCase> {};
 
 TEST_P(Differences, NullsCountAsZero) {
     const DifferenceCase& c = GetParam();
@@ -184,14 +184,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, Differences,
                                            DifferenceCase{std::nullopt, std::nullopt, std::nullopt,
                                                           "0", "0"}));
 
-TEST_F(SaveTest, ACountOfExactlyTheLimitIsSaved) {
+TEST_F(CountSaveTest, ACountOfExactlyTheLimitIsSaved) {
     open("/PD");
     addLine("I001", "100000");
     save();
     EXPECT_EQ(rows("SELECT real_qty FROM ic_t_check_detail"), "100000\n");
 }
 
-TEST_F(SaveTest, ACountAboveTheLimitStopsTheSaveAndWritesNothing) {
+TEST_F(CountSaveTest, ACountAboveTheLimitStopsTheSaveAndWritesNothing) {
     auto& f = open("/PD");
     addLine("I001", "5");
     addLine(nullptr);
@@ -214,7 +214,7 @@ TEST_F(SaveTest, ACountAboveTheLimitStopsTheSaveAndWritesNothing) {
     EXPECT_EQ(plain(lines().getItem(2, "balance_qty")), "99999.0001");
 }
 
-TEST_F(SaveTest, NoLinesIsRefusedWithItsMessageAndDoesNotLock) {
+TEST_F(CountSaveTest, NoLinesIsRefusedWithItsMessageAndDoesNotLock) {
     open("/PD");
     ui_.clearRecords();
     ASSERT_TRUE(form_->raiseEvent("ue_save"));
@@ -225,7 +225,7 @@ TEST_F(SaveTest, NoLinesIsRefusedWithItsMessageAndDoesNotLock) {
     EXPECT_EQ(stockFlag(), "null");
 }
 
-TEST_F(SaveTest, AnApprovedSheetIsNotSavedAgain) {
+TEST_F(CountSaveTest, AnApprovedSheetIsNotSavedAgain) {
     storeSheet("PD202603010001");
     open("PD202603010001/PD");
     sql("UPDATE ic_t_check_master SET approve_flag = '1'");
@@ -238,7 +238,7 @@ TEST_F(SaveTest, AnApprovedSheetIsNotSavedAgain) {
     EXPECT_EQ(stockFlag(), "null");
 }
 
-TEST_F(SaveTest, AFailingWriteAsksToRetryAndNoWritesNothing) {
+TEST_F(CountSaveTest, AFailingWriteAsksToRetryAndNoWritesNothing) {
     auto& f = open("/PD");
     addLine("I001", "4");
     addLine("I002", "2");
@@ -272,7 +272,7 @@ TEST_F(SaveTest, AFailingWriteAsksToRetryAndNoWritesNothing) {
               "PD260314000001|I001\nPD260314000001|I002\n");
 }
 
-TEST_F(SaveTest, AFailedAttemptKeepsEveryRowStatusForTheNextSave) {
+TEST_F(CountSaveTest, AFailedAttemptKeepsEveryRowStatusForTheNextSave) {
     storeSheet("PD202603010001");
     auto& f = open("PD202603010001/PD");
     lines().setItem(1, "real_qty", Value(dec("6")));
@@ -315,7 +315,7 @@ class RecoveringForm : public ic_w_check_form {
     int cleanups = 0;
 };
 
-TEST_F(SaveTest, YesAfterAFailureWritesHeaderAndLinesAgain) {
+TEST_F(CountSaveTest, YesAfterAFailureWritesHeaderAndLinesAgain) {
     RecoveringForm f(context_);
     ASSERT_TRUE(f.open(host::ui::Message("/PD")));
     const long r = f.dw_2.grid().insertRow(0);
@@ -334,7 +334,7 @@ TEST_F(SaveTest, YesAfterAFailureWritesHeaderAndLinesAgain) {
     EXPECT_EQ(f.is_sheetno, "PD260314000001");
 }
 
-TEST_F(SaveTest, AFailedCommitIsAFailedSave) {
+TEST_F(CountSaveTest, AFailedCommitIsAFailedSave) {
     auto& f = open("/PD");
     addLine("I001", "4");
     failCommits();
@@ -351,7 +351,7 @@ TEST_F(SaveTest, AFailedCommitIsAFailedSave) {
     EXPECT_EQ(lines().getRowStatus(1), RowStatus::NewModified);
 }
 
-TEST_F(SaveTest, AHeaderWithoutWarehouseIsNotRetried) {
+TEST_F(CountSaveTest, AHeaderWithoutWarehouseIsNotRetried) {
     auto& f = open("/PD");
     header().setItem(1, "branch_no", Value(""));
     addLine("I001", "4");
@@ -364,7 +364,7 @@ TEST_F(SaveTest, AHeaderWithoutWarehouseIsNotRetried) {
     EXPECT_EQ(stockFlag(), "null");
 }
 
-TEST_F(SaveTest, NoApproveNowQuestionWhenTheHostSaysSo) {
+TEST_F(CountSaveTest, NoApproveNowQuestionWhenTheHostSaysSo) {
     host_->gvar.gs_prompt_after_save = "1";
     open("/PD");
     addLine("I001", "4");
@@ -374,7 +374,7 @@ TEST_F(SaveTest, NoApproveNowQuestionWhenTheHostSaysSo) {
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master WHERE approve_flag = '0'"), 1);
 }
 
-TEST_F(SaveTest, LinesHiddenByTheRecheckFilterAreSavedToo) {
+TEST_F(CountSaveTest, LinesHiddenByTheRecheckFilterAreSavedToo) {
     auto& f = open("/PD");
     addLine("I001", "4", "5");
     addLine("I002", "2", "1");

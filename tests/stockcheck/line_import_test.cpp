@@ -11,7 +11,7 @@ namespace {
 
 using host::app::SheetToolbar;
 
-class ImportTest : public LineTest {
+class CountImportTest : public LineTest {
   protected:
     void scan(const std::string& code, const char* qty) {
         form_->is_import_itemno = code;
@@ -28,7 +28,7 @@ class ImportTest : public LineTest {
     }
 };
 
-TEST_F(ImportTest, EachCodeFillsTheEmptyLastLineOrANewOne) {
+TEST_F(CountImportTest, EachCodeFillsTheEmptyLastLineOrANewOne) {
     openNew();
     scan("I001", "4");
     EXPECT_EQ(codes(), "I001=4");
@@ -44,14 +44,14 @@ TEST_F(ImportTest, EachCodeFillsTheEmptyLastLineOrANewOne) {
     EXPECT_FALSE(form_->uo_1.isEnabled(SheetToolbar::kApprove));
 }
 
-TEST_F(ImportTest, OnlyTheLastLineIsReusedAndTheQuantityReplacesItsCount) {
+TEST_F(CountImportTest, OnlyTheLastLineIsReusedAndTheQuantityReplacesItsCount) {
     openNew();
     lines({"", "I001"});
     scan("I002", "2");
     EXPECT_EQ(codes(), "=3,I001=3,I002=2");
 }
 
-TEST_F(ImportTest, ARefusedCodeLeavesAnEmptyLineForTheNextAndTheSaveEnabled) {
+TEST_F(CountImportTest, ARefusedCodeLeavesAnEmptyLineForTheNextAndTheSaveEnabled) {
     openNew();
     form_->uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
     form_->uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);
@@ -65,7 +65,7 @@ TEST_F(ImportTest, ARefusedCodeLeavesAnEmptyLineForTheNextAndTheSaveEnabled) {
     EXPECT_EQ(codes(), "I001=5");
 }
 
-TEST_F(ImportTest, AFailedReadNeverBooksTheCountUnderThePreviousItem) {
+TEST_F(CountImportTest, AFailedReadNeverBooksTheCountUnderThePreviousItem) {
     openNew();
     scan("I001", "4");
     // The item read of the next code fails (after the shared bar-code count).
@@ -76,7 +76,7 @@ TEST_F(ImportTest, AFailedReadNeverBooksTheCountUnderThePreviousItem) {
     EXPECT_NE(lastMessage().find("读取商品[I002]的资料失败"), std::string::npos);
 }
 
-TEST_F(ImportTest, ARecheckQuantityGoesToMemoWithTwoPlaces) {
+TEST_F(CountImportTest, ARecheckQuantityGoesToMemoWithTwoPlaces) {
     for (const char* qty : {"12", "0.5", "1234.5"}) {
         SCOPED_TRACE(qty);
         openNew();
@@ -91,7 +91,7 @@ TEST_F(ImportTest, ARecheckQuantityGoesToMemoWithTwoPlaces) {
 
 // Lines 1-4 before the import, block 5-8: row 6 repeats line 2, row 7 is
 // empty, rows 5 and 8 are new items.
-TEST_F(ImportTest, TheWalkFoldsRepeatsIntoEarlierLinesAndDropsEmptyRows) {
+TEST_F(CountImportTest, TheWalkFoldsRepeatsIntoEarlierLinesAndDropsEmptyRows) {
     openNew();
     lines({"I001", "I002", "I003", "I004", "I005", "I002", "", "I006"});
     lines().setItem(6, "real_qty", Value(Decimal(2)));
@@ -101,7 +101,7 @@ TEST_F(ImportTest, TheWalkFoldsRepeatsIntoEarlierLinesAndDropsEmptyRows) {
     EXPECT_EQ(codes(), "I001=3,I002=5,I003=3,I004=3,I005=3,I006=3");
 }
 
-TEST_F(ImportTest, TheWalkLeavesShortBlocksAndNewRepeatsAlone) {
+TEST_F(CountImportTest, TheWalkLeavesShortBlocksAndNewRepeatsAlone) {
     openNew();
     lines({"I001", "I002", "I002"});
     EXPECT_EQ(form_->wf_import_detail_tot(3, 3), 0);  // one row: nothing, no notice
@@ -113,7 +113,7 @@ TEST_F(ImportTest, TheWalkLeavesShortBlocksAndNewRepeatsAlone) {
     EXPECT_EQ(codes(), "I001=3,I002=3,I002=3");
 }
 
-TEST_F(ImportTest, ABlockFromTheFirstRowOnlyLosesItsEmptyRows) {
+TEST_F(CountImportTest, ABlockFromTheFirstRowOnlyLosesItsEmptyRows) {
     openNew();
     lines({"", "I001", "", "I001", ""});
     ui_.answerMessageBox(1);
@@ -121,7 +121,7 @@ TEST_F(ImportTest, ABlockFromTheFirstRowOnlyLosesItsEmptyRows) {
     EXPECT_EQ(codes(), "I001=3,I001=3");
 }
 
-TEST_F(ImportTest, TheWalkAddsRecountsAndNeverLosesACountToANull) {
+TEST_F(CountImportTest, TheWalkAddsRecountsAndNeverLosesACountToANull) {
     openNew();
     header().setItem(1, "check_flag", Value(std::string("1")));
     lines({"I001", "I002", "I001", "I002"});
@@ -135,7 +135,7 @@ TEST_F(ImportTest, TheWalkAddsRecountsAndNeverLosesACountToANull) {
     EXPECT_EQ(lines().getItemString(1, "memo"), "7.00");
 }
 
-TEST_F(ImportTest, AWholeImportFoldsItsRepeatsThroughTheRule) {
+TEST_F(CountImportTest, AWholeImportFoldsItsRepeatsThroughTheRule) {
     openNew();
     lines({"I001"});
     ui_.answerMessageBox(1);      // add up repeated codes

@@ -6,7 +6,7 @@
 namespace host::db {
 namespace {
 
-class StatusTest : public testing::TempDatabase {
+class SqlCodeTest : public testing::TempDatabase {
   protected:
     void SetUp() override {
         TempDatabase::SetUp();
@@ -16,7 +16,7 @@ class StatusTest : public testing::TempDatabase {
     }
 };
 
-TEST_F(StatusTest, SelectIntoOneNoneOrSeveralRows) {
+TEST_F(SqlCodeTest, SelectIntoOneNoneOrSeveralRows) {
     std::vector<Value> into{Value("unchanged")};
     EXPECT_EQ(
         tx_->selectInto("SELECT name, qty FROM item WHERE code = :c", {{"c", Value("A")}}, into),
@@ -46,7 +46,7 @@ TEST_F(StatusTest, SelectIntoOneNoneOrSeveralRows) {
     EXPECT_EQ(tx_->sqlcode(), 0);
 }
 
-TEST_F(StatusTest, CursorFetchesEveryRowThenReportsTheEnd) {
+TEST_F(SqlCodeTest, CursorFetchesEveryRowThenReportsTheEnd) {
     Cursor cur = tx_->declare("SELECT code, qty FROM item WHERE code >= :from ORDER BY code");
     std::vector<Value> row;
     EXPECT_EQ(cur.fetch(row), -1);  // not open yet
@@ -79,7 +79,7 @@ TEST_F(StatusTest, CursorFetchesEveryRowThenReportsTheEnd) {
     EXPECT_EQ(row[0], Value("B"));
 }
 
-TEST_F(StatusTest, WritesReportChangedRows) {
+TEST_F(SqlCodeTest, WritesReportChangedRows) {
     EXPECT_EQ(tx_->execute("UPDATE item SET qty = 0 WHERE code IN ('A', 'B')"), 0);
     EXPECT_EQ(tx_->sqlnrows(), 2);
     // A write that touches nothing is not an error and not 100.
@@ -92,7 +92,7 @@ TEST_F(StatusTest, WritesReportChangedRows) {
     EXPECT_EQ(tx_->sqlnrows(), 0);
 }
 
-TEST_F(StatusTest, ErrorsCarryTheDatabaseCodeAndText) {
+TEST_F(SqlCodeTest, ErrorsCarryTheDatabaseCodeAndText) {
     EXPECT_EQ(tx_->execute("INSERT INTO item (code) VALUES ('A')"), -1);
     EXPECT_EQ(tx_->sqldbcode(), SQLITE_CONSTRAINT_PRIMARYKEY);
     EXPECT_NE(tx_->sqlerrtext().find("UNIQUE constraint failed: item.code"), std::string::npos);
@@ -108,7 +108,7 @@ TEST_F(StatusTest, ErrorsCarryTheDatabaseCodeAndText) {
     EXPECT_EQ(count(*tx_, "item"), 3);
 }
 
-TEST_F(StatusTest, ParametersBindValuesNeverSql) {
+TEST_F(SqlCodeTest, ParametersBindValuesNeverSql) {
     const std::string tricky = "O'Brien \"50%\" off; DROP TABLE item; --";
     ASSERT_EQ(tx_->execute("INSERT INTO item (code, name) VALUES (:code, :name)",
                            {{"code", Value("Q")}, {":name", Value(tricky)}}),
@@ -126,7 +126,7 @@ TEST_F(StatusTest, ParametersBindValuesNeverSql) {
     EXPECT_EQ(count(*tx_, "item"), 4);
 }
 
-TEST_F(StatusTest, MissingParameterIsAnError) {
+TEST_F(SqlCodeTest, MissingParameterIsAnError) {
     EXPECT_EQ(
         tx_->execute("UPDATE item SET name = :name WHERE code = :code", {{"name", Value("x")}}),
         -1);
@@ -141,7 +141,7 @@ TEST_F(StatusTest, MissingParameterIsAnError) {
     EXPECT_EQ(tx_->sqlerrtext(), "missing parameter ?2");
 }
 
-TEST_F(StatusTest, ValueKindsBindAndReadBack) {
+TEST_F(SqlCodeTest, ValueKindsBindAndReadBack) {
     setup("CREATE TABLE t (k INTEGER PRIMARY KEY, v)");
     const Decimal fraction = *Decimal::parse("12.3400");
     struct Row {
@@ -170,7 +170,7 @@ TEST_F(StatusTest, ValueKindsBindAndReadBack) {
     }
 }
 
-TEST_F(StatusTest, PreparedStatementSteps) {
+TEST_F(SqlCodeTest, PreparedStatementSteps) {
     Statement ins = tx_->prepare("INSERT INTO item (code, name, qty) VALUES (?, ?, ?)");
     ASSERT_TRUE(ins.valid());
     EXPECT_EQ(ins.parameterCount(), 3);

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "gui/qt_text.h"
 #include "gui/response_dialog.h"
@@ -165,6 +168,24 @@ std::optional<std::string> QtUiPort::fileSaveDialog(const std::string& title,
         QFileDialog::getSaveFileName(parent_, toQ(title), toQ(defaultName), toQ(qtFilter(filter)));
     if (path.isEmpty()) return std::nullopt;
     return fromQ(path);
+}
+
+std::optional<host::ui::SaveChoice> QtUiPort::fileSaveChoice(const std::string& title,
+                                                             const std::string& defaultName,
+                                                             const std::string& filter) {
+    ArrowWhileModal arrow(hourglass_);
+    const QStringList types = toQ(qtFilter(filter)).split(QStringLiteral(";;"));
+    QString chosen;
+    QString path = QFileDialog::getSaveFileName(parent_, toQ(title), toQ(defaultName),
+                                                types.join(QStringLiteral(";;")), &chosen);
+    if (path.isEmpty()) return std::nullopt;
+    const int type = std::max(0, static_cast<int>(types.indexOf(chosen)));
+    // A name typed without an ending gets the chosen type's.
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*(\\.[^)\\s;]+)"));
+    if (QFileInfo(path).suffix().isEmpty() && type < types.size())
+        if (const auto match = pattern.match(types[type]); match.hasMatch())
+            path += match.captured(1);
+    return host::ui::SaveChoice{fromQ(path), type};
 }
 
 std::optional<std::string> QtUiPort::fileOpenDialog(const std::string& title,

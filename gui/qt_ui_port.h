@@ -38,6 +38,9 @@ class QtUiPort : public host::ui::UiPort {
     std::optional<std::string> fileSaveDialog(const std::string& title,
                                               const std::string& defaultName,
                                               const std::string& filter) override;
+    std::optional<host::ui::SaveChoice> fileSaveChoice(const std::string& title,
+                                                       const std::string& defaultName,
+                                                       const std::string& filter) override;
     std::optional<std::string> fileOpenDialog(const std::string& title,
                                               const std::string& filter) override;
     void progressInit(const std::string& title, long maximum) override;

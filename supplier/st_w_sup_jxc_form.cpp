@@ -1,5 +1,7 @@
 #include "supplier/st_w_sup_jxc_form.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -668,15 +670,28 @@ void st_w_sup_jxc_form::cb_exec_clicked() {
 }
 
 void st_w_sup_jxc_form::cb_print_clicked(bool second) {
-    auto path = context().ui().fileSaveDialog(
-        texts::kTitle, "供应商进销存结算",
-        second ? "Text files (*.txt),*.txt" : "CSV files (*.csv),*.csv");
+    // The rows without headings. 数据导出 offers what the report screen's
+    // exports offer: a workbook, CSV in UTF-8 (marked as such, so that a
+    // spreadsheet program reads the Chinese texts) and CSV in GBK; the hidden
+    // second export writes tab-separated text.
+    using host::dataview::SaveAsFormat;
+    host::dataview::SaveAsFormat format = SaveAsFormat::Text;
+    std::optional<std::string> path;
+    if (second) {
+        path = context().ui().fileSaveDialog(texts::kTitle, texts::kTitle, texts::kTextFilter);
+    } else {
+        const auto chosen =
+            context().ui().fileSaveChoice(texts::kTitle, texts::kTitle, texts::kExportFilter);
+        if (chosen) {
+            path = chosen->path;
+            static constexpr SaveAsFormat kFormats[] = {SaveAsFormat::Xlsx, SaveAsFormat::Csv,
+                                                        SaveAsFormat::CsvGbk};
+            format = kFormats[std::clamp(chosen->type, 0, 2)];
+        }
+    }
     if (!path) return;
-    if (host::Status saved = dw_jxc.grid().saveAs(
-            *path, second ? host::dataview::SaveAsFormat::Text : host::dataview::SaveAsFormat::Csv,
-            false);
-        !saved)
-        messageBox(saved.message(), Icon::Exclamation);
+    if (host::Status saved = dw_jxc.grid().saveAs(*path, format, false); !saved)
+        messageBox(texts::kExportFailed + saved.message(), Icon::Exclamation);
 }
 
 void st_w_sup_jxc_form::cb_preview_clicked() {

@@ -25,5 +25,12 @@ inline constexpr const char* kDeleted = "删除数据成功！";
 inline constexpr const char* kDeleteFailed = "删除数据失败！";
 inline constexpr const char* kNoSupplierFound = "没有满足条件的供应商信息！";
 inline constexpr const char* kInvalidGrid = "无效的数据窗口";
+// The file types of 数据导出 (the entries in this order: workbook, CSV in
+// UTF-8, CSV in GBK) and of the hidden second export.
+inline constexpr const char* kExportFilter =
+    "Excel 工作簿 (*.xlsx),*.xlsx,CSV 文件 UTF-8 编码 (*.csv),*.csv,CSV 文件 GBK 编码 "
+    "(*.csv),*.csv";
+inline constexpr const char* kTextFilter = "文本文件 (*.txt),*.txt";
+inline constexpr const char* kExportFailed = "导出失败：";
 
 }  // namespace supplier::texts

@@ -1,7 +1,11 @@
-// Save-as (tab-separated text or CSV, UTF-8) and import of tab-separated lines.
+// Save-as (tab-separated text, CSV in UTF-8 or GBK, an .xlsx workbook) and
+// import of tab-separated lines.
 #include <fstream>
 #include <sstream>
 
+#include "host/dataview/cell.h"
+#include "host/dataview/report_export.h"
+#include "host/dataview/report_layout.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
 
@@ -58,9 +62,56 @@ std::string ResultGrid::saveAsText(SaveAsFormat format, bool headings) const {
     return out;
 }
 
+namespace {
+
+// The grid's rows as a layout of every column, values as stored, for the
+// report exports (CSV in GBK, the workbook).
+ReportLayout rowsLayout(const ResultGrid& grid, const Definition& def, bool headings,
+                        const Arena& arena, const std::vector<const Cell*>& rows) {
+    ReportLayout layout;
+    layout.title = def.title.empty() ? def.name : def.title;
+    std::vector<HeadingCell> labels;
+    for (const auto& c : def.columns) {
+        ReportColumn column;
+        column.name = c.name;
+        column.label = c.name;
+        column.format = c.format;
+        column.numeric = c.type.isNumeric();
+        layout.columns.push_back(column);
+        labels.push_back({c.name, 1});
+    }
+    if (headings) layout.headings.push_back(labels);
+    long r = 0;
+    for (const Cell* cells : rows) {
+        ReportLine line;
+        line.row = ++r;
+        for (size_t c = 0; c < def.columns.size(); ++c) {
+            ReportCell cell;
+            cell.value = grid.getItem(r, static_cast<int>(c));
+            cell.text = cellText(cells[c], arena);
+            line.cells.push_back(std::move(cell));
+        }
+        layout.lines.push_back(std::move(line));
+    }
+    return layout;
+}
+
+}  // namespace
+
 Status ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings) const {
+    if (format == SaveAsFormat::CsvGbk || format == SaveAsFormat::Xlsx) {
+        std::vector<const Cell*> rows;
+        for (long r = 1; r <= rowCount(); ++r)
+            rows.push_back(store_->cells(idAt(r, Buffer::Primary)));
+        const ReportLayout layout = rowsLayout(*this, *def_, headings, store_->arena(), rows);
+        if (format == SaveAsFormat::Xlsx) return writeReportXlsx(layout, path);
+        CsvOptions gbk;
+        gbk.encoding = CsvEncoding::Gbk;
+        return writeReportCsv(layout, path, gbk);
+    }
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return Status::failure(path + ": cannot be written");
+    if (format == SaveAsFormat::Csv) f << "\xEF\xBB\xBF";  // the byte-order mark of UTF-8
     f << saveAsText(format, headings);
     f.close();
     if (!f) return Status::failure(path + ": writing failed");

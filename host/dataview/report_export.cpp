@@ -51,7 +51,43 @@ double textWidth(const std::string& text) {
     return w;
 }
 
+// "小计：" -> "小计", "总店 " -> "总店".
+std::string withoutTrailingColon(std::string text) {
+    static const std::string kWideColon = "：";
+    for (;;) {
+        if (!text.empty() && (text.back() == ' ' || text.back() == ':')) {
+            text.pop_back();
+        } else if (text.size() >= kWideColon.size() &&
+                   text.compare(text.size() - kWideColon.size(), kWideColon.size(), kWideColon) ==
+                       0) {
+            text.resize(text.size() - kWideColon.size());
+        } else {
+            return text;
+        }
+    }
+}
+
 }  // namespace
+
+ReportLine exportedLine(const ReportLine& line, const ReportLayout& layout) {
+    if (line.kind != LineKind::GroupTrailer && line.kind != LineKind::Summary) return line;
+    const char* mark = line.kind == LineKind::GroupTrailer ? kSubtotalMark : kTotalMark;
+    size_t first = 0;
+    while (first < layout.columns.size() && layout.columns[first].numeric) ++first;
+    if (first >= line.cells.size() || line.cells[first].text.find(mark) != std::string::npos)
+        return line;  // no text column, or labelled already
+    ReportLine out = line;
+    ReportCell& cell = out.cells[first];
+    std::string text =
+        cell.value.isNull() ? std::string() : exportText(cell, layout.columns[first]);
+    if (text.empty() && line.kind == LineKind::GroupTrailer) text = line.group;
+    text = withoutTrailingColon(text);
+    text += text.empty() ? mark : std::string(" ") + mark;
+    cell.value = Value(text);
+    cell.text = text;
+    cell.suppressed = false;
+    return out;
+}
 
 std::string exportText(const ReportCell& cell, const ReportColumn& column) {
     const Value& v = cell.value;
@@ -122,8 +158,9 @@ Result<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& opti
         out += "\r\n";
     };
     for (const auto& row : headingTexts(layout)) writeRow(row);
-    for (const auto& line : layout.lines) {
-        if (line.kind == LineKind::PageHeader) continue;
+    for (const auto& shown : layout.lines) {
+        if (shown.kind == LineKind::PageHeader) continue;
+        const ReportLine line = exportedLine(shown, layout);
         std::vector<std::string> fields;
         for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c)
             fields.push_back(exportText(line.cells[c], layout.columns[c]));
@@ -177,8 +214,9 @@ class XlsxSheet {
 
     // Every line but the page headers; group and total lines bold.
     void writeLines(const ReportLayout& layout) {
-        for (const auto& line : layout.lines) {
-            if (line.kind == LineKind::PageHeader) continue;
+        for (const auto& shown : layout.lines) {
+            if (shown.kind == LineKind::PageHeader) continue;
+            const ReportLine line = exportedLine(shown, layout);
             const bool bold = line.kind != LineKind::Detail;
             for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c)
                 writeCell(line.cells[c], layout.columns[c], c, bold);
@@ -221,7 +259,8 @@ class XlsxSheet {
             double number = std::strtod(v.toString().c_str(), nullptr);
             worksheet_write_number(sheet_, row_, col, number, format(numFormat, bold));
             widen(c, cell.text);
-        } else if (v.type() == ValueType::Date || v.type() == ValueType::DateTime) {
+        } else if (v.type() == ValueType::Date || v.type() == ValueType::DateTime ||
+                   textDate(v, column)) {
             auto dt = v.toDateTime();
             lxw_datetime when{dt->date.year, dt->date.month,  dt->date.day,
                               dt->time.hour, dt->time.minute, static_cast<double>(dt->time.second)};
@@ -234,6 +273,12 @@ class XlsxSheet {
             worksheet_write_string(sheet_, row_, col, text.c_str(), format("", bold));
             widen(c, text);
         }
+    }
+
+    // A text column shown as dates ("2026-03-01" under "yyyy-mm-dd") holding one.
+    static bool textDate(const Value& v, const ReportColumn& column) {
+        return v.type() == ValueType::String && isDateFormat(column.format) &&
+               v.str().size() >= 8 && DateTime::parse(v.str()).has_value();
     }
 
     lxw_workbook* book_;

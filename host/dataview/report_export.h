@@ -2,8 +2,14 @@
 // Exports of a report layout to a CSV file and to an .xlsx workbook. Both
 // write the heading rows and every line (repeated values included), with the
 // exact values: numbers as exact decimal text in CSV and as numbers (with the
-// column's display format) in the workbook, dates by the column's date format,
+// column's display format) in the workbook, dates by the column's date format
+// (in the workbook also the text columns shown as dates, "2026-03-01"),
 // texts as shown (names of drop-down codes). Page header lines are left out.
+//
+// A subtotal line says so in its first text column ("总店 小计": the group's
+// values and 小计), and the totals line says 合计 there, unless the line
+// says it already; so a spreadsheet's sum or pivot over the rows can leave
+// them out instead of counting every figure twice.
 
 #include <optional>
 #include <string>
@@ -14,6 +20,12 @@
 namespace host::dataview {
 
 enum class CsvEncoding { Utf8, Gbk };
+
+inline constexpr const char* kSubtotalMark = "小计";
+inline constexpr const char* kTotalMark = "合计";
+
+// A line as exported: a subtotal or totals line labelled as above.
+ReportLine exportedLine(const ReportLine& line, const ReportLayout& layout);
 
 struct CsvOptions {
     CsvEncoding encoding = CsvEncoding::Utf8;

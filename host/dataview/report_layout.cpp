@@ -365,7 +365,22 @@ class Builder {
         const int n = grid_.columnCount();
         for (const auto& p : fields)
             put(line, p, p.computed < 0 ? Value(p.text) : grid_.getItem(row, n + p.computed));
+        line.group = groupValue(level, row);
         push(std::move(line), options_.countAllLines);
+    }
+
+    // The shown values of the group's own columns at `row`, joined by a blank.
+    [[nodiscard]] std::string groupValue(int level, long row) const {
+        std::string out;
+        for (const auto& name : def_.groups[static_cast<size_t>(level - 1)].by) {
+            const int index = grid_.columnIndex(name);
+            if (index < 0) continue;
+            const std::string text = shownText(grid_, row, index);
+            if (text.empty()) continue;
+            if (!out.empty()) out += ' ';
+            out += text;
+        }
+        return out;
     }
 
     void detailLine(long row) {

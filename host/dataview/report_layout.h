@@ -55,6 +55,9 @@ struct ReportLine {
     long row = 0;   // grid row of a detail line (a group's first / last row for group lines)
     int page = 1;   // page number, from 1
     std::vector<ReportCell> cells;  // one per column
+    // Group lines: the shown values of the group's own columns, joined by a
+    // blank (总店, or 总店 6910000000017 for a group by warehouse and item).
+    std::string group;
 };
 
 class DetailSource;

@@ -46,7 +46,11 @@ struct EditResult {
     std::string message;   // the validation message to show, empty when none
 };
 
-enum class SaveAsFormat { Text, Csv };
+// The files a grid's rows are saved as: tab-separated text (UTF-8), CSV in
+// UTF-8 (the file begins with the byte-order mark, so that a spreadsheet
+// program reads the Chinese texts right) or in GBK, and an .xlsx workbook
+// (numbers as numbers, dates as dates).
+enum class SaveAsFormat { Text, Csv, CsvGbk, Xlsx };
 
 class ResultGrid : public expr::Scope, public expr::RowContext {
   public:
@@ -211,8 +215,11 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     void resetUpdate();
 
     // --- save-as and import ---------------------------------------------
+    // Every column of every row shown, in the definition's order, values as
+    // stored (Text and Csv; for CsvGbk and Xlsx see saveAs).
     std::string saveAsText(SaveAsFormat format, bool headings) const;
-    // Writes saveAsText to the file `path`; the failure names the file.
+    // Writes the rows to the file `path` in `format`; the failure names the
+    // file (or a text that has no GBK form).
     Status saveAs(const std::string& path, SaveAsFormat format, bool headings) const;
     // Tab-separated lines into new rows (columns in order). Returns the number
     // of rows added, or a negative value with lastError() set; nothing is

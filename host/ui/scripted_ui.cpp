@@ -24,6 +24,13 @@ ScriptedUi& ScriptedUi::answerDialog(Value answer, std::string expectName) {
 
 ScriptedUi& ScriptedUi::answerFileName(std::optional<std::string> path) {
     fileAnswers_.push_back(std::move(path));
+    fileTypes_.emplace_back();
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::answerFileName(std::string path, int type) {
+    fileAnswers_.emplace_back(std::move(path));
+    fileTypes_.emplace_back(type);
     return *this;
 }
 
@@ -159,6 +166,16 @@ Value ScriptedUi::openResponse(Window& window) {
     return returned;
 }
 
+std::optional<SaveChoice> ScriptedUi::fileSaveChoice(const std::string& title,
+                                                     const std::string& defaultName,
+                                                     const std::string& filter) {
+    // The type queued with the file name, -1 when none was.
+    const int type = fileTypes_.empty() || !fileTypes_.front() ? -1 : *fileTypes_.front();
+    std::optional<std::string> path = fileSaveDialog(title, defaultName, filter);
+    if (!path) return std::nullopt;
+    return SaveChoice{*path, type >= 0 ? type : filterEntryOf(filter, *path)};
+}
+
 std::optional<std::string> ScriptedUi::fileSaveDialog(const std::string& title,
                                                       const std::string& defaultName,
                                                       const std::string& filter) {
@@ -166,6 +183,7 @@ std::optional<std::string> ScriptedUi::fileSaveDialog(const std::string& title,
     if (!fileAnswers_.empty()) {
         answer = fileAnswers_.front();
         fileAnswers_.pop_front();
+        fileTypes_.pop_front();
     } else if (!allowDefaults_) {
         throw ScriptError("unexpected file dialog " + quoted(title) + ": no file name queued");
     }
@@ -180,6 +198,7 @@ std::optional<std::string> ScriptedUi::fileOpenDialog(const std::string& title,
     if (!fileAnswers_.empty()) {
         answer = fileAnswers_.front();
         fileAnswers_.pop_front();
+        fileTypes_.pop_front();
     } else if (!allowDefaults_) {
         throw ScriptError("unexpected file open dialog " + quoted(title) + ": no file name queued");
     }

@@ -67,6 +67,9 @@ class ScriptedUi : public UiPort {
     // dialog must be that one.
     ScriptedUi& answerDialog(Value answer, std::string expectName = {});
     ScriptedUi& answerFileName(std::optional<std::string> path);
+    // The same, with the file type picked in a save dialog that offers
+    // types (fileSaveChoice): the entry of its filter, from 0.
+    ScriptedUi& answerFileName(std::string path, int type);
     ScriptedUi& answerPopup(int choice);
     // The next response window closes at once with `value`.
     ScriptedUi& answerResponse(Value value);
@@ -113,6 +116,9 @@ class ScriptedUi : public UiPort {
     std::optional<std::string> fileSaveDialog(const std::string& title,
                                               const std::string& defaultName,
                                               const std::string& filter) override;
+    std::optional<SaveChoice> fileSaveChoice(const std::string& title,
+                                             const std::string& defaultName,
+                                             const std::string& filter) override;
     // Takes the next queued file name (answerFileName), as fileSaveDialog.
     std::optional<std::string> fileOpenDialog(const std::string& title,
                                               const std::string& filter) override;
@@ -140,6 +146,7 @@ class ScriptedUi : public UiPort {
     std::deque<BoxAnswer> boxAnswers_;
     std::deque<DialogAnswer> dialogAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
+    std::deque<std::optional<int>> fileTypes_;  // beside fileAnswers_: the type picked
     std::deque<int> popupAnswers_;
     std::deque<ResponseAnswer> responseAnswers_;
     bool allowDefaults_ = false;

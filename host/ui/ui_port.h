@@ -34,6 +34,17 @@ struct MessageBoxRequest {
     int defaultButton = 1;  // 1-based
 };
 
+// A file to save to, with the entry of the dialog's filter (the file type)
+// chosen for it, from 0.
+struct SaveChoice {
+    std::string path;
+    int type = 0;
+};
+
+// The entry of `filter` ("Text (*.txt),*.txt,...") whose pattern `path` ends
+// in, from 0; 0 when none.
+int filterEntryOf(const std::string& filter, const std::string& path);
+
 struct MenuItem {
     std::string name;  // m_copy
     std::string text;  // shown label
@@ -63,6 +74,16 @@ class UiPort {
     virtual std::optional<std::string> fileSaveDialog(const std::string& title,
                                                       const std::string& defaultName,
                                                       const std::string& filter) = 0;
+
+    // A file to save to and the type chosen for it: the entry of `filter`
+    // (pairs of description and pattern, "Excel (*.xlsx),*.xlsx,CSV (*.csv),
+    // *.csv"), from 0. nullopt when the operator cancelled. This default asks
+    // fileSaveDialog and takes the first entry whose pattern the file's name
+    // ends in, else the first entry; a port that lets the operator pick the
+    // type answers the type picked.
+    virtual std::optional<SaveChoice> fileSaveChoice(const std::string& title,
+                                                     const std::string& defaultName,
+                                                     const std::string& filter);
 
     // A file to open; nullopt when the operator cancelled. `filter` as for
     // fileSaveDialog ("Text files (*.txt),*.txt"). A port without file

@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "grid_fixture.h"
@@ -599,6 +601,39 @@ columns:
     EXPECT_NE(in->lastError().find("line 1"), std::string::npos);
     EXPECT_LT(in->importText("C1\tx\t1\tone too many\n"), 0);
     EXPECT_EQ(in->rowCount(), 2);  // nothing added by the failed imports
+}
+
+// The files a grid's rows are saved as: CSV in UTF-8 begins with the
+// byte-order mark (a spreadsheet program then reads the Chinese texts right),
+// CSV in GBK holds the same text in GBK, the workbook is a zip file; none has
+// a heading line when none is asked for.
+TEST_F(GridFiles, SaveAsFilesInUtf8GbkAndAWorkbook) {
+    auto g = gridFromText(R"Y(
+name: io3
+sql: SELECT item_no, item_name, price FROM bi_t_item_info WHERE 0
+columns:
+  - {name: item_no, type: char(13)}
+  - {name: item_name, type: char(40)}
+  - {name: price, type: decimal(2)}
+)Y");
+    ASSERT_EQ(g->retrieve(), 0);
+    const long r = g->insertRow(0);
+    g->setItem(r, "item_no", Value("A1"));
+    g->setItem(r, "item_name", Value("苹果"));
+    g->setItem(r, "price", Value("3.5"));
+    const std::string dir = ::testing::TempDir();
+    auto read = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(g->saveAs(dir + "/rows.csv", SaveAsFormat::Csv, false));
+    EXPECT_EQ(read(dir + "/rows.csv"),
+              "\xEF\xBB\xBF"
+              "A1,苹果,3.5\r\n");
+    ASSERT_TRUE(g->saveAs(dir + "/rows_gbk.csv", SaveAsFormat::CsvGbk, false));
+    EXPECT_EQ(read(dir + "/rows_gbk.csv"), "A1,\xC6\xBB\xB9\xFB,3.5\r\n");  // 苹果 in GBK
+    ASSERT_TRUE(g->saveAs(dir + "/rows.xlsx", SaveAsFormat::Xlsx, false));
+    EXPECT_EQ(read(dir + "/rows.xlsx").substr(0, 2), "PK");
 }
 
 TEST_F(GridFiles, DropDownChildDisplay) {

@@ -18,7 +18,9 @@ using host::Value;
 using host::dataview::buildReportLayout;
 using host::dataview::CsvEncoding;
 using host::dataview::CsvOptions;
+using host::dataview::exportedLine;
 using host::dataview::exportText;
+using host::dataview::LineKind;
 using host::dataview::ReportLayout;
 using report_test::FlowReports;
 
@@ -147,12 +149,15 @@ TEST_F(ReportExport, CsvKeepsEveryLineAndExactValues) {
     // Repeated values are written on every line; amounts keep all their places.
     EXPECT_EQ(rows[2], (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03",
                                                  "OO0001", "-", "3.8", "", "", "2", "7.6"}));
-    EXPECT_EQ(rows.back(), (std::vector<std::string>{"", "", "", "", "", "", "", "", "合计：", "38",
-                                                     "192", "8", "38.9"}));
-    for (size_t l = 0; l < report.lines.size(); ++l)
+    // The totals line says so in its first column too.
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"合计", "", "", "", "", "", "", "", "合计：",
+                                                     "38", "192", "8", "38.9"}));
+    for (size_t l = 0; l < report.lines.size(); ++l) {
+        const host::dataview::ReportLine line = exportedLine(report.lines[l], report);
         for (size_t c = 0; c < report.columns.size(); ++c)
-            EXPECT_EQ(rows[l + 1][c], exportText(report.lines[l].cells[c], report.columns[c]))
+            EXPECT_EQ(rows[l + 1][c], exportText(line.cells[c], report.columns[c]))
                 << l << "/" << c;
+    }
 }
 
 TEST_F(ReportExport, CsvInGbkReadsBackAsTheSameTextAndRefusesWhatGbkLacks) {
@@ -200,7 +205,7 @@ TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
     EXPECT_EQ(cells["A1"], "仓库");
     for (size_t l = 0; l < report.lines.size(); ++l) {
         // A line is handed out by value: keep it while its cells are read.
-        const host::dataview::ReportLine line = report.lines[l];
+        const host::dataview::ReportLine line = exportedLine(report.lines[l], report);
         for (size_t c = 0; c < report.columns.size(); ++c) {
             const auto& cell = line.cells[c];
             std::string ref = cellRef(c, l + 1);
@@ -221,6 +226,88 @@ TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
     EXPECT_EQ(cells["F2"], "45352");
     EXPECT_EQ(cells["J2"], "10");
     EXPECT_EQ(cells["M" + std::to_string(report.lines.size() + 1)], "38.9");
+}
+
+// The style index of a cell of the sheet ("" when it has none).
+std::string styleOf(const std::string& sheetXml, const std::string& ref) {
+    std::smatch m;
+    const std::regex style("<c r=\"" + ref + "\"[^>]*? s=\"([0-9]+)\"");
+    return std::regex_search(sheetXml, m, style) ? std::string(m[1]) : std::string();
+}
+
+// A grouped report (库存台账, by warehouse): every subtotal line says 小计
+// and its warehouse in the first column, in the CSV and in the workbook
+// (bold there), the totals line says 合计; so the detail lines alone, picked
+// by that column, add up to the total, as a spreadsheet's SUMIF or pivot
+// picks them.
+TEST_F(ReportExport, SubtotalLinesAreLabelledSoASpreadsheetCountsEachFigureOnce) {
+    auto report = layout("ic_d_report_stock_detail");
+    const std::string csvPath = tempPath("ledger.csv");
+    const std::string xlsxPath = tempPath("ledger.xlsx");
+    ASSERT_TRUE(host::dataview::writeReportCsv(report, csvPath, {}));
+    ASSERT_TRUE(host::dataview::writeReportXlsx(report, xlsxPath));
+    const auto rows = parseCsv(readFile(csvPath).substr(3));
+    std::string sheetXml;
+    auto cells = readSheet(xlsxPath, &sheetXml);
+    ASSERT_EQ(rows.size(), 1 + report.lines.size());
+    size_t qty = 0;
+    while (qty < report.columns.size() && report.columns[qty].name != "real_qty") ++qty;
+    ASSERT_LT(qty, report.columns.size());
+
+    int subtotals = 0;
+    long detailSum = 0, subtotalSum = 0, total = 0;  // quantities, whole in this flow
+    for (size_t l = 0; l < report.lines.size(); ++l) {
+        const auto& row = rows[l + 1];
+        const std::string ref = cellRef(0, l + 1);
+        switch (report.lines.kind(l)) {
+            case LineKind::GroupTrailer:
+                ++subtotals;
+                // The warehouse of the lines above it, then 小计.
+                EXPECT_EQ(row[0], rows[l][0] + " 小计") << l;
+                EXPECT_EQ(cells[ref], row[0]) << ref;
+                EXPECT_EQ(styleOf(sheetXml, ref), styleOf(sheetXml, "A1")) << ref << " not bold";
+                subtotalSum += std::stol(row[qty]);
+                break;
+            case LineKind::Summary:
+                EXPECT_EQ(row[0].rfind("合计", 0), 0u) << row[0];
+                EXPECT_EQ(cells[ref], row[0]);
+                total = std::stol(row[qty]);
+                break;
+            default:
+                EXPECT_EQ(row[0].find("计"), std::string::npos) << row[0];
+                if (!row[qty].empty()) detailSum += std::stol(row[qty]);
+        }
+    }
+    EXPECT_EQ(subtotals, 2);  // 一店 and 总仓
+    EXPECT_EQ(detailSum, total);
+    EXPECT_EQ(subtotalSum, total);
+}
+
+// The period report's 开始日期 and 结束日期, texts in the table, are dates
+// in the workbook (date serials under a date format) and stay as written in
+// the CSV.
+TEST_F(ReportExport, PeriodRangeTextsAreDatesInTheWorkbook) {
+    views_test::runScript(*tx, R"SQL(
+        INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, start_date, end_date,
+                                           init_qty, settle_qty)
+        VALUES ('0001', '6901', '202403', '2024-03-01', '2024-03-31', 5, 7);
+    )SQL");
+    auto report = layout("ic_d_report_item_jxc_detail");
+    ASSERT_EQ(report.detailCount(), 1);
+    size_t start = 0;
+    while (start < report.columns.size() && report.columns[start].name != "start_date") ++start;
+    ASSERT_LT(start + 1, report.columns.size());
+    ASSERT_EQ(report.columns[start + 1].name, "end_date");
+    const std::string path = tempPath("period.xlsx");
+    ASSERT_TRUE(host::dataview::writeReportXlsx(report, path));
+    std::string sheetXml;
+    auto cells = readSheet(path, &sheetXml);
+    EXPECT_EQ(cells[cellRef(start, 1)], "45352");      // 2024-03-01
+    EXPECT_EQ(cells[cellRef(start + 1, 1)], "45382");  // 2024-03-31
+    EXPECT_EQ(sheetXml.find("<c r=\"" + cellRef(start, 1) + "\" t=\"s\""), std::string::npos);
+    auto csv = host::dataview::reportCsv(report, {});
+    ASSERT_TRUE(csv);
+    EXPECT_NE(csv->find(",2024-03-01,2024-03-31,"), std::string::npos);
 }
 
 TEST_F(ReportExport, CrossTableWorkbookMergesTheGroupHeadings) {

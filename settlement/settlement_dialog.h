@@ -20,6 +20,12 @@
 namespace settlement {
 
 inline constexpr const char* kSavedMessage = "保存成功！处理完毕！";
+// The daily run's closing message when the stock lock kept it from the
+// till day-end: the day's till sales are those of the day sums as they stood.
+inline constexpr const char* kSavedWithoutDayEnd =
+    "保存成功！处理完毕！\n\n注意：本次日结没有做POS日结——系统已“锁定”库存（盘点尚未结束），"
+    "零售销售取自已有的POS日结数据，当天收银的销售可能未计入。"
+    "请在盘点单审核或解除库存锁定后重新做日结。";
 inline constexpr const char* kFailedMessage = "数据处理失败！";
 
 class SettlementDialog : public host::ui::Window, public settle::RunPort {

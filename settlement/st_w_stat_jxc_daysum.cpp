@@ -146,12 +146,14 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (dw_jxc_->hasGrid()) dw_jxc_->grid().reset();
     // The day-end commits on its own before the run reads anything: the
     // run's one unit of work then sees the day sums it wrote.
+    bool dayEndSkipped = false;
     if (cbx_pos.checked()) {
         const std::string locked =
             context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("pd_stock")
                                 : "";
         if (locked == "1") {
             messageBox("系统已“锁定”库存，不能做POS日结！", Icon::Exclamation);
+            dayEndSkipped = true;
         } else if (f_pos_daysum() == -1) {
             return;
         }
@@ -195,7 +197,8 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
         if (!done) return reportFailure(done);
     }
     reportNullValues();
-    messageBox(kSavedMessage);
+    // The closing message says when the till day-end was left out, and why.
+    messageBox(dayEndSkipped ? kSavedWithoutDayEnd : kSavedMessage);
     cb_stat.setEnabled(false);
 }
 

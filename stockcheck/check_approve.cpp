@@ -116,6 +116,8 @@ void ic_w_check_form::ue_approve() {
     setHeaderButton("cb_recheck_sysstock", false);
     uo_1.uf_cb_enabled(SheetToolbar::kApprove, false);
     dw_1.uf_mark(true, kApprovedMark, "2");
+    // Under the automatic lock the approval has unlocked stock with the sheet.
+    showStockLock(autoLockWay() ? std::string("0") : lockFlag_);
 }
 
 }  // namespace stockcheck

@@ -67,6 +67,8 @@ void ic_w_check_form::ue_save() {
     const SaveOutcome result = savePdSheet(check_text::kSheetKind, true);
     if (result == SaveOutcome::Failed) return;
     if (autoLockWay() && result == SaveOutcome::Saved && dw_1.marked()) putStockLock("1");
+    // Under the automatic lock a sheet saved leaves stock locked.
+    showStockLock(autoLockWay() && result == SaveOutcome::Saved ? std::string("1") : lockFlag_);
 }
 
 int ic_w_check_form::saveCode(SaveOutcome outcome) {

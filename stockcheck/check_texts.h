@@ -16,6 +16,16 @@ inline constexpr const char* kWarehouseLabel = "仓库";
 inline constexpr const char* kStockLockVariable = "pd_stock";
 
 inline constexpr const char* kAlreadyLocked = "系统已“锁定”库存！";
+// The window's status bar: the lock's state, and how it ends (or begins).
+inline constexpr const char* kLockedState = "库存状态：已锁定（盘点中），不能做POS日结";
+inline constexpr const char* kUnlockedState = "库存状态：未锁定";
+inline constexpr const char* kLockUnread = "库存状态：无法读取库存锁定标志";
+inline constexpr const char* kLockEndsOnApproval =
+    "审核盘点单后自动解除锁定；也可用[操作]菜单的[解锁]解除";
+inline constexpr const char* kLockEndsByHand =
+    "锁定不会自动解除：盘点结束后请用[操作]菜单的[解锁]解除";
+inline constexpr const char* kLockOnSave = "保存盘点单时自动锁定库存";
+inline constexpr const char* kLockByHand = "盘点前可用[操作]菜单的[锁库]锁定库存";
 inline constexpr const char* kAlreadyUnlocked = "系统已“解除”库存锁定！";
 // The lock and unlock questions (three literals joined, nothing between).
 std::string lockQuestion();

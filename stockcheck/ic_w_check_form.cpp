@@ -19,6 +19,7 @@ using host::Value;
 
 ic_w_check_form::ic_w_check_form(host::ui::Context& context)
     : pub_w_sheetno_input(context, kClassName),
+      uo_statusbar(add<host::ui::StatusBar>("uo_statusbar")),
       dw_already(add<host::ui::GridControl>("dw_already")),
       dw_stock(add<host::ui::GridControl>("dw_stock")),
       dw_zhuangui(add<host::ui::GridControl>("dw_zhuangui")) {
@@ -119,6 +120,12 @@ void ic_w_check_form::onOpen(const host::ui::Message& param) {
         setHeaderButton("cb_recheck_sysstock", false);
     }
     wf_amount_set();
+    showStockLock();
+}
+
+void ic_w_check_form::onActivate() {
+    pub_w_sheetno_input::onActivate();
+    if (isOpen()) showStockLock();
 }
 
 void ic_w_check_form::applyNewDefaults(long row) {
@@ -178,6 +185,9 @@ std::optional<Value> ic_w_check_form::variable(std::string_view name) const {
     if (name == "is_sumqty") return Value(is_sumqty);
     if (name == "ib_pdj_import") return Value(ib_pdj_import);
     if (name == "ib_interrupt") return Value(ib_interrupt);
+    // The status bar's two parts: the stock lock's state and how it ends.
+    if (name == "status_lock") return Value(uo_statusbar.partText(1));
+    if (name == "status_lock_end") return Value(uo_statusbar.partText(2));
     return std::nullopt;
 }
 

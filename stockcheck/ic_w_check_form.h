@@ -16,7 +16,8 @@
 // drops the sheet number and returns to "ADD", so the next save never
 // overwrites the sheet saved before), ue_delsheet, the toolbar's exit and
 // spare commands (ue_other3 of uo_1 runs the restore), and the stock
-// commands ue_pdlock, ue_pdunlock and ue_other3 (stock_lock.cpp).
+// commands ue_pdlock, ue_pdunlock and ue_other3 (stock_lock.cpp). The status
+// bar uo_statusbar shows the stock lock and how it ends (showStockLock).
 //
 // The three hidden work grids dw_already, dw_stock and dw_zhuangui are built
 // with the window and left empty; the missed-items pass fills them.
@@ -27,6 +28,7 @@
 
 #include "host/app/sheet_window.h"
 #include "host/ui/grid_control.h"
+#include "host/ui/status_bar.h"
 #include "host/value/decimal.h"
 #include "host/value/value.h"
 #include "stockcheck/item_check.h"
@@ -49,6 +51,10 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     std::string is_sumqty;       // repeated-item policy, "" until asked
     bool ib_pdj_import = false;  // an imported line is being looked up
     bool ib_interrupt = true;    // the missed-items pass was interrupted
+
+    // The stock lock as it stands: its state (part 1) and how it ends, or
+    // how it begins (part 2).
+    host::ui::StatusBar& uo_statusbar;
 
     // Hidden work grids of the missed-items pass.
     host::ui::GridControl& dw_already;
@@ -91,6 +97,16 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // Posted after a repeated item: the cursor back to an emptied item code.
     void uo_posttab();
 
+    // Shows the stock lock flag in the status bar: locked or not, and how
+    // the lock ends - by approving this sheet (automatic lock, sheet not yet
+    // approved) or only by the unlock command (an approved sheet: saving it
+    // from the approve-now question has locked stock again; or the manual
+    // lock way) - or how it begins.
+    void showStockLock();
+    // The same for a flag value the window knows (it has just written it),
+    // without reading it again.
+    void showStockLock(const std::string& flag);
+
     // --- saving (check_save.cpp) -----------------------------------------------
     // The count sheet's save: 1 written and committed, 0 no lines (after the
     // message, nothing written), -1 stopped, refused or failed (nothing
@@ -119,11 +135,14 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     int wf_branch_change(const std::string& as_branch);
 
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
-    // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt.
+    // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt; status_lock and
+    // status_lock_end (the status bar's parts).
     [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:
     void onOpen(const host::ui::Message& param) override;
+    // Another window (or workstation) may have changed the lock meanwhile.
+    void onActivate() override;
     void ue_new() override;
     void ue_delsheet() override;
     // Raised by the toolbar's second spare command; changes nothing.
@@ -183,6 +202,8 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // missed_items.cpp: the window's state while the pass runs.
     class NotcheckRun;
     bool ib_notcheck_running_ = false;
+    // The stock lock flag as the status bar shows it.
+    std::string lockFlag_;
     // Stores the stock lock flag; a message when the store refuses it.
     void putStockLock(const char* value);
     // True (after the message) when the last read of the stock lock flag

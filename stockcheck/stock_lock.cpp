@@ -1,6 +1,8 @@
 // The stock commands of the count sheet window: lock, unlock and the restore
-// of branch stock from its pre-count backup.
+// of branch stock from its pre-count backup; and the lock in sight, in the
+// window's status bar.
 
+#include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "stockcheck/branch_stock_restore.h"
 #include "stockcheck/check_texts.h"
@@ -10,6 +12,33 @@ namespace stockcheck {
 
 using host::ui::Buttons;
 using host::ui::Icon;
+
+void ic_w_check_form::showStockLock() {
+    const std::string flag = gfunc().pub_f_get_sysvar(check_text::kStockLockVariable);
+    if (sqlca().sqlcode() == -1) {
+        uo_statusbar.setPartCount(2);
+        uo_statusbar.setPartText(1, check_text::kLockUnread);
+        uo_statusbar.setPartText(2, "");
+        return;
+    }
+    showStockLock(flag);
+}
+
+void ic_w_check_form::showStockLock(const std::string& flag) {
+    lockFlag_ = flag;
+    uo_statusbar.setPartCount(2);
+    const bool approved = dw_1.marked() || (dw_1.hasGrid() && dw_1.grid().rowCount() >= 1 &&
+                                            dw_1.grid().getItemString(1, "approve_flag") == "1");
+    if (flag == "1") {
+        uo_statusbar.setPartText(1, check_text::kLockedState);
+        uo_statusbar.setPartText(2, autoLockWay() && !approved ? check_text::kLockEndsOnApproval
+                                                               : check_text::kLockEndsByHand);
+    } else {
+        uo_statusbar.setPartText(1, check_text::kUnlockedState);
+        uo_statusbar.setPartText(2,
+                                 autoLockWay() ? check_text::kLockOnSave : check_text::kLockByHand);
+    }
+}
 
 void ic_w_check_form::putStockLock(const char* value) {
     // The flag (and the backup that comes with the lock) is committed now,
@@ -22,6 +51,7 @@ void ic_w_check_form::putStockLock(const char* value) {
                  unit.commit() == 0;
     }
     if (!stored) messageBox(check_text::kLockNotStored + sqlca().sqlerrtext(), Icon::StopSign);
+    showStockLock(stored ? std::string(value) : lockFlag_);
 }
 
 bool ic_w_check_form::stockLockUnread() {

@@ -448,7 +448,10 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
                                          const std::string& headerTable) {
     const std::string sheet = trimBlanks(is_sheetno);
     if (sheet.empty() || asciiUpper(is_optype) == "ADD") {
-        messageBox("单据尚未保存，不能删除！");
+        // Nothing stored to delete: what the operator has typed is thrown
+        // away on request, and the window starts a new document.
+        if (messageBox(kDiscardUnsaved, ui::Icon::Question, ui::Buttons::YesNo, 2) == 1)
+            raiseEvent("ue_new");
         return 0;
     }
     if (!host::isIdentifier(lineTable) || !host::isIdentifier(headerTable)) return 0;

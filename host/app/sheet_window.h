@@ -48,6 +48,8 @@
 namespace host::app {
 
 // The answers of wf_textset and wf_item_info, as the windows compare them.
+// 删单 on a document never saved: the question before its typing is dropped.
+inline constexpr const char* kDiscardUnsaved = "单据尚未保存，是否放弃已录入的内容？";
 inline constexpr const char* kCodeKnown = "1";      // wf_textset: known, or not a code column
 inline constexpr const char* kCodeUnknown = "0";    // wf_textset: no such code
 inline constexpr const char* kItemFound = "1";      // wf_item_info: the item is handed over
@@ -183,6 +185,8 @@ class pub_w_sheetno_input : public ui::Window {
                                  const std::string& qtyColumn);
     // Deletes the open, unapproved document (lines and header, one unit of
     // work) after a Yes/No question, then starts a new one. 1 deleted, 0 not.
+    // A document never saved has nothing stored: Yes to kDiscardUnsaved drops
+    // what was typed and starts a new document (ue_new); 0.
     virtual int wf_delete_sheet(const std::string& lineTable, const std::string& headerTable);
     // Clean-up after a failed first write: nothing is left to clean, a failed
     // save is rolled back whole.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "gui/qt_text.h"
 #include "host/dataview/definition.h"
@@ -283,6 +284,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         default:
             return {};
     }
+}
+
+int GridModel::tabOrder(int modelColumn) const {
+    const ResultGrid* g = grid();
+    const int c = gridColumn(modelColumn);
+    if (!g || c < 0 || c >= g->columnCount()) return 0;
+    return std::atoi(g->describe(g->columnName(c) + ".tabsequence").c_str());
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

@@ -58,6 +58,8 @@ class GridModel : public QAbstractTableModel {
     [[nodiscard]] int modelColumn(int gridColumn) const;
     // Name of the grid column behind a model column ("" for none).
     [[nodiscard]] std::string columnName(int modelColumn) const;
+    // The tab order of a model column (0: no tab stop).
+    [[nodiscard]] int tabOrder(int modelColumn) const;
     [[nodiscard]] bool hasTotalsRow() const { return !totals_.empty() || !otherTotals_.empty(); }
     // The totals that stand under no shown column ("label：value  ...").
     [[nodiscard]] QString otherTotalsText() const;

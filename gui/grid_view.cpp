@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "gui/choice_delegate.h"
 #include "gui/grid_model.h"
@@ -48,6 +49,18 @@ class GridTable : public QTableView {
         QTableView::keyPressEvent(event);
     }
 
+    // Tab and Shift+Tab go to the next (previous) cell in the columns' tab
+    // order, over the cells the operator can type into, on to the next row
+    // (back to the previous one) at the end; as Qt goes where the grid has
+    // no tab order.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action == MoveNext || action == MovePrevious) {
+            const QModelIndex next = nextTabStop(action == MoveNext);
+            if (next.isValid()) return next;
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+
     void mousePressEvent(QMouseEvent* event) override {
         QTableView::mousePressEvent(event);
         if (event->button() != Qt::RightButton || !control_) return;
@@ -58,6 +71,49 @@ class GridTable : public QTableView {
     }
 
   private:
+    [[nodiscard]] QModelIndex nextTabStop(bool forward) const {
+        const QModelIndex at = currentIndex();
+        if (!at.isValid()) return {};
+        // The columns with a tab order, in that order (then left to right).
+        std::vector<std::pair<int, int>> stops;  // tab order, visual position -> column
+        std::vector<int> columns;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            const int order = model_->tabOrder(c);
+            if (order > 0 && !isColumnHidden(c))
+                stops.emplace_back(order, horizontalHeader()->visualIndex(c));
+        }
+        if (stops.empty()) return {};
+        std::sort(stops.begin(), stops.end());
+        columns.reserve(stops.size());
+        for (const auto& stop : stops)
+            columns.push_back(horizontalHeader()->logicalIndex(stop.second));
+        const int rows = static_cast<int>(model_->gridRows());
+        auto editable = [this](int row, int column) {
+            return (model_->flags(model_->index(row, column)) &
+                    (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) != 0;
+        };
+        // Where the current column stands among the stops (a column that is
+        // none stands before the first).
+        const auto found = std::find(columns.begin(), columns.end(), at.column());
+        int row = at.row();
+        int i = found == columns.end() ? (forward ? -1 : static_cast<int>(columns.size()))
+                                       : static_cast<int>(found - columns.begin());
+        const int n = static_cast<int>(columns.size());
+        for (int steps = 0; steps < n * 2 + 2; ++steps) {
+            i += forward ? 1 : -1;
+            if (i >= n) {
+                i = 0;
+                if (++row >= rows) return at;  // the last stop of the last row: stay
+            } else if (i < 0) {
+                i = n - 1;
+                if (--row < 0) return at;
+            }
+            if (row >= 0 && row < rows && editable(row, columns[static_cast<size_t>(i)]))
+                return model_->index(row, columns[static_cast<size_t>(i)]);
+        }
+        return {};
+    }
+
     host::ui::GridControl*& control_;
     GridModel* model_;
 };

@@ -211,6 +211,43 @@ void WindowView::build() {
         outer->addLayout(row);
     }
     for (Control* c : parts.bars) outer->addWidget(bind(c));
+    applyTabOrder();
+}
+
+namespace {
+
+// The widget of a control that takes the focus: the widget itself, else its
+// first child that does (a grid's table); null when none does.
+QWidget* focusTarget(QWidget* w) {
+    if (!w) return nullptr;
+    if (w->focusPolicy() & Qt::TabFocus) return w;
+    for (QWidget* child : w->findChildren<QWidget*>())
+        if (child->focusPolicy() & Qt::TabFocus) return child;
+    return nullptr;
+}
+
+}  // namespace
+
+void WindowView::applyTabOrder() {
+    std::vector<std::pair<int, QWidget*>> stops;
+    std::vector<QWidget*> others;
+    for (const auto& control : window_->controls()) {
+        QWidget* w = focusTarget(widgetFor(control->name()));
+        if (!w) continue;
+        if (control->tabOrder() > 0)
+            stops.emplace_back(control->tabOrder(), w);
+        else
+            others.push_back(w);
+    }
+    if (stops.size() < 2) return;  // the window gives no order: Qt's own
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1].second, stops[i].second);
+    // The window's other controls take the focus by a click only.
+    for (QWidget* w : others)
+        if (std::none_of(stops.begin(), stops.end(), [w](const auto& s) { return s.second == w; }))
+            w->setFocusPolicy(Qt::ClickFocus);
 }
 
 namespace {
@@ -468,12 +505,17 @@ void WindowView::sync() {
     syncing_ = true;
     setEnabled(window_->enabled());
     for (auto& b : bindings_) b->sync();
+    bool rebuilt = false;
     for (auto& slot : grids_) {
-        if (definitionOf(*slot.control) != slot.definition) buildGridView(slot);
+        if (definitionOf(*slot.control) != slot.definition) {
+            buildGridView(slot);
+            rebuilt = true;
+        }
         slot.view->sync();
         slot.holder->setVisible(!slot.view->isHidden());
         syncStamp(slot);
     }
+    if (rebuilt) applyTabOrder();
     const QString title = toQ(window_->title());
     syncing_ = false;
     if (title != title_) {

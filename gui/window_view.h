@@ -12,6 +12,10 @@
 // by its window (an approved document's "已审核") shows the mark as a stamp
 // in its top right corner.
 //
+// When the window gives its controls a tab order, the Tab key follows it and
+// the controls without one are no tab stops; in a grid, Tab goes from column
+// to column in the definition's tab order (grid_view.h).
+//
 // Toolbar buttons whose event nothing in the window handles but the host
 // does for any window (print, find, sort, filter) run the host's own command
 // (generic_commands.h).
@@ -98,6 +102,9 @@ class WindowView : public QWidget {
     void buildGrids(QVBoxLayout* outer, const Parts& parts);
     void buildGridView(GridSlot& slot);
     void syncStamp(GridSlot& slot);
+    // The Tab key follows the controls' tab orders, when the window gives
+    // them; its controls without one are no tab stops.
+    void applyTabOrder();
     void scheduleSync();
     void afterInput();
     void windowChanged();

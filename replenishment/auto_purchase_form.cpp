@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "host/app/grid_dialog.h"
 #include "host/dataview/result_grid.h"
@@ -157,6 +158,16 @@ void st_w_auto_purchase::layOut() {
     }
     cbx_actqty.setGeometry({884, by + 4, 120, 24});
     dw_1.setGeometry({8, 222, 1000, 480});
+    // The Tab key's order; the mode radio buttons and the two check boxes
+    // are no tab stops.
+    int tab = 10;
+    for (host::ui::Control* c : std::initializer_list<host::ui::Control*>{
+             &ddlb_1, &cb_retrieve, &dw_1, &ddlb_sup, &cb_exit, &cb_edit, &em_cls, &pb_cls, &pb_sup,
+             &em_brand, &pb_brand, &em_advqty, &em_stock, &em_bhdays, &em_cycle, &uo_dateto,
+             &rb_cls, &rb_item, &cb_exec}) {
+        c->setTabOrder(tab);
+        tab += 10;
+    }
 }
 
 void st_w_auto_purchase::wireEvents() {

@@ -20,6 +20,13 @@ using host::app::str2str;
 namespace {
 
 constexpr const char* kDiscardQuestion = "当前类别的库存指标已修改但尚未保存，是否放弃这些修改？";
+// The status line until a class is chosen, and after each choice.
+constexpr const char* kPickClass =
+    "请在左边的类别树中选择商品类别：显示该类别及其下级类别的商品在各仓库的库存指标";
+std::string classShown(const std::string& name, long rows) {
+    if (rows == 0) return "类别[" + name + "]的商品还没有库存指标：可按[新增]或[选择商品]录入";
+    return "类别[" + name + "]：共 " + std::to_string(rows) + " 条库存指标";
+}
 constexpr int kRootPicture = 2;
 
 }  // namespace
@@ -42,6 +49,7 @@ std::optional<Value> ic_w_stock_target_form::variable(std::string_view name) con
     if (n == "il_len") return Value(static_cast<int64_t>(il_len));
     if (n == "il_podlen") return Value(static_cast<int64_t>(il_podlen));
     if (n == "il_addok") return Value(static_cast<int64_t>(il_addok));
+    if (n == "status_text") return Value(uo_statusbar.partText(1));
     return std::nullopt;
 }
 
@@ -73,6 +81,8 @@ void ic_w_stock_target_form::ue_postopen() {
     if (root == -1) return;
     tv_1.expand(root);
     tv_1.select(root);
+    // The grid stays empty until a class is chosen: the status line says so.
+    uo_statusbar.setPartText(1, kPickClass);
 }
 
 std::string ic_w_stock_target_form::classFilter(long level, const std::string& code) const {
@@ -112,7 +122,8 @@ void ic_w_stock_target_form::tv_selectionchanged(long oldHandle, long newHandle)
         ib_reselecting_ = false;
         return;
     }
-    dw_1.retrieve({tv_1.itemData(newHandle)});
+    const long rows = dw_1.retrieve({tv_1.itemData(newHandle)});
+    if (rows >= 0) uo_statusbar.setPartText(1, classShown(tv_1.label(newHandle), rows));
 }
 
 long ic_w_stock_target_form::onCloseQuery() {

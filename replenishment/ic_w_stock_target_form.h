@@ -16,6 +16,9 @@
 // added through the host's new-item entry. A typed minimum may not exceed
 // the line's maximum, nor a typed maximum fall below its minimum.
 //
+// Until a class is chosen the status line asks for one; then it names the
+// class and its number of targets (or how to enter the first).
+//
 // Guards of this form:
 // - a class code level length (gvar gl_itm_cls_nolen) below 1 refuses to
 //   open, with a message;
@@ -73,7 +76,8 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
     // refuses and lets it move.
     int dw_1_itemchanged(long row, const std::string& column, const std::string& text);
 
-    // il_len, il_podlen, il_addok.
+    // il_len, il_podlen, il_addok; status_text (the status line: choose a
+    // class, or the class shown and its number of targets).
     [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
 
   protected:

@@ -43,6 +43,8 @@ void Generator::run() {
     writeTargetsAndBackup();
     writeStockSettlement();
     writeSettledPeriods();
+    writeSettledDays();
+    writeReceiptBatches();
     writeCounters();
     report("branch stock", 1);
 }

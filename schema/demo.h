@@ -9,8 +9,10 @@
 // settlement terms, operators with rights on every window, approved documents
 // of every kind with their stock flow, point-of-sale sale lines and day sums,
 // branch stock with cost prices, the monthly stock settlement of each
-// warehouse and item, a few open documents and count sheets, and the system
-// variables. The last day of activity is `endDate`; nothing reads
+// warehouse and item, the daily settlement of every day before the last,
+// the supplier batches of the purchase receipts, stock targets (a few of
+// them above the stock left), a few open documents and count sheets, and the
+// system variables. The last day of activity is `endDate`; nothing reads
 // the clock.
 //
 // Invariants the data keeps:
@@ -29,7 +31,14 @@
 //   the first), closes on its opening plus its movements, and the last of
 //   them plus the later movements is the branch stock;
 // - every item's class is a leaf of the class tree, whose parents exist;
-// - document totals are the sums of their lines.
+// - document totals are the sums of their lines;
+// - the daily settlement (ic_t_jxc_daysum) holds, for every day before the
+//   last, each warehouse and item that moved that day: the day's movements
+//   by kind as the flow gives them, valued at the warehouse's cost price;
+// - every line of an approved purchase receipt is a supplier batch
+//   (ic_t_sup_flow) of its quantity and amount, with the goods' expiry date
+//   (also on the line) and the quantity sold from it so far: the sales of the
+//   warehouse and item taken from its batches oldest first.
 
 #include <cstdint>
 #include <functional>

@@ -779,11 +779,21 @@ void Generator::writeTargetsAndBackup() {
     Insert target(tx_,
                   "INSERT INTO ic_t_branch_stock_target (branch_no, item_no, min_qty, max_qty, "
                   "display_flag) VALUES (?, ?, ?, ?, '1')");
+    // Every tenth stocked item has a target; and a few items, every fifteenth
+    // from the eighth on, a minimum above the stock they are down to, so
+    // that the automatic purchase proposes them.
     for (const Warehouse& wh : warehouses_) {
-        for (size_t i = 0; i < wh.slots.size(); i += 10) {
-            int64_t min = rng_.between(5, 20);
+        for (size_t i = 0; i < wh.slots.size(); ++i) {
+            const Slot& s = wh.slots[i];
+            int64_t min = 0;
+            if (i % 10 == 0)
+                min = rng_.between(5, 20);
+            else if (i % 15 == 7)
+                min = s.qty + rng_.between(3, 12);
+            else
+                continue;
             target.text(wh.no)
-                .text(items_[static_cast<size_t>(wh.slots[i].item)].no)
+                .text(items_[static_cast<size_t>(s.item)].no)
                 .integer(min)
                 .integer(min + rng_.between(20, 80))
                 .run();

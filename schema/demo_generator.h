@@ -144,6 +144,9 @@ class Generator {
     void writeTargetsAndBackup();
     void writeStockSettlement();
     void writeSettledPeriods();
+    // demo_history.cpp
+    void writeSettledDays();
+    void writeReceiptBatches();
     void writeCounters();
 
     std::string writeInoutDocument(const DocHeader& header, const std::vector<Line>& lines);

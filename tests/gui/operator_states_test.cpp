@@ -34,6 +34,7 @@
 #include "host/ui/frame.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/scripted_ui.h"
+#include "host/ui/tree_view.h"
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
 #include "tests/gui/gui_test_env.h"
@@ -337,6 +338,48 @@ TEST_F(OperatorStatesTest, DocumentListOpensTheReceiptItShows) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->className(), "ic_w_sheet_parent_form");
     EXPECT_EQ(form->variable("is_sheetno")->toString(), "PI260310000001");
+}
+
+// The automatic purchase window's Tab goes through its controls in its own
+// order: the warehouse, 检索数据, the grid, the supplier, 退出 ... (a disabled
+// control is passed over); the mode radio buttons are no tab stops.
+TEST_F(OperatorStatesTest, AutomaticPurchaseTabFollowsTheWindowsOrder) {
+    ASSERT_EQ(session_->sqlca().executeScript(
+                  "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES ('0001', "
+                  "'st_w_auto_purchase', '1');"),
+              0);
+    if (session_->sqlca().inTransaction()) {
+        ASSERT_EQ(session_->sqlca().commit(), 0);
+    }
+    host::ui::Window* w = open("st_w_auto_purchase", "");
+    ASSERT_NE(w, nullptr);
+    gui::WindowView* view = frame_->viewOf(*w);
+    ASSERT_NE(view, nullptr);
+    QWidget* from = view->widgetFor("ddlb_1");
+    ASSERT_NE(from, nullptr);
+    // 编辑单据 (cb_edit, after 退出) is disabled until an order is written.
+    const std::vector<std::string> names{"ddlb_1", "cb_retrieve", "dw_1",   "ddlb_sup", "cb_exit",
+                                         "em_cls", "pb_cls",      "pb_sup", "em_brand", "pb_brand"};
+    // Each next tab stop of the focus chain is the next control's widget
+    // (a grid: its table).
+    auto controlOf = [&](QWidget* focus) -> std::string {
+        for (const std::string& name : names) {
+            QWidget* own = view->widgetFor(name);
+            if (own && (own == focus || own->isAncestorOf(focus))) return name;
+        }
+        return focus->objectName().toStdString();
+    };
+    std::vector<std::string> chain{controlOf(from)};
+    QWidget* at = from;
+    while (chain.size() < names.size()) {
+        at = at->nextInFocusChain();
+        if (at == from) break;
+        if (!(at->focusPolicy() & Qt::TabFocus) || !view->isAncestorOf(at) || !at->isEnabled())
+            continue;
+        chain.push_back(controlOf(at));
+    }
+    EXPECT_EQ(chain, names);
+    EXPECT_EQ(view->widgetFor("rb_sale")->focusPolicy(), Qt::ClickFocus);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -387,6 +388,69 @@ TEST_F(WindowViewTest, CurrentCellFollowsBothWays) {
     window->lines->setRow(1);
     view->sync();
     EXPECT_EQ(table->currentIndex().row(), 0);
+}
+
+// Tab and Shift+Tab in a grid go through the columns in their tab order,
+// over the column without one (price), on to the next row at the end and
+// back again.
+TEST_F(WindowViewTest, TabInAGridFollowsTheColumnsTabOrder) {
+    QTableView* table = view->gridView("dw_2")->table();
+    table->setFocus();
+    table->setCurrentIndex(lines().index(0, column("item_no")));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 4; ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(table, &tab);
+        const QModelIndex at = table->currentIndex();
+        visited.push_back(std::to_string(at.row() + 1) + ":" + lines().columnName(at.column()));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"1:qty", "1:status", "1:checked", "2:item_no"}));
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(table, &back);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    EXPECT_EQ(lines().columnName(table->currentIndex().column()), "checked");
+}
+
+// A window that gives its controls a tab order: the focus goes from control
+// to control in that order, and a control without one is no tab stop.
+class TabbedWindow : public Window {
+  public:
+    explicit TabbedWindow(Context& c) : Window(c, "w_tabbed") {
+        second = &add<SingleLineEdit>("sle_second");
+        first = &add<CommandButton>("cb_first", "检索");
+        none = &add<CheckBox>("cbx_none", "不是");
+        third = &add<SingleLineEdit>("sle_third");
+        second->setTabOrder(20);
+        first->setTabOrder(10);
+        third->setTabOrder(30);
+    }
+    SingleLineEdit* second;
+    CommandButton* first;
+    CheckBox* none;
+    SingleLineEdit* third;
+};
+
+TEST(WindowViewTabOrder, TheFocusFollowsTheWindowsTabOrder) {
+    gui::testing::application();
+    ScriptedUi ui;
+    Context context;
+    context.setUi(&ui);
+    TabbedWindow window(context);
+    window.open();
+    gui::WindowView view(window);
+    view.show();
+    QApplication::processEvents();
+    QWidget* first = view.widgetFor("cb_first");
+    ASSERT_NE(first, nullptr);
+    std::vector<QString> chain;
+    for (QWidget* w = first->nextInFocusChain(); w != first && chain.size() < 10;
+         w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->objectName().contains('_') &&
+            view.isAncestorOf(w) && w->objectName() != QStringLiteral("w_tabbed"))
+            chain.push_back(w->objectName());
+    EXPECT_EQ(chain, (std::vector<QString>{"sle_second", "sle_third"}));
+    EXPECT_EQ(view.widgetFor("cbx_none")->focusPolicy(), Qt::ClickFocus);
+    window.close();
 }
 
 TEST_F(WindowViewTest, GridButtonsAndFreeformFieldsReachTheWindow) {

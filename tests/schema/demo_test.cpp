@@ -269,6 +269,95 @@ TEST_F(DemoData, SettledPeriodsCarryTheStockTheMovementsLeft) {
               0);
 }
 
+// The daily settlement ran every evening up to the day before the last:
+// its rows are the flow's movements of those days, and the last day is left
+// for the operator's own run.
+TEST_F(DemoData, SettledDaysAreTheFlowOfEveryDayBeforeTheLast) {
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_jxc_daysum WHERE oper_date >= '2025-03-10'"),
+              0);
+    EXPECT_EQ(count(tx(), "SELECT count(DISTINCT oper_date) FROM ic_t_jxc_daysum"), 13);
+    // Per warehouse, item and day: what came in, went out, moved and was
+    // counted is the net of that day's flow.
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_jxc_daysum d WHERE abs(d.in_qty - d.out_qty + "
+                    "d.deploy_qty + d.check_qty - (SELECT total(CASE WHEN f.trans_no = 'P' THEN "
+                    "f.real_qty WHEN f.db_no = '+' THEN f.real_qty ELSE -f.real_qty END) FROM "
+                    "ic_t_flow f WHERE f.branch_no = d.branch_no AND f.item_no = d.item_no AND "
+                    "date(f.oper_date) = d.oper_date)) > 0.00001"),
+              0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM (SELECT DISTINCT branch_no, item_no, date(oper_date) "
+                    "FROM ic_t_flow WHERE oper_date < '2025-03-10')"),
+              count(tx(), "SELECT count(*) FROM ic_t_jxc_daysum"));
+    // Till sales with their cost and profit, the range of a one-day run.
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_jxc_daysum WHERE start_date <> oper_date OR "
+                    "end_date <> oper_date OR abs(ls_amt + pf_amt - sale_cost_tax - "
+                    "sale_profit_tax) > 0.0002"),
+              0);
+    EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_jxc_daysum WHERE ls_qty > 0"), 0);
+}
+
+// Both suggestion modes of the automatic purchase find something at the head
+// office: an item whose summed minimum is above its stock, and items sold in
+// the four weeks before the last day.
+TEST_F(DemoData, TheAutomaticPurchaseHasSomethingToProposeInBothModes) {
+    EXPECT_GT(count(tx(),
+                    "SELECT count(*) FROM (SELECT t.item_no, sum(t.min_qty) AS min_qty FROM "
+                    "ic_t_branch_stock_target t WHERE t.branch_no LIKE '000001%' GROUP BY "
+                    "t.item_no) m WHERE m.min_qty > (SELECT coalesce(sum(stock_qty), 0) FROM "
+                    "ic_t_branch_stock s WHERE s.item_no = m.item_no AND s.branch_no LIKE "
+                    "'000001%')"),
+              0);
+    EXPECT_GT(count(tx(),
+                    "SELECT count(DISTINCT item_no) FROM ic_t_jxc_daysum WHERE branch_no = "
+                    "'000001' AND out_qty > 0 AND julianday('2025-03-10') - "
+                    "julianday(oper_date) BETWEEN 0 AND 28"),
+              0);
+}
+
+// Every line of an approved purchase receipt is a supplier batch; the sales
+// of a warehouse and item are taken from its batches oldest first, and fresh
+// goods not sold in time are overdue batches.
+TEST_F(DemoData, ReceiptBatchesFollowTheReceiptsAndTheSales) {
+    EXPECT_EQ(count(tx(), "SELECT count(*) FROM ic_t_sup_flow"),
+              count(tx(),
+                    "SELECT count(*) FROM ic_t_inout_store_detail d JOIN ic_t_inout_store_master "
+                    "m ON m.sheet_no = d.sheet_no WHERE m.trans_no = 'A' AND m.approve_flag = "
+                    "'1'"));
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_sup_flow b JOIN ic_t_inout_store_master m ON "
+                    "m.sheet_no = b.sheet_no WHERE b.supcust_no <> m.supcust_no OR b.branch_no "
+                    "<> m.branch_no OR b.sale_qty < 0 OR b.sale_qty > b.in_qty"),
+              0);
+    // Sold from the batches: the warehouse's sales, as far as its receipts go.
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM (SELECT branch_no, item_no, total(in_qty) AS got, "
+                    "total(sale_qty) AS taken FROM ic_t_sup_flow GROUP BY branch_no, item_no) b "
+                    "WHERE abs(b.taken - min(b.got, max(0, (SELECT total(CASE WHEN trans_no IN "
+                    "('S', 'I') THEN real_qty WHEN trans_no = 'D' THEN -real_qty END) FROM "
+                    "ic_t_flow f WHERE f.branch_no = b.branch_no AND f.item_no = "
+                    "b.item_no)))) > 0.00001"),
+              0);
+    // Oldest first: a batch is taken from only when every older one of its
+    // warehouse and item is sold out.
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_sup_flow b WHERE b.sale_qty > 0 AND EXISTS "
+                    "(SELECT 1 FROM ic_t_sup_flow o WHERE o.branch_no = b.branch_no AND "
+                    "o.item_no = b.item_no AND o.flow_no < b.flow_no AND o.sale_qty < o.in_qty)"),
+              0);
+    // The expiry date is the receipt line's, and fresh goods have expired.
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_sup_flow b JOIN ic_t_inout_store_detail d ON "
+                    "d.sheet_no = b.sheet_no AND d.item_no = b.item_no WHERE "
+                    "coalesce(d.valid_date, '') <> coalesce(b.valid_date, '')"),
+              0);
+    EXPECT_GT(count(tx(),
+                    "SELECT count(*) FROM ic_t_sup_flow WHERE valid_date < '2025-03-10' AND "
+                    "in_qty <> sale_qty"),
+              0);
+}
+
 TEST_F(DemoData, DocumentsAddUpAndPointOfSaleSumsMatchTheLines) {
     EXPECT_EQ(count(tx(),
                     "SELECT count(*) FROM ic_t_inout_store_master m WHERE abs(m.total_amount - "

@@ -151,8 +151,9 @@ TEST_F(SettlementReports, EveryReportOpensOnTheDemoDatabaseAfterSettlementRuns) 
     }
     EXPECT_EQ(sum(*items, "sale_amt"),
               host::Decimal::parse(tx->selectValue("SELECT round(sum(pf_amt + ls_amt), 2) FROM "
-                                                   "ic_t_jxc_daysum WHERE pf_qty + ls_qty <> 0 "
-                                                   "OR pf_amt + ls_amt <> 0")
+                                                   "ic_t_jxc_daysum WHERE (pf_qty + ls_qty <> 0 "
+                                                   "OR pf_amt + ls_amt <> 0) AND oper_date "
+                                                   "BETWEEN '2026-01-01' AND '2026-01-31'")
                                        .toString())
                   ->rounded(2)
                   .toString());

@@ -4,19 +4,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
-#include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -36,6 +39,7 @@
 #include "gui/qt_text.h"
 #include "gui/qt_ui_port.h"
 #include "gui/report_screen.h"
+#include "gui/screenshot_watch.h"
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
@@ -159,52 +163,29 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args,
     return 0;
 }
 
-// --screenshot always ends: when a modal window (a dialog, a message, the
-// login) waits for an answer, what is on the screen - the main window with
-// the modal window over it - is written to the file and the program ends;
-// when nothing can be shown or written it ends with a message and a
-// non-zero code.
-void armScreenshotWatchdog(const QString& file) {
+// --screenshot always ends. The watch pictures a window that waits for an
+// answer (a dialog, a message, the login) over the main window and ends the
+// program; it waits for a run that shows its progress; when nothing can be
+// shown or written the program ends with a message and a non-zero code.
+void watchScreenshot(const QString& file, gui::PendingSteps& steps) {
     static QString target;
     target = file;
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(1500);
-    static int ticks = 0;
-    QObject::connect(timer, &QTimer::timeout, qApp, [] {
-        ++ticks;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->isModal()) modal = w;
-        }
-        if (!modal) {
-            if (ticks < 40) return;  // a minute without a modal window and still not done
-            fail("--screenshot: the program did not come to rest; nothing written");
-            std::fflush(nullptr);
-            std::_Exit(3);
-        }
-        QWidget* main = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != modal && w->isVisible() && qobject_cast<QMainWindow*>(w)) main = w;
-        QPixmap shot;
-        const QPixmap over = modal->grab();
-        if (main) {
-            shot = main->grab();
-            QPainter painter(&shot);
-            const QPoint at((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 3);
-            painter.fillRect(QRect(at + QPoint(4, 4), over.size()), QColor(0, 0, 0, 60));
-            painter.drawPixmap(at, over);
-        } else {
-            shot = over;
-        }
+    gui::ScreenshotWatch::Handlers handlers;
+    handlers.picture = [](QWidget* waiting) {
+        const QPixmap shot = gui::ScreenshotWatch::picture(waiting);
         const bool saved = !shot.isNull() && shot.save(target);
-        std::fprintf(stderr, "jxc: --screenshot: the window “%s” waits for an answer; %s\n",
-                     modal->windowTitle().toUtf8().constData(),
+        std::fprintf(stderr, "jxc: --screenshot: %s waits for an answer; %s\n",
+                     gui::ScreenshotWatch::describe(waiting).c_str(),
                      saved ? "the screen with it is written" : "cannot write the file");
         std::fflush(nullptr);
         std::_Exit(saved ? 0 : 1);
-    });
-    timer->start();
+    };
+    handlers.giveUp = [](const std::string& why) {
+        fail("--screenshot: " + why + "; nothing written");
+        std::fflush(nullptr);
+        std::_Exit(3);
+    };
+    (new gui::ScreenshotWatch(steps, std::move(handlers)))->start();
 }
 
 void addOptions(QCommandLineParser& parser) {
@@ -228,7 +209,9 @@ void addOptions(QCommandLineParser& parser) {
          "After --open, act on the window in front, in order (repeatable): click:CONTROL, "
          "edit:CONTROL=TEXT, choose:CONTROL=ITEM (#N: the N-th), answer:N (the next message "
          "box's button, 1-based), command:EVENT (a frame command, e.g. ue_filter), "
-         "menu:TITLE[/SUBMENU] (opens the frame's menu, e.g. menu:报表/综合结算报表).",
+         "menu:TITLE[/SUBMENU] (opens the frame's menu, e.g. menu:报表/综合结算报表), "
+         "key:KEYS (keys pressed in the window in front, or in the dialog that waits for an "
+         "answer, e.g. key:End in a print preview).",
          "STEP"},
     });
 }
@@ -345,6 +328,31 @@ int openAtStart(gui::MainFrame& frame, gui::Session& session, const QString& sha
     return 0;
 }
 
+// A --step on a screen of its own in front (the report screen): a click of
+// one of its buttons, by the button's name.
+int runScreenStep(gui::MainFrame& frame, const std::string& step, const std::string& kind,
+                  const std::string& name) {
+    QMdiSubWindow* sub = frame.mdiArea()->currentSubWindow();
+    QAbstractButton* button =
+        sub && sub->widget() ? sub->widget()->findChild<QAbstractButton*>(toQ(name)) : nullptr;
+    if (kind != "click") {
+        fail("--step " + step + ": the screen in front takes only clicks of its buttons");
+        return 1;
+    }
+    if (!button) {
+        fail("--step " + step + ": the screen in front has no button " + name);
+        return 1;
+    }
+    if (!button->isEnabled()) {
+        fail("--step " + step + ": the button " + name + " is disabled");
+        return 1;
+    }
+    button->click();
+    frame.syncViews();
+    QApplication::processEvents();
+    return 0;
+}
+
 // One --step on the window in front: the operator's click, typing or
 // choice, a frame command, the answer to the next message box, or a menu of
 // the frame opened (for the picture). 0, or 1 with a message when the step
@@ -377,6 +385,15 @@ int runStep(gui::MainFrame& frame, gui::Session& session, gui::QtUiPort& ui,
         fail("--step " + step + ": " + opened.message());
         return 1;
     }
+    if (kind == "key") {
+        const host::Status pressed =
+            gui::ScreenshotWatch::runWaitingStep(gui::ScreenshotWatch::waitingWindow(), step);
+        QApplication::processEvents();
+        if (pressed) return 0;
+        fail("--step " + step + ": " + pressed.message());
+        return 1;
+    }
+    if (!frame.hostWindowInFront()) return runScreenStep(frame, step, kind, name);
     host::ui::Window* window = session.frame().active();
     host::ui::Control* control = window ? window->findControl(name) : nullptr;
     if (!control) {
@@ -454,8 +471,13 @@ int main(int argc, char** argv) {
     JxcApplication application(argc, argv);
     QApplication::setApplicationName("jxc");
     QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));
-    // Calendars and date fields speak the operators' language.
+    // Calendars and date fields speak the operators' language, and so do
+    // Qt's own dialogs (files, printing, the print preview's tools).
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* qtTexts = new QTranslator(&application);
+    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
 
     QCommandLineParser parser;
     addOptions(parser);
@@ -463,9 +485,19 @@ int main(int argc, char** argv) {
 
     const QString db = databasePath(parser);
     const bool existed = QFileInfo::exists(db);
+    const QString ini = QFileInfo(db).absolutePath() + "/jxc.ini";
+    const bool iniExisted = QFileInfo::exists(ini);
     const bool demo = parser.isSet("demo");
     const QString screenshot = parser.value("screenshot");
-    if (!screenshot.isEmpty()) armScreenshotWatchdog(screenshot);
+    // A picture of a database that is not there shows nothing and leaves
+    // nothing behind: only --demo makes one for it.
+    if (!screenshot.isEmpty() && !existed && !demo) {
+        fail("--screenshot: the database " + fromQ(db) + " does not exist (--demo creates it)");
+        return 1;
+    }
+    gui::PendingSteps steps;
+    for (const QString& step : parser.values("step")) steps.push_back(fromQ(step));
+    if (!screenshot.isEmpty()) watchScreenshot(screenshot, steps);
     QDir().mkpath(QFileInfo(db).absolutePath());
 
     host::ui::WindowRegistry registry;
@@ -481,17 +513,22 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<gui::Session> session = std::move(opened).value();
     registerHostDialogs(ui, *session);
+    // A database this run created and could not set up is not left behind.
+    auto dropCreated = [&] {
+        if (existed) return;
+        session.reset();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(db + suffix);
+        if (!iniExisted) QFile::remove(ini);
+    };
     if (demo && (!existed || !host::app::hasOperators(session->sqlca()))) {
-        if (createDemo(session->sqlca(), session->context().clock().today()) != 0) return 1;
+        if (createDemo(session->sqlca(), session->context().clock().today()) != 0) {
+            dropCreated();
+            return 1;
+        }
     }
     if (parser.isSet("init-db")) {
         const int status = initDatabase(*session, parser, registry);
-        // A database this run created and could not set up is not left behind.
-        if (status != 0 && !existed) {
-            session.reset();
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(db + suffix);
-            QFile::remove(QFileInfo(db).absolutePath() + "/jxc.ini");
-        }
+        if (status != 0) dropCreated();
         return status;
     }
 
@@ -513,10 +550,12 @@ int main(int argc, char** argv) {
     int status = parser.isSet("open")
                      ? openAtStart(frame, *session, parser.value("open"), !screenshot.isEmpty())
                      : 0;
-    for (const QString& step : parser.values("step")) {
-        if (status != 0) break;
+    // The watch takes the steps meant for a window that waits for an answer.
+    while (status == 0 && !steps.empty()) {
+        const std::string step = steps.front();
+        steps.pop_front();
         QApplication::processEvents();
-        status = runStep(frame, *session, ui, fromQ(step));
+        status = runStep(frame, *session, ui, step);
     }
     if (!screenshot.isEmpty()) return saveScreenshot(frame, *session, screenshot, status);
     const int result = application.exec();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/grid_model.h"
+#include "gui/print_preview.h"
 
 namespace gui {
 
@@ -85,10 +86,7 @@ class GridPages {
     };
 
     [[nodiscard]] QFont font(double point, bool bold = false) const {
-        QFont f;
-        f.setPointSizeF(point);
-        f.setBold(bold);
-        return f;
+        return printFont(point, bold);
     }
     [[nodiscard]] double scale(double point) const { return point / kMeasureType; }
     [[nodiscard]] double pad(double point) const {
@@ -118,8 +116,10 @@ class GridPages {
                 m.cellMax = std::max(m.cellMax, (totals ? bold : body).horizontalAdvance(text));
             }
             if (m.numeric) m.wrapping = false;
-            m.wrapFloor =
-                std::min(m.cellMax, body.horizontalAdvance(QStringLiteral("商品名称商品")));
+            // Wide enough for an item's name and size on one line ("瑞丰青菜
+            // 散装", "清源沐浴露 720ml"); only longer texts wrap.
+            m.wrapFloor = std::min(
+                m.cellMax, body.horizontalAdvance(QStringLiteral("商品名称商品名称 500ml")));
         }
     }
 
@@ -358,8 +358,8 @@ GridPagePrint paintGridPages(const GridModel& model, const QStringList& heading,
 QPrintPreviewDialog* newGridPreview(const GridModel& model, const QStringList& heading,
                                     QPrinter& printer, QWidget* parent) {
     printer.setPageOrientation(QPageLayout::Landscape);
-    auto* preview = new QPrintPreviewDialog(&printer, parent);
-    preview->setWindowTitle(heading.isEmpty() ? QString() : heading.first());
+    auto* preview =
+        newPrintPreview(printer, heading.isEmpty() ? QString() : heading.first(), parent);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [&model, heading](QPrinter* p) { paintGridPages(model, heading, *p); });
     return preview;

@@ -1,7 +1,9 @@
 #pragma once
 // Prints the rows of a grid on landscape pages so that the columns fit: each
 // column as wide as its longest text, numbers and codes never broken across
-// lines (only texts with words or Chinese characters, such as names, wrap),
+// lines (only texts with words or Chinese characters, such as names, wrap,
+// and only past the width of an item's name and size: "清源沐浴露 720ml"
+// stays on one line),
 // the type made smaller down to a floor when the page is too narrow, and past
 // that floor the columns split into bands printed one after the other, each
 // band repeating the leading code columns. Every page carries the heading

@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "gui/busy_cursor.h"
+#include "gui/command_screen.h"
 #include "gui/control_binding.h"
 #include "gui/generic_commands.h"
 #include "gui/qt_text.h"
@@ -137,6 +138,8 @@ MainFrame::MainFrame(host::ui::Frame& frame, const std::vector<MenuEntry>& menu,
     };
     frame_.onActiveChanged = [this](host::ui::Window* w) { activeChanged(w); };
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        // A screen of its own (the report screen) takes the commands it knows.
+        updateCommands();
         if (activating_ || !sub) return;
         for (auto& [window, s] : subWindows_) {
             if (s != sub) continue;
@@ -189,6 +192,10 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 MainFrame::~MainFrame() {
     qApp->removeEventFilter(this);
+    // The sub-windows go after this part of the frame: their activation
+    // must not reach the frame's commands any more.
+    disconnect(mdi_, nullptr, this, nullptr);
+    commandActions_.clear();
     frame_.onOpened = nullptr;
     frame_.onClosed = nullptr;
     frame_.onClosedWhileOpening = nullptr;
@@ -273,7 +280,30 @@ void MainFrame::openWindowOrWarn(const std::string& className, const std::string
     if (!opened) QMessageBox::warning(this, windowTitle(), toQ(opened.message()));
 }
 
+CommandScreen* MainFrame::currentScreen() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    if (!sub) return nullptr;
+    for (const auto& [window, s] : subWindows_)
+        if (s == sub) return nullptr;
+    return dynamic_cast<CommandScreen*>(sub->widget());
+}
+
+bool MainFrame::hostWindowInFront() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    if (!sub) return true;  // nothing shown yet: the runtime's own active window
+    for (const auto& [window, s] : subWindows_)
+        if (s == sub) return true;
+    return false;
+}
+
 bool MainFrame::commandEnabled(const FrameCommand& command) const {
+    if (!hostWindowInFront()) {
+        const CommandScreen* screen = currentScreen();
+        if (!screen) return false;
+        for (const std::string& event : command.events)
+            if (screen->takesCommand(event)) return true;
+        return false;
+    }
     host::ui::Window* active = frame_.active();
     if (!active || !active->isOpen()) return false;
     if (command.events.front() == "ue_exit") return true;  // the frame closes any window
@@ -292,6 +322,13 @@ QAction* MainFrame::addSystemAction(const QString& title) {
 }
 
 bool MainFrame::runCommand(const FrameCommand& command) {
+    if (!hostWindowInFront()) {
+        CommandScreen* screen = currentScreen();
+        if (!screen) return false;
+        for (const std::string& event : command.events)
+            if (screen->takesCommand(event)) return screen->runCommand(event);
+        return false;
+    }
     host::ui::Window* active = frame_.active();
     if (!active || !active->isOpen() || !commandEnabled(command)) return false;
     bool handled = false;

@@ -32,6 +32,7 @@ struct Message;
 
 namespace gui {
 
+class CommandScreen;
 class WindowView;
 
 // One entry of the window menu.
@@ -80,6 +81,12 @@ class MainFrame : public QMainWindow {
     QAction* addSystemAction(const QString& title);
 
     [[nodiscard]] QMdiArea* mdiArea() const { return mdi_; }
+    // The sub-window in front when it is a screen of its own that takes
+    // commands (the report screen); null otherwise.
+    [[nodiscard]] CommandScreen* currentScreen() const;
+    // Whether the sub-window in front shows a window of the runtime (or
+    // none is shown): its commands and controls are the active window's.
+    [[nodiscard]] bool hostWindowInFront() const;
     WindowView* viewOf(host::ui::Window& window) const;
     // Syncs every open view (after a command changed what they show).
     void syncViews();

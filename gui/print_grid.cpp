@@ -3,8 +3,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <memory>
 
 #include "gui/grid_model.h"
+#include "gui/print_preview.h"
 
 namespace gui {
 
@@ -37,16 +39,15 @@ QString gridHtml(const GridModel& model, const QString& title) {
 
 void printGrid(const GridModel& model, const QString& title, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(title);
+    std::unique_ptr<QPrintPreviewDialog> preview(newPrintPreview(printer, title, parent));
     const QString html = gridHtml(model, title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+    QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
                      [&html](QPrinter* p) {
                          QTextDocument doc;
                          doc.setHtml(html);
                          doc.print(p);
                      });
-    preview.exec();
+    preview->exec();
 }
 
 }  // namespace gui

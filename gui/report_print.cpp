@@ -8,8 +8,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <memory>
 
 #include "gui/busy_cursor.h"
+#include "gui/print_preview.h"
 #include "gui/qt_text.h"
 #include "host/dataview/report_layout.h"
 #include "host/dataview/result_grid.h"
@@ -21,18 +23,19 @@ using host::dataview::ReportLayout;
 
 namespace {
 
+// One band of columns printed side by side on a page: every column of the
+// report when they fit, else the leading text columns and the next columns
+// that fit beside them.
+struct Band {
+    std::vector<size_t> columns;
+    std::vector<int> widths, lefts;
+};
+
 class PagePainter {
   public:
-    PagePainter(QPainter& painter, const QRect& page) : p_(painter), page_(page) {
-        body_ = painter.font();
-        body_.setPointSizeF(9);
-        bold_ = body_;
-        bold_.setBold(true);
-        title_ = body_;
-        title_.setPointSizeF(14);
-        title_.setBold(true);
-        p_.setFont(body_);
-        line_ = QFontMetrics(body_, p_.device()).height() * 13 / 10;
+    PagePainter(QPainter& painter, const QRect& page, const PrintObserver& observer)
+        : p_(painter), page_(page), observer_(observer) {
+        setPointSize(kLargestType);
     }
 
     [[nodiscard]] int lineHeight() const { return line_; }
@@ -42,29 +45,52 @@ class PagePainter {
     [[nodiscard]] int bodyLines(int headingRows) const {
         return std::max(1, (page_.height() - titleHeight() - (headingRows + 3) * line_) / line_);
     }
+    [[nodiscard]] const std::vector<Band>& bands() const { return bands_; }
 
-    // Column widths from the longest texts, shrunk to the page when too wide.
+    // Column widths from the longest texts. A report too wide for the page
+    // is set in smaller type, down to a floor; past it the texts give up
+    // width (a text longer than its column is cut short there), and when
+    // that is not enough the columns are printed in bands, each repeating
+    // the leading text columns: a number is never cut.
     void measure(const ReportLayout& layout) {
-        QFontMetrics fm(bold_, p_.device());
         const size_t n = layout.columns.size();
-        widths_.assign(n, fm.horizontalAdvance(QStringLiteral("0000")));
+        std::vector<QString> widest(n);
+        std::vector<int> natural(n, 0);
+        QFontMetrics fm(bold_, p_.device());
         auto widen = [&](size_t c, const std::string& text) {
-            if (c < n)
-                widths_[c] =
-                    std::max(widths_[c], fm.horizontalAdvance(toQ(text)) + fm.averageCharWidth());
+            if (c >= n || text.empty()) return;
+            const QString q = toQ(text);
+            const int w = fm.horizontalAdvance(q);
+            if (w > natural[c]) {
+                natural[c] = w;
+                widest[c] = q;
+            }
         };
         for (size_t c = 0; c < n; ++c) widen(c, layout.columns[c].label);
-        for (const auto& line : layout.lines)
-            for (size_t c = 0; c < line.cells.size() && c < n; ++c) widen(c, line.cells[c].shown());
+        for (const auto& line : layout.lines) {
+            // A group line's title may run on over the empty cells after it;
+            // it does not widen its column.
+            const bool ownsColumns = line.kind == LineKind::Detail;
+            for (size_t c = 0; c < line.cells.size() && c < n; ++c)
+                if (ownsColumns || layout.columns[c].numeric) widen(c, line.cells[c].shown());
+        }
+        const double pad = fm.averageCharWidth();
         double total = 0;
-        for (int w : widths_) total += w;
-        if (total > page_.width())
-            for (int& w : widths_) w = static_cast<int>(w * page_.width() / total);
-        lefts_.assign(n, page_.left());
-        for (size_t c = 1; c < n; ++c) lefts_[c] = lefts_[c - 1] + widths_[c - 1];
+        for (int w : natural) total += w + pad;
+        if (total > page_.width()) {
+            const double scale = std::max(kSmallestType / kLargestType, page_.width() / total);
+            setPointSize(kLargestType * scale);
+        }
+        // Measured again at the size chosen.
+        QFontMetrics sized(bold_, p_.device());
+        std::vector<int> widths(n, sized.horizontalAdvance(QStringLiteral("0000")));
+        for (size_t c = 0; c < n; ++c)
+            widths[c] =
+                std::max(widths[c], sized.horizontalAdvance(widest[c]) + sized.averageCharWidth());
+        planBands(layout, widths, sized);
     }
 
-    void pageTop(const ReportLayout& layout, int page) {
+    void pageTop(const ReportLayout& layout, int page, const Band& band) {
         int y = page_.top();
         p_.setFont(title_);
         p_.drawText(QRect(page_.left(), y, page_.width(), titleHeight()), Qt::AlignCenter,
@@ -74,11 +100,17 @@ class PagePainter {
         for (const auto& row : layout.headings) {
             size_t c = 0;
             for (const auto& h : row) {
-                int width = 0;
-                for (int s = 0; s < h.span && c + static_cast<size_t>(s) < widths_.size(); ++s)
-                    width += widths_[c + static_cast<size_t>(s)];
-                if (c < lefts_.size())
-                    p_.drawText(QRect(lefts_[c], y, width, line_), Qt::AlignCenter, toQ(h.text));
+                // The part of the heading's columns this band prints.
+                int left = -1, right = -1;
+                for (size_t i = 0; i < band.columns.size(); ++i) {
+                    if (band.columns[i] < c || band.columns[i] >= c + static_cast<size_t>(h.span))
+                        continue;
+                    if (left < 0) left = band.lefts[i];
+                    right = band.lefts[i] + band.widths[i];
+                }
+                if (left >= 0)
+                    drawCell(page, c, QRect(left + 1, y, right - left - 2, line_), Qt::AlignCenter,
+                             toQ(h.text));
                 c += static_cast<size_t>(h.span);
             }
             y += line_;
@@ -98,33 +130,154 @@ class PagePainter {
 
     [[nodiscard]] bool full() const { return y_ + line_ > page_.bottom() - 2 * line_; }
 
-    // Paints a line; returns its box.
-    QRect line(const ReportLayout& layout, const host::dataview::ReportLine& line, bool atBottom) {
+    // Paints the band's part of a line; returns its box. A text stays inside
+    // its column; only the title of a group or total line runs on over the
+    // empty cells after it.
+    QRect line(const ReportLayout& layout, const host::dataview::ReportLine& line, bool atBottom,
+               const Band& band) {
         p_.setFont(line.kind == LineKind::Detail ? body_ : bold_);
         int y = atBottom ? page_.bottom() - 2 * line_ : y_;
         if (line.kind == LineKind::GroupTrailer || line.kind == LineKind::Summary || atBottom)
             p_.drawLine(page_.left(), y, page_.right(), y);
-        for (size_t c = 0; c < line.cells.size() && c < widths_.size(); ++c) {
-            const QString text = toQ(line.cells[c].shown());
+        auto shown = [&](size_t i) -> const std::string& {
+            static const std::string kNone;
+            const size_t c = band.columns[i];
+            return c < line.cells.size() ? line.cells[c].shown() : kNone;
+        };
+        for (size_t i = 0; i < band.columns.size(); ++i) {
+            const QString text = toQ(shown(i));
             if (text.isEmpty()) continue;
+            const size_t c = band.columns[i];
             const bool numeric = layout.columns[c].numeric;
-            QRect box(lefts_[c] + 2, y, widths_[c] - 4, line_);
-            // A text wider than its column runs on to the right (titles of group lines).
-            if (!numeric) box.setWidth(page_.right() - box.left());
-            p_.drawText(box, (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+            int right = band.lefts[i] + band.widths[i];
+            if (!numeric && line.kind != LineKind::Detail)
+                for (size_t next = i + 1; next < band.columns.size() && shown(next).empty(); ++next)
+                    right = band.lefts[next] + band.widths[next];
+            const QRect box(band.lefts[i] + 2, y, right - band.lefts[i] - 4, line_);
+            drawCell(page_number_, c, box,
+                     (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
         }
         if (!atBottom) y_ += line_;
         return QRect(page_.left(), y, page_.width(), line_);
     }
 
   private:
+    static constexpr double kLargestType = 9;
+    static constexpr double kSmallestType = 6;
+
+    void setPointSize(double point) {
+        body_ = printFont(point);
+        bold_ = printFont(point, true);
+        title_ = printFont(14, true);
+        p_.setFont(body_);
+        line_ = QFontMetrics(body_, p_.device()).height() * 13 / 10;
+    }
+
+    // The bands of `widths` (each column's natural width): one when the
+    // numbers at their width and the texts at a few characters each pass
+    // the page's width, the texts sharing what is left; else as many as the
+    // columns need, each beginning with the leading text columns.
+    void planBands(const ReportLayout& layout, const std::vector<int>& widths,
+                   const QFontMetrics& fm) {
+        const size_t n = widths.size();
+        const int page = page_.width();
+        const int floor = fm.horizontalAdvance(QStringLiteral("商品…"));
+        auto numeric = [&](size_t c) { return layout.columns[c].numeric; };
+        std::vector<size_t> all(n);
+        for (size_t c = 0; c < n; ++c) all[c] = c;
+        bands_.clear();
+        int least = 0;
+        for (size_t c = 0; c < n; ++c) least += numeric(c) ? widths[c] : std::min(widths[c], floor);
+        if (least <= page) {
+            bands_.push_back(fitted(all, widths, floor, numeric));
+            return;
+        }
+        // The leading text columns (up to three, the first code among them
+        // closing the lead), repeated in every band.
+        std::vector<size_t> lead;
+        int leadWidth = 0;
+        const int cap = fm.horizontalAdvance(QStringLiteral("商品名称商品名称"));
+        for (size_t c = 0; c < n && lead.size() < 3 && !numeric(c); ++c) {
+            const int w = std::min(widths[c], cap);
+            if (leadWidth + w > page * 2 / 5) break;
+            lead.push_back(c);
+            leadWidth += w;
+        }
+        std::vector<size_t> columns = lead;
+        int used = leadWidth;
+        for (size_t c = lead.size(); c < n; ++c) {
+            const int w = numeric(c) ? widths[c] : std::min(widths[c], cap);
+            if (columns.size() > lead.size() && used + w > page) {
+                bands_.push_back(fitted(columns, widths, floor, numeric));
+                columns = lead;
+                used = leadWidth;
+            }
+            columns.push_back(c);
+            used += w;
+        }
+        if (columns.size() > lead.size() || bands_.empty())
+            bands_.push_back(fitted(columns, widths, floor, numeric));
+    }
+
+    // A band of `columns` laid out on the page's width: the numbers at
+    // their width, the texts sharing what is left down to `floor` each
+    // (every column its share when even that is not enough).
+    template <class Numeric>
+    [[nodiscard]] Band fitted(const std::vector<size_t>& columns, const std::vector<int>& widths,
+                              int floor, const Numeric& numeric) const {
+        Band band;
+        band.columns = columns;
+        double numbers = 0, texts = 0, textFloor = 0;
+        for (size_t c : columns) {
+            band.widths.push_back(widths[c]);
+            if (numeric(c)) {
+                numbers += widths[c];
+            } else {
+                texts += widths[c];
+                textFloor += std::min(widths[c], floor);
+            }
+        }
+        const double page = page_.width();
+        if (numbers + texts > page) {
+            if (numbers + textFloor <= page) {
+                // Each text column gives up the same share of what it has
+                // beyond its floor.
+                const double room = page - numbers - textFloor;
+                const double beyond = texts - textFloor;
+                for (size_t i = 0; i < columns.size(); ++i) {
+                    if (numeric(columns[i])) continue;
+                    const int own = std::min(band.widths[i], floor);
+                    band.widths[i] = own + static_cast<int>((band.widths[i] - own) * room / beyond);
+                }
+            } else {
+                const double sum = numbers + texts;
+                for (int& w : band.widths) w = static_cast<int>(w * page / sum);
+            }
+        }
+        band.lefts.assign(columns.size(), page_.left());
+        for (size_t i = 1; i < columns.size(); ++i)
+            band.lefts[i] = band.lefts[i - 1] + band.widths[i - 1];
+        return band;
+    }
+
+    // A text cut short with "…" where it is wider than its box.
+    void drawCell(int page, size_t column, const QRect& box, int align, const QString& text) {
+        const QFontMetrics fm(p_.font(), p_.device());
+        const QString shown = fm.horizontalAdvance(text) <= box.width()
+                                  ? text
+                                  : fm.elidedText(text, Qt::ElideRight, box.width());
+        p_.drawText(box, align, shown);
+        if (observer_.cell) observer_.cell(page, column, box, fm.horizontalAdvance(shown), shown);
+    }
+
     QPainter& p_;
     QRect page_;
+    const PrintObserver& observer_;
     QFont body_, bold_, title_;
     int line_ = 0;
     int y_ = 0;
     int page_number_ = 1;
-    std::vector<int> widths_, lefts_;
+    std::vector<Band> bands_;
 };
 
 // Qt's PDF engine takes two buffers of 16 MB and a compressor for every page and frees
@@ -159,54 +312,62 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
         printer.pageLayout()
             .paintRectPixels(printer.resolution())
             .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
-    PagePainter out(painter, page);
+    PagePainter out(painter, page, observer);
     host::dataview::LayoutOptions options;
     options.readDetailsFromGrid = true;  // the grid outlives the print run
+    // The widths and the type size come from the lines without pages; the
+    // lines of a page follow from the type size.
     const ReportLayout probe = host::dataview::buildReportLayout(grid, options);
+    out.measure(probe);
     options.linesPerPage = out.bodyLines(static_cast<int>(probe.headings.size()));
     options.countAllLines = true;
     const ReportLayout layout = host::dataview::buildReportLayout(grid, options);
-    out.measure(layout);
 
     int pages = 0;
     auto foot = [&] {
         const QString text = out.pageFoot();
         if (observer.pageFoot) observer.pageFoot(pages, text);
     };
-    auto newPage = [&] {
+    auto newPage = [&](const Band& band) {
         if (pages > 0) {
             foot();
             printer.newPage();
         }
         ++pages;
-        out.pageTop(layout, pages);
+        out.pageTop(layout, pages, band);
     };
-    auto paint = [&](size_t index, const host::dataview::ReportLine& line, bool atBottom) {
-        const QRect box = out.line(layout, line, atBottom);
+    auto paint = [&](size_t index, const host::dataview::ReportLine& line, bool atBottom,
+                     const Band& band) {
+        const QRect box = out.line(layout, line, atBottom, band);
         ++done.lines;
         if (observer.line) observer.line(index, pages, box, line);
     };
-    bool started = false;
-    const bool paged = !layout.lines.empty() && layout.lines.kind(0) == LineKind::PageHeader;
-    for (size_t i = 0; i < layout.lines.size(); ++i) {
-        const LineKind kind = layout.lines.kind(i);
-        if (kind == LineKind::PageHeader) {
-            newPage();
-            started = true;
-            continue;
+    // The lines a page holds: from after its page header to the next one; a
+    // layout without page lines (a cross table) is one run of lines, broken
+    // where a page is full. Each page is printed once per band.
+    const size_t n = layout.lines.size();
+    const bool paged = n > 0 && layout.lines.kind(0) == LineKind::PageHeader;
+    size_t first = paged ? 1 : 0;
+    do {
+        size_t end = first;
+        if (paged)
+            while (end < n && layout.lines.kind(end) != LineKind::PageHeader) ++end;
+        else
+            end = n;
+        for (const Band& band : out.bands()) {
+            newPage(band);
+            for (size_t i = first; i < end; ++i) {
+                const LineKind kind = layout.lines.kind(i);
+                if (kind == LineKind::PageFooter) {
+                    paint(i, layout.lines[i], true, band);
+                    continue;
+                }
+                if (!paged && out.full()) newPage(band);
+                paint(i, layout.lines[i], false, band);
+            }
         }
-        if (kind == LineKind::PageFooter) {
-            paint(i, layout.lines[i], true);
-            continue;
-        }
-        // Layouts without page lines (cross tables) break where the page is full.
-        if (!started || (!paged && out.full())) {
-            newPage();
-            started = true;
-        }
-        paint(i, layout.lines[i], false);
-    }
-    if (!started) newPage();
+        first = end + 1;
+    } while (first < n);
     foot();
     painter.end();
     done.pages = pages;
@@ -216,12 +377,14 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
 void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+    const std::string& title = grid.definition().title;
+    std::unique_ptr<QPrintPreviewDialog> dialog(newPrintPreview(
+        printer,
+        title.empty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + toQ(title),
+        parent));
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&grid](QPrinter* p) { printReport(grid, *p); });
-    dialog.resize(1000, 760);
-    dialog.exec();
+    dialog->exec();
 }
 
 void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent) {

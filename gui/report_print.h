@@ -2,7 +2,10 @@
 // Prints a retrieved report on a printer (or into a print preview): the
 // title and the heading rows on each page, the report's lines paginated to
 // the page (page sums of the definition per printed page), bold group and
-// total lines, and the page number at the foot of each page.
+// total lines, and the page number at the foot of each page. A report too
+// wide for the page is set in smaller type; a text stays inside its column
+// (cut short with "…"), only a group or total line's title runs on over the
+// empty cells after it.
 
 #include <QRect>
 #include <QString>
@@ -34,6 +37,11 @@ struct PrintObserver {
         line;
     // The foot of a page painted, with the page number text printed there.
     std::function<void(int page, const QString& text)> pageFoot;
+    // A text painted in a cell (headings included): its page, column, box,
+    // the width of the text as painted and the text (cut short with "…"
+    // where it was wider than the box).
+    std::function<void(int page, size_t column, const QRect& box, int width, const QString& text)>
+        cell;
 };
 
 // Paints every page.

@@ -265,6 +265,21 @@ void ReportScreen::showLayout() {
     status_->setText(QStringLiteral("共 %1 行").arg(grid_->rowCount()));
 }
 
+bool ReportScreen::takesCommand(std::string_view event) const {
+    if (event == "ue_retrieve") return reports_->currentIndex() >= 0;
+    return event == "ue_print" && grid_ != nullptr;
+}
+
+bool ReportScreen::runCommand(std::string_view event) {
+    if (!takesCommand(event)) return false;
+    if (event == "ue_print") {
+        previewReport(*grid_, this);
+    } else if (const host::Status done = retrieve(); !done) {
+        QMessageBox::warning(this, windowTitle(), toQ(done.message()));
+    }
+    return true;
+}
+
 void ReportScreen::exportCsv() {
     const auto& layout = model_->report();
     QString path = QFileDialog::getSaveFileName(

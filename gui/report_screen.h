@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "gui/command_screen.h"
 #include "host/dataview/report_query.h"
 #include "host/value/status.h"
 
@@ -34,7 +36,10 @@ using host::dataview::ReportChoice;
 // The report definitions found in the session's views, by name.
 std::vector<ReportChoice> reportChoices(const Session& session);
 
-class ReportScreen : public QWidget {
+// The frame's 打印 command (ue_print) opens the print preview of the
+// report shown, 刷新 (ue_retrieve) retrieves it again; the buttons are named
+// retrieve, preview, print, export_csv and export_xlsx.
+class ReportScreen : public QWidget, public CommandScreen {
   public:
     explicit ReportScreen(Session& session, QWidget* parent = nullptr);
     ~ReportScreen() override;
@@ -46,6 +51,9 @@ class ReportScreen : public QWidget {
     [[nodiscard]] host::Status setArguments(const std::vector<std::string>& texts);
     // Retrieves and shows the report; the failure when it cannot.
     [[nodiscard]] host::Status retrieve();
+
+    [[nodiscard]] bool takesCommand(std::string_view event) const override;
+    bool runCommand(std::string_view event) override;
 
     [[nodiscard]] const ReportModel& model() const { return *model_; }
     [[nodiscard]] QTableView* view() const { return view_; }

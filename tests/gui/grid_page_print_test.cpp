@@ -1,8 +1,8 @@
 // The supplier result printed on landscape pages: every cell once, inside the
 // page, numbers and codes on one line in the printed type, the heading (the
 // supplier and the period) on every page; a grid too wide for one page
-// splits into bands that repeat the item code. With JXC_SCREENSHOT_DIR set,
-// the print preview is saved there as supplier_preview.png.
+// splits into bands that repeat the item code; an item's name and size stay
+// on one line.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 
 #include "gui/grid_model.h"
 #include "gui/grid_page_print.h"
+#include "gui/print_preview.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -109,10 +110,7 @@ class GridPagePrint : public ::testing::Test {
             }
         // A number or code fits its box on one line in the printed type (the
         // bold totals row included, measured bold).
-        QFont bold;
-        bold.setPointSizeF(out.pointSize);
-        bold.setBold(true);
-        const QFontMetricsF fm(bold, &printer);
+        const QFontMetricsF fm(gui::printFont(out.pointSize, true), &printer);
         for (const Cell& cell : unbreakable)
             EXPECT_LE(fm.horizontalAdvance(cell.text), cell.box.width())
                 << cell.text.toStdString() << " is broken";
@@ -133,16 +131,36 @@ TEST_F(GridPagePrint, TheResultFitsOneLandscapePageWidth) {
     EXPECT_EQ(out.bands, 1);
     EXPECT_GE(out.pointSize, 6);
     EXPECT_EQ(out.rows, model.rowCount());
-    if (const char* dir = std::getenv("JXC_SCREENSHOT_DIR")) {
-        QPrinter printer(QPrinter::HighResolution);
-        std::unique_ptr<QPrintPreviewDialog> preview(
-            gui::newGridPreview(model, heading_, printer, nullptr));
-        preview->resize(1400, 900);
-        preview->show();
-        QApplication::processEvents();
-        preview->grab().save(QString::fromUtf8(dir) + "/supplier_preview.png");
-        preview->close();
-    }
+    model.detach();
+}
+
+// Names like the demo's, an item's name and its size: each on one line in
+// the printed type, not broken between the name and the size.
+TEST_F(GridPagePrint, AnItemsNameAndSizeStayOnOneLine) {
+    const QString name = QStringLiteral("清源沐浴露 720ml");
+    for (long r = 1; r <= dw_.grid().rowCount(); ++r)
+        dw_.grid().setItem(r, "item_name", host::Value(name.toStdString()));
+    gui::GridModel model(dw_);
+    int column = -1;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.columnName(c) == "item_name") column = c;
+    ASSERT_GE(column, 0);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const fs::path pdf =
+        fs::temp_directory_path() / ("jxc_grid_names_" + std::to_string(::getpid()) + ".pdf");
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    std::vector<QRect> boxes;
+    gui::GridPageObserver observer;
+    observer.cell = [&](int, int row, int c, const QRect& box, const QString& text) {
+        if (c == column && text == name && !model.isTotalsRow(row)) boxes.push_back(box);
+    };
+    const gui::GridPagePrint out = gui::paintGridPages(model, heading_, printer, observer);
+    ASSERT_EQ(static_cast<int>(boxes.size()), dw_.grid().rowCount());
+    const QFontMetricsF fm(gui::printFont(out.pointSize), &printer);
+    for (const QRect& box : boxes) EXPECT_LE(fm.horizontalAdvance(name), box.width());
+    fs::remove(pdf);
     model.detach();
 }
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # jxc --screenshot with --step over a new database: a menu of the frame opens
-# into the picture, and a step that cannot be done - a menu the frame lacks
-# like a control the window lacks - is named on the terminal and ends the
-# run with a non-zero code.
-# Usage: jxc_steps_test.sh PATH/TO/jxc
+# into the picture, the report screen's print preview opens by its button and
+# by the frame's print command, and a step that cannot be done - a menu the
+# frame lacks like a control the window lacks - is named on the terminal and
+# ends the run with a non-zero code. A picture of a database that is not
+# there is refused and leaves no file. Over a small demo database the daily
+# settlement is pictured finished, at its closing message.
+# Usage: jxc_steps_test.sh PATH/TO/jxc PATH/TO/jxc-demo-gen
 set -uo pipefail
 JXC="$1"
+DEMO_GEN="$2"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -37,5 +41,33 @@ menu:报表/无此报表组|the menu 报表 has no submenu 无此报表组
 menu:|the menu bar has no menu
 click:cb_none|the window in front has no control cb_none
 CASES
-[[ $failed == 0 ]] && echo "jxc steps: a menu opens, a step that cannot be done is refused"
+# The report screen's print preview: its button, and the frame's 打印.
+for step in click:preview command:ue_print; do
+  if ! run preview.png --open "report:ic_d_report_stock_detail/2026-03-01/2026-03-31" \
+      --step "$step" --step key:End; then
+    echo "--step $step on the report screen failed:"; cat "$WORK/err"; failed=1
+  elif ! grep -qF "the window “打印预览 - 库存台账” waits for an answer" "$WORK/err"; then
+    echo "--step $step did not picture the print preview:"; cat "$WORK/err"; failed=1
+  fi
+done
+
+# No database there: refused, nothing created (neither the file nor jxc.ini).
+mkdir "$WORK/none"
+if "$JXC" --db "$WORK/none/missing.db" --screenshot "$WORK/none.png" 2>"$WORK/err"; then
+  echo "--screenshot of a missing database ended with code 0"; failed=1
+fi
+if [[ -n $(ls -A "$WORK/none") || -e $WORK/none.png ]]; then
+  echo "--screenshot of a missing database left files:"; ls -A "$WORK/none"; failed=1
+fi
+
+# The daily settlement over a small demo, pictured at its closing message.
+"$DEMO_GEN" --db "$WORK/demo.db" --items 80 --warehouses 2 --days 10 --password demo1001 \
+  --date "$(date +%F)" >/dev/null 2>&1 || { echo "jxc-demo-gen failed"; exit 1; }
+if ! "$JXC" --db "$WORK/demo.db" --screenshot "$WORK/daily.png" --open st_w_stat_jxc_daysum \
+    --step "edit:em_from=$(date +%Y-%m-01)" --step answer:1 --step click:cb_stat 2>"$WORK/err"; then
+  echo "the daily settlement's picture failed:"; cat "$WORK/err"; failed=1
+elif ! grep -qF "the message “保存成功！处理完毕！” waits for an answer" "$WORK/err"; then
+  echo "the daily settlement was not pictured at its closing message:"; cat "$WORK/err"; failed=1
+fi
+[[ $failed == 0 ]] && echo "jxc steps: menus, print previews and runs are pictured as they end; a step that cannot be done is refused"
 exit $failed

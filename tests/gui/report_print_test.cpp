@@ -1,11 +1,13 @@
 // Printing a grouped report of 100,000 lines into a PDF: every line reaches a
 // page once, inside the page, the pages are numbered 1..N, and the group
-// subtotals and the grand total are printed.
+// subtotals and the grand total are printed. A report of 32 columns fits the
+// page without a text running into the next column.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QPrinter>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,84 @@ groups:
     EXPECT_EQ(trailers, want);
     EXPECT_EQ(summaries, std::vector<std::string>{"624,986.00"});
 
+    fs::remove(pdf);
+}
+
+// A report of 32 columns, texts long and short, on a landscape page: the type
+// gets smaller, every text stays inside its column (a long name cut short
+// with "…", a number never: the columns that do not fit go into further
+// bands, each with the leading name), and no two texts of a line overlap;
+// the headings are on every page.
+TEST(ReportPrintTest, AWideReportKeepsEachTextInsideItsColumn) {
+    gui::testing::application();
+    auto opened = host::db::Transaction::connect(":memory:");
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    auto tx = std::move(opened).valueOr(nullptr);
+    std::string columns, select, yaml;
+    for (int c = 1; c <= 32; ++c) {
+        char name[8];
+        std::snprintf(name, sizeof name, "c%02d", c);
+        columns += std::string(c > 1 ? ", " : "") + name;
+        const bool text = c % 4 == 1;
+        select += std::string(c > 1 ? ", " : "") +
+                  (text ? "'商品名称很长很长的一种商品 ' || (i % 5) || ' 号 500ml'"
+                        : "(i * " + std::to_string(c) + ") + 0.25");
+        yaml += std::string("  - {name: ") + name +
+                ", type: " + (text ? "char(40)" : "decimal(2)") + ", label: 第" +
+                std::to_string(c) + "列" + (text ? "}" : ", format: \"#,##0.00\"}") + "\n";
+    }
+    ASSERT_EQ(tx->executeScript("CREATE TABLE w (" + columns +
+                                "); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+                                "n WHERE i < 120) INSERT INTO w SELECT " +
+                                select + " FROM n;"),
+              0)
+        << tx->sqlerrtext();
+    if (tx->inTransaction()) {
+        ASSERT_EQ(tx->commit(), 0);
+    }
+    auto loaded = host::dataview::loadDefinition(
+        "name: t_wide\ntitle: 宽报表\nsql: SELECT " + columns + " FROM w ORDER BY c01\ncolumns:\n" +
+            yaml +
+            "computed:\n  - {name: g_sum, expression: \"sum(c02 for group 1)\", band: \"group:1\", "
+            "format: \"#,##0.00\"}\ngroups:\n  - {by: [c01], trailer: [g_sum]}\n",
+        "t_wide.yaml");
+    ASSERT_TRUE(loaded) << loaded.message();
+    host::dataview::ResultGrid grid(std::move(loaded).valueOr(nullptr));
+    grid.setTransaction(tx.get());
+    ASSERT_EQ(grid.retrieve(), 120) << grid.lastError();
+
+    const fs::path pdf =
+        fs::temp_directory_path() / ("jxc_report_wide_" + std::to_string(::getpid()) + ".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+
+    // The boxes painted on each line (by page and top), left to right.
+    std::map<std::pair<int, int>, std::vector<QRect>> lines;
+    std::map<int, int> headingsOnPage;
+    long overflowing = 0, cut = 0, numbersCut = 0;
+    gui::PrintObserver observer;
+    observer.cell = [&](int page, size_t column, const QRect& box, int width, const QString& text) {
+        lines[{page, box.top()}].push_back(box);
+        if (width > box.width()) ++overflowing;
+        if (text.endsWith(QChar(0x2026))) ++(column % 4 == 0 ? cut : numbersCut);
+        if (text == QStringLiteral("第1列") && column == 0) ++headingsOnPage[page];
+    };
+    const gui::ReportPrint done = gui::printReport(grid, printer, observer);
+    ASSERT_GT(done.pages, 1);
+    EXPECT_EQ(overflowing, 0);
+    EXPECT_GT(cut, 0);         // the long names are cut short, not run on
+    EXPECT_EQ(numbersCut, 0);  // a number is never cut: the columns go into bands
+    long overlaps = 0;
+    for (auto& [at, boxes] : lines) {
+        std::sort(boxes.begin(), boxes.end(),
+                  [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        for (size_t i = 1; i < boxes.size(); ++i)
+            if (boxes[i - 1].right() >= boxes[i].left()) ++overlaps;
+    }
+    EXPECT_EQ(overlaps, 0);
+    for (int p = 1; p <= done.pages; ++p) EXPECT_EQ(headingsOnPage[p], 1) << "page " << p;
     fs::remove(pdf);
 }
 

@@ -64,7 +64,8 @@ bool ScreenshotWatch::isWaitingStep(const std::string& step) {
 
 host::Status ScreenshotWatch::runWaitingStep(QWidget* waiting, const std::string& step) {
     if (!isWaitingStep(step)) return host::Status::failure("not a step for a waiting window");
-    const QKeySequence keys = QKeySequence::fromString(toQ(step.substr(4)), QKeySequence::PortableText);
+    const QKeySequence keys =
+        QKeySequence::fromString(toQ(step.substr(4)), QKeySequence::PortableText);
     if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
         return host::Status::failure("no such key: " + step.substr(4));
     QWidget* target = QApplication::focusWidget();
@@ -97,7 +98,8 @@ QPixmap ScreenshotWatch::picture(QWidget* waiting) {
 }
 
 std::string ScreenshotWatch::describe(QWidget* waiting) {
-    if (auto* box = qobject_cast<QMessageBox*>(waiting)) return "the message “" + fromQ(box->text()) + "”";
+    if (auto* box = qobject_cast<QMessageBox*>(waiting))
+        return "the message “" + fromQ(box->text()) + "”";
     return "the window “" + fromQ(waiting->windowTitle()) + "”";
 }
 

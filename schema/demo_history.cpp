@@ -114,8 +114,8 @@ SELECT branch_no, item_no, day, round(cost / 1.17, 4), in_qty, in_amt, pi_qty, p
 }  // namespace
 
 void Generator::writeReceiptBatches() {
-    for (const char* sql : {kShelfLifeSql, kReceiptExpirySql, kReceiptBatchesSql,
-                            "DROP TABLE temp.demo_shelf_life"})
+    for (const char* sql :
+         {kShelfLifeSql, kReceiptExpirySql, kReceiptBatchesSql, "DROP TABLE temp.demo_shelf_life"})
         if (tx_.execute(sql) != 0) throw Failure(tx_.sqlerrtext());
 }
 

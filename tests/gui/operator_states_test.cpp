@@ -340,6 +340,58 @@ TEST_F(OperatorStatesTest, DocumentListOpensTheReceiptItShows) {
     EXPECT_EQ(form->variable("is_sheetno")->toString(), "PI260310000001");
 }
 
+// The stock target form's lines are laid out as the form shows them, and Tab
+// goes from left to right through the cells the operator types into: 商品编码,
+// 自定义码, 最小库存量, 最大库存量, 仓库, 规格, then the next line.
+TEST_F(OperatorStatesTest, StockTargetLinesTabFromLeftToRight) {
+    ASSERT_EQ(session_->sqlca().executeScript(R"sql(
+        INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES ('0001', 'ic_w_stock_target_form', '1');
+        INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES ('01', '食品', '0');
+        UPDATE bi_t_item_info SET item_clsno = '01', item_subno = '101';
+        INSERT INTO bi_t_item_info (item_no, item_subno, item_name, item_clsno) VALUES ('6902', '102', '雪碧', '01');
+        INSERT INTO ic_t_branch_stock_target (branch_no, item_no, min_qty, max_qty, display_flag)
+          VALUES ('000001', '6901', 5, 20, '1'), ('000001', '6902', 3, 10, '1');
+    )sql"),
+              0)
+        << session_->sqlca().sqlerrtext();
+    if (session_->sqlca().inTransaction()) {
+        ASSERT_EQ(session_->sqlca().commit(), 0);
+    }
+    frame_->resize(1280, 800);
+    host::ui::Window* w = open("ic_w_stock_target_form", "");
+    ASSERT_NE(w, nullptr);
+    auto* tree = dynamic_cast<host::ui::TreeView*>(w->findControl("tv_1"));
+    ASSERT_NE(tree, nullptr);
+    const std::vector<long> roots = tree->children(0);
+    ASSERT_EQ(roots.size(), 1u);
+    const std::vector<long> classes = tree->children(roots.front());
+    ASSERT_EQ(classes.size(), 1u);
+    ASSERT_TRUE(tree->select(classes.front()));
+    frame_->syncViews();
+    QApplication::processEvents();
+    gui::WindowView* view = frame_->viewOf(*w);
+    ASSERT_NE(view, nullptr);
+    gui::GridView* grid = view->gridView("dw_1");
+    ASSERT_NE(grid, nullptr);
+    gui::GridModel& model = *grid->model();
+    ASSERT_EQ(model.gridRows(), 2);
+    std::vector<std::string> shown;
+    for (int c = 0; c < model.columnCount(); ++c) shown.push_back(model.columnName(c));
+    EXPECT_EQ(shown, (std::vector<std::string>{"item_no", "item_subno", "item_name", "min_qty",
+                                               "max_qty", "branch_no", "item_size", "unit_no"}));
+    QTableView* table = grid->table();
+    table->setFocus();
+    table->setCurrentIndex(model.index(0, 0));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(table, Qt::Key_Tab);
+        const QModelIndex at = table->currentIndex();
+        visited.push_back(std::to_string(at.row() + 1) + ":" + model.columnName(at.column()));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"1:item_subno", "1:min_qty", "1:max_qty",
+                                                 "1:branch_no", "1:item_size", "2:item_no"}));
+}
+
 // The automatic purchase window's Tab goes through its controls in its own
 // order: the warehouse, 检索数据, the grid, the supplier, 退出 ... (a disabled
 // control is passed over); the mode radio buttons are no tab stops.

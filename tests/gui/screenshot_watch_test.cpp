@@ -87,7 +87,8 @@ class ScreenshotWatchTest : public ::testing::Test {
             restart();
         };
         handlers.giveUp = [this](const std::string& why) { gaveUp_ = why; };
-        watch_ = std::make_unique<gui::ScreenshotWatch>(steps_, handlers, gui::WatchTimes{1, 100000, 100000});
+        watch_ = std::make_unique<gui::ScreenshotWatch>(steps_, handlers,
+                                                        gui::WatchTimes{1, 100000, 100000});
         watch_->start();
         auto* seen = new QTimer(watch_.get());
         seen->setInterval(1);
@@ -121,8 +122,9 @@ TEST_F(ScreenshotWatchTest, TheDailySettlementIsPicturedAtItsClosingMessage) {
     ASSERT_TRUE(opened) << opened.message();
     auto* w = dynamic_cast<settlement::st_w_stat_jxc_daysum*>(*opened);
     ASSERT_NE(w, nullptr);
-    const std::string last =
-        session_->sqlca().selectValue("SELECT max(substr(oper_date, 1, 10)) FROM ic_t_flow").toString();
+    const std::string last = session_->sqlca()
+                                 .selectValue("SELECT max(substr(oper_date, 1, 10)) FROM ic_t_flow")
+                                 .toString();
     w->em_from.setText(last.substr(0, 8) + "01");
     w->em_to.setText(last);
     ui_.answerNextMessageBox(1);  // the question; the closing message waits
@@ -150,7 +152,8 @@ TEST_F(ScreenshotWatchTest, TheSupplierSettlementOfEverySupplierIsPicturedWithIt
     w->cb_stat.click();
     EXPECT_TRUE(sawProgress_) << "the run showed no progress window to wait for";
     EXPECT_FALSE(pictured_progress_);
-    EXPECT_EQ(pictures_, std::vector<std::string>{"the message “所有供应商数据结算成功！处理完毕！”"});
+    EXPECT_EQ(pictures_,
+              std::vector<std::string>{"the message “所有供应商数据结算成功！处理完毕！”"});
     // After the message the window shows the rows of the run.
     EXPECT_GT(w->dw_jxc.grid().rowCount(), 0);
     EXPECT_EQ(gaveUp_, "");

@@ -13,8 +13,10 @@ namespace {
 
 // The shelf life of an item in days, by its class: fresh goods a few days,
 // food and beer a year or half of it; household goods and spirits keep.
+constexpr const char* kShelfLifeTableSql =
+    "CREATE TEMP TABLE demo_shelf_life (item_no TEXT PRIMARY KEY, days INTEGER)";
 constexpr const char* kShelfLifeSql = R"SQL(
-CREATE TEMP TABLE demo_shelf_life AS
+INSERT INTO demo_shelf_life (item_no, days)
 SELECT item_no,
        CASE WHEN item_clsno LIKE '0301%' THEN 10
             WHEN item_clsno LIKE '0302%' THEN 5
@@ -114,8 +116,8 @@ SELECT branch_no, item_no, day, round(cost / 1.17, 4), in_qty, in_amt, pi_qty, p
 }  // namespace
 
 void Generator::writeReceiptBatches() {
-    for (const char* sql :
-         {kShelfLifeSql, kReceiptExpirySql, kReceiptBatchesSql, "DROP TABLE temp.demo_shelf_life"})
+    for (const char* sql : {kShelfLifeTableSql, kShelfLifeSql, kReceiptExpirySql,
+                            kReceiptBatchesSql, "DROP TABLE temp.demo_shelf_life"})
         if (tx_.execute(sql) != 0) throw Failure(tx_.sqlerrtext());
 }
 

@@ -33,6 +33,7 @@
 // carry-forward) and save_ms split ours_ms.
 // JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -53,6 +54,9 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "settlement/engine.h"
+#include "settlement/run_cache.h"
+
+#include "daily_sql_baseline.h"
 
 namespace {
 
@@ -344,100 +348,135 @@ void BM_PeriodRun(benchmark::State& state) {
     report(state, scan, ours, result);
 }
 
-// The daily settlement done by SQL alone, in one transaction: the range's
-// stored rows deleted, then the flow and point-of-sale sums of every
-// warehouse, item and day inserted with the warehouse's cost price, the
-// valued columns computed in SQL. Returns milliseconds.
-double sqlSettleMs(sqlite3* db, const char* lastDay) {
-    auto start = Clock::now();
-    const std::string last(lastDay);
-    const std::string lastPos = last.substr(0, 4) + last.substr(5, 2) + last.substr(8, 2);
-    const std::string sql =
-        "BEGIN IMMEDIATE;"
-        "DELETE FROM ic_t_jxc_daysum WHERE oper_date BETWEEN '2024-03-01' AND '" +
-        last +
-        "';"
-        "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, in_qty, in_amt, ls_qty, "
-        "ls_amt, avg_inprice, sale_cost, sale_cost_tax, sale_profit_tax, sale_profit, start_date, "
-        "end_date) "
-        "SELECT g.branch_no, g.item_no, g.d, g.fq, g.fa, g.pq, g.pa, s.cost_price, "
-        "s.cost_price * g.pq, s.cost_price * g.pq, g.pa - s.cost_price * g.pq, "
-        "g.pa - s.cost_price * g.pq, '2024-03-01', '" +
-        last +
-        "' FROM (SELECT branch_no, item_no, d, sum(fq) fq, sum(fa) fa, sum(pq) pq, sum(pa) pa "
-        "FROM (SELECT branch_no, item_no, substr(oper_date, 1, 10) d, real_qty fq, "
-        "sheet_amount fa, 0 pq, 0 pa FROM ic_t_flow WHERE oper_date BETWEEN "
-        "'2024-03-01 00:00:00' AND '" +
-        last +
-        " 23:59:59' UNION ALL SELECT branch_no, item_no, substr(oper_date, 1, 4) || '-' || "
-        "substr(oper_date, 5, 2) || '-' || substr(oper_date, 7, 2), 0, 0, "
-        "sale_qnty - ret_qnty + giv_qnty, sale_amount - ret_amount FROM pos_t_daysum WHERE "
-        "oper_date BETWEEN '20240301' AND '" +
-        lastPos +
-        "') GROUP BY 1, 2, 3) g LEFT JOIN ic_t_branch_stock s ON s.branch_no = g.branch_no AND "
-        "s.item_no = g.item_no;"
-        "COMMIT;";
-    // With the page cache the engine's save runs with.
-    sqlite3_exec(db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    sqlite3_exec(db, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        std::fprintf(stderr, "sql settle: %s\n", error ? error : "?");
-        sqlite3_free(error);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+// The daily dialog's engine, kept from run to run of one benchmark as the
+// dialog keeps it while it is open (with the memory of its rows); the next
+// benchmark opens a dialog of its own, the one before closed.
+SettlementEngine& dialogEngine(host::db::Transaction& tx, int64_t days, int64_t stored) {
+    static QuietHost host;
+    static std::pair<int64_t, int64_t> open;
+    static std::unique_ptr<SettlementEngine> engine;
+    if (!engine || open != std::pair{days, stored}) {
+        engine.reset();
+        engine = std::make_unique<SettlementEngine>(
+            tx, [](const std::string& n) { return registry().find(n); }, host);
+        open = {days, stored};
     }
-    return Clock::now() - start;
+    return *engine;
 }
 
-// Arguments: the days, and whether the range holds stored rows when the
-// engine runs (1: a settlement run again, its save updating the rows in
-// place; 0: a first settlement of the days, its save inserting them, the
-// range emptied before the run, untimed).
+// The engine's daily run as the dialog runs it: a day at a time, in one unit
+// of work. Returns the result rows; `anon` gets the most of the process's own
+// memory, taken at every day's valued rows and at the end.
+size_t dailyRun(SettlementEngine& e, host::db::Transaction& tx, const char* last, double& anon) {
+    auto request = settlement::RunRequest::daily("2024-03-01", last);
+    if (!request) throw std::runtime_error(request.message());
+    e.start(std::move(*request));
+    host::db::UnitOfWork unit(tx);
+    size_t rows = 0;
+    double most = 0;
+    if (!unit.started() || !e.runDaily([&](const settlement::ResultBuffer& b) {
+            rows += b.size();
+            most = std::max(most, statusMb("RssAnon:"));
+        }) ||
+        unit.commit() != 0)
+        throw std::runtime_error("the daily run failed: " + tx.sqlerrtext());
+    anon = std::max(most, statusMb("RssAnon:"));
+    return rows;
+}
+
+// The whole month settled and stored, as the benchmarks of fewer days find
+// it (untimed).
+void monthStored(sqlite3* db) {
+    bench::DailySqlBaseline month(db, "2024-03-01", "2024-03-31", settlement::RunCache::kKib);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(DISTINCT oper_date) FROM ic_t_jxc_daysum", -1, &st,
+                       nullptr);
+    const bool whole = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) >= 31;
+    sqlite3_finalize(st);
+    if (!whole) month.deleteAndInsert();
+}
+
+// Arguments: the days, and whether the range holds stored rows when each side
+// runs (1: a settlement run again, the engine's save updating the rows in
+// place, SQL's the faster of its UPSERT and its delete-and-insert; 0: a first
+// settlement of the days, the range emptied before each side, untimed). The
+// other days of the month stay stored.
+//
+// Before the timed runs each side runs once, untimed, and the rows each
+// leaves are compared (differing rows fail the benchmark). The engine's
+// untimed run starts from a heap whose free memory went back to the system
+// (malloc_trim): its anon_mb is the engine's own memory. The timed runs of
+// both sides start from the heap as the other side left it, as a process
+// that runs one settlement after another finds it.
 void BM_DailyRun(benchmark::State& state) {
     Data& d = data(1000000);
-    QuietHost host;
+    sqlite3* db = d.tx->handle();
+    SettlementEngine& e = dialogEngine(*d.tx, state.range(0), state.range(1));
     char last[32];
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
     const bool stored = state.range(1) != 0;
+    bench::DailySqlBaseline sql(db, "2024-03-01", last, settlement::RunCache::kKib);
     size_t result = 0;
-    double scan = 0, reads = 0, write = 0, ours = 0, anon = 0;
-    for (auto _ : state) {
-        groupByScanMs(d.tx->handle(), last, true);  // warm-up, untimed
-        scan += groupByScanMs(d.tx->handle(), last, true);
-        reads += groupByScanMs(d.tx->handle(), last, true, nullptr, true);
-        write += sqlSettleMs(d.tx->handle(), last);
-        if (!stored)
-            sqlite3_exec(d.tx->handle(),
-                         ("DELETE FROM ic_t_jxc_daysum WHERE oper_date BETWEEN '2024-03-01' AND '" +
-                          std::string(last) + "'")
-                             .c_str(),
-                         nullptr, nullptr, nullptr);
-        const auto start = Clock::now();
-        auto e = engine(Form::Daily, *d.tx, host, "2024-03-01", last);
-        {
-            // As the dialog runs it: a day at a time, in one unit of work.
-            host::db::UnitOfWork unit(*d.tx);
-            size_t rows = 0;
-            // The process's own memory, taken at every day's valued rows and
-            // at the end: the most of it.
-            double most = 0;
-            if (!unit.started() || !e->runDaily([&](const settlement::ResultBuffer& b) {
-                    rows += b.size();
-                    most = std::max(most, statusMb("RssAnon:"));
-                }) ||
-                unit.commit() != 0)
-                state.SkipWithError("run failed");
-            result = rows;
-            anon = std::max(most, statusMb("RssAnon:"));
+    double scan = 0, reads = 0, write = 0, upsert = 0, delins = 0, ours = 0, timedAnon = 0;
+    static std::map<std::pair<int64_t, int64_t>, double> ownMemory;
+    try {
+        monthStored(db);
+        if (!ownMemory.count({state.range(0), state.range(1)})) {
+            double& anon = ownMemory[{state.range(0), state.range(1)}];
+            if (stored) {
+                sql.upsert();
+                sql.keepRows();
+                sql.deleteAndInsert();
+                if (sql.differences() != 0) throw std::runtime_error("SQL's two forms differ");
+            } else {
+                sql.emptyRange();
+                sql.firstRun();
+                sql.keepRows();
+                sql.emptyRange();
+            }
+            malloc_trim(0);
+            dailyRun(e, *d.tx, last, anon);
+            if (const long n = sql.differences(); n != 0)
+                throw std::runtime_error(std::to_string(n) +
+                                         " rows differ between the engine and SQL alone");
         }
-        ours += msSince(start);
+        for (auto _ : state) {
+            groupByScanMs(db, last, true);  // warm-up, untimed
+            scan += groupByScanMs(db, last, true);
+            reads += groupByScanMs(db, last, true, nullptr, true);
+            if (stored) {
+                auto start = Clock::now();
+                sql.upsert();
+                const double u = msSince(start);
+                start = Clock::now();
+                sql.deleteAndInsert();
+                const double di = msSince(start);
+                upsert += u, delins += di, write += std::min(u, di);
+            } else {
+                sql.emptyRange();
+                const auto start = Clock::now();
+                sql.firstRun();
+                write += msSince(start);
+                sql.emptyRange();
+            }
+            const auto start = Clock::now();
+            result = dailyRun(e, *d.tx, last, timedAnon);
+            ours += msSince(start);
+        }
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+        return;
     }
-    state.counters["anon_mb"] = anon;
+    state.counters["anon_mb"] = ownMemory[{state.range(0), state.range(1)}];
+    state.counters["anon_timed_mb"] = timedAnon;
     state.counters["reads_ms"] = reads;
     state.counters["ratio_reads"] = ours / reads;
     state.counters["write_ms"] = write;
     state.counters["ratio_write"] = ours / write;
+    if (stored) {
+        state.counters["upsert_ms"] = upsert;
+        state.counters["delins_ms"] = delins;
+    }
     report(state, scan, ours, result);
 }
 

@@ -26,6 +26,12 @@ using settle::Num;
 class Cell {
   public:
     Cell() : units_(0) {}
+    // 0 (the initial value of a result row's numbers), made without a decimal.
+    static Cell zero() {
+        Cell c;
+        c.kind_ = kSmall;
+        return c;
+    }
     Cell(const host::Decimal& d) { set(d); }  // NOLINT: reads as the decimal it holds
     Cell(const Num& v) {                      // NOLINT
         if (v) set(*v);

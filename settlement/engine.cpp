@@ -5,12 +5,16 @@
 #include "settle_core/database_failure.h"
 #include "settlement/lookups.h"
 #include "settlement/run_cache.h"
+#include "settlement/run_scratch.h"
 
 namespace settlement {
 
 SettlementEngine::SettlementEngine(host::db::Transaction& tx, DefinitionLookup definitions,
                                    settle::RunPort& port)
-    : tx_(tx), definitions_(std::move(definitions)), port_(port) {}
+    : tx_(tx),
+      definitions_(std::move(definitions)),
+      port_(port),
+      scratch_(std::make_unique<RunScratch>()) {}
 
 SettlementEngine::~SettlementEngine() = default;
 
@@ -32,6 +36,10 @@ void SettlementEngine::start(RunRequest request) {
 void SettlementEngine::startRun() {
     buffer_.reset(request_.form);
     nulls_ = 0;
+}
+
+int SettlementEngine::cacheKib() const {
+    return runPrices_ ? RunCache::kDailyKib : RunCache::kKib;
 }
 
 settle::DayRange SettlementEngine::collectRange() const {
@@ -63,16 +71,19 @@ host::Status SettlementEngine::settleDay(host::Date day, const RowsSeen& eachDay
 host::Status SettlementEngine::runDaily(const RowsSeen& eachDay) {
     startRun();
     // One set of price lookups for every day: a table read whole is read once.
-    runPrices_ = std::make_unique<PriceLookups>(tx_);
+    if (!keptPrices_) keptPrices_ = std::make_unique<PriceLookups>(tx_);
+    keptPrices_->forget();
+    runPrices_ = keptPrices_.get();
     // One page cache for every day: the valuations' and saves' own caches
     // then keep its size, and the pages a day wrote are not spilled when a
     // step ends.
-    RunCache cache(tx_);
+    RunCache cache(tx_, cacheKib());
     struct Reset {
         SettlementEngine& e;
         ~Reset() {
             e.day_.reset();
-            e.runPrices_.reset();
+            e.runPrices_ = nullptr;
+            e.keptPrices_->forget();
         }
     } reset{*this};
     for (host::Date d = request_.range.firstDay(); d <= request_.range.lastDay(); d = d.addDays(1))

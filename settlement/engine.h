@@ -35,6 +35,7 @@ struct Definition;
 namespace settlement {
 
 class PriceLookups;
+struct RunScratch;
 
 // The operator's words for a failed database statement: another
 // workstation's write holding the database past the busy timeout reads as
@@ -137,6 +138,10 @@ class SettlementEngine {
     // row id of each result row's (kNotStored for a new key) and those to delete.
     host::Status readStoredKeys(std::vector<int64_t>& stored, std::vector<int64_t>& gone);
     host::Status deleteRows(std::vector<int64_t>& gone);
+    // The page cache of a step (run_cache.h): within a daily run, which
+    // writes a day after the other and never comes back to a day's pages,
+    // the daily size.
+    [[nodiscard]] int cacheKib() const;
     // The period before the request's (period form).
     [[nodiscard]] std::string previousPeriodCode() const {
         return request_.period ? request_.period->previous().code() : std::string();
@@ -151,7 +156,13 @@ class SettlementEngine {
     // Within runDaily: the day settled now, and the price lookups kept for
     // every day of the run.
     std::optional<host::Date> day_;
-    std::unique_ptr<PriceLookups> runPrices_;
+    PriceLookups* runPrices_ = nullptr;
+    // The daily runs' price lookups, their answers forgotten after each run
+    // and their memory kept.
+    std::unique_ptr<PriceLookups> keptPrices_;
+    // The steps' working memory, kept with the rows' from day to day and run
+    // to run.
+    std::unique_ptr<RunScratch> scratch_;
 };
 
 // The system's progress function over a run's port: "init", "process",

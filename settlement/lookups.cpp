@@ -41,6 +41,21 @@ void PriceLookups::Table::add(std::string_view key, const Num& value) {
     keys_.append(key);
 }
 
+void PriceLookups::Table::forget() {
+    state = TableState::NotRead;
+    pointsLeft = -1;
+    keys_.clear();
+    entries_.clear();
+    index_.recycle();
+}
+
+void PriceLookups::forget() {
+    items_.forget();
+    costs_.forget();
+    wholePasses_ = 0;
+    snapshot_ = host::db::Cursor();
+}
+
 const Cell* PriceLookups::Table::find(std::string_view key) const {
     const long entry = index_.find(keyHash(key), [&](size_t e) { return keyOf(e) == key; });
     return entry < 0 ? nullptr : &entries_[static_cast<size_t>(entry)].value;
@@ -168,7 +183,8 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
 
     // The distinct keys asked, found through a flat index over `keys`; a key
     // asked again is answered once and copied.
-    host::FlatIndex asked;
+    host::FlatIndex& asked = asked_;
+    asked.recycle();
     asked.reserve(keys.size());
     auto sameKey = [&keys](std::string_view branch, std::string_view item) {
         return [&keys, branch, item](size_t i) {
@@ -183,9 +199,13 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
     size_t bitCount = 128;
     while (bitCount < keys.size() * 16) bitCount *= 2;
     const int bitShift = 64 - __builtin_ctzll(bitCount);
-    std::vector<uint64_t> bits(bitCount / 64);
+    std::vector<uint64_t>& bits = bits_;
+    bits.assign(bitCount / 64, 0);
     auto bitOf = [bitShift](uint64_t h) { return h >> bitShift; };
-    std::vector<uint32_t> distinct, sameAs(keys.size(), UINT32_MAX);
+    std::vector<uint32_t>& distinct = distinct_;
+    std::vector<uint32_t>& sameAs = sameAs_;
+    distinct.clear();
+    sameAs.assign(keys.size(), UINT32_MAX);
     for (size_t i = 0; i < keys.size(); ++i) {
         const uint64_t h = costKeyHash(keys[i].branch, keys[i].item);
         bool added;

@@ -67,6 +67,10 @@ class PriceLookups {
     // when a read failed (the transaction holds the error; `answers` is then
     // incomplete).
     bool costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers);
+    // Forgets every price read (the next ask reads the database again) and
+    // the read snapshot; the memory of the tables and of the asks is kept
+    // for the next run.
+    void forget();
 
   private:
     bool costsFromTable(const std::vector<CostKey>& keys, const std::vector<uint32_t>& distinct,
@@ -83,6 +87,8 @@ class PriceLookups {
     class Table {
       public:
         void add(std::string_view key, const Num& value);
+        // Back to not read, its memory kept.
+        void forget();
         [[nodiscard]] const Cell* find(std::string_view key) const;
         TableState state = TableState::NotRead;
         long pointsLeft = -1;  // asks still answered by key; -1 not yet known
@@ -120,6 +126,12 @@ class PriceLookups {
     // The whole stock table, read once when a second pass over it is asked.
     Table costs_;
     int wholePasses_ = 0;
+    // The working memory of costPrices, kept from ask to ask: the distinct
+    // keys asked (an index over the keys, a bit per key's hash, the first of
+    // each key, the first each repeated key is answered by).
+    host::FlatIndex asked_;
+    std::vector<uint64_t> bits_;
+    std::vector<uint32_t> distinct_, sameAs_;
     // Outside a unit of work every statement would open and close a read
     // transaction of its own (file locks each time): an open cursor holds
     // one read snapshot for all the point lookups.

@@ -17,7 +17,7 @@ const char* numColName(NumCol col) {
 }
 
 ResultRow::ResultRow() {
-    for (auto& v : n) v = host::Decimal(0);
+    for (auto& v : n) v = Cell::zero();
     n[sale_cost_tax].reset();
 }
 
@@ -72,8 +72,8 @@ ResultRow& ResultBuffer::findOrAppend(std::string_view branch, std::string_view 
 }
 
 void ResultBuffer::clear() {
-    rows_.clear();
-    index_.clear();
+    rows_.recycle();
+    index_.recycle();
 }
 
 void ResultBuffer::reserve(size_t n) {

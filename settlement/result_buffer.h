@@ -101,6 +101,8 @@ class ResultBuffer {
     ResultRow& findOrAppend(std::string_view branch, std::string_view item, std::string_view day,
                             std::string_view operDate, bool* created = nullptr);
 
+    // Empties the buffer; its memory is kept for the next rows (the next day
+    // of a daily run, the dialog's next run).
     void clear();
     // Empties the buffer for rows of `form`.
     void reset(Form form) {

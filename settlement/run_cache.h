@@ -5,6 +5,12 @@
 // and again (and, in the save, written out mid-transaction and read back).
 // The larger size holds for the step only; the pages are taken as they are
 // read, not up front.
+//
+// A daily run writes day after day and never comes back to the pages of a
+// day it has written: a quarter of the size serves it as fast, and a month's
+// run then keeps some 190 MB of its own memory instead of 380 MB (the pages
+// that do not fit go to the write-ahead log before the commit, as they would
+// at the commit).
 
 #include "host/db/transaction.h"
 
@@ -13,8 +19,10 @@ namespace settlement {
 class RunCache {
   public:
     static constexpr int kKib = 256 * 1024;
-    explicit RunCache(host::db::Transaction& tx) : tx_(tx), before_(tx.cacheSize()) {
-        tx_.setCacheSize(-kKib);
+    static constexpr int kDailyKib = 64 * 1024;
+    explicit RunCache(host::db::Transaction& tx, int kib = kKib)
+        : tx_(tx), before_(tx.cacheSize()) {
+        tx_.setCacheSize(-kib);
     }
     ~RunCache() { tx_.setCacheSize(before_); }
     RunCache(const RunCache&) = delete;

@@ -16,6 +16,7 @@
 #include "settlement/engine.h"
 #include "settlement/lookups.h"
 #include "settlement/run_cache.h"
+#include "settlement/run_scratch.h"
 
 namespace settlement {
 
@@ -143,7 +144,7 @@ class PreviousIndex {
 
 host::Status SettlementEngine::valueDaily() {
     settle::BusyScope busy(port_);
-    RunCache cache(tx_);
+    RunCache cache(tx_, cacheKib());
     if (runPrices_) return valueDailyRows(*runPrices_);
     PriceLookups prices(tx_);
     return valueDailyRows(prices);
@@ -155,8 +156,10 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
     const Exact fout = Ratio(options().saleTaxFactor());
     // The warehouses' cost prices, asked at once (unless every row is costed
     // at the item's purchase price).
-    std::vector<CostKey> keys;
-    std::vector<Lookup> costs;
+    std::vector<CostKey>& keys = scratch_->costKeys;
+    std::vector<Lookup>& costs = scratch_->costs;
+    keys.clear();
+    costs.clear();
     if (!request_.options.rb_item) {
         keys.reserve(buffer_.size());
         for (size_t i = 0; i < buffer_.size(); ++i)

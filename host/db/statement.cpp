@@ -169,6 +169,16 @@ void Statement::bindText(int index, std::string_view text) {
     if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
 }
 
+void Statement::bindTextInPlace(int index, std::string_view text) {
+    const int rc =
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
+}
+
+void Statement::clearBindings() {
+    if (stmt_) sqlite3_clear_bindings(stmt_);
+}
+
 void Statement::bindAll(const Params& params) {
     if (tx_ && stmt_) tx_->bindParams(stmt_, params);
 }

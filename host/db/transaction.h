@@ -57,6 +57,12 @@ class Statement {
     void bindInt(int index, int64_t v);
     void bindDouble(int index, double v);
     void bindText(int index, std::string_view text);
+    // Binds the text without copying it, for bulk writes: the characters
+    // must stay as they are until the statement has stepped and is bound
+    // again or its bindings cleared.
+    void bindTextInPlace(int index, std::string_view text);
+    // Every parameter back to null (no text bound in place is kept).
+    void clearBindings();
     void bindAll(const Params& params);
     // Steps once: kSqlOk a row is ready, kSqlNotFound done, kSqlFailed error
     // (status set on the transaction). When a write is done the transaction's

@@ -41,12 +41,19 @@ class ChunkedRows {
 
     // A default-constructed row at the end.
     T& emplace_back() {
-        if (size_ % Chunk == 0) chunks_.push_back(newChunk());
+        if (size_ % Chunk == 0 && size_ / Chunk == chunks_.size()) chunks_.push_back(newChunk());
         T* row = new (&chunks_[size_ / Chunk][size_ % Chunk]) T();
         ++size_;
         return *row;
     }
     void push_back(T row) { emplace_back() = std::move(row); }
+    // Destroys the rows and keeps their memory for the rows appended next: a
+    // result emptied and filled again (a settlement day after day, run after
+    // run) touches no fresh pages, which the system must first clear.
+    void recycle() {
+        for (size_t i = size_; i > 0; --i) (*this)[i - 1].~T();
+        size_ = 0;
+    }
     void clear() {
         for (size_t i = size_; i > 0; --i) (*this)[i - 1].~T();
         size_ = 0;

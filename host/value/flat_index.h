@@ -12,8 +12,10 @@
 // key. IntIndex numbers such keys in their order of insertion, and FlatMap
 // keeps a value beside each.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,6 +31,9 @@ class FlatIndex {
 
     [[nodiscard]] bool empty() const { return slots_.empty(); }
     void clear() { slots_.clear(); }
+    // Empties the index and keeps its slots: as many keys again go in
+    // without growing it or taking fresh memory.
+    void recycle() { std::fill(slots_.begin(), slots_.end(), Slot{}); }
 
     // The slot holding the key of `hash` that `same(row)` confirms, or the
     // empty slot where it would go. The index must not be empty.
@@ -168,24 +173,41 @@ class FlatMap {
     std::vector<Entry> entries_;
 };
 
-// The hash of codes fed one after another (FNV-1a, each code closed by a
-// separator), finished with a mix that spreads the low bits a slot is
-// chosen by.
+// The hash of codes fed one after another, eight bytes at a time (a code of
+// 13 characters takes two steps, not 13), each code closed by its length, so
+// that "ab" + "c" and "a" + "bc" differ; finished with a mix that spreads
+// the low bits a slot is chosen by.
 class CodeHash {
   public:
     CodeHash& feed(std::string_view code) {
-        for (unsigned char c : code) h_ = (h_ ^ c) * 1099511628211ull;
-        h_ = (h_ ^ 0x1f) * 1099511628211ull;
+        feedText(code);
+        step(0x1f00 | code.size());
         return *this;
     }
     // A joined key text, fed whole with no separator.
     CodeHash& feedText(std::string_view text) {
-        for (unsigned char c : text) h_ = (h_ ^ c) * 1099511628211ull;
+        const char* p = text.data();
+        size_t n = text.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            step(word);
+        }
+        if (n > 0) {
+            uint64_t word = uint64_t{n} << 60;  // "a" and "a\0" differ
+            for (size_t i = 0; i < n; ++i)
+                word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+            step(word);
+        }
         return *this;
     }
     [[nodiscard]] uint64_t value() const { return mixKey(h_); }
 
   private:
+    void step(uint64_t word) {
+        h_ = (h_ ^ word) * 0x9e3779b97f4a7c15ull;
+        h_ ^= h_ >> 29;
+    }
     uint64_t h_ = 14695981039346656037ull;
 };
 

@@ -121,6 +121,70 @@ TEST_F(SettlementSaveTest, AFailedInsertHalfwayLeavesNothingOfTheRun) {
     EXPECT_EQ(rows("SELECT item_no FROM ic_t_jxc_daysum"), "OLD1\n");
 }
 
+// The save binds a value only where it differs from the row written before
+// (the statement keeps the rest) and sorts packed keys: every row must still
+// read back exactly as a plain insert of its own values writes it, whatever
+// the row before held (a value, another value, null, a text) and whatever
+// its key (out of order, or too long to pack).
+TEST_F(SettlementSaveTest, EveryRowReadsAsAPlainInsertOfItsOwnValues) {
+    const std::string longItem(30, 'L');
+    struct Row {
+        const char *branch, *item;
+        const char* inQty;     // nullptr: null
+        const char* saleCost;  // any number of places
+        const char* other3;    // nullptr: null
+        const char* memo;
+    };
+    const Row kRows[] = {
+        {"000002", "A1", "2", "0.12345", nullptr, nullptr},
+        {"000001", "A3", nullptr, "0.12345", "1.0000", "m"},
+        {"000001", "A2", "1.5", "7", nullptr, "m"},
+        {"000001", "A1", "1.5", "7", "1.0000", nullptr},
+        {"000001", longItem.c_str(), "1.5", "0.12345678901234567890", "2.0000", "m"},
+        {"000001", "A0", "-0.0001", "0", "1.0000", nullptr},
+    };
+    auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
+    e->startRun();
+    for (const Row& r : kRows) {
+        ResultRow& row = e->buffer().findOrAppend(r.branch, r.item, "2024-03-01", "2024-03-01");
+        row[in_qty] = r.inQty ? Num(*host::Decimal::parse(r.inQty)) : Num();
+        row[sale_cost] = *host::Decimal::parse(r.saleCost);
+        row.other3 = r.other3 ? ShortText(r.other3) : ShortText(std::nullopt);
+        row.memo = r.memo ? ShortText(r.memo) : ShortText(std::nullopt);
+    }
+    ASSERT_OK(e->save());
+    const std::string query = "SELECT * FROM ic_t_jxc_daysum ORDER BY branch_no, item_no";
+    const std::string saved = rows(query);
+    sql("DELETE FROM ic_t_jxc_daysum;");
+    // The reference: each row inserted on its own, every value bound as the
+    // decimal and text bindings bind it.
+    for (const ResultRow& r : e->buffer().rows()) {
+        std::string cols = "branch_no, item_no, oper_date", marks = ":b, :i, :d";
+        host::db::Params params{{"b", host::Value(r.branch_no)},
+                                {"i", host::Value(r.item_no)},
+                                {"d", host::Value(r.oper_date)}};
+        for (int c = 0; c < kNumCols; ++c) {
+            const std::string name = numColName(static_cast<NumCol>(c));
+            cols += ", " + name;
+            marks += ", :" + name;
+            params.emplace_back(name, r.n[c] ? host::Value(r.n[c]->rounded(4)) : host::Value());
+        }
+        for (const auto& [name, text] :
+             {std::pair{"memo", &r.memo}, {"other3", &r.other3}, {"flag", &r.flag}}) {
+            cols += std::string(", ") + name;
+            marks += std::string(", :") + name;
+            params.emplace_back(name, *text ? host::Value(std::string(**text)) : host::Value());
+        }
+        ASSERT_EQ(tx->execute("INSERT INTO ic_t_jxc_daysum (" + cols + ") VALUES (" + marks + ")",
+                              params),
+                  0)
+            << tx->sqlerrtext();
+    }
+    ASSERT_EQ(tx->commit(), 0);
+    EXPECT_EQ(saved, rows(query));
+    EXPECT_NE(saved.find(longItem), std::string::npos);
+}
+
 // A save over stored rows updates in place the rows whose key the run has,
 // deletes the others and inserts the new ones: the table must read exactly
 // as after a save into a table without the range's rows, every column

@@ -86,6 +86,37 @@ TEST_F(EngineTest, DailyValuationWorkedRows) {
     }
 }
 
+// The daily dialog keeps its engine, and the engine its memory, from run to
+// run: a run again after the cost price changed values at the new price on
+// every day (the second day of a run answers from the stock table read
+// whole, which the next run reads again).
+TEST_F(EngineTest, ADailyRunAgainReadsThePricesAgain) {
+    sql("INSERT INTO bi_t_item_info (item_no, price) VALUES ('6901', 12);"
+        "INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) VALUES "
+        "('000001', '6901', 10);");
+    flow("I", "-", "000001", "6901", "2024-03-01 10:00:00", "2", "30");
+    flow("I", "-", "000001", "6901", "2024-03-02 10:00:00", "3", "45");
+    auto e = engine(Form::Daily, "2024-03-01", "2024-03-02");
+    e->options().cbx_in_tax = false;
+    auto run = [&] {
+        host::db::UnitOfWork unit(*tx);
+        std::string seen;
+        EXPECT_OK(e->runDaily([&](const ResultBuffer& b) {
+            for (const ResultRow& r : b.rows())
+                seen += r.oper_date + " " + cell(r[sale_cost_tax]) + "; ";
+        }));
+        EXPECT_EQ(unit.commit(), 0);
+        return seen;
+    };
+    EXPECT_EQ(run(), "2024-03-01 20.0000; 2024-03-02 30.0000; ");
+    sql("UPDATE ic_t_branch_stock SET cost_price = 20;");
+    EXPECT_EQ(run(), "2024-03-01 40.0000; 2024-03-02 60.0000; ");
+    EXPECT_EQ(tx->selectValue("SELECT group_concat(sale_cost_tax, ' ') FROM (SELECT "
+                              "sale_cost_tax FROM ic_t_jxc_daysum ORDER BY oper_date)")
+                  .toString(),
+              "40 60");
+}
+
 TEST_F(EngineTest, TaxFactors) {
     struct Case {
         const char* text;

@@ -63,6 +63,33 @@ TEST_F(TransactionTest, CommitPublishesRollbackUndoes) {
     EXPECT_EQ(tx_->sqlcode(), 0);
 }
 
+// A text bound in place is what a step writes; a binding not bound again
+// stays from one step to the next; cleared, every parameter is null.
+TEST_F(TransactionTest, TextsBoundInPlaceAndBindingsKeptUntilCleared) {
+    Statement st = tx_->prepare("INSERT INTO t_sheet (sheet_no, amount) VALUES (?, ?)");
+    ASSERT_TRUE(st.valid());
+    std::string no = "S1";
+    st.reset();
+    st.bindTextInPlace(1, no);
+    st.bindInt(2, 5);
+    ASSERT_EQ(st.step(), kSqlNotFound);
+    no = "S2";  // the same characters' place, new characters
+    st.reset();
+    ASSERT_EQ(st.step(), kSqlNotFound);  // amount still bound
+    st.reset();
+    st.clearBindings();
+    st.bindText(1, "S3");
+    ASSERT_EQ(st.step(), kSqlNotFound);
+    st.reset();
+    std::string rows;
+    auto c = tx_->declare("SELECT sheet_no, ifnull(amount, 'null') FROM t_sheet ORDER BY 1");
+    ASSERT_EQ(c.open(), 0);
+    std::vector<Value> v;
+    while (c.fetch(v) == 0) rows += v[0].toString() + "=" + v[1].toString() + " ";
+    EXPECT_EQ(rows, "S1=5 S2=5 S3=null ");
+    EXPECT_EQ(tx_->rollback(), 0);
+}
+
 // A connection reads the file through a memory map unless told not to; a
 // reader with the map sees what another connection committed after the
 // map was taken, and a connection without it reads the same.

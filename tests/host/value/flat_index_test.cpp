@@ -50,6 +50,15 @@ TEST(FlatIndex, AgreesWithAMapPastSeveralGrowths) {
             EXPECT_EQ(rows.find(key, hash), static_cast<long>(row)) << key;
         }
         EXPECT_EQ(rows.find("absent", oneHash ? 42 : host::CodeHash().feed("absent").value()), -1);
+
+        // Recycled, it knows no key and numbers the keys added again anew.
+        rows.index.recycle();
+        rows.keys.clear();
+        for (const auto& [key, row] : model)
+            EXPECT_EQ(rows.find(key, oneHash ? 42 : host::CodeHash().feed(key).value()), -1);
+        bool added;
+        EXPECT_EQ(rows.add("K1", oneHash ? 42 : host::CodeHash().feed("K1").value(), &added), 0u);
+        EXPECT_TRUE(added);
     }
     host::FlatIndex empty;
     EXPECT_EQ(empty.find(1, [](size_t) { return true; }), -1);

@@ -1,0 +1,61 @@
+#pragma once
+// The daily settlement done by SQL alone, the baseline the engine's daily run
+// is measured against: the same rows (every movement column, the valuation at
+// the warehouse's cost price, else the item's purchase price, with the input
+// and sale tax of 17%), written by SQLite from one statement, at the best form
+// we found for it:
+//   - the movements grouped by the table's key (day, warehouse, item), so the
+//     rows come out of the grouping in key order and the insert sorts nothing;
+//   - a first run inserts into a range emptied beforehand (the caller's
+//     untimed step, as it is for the engine);
+//   - over stored rows, two forms: a key-order UPSERT (the stored rows whose
+//     key has no movement any more deleted first) and a key-order
+//     delete-and-insert; the caller takes the faster;
+//   - the valuation's item price read only for a row without a positive cost
+//     price.
+// keepRows() and differences() check that the engine leaves the same rows.
+//
+// A failed statement throws std::runtime_error with SQLite's message.
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace bench {
+
+class DailySqlBaseline {
+  public:
+    // Days "yyyy-mm-dd"; `cacheKib`: the page cache the statements run with.
+    DailySqlBaseline(sqlite3* db, std::string firstDay, std::string lastDay, int cacheKib);
+
+    // Deletes the range's stored rows.
+    void emptyRange();
+    // The range's rows inserted into an emptied range.
+    void firstRun();
+    // The range settled again over its stored rows.
+    void upsert();
+    void deleteAndInsert();
+
+    // Keeps a copy of the range's rows (in a temporary table).
+    void keepRows();
+    // The rows of the range that differ from the copy kept (a key on one side
+    // only, or a column that differs: numbers by more than 0.0001, the last
+    // place a double and an exact decimal may round apart).
+    long differences();
+    // The result rows the range holds.
+    long rows();
+
+  private:
+    // Runs `sql` in one write transaction with the run's page cache.
+    void write(const std::string& sql);
+    void exec(const std::string& sql);
+    [[nodiscard]] long count(const std::string& sql);
+    // SELECT of the range's valued rows in key order, columns as insertColumns().
+    [[nodiscard]] std::string valuedRows() const;
+
+    sqlite3* db_;
+    std::string first_, last_;
+    int cacheKib_;
+};
+
+}  // namespace bench

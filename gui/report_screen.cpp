@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "gui/busy_cursor.h"
 #include "gui/main_frame.h"
@@ -341,18 +342,14 @@ host::Result<ReportScreen*> openReportScreen(MainFrame& frame, Session& session,
     return screen;
 }
 
-void installReportMenu(MainFrame& frame, Session& session) {
-    auto* menu = new QMenu(QStringLiteral("报表(&R)"), &frame);
-    menu->setObjectName(QStringLiteral("reports"));
-    QAction* open = menu->addAction(QStringLiteral("报表查询(&Q)..."));
-    QObject::connect(open, &QAction::triggered, &frame, [&frame, &session] {
-        if (const auto opened = openReportScreen(frame, session, {});
-            !opened && !opened.message().empty())
-            QMessageBox::warning(&frame, frame.windowTitle(), toQ(opened.message()));
-    });
-    menu->addSeparator();
+namespace {
+
+// The reports' submenus, one per group: every definition is read to know
+// which are reports and their titles, so this waits for the menu's first
+// opening instead of holding up the start.
+void addReportGroups(QMenu& menu, MainFrame& frame, Session& session) {
     for (const ReportGroup& group : groupReports(reportChoices(session))) {
-        QMenu* sub = menu->addMenu(toQ(group.title));
+        QMenu* sub = menu.addMenu(toQ(group.title));
         for (const auto& c : group.reports) {
             QAction* a = sub->addAction(toQ(c.title.empty() ? c.name : c.title));
             a->setToolTip(toQ(c.name));
@@ -365,6 +362,26 @@ void installReportMenu(MainFrame& frame, Session& session) {
             });
         }
     }
+}
+
+}  // namespace
+
+void installReportMenu(MainFrame& frame, Session& session) {
+    auto* menu = new QMenu(QStringLiteral("报表(&R)"), &frame);
+    menu->setObjectName(QStringLiteral("reports"));
+    QAction* open = menu->addAction(QStringLiteral("报表查询(&Q)..."));
+    QObject::connect(open, &QAction::triggered, &frame, [&frame, &session] {
+        if (const auto opened = openReportScreen(frame, session, {});
+            !opened && !opened.message().empty())
+            QMessageBox::warning(&frame, frame.windowTitle(), toQ(opened.message()));
+    });
+    menu->addSeparator();
+    auto filled = std::make_shared<bool>(false);
+    QObject::connect(menu, &QMenu::aboutToShow, &frame, [menu, &frame, &session, filled] {
+        if (*filled) return;
+        *filled = true;
+        addReportGroups(*menu, frame, session);
+    });
     // Before the window menu, the last one.
     QList<QAction*> menus = frame.menuBar()->actions();
     if (menus.isEmpty())

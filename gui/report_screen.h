@@ -89,7 +89,9 @@ inline constexpr const char* kReportScreenClass = "pub_w_report";
 [[nodiscard]] host::Result<ReportScreen*> openReportScreen(MainFrame& frame, Session& session,
                                                            const std::string& shape);
 
-// Adds the report menu ("报表") to the frame's menu bar.
+// Adds the report menu ("报表") to the frame's menu bar. Its submenus of
+// reports are made when the menu first opens (every definition is read for
+// them), not at the start.
 void installReportMenu(MainFrame& frame, Session& session);
 
 }  // namespace gui

@@ -332,6 +332,11 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
     gui::installReportMenu(*frame_, *session_);
     QMenu* menu = frame_->findChild<QMenu*>(QStringLiteral("reports"));
     ASSERT_TRUE(menu);
+    // The start reads no definition for the menu: its reports come when it
+    // first opens, once however often it opens.
+    for (QAction* a : menu->actions()) EXPECT_FALSE(a->menu()) << a->text().toStdString();
+    emit menu->aboutToShow();
+    emit menu->aboutToShow();
     // The reports stand in one submenu per kind of work, the supplier
     // settlement's under 供应商结算报表, each group in the operator's order.
     QStringList groups;
@@ -345,6 +350,7 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
               (QStringList{QStringLiteral("库存单据报表"), QStringLiteral("库存盘点报表"),
                            QStringLiteral("综合结算报表"), QStringLiteral("供应商结算报表"),
                            QStringLiteral("库存及补货报表")}));
+    EXPECT_EQ(groups.removeDuplicates(), 0) << groups.join(' ').toStdString();
     EXPECT_EQ(entries[QStringLiteral("供应商结算报表")].value(0),
               QStringLiteral("供应商进销存结算报表"));
     EXPECT_EQ(entries[QStringLiteral("库存单据报表")].value(0), QStringLiteral("库存台账"));

@@ -110,8 +110,9 @@ int ic_w_sheet_parent_form::wf_master_default(long al_row) {
     }
     if (kind) {
         if (kind->stampsOperator) header.setItem(al_row, "oper_id", Value(gvar().operinfo.operid));
-        header.setItem(al_row, "trans_no", Value(std::string(kind->transNo)));
-        if (!kind->dbNo.empty()) header.setItem(al_row, "db_no", Value(std::string(kind->dbNo)));
+        header.setItem(al_row, "trans_no", Value(kind->transNo()));
+        if (!kind->dbNo().empty())
+            header.setItem(al_row, "db_no", Value(std::string(kind->dbNo())));
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "documents/sheet_kinds.h"
 
+#include "host/services/stock_movements.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -13,8 +14,6 @@ SheetKind purchaseReceipt() {
             .headerView = "ic_d_form_supply_master",
             .lineView = "",
             .codeColumns = "sup_no/branch_no",
-            .transNo = "A",
-            .dbNo = "+",
             .stampsOperator = true,
             .hasSourceDocument = true,
             .stockCheck = StockCheck::None,
@@ -36,8 +35,6 @@ SheetKind giftReceipt() {
             .headerView = "ic_d_form_supsend_master",
             .lineView = "ic_d_inout_pifrom_detail",
             .codeColumns = "sup_no/branch_no",
-            .transNo = "E",
-            .dbNo = "+",
             .stampsOperator = true,
             .hasSourceDocument = false,
             .stockCheck = StockCheck::None,
@@ -55,8 +52,6 @@ SheetKind purchaseReturn() {
             .headerView = "ic_d_form_supply_master",
             .lineView = "ic_d_inout_pifrom_detail",
             .codeColumns = "sup_no/branch_no",
-            .transNo = "F",
-            .dbNo = "-",
             .stampsOperator = true,
             .hasSourceDocument = true,
             .stockCheck = StockCheck::Always,
@@ -77,8 +72,6 @@ SheetKind salesReturn() {
             .headerView = "ic_d_form_customer_master",
             .lineView = "",
             .codeColumns = "customer_no/branch_no",
-            .transNo = "D",
-            .dbNo = "+",
             .stampsOperator = true,
             .hasSourceDocument = true,
             .stockCheck = StockCheck::None,
@@ -96,8 +89,6 @@ SheetKind lossSheet() {
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
-            .transNo = "J",
-            .dbNo = "-",
             .stampsOperator = false,
             .hasSourceDocument = false,
             .stockCheck = StockCheck::Always,
@@ -113,8 +104,6 @@ SheetKind issueSheet() {
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
-            .transNo = "K",
-            .dbNo = "-",
             .stampsOperator = false,
             .hasSourceDocument = false,
             .stockCheck = StockCheck::Always,
@@ -128,8 +117,6 @@ SheetKind otherSheet() {
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
-            .transNo = "O",
-            .dbNo = "",
             .stampsOperator = true,
             .hasSourceDocument = false,
             .stockCheck = StockCheck::WhenOutgoingOnly,
@@ -144,8 +131,6 @@ SheetKind transferSheet() {
             .headerView = "ic_d_form_io_master",
             .lineView = "ic_d_redeploy_detail",
             .codeColumns = "branch_no/d_branch_no",
-            .transNo = "G",
-            .dbNo = "+",
             .stampsOperator = false,
             .hasSourceDocument = false,
             .stockCheck = StockCheck::Always,
@@ -180,13 +165,25 @@ const SheetKind& noSheetKind() {
                                 .headerView = "",
                                 .lineView = "",
                                 .codeColumns = "",
-                                .transNo = "",
-                                .dbNo = "",
                                 .stampsOperator = false,
                                 .hasSourceDocument = false,
                                 .stockCheck = StockCheck::None,
                                 .required = {}};
     return none;
+}
+
+std::string SheetKind::transNo() const {
+    const host::app::StockMovement* movement = host::app::movementOfKind(code);
+    return movement ? movement->letterText() : std::string();
+}
+
+std::string_view SheetKind::dbNo() const {
+    const host::app::StockMovement* movement = host::app::movementOfKind(code);
+    return movement ? movement->headerDirection() : std::string_view();
+}
+
+std::string purchaseReceiptLetter() {
+    return kindOrNone(findSheetKindExact("PI")).transNo();
 }
 
 std::string_view partnerColumn(const SheetKind* kind) {

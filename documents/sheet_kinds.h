@@ -1,12 +1,14 @@
 #pragma once
 // The stock document kinds of the inventory document form, as one table of
 // data: for each kind its document name, the header and line views, the
-// header code columns the host shows names for, the movement letter and
-// direction written at every save, the required header fields, whether
+// header code columns the host shows names for, the required header fields,
+// whether
 // approving it checks book stock, the header's partner and the source
 // document it links (the source lists), whether it is a transfer (the
 // transfer warehouse lists), the rule that prices a line and which line
-// rules apply. The rules read the table instead of comparing kind codes.
+// rules apply. The rules read the table instead of comparing kind codes. The
+// movement letter and direction a kind writes at every save are the movement
+// table's (host/services/stock_movements.h), found by the kind's code.
 
 #include <optional>
 #include <string>
@@ -57,8 +59,6 @@ struct SheetKind {
     std::string_view headerView;   // the header grid's view
     std::string_view lineView;     // the line grid's view; "" keeps the window's default
     std::string_view codeColumns;  // header code columns joined by "/"
-    std::string_view transNo;      // movement letter written at every save
-    std::string_view dbNo;         // direction written at every save; "" leaves the operator's
     bool stampsOperator;           // the saving / approving operator goes into oper_id
     bool hasSourceDocument;        // the header view holds the source button cb_voucher_no
     StockCheck stockCheck;         // at approval; Always also on a typed line quantity
@@ -92,8 +92,13 @@ struct SheetKind {
     [[nodiscard]] bool supplierDocument() const { return partner == Partner::Supplier; }
     // Outgoing stock: a typed quantity is checked against book stock.
     [[nodiscard]] bool outgoing() const { return stockCheck == StockCheck::Always; }
+    // The movement letter written at every save; "" for a code outside the
+    // movement table.
+    [[nodiscard]] std::string transNo() const;
+    // The direction written at every save; "" leaves the operator's.
+    [[nodiscard]] std::string_view dbNo() const;
     // The header's direction db_no is the operator's choice ("OO").
-    [[nodiscard]] bool operatorDirection() const { return dbNo.empty(); }
+    [[nodiscard]] bool operatorDirection() const { return dbNo().empty(); }
 };
 
 // The header and line views the window is built with.
@@ -128,6 +133,10 @@ const SheetKind& noSheetKind();
 inline const SheetKind& kindOrNone(const SheetKind* kind) {
     return kind ? *kind : noSheetKind();
 }
+
+// The movement letter a purchase receipt ("PI") is stored with, by which a
+// return finds the receipts it may link.
+std::string purchaseReceiptLetter();
 
 // The header column of the kind's partner: "sup_no", "customer_no", or ""
 // without a partner (and for nullptr).

@@ -48,13 +48,15 @@ std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, SourceDocum
         case SourceDocument::PurchaseReceipt:
             sql =
                 "SELECT supcust_no, branch_no, NULL, approve_flag FROM ic_t_inout_store_master "
-                "WHERE sheet_no = :n AND trans_no = 'A'";
+                "WHERE sheet_no = :n AND trans_no = :letter";
             break;
         case SourceDocument::None:
             return std::nullopt;
     }
     std::vector<Value> row;
-    if (sqlca.selectInto(sql, {{"n", Value(number)}}, row) != 0 || row.size() < 4) {
+    if (sqlca.selectInto(sql, {{"n", Value(number)}, {"letter", Value(purchaseReceiptLetter())}},
+                         row) != 0 ||
+        row.size() < 4) {
         return std::nullopt;
     }
     return SourceHeader{row[0], row[1], row[2], text(row[3]) == "1"};

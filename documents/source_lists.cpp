@@ -49,8 +49,8 @@ std::optional<SourceList> sourceList(std::string_view kind, std::string_view sup
     if (source == SourceDocument::PurchaseReceipt) {
         return SourceList{
             "SELECT sheet_no, supcust_no, oper_date, total_amount, oper_id FROM "
-            "ic_t_inout_store_master WHERE (approve_flag = '1' and trans_no = 'A') " +
-                dateCondition(window),
+            "ic_t_inout_store_master WHERE (approve_flag = '1' and trans_no = " +
+                sqlLiteral(purchaseReceiptLetter()) + ") " + dateCondition(window),
             "", ""};
     }
     return std::nullopt;

@@ -11,17 +11,21 @@ constexpr uint8_t kExceptEdition = kDaily | kPeriod;
 
 // clang-format off
 constexpr MovementRule kRules[] = {
-    // Stock ledger. Receipts: "A" (and, in the period form of the "vrlq"
-    // edition, whose receipt view brings them, the transfers in "G") into
-    // the purchase and incoming columns; "F" netted out of them; the rest
-    // ("E", "O" with "+") into the incoming columns only.
-    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "A", 0, +1, kEveryForm,
+    // Stock ledger. Receipts: "A" into the purchase and incoming columns; "F"
+    // netted out of them; the rest ("E", "O" with "+") into the incoming
+    // columns only. The period form of the "vrlq" edition reads its own
+    // view, which brings the transfers in "G" as well, counted as purchases.
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "A", 0, +1, kExceptEdition,
      {{"pi_qty", Q}, {"pi_amt", A}, {"in_qty", Q}, {"in_amt", A}}, 4},
-    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "G", 0, +1, kPeriod | kPeriodEdition,
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "F", 0, -1, kExceptEdition,
      {{"pi_qty", Q}, {"pi_amt", A}, {"in_qty", Q}, {"in_amt", A}}, 4},
-    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "F", 0, -1, kEveryForm,
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "", 0, +1, kExceptEdition,
+     {{"in_qty", Q}, {"in_amt", A}}, 2},
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi_cust", "AG", 0, +1, kPeriodEdition,
      {{"pi_qty", Q}, {"pi_amt", A}, {"in_qty", Q}, {"in_amt", A}}, 4},
-    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi", "", 0, +1, kEveryForm,
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi_cust", "F", 0, -1, kPeriodEdition,
+     {{"pi_qty", Q}, {"pi_amt", A}, {"in_qty", Q}, {"in_amt", A}}, 4},
+    {Ledger::Stock, Pass::Receipts, "st_d_jxc_settle_pi_cust", "", 0, +1, kPeriodEdition,
      {{"in_qty", Q}, {"in_amt", A}}, 2},
     // Point-of-sale day sums: till sales and outgoing.
     {Ledger::Stock, Pass::PointOfSale, "st_d_jxc_settle_pos_daysum", "", 0, +1, kEveryForm,

@@ -3,39 +3,30 @@
 // settlement engines. The stock ledger's rules (ic_t_jxc_daysum and
 // ic_t_total_inout_info) are posted by the settlement's passes
 // (settlement/passes.cpp), the supplier ledger's (ic_t_fifo) by the supplier
-// settlement's (supplier/sup_passes.cpp). A rule names the ledger, the pass
-// and the source definition the rows come from, the movement letters
-// (trans_no) and direction (db_no) it takes, whether it adds or subtracts,
-// and the columns it posts the movement's quantity, amount or quantity times
-// price to. The first rule of a pass that matches a row applies; a row no
-// rule matches posts nothing.
+// settlement's (supplier/sup_passes.cpp). Which pass counts which movement
+// is the movement table's (host/services/stock_movements.h); a rule names
+// the ledger, the pass and the source definition the pass reads in the forms
+// the rule holds in (the supplier ledger: a run of every supplier; a run of
+// one reads the source's one-supplier twin), the movement letters (trans_no)
+// and direction (db_no) it takes within the pass, whether it adds or
+// subtracts, and the columns it posts the movement's quantity, amount or
+// quantity times price to. The first rule of a pass that matches a row
+// applies; a row no rule matches posts nothing. The stock ledger's passes
+// read the source their rules name.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "host/services/stock_movements.h"
+
 namespace settle {
 
-enum class Ledger : uint8_t {
-    Stock,     // the daily and the period settlement
-    Supplier,  // the supplier settlement
-};
-
-// The collection passes, each over one kind of movement.
-enum class Pass : uint8_t {
-    Receipts,     // purchase receipts and returns, and other receipts
-    PointOfSale,  // till sales
-    Issues,       // wholesale and other issues of the stock flow
-    Checks,       // stock-check differences
-    Transfers,    // transfers between warehouses
-    // The supplier ledger's passes over the approved documents and the
-    // flow's other issues, which the stock ledger reads within the passes
-    // above.
-    OtherReceipts,    // gift receipts and other receipts (documents)
-    Wholesale,        // wholesale lines (documents)
-    OtherIssues,      // other issues of the stock flow
-    CustomerReturns,  // customer returns (documents)
-};
+// The ledgers and their passes are those of the movement table, which says
+// which pass counts which movement; a rule here says what a movement of its
+// pass adds, where the pass's movements post apart.
+using Ledger = host::app::Ledger;
+using Pass = host::app::Pass;
 
 // The forms a rule holds in (stock ledger): the daily settlement, the
 // period settlement, and the period settlement of the "vrlq" edition, whose

@@ -11,6 +11,7 @@
 #include "host/dataview/definition.h"
 #include "settle_core/movement_rules.h"
 #include "settlement/engine.h"
+#include "settlement/pass_sources.h"
 #include "settlement/source_rows.h"
 
 namespace settlement {
@@ -56,7 +57,11 @@ inline char movementLetter(std::string_view code) {
 class PassFrame {
   public:
     PassFrame(SettlementEngine& engine, settle::Pass pass)
-        : e_(engine), busy_(engine.port_), rules_(pass, engine.request_.ruleForm()) {}
+        : e_(engine),
+          busy_(engine.port_),
+          pass_(pass),
+          ruleForm_(engine.request_.ruleForm()),
+          rules_(pass, ruleForm_) {}
     PassFrame(const PassFrame&) = delete;
     PassFrame& operator=(const PassFrame&) = delete;
 
@@ -65,6 +70,16 @@ class PassFrame {
     [[nodiscard]] Form form() const { return e_.form(); }
     [[nodiscard]] const RunRequest& request() const { return e_.request_; }
     [[nodiscard]] const PassRules& rules() const { return rules_; }
+    // The source definition the pass's rules name for the run's form.
+    [[nodiscard]] std::string source() const { return std::string(passSource(pass_, ruleForm_)); }
+    // The arguments of a stock-flow source: the days the pass reads and the
+    // movements of the movement table it counts.
+    [[nodiscard]] host::db::Params flowArguments() const {
+        const settle::DayRange r = range();
+        return {{"ad_from", host::Value(r.from())},
+                {"ad_to", host::Value(r.to())},
+                {"as_moves", host::Value(passMovementCodes(pass_, ruleForm_))}};
+    }
 
     // Reads the source `view` (its SQL, or `sql` when given) with `params`
     // and calls perRow(rows) for every row, with progress. A source that
@@ -114,6 +129,8 @@ class PassFrame {
 
     SettlementEngine& e_;
     settle::BusyScope busy_;
+    settle::Pass pass_;
+    uint8_t ruleForm_;
     PassRules rules_;
 };
 

@@ -12,10 +12,6 @@ namespace {
 using host::Decimal;
 using settle::Pass;
 
-host::db::Params flowRange(const settle::DayRange& r) {
-    return {{"ad_from", host::Value(r.from())}, {"ad_to", host::Value(r.to())}};
-}
-
 char directionOf(SourceRows& s, int column) {
     if (s.isNull(column)) return 0;
     const std::string_view d = s.text(column);
@@ -33,12 +29,12 @@ struct FlowColumns {
     }
 };
 
-// A pass over a stock-flow source: every row posted by its letter and
+// A pass over its stock-flow source: every row posted by its letter and
 // direction.
 template <class Frame>
-host::Status flowPass(Frame& frame, const std::string& view) {
+host::Status flowPass(Frame& frame) {
     FlowColumns c;
-    return frame.each(view, flowRange(frame.range()), [&](SourceRows& s) {
+    return frame.each(frame.source(), frame.flowArguments(), [&](SourceRows& s) {
         c.find(s);
         ResultRow& r =
             frame.rowFor(s.text(c.branch), s.text(c.item), SettlementEngine::dayOf(s.text(c.date)));
@@ -72,11 +68,10 @@ PassRules::PassRules(settle::Pass pass, uint8_t form) {
 }
 
 // Receipts; the period form of the "vrlq" edition reads its own view, which
-// brings the transfers in as well.
+// brings the transfers in as well (pass_sources.h).
 host::Status SettlementEngine::collectReceipts() {
     PassFrame frame(*this, Pass::Receipts);
-    const bool edition = form() == Form::Period && request_.edition == "vrlq";
-    return flowPass(frame, edition ? "st_d_jxc_settle_pi_cust" : "st_d_jxc_settle_pi");
+    return flowPass(frame);
 }
 
 // Point-of-sale day sums: the day key "yyyymmdd" becomes "yyyy-mm-dd" so that
@@ -89,7 +84,7 @@ host::Status SettlementEngine::collectPointOfSale() {
     FlowColumns c;
     int sale = -1, returned = -1, given = -1, saleAmt = -1, returnedAmt = -1;
     std::string day;
-    return frame.each("st_d_jxc_settle_pos_daysum", params, [&](SourceRows& s) {
+    return frame.each(frame.source(), params, [&](SourceRows& s) {
         if (c.item < 0) {
             c.find(s);
             sale = s.column("sale_qnty"), returned = s.column("ret_qnty"),
@@ -119,17 +114,17 @@ host::Status SettlementEngine::collectPointOfSale() {
 
 host::Status SettlementEngine::collectIssues() {
     PassFrame frame(*this, Pass::Issues);
-    return flowPass(frame, "st_d_jxc_settle_sm");
+    return flowPass(frame);
 }
 
 host::Status SettlementEngine::collectTransfers() {
     PassFrame frame(*this, Pass::Transfers);
-    return flowPass(frame, "st_d_jxc_settle_deploy");
+    return flowPass(frame);
 }
 
 host::Status SettlementEngine::collectChecks() {
     PassFrame frame(*this, Pass::Checks);
-    return flowPass(frame, "st_d_jxc_settle_check");
+    return flowPass(frame);
 }
 
 // Point-of-sale price differences (daily): per warehouse, item and day the

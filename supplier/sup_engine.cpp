@@ -55,7 +55,7 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
             if (fed && source == Source::Pi && r.flowSup != kNoCode) {
                 ReceiptLine line;
                 line.sup = r.flowSup;
-                line.kind = r.trans == "A" ? ReceiptLine::Receipt : ReceiptLine::Return;
+                line.kind = ReceiptLine::kindOf(*r.movement);
                 line.voucher_no = r.m.voucher_no;
                 line.qty = r.m.qty;
                 line.price = r.m.price;
@@ -75,11 +75,12 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
         settle::ProgressCycle cycle(port_, passLabel(source), 1);
         int rc = readSource(tx_, *sql, source, period, one, sourceCodes, [&](const Movement& m) {
             if (data.feeds(m.sup)) {
-                if (source == Source::In && m.sup != kNoCode && m.letter &&
-                    host::asciiUpper(*m.letter) == "E") {
+                const host::app::StockMovement* movement =
+                    m.letter ? movementOfCode(*m.letter) : nullptr;
+                if (source == Source::In && m.sup != kNoCode && movement && movement->supplierLot) {
                     ReceiptLine line;
                     line.sup = m.sup;
-                    line.kind = ReceiptLine::Gift;
+                    line.kind = ReceiptLine::kindOf(*movement);
                     line.qty = m.qty;
                     line.price = m.price;
                     data.addReceipt(m.key, std::move(line), m.amount, m.oper_date);

@@ -16,29 +16,6 @@ namespace {
 using settle::Measure;
 using settle::Pass;
 
-// The supplier ledger's pass of each source's rows.
-Pass passOf(Source source) {
-    switch (source) {
-        case Source::Pi:
-            return Pass::Receipts;
-        case Source::In:
-            return Pass::OtherReceipts;
-        case Source::Pos:
-            return Pass::PointOfSale;
-        case Source::Sm:
-            return Pass::Wholesale;
-        case Source::Sale:
-            return Pass::OtherIssues;
-        case Source::Rtn:
-            return Pass::CustomerReturns;
-        case Source::Check:
-            return Pass::Checks;
-        case Source::Deploy:
-            return Pass::Transfers;
-    }
-    return Pass::Receipts;
-}
-
 // The result columns a rule may post to, by their names in ic_t_fifo.
 struct ResultColumn {
     std::string_view name;

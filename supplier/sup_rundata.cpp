@@ -62,6 +62,12 @@ Text optText(const host::db::Statement& st, int col) {
 
 }  // namespace
 
+ReceiptLine::Kind ReceiptLine::kindOf(const host::app::StockMovement& movement) {
+    if (movement.direction == host::app::MovementDirection::Out) return Return;
+    return movement.pass(host::app::Ledger::Supplier, '+') == settle::Pass::OtherReceipts ? Gift
+                                                                                          : Receipt;
+}
+
 host::Status RunData::loadItems(host::db::Transaction& tx, const SourceStatements& sql) {
     items.clear();
     known.clear();
@@ -121,20 +127,26 @@ host::Status RunData::loadUnseen(host::db::Transaction& tx, const SourceStatemen
     auto keyOf = [&](const host::db::Statement& st, int branchCol, int itemCol) {
         return makeKey(branchCode(st.columnText(branchCol)), itemCode(st.columnText(itemCol)));
     };
-    const host::db::Params params{{"ad_from", host::Value(period.range().from())},
-                                  {"ad_to", host::Value(period.range().to())},
-                                  {"as_items", host::Value(itemList)}};
-    host::Status s = query(tx, sql.shareReceipts, params, [&](const host::db::Statement& st) {
-        ReceiptLine l;
-        l.sup = supCode(st.columnText(0));
-        l.voucher_no = optText(st, 3);
-        l.kind = text(st, 5) == "A" ? ReceiptLine::Receipt : ReceiptLine::Return;
-        l.qty = numberColumn(st, 6);
-        l.price = numberColumn(st, 7);
-        addReceipt(keyOf(st, 1, 2), std::move(l), numberColumn(st, 8), st.columnText(4));
-    });
+    // Each read takes the movements of the source whose rows it completes.
+    auto params = [&](Source source, bool lotsOnly = false) {
+        return host::db::Params{{"ad_from", host::Value(period.range().from())},
+                                {"ad_to", host::Value(period.range().to())},
+                                {"as_items", host::Value(itemList)},
+                                {"as_moves", host::Value(sourceMoves(source, lotsOnly))}};
+    };
+    host::Status s =
+        query(tx, sql.shareReceipts, params(Source::Pi), [&](const host::db::Statement& st) {
+            ReceiptLine l;
+            l.sup = supCode(st.columnText(0));
+            l.voucher_no = optText(st, 3);
+            const host::app::StockMovement* movement = movementOfCode(text(st, 5));
+            l.kind = movement ? ReceiptLine::kindOf(*movement) : ReceiptLine::Return;
+            l.qty = numberColumn(st, 6);
+            l.price = numberColumn(st, 7);
+            addReceipt(keyOf(st, 1, 2), std::move(l), numberColumn(st, 8), st.columnText(4));
+        });
     if (!s) return s;
-    s = query(tx, sql.shareGifts, params, [&](const host::db::Statement& st) {
+    s = query(tx, sql.shareGifts, params(Source::In, true), [&](const host::db::Statement& st) {
         const Key key = keyOf(st, 0, 1);
         const ItemPrices* p = item(keyItem(key));
         if (!p || p->sup == kNoCode) return;
@@ -146,16 +158,16 @@ host::Status RunData::loadUnseen(host::db::Transaction& tx, const SourceStatemen
         addReceipt(key, std::move(l), Num(), st.columnText(2));
     });
     if (!s) return s;
-    s = query(tx, sql.shareWholesale, params, [&](const host::db::Statement& st) {
+    s = query(tx, sql.shareWholesale, params(Source::Sm), [&](const host::db::Statement& st) {
         addSale(keyOf(st, 0, 1), numberColumn(st, 2), numberColumn(st, 3), true);
     });
     if (!s) return s;
-    s = query(tx, sql.shareReturns, params, [&](const host::db::Statement& st) {
+    s = query(tx, sql.shareReturns, params(Source::Rtn), [&](const host::db::Statement& st) {
         Num q = numberColumn(st, 2);
         addSale(keyOf(st, 0, 1), neg(q), neg(times(q, numberColumn(st, 3))), false);
     });
     if (!s) return s;
-    return query(tx, sql.sharePos, params, [&](const host::db::Statement& st) {
+    return query(tx, sql.sharePos, params(Source::Pos), [&](const host::db::Statement& st) {
         Num q = numberColumn(st, 2);
         addSale(keyOf(st, 0, 1), q, times(q, numberColumn(st, 3)), true);
     });

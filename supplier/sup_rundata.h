@@ -24,10 +24,14 @@
 
 namespace supplier {
 
-// A receipt "A" or return "F" line, or a gift receipt "E" (of the item's main
-// supplier, no document number).
+// A receipt or return line, or a gift receipt (of the item's main supplier,
+// no document number): the lots of the movement table's supplier lots.
 struct ReceiptLine {
     enum Kind : uint8_t { Receipt, Return, Gift };
+    // The lot a supplier's lot movement makes: a return where it goes back to
+    // the supplier, a gift where the supplier settlement counts it among the
+    // other receipts, else a receipt.
+    static Kind kindOf(const host::app::StockMovement& movement);
     Code sup = kNoCode;
     Kind kind = Receipt;
     Text voucher_no;

@@ -1,6 +1,7 @@
 #include "supplier/sup_sources.h"
 
 #include "host/db/sql_code.h"
+#include "host/value/ascii.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {
@@ -42,20 +43,73 @@ void assignText(Text& into, const host::db::Statement& st, int col) {
     into->assign(st.columnText(col));
 }
 
-// Runs `sql` over the period's range (and the supplier, when one is given) and
+// Runs `sql` over the period's range (and the supplier, when one is given),
+// taking the movements `moves` (and, as the supplier's own, `lots`), and
 // hands every row to `row`; -1 when the statement cannot run or a step fails.
 template <typename RowFn>
 int forEachRow(host::db::Transaction& tx, const std::string& sql, const settle::Period& period,
-               const std::string* supNo, RowFn&& row) {
+               const std::string* supNo, std::string moves, std::string lots, RowFn&& row) {
     // The document sources take a null supplier for every supplier; the
     // flow scan of every supplier has no supplier argument at all.
     host::db::Params params{{"ad_from", host::Value(period.range().from())},
                             {"ad_to", host::Value(period.range().to())},
-                            {"as_supno", supNo ? host::Value(*supNo) : host::Value()}};
+                            {"as_supno", supNo ? host::Value(*supNo) : host::Value()},
+                            {"as_moves", host::Value(std::move(moves))},
+                            {"as_lots", host::Value(std::move(lots))}};
     return eachRow(tx, sql, params, row);
 }
 
 }  // namespace
+
+settle::Pass passOf(Source source) {
+    switch (source) {
+        case Source::Pi:
+            return settle::Pass::Receipts;
+        case Source::In:
+            return settle::Pass::OtherReceipts;
+        case Source::Pos:
+            return settle::Pass::PointOfSale;
+        case Source::Sm:
+            return settle::Pass::Wholesale;
+        case Source::Sale:
+            return settle::Pass::OtherIssues;
+        case Source::Rtn:
+            return settle::Pass::CustomerReturns;
+        case Source::Check:
+            return settle::Pass::Checks;
+        case Source::Deploy:
+            return settle::Pass::Transfers;
+    }
+    return settle::Pass::None;
+}
+
+bool readsFlow(Source source) {
+    return source != Source::In && source != Source::Sm && source != Source::Rtn;
+}
+
+std::string sourceMoves(Source source, bool lotsOnly) {
+    return host::app::movementCodes(host::app::Ledger::Supplier, {{passOf(source)}}, lotsOnly);
+}
+
+std::string flowMoves(bool lotsOnly) {
+    std::vector<host::app::PassMovements> passes;
+    for (Source source : kSources)
+        if (readsFlow(source)) passes.push_back({passOf(source)});
+    return host::app::movementCodes(host::app::Ledger::Supplier, passes, lotsOnly);
+}
+
+const char* sourceDefinition(Source source, bool oneSupplier) {
+    switch (source) {
+        case Source::In:
+            return kIn;
+        case Source::Sm:
+            return kSm;
+        case Source::Rtn:
+            return kRtn;
+        default:
+            return oneSupplier ? kFlowOne : kFlowAll;
+    }
+}
 
 const std::string& SourceStatements::of(Source source) const {
     switch (source) {
@@ -74,10 +128,10 @@ host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definiti
                                                 bool oneSupplier) {
     SourceStatements sql;
     const std::pair<const char*, std::string*> statements[] = {
-        {oneSupplier ? kFlowOne : kFlowAll, &sql.flow},
-        {kIn, &sql.in},
-        {kSm, &sql.sm},
-        {kRtn, &sql.rtn},
+        {sourceDefinition(Source::Pi, oneSupplier), &sql.flow},
+        {sourceDefinition(Source::In, oneSupplier), &sql.in},
+        {sourceDefinition(Source::Sm, oneSupplier), &sql.sm},
+        {sourceDefinition(Source::Rtn, oneSupplier), &sql.rtn},
         {oneSupplier ? kOpeningOne : kOpeningAll, &sql.opening},
         {kItems, &sql.items},
         {kShareReceipts, &sql.shareReceipts},
@@ -94,21 +148,20 @@ host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definiti
     return sql;
 }
 
+const host::app::StockMovement* movementOfCode(std::string_view trans) {
+    return trans.size() == 1 ? host::app::movementOfLetter(host::asciiUpper(trans)[0]) : nullptr;
+}
+
 bool flowSource(const FlowRow& row, Source& source) {
-    const std::string& t = row.trans;
-    if (t == "A" || t == "F")
-        source = Source::Pi;
-    else if (t == "S")
-        source = Source::Pos;
-    else if (t == "K" || t == "J" || (t == "O" && row.db_no && *row.db_no == "-"))
-        source = Source::Sale;
-    else if (t == "P")
-        source = Source::Check;
-    else if (t == "G")
-        source = Source::Deploy;
-    else
-        return false;
-    return true;
+    if (!row.movement) return false;
+    const char direction = row.db_no && row.db_no->size() == 1 ? (*row.db_no)[0] : 0;
+    const settle::Pass pass = row.movement->pass(host::app::Ledger::Supplier, direction);
+    for (Source s : kSources)
+        if (readsFlow(s) && passOf(s) == pass) {
+            source = s;
+            return true;
+        }
+    return false;
 }
 
 int readFlow(host::db::Transaction& tx, const SourceStatements& sql, const settle::Period& period,
@@ -116,29 +169,35 @@ int readFlow(host::db::Transaction& tx, const SourceStatements& sql, const settl
     FlowRow r;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items),
         flowSup(codes.codes.suppliers);
-    return forEachRow(tx, sql.flow, period, supNo, [&](const host::db::Statement& st) {
-        r.trans.assign(st.columnText(0));
-        for (char& c : r.trans)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        assignText(r.db_no, st, 1);
-        r.flowSup = st.columnIsNull(2) ? kNoCode : flowSup(st.columnText(2));
-        const Code itemCode = item(st.columnText(4));
-        r.m.key = makeKey(branch(st.columnText(3)), itemCode);
-        r.mainSup = codes.mainOf(itemCode);
-        assignText(r.m.voucher_no, st, 5);
-        r.m.oper_date = st.columnText(6);
-        r.m.qty = numberColumn(st, 7);
-        const bool sale = r.trans == "S";
-        r.m.price = numberColumn(st, sale ? 9 : 8);
-        r.sheet_amount = numberColumn(st, 10);
-        r.m.amount = r.sheet_amount;
-        if (r.trans == "G")
-            r.m.letter = r.db_no;
-        else
-            assignText(r.m.letter, st, 0);
-        r.m.sup = (r.trans == "A" || r.trans == "F") ? r.flowSup : r.mainSup;
-        sink(r);
-    });
+    return forEachRow(tx, sql.flow, period, supNo, flowMoves(), flowMoves(true),
+                      [&](const host::db::Statement& st) {
+                          r.movement = movementOfCode(st.columnText(0));
+                          assignText(r.db_no, st, 1);
+                          r.flowSup = st.columnIsNull(2) ? kNoCode : flowSup(st.columnText(2));
+                          const Code itemCode = item(st.columnText(4));
+                          r.m.key = makeKey(branch(st.columnText(3)), itemCode);
+                          r.mainSup = codes.mainOf(itemCode);
+                          assignText(r.m.voucher_no, st, 5);
+                          r.m.oper_date = st.columnText(6);
+                          r.m.qty = numberColumn(st, 7);
+                          const settle::Pass pass =
+                              r.movement ? r.movement->pass(host::app::Ledger::Supplier, 0)
+                                         : settle::Pass::None;
+                          // Till sales are valued at their sale price, the rest at the
+                          // purchase price.
+                          r.m.price = numberColumn(st, pass == settle::Pass::PointOfSale ? 9 : 8);
+                          r.sheet_amount = numberColumn(st, 10);
+                          r.m.amount = r.sheet_amount;
+                          // A transfer posts by its direction.
+                          if (pass == settle::Pass::Transfers)
+                              r.m.letter = r.db_no;
+                          else
+                              assignText(r.m.letter, st, 0);
+                          // A supplier's lot belongs to the supplier the flow names, any
+                          // other movement to the item's main supplier.
+                          r.m.sup = r.movement && r.movement->supplierLot ? r.flowSup : r.mainSup;
+                          sink(r);
+                      });
 }
 
 Num numberColumn(const host::db::Statement& st, int col) {
@@ -150,18 +209,19 @@ int readSource(host::db::Transaction& tx, const SourceStatements& sql, Source so
                const MovementSink& sink) {
     Movement m;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items);
-    return forEachRow(tx, sql.of(source), period, supNo, [&](const host::db::Statement& st) {
-        const Code itemCode = item(st.columnText(1));
-        m.key = makeKey(branch(st.columnText(0)), itemCode);
-        m.sup = codes.mainOf(itemCode);
-        assignText(m.letter, st, 2);
-        assignText(m.voucher_no, st, 3);
-        m.oper_date = st.columnText(4);
-        m.qty = numberColumn(st, 5);
-        m.price = numberColumn(st, 6);
-        m.amount = numberColumn(st, 7);
-        sink(m);
-    });
+    return forEachRow(tx, sql.of(source), period, supNo, sourceMoves(source), std::string(),
+                      [&](const host::db::Statement& st) {
+                          const Code itemCode = item(st.columnText(1));
+                          m.key = makeKey(branch(st.columnText(0)), itemCode);
+                          m.sup = codes.mainOf(itemCode);
+                          assignText(m.letter, st, 2);
+                          assignText(m.voucher_no, st, 3);
+                          m.oper_date = st.columnText(4);
+                          m.qty = numberColumn(st, 5);
+                          m.price = numberColumn(st, 6);
+                          m.amount = numberColumn(st, 7);
+                          sink(m);
+                      });
 }
 
 }  // namespace supplier

@@ -18,7 +18,9 @@
 #include "host/dataview/definition.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
+#include "host/services/stock_movements.h"
 #include "host/value/status.h"
+#include "settle_core/movement_rules.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
@@ -29,6 +31,22 @@ namespace supplier {
 enum class Source { Pi, In, Pos, Sm, Sale, Rtn, Check, Deploy };
 inline constexpr Source kSources[] = {Source::Pi,   Source::In,  Source::Pos,   Source::Sm,
                                       Source::Sale, Source::Rtn, Source::Check, Source::Deploy};
+
+// The pass of the supplier ledger that counts a source's rows: the movement
+// table (host/services/stock_movements.h) says which movements it counts.
+settle::Pass passOf(Source source);
+// Whether the source's rows come from the one scan of the stock flow (the
+// others read the approved documents).
+bool readsFlow(Source source);
+// The codes of the movements a source definition reads, bound to it whole as
+// :as_moves: those the movement table gives the source's pass; of the flow
+// scan, those of every flow source. With `lotsOnly`, those of them that are
+// a supplier's lots alone (bound as :as_lots of the one-supplier scan).
+std::string sourceMoves(Source source, bool lotsOnly = false);
+std::string flowMoves(bool lotsOnly = false);
+// The source definition a source reads, for a run of every supplier or of
+// one.
+const char* sourceDefinition(Source source, bool oneSupplier);
 
 // Finds a data view definition by name; nullptr when there is none.
 using DefinitionLookup =
@@ -73,8 +91,10 @@ using MovementSink = std::function<void(const Movement&)>;
 
 // A stock-flow row as the one flow scan reads it.
 struct FlowRow {
-    Movement m;         // sup is the supplier the row belongs to; letter holds trans_no
-    std::string trans;  // trans_no in capitals
+    Movement m;  // sup is the supplier the row belongs to; letter holds trans_no
+    // The movement table's row of trans_no (in capitals); nullptr for a code
+    // that is no letter of it.
+    const host::app::StockMovement* movement = nullptr;
     Text db_no;
     Code flowSup = kNoCode;  // ic_t_flow.supcust_no; kNoCode when null
     Code mainSup = kNoCode;  // the item's main supplier
@@ -82,8 +102,13 @@ struct FlowRow {
 };
 using FlowSink = std::function<void(const FlowRow&)>;
 
-// The pass a flow row belongs to: receipts and returns, point-of-sale sales,
-// other issues, stock checks, transfers; false for any other row.
+// The movement table's row of a movement code (trans_no, in any case);
+// nullptr for a code that is no letter of the table.
+const host::app::StockMovement* movementOfCode(std::string_view trans);
+
+// The source a flow row belongs to by the pass the movement table gives its
+// letter and direction: receipts and returns, point-of-sale sales, other
+// issues, stock checks, transfers; false for any other row.
 bool flowSource(const FlowRow& row, Source& source);
 
 // What the readers need of the run: its codes and each item's main supplier

@@ -1,7 +1,5 @@
 #include "host/services/approval.h"
 
-#include <array>
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
+#include "host/services/stock_movements.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
@@ -19,35 +18,15 @@ namespace {
 constexpr std::string_view kStockHeader = "ic_t_inout_store_master";
 constexpr std::string_view kCountHeader = "ic_t_check_master";
 
-// The stock document kinds: movement letter, direction ('*' the header's own,
-// 'T' a transfer), and whether the line price is a purchase cost.
-struct KindRule {
-    std::string_view kind;
-    char letter;
-    char direction;
-    bool receipt;
-};
-constexpr std::array<KindRule, 8> kKinds = {{
-    {"PI", 'A', '+', true},
-    {"GI", 'E', '+', true},
-    {"RO", 'F', '-', false},
-    {"RI", 'D', '+', false},
-    {"JO", 'J', '-', false},
-    {"KO", 'K', '-', false},
-    {"OO", 'O', '*', false},
-    {"IO", 'G', 'T', false},
-}};
-
-const KindRule* ruleOf(const std::string& sheetNo, const std::string& transNo) {
-    std::string prefix = sheetNo.substr(0, 2);
-    for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const auto& rule : kKinds) {
-        if (rule.kind == prefix) return &rule;
-    }
-    for (const auto& rule : kKinds) {
-        if (transNo.size() == 1 && rule.letter == transNo[0]) return &rule;
-    }
-    return nullptr;
+// The movement of a stock document: that of the kind its number begins
+// with, else that of the letter its header was saved with.
+const StockMovement* movementOf(const std::string& sheetNo, const std::string& transNo) {
+    auto stockDocument = [](const StockMovement* m) {
+        return m && m->origin == MovementOrigin::StockDocument ? m : nullptr;
+    };
+    if (const StockMovement* m = stockDocument(movementOfKind(asciiUpper(sheetNo.substr(0, 2)))))
+        return m;
+    return transNo.size() == 1 ? stockDocument(movementOfLetter(transNo[0])) : nullptr;
 }
 
 struct FlowRow {
@@ -140,11 +119,12 @@ Status Approval::markApproved(const std::string& table, const std::string& sheet
 
 namespace {
 
-// Writes the flow rows and moves branch stock; the failure of the statement
-// that failed (the transaction keeps its status).
+// Writes the flow rows of `movement` and moves branch stock; the failure of
+// the statement that failed (the transaction keeps its status).
 Status writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
                       const std::string& sheetNo, const DateTime& now, const std::string& operid,
-                      bool receipt) {
+                      const StockMovement& movement) {
+    const bool counted = movement.direction == MovementDirection::Counted;
     BranchStock stock(tx);
     for (const FlowRow& r : rows) {
         int rc = tx.execute(
@@ -166,9 +146,9 @@ Status writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
              {"amount", Value(r.amount)},
              {"oper", Value(operid)}});
         if (rc != db::kSqlOk) return tx.status();
-        Decimal delta = r.letter == 'P' ? r.qty : (r.direction == '+' ? r.qty : -r.qty);
+        Decimal delta = counted ? r.qty : (r.direction == '+' ? r.qty : -r.qty);
         std::optional<Decimal> price;
-        if (receipt && r.direction == '+') price = r.inPrice;
+        if (movement.movesCost && r.direction == '+') price = r.inPrice;
         if (Status moved = stock.move(r.branch, r.item, delta, price); !moved) return moved;
     }
     return Status::success();
@@ -193,8 +173,8 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
     if (rc == db::kSqlNotFound) return refuse("单据[" + sheetNo + "]不存在，不能审核！");
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
 
-    const KindRule* rule = ruleOf(sheetNo, trimBlanks(str2str(h[1])));
-    if (!rule) return refuse("单据[" + sheetNo + "]的类型不明，不能审核！");
+    const StockMovement* movement = movementOf(sheetNo, trimBlanks(str2str(h[1])));
+    if (!movement) return refuse("单据[" + sheetNo + "]的类型不明，不能审核！");
 
     const Result<bool> locked = stockLocked(tx_);
     if (!locked) return databaseFailure();
@@ -203,15 +183,16 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
     const std::string branch = trimBlanks(str2str(h[3]));
     const std::string otherBranch = trimBlanks(str2str(h[4]));
     if (branch.empty()) return refuse("单据[" + sheetNo + "]没有指定仓库，不能审核！");
-    char direction = rule->direction;
-    if (direction == '*') {
+    const bool transfer = movement->direction == MovementDirection::Transfer;
+    char direction = movement->direction == MovementDirection::Out ? '-' : '+';
+    if (movement->direction == MovementDirection::Chosen) {
         const std::string own = trimBlanks(str2str(h[2]));
         if (own != "+" && own != "-") {
             return refuse("单据[" + sheetNo + "]的出入库标志不明，不能审核！");
         }
         direction = own[0];
     }
-    if (direction == 'T' && (otherBranch.empty() || otherBranch == branch)) {
+    if (transfer && (otherBranch.empty() || otherBranch == branch)) {
         return refuse("调拨单[" + sheetNo + "]的调入仓库为空或与调出仓库相同，不能审核！");
     }
     const std::string supcustText = trimBlanks(str2str(h[5]));
@@ -232,9 +213,9 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
         const Decimal price = dec2dec(line[2]);
         const Decimal amount =
             line[4].isNull() ? (price * qty).rounded(BranchStock::kScale) : dec2dec(line[4]);
-        FlowRow row{rule->letter, direction, branch,           Value(), supcust, item,
-                    qty,          price,     dec2dec(line[3]), amount,  lineNo};
-        if (direction == 'T') {
+        FlowRow row{movement->letter, direction, branch, Value(), supcust, item, qty, price,
+                    dec2dec(line[3]), amount,    lineNo};
+        if (transfer) {
             row.direction = '-';
             row.otherBranch = Value(otherBranch);
             rows.push_back(row);
@@ -249,13 +230,14 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
     if (Status marked = markApproved(std::string(kStockHeader), sheetNo); !marked) return marked;
-    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, rule->receipt).ok()) {
+    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, *movement).ok()) {
         return databaseFailure();
     }
     return Status::success();
 }
 
 Status Approval::approveCountSheet(const std::string& sheetNo) {
+    const StockMovement& count = *movementOfKind("PD");
     std::vector<Value> h;
     int rc = tx_.selectInto(
         "SELECT approve_flag, branch_no FROM ic_t_check_master WHERE sheet_no = :sheet",
@@ -279,8 +261,8 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
         if (item.empty()) continue;
         const Decimal diff = dec2dec(line[1]) - dec2dec(line[2]);
         const Decimal price = dec2dec(line[3]);
-        rows.push_back(FlowRow{'P', diff.sign() < 0 ? '-' : '+', branch, Value(), Value(), item,
-                               diff, price, dec2dec(line[4]),
+        rows.push_back(FlowRow{count.letter, diff.sign() < 0 ? '-' : '+', branch, Value(), Value(),
+                               item, diff, price, dec2dec(line[4]),
                                (diff * price).rounded(BranchStock::kScale), lineNo});
     }
     lines.close();
@@ -288,7 +270,7 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
     if (Status marked = markApproved(std::string(kCountHeader), sheetNo); !marked) return marked;
-    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, false).ok()) return databaseFailure();
+    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, count).ok()) return databaseFailure();
     return Status::success();
 }
 

@@ -8,7 +8,8 @@
 //                            not a stock document kind)
 //   ic_t_check_master        count sheets ("PD")
 //
-// What an approval writes:
+// The letter, direction and cost rule of each kind are the movement table's
+// (host/services/stock_movements.h). What an approval writes:
 //   - the header: approve_flag "1", confirm_man (the approving operator) and
 //     confirm_date, by an UPDATE that requires approve_flag <> '1' and must
 //     change exactly one row, so that of two workstations approving the same

@@ -70,8 +70,14 @@ std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
         Value v;
         switch (a.type) {
             case ArgumentType::String:
-                // An item list is a JSON array of item numbers, bound whole.
-                v = lower(a.name) == "as_items" ? Value(R"(["6901"])") : Value("%");
+                // An item list is a JSON array of item numbers, a list of
+                // movements one of movement codes, bound whole.
+                if (lower(a.name) == "as_items")
+                    v = Value(R"(["6901"])");
+                else if (lower(a.name) == "as_moves" || lower(a.name) == "as_lots")
+                    v = Value(R"(["A","F","E","O+","I","D","K","J","O-","G","P","S"])");
+                else
+                    v = Value("%");
                 break;
             case ArgumentType::Number:
             case ArgumentType::Decimal:

@@ -11,7 +11,8 @@
 // ours / minimal; ours_cpu_ms, minimal_cpu_ms (user and system time of each
 // process), ratio_cpu. The picture of a dialog is taken by jxc's screenshot
 // watch at its next tick, which adds waiting to /1's wall time: its CPU
-// ratio is the one to read. JXC_BENCH_DIR=folder keeps the databases there.
+// ratio is the one to read. JXC_BENCH_DIR=folder keeps the databases there;
+// JXC_PROGRAM=path times another build of jxc (a build before a change).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -29,6 +30,11 @@
 extern char** environ;
 
 namespace {
+
+std::string program() {
+    const char* other = std::getenv("JXC_PROGRAM");
+    return other && *other ? other : JXC_PROGRAM;
+}
 
 struct Times {
     double wallMs = 0, cpuMs = 0;
@@ -52,8 +58,7 @@ Times run(std::vector<std::string> args) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const double wall =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(args[0] + " failed");
     auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
@@ -85,10 +90,10 @@ std::string database(bool login) {
     const std::string db = (folder() / (login ? "startup_login.db" : "startup_demo.db")).string();
     if (std::filesystem::exists(db)) return db;
     if (login)
-        run({JXC_PROGRAM, "--db", db, "--init-db", "--operator", "0901", "--name", "王", "--password",
+        run({program(), "--db", db, "--init-db", "--operator", "0901", "--name", "王", "--password",
              "s3cret-0901"});
     else
-        run({JXC_PROGRAM, "--db", db, "--demo", "--screenshot", (folder() / "demo.png").string()});
+        run({program(), "--db", db, "--demo", "--screenshot", (folder() / "demo.png").string()});
     return db;
 }
 
@@ -101,10 +106,10 @@ void BM_Start(benchmark::State& state) {
         // One untimed run of each first: the libraries and the files in the
         // page cache for both.
         run({JXC_MINIMAL_FRAME, picture});
-        run({JXC_PROGRAM, "--db", db, "--screenshot", picture});
+        run({program(), "--db", db, "--screenshot", picture});
         for (auto _ : state) {
             const Times m = run({JXC_MINIMAL_FRAME, picture});
-            const Times o = run({JXC_PROGRAM, "--db", db, "--screenshot", picture});
+            const Times o = run({program(), "--db", db, "--screenshot", picture});
             minimal += m.wallMs, minimalCpu += m.cpuMs, ours += o.wallMs, oursCpu += o.cpuMs;
         }
     } catch (const std::exception& failure) {

@@ -57,6 +57,7 @@
 #include "settlement/run_cache.h"
 
 #include "daily_sql_baseline.h"
+#include "min_statistic.h"
 
 namespace {
 
@@ -484,6 +485,7 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(100000)->Arg(1000000);
     if (std::getenv("JXC_BENCH_10M")) b->Arg(10000000);
     b->Unit(benchmark::kMillisecond)->Iterations(1);
+    bench::withMin(b);
 }
 
 BENCHMARK(BM_GroupByScan)->Apply(sizes);
@@ -495,6 +497,7 @@ BENCHMARK(BM_DailyRun)
     ->Args({31, 1})
     ->Args({31, 0})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Apply(bench::withMin);
 
 }  // namespace

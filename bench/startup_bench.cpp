@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "min_statistic.h"
+
 extern char** environ;
 
 namespace {
@@ -124,6 +126,11 @@ void BM_Start(benchmark::State& state) {
     state.counters["ratio_cpu"] = oursCpu / minimalCpu;
 }
 
-BENCHMARK(BM_Start)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Start)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Apply(bench::withMin);
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "host/schema/schema.h"
 #include "supplier/sup_engine.h"
 
+#include "min_statistic.h"
+
 namespace {
 
 // The source definitions of the tree.
@@ -256,12 +258,14 @@ BENCHMARK(BM_OneSupplier)
     ->Args({1000000, 0})
     ->Args({1000000, 3})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(3)
+    ->Apply(bench::withMin);
 BENCHMARK(BM_AllSuppliers)
     ->Args({250000, 0})
     ->Args({1000000, 0})
     ->Args({1000000, 3})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(3)
+    ->Apply(bench::withMin);
 
 }  // namespace

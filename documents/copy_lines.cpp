@@ -32,7 +32,7 @@ template <class F>
 void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::string& sheet,
               F line) {
     host::db::Cursor cursor = sqlca.declare(sql);
-    if (cursor.open({{"sheet", Value(sheet)}}) != 0) return;  // no line is appended
+    if (cursor.open({{"sheet", Value(sheet)}}) != host::db::kSqlOk) return;  // no line is appended
     std::vector<Value> f;
     while (cursor.fetch(f) == 0) line(f);
     cursor.close();
@@ -83,9 +83,9 @@ void appendLine(host::dataview::ResultGrid& lines, const std::vector<Value>& f, 
 
 }  // namespace
 
-int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
-                           std::string_view sheetCode, const std::string& as_sheet,
-                           const ItemFilter& admit) {
+void copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
+                            std::string_view sheetCode, const std::string& as_sheet,
+                            const ItemFilter& admit) {
     const SheetKind& kind = kindOrNone(findSheetKindExact(sheetCode));
     const bool packs = kind.supplierDocument();
     const bool memo = kind.purchaseReceipt;
@@ -113,12 +113,11 @@ int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transact
                      if (memo) put(lines, r, "other1", f[3]);
                  });
              });
-    return 1;
 }
 
-int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
-                         const std::string& as_sheet, std::string_view as_sheettype,
-                         const ItemFilter& admit) {
+void copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
+                          const std::string& as_sheet, std::string_view as_sheettype,
+                          const ItemFilter& admit) {
     const SourceDocument source = kindOrNone(findSheetKind(as_sheettype)).source;
     if (source == SourceDocument::SalesSheet) {
         constexpr size_t kItem = 4;
@@ -160,21 +159,21 @@ int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transactio
                 });
             });
     }
-    return 1;
 }
 
 int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet) {
     if (!form.dw_2.hasGrid()) return 1;
-    return copyPurchaseOrderLines(
-        form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
-        [&form](const std::string& item) { return admitItem(form, item); });
+    copyPurchaseOrderLines(form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
+                           [&form](const std::string& item) { return admitItem(form, item); });
+    return 1;
 }
 
 int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
                 const std::string& as_sheettype) {
     if (!form.dw_2.hasGrid()) return 1;
-    return copySourceSheetLines(form.dw_2.grid(), form.sqlca(), as_sheet, as_sheettype,
-                                [&form](const std::string& item) { return admitItem(form, item); });
+    copySourceSheetLines(form.dw_2.grid(), form.sqlca(), as_sheet, as_sheettype,
+                         [&form](const std::string& item) { return admitItem(form, item); });
+    return 1;
 }
 
 }  // namespace documents

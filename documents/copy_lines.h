@@ -36,17 +36,17 @@ using ItemFilter = std::function<bool(const std::string& item)>;
 // Appends the lines of purchase order `as_sheet` to `lines`. The pack columns
 // and the big-unit texts (other2, other3, num1, num2) are copied when
 // `sheetCode` is "PI", "GI" or "RO", the order line's other1 only for "PI".
-// Returns 1.
-int copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
-                           std::string_view sheetCode, const std::string& as_sheet,
-                           const ItemFilter& admit = {});
+// A source that cannot be read appends nothing.
+void copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
+                            std::string_view sheetCode, const std::string& as_sheet,
+                            const ItemFilter& admit = {});
 
 // Appends the lines of sales sheet (`as_sheettype` "RI") or purchase receipt
 // ("RO") `as_sheet`, the type compared in capitals; any other type appends
-// nothing. Returns 1.
-int copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
-                         const std::string& as_sheet, std::string_view as_sheettype,
-                         const ItemFilter& admit = {});
+// nothing, as does a source that cannot be read.
+void copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
+                          const std::string& as_sheet, std::string_view as_sheettype,
+                          const ItemFilter& admit = {});
 
 // The form's window functions: the same on the form's dw_2, with the form's
 // kind and its item rules.

@@ -3,9 +3,9 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/stored_version.h"
 #include "host/dataview/result_grid.h"
-#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/services/approval.h"
+#include "host/services/approval_unit.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
@@ -82,47 +82,30 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
 
     // One unit of work from here: the stored document is checked against the
     // screen, the approving operator stamped, and the host's approval joins
-    // the unit; this form commits all of it, or the unit rolls back whole as
-    // it ends. The operator is told after it ended, with no lock held.
+    // the unit; all of it is committed, or the unit rolls back whole as it
+    // ends. The operator is told after it ended, with no lock held.
     host::db::Transaction& tx = sqlca();
-    std::string failure;
-    host::ui::Icon icon = host::ui::Icon::StopSign;
-    {
-        host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
-        auto databaseFailure = [&] {
-            if (host::db::failedBusy(tx)) {
-                failure = host::app::approval_text::kDatabaseBusy;
-                icon = host::ui::Icon::Exclamation;
-            } else {
-                failure = form_text::kDatabaseFailure + tx.sqlerrtext();
-            }
-        };
-        StoredVersion stored = StoredVersion::Failed;
-        if (unit.started())
-            stored = compareStoredVersion(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
-        if (stored == StoredVersion::Different) {
-            failure = form_text::kChangedElsewhere;
-            icon = host::ui::Icon::Exclamation;
-        } else if (stored == StoredVersion::Failed) {
-            databaseFailure();
-        } else if (writeStamp &&
-                   tx.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
-                              "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                              {{"oper", Value(gvar().operinfo.operid)},
-                               {"sheet", Value(is_sheetno)}}) != 0) {
-            databaseFailure();
-        } else if (const host::Status approved =
-                       gfunc().approve(is_sheetno, std::string(kHeaderTable));
-                   !approved) {
-            failure = approved.message();  // a refusal, or the approval's own failure
-            icon = host::ui::Icon::Exclamation;
-        } else if (unit.commit() != 0) {
-            failure = host::app::approvalFailureText(tx);
-            if (host::db::failedBusy(tx)) icon = host::ui::Icon::Exclamation;
-        }
-    }
-    if (!failure.empty()) {
-        messageBox(failure, icon);
+    using host::app::BeforeApproval;
+    const host::app::UnitApproval done = host::app::approveInOneUnit(
+        tx, form_text::kDatabaseFailure,
+        [&] {
+            const StoredVersion stored =
+                compareStoredVersion(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
+            if (stored == StoredVersion::Different)
+                return BeforeApproval::refused(form_text::kChangedElsewhere);
+            if (stored == StoredVersion::Failed) return BeforeApproval::failed();
+            if (writeStamp &&
+                tx.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
+                           "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
+                           {{"oper", Value(gvar().operinfo.operid)},
+                            {"sheet", Value(is_sheetno)}}) != host::db::kSqlOk)
+                return BeforeApproval::failed();
+            return BeforeApproval::ready();
+        },
+        [&] { return gfunc().approve(is_sheetno, std::string(kHeaderTable)); });
+    if (!done.approved()) {
+        messageBox(done.failure,
+                   done.warning ? host::ui::Icon::Exclamation : host::ui::Icon::StopSign);
         return false;
     }
     if (writeStamp) {

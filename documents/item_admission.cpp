@@ -15,7 +15,7 @@ bool disabled(host::db::Transaction& sqlca, const std::string& item) {
     const Value flag = sqlca.selectValue(
         "SELECT display_flag FROM bi_t_item_info WHERE item_no = :item", {{"item", Value(item)}});
     // A null flag, a missing item and a failed read let the entry go on.
-    return sqlca.sqlcode() == 0 && !flag.isNull() && flag.toString() != "1";
+    return sqlca.sqlcode() == host::db::kSqlOk && !flag.isNull() && flag.toString() != "1";
 }
 
 // True unless the header's supplier must supply the item and does not; the
@@ -30,7 +30,7 @@ bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& i
     sqlca.selectValue("SELECT 1 FROM bi_t_item_info WHERE item_no = :item AND sup_no = :sup",
                       {{"item", Value(item)}, {"sup", Value(supplier)}});
     // Not found and a failed read both refuse.
-    return sqlca.sqlcode() == 0;
+    return sqlca.sqlcode() == host::db::kSqlOk;
 }
 
 }  // namespace

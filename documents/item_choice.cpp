@@ -54,7 +54,7 @@ void ue_other2(ic_w_sheet_parent_form& form) {
     if (branch.empty()) branch = form.gvar().g_branch_no;
     form.sqlca().selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
                              {{"b", Value(branch)}});
-    if (form.sqlca().sqlcode() != 0) {
+    if (form.sqlca().sqlcode() != host::db::kSqlOk) {
         form.messageBox(choice_text::unknownWarehouse(branch), host::ui::Icon::Exclamation);
         return;
     }
@@ -66,7 +66,7 @@ void ue_other2(ic_w_sheet_parent_form& form) {
         if (!supplier.empty()) {
             form.sqlca().selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :s",
                                      {{"s", Value(supplier)}});
-            if (form.sqlca().sqlcode() != 0) {
+            if (form.sqlca().sqlcode() != host::db::kSqlOk) {
                 form.messageBox(choice_text::unknownSupplier(supplier),
                                 host::ui::Icon::Exclamation);
                 return;

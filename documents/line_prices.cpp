@@ -83,7 +83,7 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
     if (cells_.setting("pisheet_specform") == "pi_mbow") {
         std::optional<Decimal> rate = numberOf(
             sqlca.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'"));
-        if (sqlca.sqlcode() != 0 || !positive(rate)) rate = kDefaultDollarRate;
+        if (sqlca.sqlcode() != host::db::kSqlOk || !positive(rate)) rate = kDefaultDollarRate;
         cells_.setNumber(row, "coin_rate", rate);
     }
 
@@ -110,7 +110,7 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
             "SELECT sale_price FROM bi_t_item_price WHERE branch_no = :branch AND item_no = :item",
             {{"branch", Value(cells_.header("branch_no", 1))}, {"item", Value(item.item_no)}});
         const std::optional<Decimal> p = numberOf(branchPrice);
-        if (sqlca.sqlcode() == 0 && p && !p->isZero()) salePrice_ = p;
+        if (sqlca.sqlcode() == host::db::kSqlOk && p && !p->isZero()) salePrice_ = p;
     }
 
     // 4. The retail column (transfers have none).
@@ -136,7 +136,7 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
             ":item",
             {{"branch", Value(cells_.header("branch_no", 1))},
              {"item", Value(cells_.text(row, "item_no"))}});
-        if (sqlca.sqlcode() == 0) {
+        if (sqlca.sqlcode() == host::db::kSqlOk) {
             const Decimal c = numberOf(cost).value_or(Decimal());
             if (c.sign() > 0) {
                 cells_.setNumber(row, "orgi_price", c);

@@ -2,6 +2,7 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
+#include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/expr/format.h"
@@ -24,8 +25,7 @@ host::Result<std::optional<LineStockTexts::PurchasePrice>> LineStockTexts::lastP
         {{"item", Value(item)}});
     if (sqlca.sqlcode() == host::db::kSqlNotFound) return std::optional<PurchasePrice>();
     if (sqlca.sqlcode() != host::db::kSqlOk) {
-        if (sqlca.sqlerrtext().empty()) return host::Status::failure("数据库操作失败");
-        return host::Status::failure(sqlca.sqlerrtext(), sqlca.sqldbcode());
+        return host::db::databaseFailure(sqlca, {});
     }
     return std::optional<PurchasePrice>(PurchasePrice{v.isNull() ? std::nullopt : v.toDecimal()});
 }
@@ -51,7 +51,7 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
         Value found = sqlca.selectValue(
             "SELECT item_no FROM bi_t_item_info WHERE item_subno = :code ORDER BY item_no LIMIT 1",
             {{"code", Value(host::trimBlanks(value))}});
-        if (sqlca.sqlcode() != 0) {
+        if (sqlca.sqlcode() != host::db::kSqlOk) {
             host::ui::MessageBoxRequest box;
             box.title = form.gvar().appname;
             box.text = "Item Subno is not Found!";

@@ -198,7 +198,7 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
         const Value stored = form.sqlca().selectValue(
             "SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :sup",
             {{"sup", Value(supplier)}});
-        if (form.sqlca().sqlcode() == 0) supplier = text(stored);
+        if (form.sqlca().sqlcode() == host::db::kSqlOk) supplier = text(stored);
     }
     const host::Date today = form.context().clock().today();
     const auto list =

@@ -3,6 +3,7 @@
 // suppliers of retrieved rows, and Enter and down-arrow in the grid.
 
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
@@ -63,7 +64,7 @@ host::Result<std::optional<st_w_auto_purchase::ItemRecord>> st_w_auto_purchase::
 }
 
 host::Status st_w_auto_purchase::readFailure() const {
-    return host::Status::failure(kReadFailed + sqlca().sqlerrtext(), sqlca().sqldbcode());
+    return host::db::databaseFailure(sqlca(), {}, kReadFailed);
 }
 
 long st_w_auto_purchase::duplicateRow(long row, const std::string& code) const {

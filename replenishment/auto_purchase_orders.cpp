@@ -8,6 +8,7 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/services/text_helpers.h"
+#include "host/ui/busy_scope.h"
 #include "host/ui/clock.h"
 #include "host/ui/frame.h"
 #include "host/value/ascii.h"
@@ -64,7 +65,7 @@ void st_w_auto_purchase::startWalk() {
 
 host::Result<std::optional<WrittenOrder>> st_w_auto_purchase::writeOrder(
     const PurchaseOrder& order) {
-    PurchaseOrderWriter writer(sqlca(), [this] { return host().gfunc.pub_f_get_sheeno("PO"); });
+    PurchaseOrderWriter writer(sqlca(), [this] { return host().gfunc.drawSheetNumber("PO"); });
     host::Result<std::optional<WrittenOrder>> out = writer.write(order, orderLines());
     if (!out) {
         messageBox("数据保存失败，错误代码为：\n\n" + out.message(), host::ui::Icon::None);
@@ -111,15 +112,7 @@ int st_w_auto_purchase::wf_hand_order(const std::string& ls_supno, const std::st
 }
 
 void st_w_auto_purchase::cb_exec_clicked() {
-    const bool busy = context().hasUi();
-    if (busy) context().ui().setHourglass(true);
-    struct Restore {
-        host::ui::Window& w;
-        bool on;
-        ~Restore() {
-            if (on) w.context().ui().setHourglass(false);
-        }
-    } restore{*this, busy};
+    const host::ui::BusyScope busy(context());
 
     const std::vector<PurchaseLine> lines = orderLines();
     // Lines no order can take are named, never skipped without a word.

@@ -45,10 +45,7 @@ bool PurchaseOrderWriter::takes(const PurchaseOrder& order, const PurchaseLine& 
 host::Status PurchaseOrderWriter::databaseFailure() const {
     // Another workstation's write held the database past the busy timeout:
     // said in the operator's words, the database's code kept.
-    if (host::db::failedBusy(tx_))
-        return host::Status::failure(kOrderDatabaseBusy, tx_.sqldbcode());
-    if (tx_.sqlerrtext().empty()) return host::Status::failure("数据库操作失败");
-    return host::Status::failure(tx_.sqlerrtext(), tx_.sqldbcode());
+    return host::db::databaseFailure(tx_, kOrderDatabaseBusy);
 }
 
 host::Result<std::optional<WrittenOrder>> PurchaseOrderWriter::write(
@@ -62,19 +59,23 @@ host::Result<std::optional<WrittenOrder>> PurchaseOrderWriter::write(
     host::db::UnitOfWork unit(tx_, host::db::StrayWork::Discard);
     if (!unit.started()) return databaseFailure();
 
-    WrittenOrder written;
-    written.sheetNo = drawNumber_ ? drawNumber_() : std::string();
-    if (written.sheetNo.empty()) {
+    host::Result<std::string> number =
+        drawNumber_ ? drawNumber_() : host::Result<std::string>(host::Status::failure(""));
+    if (!number || number->empty()) {
+        // A failed write of the counter in the database's words; anything
+        // else as the number that could not be had.
         if (tx_.sqlerrtext().empty()) return host::Status::failure("取单据号失败！");
         return databaseFailure();
     }
+    WrittenOrder written;
+    written.sheetNo = std::move(number).value();
     if (host::Status header = writeHeader(written.sheetNo, order); !header) return header;
     const bool single = order.road == OrderRoad::SingleDocument;
     for (const PurchaseLine* line : taken) {
         if (host::Status wrote = writeLine(written.sheetNo, *line, single); !wrote) return wrote;
         written.rows.push_back(line->row);
     }
-    if (unit.commit() != 0) return databaseFailure();
+    if (unit.commit() != host::db::kSqlOk) return databaseFailure();
     return std::optional<WrittenOrder>(std::move(written));
 }
 

@@ -74,9 +74,9 @@ struct WrittenOrder {
 
 class PurchaseOrderWriter {
   public:
-    // Draws the next purchase order number on the writer's transaction ("" when
-    // none can be had; the transaction's status then says why).
-    using NumberSource = std::function<std::string()>;
+    // Draws the next purchase order number on the writer's transaction, or
+    // says why none can be had (as host::app::SheetNumbers::draw).
+    using NumberSource = std::function<host::Result<std::string>()>;
 
     PurchaseOrderWriter(host::db::Transaction& tx, NumberSource drawNumber);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
@@ -72,7 +73,7 @@ int ic_w_stock_target_form::dw_1_itemchanged(long row, const std::string& column
 }
 
 host::Status ic_w_stock_target_form::readFailure() const {
-    return host::Status::failure(kReadFailed + sqlca().sqlerrtext(), sqlca().sqldbcode());
+    return host::db::databaseFailure(sqlca(), {}, kReadFailed);
 }
 
 host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(

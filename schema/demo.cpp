@@ -72,7 +72,7 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
     if (create(tx) != 0) return -1;
 
     host::Value existing = tx.selectValue("SELECT count(*) FROM bi_t_item_info");
-    if (tx.sqlcode() == -1) return -1;
+    if (tx.sqlcode() == host::db::kSqlFailed) return -1;
     if (!existing.isNull() && existing.type() == host::ValueType::Integer && existing.integer() > 0)
         return tx.fail(0,
                        "the database already holds items; demo data goes into an empty database");

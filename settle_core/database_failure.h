@@ -1,17 +1,17 @@
 #pragma once
-// A failed database statement as the operator reads it: another
-// workstation's write holding the database past the busy timeout reads as
-// the module's busy text (nothing written, repeat the run); anything else as
-// the database's own text. Taken before a failed unit of work rolls back,
-// which clears the transaction's status.
+// The settlement's name of host/db's database failure (host/db/busy.h), for
+// the settlement engine's read path until it calls host/db's helper itself.
 
 #include <string_view>
 
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/value/status.h"
 
 namespace settle {
 
-host::Status databaseFailure(const host::db::Transaction& tx, std::string_view busyText);
+inline host::Status databaseFailure(const host::db::Transaction& tx, std::string_view busyText) {
+    return host::db::databaseFailure(tx, busyText);
+}
 
 }  // namespace settle

@@ -1,7 +1,7 @@
 #pragma once
 // What a settlement run shows while it works, and where it shows it: the
-// run's port (a progress indicator and the busy cursor), a busy scope that
-// keeps the cursor busy for as long as it lives, and the two ways a run
+// run's port (a progress indicator and, as a host::ui::BusyPort, the busy
+// cursor a host::ui::BusyScope keeps on), and the two ways a run
 // thins its progress out so that a pass over a million rows does not spend
 // its time redrawing: by the rows of a known number (at each new percent),
 // and by rows streamed without a known number (half way at a set number of
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 
+#include "host/ui/busy_scope.h"
 #include "host/value/decimal.h"
 
 namespace host::ui {
@@ -24,14 +25,12 @@ namespace settle {
 
 inline constexpr const char* kInitLabel = "正在初始化......";
 
-class RunPort {
+class RunPort : public host::ui::BusyPort {
   public:
-    virtual ~RunPort() = default;
     virtual void progressInit(const std::string& label) {}
     // `fraction` from 0 to 1.
     virtual void progressStep(const std::string& label, const host::Decimal& fraction) {}
     virtual void progressStop() {}
-    virtual void busy(bool on) {}
 };
 
 // The port of a window: the context's progress indicator (a hundred steps)
@@ -48,17 +47,9 @@ class UiRunPort : public RunPort {
     host::ui::UiPort* ui_;
 };
 
-// The busy cursor on while it lives.
-class BusyScope {
-  public:
-    explicit BusyScope(RunPort& port) : port_(port) { port_.busy(true); }
-    ~BusyScope() { port_.busy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    RunPort& port_;
-};
+// The settlement's name of host/ui's busy scope, for the settlement
+// engine's save and valuation until they name host/ui's themselves.
+using BusyScope = host::ui::BusyScope;
 
 // One cycle of the indicator over `total` rows: started when made, stopped
 // when it ends; row(i) (1..total) shows each new percent once.

@@ -10,6 +10,7 @@
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/ui/busy_scope.h"
 #include "host/ui/context.h"
 #include "host/ui/window.h"
 #include "host/value/ascii.h"
@@ -166,7 +167,7 @@ void f_check_flow_itemno(host::ui::Window& owner, const host::DateTime& adt_from
                          const host::DateTime& adt_to) {
     host::db::Transaction& tx = owner.context().sqlca();
     settle::UiRunPort port(owner.context());
-    settle::BusyScope busy(port);
+    host::ui::BusyScope busy(port);
     Master master;
     if (!readMaster(owner, tx, master) || master.exact.empty()) return;
     if (!repairDaySums(owner, tx, master, adt_from, adt_to)) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/dataview/definition.h"
+#include "host/ui/busy_scope.h"
 #include "settle_core/movement_rules.h"
 #include "settlement/engine.h"
 #include "settlement/pass_sources.h"
@@ -128,7 +129,7 @@ class PassFrame {
     }
 
     SettlementEngine& e_;
-    settle::BusyScope busy_;
+    host::ui::BusyScope busy_;
     settle::Pass pass_;
     uint8_t ruleForm_;
     PassRules rules_;

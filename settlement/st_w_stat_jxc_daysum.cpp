@@ -110,14 +110,14 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
             // whole before the operator is asked anything.
             host::db::UnitOfWork unit(tx);
             const bool ok = unit.started() &&
-                            tx.executeProcedureText("execute POS_PR_DAYSUM") != -1 &&
-                            tx.sqlcode() != -1 && unit.commit() == 0;
+                            tx.callProcedure("POS_PR_DAYSUM", {}) != host::db::kSqlFailed &&
+                            unit.commit() == host::db::kSqlOk;
             // The code and text are taken before the rollback clears them.
             if (!ok)
-                text = host::db::failedBusy(tx)
-                           ? std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy
-                           : "后台数据处理错误!\r\n\r\n" + std::to_string(tx.sqldbcode()) + ": " +
-                                 tx.sqlerrtext();
+                text = host::db::databaseFailure(
+                           tx, std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy,
+                           "后台数据处理错误!\r\n\r\n" + std::to_string(tx.sqldbcode()) + ": ")
+                           .message();
         }
         if (!text.empty()) {
             if (messageBox(text, Icon::Question, Buttons::OKCancel, 1) == 2) {
@@ -188,10 +188,11 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
         host::Status done;
         {
             host::db::UnitOfWork unit(tx);
-            const bool ok = unit.started() &&
-                            tx.executeProcedureText(" EXECUTE ic_pr_jxc_daysum '" + first + "', '" +
-                                                    last + "'") != host::db::kSqlFailed &&
-                            unit.commit() == host::db::kSqlOk;
+            const bool ok =
+                unit.started() &&
+                tx.callProcedure("ic_pr_jxc_daysum", {host::Value(first), host::Value(last)}) !=
+                    host::db::kSqlFailed &&
+                unit.commit() == host::db::kSqlOk;
             if (!ok) done = databaseFailure(tx);
         }
         if (!done) return reportFailure(done);

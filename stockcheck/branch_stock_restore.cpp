@@ -35,7 +35,7 @@ RestoreResult BranchStockRestore::run() {
     if (!unit.started()) return fail(RestoreOutcome::ReadFailed);
 
     const host::Value rows = sqlca_.selectValue(kCountBackup);
-    if (sqlca_.sqlcode() != 0) return fail(RestoreOutcome::ReadFailed);
+    if (sqlca_.sqlcode() != host::db::kSqlOk) return fail(RestoreOutcome::ReadFailed);
     const int64_t backupRows = rows.toInteger().value_or(0);
     if (backupRows <= 0) {
         RestoreResult result;

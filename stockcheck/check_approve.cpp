@@ -5,9 +5,9 @@
 #include <cctype>
 
 #include "host/dataview/result_grid.h"
-#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/services/approval.h"
+#include "host/services/approval_unit.h"
 #include "stockcheck/check_texts.h"
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/stored_sheet.h"
@@ -68,44 +68,25 @@ void ic_w_check_form::ue_approve() {
     if (!dw_1.hasGrid() || headerRow > dw_1.grid().rowCount()) return;
     host::db::Transaction& tx = sqlca();
     // Compared and approved in one unit of work: the host approval joins it,
-    // and this window commits all of it, or the unit rolls back whole as it
-    // ends. The operator is told after it ended, with no lock held.
-    std::string failure;
-    Icon icon = Icon::StopSign;
-    {
-        host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
-        auto databaseFailure = [&] {
-            if (host::db::failedBusy(tx)) {
-                failure = host::app::approval_text::kDatabaseBusy;
-                icon = Icon::Exclamation;
-            } else {
-                failure = check_text::kDatabaseFailure + tx.sqlerrtext();
-            }
-        };
-        StoredSheet stored = StoredSheet::Failed;
-        if (unit.started())
-            stored = compareStoredSheet(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
-        if (stored == StoredSheet::Different) {
-            failure = kChangedElsewhere;
-            icon = Icon::Exclamation;
-        } else if (stored == StoredSheet::Failed) {
-            databaseFailure();
-        } else if (autoLockWay() &&
-                   gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "0") != 0) {
+    // and all of it is committed, or the unit rolls back whole as it ends.
+    // The operator is told after it ended, with no lock held.
+    using host::app::BeforeApproval;
+    const host::app::UnitApproval done = host::app::approveInOneUnit(
+        tx, check_text::kDatabaseFailure,
+        [&] {
+            const StoredSheet stored =
+                compareStoredSheet(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
+            if (stored == StoredSheet::Different) return BeforeApproval::refused(kChangedElsewhere);
+            if (stored == StoredSheet::Failed) return BeforeApproval::failed();
             // Under the automatic lock the unlock belongs to the approval:
             // both are committed, or neither.
-            databaseFailure();
-        } else if (const host::Status approved = gfunc().approve(is_sheetno, kHeaderTable);
-                   !approved) {
-            failure = approved.message();  // a refusal, or the approval's own failure
-            icon = Icon::Exclamation;
-        } else if (unit.commit() != 0) {
-            failure = host::app::approvalFailureText(tx);
-            if (host::db::failedBusy(tx)) icon = Icon::Exclamation;
-        }
-    }
-    if (!failure.empty()) {
-        messageBox(failure, icon);
+            if (autoLockWay() && gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "0") != 0)
+                return BeforeApproval::failed();
+            return BeforeApproval::ready();
+        },
+        [&] { return gfunc().approve(is_sheetno, kHeaderTable); });
+    if (!done.approved()) {
+        messageBox(done.failure, done.warning ? Icon::Exclamation : Icon::StopSign);
         return;
     }
 

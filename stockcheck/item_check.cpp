@@ -83,7 +83,7 @@ LookupAnswer lookupByItemCode(ic_w_check_form& w, long row, const std::string& d
         "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND item_barcode = "
         ":code",
         {{"code", Value(code)}});
-    if (sqlca.sqlcode() == 0 && dec(shared) > Decimal(0)) {
+    if (sqlca.sqlcode() == host::db::kSqlOk && dec(shared) > Decimal(0)) {
         w.gfunc().pub_f_choose_code(line_text::kSharedBarcodeTitle, "grid",
                                     sharedBarcodeQuery(code), "bi_t_item_info_item_no",
                                     "bi_t_item_info_item_no", "N", "",
@@ -113,7 +113,7 @@ LookupAnswer lookupByItemCode(ic_w_check_form& w, long row, const std::string& d
         "SELECT min(item_no) FROM bi_t_item_multi_barcode WHERE bar_flag = '1' AND item_barcode = "
         ":code",
         {{"code", Value(code)}});
-    const std::string ownerCode = sqlca.sqlcode() == 0 ? str(owner) : std::string();
+    const std::string ownerCode = sqlca.sqlcode() == host::db::kSqlOk ? str(owner) : std::string();
     if (!ownerCode.empty()) {
         followed.push_back(code);
         if (std::find(followed.begin(), followed.end(), ownerCode) != followed.end()) {
@@ -174,7 +174,7 @@ LookupAnswer finishFoundItem(ic_w_check_form& w, CheckItem& item) {
         "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
         {{"branch", Value(w.is_branch_no)}, {"item", Value(item.item_no)}});
     // No row, a null cost price or a failed read: the master's price stays.
-    const Decimal costPrice = sqlca.sqlcode() == 0 ? dec(cost) : Decimal();
+    const Decimal costPrice = sqlca.sqlcode() == host::db::kSqlOk ? dec(cost) : Decimal();
     if (!costPrice.isZero()) item.base_price = costPrice;
     return LookupAnswer::Found;
 }

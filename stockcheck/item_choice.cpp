@@ -32,7 +32,7 @@ void ic_w_check_form::ue_other2() {
     }
     sqlca().selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :branch",
                         {{"branch", Value(branch)}});
-    if (sqlca().sqlcode() != 0) {
+    if (sqlca().sqlcode() != host::db::kSqlOk) {
         messageBox(line_text::warehouseMissing(branch), host::ui::Icon::Exclamation);
         dw_1.grid().setItem(header, "branch_no", Value(std::string()));
         return;

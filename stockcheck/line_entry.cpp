@@ -64,7 +64,7 @@ static void fillLine(ic_w_check_form& w, long row, const CheckItem& item) {
     const Value cost = w.sqlca().selectValue(
         "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
         {{"branch", Value(branch)}, {"item", g.getItem(row, "item_no")}});
-    const Decimal costPrice = w.sqlca().sqlcode() == 0 && !cost.isNull()
+    const Decimal costPrice = w.sqlca().sqlcode() == host::db::kSqlOk && !cost.isNull()
                                   ? cost.toDecimal().value_or(Decimal())
                                   : Decimal();
     if (costPrice > Decimal(0)) g.setItem(row, "out_price1", Value(costPrice));

@@ -15,7 +15,7 @@ using host::ui::Icon;
 
 void ic_w_check_form::showStockLock() {
     const std::string flag = gfunc().pub_f_get_sysvar(check_text::kStockLockVariable);
-    if (sqlca().sqlcode() == -1) {
+    if (sqlca().sqlcode() == host::db::kSqlFailed) {
         uo_statusbar.setPartCount(2);
         uo_statusbar.setPartText(1, check_text::kLockUnread);
         uo_statusbar.setPartText(2, "");
@@ -55,7 +55,7 @@ void ic_w_check_form::putStockLock(const char* value) {
 }
 
 bool ic_w_check_form::stockLockUnread() {
-    if (sqlca().sqlcode() != -1) return false;
+    if (sqlca().sqlcode() != host::db::kSqlFailed) return false;
     // The flag could not be read: asking on a guess could overwrite it.
     messageBox(check_text::kDatabaseFailure + sqlca().sqlerrtext(), Icon::StopSign);
     return true;

@@ -13,6 +13,7 @@
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
+#include "host/ui/busy_scope.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
@@ -206,7 +207,7 @@ void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
         ":name "
         "AND type_flag = '2'",
         {{"owner", Value(kTemplateOwner)}, {"name", Value(kTemplateName)}});
-    if (sqlca.sqlcode() == 0 && count.toInteger().value_or(0) > 0)
+    if (sqlca.sqlcode() == host::db::kSqlOk && count.toInteger().value_or(0) > 0)
         f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
     uo_statusbar.setPartCount(2);
     uo_statusbar.setPartWidth(1, 620);
@@ -371,7 +372,7 @@ int st_w_sup_jxc_form::f_sup_set(const std::string& as_supno, const std::string&
     for (int i = 0; i < 5; ++i) params.emplace_back("p" + std::to_string(i), Value(patterns[i]));
     host::db::Transaction& sqlca = context().sqlca();
     Value count = sqlca.selectValue("SELECT count(*)" + build(false), params);
-    const int64_t n = sqlca.sqlcode() == 0 ? count.toInteger().value_or(0) : 0;
+    const int64_t n = sqlca.sqlcode() == host::db::kSqlOk ? count.toInteger().value_or(0) : 0;
     std::string chosen;
     if (n == 0) {
         for (host::ui::SingleLineEdit* e : {&em_supno, &em_supname, &em_man, &em_addr, &em_tel})
@@ -436,7 +437,7 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
     // show (the field's name when the name cannot be read).
     Value name = context().sqlca().selectValue(
         "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no", {{"no", Value(is_supno)}});
-    if (context().sqlca().sqlcode() == -1) name = Value(em_supname.text());
+    if (context().sqlca().sqlcode() == host::db::kSqlFailed) name = Value(em_supname.text());
     std::string question = "是否要确认生成供应商“" + is_supno + "--" + name.toString() + "”的[" +
                            is_yearmonth + "]的进销存结算数据？" + texts::kRunNote;
     if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
@@ -479,9 +480,9 @@ void st_w_sup_jxc_form::f_allsup_process() {
     const long count = dw_sup.grid().retrieve();
     if (count < 0) {
         // A supplier list that cannot be read is a failure, never a success.
-        messageBox(failureText(texts::kProcessFailed, host::db::failedBusy(context().sqlca())
-                                                          ? texts::kDatabaseBusy
-                                                          : context().sqlca().sqlerrtext()));
+        messageBox(failureText(
+            texts::kProcessFailed,
+            host::db::databaseFailure(context().sqlca(), texts::kDatabaseBusy).message()));
         return;
     }
     dw_jxc.grid().reset();
@@ -560,9 +561,8 @@ void st_w_sup_jxc_form::cb_del_clicked() {
         messageBox(texts::kDeleted);
         dw_jxc.grid().reset();
     } else {
-        messageBox(failureText(texts::kDeleteFailed, host::db::failedBusy(sqlca)
-                                                         ? texts::kDatabaseBusy
-                                                         : sqlca.sqlerrtext()));
+        messageBox(failureText(texts::kDeleteFailed,
+                               host::db::databaseFailure(sqlca, texts::kDatabaseBusy).message()));
     }
 }
 
@@ -702,7 +702,7 @@ void st_w_sup_jxc_form::cb_preview_clicked() {
     // The heading: "[number]name" of the chosen supplier (else the window's
     // title), then the period on a line of its own.
     settle::UiRunPort port(context());
-    settle::BusyScope busy(port);
+    host::ui::BusyScope busy(port);
     host::ui::Message param(previewHeading());
     param.objectParm = &dw_jxc;
     context().ui().openDialog(kPreviewDialog, param);

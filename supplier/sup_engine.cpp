@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
+#include "host/db/busy.h"
 #include "host/db/sql_code.h"
+#include "host/ui/busy_scope.h"
 #include "host/value/ascii.h"
-#include "settle_core/database_failure.h"
 #include "supplier/sup_allot.h"
 #include "supplier/sup_passes.h"
 #include "supplier/sup_rundata.h"
@@ -16,7 +17,7 @@
 namespace supplier {
 
 host::Status SupEngine::databaseFailure() const {
-    return settle::databaseFailure(tx_, texts::kDatabaseBusy);
+    return host::db::databaseFailure(tx_, texts::kDatabaseBusy);
 }
 
 host::Status SupEngine::collect(const settle::Period& period, const SupOptions& options,
@@ -48,7 +49,7 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
         // One scan of the stock flow feeds the receipt, point-of-sale,
         // other-issue, stock-check and transfer passes.
         settle::ProgressCycle cycle(port_, passLabel(Source::Pi), 1);
-        int rc = readFlow(tx_, *sql, period, one, sourceCodes, [&](const FlowRow& r) {
+        host::Status read = readFlow(tx_, *sql, period, one, sourceCodes, [&](const FlowRow& r) {
             Source source;
             if (!flowSource(r, source)) return;
             const bool fed = data.feeds(r.mainSup);
@@ -67,31 +68,33 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
             // its items, for the sharing; they belong to no result here.
             if (SupResult* target = resultOf(r.m.sup)) applyMovement(source, r.m, options, *target);
         });
-        if (rc != host::db::kSqlOk) return databaseFailure();
+        if (!read) return read;
         cycle.row(1);
     }
     // The approved documents: other receipts, wholesale, customer returns.
     for (Source source : {Source::In, Source::Sm, Source::Rtn}) {
         settle::ProgressCycle cycle(port_, passLabel(source), 1);
-        int rc = readSource(tx_, *sql, source, period, one, sourceCodes, [&](const Movement& m) {
-            if (data.feeds(m.sup)) {
-                const host::app::StockMovement* movement =
-                    m.letter ? movementOfCode(*m.letter) : nullptr;
-                if (source == Source::In && m.sup != kNoCode && movement && movement->supplierLot) {
-                    ReceiptLine line;
-                    line.sup = m.sup;
-                    line.kind = ReceiptLine::kindOf(*movement);
-                    line.qty = m.qty;
-                    line.price = m.price;
-                    data.addReceipt(m.key, std::move(line), m.amount, m.oper_date);
+        host::Status read =
+            readSource(tx_, *sql, source, period, one, sourceCodes, [&](const Movement& m) {
+                if (data.feeds(m.sup)) {
+                    const host::app::StockMovement* movement =
+                        m.letter ? movementOfCode(*m.letter) : nullptr;
+                    if (source == Source::In && m.sup != kNoCode && movement &&
+                        movement->supplierLot) {
+                        ReceiptLine line;
+                        line.sup = m.sup;
+                        line.kind = ReceiptLine::kindOf(*movement);
+                        line.qty = m.qty;
+                        line.price = m.price;
+                        data.addReceipt(m.key, std::move(line), m.amount, m.oper_date);
+                    }
+                    if (source == Source::Sm) data.addSale(m.key, m.qty, m.amount, true);
+                    if (source == Source::Rtn)
+                        data.addSale(m.key, neg(m.qty), neg(times(m.qty, m.price)), false);
                 }
-                if (source == Source::Sm) data.addSale(m.key, m.qty, m.amount, true);
-                if (source == Source::Rtn)
-                    data.addSale(m.key, neg(m.qty), neg(times(m.qty, m.price)), false);
-            }
-            if (SupResult* target = resultOf(m.sup)) applyMovement(source, m, options, *target);
-        });
-        if (rc != host::db::kSqlOk) return databaseFailure();
+                if (SupResult* target = resultOf(m.sup)) applyMovement(source, m, options, *target);
+            });
+        if (!read) return read;
         cycle.row(1);
         if (source == Source::Sm)
             for (auto& [sup, r] : results) settleSalePrices(r);
@@ -254,7 +257,7 @@ host::Status SupEngine::computeInSnapshot(const settle::Period& period, const Su
 
 host::Status SupEngine::runOne(const settle::Period& period, const SupOptions& options,
                                const std::string& supNo, SupResults& results) {
-    settle::BusyScope busy(*port_);
+    host::ui::BusyScope busy(*port_);
     results.clear();
     results.emplace(supNo, SupResult(supNo, period.code()));
     if (host::Status s = compute(period, options, results); !s) return s;
@@ -264,7 +267,7 @@ host::Status SupEngine::runOne(const settle::Period& period, const SupOptions& o
 host::Status SupEngine::runAll(const settle::Period& period, const SupOptions& options,
                                const std::vector<std::string>& suppliers, SupResults& results,
                                const SupplierSaving& saving) {
-    settle::BusyScope busy(*port_);
+    host::ui::BusyScope busy(*port_);
     results.clear();
     for (const std::string& supNo : suppliers)
         results.emplace(supNo, SupResult(supNo, period.code()));

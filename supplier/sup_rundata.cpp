@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <set>
 
+#include "host/db/busy.h"
 #include "host/db/sql_code.h"
-#include "settle_core/database_failure.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {
@@ -41,9 +41,7 @@ std::string jsonArray(const std::set<std::string>& texts) {
 template <class F>
 host::Status query(host::db::Transaction& tx, const std::string& sql,
                    const host::db::Params& params, F&& row) {
-    if (eachRow(tx, sql, params, row) != host::db::kSqlOk)
-        return settle::databaseFailure(tx, texts::kDatabaseBusy);
-    return {};
+    return eachRow(tx, sql, params, row);
 }
 
 // An item list for a statement: the JSON array bound whole, or null for

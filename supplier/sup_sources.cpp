@@ -45,10 +45,12 @@ void assignText(Text& into, const host::db::Statement& st, int col) {
 
 // Runs `sql` over the period's range (and the supplier, when one is given),
 // taking the movements `moves` (and, as the supplier's own, `lots`), and
-// hands every row to `row`; -1 when the statement cannot run or a step fails.
+// hands every row to `row`; the database's failure when the statement cannot
+// run or a step fails.
 template <typename RowFn>
-int forEachRow(host::db::Transaction& tx, const std::string& sql, const settle::Period& period,
-               const std::string* supNo, std::string moves, std::string lots, RowFn&& row) {
+host::Status forEachRow(host::db::Transaction& tx, const std::string& sql,
+                        const settle::Period& period, const std::string* supNo, std::string moves,
+                        std::string lots, RowFn&& row) {
     // The document sources take a null supplier for every supplier; the
     // flow scan of every supplier has no supplier argument at all.
     host::db::Params params{{"ad_from", host::Value(period.range().from())},
@@ -164,8 +166,9 @@ bool flowSource(const FlowRow& row, Source& source) {
     return false;
 }
 
-int readFlow(host::db::Transaction& tx, const SourceStatements& sql, const settle::Period& period,
-             const std::string* supNo, const SourceCodes& codes, const FlowSink& sink) {
+host::Status readFlow(host::db::Transaction& tx, const SourceStatements& sql,
+                      const settle::Period& period, const std::string* supNo,
+                      const SourceCodes& codes, const FlowSink& sink) {
     FlowRow r;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items),
         flowSup(codes.codes.suppliers);
@@ -204,9 +207,9 @@ Num numberColumn(const host::db::Statement& st, int col) {
     return st.columnNumber(col, 4);
 }
 
-int readSource(host::db::Transaction& tx, const SourceStatements& sql, Source source,
-               const settle::Period& period, const std::string* supNo, const SourceCodes& codes,
-               const MovementSink& sink) {
+host::Status readSource(host::db::Transaction& tx, const SourceStatements& sql, Source source,
+                        const settle::Period& period, const std::string* supNo,
+                        const SourceCodes& codes, const MovementSink& sink) {
     Movement m;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items);
     return forEachRow(tx, sql.of(source), period, supNo, sourceMoves(source), std::string(),

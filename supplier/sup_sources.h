@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/dataview/definition.h"
+#include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/services/stock_movements.h"
@@ -24,6 +25,7 @@
 #include "supplier/sup_codes.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
+#include "supplier/sup_texts.h"
 
 namespace supplier {
 
@@ -122,12 +124,13 @@ struct SourceCodes {
 };
 
 // Runs `sql` with `params` and hands every row (the statement standing on
-// it) to `row`: 0, or -1 when the statement cannot run or a step fails.
+// it) to `row`; the database's failure, in the operator's words, when the
+// statement cannot run or a step fails.
 template <class RowFn>
-int eachRow(host::db::Transaction& tx, const std::string& sql, const host::db::Params& params,
-            RowFn&& row) {
+host::Status eachRow(host::db::Transaction& tx, const std::string& sql,
+                     const host::db::Params& params, RowFn&& row) {
     host::db::Statement st = tx.prepare(sql);
-    if (!st.valid()) return host::db::kSqlFailed;
+    if (!st.valid()) return host::db::databaseFailure(tx, texts::kDatabaseBusy);
     st.reset();
     st.bindAll(params);
     for (;;) {
@@ -135,28 +138,29 @@ int eachRow(host::db::Transaction& tx, const std::string& sql, const host::db::P
         if (rc == host::db::kSqlNotFound) break;
         if (rc != host::db::kSqlOk) {
             st.reset();
-            return host::db::kSqlFailed;
+            return host::db::databaseFailure(tx, texts::kDatabaseBusy);
         }
         row(st);
     }
     st.reset();
-    return host::db::kSqlOk;
+    return host::Status::success();
 }
 
 // Reads the stock flow of the range once for the five flow passes: for one
 // supplier its receipts and returns, every receipt and return of its items
 // (for the sharing) and their other movements; with `supNo` null every row
-// of those letters. 0 or -1.
-int readFlow(host::db::Transaction& tx, const SourceStatements& sql, const settle::Period& period,
-             const std::string* supNo, const SourceCodes& codes, const FlowSink& sink);
+// of those letters. The database's failure when the read failed.
+host::Status readFlow(host::db::Transaction& tx, const SourceStatements& sql,
+                      const settle::Period& period, const std::string* supNo,
+                      const SourceCodes& codes, const FlowSink& sink);
 
 // Reads one document source (In, Sm or Rtn) over the period's date range;
 // `supNo` null reads every row (items missing from the master included),
-// else the rows of the supplier's items. 0 on success, -1 when the query
-// failed (the transaction holds the error).
-int readSource(host::db::Transaction& tx, const SourceStatements& sql, Source source,
-               const settle::Period& period, const std::string* supNo, const SourceCodes& codes,
-               const MovementSink& sink);
+// else the rows of the supplier's items. The database's failure when the
+// read failed.
+host::Status readSource(host::db::Transaction& tx, const SourceStatements& sql, Source source,
+                        const settle::Period& period, const std::string* supNo,
+                        const SourceCodes& codes, const MovementSink& sink);
 
 // A number column: null stays null; anything else reads back to four places.
 Num numberColumn(const host::db::Statement& st, int col);

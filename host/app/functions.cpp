@@ -46,8 +46,12 @@ int Functions::pub_f_put_sysvar(std::string_view name, std::string_view value) {
     return SystemVariables(sqlca_).put(name, value).ok() ? db::kSqlOk : db::kSqlFailed;
 }
 
+Result<std::string> Functions::drawSheetNumber(std::string_view kind) {
+    return SheetNumbers(sqlca_).draw(kind, clock_.today());
+}
+
 std::string Functions::pub_f_get_sheeno(std::string_view kind) {
-    return SheetNumbers(sqlca_).draw(kind, clock_.today()).valueOr(std::string());
+    return drawSheetNumber(kind).valueOr(std::string());
 }
 
 std::string Functions::pub_f_if_sheetapproved(std::string_view headerTable,

@@ -11,6 +11,7 @@
 
 #include "host/services/approval.h"
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
 
 namespace host::db {
@@ -46,8 +47,10 @@ class Functions {
     // unit of work and the stock-lock backup).
     int pub_f_put_sysvar(std::string_view name, std::string_view value);
 
-    // A new sheet number of the kind (see SheetNumbers); "" when none could be
-    // drawn.
+    // The next number of `kind` drawn on sqlca (see SheetNumbers), or why
+    // none could be had.
+    Result<std::string> drawSheetNumber(std::string_view kind);
+    // The same, "" when none could be drawn.
     std::string pub_f_get_sheeno(std::string_view kind);
     // "1" when the stored sheet is approved, "0" when it is not (also when
     // missing), "-1" when the read failed (sqlca holds the error): callers

@@ -160,7 +160,7 @@ bool bi_w_item_input_form::check(std::string& itemNo) {
     db::Transaction& sqlca = context().sqlca();
     sqlca.selectValue("SELECT item_no FROM bi_t_item_info WHERE item_no = :item",
                       {{"item", Value(itemNo)}});
-    if (sqlca.sqlcode() == 0) {
+    if (sqlca.sqlcode() == host::db::kSqlOk) {
         messageBox("商品编码[" + itemNo + "]已存在！", ui::Icon::Exclamation);
         return false;
     }

@@ -75,9 +75,9 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
         return Status::failure("数据库 " + options.database +
                                " 中是别的程序的数据表，不是本系统的数据库，未作任何改动");
     if (options.wal && s->tx_->useWal() != 0)
-        return Status::failure("无法打开数据库 " + options.database + "：" + s->tx_->sqlerrtext());
+        return db::databaseFailure(*s->tx_, {}, "无法打开数据库 " + options.database + "：");
     if (schema::create(*s->tx_) != 0)
-        return Status::failure("无法建立数据库结构：" + s->tx_->sqlerrtext());
+        return db::databaseFailure(*s->tx_, {}, "无法建立数据库结构：");
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
     if (ini.empty())

@@ -6,6 +6,7 @@
 #include "host/app/host.h"
 #include "host/dataview/column_position.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/ui/context.h"
 #include "host/value/ascii.h"
@@ -56,7 +57,7 @@ Status saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
     // An operator's command: nothing half-done rides along, and the unit
     // rolls back whole as it ends without its commit.
     db::UnitOfWork unit(sqlca, db::StrayWork::Discard);
-    auto fail = [&]() { return Status::failure(sqlca.sqlerrtext()); };
+    auto fail = [&]() { return db::databaseFailure(sqlca, {}); };
     if (!unit.started()) return fail();
     const db::Params key = {{"main", Value(sheetname)}, {"tmpl", Value(tempname)}};
     if (sqlca.execute("INSERT INTO sys_t_sheet_master_info (main_name, template_name, type_flag) "

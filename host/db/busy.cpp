@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <string>
+
+#include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 
 namespace host::db {
@@ -10,9 +14,29 @@ void setBusyTimeout(Transaction& tx, int milliseconds) {
     sqlite3_busy_timeout(tx.handle(), milliseconds < 0 ? 0 : milliseconds);
 }
 
+namespace {
+
+bool busyCode(int64_t code) {
+    const int primary = static_cast<int>(code & 0xff);
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+}  // namespace
+
 bool failedBusy(const Transaction& tx) {
-    const int primary = static_cast<int>(tx.sqldbcode() & 0xff);
-    return tx.sqlcode() == -1 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+    return tx.sqlcode() == kSqlFailed && busyCode(tx.sqldbcode());
+}
+
+bool isBusyFailure(const Status& failure) {
+    return !failure.ok() && busyCode(failure.dbCode());
+}
+
+Status databaseFailure(const Transaction& tx, std::string_view busyText, std::string_view lead) {
+    if (!busyText.empty() && failedBusy(tx))
+        return Status::failure(std::string(busyText), tx.sqldbcode());
+    const std::string& text = tx.sqlerrtext();
+    return Status::failure(std::string(lead) + (text.empty() ? "数据库操作失败" : text),
+                           tx.sqldbcode());
 }
 
 }  // namespace host::db

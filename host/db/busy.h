@@ -7,6 +7,10 @@
 // unit of work that failed this way was written; the same write can be tried
 // again once the other workstation has finished.
 
+#include <string_view>
+
+#include "host/value/status.h"
+
 namespace host::db {
 
 class Transaction;
@@ -17,5 +21,20 @@ void setBusyTimeout(Transaction& tx, int milliseconds);
 // True when the last failure of `tx` was another connection holding the
 // database (busy or locked).
 bool failedBusy(const Transaction& tx);
+
+// The last failure of `tx` as the operator reads it, with the database's code:
+// another connection holding the database past the busy timeout as
+// `busyText` (the caller's words: nothing written, try again; an empty
+// `busyText` leaves it to the database's text), anything else as `lead`
+// followed by the database's own text ("数据库操作失败" when it has none).
+// Taken before a failed unit of work rolls back, which clears the
+// transaction's status. The one place a module turns a failed statement into
+// the operator's words.
+Status databaseFailure(const Transaction& tx, std::string_view busyText,
+                       std::string_view lead = {});
+
+// True when `failure` (as databaseFailure made it) was another connection
+// holding the database: its code is the database's busy or locked.
+bool isBusyFailure(const Status& failure);
 
 }  // namespace host::db

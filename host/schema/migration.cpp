@@ -66,7 +66,7 @@ int setAsideChangedTables(host::db::Transaction& tx, int existing, std::vector<S
     for (const Changed& c : changedTables()) {
         if (existing >= c.before) continue;
         if (!tableExists(tx, c.table)) {
-            if (tx.sqlcode() == -1) return -1;
+            if (tx.sqlcode() == host::db::kSqlFailed) return -1;
             continue;
         }
         for (const char* index : c.indexes)

@@ -67,7 +67,8 @@ int create(host::db::Transaction& tx) {
     if (!unit.started()) return failAndRollBack(tx, "cannot start the schema transaction");
 
     int existing = storedVersion(tx);
-    if (tx.sqlcode() == -1) return failAndRollBack(tx, "cannot read the schema version");
+    if (tx.sqlcode() == host::db::kSqlFailed)
+        return failAndRollBack(tx, "cannot read the schema version");
     if (existing > kVersion) {
         return tx.fail(0, "the database has schema version " + std::to_string(existing) +
                               ", newer than this program's version " + std::to_string(kVersion));

@@ -77,15 +77,19 @@ Result<bool> isSheetApproved(db::Transaction& tx, std::string_view headerTable,
 }
 
 Status Approval::databaseFailure() const {
-    return Status::failure(approvalFailureText(tx_), tx_.sqldbcode());
+    return approvalFailure(tx_);
+}
+
+Status approvalFailure(const db::Transaction& tx) {
+    // Another workstation held the database past the busy timeout: nothing
+    // was written, and the same approval can simply be tried again.
+    return db::databaseFailure(
+        tx, approval_text::kDatabaseBusy,
+        "单据审核失败！\r\n\n代码：" + std::to_string(tx.sqldbcode()) + "\r\n错误信息：");
 }
 
 std::string approvalFailureText(const db::Transaction& tx) {
-    // Another workstation held the database past the busy timeout: nothing
-    // was written, and the same approval can simply be tried again.
-    if (db::failedBusy(tx)) return approval_text::kDatabaseBusy;
-    return "单据审核失败！\r\n\n代码：" + std::to_string(tx.sqldbcode()) + "\r\n错误信息：" +
-           tx.sqlerrtext();
+    return approvalFailure(tx).message();
 }
 
 Status Approval::approve(std::string_view sheetNoIn, std::string_view headerTable) {

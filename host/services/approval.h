@@ -80,7 +80,8 @@ Result<bool> isSheetApproved(db::Transaction& tx, std::string_view headerTable,
 
 // What the operator is told when an approval's statement or commit failed on
 // `tx`: the busy message when another workstation held the database, else the
-// database's code and text.
+// database's code and text; as a failure, with the database's code.
+Status approvalFailure(const db::Transaction& tx);
 std::string approvalFailureText(const db::Transaction& tx);
 
 class Approval {

@@ -1,6 +1,7 @@
 #include "host/services/operators.h"
 
 #include "host/auth/password.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 
 namespace host::app {
@@ -25,7 +26,7 @@ host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator&
     // One unit of work, rolled back whole as it ends without its commit.
     host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
     auto fail = [&](const std::string& what) {
-        return Status::failure(what + "：" + tx.sqlerrtext(), tx.sqldbcode());
+        return host::db::databaseFailure(tx, {}, what + "：");
     };
     if (!unit.started()) return fail("无法开始事务");
     Value exists = tx.selectValue("SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id",

@@ -247,7 +247,8 @@ class MonthPropertyTest : public EngineTest {
                                             {{"b", host::Value(std::get<0>(k))},
                                              {"i", host::Value(std::get<1>(k))},
                                              {"d", host::Value(std::get<2>(k))}});
-            if (tx->sqlcode() == 0 && !v.isNull()) out[name] = v.toDecimal()->rounded(4);
+            if (tx->sqlcode() == host::db::kSqlOk && !v.isNull())
+                out[name] = v.toDecimal()->rounded(4);
         }
         c.close();
         out["present"] = Decimal(1);

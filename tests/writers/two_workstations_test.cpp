@@ -138,7 +138,7 @@ const TwoWorkstationsCase kCases[] = {
 
 std::string stored(host::db::Transaction& tx, const char* query) {
     const Value v = tx.selectValue(query);
-    if (tx.sqlcode() == -1) return "query failed: " + tx.sqlerrtext();
+    if (tx.sqlcode() == host::db::kSqlFailed) return "query failed: " + tx.sqlerrtext();
     return testing_support::plain(v);
 }
 

@@ -105,7 +105,7 @@ TEST_F(SheetNumbersTest, UniqueAcrossTwoConnections) {
                 "INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) "
                 "VALUES (:no, '0')",
                 {{"no", Value(no)}});
-            if (tx->sqlcode() != 0 || tx->commit() != 0) {
+            if (tx->sqlcode() != host::db::kSqlOk || tx->commit() != 0) {
                 errors[w] = tx->sqlerrtext();
                 tx->rollback();
                 return;

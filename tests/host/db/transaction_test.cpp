@@ -6,6 +6,7 @@
 #include <latch>
 #include <thread>
 
+#include "host/db/busy.h"
 #include "temp_database.h"
 
 namespace host::db {
@@ -256,6 +257,36 @@ TEST_F(TransactionTest, AUnitThatCannotTakeTheLockDoesNotStart) {
     EXPECT_EQ(unit.commit(), -1);
     EXPECT_EQ(impatient->sqlcode(), -1);
     EXPECT_EQ(impatient->sqldbcode() & 0xff, SQLITE_BUSY);
+}
+
+// The one helper that puts a failed statement in the operator's words:
+// another workstation's lock as the caller's busy text (or the database's own
+// text when the caller has none), anything else as the caller's lead and the
+// database's text, the code kept either way.
+TEST_F(TransactionTest, ADatabaseFailureReadsInTheOperatorsWords) {
+    Transaction::Options quick;
+    quick.busyTimeoutMs = 50;
+    auto impatient = connect(quick);
+    ASSERT_TRUE(impatient);
+    {
+        UnitOfWork holder(*other_);
+        ASSERT_TRUE(holder.started());
+        UnitOfWork unit(*impatient);
+        ASSERT_FALSE(unit.started());
+        const Status busy = databaseFailure(*impatient, "忙", "失败：");
+        EXPECT_EQ(busy.message(), "忙");
+        EXPECT_EQ(busy.dbCode() & 0xff, SQLITE_BUSY);
+        EXPECT_TRUE(isBusyFailure(busy));
+        const Status plain = databaseFailure(*impatient, "");
+        EXPECT_EQ(plain.message(), impatient->sqlerrtext());
+        EXPECT_TRUE(isBusyFailure(plain));
+    }
+    EXPECT_EQ(tx_->execute("INSERT INTO no_such_table VALUES (1)"), kSqlFailed);
+    const Status failed = databaseFailure(*tx_, "忙", "失败：");
+    EXPECT_EQ(failed.message(), "失败：" + tx_->sqlerrtext());
+    EXPECT_NE(failed.dbCode(), 0);
+    EXPECT_FALSE(isBusyFailure(failed));
+    EXPECT_FALSE(isBusyFailure(Status::success()));
 }
 
 TEST_F(TransactionTest, ASnapshotSeesOneMomentWhileAnotherWorkstationCommits) {

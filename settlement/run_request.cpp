@@ -1,5 +1,7 @@
 #include "settlement/run_request.h"
 
+#include <utility>
+
 namespace settlement {
 
 host::Result<settle::DayRange> readRange(std::string_view fromText, std::string_view toText) {
@@ -11,17 +13,23 @@ host::Result<settle::DayRange> readRange(std::string_view fromText, std::string_
     return *range;
 }
 
-host::Result<RunRequest> RunRequest::daily(std::string_view fromText, std::string_view toText) {
+host::Result<RunRequest> RunRequest::daily(std::string_view fromText, std::string_view toText,
+                                           SettleOptions options, std::string edition,
+                                           bool priceDifferences) {
     auto range = readRange(fromText, toText);
     if (!range) return range.status();
     RunRequest r;
     r.form = Form::Daily;
     r.range = *range;
+    r.options = std::move(options);
+    r.edition = std::move(edition);
+    r.priceDifferences = priceDifferences;
     return r;
 }
 
 host::Result<RunRequest> RunRequest::forPeriod(std::string_view periodText,
-                                               std::string_view fromText, std::string_view toText) {
+                                               std::string_view fromText, std::string_view toText,
+                                               SettleOptions options, std::string edition) {
     auto period = settle::Period::parse(periodText);
     if (!period) return host::Status::failure(kBadPeriodMessage);
     auto range = readRange(fromText, toText);
@@ -30,6 +38,8 @@ host::Result<RunRequest> RunRequest::forPeriod(std::string_view periodText,
     r.form = Form::Period;
     r.range = *range;
     r.period = period->withRange(*range);
+    r.options = std::move(options);
+    r.edition = std::move(edition);
     return r;
 }
 

@@ -35,12 +35,17 @@ struct RunRequest {
     bool priceDifferences = false;
 
     // The daily run of the two date texts "yyyy-mm-dd": refused when either
-    // is no date or the first day is after the last.
-    static host::Result<RunRequest> daily(std::string_view fromText, std::string_view toText);
+    // is no date or the first day is after the last. Made whole: the options,
+    // the edition and the price differences are given here, and nothing of
+    // the request is changed after it was checked.
+    static host::Result<RunRequest> daily(std::string_view fromText, std::string_view toText,
+                                          SettleOptions options = {}, std::string edition = {},
+                                          bool priceDifferences = false);
     // The period run of the code (trimmed; "yyyymm", month 01-12) and the
     // two date texts.
     static host::Result<RunRequest> forPeriod(std::string_view periodText,
-                                              std::string_view fromText, std::string_view toText);
+                                              std::string_view fromText, std::string_view toText,
+                                              SettleOptions options = {}, std::string edition = {});
 
     // The period code ("" in the daily form).
     [[nodiscard]] std::string periodCode() const { return period ? period->code() : std::string(); }

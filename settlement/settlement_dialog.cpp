@@ -74,19 +74,18 @@ int SettlementDialog::f_opensave_var(std::string_view flag) {
         opt_.em_saletax->setText(o.em_saletax);
     } else if (f == "SAVE") {
         takeOptions();
-        saveOptions(ini, engine_.options());
+        saveOptions(ini, options_);
     }
     return 1;
 }
 
 void SettlementDialog::takeOptions() {
-    SettleOptions& o = engine_.options();
+    SettleOptions& o = options_;
     o.rb_item = opt_.rb_item->checked();
     o.cbx_in_tax = opt_.cbx_in_tax->checked();
     o.em_intax = opt_.em_intax->text();
     o.em_saletax = opt_.em_saletax->text();
-    if (context().hasHost())
-        engine_.setEdition(host::app::Host::of(context()).gvar.gs_cust_version);
+    if (context().hasHost()) edition_ = host::app::Host::of(context()).gvar.gs_cust_version;
 }
 
 int SettlementDialog::takeRequest(host::Result<RunRequest> request) {
@@ -94,9 +93,7 @@ int SettlementDialog::takeRequest(host::Result<RunRequest> request) {
         messageBox(request.message(), host::ui::Icon::Exclamation);
         return -1;
     }
-    request->options = engine_.options();
-    request->edition = engine_.request().edition;
-    engine_.start(std::move(*request));
+    engine_.start(std::move(request).value());
     return 1;
 }
 

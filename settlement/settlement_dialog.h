@@ -62,10 +62,13 @@ class SettlementDialog : public host::ui::Window, public settle::RunPort {
     // A hidden work grid on `view`.
     host::ui::GridControl& addHiddenGrid(const char* name, const char* view);
 
-    // The engine's options from the controls.
+    // The options from the controls, and the client edition, for the next
+    // request.
     void takeOptions();
-    // Hands the engine a checked request with the options and edition taken
-    // from the controls; a request refused tells the operator why. 1 or -1.
+    [[nodiscard]] const SettleOptions& options() const { return options_; }
+    [[nodiscard]] const std::string& edition() const { return edition_; }
+    // Hands the engine a checked request, made whole with options() and
+    // edition(); a request refused tells the operator why. 1 or -1.
     int takeRequest(host::Result<RunRequest> request);
     // Shows the engine's rows in dw_jxc: in place of its rows, or after
     // them (`append`, the days of a daily run one after another) while it
@@ -88,6 +91,8 @@ class SettlementDialog : public host::ui::Window, public settle::RunPort {
 
     std::map<std::string, std::shared_ptr<const host::dataview::Definition>> definitions_;
     SettlementEngine engine_;
+    SettleOptions options_;
+    std::string edition_;
 };
 
 }  // namespace settlement

@@ -92,7 +92,13 @@ void st_w_stat_jxc_daysum::onActivate() {
 }
 
 int st_w_stat_jxc_daysum::f_getdate() {
-    return takeRequest(RunRequest::daily(em_from.text(), em_to.text()));
+    // The till's price differences are collected where the ini file asks
+    // for the "pi_mbow" purchase form.
+    const bool priceDifferences =
+        context().hasIni() &&
+        host::asciiLower(context().ini().read("app_env", "pisheet_specform", "")) == "pi_mbow";
+    return takeRequest(
+        RunRequest::daily(em_from.text(), em_to.text(), options(), edition(), priceDifferences));
 }
 
 int st_w_stat_jxc_daysum::f_pos_daysum() {
@@ -158,9 +164,6 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
             return;
         }
     }
-    e.setPriceDifferences(
-        context().hasIni() &&
-        host::asciiLower(context().ini().read("app_env", "pisheet_specform", "")) == "pi_mbow");
 
     // The collection, valuation and save of every day in one unit of work,
     // from the first read to the commit: one moment of the database, and a

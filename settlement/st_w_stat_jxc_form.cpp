@@ -118,7 +118,8 @@ void st_w_stat_jxc_form::ddlb_year_changed() {
 }
 
 int st_w_stat_jxc_form::f_getdate() {
-    if (takeRequest(RunRequest::forPeriod(ddlb_year.text(), em_from.text(), em_to.text())) < 0)
+    if (takeRequest(RunRequest::forPeriod(ddlb_year.text(), em_from.text(), em_to.text(), options(),
+                                          edition())) < 0)
         return -1;
     yearMonth_ = engine().request().periodCode();
     beforeMonth_ = engine().request().period->previous().code();

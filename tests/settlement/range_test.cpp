@@ -54,6 +54,30 @@ TEST(RunRequest, PeriodCodeIsTrimmedAndGivesThePeriodBefore) {
 
 using settlement_test::EngineTest;
 
+// A request is made whole where it is checked: the options, the edition and
+// the price differences it is given, and nothing of any request before it.
+TEST(RunRequest, IsMadeWholeWithItsOptionsAndEdition) {
+    SettleOptions options;
+    options.rb_item = true;
+    options.em_intax = "13";
+    auto daily = RunRequest::daily("2024-03-01", "2024-03-02", options, "vrlq", true);
+    ASSERT_TRUE(daily);
+    EXPECT_TRUE(daily->options.rb_item);
+    EXPECT_EQ(daily->options.em_intax, "13");
+    EXPECT_EQ(daily->edition, "vrlq");
+    EXPECT_TRUE(daily->priceDifferences);
+    EXPECT_EQ(daily->ruleForm(), settle::kDaily);
+
+    auto period = RunRequest::forPeriod("202403", "2024-03-01", "2024-03-31", options, "vrlq");
+    ASSERT_TRUE(period);
+    EXPECT_EQ(period->ruleForm(), settle::kPeriodEdition);
+    auto plain = RunRequest::forPeriod("202403", "2024-03-01", "2024-03-31");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->options.rb_item);
+    EXPECT_EQ(plain->edition, "");
+    EXPECT_EQ(plain->ruleForm(), settle::kPeriod);
+}
+
 TEST_F(EngineTest, ProcessBarFlagsInAnyCase) {
     EXPECT_EQ(f_process_bar(host, "INIT", "x", host::Decimal(0)), 1);
     EXPECT_EQ(f_process_bar(host, "Process", "x", host::Decimal(1)), 1);

@@ -127,7 +127,7 @@ struct Fixture {
             ins.step();
         }
         ins.reset();
-        if (tx->commit() != 0) std::abort();
+        if (tx->commit() != host::db::kSqlOk) std::abort();
         auto loaded = loadDefinition(layout.definition("src", "dst"), "bench34.yaml");
         if (!loaded) throw std::runtime_error(loaded.message());
         def = std::move(loaded).value();

@@ -68,7 +68,7 @@ std::unique_ptr<Transaction> freshDb(const std::string& path) {
     removeDb(path);
     auto tx = Transaction::connect(path).valueOr(nullptr);
     tx->execute(createSql());
-    if (tx->commit() != 0) std::abort();
+    if (tx->commit() != host::db::kSqlOk) std::abort();
     return tx;
 }
 
@@ -129,7 +129,7 @@ double insertStatement(Transaction& tx, int64_t rows) {
         st.step();  // the first one opens the write unit
         st.reset();
     }
-    if (tx.commit() != 0) std::abort();
+    if (tx.commit() != host::db::kSqlOk) std::abort();
     return seconds(start);
 }
 

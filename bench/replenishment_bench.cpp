@@ -68,7 +68,7 @@ std::string databasePath() {
 void generate(const std::string& path) {
     auto tx = host::db::Transaction::connect(path).valueOr(nullptr);
     if (!tx || schema::create(*tx) != 0) std::abort();
-    if (tx->commit() != 0) std::abort();
+    if (tx->commit() != host::db::kSqlOk) std::abort();
     sqlite3* db = tx->handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* item = nullptr;

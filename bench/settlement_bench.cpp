@@ -379,7 +379,7 @@ size_t dailyRun(SettlementEngine& e, host::db::Transaction& tx, const char* last
             rows += b.size();
             most = std::max(most, statusMb("RssAnon:"));
         }) ||
-        unit.commit() != 0)
+        !unit.commit())
         throw std::runtime_error("the daily run failed: " + tx.sqlerrtext());
     anon = std::max(most, statusMb("RssAnon:"));
     return rows;

@@ -75,7 +75,7 @@ host::Result<std::optional<WrittenOrder>> PurchaseOrderWriter::write(
         if (host::Status wrote = writeLine(written.sheetNo, *line, single); !wrote) return wrote;
         written.rows.push_back(line->row);
     }
-    if (unit.commit() != host::db::kSqlOk) return databaseFailure();
+    if (!unit.commit()) return databaseFailure();
     return std::optional<WrittenOrder>(std::move(written));
 }
 

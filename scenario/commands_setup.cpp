@@ -34,7 +34,7 @@ void cmdSql(Execution& x, const Step& step) {
         tx.rollback();
         throw StepFailure{"the SQL block failed and was rolled back: " + why};
     }
-    if (tx.commit() != 0)
+    if (tx.commit() != host::db::kSqlOk)
         throw StepFailure{"the SQL block could not be committed: " + tx.sqlerrtext()};
 }
 

@@ -122,7 +122,7 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
         restoreCache();
         return tx.fail(0, "demo data not written: " + why);
     }
-    if (tx.commit() != 0) {
+    if (tx.commit() != host::db::kSqlOk) {
         std::string why = tx.sqlerrtext();
         tx.rollback();
         restoreCache();

@@ -47,10 +47,6 @@ class UiRunPort : public RunPort {
     host::ui::UiPort* ui_;
 };
 
-// The settlement's name of host/ui's busy scope, for the settlement
-// engine's save and valuation until they name host/ui's themselves.
-using BusyScope = host::ui::BusyScope;
-
 // One cycle of the indicator over `total` rows: started when made, stopped
 // when it ends; row(i) (1..total) shows each new percent once.
 class ProgressCycle {

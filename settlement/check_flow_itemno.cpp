@@ -62,7 +62,7 @@ int save(host::ui::Window& owner, host::db::Transaction& tx, const char* update,
             for (size_t i = 0; i < keyNames.size(); ++i) p.emplace_back(keyNames[i], c.key[i]);
             ok = tx.execute(update, p) != -1;
         }
-        ok = ok && unit.commit() == 0;
+        ok = ok && unit.commit().ok();
         // The code and text are taken before the unit rolls back.
         if (!ok)
             text = "保存错误！\r\n\n代码：" + std::to_string(tx.sqldbcode()) + "\r\n错误信息：" +

@@ -1,8 +1,8 @@
 #include "settlement/engine.h"
 
 #include "host/dataview/definition.h"
+#include "host/db/transaction.h"
 #include "host/value/ascii.h"
-#include "settle_core/database_failure.h"
 #include "settlement/lookups.h"
 #include "settlement/run_cache.h"
 #include "settlement/run_scratch.h"
@@ -17,16 +17,6 @@ SettlementEngine::SettlementEngine(host::db::Transaction& tx, DefinitionLookup d
       scratch_(std::make_unique<RunScratch>()) {}
 
 SettlementEngine::~SettlementEngine() = default;
-
-host::Status databaseFailure(const host::db::Transaction& tx) {
-    return settle::databaseFailure(tx, kDatabaseBusy);
-}
-
-host::Status overflowFailure(std::string_view branch, std::string_view item) {
-    return host::Status::failure("仓库[" + std::string(branch) + "]商品[" + std::string(item) +
-                                 "]的数量或金额超出系统可精确计算的范围（38位数字），请检查其库存"
-                                 "流水数据。");
-}
 
 void SettlementEngine::start(RunRequest request) {
     request_ = std::move(request);
@@ -69,6 +59,14 @@ host::Status SettlementEngine::settleDay(host::Date day, const RowsSeen& eachDay
 }
 
 host::Status SettlementEngine::runDaily(const RowsSeen& eachDay) {
+    host::db::UnitOfWork unit(tx_);
+    if (!unit.started()) return databaseFailure(tx_);
+    if (host::Status s = settleDays(eachDay); !s) return s;
+    if (!unit.commit()) return databaseFailure(tx_);
+    return {};
+}
+
+host::Status SettlementEngine::settleDays(const RowsSeen& eachDay) {
     startRun();
     // One set of price lookups for every day: a table read whole is read once.
     if (!keptPrices_) keptPrices_ = std::make_unique<PriceLookups>(tx_);
@@ -92,12 +90,16 @@ host::Status SettlementEngine::runDaily(const RowsSeen& eachDay) {
 }
 
 host::Status SettlementEngine::runPeriod(const RowsSeen& beforeSave) {
+    host::db::UnitOfWork unit(tx_);
+    if (!unit.started()) return databaseFailure(tx_);
     startRun();
     if (host::Status s = collectAll(); !s) return s;
     if (host::Status s = value(); !s) return s;
     if (host::Status s = carryForward(); !s) return s;
     if (beforeSave) beforeSave(buffer_);
-    return save();
+    if (host::Status s = save(); !s) return s;
+    if (!unit.commit()) return databaseFailure(tx_);
+    return {};
 }
 
 host::Result<std::shared_ptr<const host::dataview::Definition>> SettlementEngine::definition(

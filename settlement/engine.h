@@ -25,6 +25,7 @@
 #include "host/db/transaction.h"
 #include "host/value/status.h"
 #include "settle_core/run_port.h"
+#include "settlement/failures.h"
 #include "settlement/result_buffer.h"
 #include "settlement/run_request.h"
 
@@ -36,23 +37,6 @@ namespace settlement {
 
 class PriceLookups;
 struct RunScratch;
-
-// The operator's words for a failed database statement: another
-// workstation's write holding the database past the busy timeout reads as
-// "busy, nothing written, repeat the run"; anything else as the database's
-// own text. Take it before the failed unit of work rolls back.
-inline constexpr const char* kDatabaseBusy =
-    "数据库正忙（其他工作站正在写入数据），本次处理没有写入任何数据。\r\n请稍后再做一次。";
-host::Status databaseFailure(const host::db::Transaction& tx);
-// A figure of warehouse `branch` and item `item` that passed the range of
-// exact numbers (38 digits).
-host::Status overflowFailure(std::string_view branch, std::string_view item);
-// A source definition that could not be read fails its pass with this
-// text, the source's name and the reason; a dialog shows it as it stands.
-inline constexpr std::string_view kSourceUnread = "读取数据失败！";
-inline bool isSourceFailure(const host::Status& s) {
-    return !s.ok() && s.message().starts_with(kSourceUnread);
-}
 
 using DefinitionLookup =
     std::function<std::shared_ptr<const host::dataview::Definition>(const std::string& name)>;
@@ -72,11 +56,7 @@ class SettlementEngine {
     void startRun();
     [[nodiscard]] const RunRequest& request() const { return request_; }
     [[nodiscard]] Form form() const { return request_.form; }
-    // The request's options and edition, as a dialog or test sets them
-    // before the run.
-    SettleOptions& options() { return request_.options; }
-    void setEdition(std::string code) { request_.edition = std::move(code); }
-    void setPriceDifferences(bool on) { request_.priceDifferences = on; }
+    [[nodiscard]] const SettleOptions& options() const { return request_.options; }
 
     ResultBuffer& buffer() { return buffer_; }
     [[nodiscard]] const ResultBuffer& buffer() const { return buffer_; }
@@ -84,13 +64,14 @@ class SettlementEngine {
     // The daily run: for every day of the range the passes (the price
     // differences when the request asks for them), the valuation and the
     // save of that day's rows, the buffer emptied between days, so a month
-    // holds one day's rows at a time. Everything runs in the unit of work
-    // the caller holds open (one moment of the database from the first read
-    // to the commit; a failure leaves the stored rows as they were once the
-    // caller's unit rolls back). `eachDay` sees every day's valued rows.
+    // holds one day's rows at a time. The run opens its unit of work and
+    // commits it (one moment of the database from the first read to the
+    // commit; a failure leaves the stored rows as they were); inside a unit
+    // a caller holds open it joins that one, and the caller commits.
+    // `eachDay` sees every day's valued rows.
     host::Status runDaily(const RowsSeen& eachDay = {});
     // The period run: the passes, the valuation, the carry-forward and the
-    // save, in the caller's unit of work; `beforeSave` sees the rows.
+    // save, in its unit of work as the daily run; `beforeSave` sees the rows.
     host::Status runPeriod(const RowsSeen& beforeSave = {});
 
     // The collection passes.
@@ -132,6 +113,7 @@ class SettlementEngine {
     host::Status valueDaily();
     host::Status valuePeriod();
     host::Status valueDailyRows(PriceLookups& prices);
+    host::Status settleDays(const RowsSeen& eachDay);
     host::Status settleDay(host::Date day, const RowsSeen& eachDay);
     host::Status saveRows();
     // The stored rows of the range or period, read from its index alone: the

@@ -1,6 +1,7 @@
 #include "settlement/lookups.h"
 
 #include "host/db/sql_code.h"
+#include "settlement/failures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -91,11 +92,13 @@ Lookup PriceLookups::get(const Table& in, std::string_view key) {
     return {LookupStatus::Found, Num(*v)};
 }
 
-bool PriceLookups::holdSnapshot() {
-    if (snapshot_.isOpen() || tx_.inTransaction()) return true;
+host::Status PriceLookups::holdSnapshot() {
+    if (snapshot_.isOpen() || tx_.inTransaction()) return {};
     snapshot_ = tx_.declare("SELECT 1 FROM bi_t_item_info");
     std::vector<host::Value> row;
-    return snapshot_.open() >= 0 && snapshot_.fetch(row) >= 0;
+    if (snapshot_.open() == host::db::kSqlFailed || snapshot_.fetch(row) == host::db::kSqlFailed)
+        return databaseFailure(tx_);
+    return {};
 }
 
 Lookup PriceLookups::point(host::db::Statement& st, std::string_view a, std::string_view b) {
@@ -143,25 +146,26 @@ Lookup PriceLookups::itemPrice(std::string_view item) {
 }
 
 // The distinct keys answered from the table read whole (read now, once).
-bool PriceLookups::costsFromTable(const std::vector<CostKey>& keys,
-                                  const std::vector<uint32_t>& distinct,
-                                  std::vector<Lookup>& answers) {
+host::Status PriceLookups::costsFromTable(const std::vector<CostKey>& keys,
+                                          const std::vector<uint32_t>& distinct,
+                                          std::vector<Lookup>& answers) {
     if (load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock",
              2) == TableState::Failed)
-        return false;
+        return databaseFailure(tx_);
     std::string key;
     for (const uint32_t i : distinct) {
         key.assign(keys[i].branch).push_back('\x1f');
         key.append(keys[i].item);
         answers[i] = get(costs_, key);
     }
-    return true;
+    return {};
 }
 
 // The distinct keys answered by key, in key order: the lookups walk the index
 // and the table page after page instead of at random.
-bool PriceLookups::costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
-                              std::vector<Lookup>& answers) {
+host::Status PriceLookups::costsByKey(const std::vector<CostKey>& keys,
+                                      std::vector<uint32_t> distinct,
+                                      std::vector<Lookup>& answers) {
     std::sort(distinct.begin(), distinct.end(), [&](uint32_t x, uint32_t y) {
         if (int c = keys[x].branch.compare(keys[y].branch)) return c < 0;
         return keys[x].item < keys[y].item;
@@ -169,17 +173,18 @@ bool PriceLookups::costsByKey(const std::vector<CostKey>& keys, std::vector<uint
     host::db::Statement st = tx_.prepare(
         "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
         "?");
-    if (!st.valid()) return false;
+    if (!st.valid()) return databaseFailure(tx_);
     for (const uint32_t i : distinct) {
         answers[i] = point(st, keys[i].branch, keys[i].item);
-        if (answers[i].status == LookupStatus::Failed) return false;
+        if (answers[i].status == LookupStatus::Failed) return databaseFailure(tx_);
     }
-    return true;
+    return {};
 }
 
-bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers) {
+host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
+                                      std::vector<Lookup>& answers) {
     answers.assign(keys.size(), kNoRow);
-    if (keys.empty()) return true;
+    if (keys.empty()) return {};
 
     // The distinct keys asked, found through a flat index over `keys`; a key
     // asked again is answered once and copied.
@@ -220,22 +225,23 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
     }
 
     const long rows = costs_.state == TableState::Read ? 0 : rowsOf("ic_t_branch_stock");
-    if (rows < 0 || !holdSnapshot()) return false;
+    if (rows < 0) return databaseFailure(tx_);
+    if (host::Status held = holdSnapshot(); !held) return held;
     const long distinctKeys = static_cast<long>(distinct.size());
     const bool fewKeys = distinctKeys <= pointLookups_ && distinctKeys * rowsPerLookup_ <= rows;
     // A run that asks again after a pass over the whole table (a daily run,
     // day after day) reads the table whole once and answers from it.
     if (costs_.state == TableState::Read ||
         (costs_.state == TableState::NotRead && wholePasses_ > 0 && !fewKeys)) {
-        if (!costsFromTable(keys, distinct, answers)) return false;
+        if (host::Status read = costsFromTable(keys, distinct, answers); !read) return read;
     } else if (fewKeys) {
-        if (!costsByKey(keys, distinct, answers)) return false;
+        if (host::Status read = costsByKey(keys, distinct, answers); !read) return read;
     } else {
         // One pass over the table; the first row of a key wins.
         ++wholePasses_;
         host::db::Statement st =
             tx_.prepare("SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock");
-        if (!st.valid()) return false;
+        if (!st.valid()) return databaseFailure(tx_);
         st.reset();
         int rc;
         while ((rc = st.step()) == host::db::kSqlOk) {
@@ -249,27 +255,29 @@ bool PriceLookups::costPrices(const std::vector<CostKey>& keys, std::vector<Look
                 answer = Lookup{LookupStatus::Found, st.columnNumber(2, 4)};
         }
         st.reset();
-        if (rc != host::db::kSqlNotFound) return false;
+        if (rc != host::db::kSqlNotFound) return databaseFailure(tx_);
     }
     for (size_t i = 0; i < keys.size(); ++i)
         if (sameAs[i] != UINT32_MAX) answers[i] = answers[sameAs[i]];
-    return true;
+    return {};
 }
 
-bool readPeriodRows(host::db::Transaction& tx, const std::string& period,
-                    std::vector<PreviousRow>& rows) {
+host::Status readPeriodRows(host::db::Transaction& tx, const std::string& period,
+                            std::vector<PreviousRow>& rows) {
     rows.clear();
     auto cursor = tx.declare(
         "SELECT branch_no, item_no, avg_inprice, settle_qty, settle_amt FROM ic_t_total_inout_info "
         " WHERE oper_date = :ym");
-    if (cursor.open({{"ym", host::Value(period)}}) < 0) return false;
+    if (cursor.open({{"ym", host::Value(period)}}) == host::db::kSqlFailed)
+        return databaseFailure(tx);
     std::vector<host::Value> v;
     int rc;
     while ((rc = cursor.fetch(v)) == host::db::kSqlOk)
         rows.push_back({v[0].isNull() ? "" : v[0].toString(), v[1].isNull() ? "" : v[1].toString(),
                         toNum(v[2]), toNum(v[3]), toNum(v[4])});
     cursor.close();
-    return rc == host::db::kSqlNotFound;
+    if (rc != host::db::kSqlNotFound) return databaseFailure(tx);
+    return {};
 }
 
 }  // namespace settlement

@@ -12,6 +12,7 @@
 
 #include "host/db/transaction.h"
 #include "host/value/flat_index.h"
+#include "host/value/status.h"
 #include "settlement/result_buffer.h"
 
 namespace settlement {
@@ -63,20 +64,21 @@ class PriceLookups {
     // bi_t_item_info.price of the item.
     Lookup itemPrice(std::string_view item);
     // isnull(ic_t_branch_stock.cost_price, 0) of each warehouse and item:
-    // `answers[i]` for `keys[i]`, a key asked more than once read once. False
-    // when a read failed (the transaction holds the error; `answers` is then
-    // incomplete).
-    bool costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers);
+    // `answers[i]` for `keys[i]`, a key asked more than once read once. The
+    // database's failure, in the operator's words, when a read failed
+    // (`answers` is then incomplete).
+    host::Status costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers);
     // Forgets every price read (the next ask reads the database again) and
     // the read snapshot; the memory of the tables and of the asks is kept
     // for the next run.
     void forget();
 
   private:
-    bool costsFromTable(const std::vector<CostKey>& keys, const std::vector<uint32_t>& distinct,
-                        std::vector<Lookup>& answers);
-    bool costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
-                    std::vector<Lookup>& answers);
+    host::Status costsFromTable(const std::vector<CostKey>& keys,
+                                const std::vector<uint32_t>& distinct,
+                                std::vector<Lookup>& answers);
+    host::Status costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
+                            std::vector<Lookup>& answers);
 
     enum class TableState : int8_t { NotRead, Read, Failed };
     // How the next ask of a table is answered.
@@ -116,8 +118,8 @@ class PriceLookups {
     Road road(Table& table, const char* name);
     // The largest row id of `table` (about its rows); -1 when the read failed.
     long rowsOf(const char* table);
-    // Opens the read snapshot the lookups share; false when that failed.
-    bool holdSnapshot();
+    // Opens the read snapshot the lookups share, or says why it could not.
+    host::Status holdSnapshot();
 
     host::db::Transaction& tx_;
     long pointLookups_;
@@ -145,8 +147,9 @@ struct PreviousRow {
 };
 
 // Every stored row of `period` in ic_t_total_inout_info, in the table's
-// order; false (the transaction holds the error) when the read failed.
-bool readPeriodRows(host::db::Transaction& tx, const std::string& period,
-                    std::vector<PreviousRow>& rows);
+// order; the database's failure, in the operator's words, when the read
+// failed.
+host::Status readPeriodRows(host::db::Transaction& tx, const std::string& period,
+                            std::vector<PreviousRow>& rows);
 
 }  // namespace settlement

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ui/busy_scope.h"
 #include "settlement/engine.h"
 #include "settlement/run_cache.h"
 #include "settlement/run_scratch.h"
@@ -283,7 +284,7 @@ void writeOrder(const ResultBuffer& buffer, const std::vector<int64_t>& stored, 
 }  // namespace
 
 host::Status SettlementEngine::save() {
-    settle::BusyScope busy(port_);
+    host::ui::BusyScope busy(port_);
     // A figure the database would keep rounded stores nothing.
     if (host::Status s = checkStoredFigures(buffer_); !s) return s;
     RunCache cache(tx_, cacheKib());
@@ -293,7 +294,7 @@ host::Status SettlementEngine::save() {
     host::db::UnitOfWork unit(tx_);
     if (!unit.started()) return databaseFailure(tx_);
     if (host::Status s = saveRows(); !s) return s;
-    if (unit.commit() != host::db::kSqlOk) return databaseFailure(tx_);
+    if (!unit.commit()) return databaseFailure(tx_);
     return {};
 }
 

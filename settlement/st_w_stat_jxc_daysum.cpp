@@ -117,7 +117,7 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
             host::db::UnitOfWork unit(tx);
             const bool ok = unit.started() &&
                             tx.callProcedure("POS_PR_DAYSUM", {}) != host::db::kSqlFailed &&
-                            unit.commit() == host::db::kSqlOk;
+                            unit.commit().ok();
             // The code and text are taken before the rollback clears them.
             if (!ok)
                 text = host::db::databaseFailure(
@@ -165,22 +165,15 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
         }
     }
 
-    // The collection, valuation and save of every day in one unit of work,
-    // from the first read to the commit: one moment of the database, and a
-    // failure leaves the stored rows as they were. The unit ends before any
-    // message is shown, so no question holds the database.
-    host::db::Transaction& tx = context().sqlca();
-    host::Status run;
-    {
-        host::db::UnitOfWork unit(tx);
-        if (!unit.started()) {
-            run = databaseFailure(tx);
-        } else {
-            run = e.runDaily([this](const ResultBuffer&) { showResult(*dw_jxc_, true); });
-            if (run && unit.commit() != host::db::kSqlOk) run = databaseFailure(tx);
-        }
-    }
+    // The collection, valuation and save of every day in the run's one unit
+    // of work, from the first read to the commit: one moment of the database,
+    // and a failure leaves the stored rows as they were. The unit has ended
+    // when the run answers, before any message is shown, so no question
+    // holds the database.
+    const host::Status run =
+        e.runDaily([this](const ResultBuffer&) { showResult(*dw_jxc_, true); });
     if (!run) return reportFailure(run);
+    host::db::Transaction& tx = context().sqlca();
 
     const std::string daySettle =
         context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("day_settle")
@@ -195,7 +188,7 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
                 unit.started() &&
                 tx.callProcedure("ic_pr_jxc_daysum", {host::Value(first), host::Value(last)}) !=
                     host::db::kSqlFailed &&
-                unit.commit() == host::db::kSqlOk;
+                unit.commit().ok();
             if (!ok) done = databaseFailure(tx);
         }
         if (!done) return reportFailure(done);

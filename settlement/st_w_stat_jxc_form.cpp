@@ -144,19 +144,11 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
         return;
     e.startRun();
     if (dw_jxc.hasGrid()) dw_jxc.grid().reset();
-    // Passes, valuation, carry-forward and save in one unit of work, from
-    // the first read to the commit: one moment of the database, and a failure
-    // leaves the stored rows as they were. The unit ends before any message.
-    host::Status run;
-    {
-        host::db::UnitOfWork unit(tx);
-        if (!unit.started()) {
-            run = databaseFailure(tx);
-        } else {
-            run = e.runPeriod([this](const ResultBuffer&) { showResult(dw_jxc); });
-            if (run && unit.commit() != host::db::kSqlOk) run = databaseFailure(tx);
-        }
-    }
+    // Passes, valuation, carry-forward and save in the run's one unit of
+    // work, from the first read to the commit: one moment of the database,
+    // and a failure leaves the stored rows as they were. The unit has ended
+    // when the run answers, before any message.
+    const host::Status run = e.runPeriod([this](const ResultBuffer&) { showResult(dw_jxc); });
     if (!run) return reportFailure(run);
     reportNullValues();
     messageBox(kSavedMessage);
@@ -207,7 +199,7 @@ void st_w_stat_jxc_form::cb_1_clicked() {
         deleted = unit.started() &&
                   tx.execute("DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
                              {{"ym", host::Value(code)}}) == 0 &&
-                  tx.sqlnrows() > 0 && unit.commit() == 0;
+                  tx.sqlnrows() > 0 && unit.commit().ok();
         // The reason is taken before the unit rolls back.
         if (!deleted) error = databaseFailure(tx).message();
     }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ui/busy_scope.h"
 #include "host/value/flat_index.h"
 #include "host/value/ratio.h"
 #include "settle_core/run_port.h"
@@ -143,7 +144,7 @@ class PreviousIndex {
 }  // namespace
 
 host::Status SettlementEngine::valueDaily() {
-    settle::BusyScope busy(port_);
+    host::ui::BusyScope busy(port_);
     RunCache cache(tx_, cacheKib());
     if (runPrices_) return valueDailyRows(*runPrices_);
     PriceLookups prices(tx_);
@@ -164,9 +165,7 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
         keys.reserve(buffer_.size());
         for (size_t i = 0; i < buffer_.size(); ++i)
             keys.push_back({buffer_[i].branch_no, buffer_[i].item_no});
-        if (!prices.costPrices(keys, costs)) {
-            return databaseFailure(tx_);
-        }
+        if (host::Status read = prices.costPrices(keys, costs); !read) return read;
     }
     settle::ProgressCycle progress(&port_, "......", buffer_.size());
     for (size_t i = 0; i < buffer_.size(); ++i) {
@@ -199,14 +198,14 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
 }
 
 host::Status SettlementEngine::valuePeriod() {
-    settle::BusyScope busy(port_);
+    host::ui::BusyScope busy(port_);
     const std::string first = request_.range.firstDayText(), last = request_.range.lastDayText();
     const Exact inputFactor = Ratio(options().inputTaxFactor());
     const Exact saleFactor = Ratio(options().saleTaxFactor());
 
     RunCache cache(tx_);
     std::vector<PreviousRow> previous;
-    if (!readPeriodRows(tx_, previousPeriodCode(), previous)) return databaseFailure(tx_);
+    if (host::Status read = readPeriodRows(tx_, previousPeriodCode(), previous); !read) return read;
     const PreviousIndex before(previous);
 
     PriceLookups prices(tx_);
@@ -273,14 +272,13 @@ host::Status SettlementEngine::valuePeriod() {
 
 host::Status SettlementEngine::carryForward() {
     if (form() == Form::Daily) return {};
-    settle::BusyScope busy(port_);
+    host::ui::BusyScope busy(port_);
     const std::string first = request_.range.firstDayText(), last = request_.range.lastDayText();
     port_.progressInit(settle::kInitLabel);
     std::vector<PreviousRow> previous;
-    if (!readPeriodRows(tx_, previousPeriodCode(), previous)) {
-        host::Status failure = databaseFailure(tx_);
+    if (host::Status read = readPeriodRows(tx_, previousPeriodCode(), previous); !read) {
         port_.progressStop();
-        return failure;
+        return read;
     }
     long shown = -1;
     for (size_t i = 0; i < previous.size(); ++i) {

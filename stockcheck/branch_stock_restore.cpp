@@ -45,7 +45,7 @@ RestoreResult BranchStockRestore::run() {
 
     if (sqlca_.execute(kDropRowsNotInBackup) != 0) return fail(RestoreOutcome::DeleteFailed);
     if (sqlca_.execute(kCopyBackup) != 0) return fail(RestoreOutcome::CopyFailed);
-    if (unit.commit() != 0) return fail(RestoreOutcome::CommitFailed);
+    if (!unit.commit()) return fail(RestoreOutcome::CommitFailed);
 
     RestoreResult result;
     result.backupRows = backupRows;

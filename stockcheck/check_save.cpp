@@ -214,7 +214,7 @@ ic_w_check_form::SaveTry ic_w_check_form::trySheetWrite(const std::string& kind,
     // with the sheet: both or neither.
     if (autoLockWay() && gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
         return SaveTry::Failed;
-    if (unit.commit() != 0) return SaveTry::Failed;
+    if (!unit.commit()) return SaveTry::Failed;
     return SaveTry::Written;
 }
 

@@ -48,7 +48,7 @@ void ic_w_check_form::putStockLock(const char* value) {
         host::db::UnitOfWork unit(sqlca(), host::db::StrayWork::Discard);
         stored = unit.started() &&
                  gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, value) == 0 &&
-                 unit.commit() == 0;
+                 unit.commit().ok();
     }
     if (!stored) messageBox(check_text::kLockNotStored + sqlca().sqlerrtext(), Icon::StopSign);
     showStockLock(stored ? std::string(value) : lockFlag_);

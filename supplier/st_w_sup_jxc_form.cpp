@@ -554,7 +554,7 @@ void st_w_sup_jxc_form::cb_del_clicked() {
                           "DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
                           {{"ym", Value(ym)}, {"sup", Value(is_supno)}});
             // Deleting rows that are not there is not an error.
-            done = rc == 0 && unit.commit() == 0;
+            done = rc == 0 && unit.commit().ok();
         }
     }
     if (done) {

@@ -222,7 +222,7 @@ host::Status SupEngine::save(const settle::Period& period, const SupResult& resu
                     {{"end", host::Value(period.range().lastDayText())},
                      {"sup", host::Value(result.supNo())}}) != host::db::kSqlOk)
         return databaseFailure();
-    if (unit.commit() != host::db::kSqlOk) return databaseFailure();
+    if (!unit.commit()) return databaseFailure();
     return {};
 }
 

@@ -152,7 +152,7 @@ int bi_w_base_parent_form::wf_save() {
         db::UnitOfWork unit(tx, db::StrayWork::Discard);
         if (unit.started()) rc = dw_1.update();
         changedElsewhere = rc == -1 && dataview::failedRowChanged(tx);
-        if (rc == 1 && unit.commit() != 0) rc = -1;
+        if (rc == 1 && !unit.commit()) rc = -1;
         if (rc == -1) error = tx.sqlerrtext();
     }
     if (rc == 0) return -1;  // cancelled by update-start, which said why

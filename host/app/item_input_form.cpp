@@ -201,7 +201,7 @@ std::string bi_w_item_input_form::write(const std::string& itemNo) {
                  "VALUES (:barcode, :item, '1')",
                  {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == 0;
     }
-    if (ok && unit.commit() == 0) return std::string();
+    if (ok && unit.commit().ok()) return std::string();
     const std::string error = tx.sqlerrtext();
     return error.empty() ? std::string("?") : error;
 }

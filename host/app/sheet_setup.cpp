@@ -90,7 +90,7 @@ Status saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
                  {"ord", Value(static_cast<int64_t>(order))}}) != 0)
             return fail();
     }
-    if (unit.commit() != 0) return fail();
+    if (!unit.commit()) return fail();
     return {};
 }
 

@@ -380,7 +380,7 @@ bool writeSheet(pub_w_sheetno_input& w, SaveRun& run, db::UnitOfWork& unit) {
         run.ended = SaveRun::Ended::ChangedElsewhere;
         return false;
     }
-    if (rc != 1 || unit.commit() != 0) return run.failed(tx.sqlerrtext());
+    if (rc != 1 || !unit.commit()) return run.failed(tx.sqlerrtext());
     run.ended = SaveRun::Ended::Committed;
     return true;
 }
@@ -482,7 +482,7 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
                              key) == 0;
         if (ok && tx.sqlnrows() != 1)
             approvedMeanwhile = true;  // the unit rolls back the lines' delete
-        else if (ok && unit.commit() == 0)
+        else if (ok && unit.commit().ok())
             deleted = true;
         else
             error = tx.sqlerrtext();

@@ -434,19 +434,21 @@ UnitOfWork::~UnitOfWork() {
     tx_.openedBy_ = OpenedBy::Nobody;
 }
 
-int UnitOfWork::commit() {
-    if (!started_) return kSqlFailed;
-    if (done_) return kSqlOk;
+Status UnitOfWork::commit() {
+    if (!started_) {
+        Status why = tx_.status();
+        return why.ok() ? Status::failure("事务未能开始") : why;
+    }
+    if (done_) return Status::success();
     if (!owns_) {
         done_ = true;
-        return kSqlOk;
+        return Status::success();
     }
-    const int rc = tx_.commit();  // a failed COMMIT rolls back and keeps its error
-    if (rc == kSqlOk) {
-        done_ = true;
-        tx_.openedBy_ = OpenedBy::Nobody;
-    }
-    return rc;
+    // A failed COMMIT rolls back and keeps its error.
+    if (tx_.commit() != kSqlOk) return tx_.status();
+    done_ = true;
+    tx_.openedBy_ = OpenedBy::Nobody;
+    return Status::success();
 }
 
 ReadSnapshot::ReadSnapshot(Transaction& tx) : tx_(tx) {

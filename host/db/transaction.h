@@ -312,10 +312,10 @@ class UnitOfWork {
     [[nodiscard]] bool started() const { return started_; }
     // True when this unit began the transaction and so commits it.
     [[nodiscard]] bool owns() const { return owns_; }
-    // Owned: COMMIT; kSqlOk, or kSqlFailed with the commit's error as the
-    // status and everything rolled back. Joined: kSqlOk, the opener commits.
-    // Not started: kSqlFailed.
-    [[nodiscard]] int commit();
+    // Owned: COMMIT; success, or the commit's failure (also the
+    // transaction's status) with everything rolled back. Joined: success, the
+    // opener commits. Not started: the failure that kept it from starting.
+    Status commit();
     // True once commit() succeeded (joined units: once commit() was asked).
     [[nodiscard]] bool committed() const { return done_; }
 

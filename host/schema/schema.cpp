@@ -94,7 +94,7 @@ int create(host::db::Transaction& tx) {
                    {{":v", host::Value(kVersion)}}) != 0)
         return failAndRollBack(tx, "cannot record the schema version");
 
-    if (unit.commit() != 0) return failAndRollBack(tx, "cannot commit the schema");
+    if (!unit.commit()) return failAndRollBack(tx, "cannot commit the schema");
     return 0;
 }
 

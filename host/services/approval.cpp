@@ -105,7 +105,7 @@ Status Approval::approve(std::string_view sheetNoIn, std::string_view headerTabl
     // A refusal or a failure commits nothing: the unit rolls back as it ends
     // (a joined unit is rolled back by its opener, who reads the result).
     if (!done.ok()) return done;
-    if (unit.commit() != db::kSqlOk) return databaseFailure();
+    if (!unit.commit()) return databaseFailure();
     return done;
 }
 

@@ -27,7 +27,7 @@ UnitApproval approveInOneUnit(db::Transaction& tx, std::string_view failureLead,
     }
     // A refusal, or the approval's own failure, as the approval says it.
     if (const Status approved = approve(); !approved) return UnitApproval{approved.message(), true};
-    if (unit.commit() != db::kSqlOk) return failed(approvalFailure(tx));
+    if (!unit.commit()) return failed(approvalFailure(tx));
     return result;
 }
 

@@ -58,7 +58,7 @@ host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator&
                        {{"id", Value(op.code)}, {"win", Value(win)}}) != kSqlOk)
             return fail("保存操作员权限失败");
     }
-    if (unit.commit() != kSqlOk) return fail("提交失败");
+    if (!unit.commit()) return fail("提交失败");
     return Status::success();
 }
 

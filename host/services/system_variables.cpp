@@ -39,7 +39,7 @@ Status SystemVariables::put(std::string_view name, std::string_view value) {
             return tx_.status();
         }
     }
-    if (unit.commit() != db::kSqlOk) return tx_.status();
+    if (!unit.commit()) return tx_.status();
     return Status::success();
 }
 

@@ -188,7 +188,7 @@ class TestWindow : public Window {
                             {"n", Value(static_cast<int64_t>(dw_2.grid().rowCount()))},
                             {"oper", Value(h.gvar.operinfo.operid)},
                             {"at", Value(context().clock().now())}}) != 0 ||
-                unit.commit() != 0)
+                !unit.commit())
                 why = tx.sqlerrtext();  // the unit rolls back as it ends
             else
                 saved = true;

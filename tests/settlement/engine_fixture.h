@@ -31,11 +31,15 @@ class RecordingHost : public settle::RunPort {
     void progressStop() override { calls.push_back("stop"); }
 };
 
-// The request of a run over the day texts (and the period code).
+// The request of a run over the day texts (and the period code), with its
+// options and edition.
 inline settlement::RunRequest request(settlement::Form form, const std::string& from,
-                                      const std::string& to, const std::string& period = "") {
-    auto r = form == settlement::Form::Daily ? settlement::RunRequest::daily(from, to)
-                                             : settlement::RunRequest::forPeriod(period, from, to);
+                                      const std::string& to, const std::string& period = "",
+                                      const settlement::SettleOptions& options = {},
+                                      const std::string& edition = "") {
+    auto r = form == settlement::Form::Daily
+                 ? settlement::RunRequest::daily(from, to, options, edition)
+                 : settlement::RunRequest::forPeriod(period, from, to, options, edition);
     EXPECT_TRUE(r.ok()) << r.message();
     return r.ok() ? *r : settlement::RunRequest{};
 }
@@ -49,13 +53,13 @@ class EngineTest : public ::testing::Test {
         ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
     }
 
-    std::unique_ptr<settlement::SettlementEngine> engine(settlement::Form form,
-                                                         const std::string& from,
-                                                         const std::string& to,
-                                                         const std::string& period = "") {
+    std::unique_ptr<settlement::SettlementEngine> engine(
+        settlement::Form form, const std::string& from, const std::string& to,
+        const std::string& period = "", const settlement::SettleOptions& options = {},
+        const std::string& edition = "") {
         auto e = std::make_unique<settlement::SettlementEngine>(
             *tx, [](const std::string& name) { return registry().find(name); }, host);
-        e->start(request(form, from, to, period));
+        e->start(request(form, from, to, period, options, edition));
         return e;
     }
 

@@ -280,12 +280,13 @@ TEST_F(MonthPropertyTest, EveryStoredCellEqualsTheExactFigureRoundedOnce) {
         const Frac fin{*Decimal::parse("1.17")}, fout{*Decimal::parse("1.13")};
 
         // Daily, input tax ticked, 17 % in and 13 % out.
-        auto daily = engine(Form::Daily, "2024-03-01", "2024-03-09");
-        daily->options().em_saletax = "13";
+        SettleOptions saleTax13;
+        saleTax13.em_saletax = "13";
+        auto daily = engine(Form::Daily, "2024-03-01", "2024-03-09", "", saleTax13);
         {
             host::db::UnitOfWork unit(*tx);
             ASSERT_OK(daily->runDaily());
-            ASSERT_EQ(unit.commit(), 0);
+            ASSERT_TRUE(unit.commit().ok());
         }
         EXPECT_EQ(daily->nullValues(), m.nulls);
         for (const auto& [k, s] : m.daily) {
@@ -305,8 +306,7 @@ TEST_F(MonthPropertyTest, EveryStoredCellEqualsTheExactFigureRoundedOnce) {
         }
 
         // Period, moving average, input tax ticked.
-        auto period = engine(Form::Period, "2024-03-01", "2024-03-09", "202403");
-        period->options().em_saletax = "13";
+        auto period = engine(Form::Period, "2024-03-01", "2024-03-09", "202403", saleTax13);
         {
             host::db::UnitOfWork unit(*tx);
             period->startRun();
@@ -318,7 +318,7 @@ TEST_F(MonthPropertyTest, EveryStoredCellEqualsTheExactFigureRoundedOnce) {
             ASSERT_OK(period->value());
             ASSERT_OK(period->carryForward());
             ASSERT_OK(period->save());
-            ASSERT_EQ(unit.commit(), 0);
+            ASSERT_TRUE(unit.commit().ok());
         }
         for (const auto& [bi, s] : m.period) {
             const Key k{bi.first, bi.second, "202403"};

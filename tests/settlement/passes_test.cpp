@@ -131,8 +131,7 @@ TEST_F(EngineTest, VrlqEditionCountsIncomingTransfersAsPurchasesInThePeriod) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition);
-        auto e = engine(c.form, "2024-03-01", "2024-03-31", "202403");
-        e->setEdition(c.edition);
+        auto e = engine(c.form, "2024-03-01", "2024-03-31", "202403", {}, c.edition);
         collect(*e);
         ASSERT_EQ(e->buffer().size(), 2u);
         long recv = e->buffer().find("000002", "6901", "2024-03-05");

@@ -31,8 +31,9 @@ class RulesTest : public EngineTest {
     }
     // A period run of March 2024 over the movements in the database.
     std::unique_ptr<SettlementEngine> period(bool inTax) {
-        auto e = engine(Form::Period, "2024-03-01", "2024-03-31", "202403");
-        e->options().cbx_in_tax = inTax;
+        SettleOptions options;
+        options.cbx_in_tax = inTax;
+        auto e = engine(Form::Period, "2024-03-01", "2024-03-31", "202403", options);
         collect(*e);
         EXPECT_OK(e->value());
         return e;

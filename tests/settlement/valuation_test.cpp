@@ -70,9 +70,10 @@ TEST_F(EngineTest, DailyValuationWorkedRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.item) + (c.rbItem ? " rb_item" : " rb_cost") +
                      (c.inTax ? " tax" : ""));
-        auto e = engine(Form::Daily, "2024-03-01", "2024-03-03");
-        e->options().rb_item = c.rbItem;
-        e->options().cbx_in_tax = c.inTax;
+        SettleOptions options;
+        options.rb_item = c.rbItem;
+        options.cbx_in_tax = c.inTax;
+        auto e = engine(Form::Daily, "2024-03-01", "2024-03-03", "", options);
         collect(*e);
         ASSERT_OK(e->value());
         long row = e->buffer().find("000001", c.item, "2024-03-01");
@@ -96,8 +97,9 @@ TEST_F(EngineTest, ADailyRunAgainReadsThePricesAgain) {
         "('000001', '6901', 10);");
     flow("I", "-", "000001", "6901", "2024-03-01 10:00:00", "2", "30");
     flow("I", "-", "000001", "6901", "2024-03-02 10:00:00", "3", "45");
-    auto e = engine(Form::Daily, "2024-03-01", "2024-03-02");
-    e->options().cbx_in_tax = false;
+    SettleOptions options;
+    options.cbx_in_tax = false;
+    auto e = engine(Form::Daily, "2024-03-01", "2024-03-02", "", options);
     auto run = [&] {
         host::db::UnitOfWork unit(*tx);
         std::string seen;
@@ -105,7 +107,7 @@ TEST_F(EngineTest, ADailyRunAgainReadsThePricesAgain) {
             for (const ResultRow& r : b.rows())
                 seen += r.oper_date + " " + cell(r[sale_cost_tax]) + "; ";
         }));
-        EXPECT_EQ(unit.commit(), 0);
+        EXPECT_TRUE(unit.commit().ok());
         return seen;
     };
     EXPECT_EQ(run(), "2024-03-01 20.0000; 2024-03-02 30.0000; ");
@@ -137,9 +139,10 @@ class PeriodValuationTest : public EngineTest {
                                              bool rbItem = false) {
         const std::string first = host::period::firstDay(period).toString();
         const std::string last = host::period::lastDay(period).toString();
-        auto e = engine(Form::Period, first, last, period);
-        e->options().cbx_in_tax = inTax;
-        e->options().rb_item = rbItem;
+        SettleOptions options;
+        options.cbx_in_tax = inTax;
+        options.rb_item = rbItem;
+        auto e = engine(Form::Period, first, last, period, options);
         collect(*e);
         EXPECT_OK(e->value());
         EXPECT_OK(e->carryForward());
@@ -396,7 +399,7 @@ TEST_F(EngineTest, PriceLookupsByKeyAndFromTheTableAgree) {
         std::string out;
         for (const char* item : {"I1", "I2", "I'3", "NONE"}) out += text(p.itemPrice(item)) + " ";
         std::vector<Lookup> costs;
-        EXPECT_TRUE(p.costPrices(keys, costs));
+        EXPECT_TRUE(p.costPrices(keys, costs).ok());
         for (const Lookup& l : costs) out += text(l) + " ";
         return out;
     };

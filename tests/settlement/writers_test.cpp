@@ -105,7 +105,7 @@ TEST_F(TwoConnections, SettlementRacingApprovalsCountsAPrefix) {
                 "'2024-03-01 10:00:00', 1, 1), ('J', '-', '000001', :l, "
                 "'2024-03-01 10:00:00', 1, 1)",
                 {{"r", host::Value("R" + n)}, {"l", host::Value("L" + n)}});
-            if (unit.commit() == 0) approved = i;
+            if (unit.commit().ok()) approved = i;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
@@ -131,7 +131,7 @@ TEST_F(TwoConnections, SettlementRacingApprovalsCountsAPrefix) {
                 ASSERT_OK(e->value());
                 ASSERT_OK(e->save());
             }
-            ASSERT_EQ(unit.commit(), 0);
+            ASSERT_TRUE(unit.commit().ok());
         }
         auto cursor = a_->declare(daily ? "SELECT item_no FROM ic_t_jxc_daysum"
                                         : "SELECT item_no FROM ic_t_total_inout_info");

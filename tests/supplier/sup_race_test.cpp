@@ -91,7 +91,7 @@ class SupRace : public ::testing::Test {
                                 "'2026-11-04 10:00:00', 1, 1, 0, 1)",
                                 {{"v", host::Value("PI" + n)}, {"i", host::Value("R" + n)}}),
                     0);
-                ASSERT_EQ(unit.commit(), 0);
+                ASSERT_TRUE(unit.commit().ok());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
             {
@@ -101,7 +101,7 @@ class SupRace : public ::testing::Test {
                                       "WHERE sheet_no = :s",
                                       {{"s", host::Value("OI" + n)}}),
                           0);
-                ASSERT_EQ(unit.commit(), 0);
+                ASSERT_TRUE(unit.commit().ok());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }

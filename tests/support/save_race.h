@@ -89,7 +89,7 @@ inline void raceSaveAgainstApproval(host::db::Transaction& tx, const std::string
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             host::app::Approval approval(*other, approvedAt, "0009");
             if (!approval.approve(sheet, w.table).ok()) return 4;
-            return unit.commit() == 0 ? 0 : 5;
+            return unit.commit().ok() ? 0 : 5;
         });
         ASSERT_TRUE(rival.started());
         rival.waitReady();

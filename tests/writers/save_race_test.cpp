@@ -115,7 +115,7 @@ SideOutcome settle(host::db::Transaction& tx, host::Result<settlement::RunReques
             run = settlement::databaseFailure(tx);
         } else {
             run = engine.form() == settlement::Form::Daily ? engine.runDaily() : engine.runPeriod();
-            if (run && unit.commit() != host::db::kSqlOk) run = settlement::databaseFailure(tx);
+            if (run && !unit.commit()) run = settlement::databaseFailure(tx);
         }
     }
     return fromStatus(run, settlement::kDatabaseBusy);
@@ -251,7 +251,7 @@ SideOutcome saveStockTargets(host::db::Transaction& tx, int side) {
     {
         host::db::UnitOfWork unit(tx, host::db::StrayWork::Discard);
         if (unit.started()) rc = grid.update();
-        if (rc == 1 && unit.commit() != 0) rc = -1;
+        if (rc == 1 && !unit.commit()) rc = -1;
         if (rc != 1) {
             busy = host::db::failedBusy(tx);
             error = tx.sqlerrtext();

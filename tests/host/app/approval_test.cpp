@@ -493,7 +493,7 @@ TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
         ASSERT_TRUE(out.ok()) << out.message();
         EXPECT_TRUE(sqlca_->inTransaction());
         EXPECT_EQ(storedFlag("PI260313000001"), "0");  // not committed by the approval
-        ASSERT_EQ(unit.commit(), 0);
+        ASSERT_TRUE(unit.commit().ok());
     }
     EXPECT_EQ(storedFlag("PI260313000001"), "1");
     EXPECT_EQ(flows("PI260313000001").size(), 2u);

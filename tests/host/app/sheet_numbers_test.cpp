@@ -61,7 +61,7 @@ TEST_F(SheetNumbersTest, FailureAtEveryStatementGivesNoNumber) {
         const int before = sqlca_->faults().failuresInjected();
         sqlca_->faults().failNthUnitStatement(n);
         std::string no = host_->gfunc.pub_f_get_sheeno("PI");
-        if (!no.empty() && sqlca_->commit() != 0) no.clear();
+        if (!no.empty() && sqlca_->commit() != host::db::kSqlOk) no.clear();
         const bool injected = sqlca_->faults().failuresInjected() > before;
         sqlca_->faults().clear();
         if (!injected) {
@@ -105,7 +105,7 @@ TEST_F(SheetNumbersTest, UniqueAcrossTwoConnections) {
                 "INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) "
                 "VALUES (:no, '0')",
                 {{"no", Value(no)}});
-            if (tx->sqlcode() != host::db::kSqlOk || tx->commit() != 0) {
+            if (tx->sqlcode() != host::db::kSqlOk || tx->commit() != host::db::kSqlOk) {
                 errors[w] = tx->sqlerrtext();
                 tx->rollback();
                 return;

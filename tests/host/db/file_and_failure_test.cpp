@@ -31,7 +31,7 @@ class DatabaseFileTest : public testing::TempDatabase {
         if (!unit.started()) return kSqlFailed;
         if (tx.execute("INSERT INTO t_sheet VALUES (:no, 2)", {{"no", Value(sheet)}}) != kSqlOk)
             return kSqlFailed;
-        return unit.commit();
+        return unit.commit().ok() ? kSqlOk : kSqlFailed;
     }
     void removeFile() {
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);

@@ -139,7 +139,7 @@ TEST_F(TransactionTest, UnitOfWorkRollsBackOnScopeExit) {
     {
         UnitOfWork unit(*tx_);
         ASSERT_EQ(writeDocument(*tx_), 0);
-        EXPECT_EQ(unit.commit(), 0);
+        EXPECT_TRUE(unit.commit().ok());
     }
     EXPECT_EQ(committedState(), "2 sheets, qty 9");
 }
@@ -155,7 +155,7 @@ TEST_F(TransactionTest, AUnitOpenedInsideAnotherJoinsItAndLeavesTheEndToItsOpene
             ASSERT_TRUE(inner.started());
             EXPECT_FALSE(inner.owns());
             ASSERT_EQ(writeDocument(*tx_), 0);
-            EXPECT_EQ(inner.commit(), 0);  // the opener commits, not the joiner
+            EXPECT_TRUE(inner.commit().ok());  // the opener commits, not the joiner
             EXPECT_TRUE(tx_->inTransaction());
             EXPECT_EQ(committedState(), "0 sheets, qty 10");
         }
@@ -199,7 +199,7 @@ TEST_F(TransactionTest, StrayWorkIsJoinedByDefaultAndDiscardedByACommand) {
             EXPECT_FALSE(inner.owns());  // a unit is no stray work: joined
             EXPECT_EQ(count(*tx_, "t_sheet"), 2);
         }
-        ASSERT_EQ(command.commit(), 0);
+        ASSERT_TRUE(command.commit().ok());
     }
     EXPECT_EQ(committedState(), "2 sheets, qty 9");
 
@@ -235,7 +235,7 @@ TEST_F(TransactionTest, AFailedCommitOfAUnitReadsAsAFailureAndLeavesNothing) {
     {
         UnitOfWork unit(*tx_);
         ASSERT_EQ(writeDocument(*tx_), 0);
-        EXPECT_EQ(unit.commit(), -1);
+        EXPECT_FALSE(unit.commit().ok());
         EXPECT_FALSE(unit.committed());
         EXPECT_EQ(tx_->sqlerrtext(), "injected fault");
     }
@@ -254,7 +254,7 @@ TEST_F(TransactionTest, AUnitThatCannotTakeTheLockDoesNotStart) {
     UnitOfWork unit(*impatient);
     EXPECT_FALSE(unit.started());
     EXPECT_FALSE(unit.owns());
-    EXPECT_EQ(unit.commit(), -1);
+    EXPECT_FALSE(unit.commit().ok());
     EXPECT_EQ(impatient->sqlcode(), -1);
     EXPECT_EQ(impatient->sqldbcode() & 0xff, SQLITE_BUSY);
 }
@@ -301,7 +301,7 @@ TEST_F(TransactionTest, ASnapshotSeesOneMomentWhileAnotherWorkstationCommits) {
             UnitOfWork unit(*other_);
             ASSERT_TRUE(unit.started());
             ASSERT_EQ(writeDocument(*other_), 0);
-            ASSERT_EQ(unit.commit(), 0);
+            ASSERT_TRUE(unit.commit().ok());
         }
         // ...and the run goes on seeing the moment it began at.
         EXPECT_EQ(count(*tx_, "t_sheet"), 0);
@@ -328,7 +328,7 @@ TEST_F(TransactionTest, ASnapshotInsideAUnitJoinsIt) {
         EXPECT_EQ(count(*tx_, "t_sheet"), 2);  // the unit's own writes are seen
     }
     EXPECT_TRUE(tx_->inTransaction());  // the snapshot left the unit open
-    EXPECT_EQ(unit.commit(), 0);
+    EXPECT_TRUE(unit.commit().ok());
     EXPECT_EQ(committedState(), "2 sheets, qty 9");
 }
 
@@ -455,7 +455,7 @@ TEST_F(TransactionTest, TwoWorkstationsApproveTheSameSheetOnce) {
             // Hold the unit open a moment so the other workstation is
             // certainly inside its own attempt meanwhile.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            codes[who] = unit.commit();
+            codes[who] = unit.commit().ok() ? kSqlOk : kSqlFailed;
         };
         std::thread first([&] { approve(*tx_, 0); });
         std::thread second([&] { approve(*other_, 1); });

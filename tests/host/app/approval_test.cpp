@@ -1,10 +1,12 @@
 #include "host/services/approval.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "app_fixture.h"
 #include "host/db/busy.h"
+#include "host/services/approval_unit.h"
 
 namespace host::app {
 namespace {
@@ -232,6 +234,63 @@ TEST_F(ApprovalTest, EachKindWritesItsMovementsAndMovesStock) {
                          "oper_date = '2026-03-14 10:30:00' AND oper_id = '0001'",
                          {{"s", Value(c.sheet)}}),
                   Value(static_cast<int64_t>(c.flows.size())));
+    }
+}
+
+// The window's part and the approval in one unit: each way it can end, what
+// the operator is told (a warning or a fault) and what is left written.
+TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
+    using Before = BeforeApproval;
+    struct Case {
+        const char* name;
+        std::function<Before()> before;
+        bool approveFails;
+        std::string failure;  // "" approved; "lead" the lead and the database's text
+        bool warning;
+    };
+    auto stamp = [this] {
+        return sqlca_->execute(
+                   "UPDATE ic_t_inout_store_master SET oper_id = '0007' "
+                   "WHERE sheet_no = 'PI0001'") == db::kSqlOk;
+    };
+    const Case cases[] = {
+        {"approved", [&] { return stamp() ? Before::ready() : Before::failed(); }, false, "",
+         false},
+        {"refused before", [&] { return stamp() ? Before::refused("已被修改") : Before::failed(); },
+         false, "已被修改", true},
+        {"failed before",
+         [&] {
+             stamp();
+             (void)sqlca_->execute("UPDATE no_such_table SET x = 1");
+             return Before::failed();
+         },
+         false, "lead", false},
+        {"approval refused", [&] { return stamp() ? Before::ready() : Before::failed(); }, true,
+         "不能审核此类单据：no_such_header", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM ic_t_inout_store_master; DELETE FROM ic_t_inout_store_detail;"
+            "DELETE FROM ic_t_flow;");
+        document("PI0001", "A", "+");
+        const UnitApproval done = approveInOneUnit(*sqlca_, "保存失败：", c.before, [&] {
+            return host_->gfunc.approve(
+                "PI0001", c.approveFails ? "no_such_header" : "ic_t_inout_store_master");
+        });
+        EXPECT_FALSE(sqlca_->inTransaction());
+        if (c.failure == "lead")
+            EXPECT_TRUE(done.failure.starts_with("保存失败：") &&
+                        done.failure.find("no_such_table") != std::string::npos)
+                << done.failure;
+        else
+            EXPECT_EQ(done.failure, c.failure);
+        EXPECT_EQ(done.warning, c.warning);
+        const bool kept = c.failure.empty();
+        EXPECT_EQ(approveFlag("PI0001", "ic_t_inout_store_master"), kept ? "1" : "0");
+        EXPECT_EQ(scalar("SELECT oper_id FROM ic_t_inout_store_master WHERE sheet_no = 'PI0001'")
+                          .toString() == "0007",
+                  kept);
+        EXPECT_EQ(flows("PI0001").empty(), !kept);
     }
 }
 

@@ -100,7 +100,7 @@ struct Fixture {
         std::string marks;
         for (size_t i = 0; i < layout.names.size(); ++i) marks += i ? ",?" : "?";
         db::Statement ins = tx->prepare("INSERT INTO src VALUES (" + marks + ")");
-        if (tx->begin() != 0) std::abort();
+        if (tx->begin() != host::db::kSqlOk) std::abort();
         char buf[64];
         for (long r = 0; r < kRows; ++r) {
             ins.reset();
@@ -237,7 +237,7 @@ double rawInsert(Fixture& f) {
     std::string marks;
     for (int i = 0; i < n; ++i) marks += i ? ",?" : "?";
     auto t0 = Clock::now();
-    if (f.tx->begin() != 0) std::abort();
+    if (f.tx->begin() != host::db::kSqlOk) std::abort();
     db::Statement ins =
         f.tx->prepare("INSERT INTO dst (" + f.layout.columnList() + ") VALUES (" + marks + ")");
     char buf[64];
@@ -270,7 +270,7 @@ void BM_Update1MNewRows(benchmark::State& state) {
     double raw = 0, grid = 0;
     for (auto _ : state) {
         raw += rawInsert(f);
-        if (f.tx->begin() != 0) std::abort();
+        if (f.tx->begin() != host::db::kSqlOk) std::abort();
         auto t0 = Clock::now();
         int rc = g.update(*f.tx);
         double t = seconds(t0, Clock::now());

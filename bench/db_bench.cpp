@@ -186,7 +186,7 @@ double selectRaw(sqlite3* db, int64_t& checksum) {
 double selectValues(Transaction& tx, int64_t& checksum) {
     const auto start = std::chrono::steady_clock::now();
     Statement st = tx.prepare("SELECT * FROM t_bench");
-    while (st.step() == 0) {
+    while (st.step() == host::db::kSqlOk) {
         for (int c = 0; c < kColumns; ++c) {
             const host::Value v = st.column(c);
             switch (v.type()) {
@@ -211,7 +211,7 @@ double selectValues(Transaction& tx, int64_t& checksum) {
 double selectTyped(Transaction& tx, int64_t& checksum) {
     const auto start = std::chrono::steady_clock::now();
     Statement st = tx.prepare("SELECT * FROM t_bench");
-    while (st.step() == 0) {
+    while (st.step() == host::db::kSqlOk) {
         for (int c = 0; c < kColumns; ++c) {
             switch (kindOf(c)) {
                 case Kind::Int:

@@ -208,7 +208,7 @@ double joinFirstMs(Data& d, long* rows = nullptr) {
                 {"as_supno", kArguments[4]},
                 {"as_dateto", kArguments[5]}});
     long n = 0;
-    while (st.step() == 0) ++n;
+    while (st.step() == host::db::kSqlOk) ++n;
     st.reset();
     benchmark::DoNotOptimize(n);
     if (rows) *rows = n;

@@ -34,7 +34,7 @@ void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::str
     host::db::Cursor cursor = sqlca.declare(sql);
     if (cursor.open({{"sheet", Value(sheet)}}) != host::db::kSqlOk) return;  // no line is appended
     std::vector<Value> f;
-    while (cursor.fetch(f) == 0) line(f);
+    while (cursor.fetch(f) == host::db::kSqlOk) line(f);
     cursor.close();
 }
 

@@ -59,7 +59,7 @@ std::optional<Decimal> LinePrices::customerPrice(const ItemInfo& item) {
             "SELECT p.new_price, p.discount FROM bi_t_item_info i "
             "LEFT JOIN bi_t_cust_price p ON p.item_no = i.item_no AND p.cust_id = :cust "
             "WHERE i.item_no = :item",
-            {{"cust", Value(customer)}, {"item", Value(item.item_no)}}, row) == 0) {
+            {{"cust", Value(customer)}, {"item", Value(item.item_no)}}, row) == host::db::kSqlOk) {
         newPrice = numberOf(row[0]).value_or(Decimal());
         discount = numberOf(row[1]).value_or(Decimal());
     }

@@ -55,7 +55,7 @@ std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, SourceDocum
     }
     std::vector<Value> row;
     if (sqlca.selectInto(sql, {{"n", Value(number)}, {"letter", Value(purchaseReceiptLetter())}},
-                         row) != 0 ||
+                         row) != host::db::kSqlOk ||
         row.size() < 4) {
         return std::nullopt;
     }

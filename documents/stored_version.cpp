@@ -56,10 +56,10 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
     host::db::Cursor cursor = tx.declare(
         "SELECT item_no, in_qty, valid_price, sub_amount FROM ic_t_inout_store_detail "
         "WHERE sheet_no = :sheet");
-    if (cursor.open({{"sheet", Value(sheetNo)}}) != 0) return StoredVersion::Failed;
+    if (cursor.open({{"sheet", Value(sheetNo)}}) != host::db::kSqlOk) return StoredVersion::Failed;
     std::vector<Value> row;
     int fetched = 0;
-    while ((fetched = cursor.fetch(row)) == 0) {
+    while ((fetched = cursor.fetch(row)) == host::db::kSqlOk) {
         storedLines.emplace_back(host::trimBlanks(str2str(row[0])), dec2dec(row[1]),
                                  dec2dec(row[2]), dec2dec(row[3]));
     }

@@ -242,9 +242,9 @@ std::string st_w_auto_purchase::wf_get_branch() {
             "SELECT bi_t_branch_info.branch_no , bi_t_branch_info.branch_name FROM "
             "bi_t_branch_info "
             "ORDER BY bi_t_branch_info.branch_no ASC");
-        if (cursor.open() == 0) {
+        if (cursor.open() == host::db::kSqlOk) {
             std::vector<Value> row;
-            while (cursor.fetch(row) == 0) {
+            while (cursor.fetch(row) == host::db::kSqlOk) {
                 ddlb_1.addItem("[" + host::app::str2str(row[0]) + "]\t" +
                                host::app::str2str(row[1]));
             }
@@ -253,7 +253,7 @@ std::string st_w_auto_purchase::wf_get_branch() {
         std::vector<Value> found;
         if (sqlca().selectInto("SELECT max(branch_no), max(branch_name) FROM bi_t_branch_info "
                                "WHERE branch_no = :branch",
-                               {{"branch", Value(is_branch)}}, found) != 0 ||
+                               {{"branch", Value(is_branch)}}, found) != host::db::kSqlOk ||
             found[0].isNull()) {
             return "";
         }

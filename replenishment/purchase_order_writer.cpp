@@ -89,7 +89,7 @@ host::Status PurchaseOrderWriter::writeHeader(const std::string& number,
                      {"now", Value(order.madeAt)},
                      {"oper", Value(order.operId)},
                      {"branch", Value(order.branch)},
-                     {"sup", Value(order.supplier)}}) != 0) {
+                     {"sup", Value(order.supplier)}}) != host::db::kSqlOk) {
         return databaseFailure();
     }
     return host::Status::success();
@@ -135,7 +135,7 @@ host::Status PurchaseOrderWriter::writeLine(const std::string& number, const Pur
                      {"price", price ? Value(*price) : Value()},
                      {"amount", amount ? Value(*amount) : Value()},
                      {"stock", Value(stockText)},
-                     {"advice", Value(adviceText)}}) != 0) {
+                     {"advice", Value(adviceText)}}) != host::db::kSqlOk) {
         return databaseFailure();
     }
     return host::Status::success();

@@ -57,7 +57,7 @@ void cmdDatabase(Execution& x, const Step& step) {
     if (!opened) throw StepFailure{"cannot make " + path + ": " + opened.message()};
     auto tx = std::move(opened).value();
     host::db::UnitOfWork unit(*tx);
-    if (!unit.started() || tx->executeScript(sql) != 0 || !unit.commit())
+    if (!unit.started() || tx->executeScript(sql) != host::db::kSqlOk || !unit.commit())
         throw StepFailure{"the SQL block of " + step.arg(0) + " failed: " + tx->sqlerrtext()};
 }
 

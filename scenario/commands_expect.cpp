@@ -390,11 +390,11 @@ void cmdQuery(Execution& x, const Step& step) {
     host::db::Transaction& tx = x.env().sqlca();
     const std::string sql = step.rest(0);
     host::db::Cursor cursor = tx.declare(sql);
-    if (cursor.open() != 0) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
+    if (cursor.open() != host::db::kSqlOk) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
     std::vector<std::vector<host::Value>> actual;
     std::vector<host::Value> row;
     int rc = 0;
-    while ((rc = cursor.fetch(row)) == 0) actual.push_back(row);
+    while ((rc = cursor.fetch(row)) == host::db::kSqlOk) actual.push_back(row);
     cursor.close();
     if (rc < 0) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
     const std::string report = compareRows(actual, expected);

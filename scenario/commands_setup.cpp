@@ -29,7 +29,7 @@ void cmdSql(Execution& x, const Step& step) {
     std::string sql;
     for (const auto& [line, text] : step.block) sql += text + "\n";
     host::db::Transaction& tx = x.env().sqlca();
-    if (tx.executeScript(sql) != 0) {
+    if (tx.executeScript(sql) != host::db::kSqlOk) {
         const std::string why = tx.sqlerrtext();
         tx.rollback();
         throw StepFailure{"the SQL block failed and was rolled back: " + why};

@@ -95,7 +95,7 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
         restore("temp_store", oldTempStore);
     };
 
-    if (tx.begin() != 0) {
+    if (tx.begin() != host::db::kSqlOk) {
         restoreCache();
         return -1;
     }
@@ -107,14 +107,16 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
         std::vector<std::string> dropped;
         auto st =
             tx.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
-        while (st.step() == 0) dropped.emplace_back(st.columnText(0));
+        while (st.step() == host::db::kSqlOk) dropped.emplace_back(st.columnText(0));
         st.reset();
         for (const std::string& index : dropped)
-            if (tx.execute("DROP INDEX " + index) != 0) throw demo::Failure(tx.sqlerrtext());
+            if (tx.execute("DROP INDEX " + index) != host::db::kSqlOk)
+                throw demo::Failure(tx.sqlerrtext());
         generator.run();
         if (progress) progress("indexes", 0);
         for (const Script& script : scripts())
-            if (tx.executeScript(script.sql) != 0) throw demo::Failure(tx.sqlerrtext());
+            if (tx.executeScript(script.sql) != host::db::kSqlOk)
+                throw demo::Failure(tx.sqlerrtext());
         if (progress) progress("indexes", 1);
     } catch (const std::exception& e) {
         std::string why = e.what();

@@ -801,7 +801,8 @@ void Generator::writeTargetsAndBackup() {
     }
     // The copy of branch stock taken before the count now in progress.
     if (tx_.execute("INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) "
-                    "SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock") != 0)
+                    "SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock") !=
+        host::db::kSqlOk)
         throw Failure(tx_.sqlerrtext());
 }
 
@@ -841,7 +842,7 @@ SELECT m.branch_no, m.item_no, m.ym,
          GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)) m
   LEFT JOIN ic_t_branch_stock s ON s.branch_no = m.branch_no AND s.item_no = m.item_no
 )SQL";
-    if (tx_.execute(sql, {{"last", host::Value(options_.endDate.toString())}}) != 0)
+    if (tx_.execute(sql, {{"last", host::Value(options_.endDate.toString())}}) != host::db::kSqlOk)
         throw Failure(tx_.sqlerrtext());
 }
 
@@ -950,12 +951,12 @@ void Generator::writeSettledPeriods() {
         "CREATE INDEX temp.demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
     for (const char* sql :
          {kPeriodMovesSql, key, kPeriodsSql, kPeriodRowsSql, kPeriodTotalsSql, kPeriodFifoSql}) {
-        if (tx_.execute(sql, sql == kPeriodsSql ? dates : host::db::Params{}) != 0)
+        if (tx_.execute(sql, sql == kPeriodsSql ? dates : host::db::Params{}) != host::db::kSqlOk)
             throw Failure(tx_.sqlerrtext());
     }
     for (const char* drop : {"DROP TABLE temp.demo_period_rows", "DROP TABLE temp.demo_periods",
                              "DROP TABLE temp.demo_period_moves"})
-        if (tx_.execute(drop) != 0) throw Failure(tx_.sqlerrtext());
+        if (tx_.execute(drop) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
 }
 
 void Generator::writeCounters() {

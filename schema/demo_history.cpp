@@ -118,12 +118,12 @@ SELECT branch_no, item_no, day, round(cost / 1.17, 4), in_qty, in_amt, pi_qty, p
 void Generator::writeReceiptBatches() {
     for (const char* sql : {kShelfLifeTableSql, kShelfLifeSql, kReceiptExpirySql,
                             kReceiptBatchesSql, "DROP TABLE temp.demo_shelf_life"})
-        if (tx_.execute(sql) != 0) throw Failure(tx_.sqlerrtext());
+        if (tx_.execute(sql) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
 }
 
 void Generator::writeSettledDays() {
     const host::db::Params last = {{"last", host::Value(options_.endDate.toString())}};
-    if (tx_.execute(kSettledDaysSql, last) != 0) throw Failure(tx_.sqlerrtext());
+    if (tx_.execute(kSettledDaysSql, last) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
 }
 
 }  // namespace schema::demo

@@ -60,7 +60,7 @@ int save(host::ui::Window& owner, host::db::Transaction& tx, const char* update,
             const Change& c = changes[k];
             host::db::Params p{{"new_code", host::Value(c.newCode)}};
             for (size_t i = 0; i < keyNames.size(); ++i) p.emplace_back(keyNames[i], c.key[i]);
-            ok = tx.execute(update, p) != -1;
+            ok = tx.execute(update, p) != host::db::kSqlFailed;
         }
         ok = ok && unit.commit().ok();
         // The code and text are taken before the unit rolls back.
@@ -79,9 +79,9 @@ bool readMaster(host::ui::Window& owner, host::db::Transaction& tx, Master& mast
     const std::string sql = selectOf(owner, "st_d_checkitemno_info");
     if (sql.empty()) return false;
     auto cursor = tx.declare(sql);
-    if (cursor.open() != 0) return false;
+    if (cursor.open() != host::db::kSqlOk) return false;
     std::vector<host::Value> v;
-    while (cursor.fetch(v) == 0) {
+    while (cursor.fetch(v) == host::db::kSqlOk) {
         if (v[0].isNull()) continue;
         const std::string code = v[0].toString();
         master.exact.insert(code);
@@ -98,10 +98,11 @@ bool repairDaySums(host::ui::Window& owner, host::db::Transaction& tx, const Mas
     std::vector<Change> changes;
     const std::string sql = selectOf(owner, "st_d_checkitemno_pos");
     auto cursor = tx.declare(sql);
-    if (!sql.empty() && cursor.open({{"as_from", host::Value(adt_from.date.toDayKey())},
-                                     {"as_to", host::Value(adt_to.date.toDayKey())}}) == 0) {
+    if (!sql.empty() &&
+        cursor.open({{"as_from", host::Value(adt_from.date.toDayKey())},
+                     {"as_to", host::Value(adt_to.date.toDayKey())}}) == host::db::kSqlOk) {
         std::vector<host::Value> v;
-        while (cursor.fetch(v) == 0) {
+        while (cursor.fetch(v) == host::db::kSqlOk) {
             const std::string code = v[0].isNull() ? "" : v[0].toString();
             const std::string fixed = repaired(master, code);
             if (!fixed.empty()) changes.push_back({v, fixed});
@@ -144,10 +145,10 @@ bool repairFlow(host::ui::Window& owner, host::db::Transaction& tx, const Master
     std::vector<Change> changes;
     const std::string sql = selectOf(owner, "st_d_checkitemno_flow");
     auto cursor = tx.declare(sql);
-    if (!sql.empty() &&
-        cursor.open({{"adt_from", host::Value(adt_from)}, {"adt_to", host::Value(adt_to)}}) == 0) {
+    if (!sql.empty() && cursor.open({{"adt_from", host::Value(adt_from)},
+                                     {"adt_to", host::Value(adt_to)}}) == host::db::kSqlOk) {
         std::vector<host::Value> v;
-        while (cursor.fetch(v) == 0) {
+        while (cursor.fetch(v) == host::db::kSqlOk) {
             const std::string fixed = repaired(master, v[1].isNull() ? "" : v[1].toString());
             if (!fixed.empty()) changes.push_back({v, fixed});
         }

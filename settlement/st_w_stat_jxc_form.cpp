@@ -174,9 +174,10 @@ void st_w_stat_jxc_form::cb_1_clicked() {
         auto cursor = tx.declare(
             "SELECT DISTINCT oper_date FROM ic_t_total_inout_info WHERE oper_date > :ym ORDER BY "
             "oper_date");
-        if (cursor.open({{"ym", host::Value(code)}}) == 0) {
+        if (cursor.open({{"ym", host::Value(code)}}) == host::db::kSqlOk) {
             std::vector<host::Value> v;
-            while (cursor.fetch(v) == 0) later += (later.empty() ? "" : "、") + v[0].toString();
+            while (cursor.fetch(v) == host::db::kSqlOk)
+                later += (later.empty() ? "" : "、") + v[0].toString();
             cursor.close();
         }
     }
@@ -198,7 +199,7 @@ void st_w_stat_jxc_form::cb_1_clicked() {
         host::db::UnitOfWork unit(tx);
         deleted = unit.started() &&
                   tx.execute("DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
-                             {{"ym", host::Value(code)}}) == 0 &&
+                             {{"ym", host::Value(code)}}) == host::db::kSqlOk &&
                   tx.sqlnrows() > 0 && unit.commit().ok();
         // The reason is taken before the unit rolls back.
         if (!deleted) error = databaseFailure(tx).message();

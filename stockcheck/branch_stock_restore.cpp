@@ -43,8 +43,9 @@ RestoreResult BranchStockRestore::run() {
         return result;
     }
 
-    if (sqlca_.execute(kDropRowsNotInBackup) != 0) return fail(RestoreOutcome::DeleteFailed);
-    if (sqlca_.execute(kCopyBackup) != 0) return fail(RestoreOutcome::CopyFailed);
+    if (sqlca_.execute(kDropRowsNotInBackup) != host::db::kSqlOk)
+        return fail(RestoreOutcome::DeleteFailed);
+    if (sqlca_.execute(kCopyBackup) != host::db::kSqlOk) return fail(RestoreOutcome::CopyFailed);
     if (!unit.commit()) return fail(RestoreOutcome::CommitFailed);
 
     RestoreResult result;

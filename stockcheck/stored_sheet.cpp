@@ -57,11 +57,11 @@ StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& she
     host::db::Cursor cursor = tx.declare(
         "SELECT flow_id, item_no, real_qty, stock_qty, in_price, sale_price "
         "FROM ic_t_check_detail WHERE sheet_no = :sheet");
-    if (cursor.open({{"sheet", Value(sheetNo)}}) != 0) return StoredSheet::Failed;
+    if (cursor.open({{"sheet", Value(sheetNo)}}) != host::db::kSqlOk) return StoredSheet::Failed;
     size_t seen = 0;
     bool same = true;
     std::vector<Value> row;
-    while ((rc = cursor.fetch(row)) == 0) {
+    while ((rc = cursor.fetch(row)) == host::db::kSqlOk) {
         ++seen;
         const auto it = onScreen.find(row[0].toInteger().value_or(-1));
         if (it == onScreen.end() ||

@@ -575,10 +575,11 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
         "sys_t_sheet_detail_info "
         "WHERE main_name = :owner AND template_name = :name AND masterdetail_flag = '0' ORDER BY "
         "order_no");
-    if (cur.open({{"owner", Value(as_owner)}, {"name", Value(as_template)}}) != 0) return 1;
+    if (cur.open({{"owner", Value(as_owner)}, {"name", Value(as_template)}}) != host::db::kSqlOk)
+        return 1;
     host::dataview::ResultGrid& grid = dw_jxc.grid();
     std::vector<Value> row;
-    while (cur.fetch(row) == 0) {
+    while (cur.fetch(row) == host::db::kSqlOk) {
         const std::string col = host::trimBlanks(row[0].toString());
         if (col.empty() || grid.columnIndex(col) < 0) continue;
         // Every text is a quoted literal: a heading with a quote stays a heading.

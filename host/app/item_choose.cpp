@@ -71,9 +71,9 @@ std::vector<ItemRow> searchItems(db::Transaction& sqlca, ItemSearchBy by, std::s
     sql += " ORDER BY i.item_no LIMIT :n";
     std::vector<ItemRow> rows;
     db::Cursor cursor = sqlca.declare(sql);
-    if (cursor.open(params) != 0) return rows;
+    if (cursor.open(params) != host::db::kSqlOk) return rows;
     std::vector<Value> f;
-    while (cursor.fetch(f) == 0) {
+    while (cursor.fetch(f) == host::db::kSqlOk) {
         rows.push_back({str(f[0]), str(f[1]), str(f[2]), str(f[3]), str(f[4]),
                         f[5].toDecimal().value_or(Decimal()),
                         f[6].toDecimal().value_or(Decimal())});
@@ -95,7 +95,7 @@ std::string addChosenItems(const pub_s_dwobject& target, db::Transaction& sqlca,
                     "SELECT item_no, item_subno, item_name, item_size, unit_no, price, sale_price, "
                     "item_subname, product_area, other1, other2, other3, num1, num2 "
                     "FROM bi_t_item_info WHERE item_no = :item",
-                    {{"item", Value(item)}}, f) != 0) {
+                    {{"item", Value(item)}}, f) != host::db::kSqlOk) {
                 continue;
             }
             auto& g = target.dw_control->grid();

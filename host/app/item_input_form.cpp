@@ -111,15 +111,16 @@ void bi_w_item_input_form::onOpen(const ui::Message& param) {
         "SELECT DISTINCT unit_no FROM bi_t_item_info WHERE unit_no IS NOT NULL AND unit_no <> '' "
         "ORDER BY unit_no");
     std::vector<Value> f;
-    if (units.open() == 0) {
-        while (units.fetch(f) == 0) ddlb_unit.addItem(str2str(f[0]));
+    if (units.open() == host::db::kSqlOk) {
+        while (units.fetch(f) == host::db::kSqlOk) ddlb_unit.addItem(str2str(f[0]));
         units.close();
     }
     db::Cursor classes = sqlca.declare(
         "SELECT item_clsno, item_clsname FROM bi_t_item_cls WHERE item_flag = '0' "
         "ORDER BY item_clsno");
-    if (classes.open() == 0) {
-        while (classes.fetch(f) == 0) ddlb_cls.addItem(str2str(f[0]) + " " + str2str(f[1]));
+    if (classes.open() == host::db::kSqlOk) {
+        while (classes.fetch(f) == host::db::kSqlOk)
+            ddlb_cls.addItem(str2str(f[0]) + " " + str2str(f[1]));
         classes.close();
     }
 }
@@ -194,12 +195,12 @@ std::string bi_w_item_input_form::write(const std::string& itemNo) {
                    {"cls", orNull(cls)},
                    {"price", Value(price)},
                    {"sale", Value(salePrice)},
-                   {"now", Value(context().clock().now())}}) == 0;
+                   {"now", Value(context().clock().now())}}) == host::db::kSqlOk;
     if (ok && !barcode.empty() && barcode != itemNo) {
         ok = tx.execute(
                  "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) "
                  "VALUES (:barcode, :item, '1')",
-                 {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == 0;
+                 {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == host::db::kSqlOk;
     }
     if (ok && unit.commit().ok()) return std::string();
     const std::string error = tx.sqlerrtext();

@@ -74,7 +74,7 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
     if (isForeignDatabase(*s->tx_))
         return Status::failure("数据库 " + options.database +
                                " 中是别的程序的数据表，不是本系统的数据库，未作任何改动");
-    if (options.wal && s->tx_->useWal() != 0)
+    if (options.wal && s->tx_->useWal() != host::db::kSqlOk)
         return db::databaseFailure(*s->tx_, {}, "无法打开数据库 " + options.database + "：");
     if (schema::create(*s->tx_) != 0)
         return db::databaseFailure(*s->tx_, {}, "无法建立数据库结构：");

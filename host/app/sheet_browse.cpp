@@ -90,8 +90,8 @@ void pub_w_sheet_browse::onOpen(const ui::Message& param) {
     db::Cursor branches =
         tx.declare("SELECT branch_no, branch_name FROM bi_t_branch_info ORDER BY branch_no");
     std::vector<Value> row;
-    if (branches.open() == 0) {
-        while (branches.fetch(row) == 0) {
+    if (branches.open() == host::db::kSqlOk) {
+        while (branches.fetch(row) == host::db::kSqlOk) {
             branches_.push_back(row[0].toString());
             ddlb_branch.addItem(row[0].toString() + " " + row[1].toString());
         }

@@ -63,11 +63,11 @@ Status saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
     if (sqlca.execute("INSERT INTO sys_t_sheet_master_info (main_name, template_name, type_flag) "
                       "VALUES (:main, :tmpl, '2') "
                       "ON CONFLICT (main_name, template_name) DO UPDATE SET type_flag = '2'",
-                      key) != 0)
+                      key) != host::db::kSqlOk)
         return fail();
     if (sqlca.execute(
             "DELETE FROM sys_t_sheet_detail_info WHERE main_name = :main AND template_name = :tmpl",
-            key) != 0)
+            key) != host::db::kSqlOk)
         return fail();
     long order = 0;
     for (const SheetSetupLine& line : lines) {
@@ -87,7 +87,7 @@ Status saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
                  {"flag", flag},
                  {"x", Value(static_cast<int64_t>(line.x))},
                  {"width", line.width > 0 ? Value(static_cast<int64_t>(line.width)) : Value()},
-                 {"ord", Value(static_cast<int64_t>(order))}}) != 0)
+                 {"ord", Value(static_cast<int64_t>(order))}}) != host::db::kSqlOk)
             return fail();
     }
     if (!unit.commit()) return fail();

@@ -476,10 +476,11 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
     {
         db::UnitOfWork unit(tx, db::StrayWork::Discard);
         bool ok = unit.started() &&
-                  tx.execute("DELETE FROM " + lineTable + " WHERE sheet_no = :sheet", key) == 0 &&
+                  tx.execute("DELETE FROM " + lineTable + " WHERE sheet_no = :sheet", key) ==
+                      host::db::kSqlOk &&
                   tx.execute("DELETE FROM " + headerTable +
                                  " WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                             key) == 0;
+                             key) == host::db::kSqlOk;
         if (ok && tx.sqlnrows() != 1)
             approvedMeanwhile = true;  // the unit rolls back the lines' delete
         else if (ok && unit.commit().ok())

@@ -24,12 +24,13 @@ std::vector<SupcustRow> searchSupcust(db::Transaction& sqlca, std::string_view f
         "COALESCE(sup_name, '') LIKE :p ESCAPE '\\') ORDER BY supcust_no LIMIT :n");
     if (cursor.open({{"flag", Value(std::string(flag))},
                      {"p", Value(containsPattern(text))},
-                     {"n", Value(static_cast<int64_t>(limit))}}) != 0) {
+                     {"n", Value(static_cast<int64_t>(limit))}}) != host::db::kSqlOk) {
         return rows;
     }
     std::vector<Value> f;
     auto str = [](const Value& v) { return v.isNull() ? std::string() : v.toString(); };
-    while (cursor.fetch(f) == 0) rows.push_back({str(f[0]), str(f[1]), str(f[2]), str(f[3])});
+    while (cursor.fetch(f) == host::db::kSqlOk)
+        rows.push_back({str(f[0]), str(f[1]), str(f[2]), str(f[3])});
     cursor.close();
     return rows;
 }

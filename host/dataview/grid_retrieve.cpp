@@ -153,7 +153,7 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     auto& primary = store.buffer(Buffer::Primary);
     const std::vector<Column>& columns = def_->columns;
     int rc;
-    while ((rc = stmt.step()) == 0) {
+    while ((rc = stmt.step()) == host::db::kSqlOk) {
         uint32_t id = store.allocate();
         Cell* cells = store.cells(id);
         for (int c = 0; c < ncols; ++c) cells[c] = readStoredCell(stmt, c, columns[c].type, arena);

@@ -296,7 +296,7 @@ int Transaction::selectInto(std::string_view sql, const Params& params, std::vec
 
 Value Transaction::selectValue(std::string_view sql, const Params& params) {
     std::vector<Value> row;
-    if (selectInto(sql, params, row) != 0 || row.empty()) return Value();
+    if (selectInto(sql, params, row) != kSqlOk || row.empty()) return Value();
     return row[0];
 }
 
@@ -412,9 +412,9 @@ UnitOfWork::UnitOfWork(Transaction& tx, StrayWork stray) : tx_(tx) {
             return;
         }
         // Stray work of bare statements: undone before the command begins.
-        if (tx_.rollback() != 0) return;
+        if (tx_.rollback() != kSqlOk) return;
     }
-    if (tx_.begin() != 0) return;
+    if (tx_.begin() != kSqlOk) return;
     tx_.openedBy_ = OpenedBy::Unit;
     started_ = true;
     owns_ = true;

@@ -42,7 +42,7 @@ std::set<std::string> columnsOf(host::db::Transaction& tx, const std::string& ta
     if (!st.valid()) return names;
     st.reset();
     st.bindText(1, table);
-    while (st.step() == 0) names.insert(std::string(st.columnText(0)));
+    while (st.step() == host::db::kSqlOk) names.insert(std::string(st.columnText(0)));
     st.reset();
     return names;
 }
@@ -70,9 +70,10 @@ int setAsideChangedTables(host::db::Transaction& tx, int existing, std::vector<S
             continue;
         }
         for (const char* index : c.indexes)
-            if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != 0) return -1;
+            if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != host::db::kSqlOk) return -1;
         SetAside a{c.table, std::string(c.table) + "_before_v" + std::to_string(c.before)};
-        if (tx.execute("ALTER TABLE " + quoted(a.table) + " RENAME TO " + quoted(a.old)) != 0)
+        if (tx.execute("ALTER TABLE " + quoted(a.table) + " RENAME TO " + quoted(a.old)) !=
+            host::db::kSqlOk)
             return -1;
         aside.push_back(std::move(a));
     }
@@ -90,9 +91,10 @@ int refillSetAsideTables(host::db::Transaction& tx, const std::vector<SetAside>&
         }
         if (cols.empty()) return tx.fail(0, "no columns to copy from " + a.old);
         if (tx.execute("INSERT INTO " + quoted(a.table) + " (" + cols + ") SELECT " + cols +
-                       " FROM " + quoted(a.old) + " ORDER BY oper_date, branch_no, item_no") != 0)
+                       " FROM " + quoted(a.old) + " ORDER BY oper_date, branch_no, item_no") !=
+            host::db::kSqlOk)
             return -1;
-        if (tx.execute("DROP TABLE " + quoted(a.old)) != 0) return -1;
+        if (tx.execute("DROP TABLE " + quoted(a.old)) != host::db::kSqlOk) return -1;
     }
     return 0;
 }

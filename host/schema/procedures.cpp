@@ -40,10 +40,10 @@ int posDaySum(host::db::Transaction& tx) {
             "SELECT branch_no, item_no, oper_date, sell_way, sale_price, source_price, sale_qnty, "
             "sale_money "
             "  FROM pos_t_saleflow WHERE oper_date IS NOT NULL");
-        if (cursor.open() != 0) return -1;
+        if (cursor.open() != host::db::kSqlOk) return -1;
         std::vector<host::Value> v;
         int rc;
-        while ((rc = cursor.fetch(v)) == 0) {
+        while ((rc = cursor.fetch(v)) == host::db::kSqlOk) {
             auto when = host::DateTime::parse(v[2].toString());
             if (!when || v[0].isNull() || v[1].isNull()) continue;
             const std::string day = when->date.toDayKey();
@@ -68,7 +68,7 @@ int posDaySum(host::db::Transaction& tx) {
     }
     for (const std::string& day : days)
         if (tx.execute("DELETE FROM pos_t_daysum WHERE oper_date = :d",
-                       {{"d", host::Value(day)}}) == -1)
+                       {{"d", host::Value(day)}}) == host::db::kSqlFailed)
             return -1;
     auto insert = tx.prepare(
         "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
@@ -85,7 +85,7 @@ int posDaySum(host::db::Transaction& tx) {
         for (const Decimal* d :
              {&s.saleQty, &s.retQty, &s.givQty, &s.saleAmt, &s.retAmt, &s.givAmt})
             insert.bind(i++, host::Value(d->rounded(4)));
-        if (insert.step() == -1) {
+        if (insert.step() == host::db::kSqlFailed) {
             insert.reset();
             return -1;
         }
@@ -103,10 +103,11 @@ int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
         auto cursor = tx.declare(
             "SELECT branch_no, item_no, oper_date, out_qty, out_amt FROM ic_t_jxc_daysum "
             " WHERE oper_date >= :f AND oper_date <= :t");
-        if (cursor.open({{"f", host::Value(first)}, {"t", host::Value(last)}}) != 0) return -1;
+        if (cursor.open({{"f", host::Value(first)}, {"t", host::Value(last)}}) != host::db::kSqlOk)
+            return -1;
         std::vector<host::Value> v;
         int rc;
-        while ((rc = cursor.fetch(v)) == 0) {
+        while ((rc = cursor.fetch(v)) == host::db::kSqlOk) {
             const Decimal qty = number(v[3]), amt = number(v[4]);
             Decimal price(0);
             if (!qty.isZero()) price = Decimal::divide(amt, qty, 8).value_or(Decimal(0)).rounded(4);
@@ -119,7 +120,8 @@ int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
         if (tx.execute("UPDATE ic_t_jxc_daysum SET out_price = :p WHERE branch_no = :b AND item_no "
                        "= :i AND "
                        "oper_date = :d",
-                       {{"p", host::Value(price)}, {"b", branch}, {"i", item}, {"d", day}}) == -1)
+                       {{"p", host::Value(price)}, {"b", branch}, {"i", item}, {"d", day}}) ==
+            host::db::kSqlFailed)
             return -1;
     return 0;
 }

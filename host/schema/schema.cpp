@@ -81,7 +81,7 @@ int create(host::db::Transaction& tx) {
         return failAndRollBack(
             tx, "cannot upgrade the schema from version " + std::to_string(existing));
     for (const Script& script : scripts()) {
-        if (tx.executeScript(script.sql) != 0)
+        if (tx.executeScript(script.sql) != host::db::kSqlOk)
             return failAndRollBack(tx, "schema script " + std::string(script.name) + " failed");
     }
     if (refillSetAsideTables(tx, aside) != 0)
@@ -91,7 +91,7 @@ int create(host::db::Transaction& tx) {
     if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "
                    "ON CONFLICT (id) DO UPDATE SET version = excluded.version "
                    "WHERE version <> excluded.version",
-                   {{":v", host::Value(kVersion)}}) != 0)
+                   {{":v", host::Value(kVersion)}}) != host::db::kSqlOk)
         return failAndRollBack(tx, "cannot record the schema version");
 
     if (!unit.commit()) return failAndRollBack(tx, "cannot commit the schema");

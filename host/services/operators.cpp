@@ -66,9 +66,10 @@ std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction&
     std::vector<std::pair<std::string, std::string>> out;
     auto cursor =
         tx.declare("SELECT branch_no, branch_name FROM bi_t_branch_info ORDER BY branch_no");
-    if (cursor.open() != 0) return out;
+    if (cursor.open() != host::db::kSqlOk) return out;
     std::vector<Value> row;
-    while (cursor.fetch(row) == 0) out.emplace_back(row[0].toString(), row[1].toString());
+    while (cursor.fetch(row) == host::db::kSqlOk)
+        out.emplace_back(row[0].toString(), row[1].toString());
     cursor.close();
     return out;
 }

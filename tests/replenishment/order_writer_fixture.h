@@ -79,7 +79,7 @@ class PurchaseOrderWriterTest : public testing_support::SchemaTest {
         EXPECT_EQ(cursor.open(), 0) << tx_->sqlerrtext();
         std::string out;
         std::vector<Value> row;
-        while (cursor.fetch(row) == 0) {
+        while (cursor.fetch(row) == host::db::kSqlOk) {
             for (size_t i = 0; i < row.size(); ++i)
                 out += (i ? "|" : "") + (row[i].isNull() ? std::string("null")
                                          : row[i].isNumber()

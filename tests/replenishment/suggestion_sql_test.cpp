@@ -101,7 +101,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
         for (int c = 0; c < st.columnCount(); ++c) header += st.columnName(c) + "|";
         out.push_back(header);
         int rc;
-        while ((rc = st.step()) == 0) {
+        while ((rc = st.step()) == host::db::kSqlOk) {
             std::string line;
             for (int c = 0; c < st.columnCount(); ++c) {
                 line += std::to_string(static_cast<int>(st.columnKind(c))) + ":";

@@ -187,7 +187,7 @@ class TestWindow : public Window {
                            {{"note", Value(is_note)},
                             {"n", Value(static_cast<int64_t>(dw_2.grid().rowCount()))},
                             {"oper", Value(h.gvar.operinfo.operid)},
-                            {"at", Value(context().clock().now())}}) != 0 ||
+                            {"at", Value(context().clock().now())}}) != host::db::kSqlOk ||
                 !unit.commit())
                 why = tx.sqlerrtext();  // the unit rolls back as it ends
             else

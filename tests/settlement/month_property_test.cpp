@@ -238,7 +238,7 @@ class MonthPropertyTest : public EngineTest {
                           {"d", host::Value(std::get<2>(k))}}),
                   0);
         std::vector<host::Value> row;
-        if (c.fetch(row) != 0) return out;
+        if (c.fetch(row) != host::db::kSqlOk) return out;
         for (int n = 0; n < kNumCols; ++n) {
             const char* name = numColName(static_cast<NumCol>(n));
             host::Value v = tx->selectValue(std::string("SELECT ") + name + " FROM " + table +

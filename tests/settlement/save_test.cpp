@@ -14,7 +14,7 @@ class SettlementSaveTest : public EngineTest {
         auto cursor = tx->declare(query);
         EXPECT_EQ(cursor.open(), 0) << tx->sqlerrtext();
         std::vector<host::Value> v;
-        while (cursor.fetch(v) == 0) {
+        while (cursor.fetch(v) == host::db::kSqlOk) {
             for (size_t i = 0; i < v.size(); ++i)
                 out += (i ? "|" : "") + (v[i].isNull() ? "" : v[i].toString());
             out += "\n";

@@ -336,7 +336,7 @@ class ShortFiguresTest : public settlement_test::DialogTest,
         auto cursor = sqlca_->declare(sql);
         EXPECT_EQ(cursor.open({}), 0) << sqlca_->sqlerrtext();
         std::vector<host::Value> row;
-        while (cursor.fetch(row) == 0) {
+        while (cursor.fetch(row) == host::db::kSqlOk) {
             const Key k{row[0].toString(), row[1].toString(), row[2].toString()};
             Sums& s = out[k];
             if (other3 && !row[3].isNull()) (*other3)[k] = row[3].toString();

@@ -137,7 +137,7 @@ TEST_F(TwoConnections, SettlementRacingApprovalsCountsAPrefix) {
                                         : "SELECT item_no FROM ic_t_total_inout_info");
         ASSERT_EQ(cursor.open(), 0);
         std::vector<host::Value> row;
-        while (cursor.fetch(row) == 0) {
+        while (cursor.fetch(row) == host::db::kSqlOk) {
             const std::string item = row[0].toString();
             (item[0] == 'R' ? receipts : losses).insert(std::stoi(item.substr(1)));
         }

@@ -300,7 +300,7 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
         auto cur = tx_->declare("SELECT * FROM ic_t_fifo ORDER BY sup_no, branch_no, item_no");
         cur.open();
         std::vector<host::Value> row;
-        while (cur.fetch(row) == 0)
+        while (cur.fetch(row) == host::db::kSqlOk)
             for (const auto& v : row) out += v.toString() + "|";
         cur.close();
         return out;

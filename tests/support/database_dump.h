@@ -16,18 +16,18 @@ inline std::string databaseDump(host::db::Transaction& tx) {
         host::db::Cursor c = tx.declare(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
             "ORDER BY name");
-        if (c.open() != 0) return "dump failed: " + tx.sqlerrtext();
+        if (c.open() != host::db::kSqlOk) return "dump failed: " + tx.sqlerrtext();
         std::vector<host::Value> row;
-        while (c.fetch(row) == 0) tables.push_back(row[0].toString());
+        while (c.fetch(row) == host::db::kSqlOk) tables.push_back(row[0].toString());
         c.close();
     }
     std::string out;
     for (const std::string& table : tables) {
         host::db::Cursor c = tx.declare("SELECT * FROM \"" + table + "\"");
-        if (c.open() != 0) return "dump failed: " + tx.sqlerrtext();
+        if (c.open() != host::db::kSqlOk) return "dump failed: " + tx.sqlerrtext();
         std::vector<std::string> lines;
         std::vector<host::Value> row;
-        while (c.fetch(row) == 0) {
+        while (c.fetch(row) == host::db::kSqlOk) {
             std::string line;
             for (const host::Value& v : row) line += (v.isNull() ? "null" : v.toString()) + "|";
             lines.push_back(std::move(line));

@@ -156,7 +156,7 @@ class WindowTest : public ::testing::Test {
         EXPECT_EQ(cursor.open(), 0) << sqlca_->sqlerrtext();
         std::string out;
         std::vector<host::Value> row;
-        while (cursor.fetch(row) == 0) {
+        while (cursor.fetch(row) == host::db::kSqlOk) {
             for (size_t i = 0; i < row.size(); ++i) out += (i ? "|" : "") + plain(row[i]);
             out += "\n";
         }

@@ -100,7 +100,7 @@ std::set<std::string> tableColumns(Transaction& tx, const std::string& table) {
     std::set<std::string> names;
     auto st = tx.prepare("SELECT name FROM pragma_table_info(?)");
     st.bindText(1, table);
-    while (st.step() == 0) names.insert(lower(std::string(st.columnText(0))));
+    while (st.step() == host::db::kSqlOk) names.insert(lower(std::string(st.columnText(0))));
     st.reset();
     return names;
 }

@@ -401,7 +401,7 @@ class SupplierBench : public On<supplier::testing::SupWindowTest> {
             "SELECT * FROM ic_t_fifo WHERE sup_no = :s ORDER BY issue_date, branch_no, item_no");
         cur.open({{"s", host::Value(sup)}});
         std::vector<host::Value> row;
-        while (cur.fetch(row) == 0)
+        while (cur.fetch(row) == host::db::kSqlOk)
             for (const auto& v : row) out += v.toString() + "|";
         cur.close();
         return out + "#" +

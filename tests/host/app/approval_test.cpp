@@ -60,7 +60,7 @@ class ApprovalTest : public AppTest {
             "WHERE voucher_no = :v");
         EXPECT_EQ(c.open({{"v", Value(voucher)}}), 0) << sqlca_->sqlerrtext();
         std::vector<Value> r;
-        while (c.fetch(r) == 0) {
+        while (c.fetch(r) == host::db::kSqlOk) {
             out.push_back(r[0].toString() + " " + r[1].toString() + " " + r[2].toString() + " " +
                           r[3].toString() + " " +
                           r[4].toDecimal().value_or(Decimal()).normalized().toString() + " " +
@@ -86,7 +86,7 @@ class ApprovalTest : public AppTest {
             "COALESCE(cost_price, 'null') FROM ic_t_branch_stock ORDER BY 1");
         c.open();
         std::vector<Value> r;
-        while (c.fetch(r) == 0) text += r[0].toString() + " ";
+        while (c.fetch(r) == host::db::kSqlOk) text += r[0].toString() + " ";
         c.close();
         text += "flows=" + std::to_string(count("ic_t_flow"));
         text += " approved=" + scalar(

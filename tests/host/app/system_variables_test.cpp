@@ -24,7 +24,7 @@ class SystemVariablesTest : public AppTest {
             "SELECT branch_no, item_no, stock_qty FROM ic_t_check_bak ORDER BY branch_no, item_no");
         c.open();
         std::vector<Value> row;
-        while (c.fetch(row) == 0) {
+        while (c.fetch(row) == host::db::kSqlOk) {
             text += row[0].toString() + "/" + row[1].toString() + "=" +
                     row[2].toDecimal().value_or(Decimal()).normalized().toString() + " ";
         }

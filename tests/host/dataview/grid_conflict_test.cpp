@@ -66,7 +66,7 @@ class GridConflict : public GridFixture {
         EXPECT_EQ(cursor.open(), 0);
         std::string out;
         std::vector<Value> row;
-        while (cursor.fetch(row) == 0) {
+        while (cursor.fetch(row) == host::db::kSqlOk) {
             for (const auto& v : row) out += v.toString() + "|";
             out += "\n";
         }

@@ -14,7 +14,7 @@ std::string dump(db::Transaction& tx, const std::string& table) {
     cursor.open();
     std::string out;
     std::vector<Value> row;
-    while (cursor.fetch(row) == 0) {
+    while (cursor.fetch(row) == host::db::kSqlOk) {
         for (const auto& v : row) out += v.toString() + "|";
         out += "\n";
     }

@@ -53,7 +53,7 @@ TEST_F(SqlCodeTest, CursorFetchesEveryRowThenReportsTheEnd) {
     ASSERT_EQ(cur.open({{":from", Value("B")}}), 0);
     EXPECT_TRUE(cur.isOpen());
     std::vector<std::string> codes;
-    while (cur.fetch(row) == 0) {
+    while (cur.fetch(row) == host::db::kSqlOk) {
         EXPECT_EQ(tx_->sqlnrows(), 1);
         codes.push_back(row[0].toString());
     }
@@ -65,7 +65,7 @@ TEST_F(SqlCodeTest, CursorFetchesEveryRowThenReportsTheEnd) {
     // Re-opened with other parameters it reads afresh.
     ASSERT_EQ(cur.open({{"from", Value("A")}}), 0);
     int rows = 0;
-    while (cur.fetch(row) == 0) ++rows;
+    while (cur.fetch(row) == host::db::kSqlOk) ++rows;
     EXPECT_EQ(rows, 3);
     cur.close();
 
@@ -190,7 +190,7 @@ TEST_F(SqlCodeTest, PreparedStatementSteps) {
     EXPECT_EQ(sel.parameterIndex(":p"), 1);
     sel.bindAll({{"p", Value("P%")}});
     std::vector<std::string> seen;
-    while (sel.step() == 0)
+    while (sel.step() == host::db::kSqlOk)
         seen.push_back(std::string(sel.columnText(0)) + "=" + sel.column(1).toString());
     EXPECT_EQ(tx_->sqlcode(), 100);
     EXPECT_EQ(seen, (std::vector<std::string>{"P0=0", "P1=0.25", "P2=0.5", "P3=0.75", "P4=1"}));

@@ -30,10 +30,12 @@ class TransactionTest : public testing::TempDatabase {
     // Three writes of one document: a sheet, a stock change, a second line.
     int writeDocument(Transaction& tx) {
         if (tx.execute("INSERT INTO t_sheet VALUES (:no, :amt)",
-                       {{"no", Value("S1")}, {"amt", Value(*Decimal::parse("12.50"))}}) != 0)
+                       {{"no", Value("S1")}, {"amt", Value(*Decimal::parse("12.50"))}}) !=
+            host::db::kSqlOk)
             return -1;
-        if (tx.execute("UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'") != 0) return -1;
-        if (tx.execute("INSERT INTO t_sheet VALUES ('S2', 1)") != 0) return -1;
+        if (tx.execute("UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'") != host::db::kSqlOk)
+            return -1;
+        if (tx.execute("INSERT INTO t_sheet VALUES ('S2', 1)") != host::db::kSqlOk) return -1;
         return 0;
     }
     // What a fresh reader sees: sheets and the stock of 'A'.
@@ -86,7 +88,7 @@ TEST_F(TransactionTest, TextsBoundInPlaceAndBindingsKeptUntilCleared) {
     auto c = tx_->declare("SELECT sheet_no, ifnull(amount, 'null') FROM t_sheet ORDER BY 1");
     ASSERT_EQ(c.open(), 0);
     std::vector<Value> v;
-    while (c.fetch(v) == 0) rows += v[0].toString() + "=" + v[1].toString() + " ";
+    while (c.fetch(v) == host::db::kSqlOk) rows += v[0].toString() + "=" + v[1].toString() + " ";
     EXPECT_EQ(rows, "S1=5 S2=5 S3=null ");
     EXPECT_EQ(tx_->rollback(), 0);
 }
@@ -449,7 +451,7 @@ TEST_F(TransactionTest, TwoWorkstationsApproveTheSameSheetOnce) {
             UnitOfWork unit(tx);
             if (tx.execute(
                     "UPDATE t_check SET approve_flag='1' WHERE sheet_no=? AND approve_flag='0'",
-                    {{"", Value(sheet)}}) != 0)
+                    {{"", Value(sheet)}}) != host::db::kSqlOk)
                 return;
             changed[who] = tx.sqlnrows();
             // Hold the unit open a moment so the other workstation is

@@ -34,7 +34,7 @@ class SchemaTest : public ::testing::Test {
         auto st = tx->prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)");
         EXPECT_TRUE(st.valid()) << tx->sqlerrtext();
         st.bindText(1, table);
-        while (st.step() == 0) {
+        while (st.step() == host::db::kSqlOk) {
             ColumnInfo info;
             info.type = std::string(st.columnText(1));
             info.defaultValue = st.columnIsNull(2) ? "" : std::string(st.columnText(2));
@@ -49,7 +49,7 @@ class SchemaTest : public ::testing::Test {
         std::set<std::string> names;
         auto st = tx->prepare("SELECT name FROM sqlite_master WHERE type = ?");
         st.bindText(1, type);
-        while (st.step() == 0) names.insert(std::string(st.columnText(0)));
+        while (st.step() == host::db::kSqlOk) names.insert(std::string(st.columnText(0)));
         st.reset();
         return names;
     }
@@ -226,7 +226,7 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
     auto rows = [&](const char* sql) {
         std::string out;
         auto st = tx->prepare(sql);
-        while (st.step() == 0) {
+        while (st.step() == host::db::kSqlOk) {
             for (int c = 0; c < st.columnCount(); ++c)
                 out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
                        (c + 1 < st.columnCount() ? "," : ";");
@@ -257,7 +257,7 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
     auto plan = [&](const char* sql) {
         std::string out;
         auto st = tx->prepare(std::string("EXPLAIN QUERY PLAN ") + sql);
-        while (st.step() == 0) out += std::string(st.columnText(3)) + ";";
+        while (st.step() == host::db::kSqlOk) out += std::string(st.columnText(3)) + ";";
         st.reset();
         return out;
     };

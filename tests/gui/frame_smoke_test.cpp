@@ -24,6 +24,7 @@
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
 #include "schema/demo.h"
+#include "tests/gui/demo_session.h"
 #include "tests/gui/gui_test_env.h"
 
 namespace {
@@ -36,32 +37,21 @@ class FrameSmoke : public ::testing::Test {
         gui::testing::application();
         // A folder of this process's own: ctest runs each case as a process
         // of its own, side by side.
-        dir_ = fs::temp_directory_path() / ("jxc_gui_smoke-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = gui::testing::freshProcessFolder("jxc_gui_smoke");
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
     void SetUp() override {
         app::registerWindows(registry_);
         ui_.allowDefaultAnswers(true);
-        gui::SessionOptions options;
-        options.database = (dir_ / "demo.db").string();
-        options.viewsRoot = JXC_SOURCE_DIR;
-        auto opened = gui::Session::open(options, ui_, registry_);
-        ASSERT_TRUE(opened) << opened.message();
-        session_ = std::move(opened).value();
-        if (!host::app::hasOperators(session_->sqlca())) {
-            schema::DemoOptions demo;
-            demo.items = 60;
-            demo.warehouses = 3;
-            demo.days = 5;
-            demo.operatorPassword = "smoke-test";
-            ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0)
-                << session_->sqlca().sqlerrtext();
-        }
-        auto outcome = session_->host().login("1001", "smoke-test");
-        ASSERT_TRUE(outcome.ok()) << outcome.message();
+        // The demo is made by the first case and opened again by the others.
+        schema::DemoOptions demo;
+        demo.items = 60;
+        demo.warehouses = 3;
+        demo.days = 5;
+        demo.operatorPassword = "smoke-test";
+        ASSERT_TRUE(
+            gui::testing::openDemoSession(dir_ / "demo.db", ui_, registry_, demo, session_));
     }
 
     // Renders the frame and checks the picture is a real one.

@@ -37,6 +37,7 @@
 #include "schema/demo.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "supplier/st_w_sup_jxc_form.h"
+#include "tests/gui/demo_session.h"
 #include "tests/gui/gui_test_env.h"
 
 namespace {
@@ -47,16 +48,8 @@ class ScreenshotWatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         gui::testing::application();
-        dir_ = fs::temp_directory_path() / ("jxc_gui_watch-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = gui::testing::freshProcessFolder("jxc_gui_watch");
         app::registerWindows(registry_);
-        gui::SessionOptions options;
-        options.database = (dir_ / "demo.db").string();
-        options.viewsRoot = JXC_SOURCE_DIR;
-        auto opened = gui::Session::open(options, ui_, registry_);
-        ASSERT_TRUE(opened) << opened.message();
-        session_ = std::move(opened).value();
         schema::DemoOptions demo;
         demo.items = 120;
         demo.warehouses = 3;
@@ -64,9 +57,8 @@ class ScreenshotWatchTest : public ::testing::Test {
         demo.operatorPassword = "watch";
         // Its business ends today: the supplier window settles the month of today.
         demo.endDate = host::ui::SystemClock().today();
-        ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0)
-            << session_->sqlca().sqlerrtext();
-        ASSERT_TRUE(session_->host().login("1001", "watch").ok());
+        ASSERT_TRUE(
+            gui::testing::openDemoSession(dir_ / "demo.db", ui_, registry_, demo, session_));
         session_->context().setAppTitle(session_->host().gvar.apptitle);
     }
     void TearDown() override {

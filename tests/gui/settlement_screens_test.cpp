@@ -24,6 +24,7 @@
 #include "schema/demo.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "settlement/st_w_stat_jxc_form.h"
+#include "tests/gui/demo_session.h"
 #include "tests/gui/gui_test_env.h"
 
 namespace {
@@ -34,25 +35,16 @@ class SettlementScreens : public ::testing::Test {
   protected:
     void SetUp() override {
         gui::testing::application();
-        dir_ = fs::temp_directory_path() / ("jxc_gui_settle-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = gui::testing::freshProcessFolder("jxc_gui_settle");
         app::registerWindows(registry_);
         ui_.allowDefaultAnswers(true);
-        gui::SessionOptions options;
-        options.database = (dir_ / "demo.db").string();
-        options.viewsRoot = JXC_SOURCE_DIR;
-        auto opened = gui::Session::open(options, ui_, registry_);
-        ASSERT_TRUE(opened) << opened.message();
-        session_ = std::move(opened).value();
         schema::DemoOptions demo;
         demo.items = 60;
         demo.warehouses = 3;
         demo.days = 5;
         demo.operatorPassword = "screens";
-        ASSERT_EQ(schema::generateDemo(session_->sqlca(), demo), 0)
-            << session_->sqlca().sqlerrtext();
-        ASSERT_TRUE(session_->host().login("1001", "screens").ok());
+        ASSERT_TRUE(
+            gui::testing::openDemoSession(dir_ / "demo.db", ui_, registry_, demo, session_));
     }
     void TearDown() override {
         session_.reset();

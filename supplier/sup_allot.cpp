@@ -37,7 +37,14 @@ Num cumulativeShare(const Num& total, const Num& before, const Num& weight, cons
 }
 
 bool Allotter::before(Code a, Code b) const {
+    // Sales left with nobody (kNoCode) come after every party.
+    if (a == kNoCode || b == kNoCode) return b == kNoCode && a != kNoCode;
     return data_.codes->suppliers.text(a) < data_.codes->suppliers.text(b);
+}
+
+Code Allotter::mainSupplier(Key key) const {
+    const ItemPrices* item = data_.item(keyItem(key));
+    return item ? item->sup : kNoCode;
 }
 
 const Allotment& Allotter::of(Key key) {
@@ -204,12 +211,10 @@ void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) 
         // A null quantity on the way: the shares cannot be told.
         for (auto& [sup, q] : qty) q = std::nullopt;
     } else if (nonZero(unserved)) {
-        if (!a.sharers.empty()) {
+        if (!a.sharers.empty())
             equalParts(unserved, a.sharers, add);
-        } else {
-            const ItemPrices* item = data_.item(keyItem(key));
-            if (item && item->sup != kNoCode) add(item->sup, unserved);
-        }
+        else
+            add(mainSupplier(key), unserved);
     }
     std::vector<Code> order;
     order.reserve(qty.size());
@@ -230,9 +235,7 @@ void Allotter::layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) 
     // those with a share; where no layer serves and nobody shares, it stays
     // with the item's main supplier, as the quantity does.
     std::vector<Code> who = a.sharers.empty() ? order : a.sharers;
-    if (who.empty())
-        if (const ItemPrices* item = data_.item(keyItem(key)); item && item->sup != kNoCode)
-            who.push_back(item->sup);
+    if (who.empty()) who.push_back(mainSupplier(key));
     PerSupplier amt;
     if (!sa)
         for (Code sup : who) amt[sup] = std::nullopt;

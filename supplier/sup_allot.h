@@ -17,7 +17,9 @@
 //                            supplier's layers is its share, and what no layer
 //                            serves is cut in equal parts among the sharing
 //                            suppliers (or left with the item's main
-//                            supplier when none)
+//                            supplier when none; with nobody, kNoCode, when
+//                            the item has no main supplier or is missing
+//                            from the item master)
 //
 // Under equal shares and received quantity the amount is cut by the same
 // weights as the quantity; under the layer principles it follows the
@@ -46,7 +48,10 @@ struct Allotment {
     // false: the sales stay as collected (with the item's main supplier).
     bool replaces = false;
     std::vector<Code> sharers;  // in supplier number order
-    std::vector<Share> shares;  // in supplier number order
+    // In supplier number order; under the layer principles a last share of
+    // kNoCode holds what stays with nobody (the item has no main supplier),
+    // so the shares always add up to the sales.
+    std::vector<Share> shares;
     [[nodiscard]] const Share* of(Code sup) const {
         for (const Share& s : shares)
             if (s.sup == sup) return &s;
@@ -85,7 +90,10 @@ class Allotter {
     [[nodiscard]] Allotment work(Key key) const;
     void layerShares(Key key, Allotment& a, const Num& sq, const Num& sa) const;
     [[nodiscard]] std::vector<Code> sharers(Key key) const;
-    [[nodiscard]] bool before(Code a, Code b) const;  // supplier number order
+    [[nodiscard]] bool before(Code a, Code b) const;  // supplier number order, kNoCode last
+    // The item's main supplier; kNoCode when it has none or is missing from
+    // the master.
+    [[nodiscard]] Code mainSupplier(Key key) const;
     const RunData& data_;
     host::IntIndex worked_;                    // key -> allotment
     host::ChunkedRows<Allotment> allotments_;  // in the order first asked

@@ -22,7 +22,10 @@ host::Status SupEngine::databaseFailure() const {
 
 host::Status SupEngine::collect(const settle::Period& period, const SupOptions& options,
                                 SupResults& results) {
-    auto sql = sourceStatements(definitions_, results.size() == 1);
+    // A run of all suppliers reads every source whole, even when the list
+    // holds one supplier, so that every sale of the range is accounted for.
+    oneSupplier_ = results.size() == 1 && !everySupplier_;
+    auto sql = sourceStatements(definitions_, oneSupplier_);
     if (!sql) return sql.status();
     statements_ = *sql;
     data_ = std::make_unique<RunData>(options);
@@ -37,10 +40,10 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
         if (code >= bySup.size()) bySup.resize(code + 1, nullptr);
         bySup[code] = &r;
     }
-    data.fedAll = results.size() > 1;
-    data.fedSupplier = results.size() == 1 ? results.begin()->second.supCode() : kNoCode;
+    data.fedAll = !results.empty() && !oneSupplier_;
+    data.fedSupplier = oneSupplier_ ? results.begin()->second.supCode() : kNoCode;
     if (results.empty()) return {};
-    const std::string* one = results.size() == 1 ? &results.begin()->first : nullptr;
+    const std::string* one = oneSupplier_ ? &results.begin()->first : nullptr;
     auto resultOf = [&](Code sup) -> SupResult* {
         return sup < bySup.size() ? bySup[sup] : nullptr;
     };
@@ -110,7 +113,7 @@ host::Status SupEngine::carryForward(const settle::Period& period, SupResults& r
     host::db::Statement st = tx_.prepare(statements_.opening);
     if (!st.valid()) return databaseFailure();
     host::db::Params params{{"as_bef", host::Value(period.previous().code())}};
-    if (results.size() == 1) params.emplace_back("as_supno", host::Value(results.begin()->first));
+    if (oneSupplier_) params.emplace_back("as_supno", host::Value(results.begin()->first));
     st.reset();
     st.bindAll(params);
     const std::string from = period.range().firstDayText();
@@ -271,7 +274,10 @@ host::Status SupEngine::runAll(const settle::Period& period, const SupOptions& o
     results.clear();
     for (const std::string& supNo : suppliers)
         results.emplace(supNo, SupResult(supNo, period.code()));
-    if (host::Status s = compute(period, options, results); !s) return s;
+    everySupplier_ = true;
+    host::Status computed = compute(period, options, results);
+    everySupplier_ = false;
+    if (!computed) return computed;
     for (size_t i = 0; i < suppliers.size(); ++i) {
         if (saving) saving(i + 1, suppliers.size(), suppliers[i]);
         if (host::Status s = save(period, results.at(suppliers[i])); !s) return s;

@@ -54,7 +54,8 @@ class SupEngine {
 
     // The eight collection passes. `results` holds one empty result per
     // supplier to settle; with one supplier its number is bound in every
-    // query, with several each source is read once for all of them. Starts
+    // query (unless runAll settles a list of one), with several each source
+    // is read once for all of them. Starts
     // the run's data (the item master, the codes) and hands it the receipts
     // and sales the sharing needs from the same reads.
     host::Status collect(const settle::Period& period, const SupOptions& options,
@@ -79,8 +80,9 @@ class SupEngine {
 
     // The data of the last run (collect or compute).
     [[nodiscard]] const RunData* data() const { return data_.get(); }
-    // The shares of the last compute() that fell to parties no run can store
-    // (sup_unstored.h).
+    // The sales of the last compute() that no run can store (sup_unstored.h):
+    // with several suppliers (or runAll) of every warehouse and item sold,
+    // with one of that supplier's warehouses and items.
     [[nodiscard]] const std::vector<UnstoredShare>& unstored() const { return unstored_; }
 
   private:
@@ -90,6 +92,8 @@ class SupEngine {
     host::db::Transaction& tx_;
     DefinitionLookup definitions_;
     SourceStatements statements_;  // of the last collect()
+    bool oneSupplier_ = false;     // the last collect() read one supplier's sources
+    bool everySupplier_ = false;   // runAll: every source read whole, whatever the list
     settle::RunPort quiet_;        // the port of a run that shows nothing
     settle::RunPort* port_;
     std::unique_ptr<RunData> data_;

@@ -102,7 +102,10 @@ void RunData::addSale(Key key, const Num& qty, const Num& amt, bool zeroAmountRu
     bool added = false;
     const uint32_t at =
         salesIndex.findOrInsert(key, static_cast<uint32_t>(salesRows.size()), &added);
-    if (added) salesRows.emplace_back();
+    if (added) {
+        salesRows.emplace_back();
+        salesKeys.push_back(key);
+    }
     Sales& s = salesRows[at];
     s.qty = plus(s.qty, qty);
     s.amt = plus(s.amt, amt);
@@ -254,7 +257,9 @@ host::Status RunData::load(host::db::Transaction& tx, const SourceStatements& sq
     std::set<Code> itemSet;
     for (const auto& [sup, r] : results)
         for (const SupRow& row : r.rows()) itemSet.insert(keyItem(row.key));
-    if (itemSet.empty()) return {};
+    // A run of every supplier shares the sales of every item, whether or not
+    // a result holds it, so it reads every previous closing.
+    if (itemSet.empty() && !fedAll) return {};
     auto textsOf = [&](auto&& pick) {
         std::set<std::string> out;
         for (Code item : itemSet)

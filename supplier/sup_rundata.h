@@ -83,6 +83,7 @@ struct RunData {
     // returns plus point of sale (zero-amount sales left out under cbx_pi).
     KeyIndex salesIndex;
     std::vector<Sales> salesRows;
+    std::vector<Key> salesKeys;  // the key of each of salesRows
     // The sales of a warehouse and item (0 and 0 when none).
     [[nodiscard]] Sales salesOf(Key key) const {
         const uint32_t at = salesIndex.find(key);

@@ -29,5 +29,11 @@ inline constexpr const char* kNumberTooLarge = "数值超出范围，无法精�
 inline constexpr const char* kUnstoredHead =
     "下列单位分得了商品的销售，但不是可结算的供应商（供应商档案中没有，或不是供应商），"
     "分给它们的销售未能保存：";
+// The note's words for sales whose holder has no number to show: receipts
+// booked with an empty supplier code, an item without a main supplier, an
+// item missing from the item master.
+inline constexpr const char* kReceiptWithoutCode = "无供应商编码的进货";
+inline constexpr const char* kNoMainSupplier = "未指定主供应商的商品";
+inline constexpr const char* kItemNotInMaster = "商品档案中没有的商品";
 
 }  // namespace supplier::texts

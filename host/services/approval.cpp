@@ -1,5 +1,6 @@
 #include "host/services/approval.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,67 @@ struct FlowRow {
     Decimal salePrice;
     Decimal amount;
     long line = 0;  // the document line it comes from (1 = the first)
+    // The line's price as stored (nullopt: null; inPrice holds it as 0).
+    std::optional<Decimal> linePrice;
+    // What the row does to the warehouse's cost price, at which price.
+    CostEffect cost = CostEffect::Keeps;
+    std::optional<Decimal> costPrice;
+};
+
+std::optional<Decimal> aboveZero(const std::optional<Decimal>& price) {
+    return price && price->sign() > 0 ? price : std::nullopt;
+}
+
+// The prices the goods of a document come in at, read before anything of it
+// is written (so a transfer's sending warehouse is read before its stock
+// moves).
+class ArrivalPrices {
+  public:
+    explicit ArrivalPrices(db::Transaction& tx) : tx_(tx) {}
+
+    // Sets what each row does to the cost price under `rule`; the failure of
+    // a read.
+    Status price(std::vector<FlowRow>& rows, ArrivalCost rule) {
+        for (FlowRow& r : rows) {
+            const bool arrival = r.direction == '+' && r.qty.sign() > 0;
+            if (!arrival || rule == ArrivalCost::None) continue;
+            if (rule == ArrivalCost::MovingAverage && r.linePrice) {
+                r.cost = CostEffect::Averages;
+                r.costPrice = r.linePrice;
+                continue;
+            }
+            r.cost = CostEffect::Arrives;
+            if (rule == ArrivalCost::SenderCost) {
+                Result<std::optional<Decimal>> sender =
+                    BranchStock(tx_).costPrice(str2str(r.otherBranch), r.item);
+                if (!sender) return sender.status();
+                r.costPrice = *sender;
+            }
+            if (!r.costPrice) r.costPrice = aboveZero(r.linePrice);
+            if (r.costPrice) continue;
+            Result<std::optional<Decimal>> purchase = itemPrice(r.item);
+            if (!purchase) return purchase.status();
+            r.costPrice = aboveZero(*purchase);
+        }
+        return Status::success();
+    }
+
+  private:
+    // The item's purchase price (bi_t_item_info.price); nullopt when the
+    // item or its price is missing.
+    Result<std::optional<Decimal>> itemPrice(const std::string& item) {
+        if (auto known = items_.find(item); known != items_.end()) return known->second;
+        const Value v = tx_.selectValue("SELECT price FROM bi_t_item_info WHERE item_no = :item",
+                                        {{"item", Value(item)}});
+        if (tx_.sqlcode() == db::kSqlFailed) return tx_.status();
+        std::optional<Decimal> price;
+        if (tx_.sqlcode() == db::kSqlOk && !v.isNull()) price = v.toDecimal();
+        items_.emplace(item, price);
+        return price;
+    }
+
+    db::Transaction& tx_;
+    std::map<std::string, std::optional<Decimal>> items_;
 };
 
 // The first flow row whose figures the database could not keep exactly (a
@@ -151,9 +213,8 @@ Status writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
              {"oper", Value(operid)}});
         if (rc != db::kSqlOk) return tx.status();
         Decimal delta = counted ? r.qty : (r.direction == '+' ? r.qty : -r.qty);
-        std::optional<Decimal> price;
-        if (movement.movesCost && r.direction == '+') price = r.inPrice;
-        if (Status moved = stock.move(r.branch, r.item, delta, price); !moved) return moved;
+        if (Status moved = stock.move(r.branch, r.item, delta, r.cost, r.costPrice); !moved)
+            return moved;
     }
     return Status::success();
 }
@@ -217,8 +278,12 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
         const Decimal price = dec2dec(line[2]);
         const Decimal amount =
             line[4].isNull() ? (price * qty).rounded(BranchStock::kScale) : dec2dec(line[4]);
-        FlowRow row{movement->letter, direction, branch, Value(), supcust, item, qty, price,
-                    dec2dec(line[3]), amount,    lineNo};
+        const std::optional<Decimal> linePrice =
+            line[2].isNull() ? std::nullopt : std::optional<Decimal>(price);
+        FlowRow row{movement->letter,  direction,   branch, Value(),
+                    supcust,           item,        qty,    price,
+                    dec2dec(line[3]),  amount,      lineNo, linePrice,
+                    CostEffect::Keeps, std::nullopt};
         if (transfer) {
             row.direction = '-';
             row.otherBranch = Value(otherBranch);
@@ -233,6 +298,7 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
     if (rc == db::kSqlFailed) return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
+    if (!ArrivalPrices(tx_).price(rows, movement->arrivalCost)) return databaseFailure();
     if (Status marked = markApproved(std::string(kStockHeader), sheetNo); !marked) return marked;
     if (!writeMovements(tx_, rows, sheetNo, now_, operid_, *movement).ok()) {
         return databaseFailure();
@@ -265,14 +331,18 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
         if (item.empty()) continue;
         const Decimal diff = dec2dec(line[1]) - dec2dec(line[2]);
         const Decimal price = dec2dec(line[3]);
+        const std::optional<Decimal> linePrice =
+            line[3].isNull() ? std::nullopt : std::optional<Decimal>(price);
         rows.push_back(FlowRow{count.letter, diff.sign() < 0 ? '-' : '+', branch, Value(), Value(),
                                item, diff, price, dec2dec(line[4]),
-                               (diff * price).rounded(BranchStock::kScale), lineNo});
+                               (diff * price).rounded(BranchStock::kScale), lineNo, linePrice,
+                               CostEffect::Keeps, std::nullopt});
     }
     lines.close();
     if (rc == db::kSqlFailed) return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
+    if (!ArrivalPrices(tx_).price(rows, count.arrivalCost)) return databaseFailure();
     if (Status marked = markApproved(std::string(kCountHeader), sheetNo); !marked) return marked;
     if (!writeMovements(tx_, rows, sheetNo, now_, operid_, count).ok()) return databaseFailure();
     return Status::success();

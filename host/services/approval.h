@@ -30,8 +30,23 @@
 //     difference at the line's purchase price;
 //   - ic_t_branch_stock: every row's quantity moves the warehouse's stock ("+"
 //     adds, "-" takes away, "P" adds the signed difference); rows are inserted
-//     when missing. Purchase and gift receipts ("A", "E") also move the cost
-//     price to the moving average at the line price.
+//     when missing. The goods a row brings in ("+" with a quantity above 0)
+//     move the cost price by the arrival cost of the kind (the movement
+//     table's, BranchStock's CostEffect):
+//       - purchase and gift receipts ("A", "E"): the moving average at the
+//         line price (valid_price; 0 on a gift receipt), the line price
+//         itself where the cost is unknown (null) or the stock not above 0;
+//         a line without a price (null) arrives as below;
+//       - customer returns ("D"), other receipts ("O" "+") and count gains
+//         ("P" "+"): a known cost of stock above 0 stays; otherwise (a new
+//         row, stock not above 0, an unknown cost) the cost becomes the
+//         line's price when above 0, else the item's purchase price
+//         (bi_t_item_info.price) when above 0, else unknown (null);
+//       - transfers ("G", the receiving warehouse): the same, at the sending
+//         warehouse's cost price read before its stock moves, the line's
+//         price or the item's when the sender's is unknown.
+//     Stock going out leaves the cost price as it is; a row it creates has
+//     no cost price (null), never 0.
 //
 // Refusals (nothing written): an empty number, an unknown header table, a
 // document that does not exist or is already approved, a stock document other

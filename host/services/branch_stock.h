@@ -1,7 +1,11 @@
 #pragma once
 // Branch stock (ic_t_branch_stock): the book quantity and cost price of an
 // item in a warehouse. Approvals move it; everything else only reads it.
+//
+// A null cost price is unknown: no price is known for the pieces in stock.
+// It is never averaged as 0, and every reader takes it as 0 (or as no price).
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +18,23 @@ class Transaction;
 
 namespace host::app {
 
+// What a movement of stock does to the warehouse's cost price.
+enum class CostEffect : uint8_t {
+    // Stock going out, or a movement that brings no goods: the cost price
+    // stays as it is; a row the movement creates has no cost price (null).
+    Keeps,
+    // A receipt at a price: the moving average
+    //     (old qty x old cost + delta x price) / (old qty + delta),
+    // rounded to four places; the receipt price itself when the old quantity
+    // is not above 0, the new one would not be, or the old cost is unknown.
+    Averages,
+    // Goods coming in at a price of their own, or at no known price: a known
+    // cost price of stock above 0 stays; otherwise (a new row, stock not
+    // above 0, an unknown cost) the cost price becomes the arrival's price,
+    // unknown (null) when the arrival has none.
+    Arrives,
+};
+
 class BranchStock {
   public:
     static constexpr int kScale = 4;  // places of stock_qty and cost_price
@@ -24,16 +45,18 @@ class BranchStock {
     // quantity is null).
     Decimal quantity(std::string_view branch, std::string_view item);
 
+    // The cost price; nullopt when the warehouse has no row for the item or
+    // its cost price is unknown (null). The failure of the read.
+    Result<std::optional<Decimal>> costPrice(std::string_view branch, std::string_view item);
+
     // Moves the quantity by `delta` (negative for stock going out), inserting
-    // the row when it is missing. With `receiptPrice` the movement is a receipt
-    // and the cost price becomes the moving average
-    //     (old qty x old cost + delta x price) / (old qty + delta),
-    // rounded to four places; the receipt price itself when the old quantity
-    // is not above 0 or the new one would not be. Without it the cost price
-    // stays (0 on a new row). The failure of the statement that failed, or of
-    // a stock the database could not keep exactly (nothing written then).
+    // the row when it is missing, and the cost price by `effect` at `price`
+    // (nullopt: no price known; Averages needs one). The failure of the
+    // statement that failed, or of a stock the database could not keep
+    // exactly (nothing written then).
     Status move(std::string_view branch, std::string_view item, const Decimal& delta,
-                const std::optional<Decimal>& receiptPrice = std::nullopt);
+                CostEffect effect = CostEffect::Keeps,
+                const std::optional<Decimal>& price = std::nullopt);
 
   private:
     db::Transaction& tx_;

@@ -7,28 +7,29 @@ namespace {
 using D = MovementDirection;
 using O = MovementOrigin;
 using P = Pass;
+using C = ArrivalCost;
 
 // clang-format off
 constexpr StockMovement kMovements[] = {
-    // kind  letter origin            direction    cost   lot    stock +, -                  supplier +, -
+    // kind  letter origin            direction    arrival cost      lot    stock +, -                  supplier +, -
     // Purchase receipt, gift receipt, return to supplier.
-    {"PI", 'A', O::StockDocument, D::In,       true,  true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts},
-    {"GI", 'E', O::StockDocument, D::In,       true,  true,  P::Receipts,    P::Receipts,    P::OtherReceipts,   P::OtherReceipts},
-    {"RO", 'F', O::StockDocument, D::Out,      false, true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts},
+    {"PI", 'A', O::StockDocument, D::In,       C::MovingAverage, true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts},
+    {"GI", 'E', O::StockDocument, D::In,       C::MovingAverage, true,  P::Receipts,    P::Receipts,    P::OtherReceipts,   P::OtherReceipts},
+    {"RO", 'F', O::StockDocument, D::Out,      C::None,          true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts},
     // Customer return, loss, requisition.
-    {"RI", 'D', O::StockDocument, D::In,       false, false, P::Issues,      P::Issues,      P::CustomerReturns, P::CustomerReturns},
-    {"JO", 'J', O::StockDocument, D::Out,      false, false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues},
-    {"KO", 'K', O::StockDocument, D::Out,      false, false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues},
+    {"RI", 'D', O::StockDocument, D::In,       C::LinePrice,     false, P::Issues,      P::Issues,      P::CustomerReturns, P::CustomerReturns},
+    {"JO", 'J', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues},
+    {"KO", 'K', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues},
     // Other movement: a receipt or an issue by its direction.
-    {"OO", 'O', O::StockDocument, D::Chosen,   false, false, P::Receipts,    P::Issues,      P::OtherReceipts,   P::OtherIssues},
+    {"OO", 'O', O::StockDocument, D::Chosen,   C::LinePrice,     false, P::Receipts,    P::Issues,      P::OtherReceipts,   P::OtherIssues},
     // Transfer between two warehouses.
-    {"IO", 'G', O::StockDocument, D::Transfer, false, false, P::Transfers,   P::Transfers,   P::Transfers,       P::Transfers},
+    {"IO", 'G', O::StockDocument, D::Transfer, C::SenderCost,    false, P::Transfers,   P::Transfers,   P::Transfers,       P::Transfers},
     // Count sheet.
-    {"PD", 'P', O::CountSheet,    D::Counted,  false, false, P::Checks,      P::Checks,      P::Checks,          P::Checks},
+    {"PD", 'P', O::CountSheet,    D::Counted,  C::LinePrice,     false, P::Checks,      P::Checks,      P::Checks,          P::Checks},
     // Wholesale (the supplier settlement reads the wholesale sheets), and
     // till sales (the stock settlement reads the point-of-sale day sums).
-    {"",   'I', O::Elsewhere,     D::Out,      false, false, P::Issues,      P::Issues,      P::Wholesale,       P::Wholesale},
-    {"",   'S', O::Elsewhere,     D::Out,      false, false, P::PointOfSale, P::PointOfSale, P::PointOfSale,     P::PointOfSale},
+    {"",   'I', O::Elsewhere,     D::Out,      C::None,          false, P::Issues,      P::Issues,      P::Wholesale,       P::Wholesale},
+    {"",   'S', O::Elsewhere,     D::Out,      C::None,          false, P::PointOfSale, P::PointOfSale, P::PointOfSale,     P::PointOfSale},
 };
 // clang-format on
 

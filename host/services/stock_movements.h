@@ -43,6 +43,22 @@ enum class MovementDirection : uint8_t {
     Counted,   // the count's difference: "+" for a gain (or none), "-" for a loss
 };
 
+// What the goods a movement brings in ("+") do to the receiving warehouse's
+// cost price (host/services/branch_stock.h). Nothing a movement takes out
+// changes a known cost price.
+enum class ArrivalCost : uint8_t {
+    None,           // the movement brings nothing in
+    MovingAverage,  // a receipt: the moving average at the line's price (a
+                    // line without a price arrives as LinePrice does)
+    LinePrice,      // goods with a price of their own (a customer return, an
+                    // other receipt, a count's gain): where the cost is
+                    // unknown or the stock not above 0, the line's price when
+                    // above 0, else the item's purchase price when above 0
+    SenderCost,     // a transfer: as LinePrice, at the sending warehouse's
+                    // cost price (the line's, then the item's, when the
+                    // sender's is unknown)
+};
+
 // The two settlements, each a ledger of its own result rows.
 enum class Ledger : uint8_t {
     Stock,     // the daily and the period settlement
@@ -72,9 +88,8 @@ struct StockMovement {
     char letter;            // trans_no
     MovementOrigin origin;
     MovementDirection direction;
-    // Approving it moves the warehouse's cost price to the moving average at
-    // the line price (purchase and gift receipts).
-    bool movesCost;
+    // What its arrivals do to the receiving warehouse's cost price.
+    ArrivalCost arrivalCost;
     // The goods come from, or go back to, the supplier the movement names:
     // the supplier settlement gives the movement to that supplier (any other
     // to the item's main supplier), and its sharing of sales counts it as

@@ -193,6 +193,70 @@ TEST_F(MovementDatabase, TheApprovalWritesEachKindsMovements) {
     }
 }
 
+// Each kind's approval moves the cost price of a warehouse that did not
+// hold the item by the table's arrival cost: at the line's price (2), at the
+// sending warehouse's cost (3) for a transfer; what goes out, and a kind
+// whose arrivals have no cost rule, leaves it unknown.
+TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
+    using host::app::ArrivalCost;
+    views_test::runScript(*tx_,
+                          "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+                          "('0001', '总仓'), ('0002', '一店');"
+                          "INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES "
+                          "('6901', '饼干', 7);"
+                          "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, "
+                          "cost_price) VALUES ('0001', '6901', 100, 3);");
+    int serial = 0;
+    for (const StockMovement& m : stockMovements()) {
+        if (m.origin == MovementOrigin::Elsewhere) continue;
+        const std::vector<char> directions = m.direction == MovementDirection::Chosen
+                                                 ? std::vector<char>{'+', '-'}
+                                                 : std::vector<char>{0};
+        for (char own : directions) {
+            SCOPED_TRACE(std::string(1, m.letter) + (own ? std::string(1, own) : ""));
+            const std::string sheet = std::string(m.kind) + "C" + std::to_string(++serial);
+            std::string sql = "DELETE FROM ic_t_branch_stock WHERE branch_no = '0002';";
+            std::string table = "ic_t_inout_store_master";
+            if (m.origin == MovementOrigin::CountSheet) {
+                table = "ic_t_check_master";
+                sql +=
+                    "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES ('" +
+                    sheet +
+                    "', '0', '0002');"
+                    "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, "
+                    "in_price) VALUES ('" +
+                    sheet + "', '6901', 2, 0, 2);";
+            } else {
+                const bool transfer = m.direction == MovementDirection::Transfer;
+                const std::string dbNo =
+                    own ? std::string(1, own) : std::string(m.headerDirection());
+                sql +=
+                    "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
+                    "d_branch_no, approve_flag) VALUES ('" +
+                    sheet + "', '" + m.letterText() + "', '" + dbNo + "', '" +
+                    (transfer ? "0001" : "0002") +
+                    "', '0002', '0');"
+                    "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
+                    "valid_price) VALUES ('" +
+                    sheet + "', '6901', 2, 2);";
+            }
+            views_test::runScript(*tx_, sql);
+            host::app::Approval approval(*tx_, views_test::testClock(), "1001");
+            const host::Status done = approval.approve(sheet, table);
+            ASSERT_TRUE(done) << sheet << ": " << done.message();
+            const bool arrives = m.direction != MovementDirection::Out && own != '-';
+            std::string expected = "null";
+            if (arrives && m.arrivalCost == ArrivalCost::SenderCost) expected = "3";
+            if (arrives && (m.arrivalCost == ArrivalCost::MovingAverage ||
+                            m.arrivalCost == ArrivalCost::LinePrice))
+                expected = "2";
+            const Value cost = tx_->selectValue(
+                "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = '0002'");
+            EXPECT_EQ(cost.isNull() ? "null" : cost.toDecimal()->normalized().toString(), expected);
+        }
+    }
+}
+
 // A database holding one approved movement of every letter in every
 // direction: a stock-flow row and a stock document each, told apart by their
 // quantity. Item 6901 is supplier S001's, 6902 supplier S002's; the flow

@@ -1,0 +1,296 @@
+// Property: whatever documents and count sheets are approved, in whatever
+// order, over three warehouses, branch stock equals the stock flow plus what
+// was there before, and each warehouse's cost price lies between the lowest
+// and highest price at which the pieces it holds came in.
+//
+// The model keeps, per warehouse and item, the prices of the arrivals since
+// its stock was last not above 0 (and the cost it started with, when known
+// and its stock was above 0); an arrival's price is the one the goods came
+// with: a receipt's line price, a return's, an other receipt's or a count
+// gain's line price (the item's purchase price when the line has none above
+// 0), a transfer's the sender's cost at that moment (else as the others). An
+// arrival with no price at all leaves the cost free to be unknown.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+#include <utility>
+
+#include "app_fixture.h"
+#include "host/services/approval.h"
+
+namespace host::app {
+namespace {
+
+using testing::AppTest;
+using testing::dec;
+
+constexpr const char* kWarehouses[] = {"000001", "000002", "000003"};
+constexpr const char* kItems[] = {"I1", "I2", "I3", "I4"};
+// The items' purchase prices (bi_t_item_info.price): I2 has none, I3 0.
+constexpr const char* kItemPrices[] = {"2.7", "NULL", "0", "5"};
+constexpr const char* kPrices[] = {"0.05", "0.64", "1.17", "2.7", "4.5",
+                                   "4.8",  "5",    "1",    "2",   "10"};
+constexpr const char* kQuantities[] = {"1", "2", "3", "5", "12", "24", "0.5", "1.5"};
+constexpr const char* kKinds[] = {"PI", "GI", "RO", "RI", "JO", "KO", "OO+", "OO-", "IO", "PD"};
+
+using Key = std::pair<std::string, std::string>;  // warehouse, item
+
+// What the model knows of the pieces a warehouse holds of an item.
+struct Held {
+    Decimal qty;
+    std::vector<Decimal> prices;  // of the pieces that came in since stock was last not above 0
+    bool unknownPrice = false;    // some of them came in at no known price
+};
+
+struct DocLine {
+    std::string item;
+    Decimal qty;                   // a count line: the counted quantity
+    Decimal book;                  // a count line: the book stock it recorded
+    std::optional<Decimal> price;  // nullopt: stored as null
+};
+
+class ApprovalCostProperty : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        std::string text =
+            "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+            "('000001', 'a'), ('000002', 'b'), ('000003', 'c');";
+        for (size_t i = 0; i < std::size(kItems); ++i)
+            text +=
+                std::string("INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES ('") +
+                kItems[i] + "', 'x', " + kItemPrices[i] + ");";
+        sql(text);
+    }
+
+    template <typename T, size_t N>
+    const T& pick(const T (&from)[N]) {
+        return from[std::uniform_int_distribution<size_t>(0, N - 1)(random_)];
+    }
+    bool chance(int percent) {
+        return std::uniform_int_distribution<int>(1, 100)(random_) <= percent;
+    }
+
+    std::optional<Decimal> itemPrice(const std::string& item) {
+        for (size_t i = 0; i < std::size(kItems); ++i)
+            if (item == kItems[i] && std::string(kItemPrices[i]) != "NULL")
+                return dec(kItemPrices[i]);
+        return std::nullopt;
+    }
+
+    // Rows of a random branch stock, some missing, some of unknown cost.
+    void seed() {
+        sql("DELETE FROM ic_t_branch_stock; DELETE FROM ic_t_flow;");
+        held_.clear();
+        seeded_.clear();
+        constexpr const char* kSeedQty[] = {"-2", "0", "3", "10", "24"};
+        constexpr const char* kSeedCost[] = {"NULL", "0", "0.64", "2.7", "4.8"};
+        for (const char* w : kWarehouses) {
+            for (const char* item : kItems) {
+                if (chance(40)) continue;
+                const char* qty = pick(kSeedQty);
+                const char* cost = pick(kSeedCost);
+                sql(std::string("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, "
+                                "cost_price) VALUES ('") +
+                    w + "', '" + item + "', " + qty + ", " + cost + ")");
+                Held& h = held_[{w, item}];
+                h.qty = dec(qty);
+                seeded_[{w, item}] = h.qty;
+                if (h.qty.sign() <= 0) continue;
+                if (std::string(cost) == "NULL")
+                    h.unknownPrice = true;
+                else
+                    h.prices.push_back(dec(cost));
+            }
+        }
+    }
+
+    std::optional<Decimal> storedCost(const std::string& w, const std::string& item) {
+        const Value v =
+            scalar("SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
+                   {{"b", Value(w)}, {"i", Value(item)}});
+        return v.isNull() ? std::nullopt : v.toDecimal();
+    }
+
+    // The model's movement of `delta` pieces, those coming in at `price`.
+    void moveModel(const Key& key, const Decimal& delta, const std::optional<Decimal>& price) {
+        Held& h = held_[key];
+        if (delta.sign() > 0) {
+            if (price)
+                h.prices.push_back(*price);
+            else
+                h.unknownPrice = true;
+        }
+        h.qty += delta;
+        if (h.qty.sign() <= 0) h = Held{h.qty, {}, false};
+    }
+
+    // A line's own price, else the item's, each when above 0.
+    std::optional<Decimal> ownPrice(const DocLine& l) {
+        if (l.price && l.price->sign() > 0) return l.price;
+        const std::optional<Decimal> item = itemPrice(l.item);
+        return item && item->sign() > 0 ? item : std::nullopt;
+    }
+
+    std::vector<DocLine> lines(bool count, const std::string& w) {
+        std::vector<DocLine> out;
+        const int n = std::uniform_int_distribution<int>(1, 3)(random_);
+        for (int i = 0; i < n; ++i) {
+            DocLine l{pick(kItems), dec(pick(kQuantities)), Decimal(), dec(pick(kPrices))};
+            // A count sheet holds an item once (the count form adds a repeat
+            // to its first line).
+            if (count && std::any_of(out.begin(), out.end(),
+                                     [&](const DocLine& o) { return o.item == l.item; }))
+                continue;
+            if (chance(10)) l.price = std::nullopt;
+            if (chance(10)) l.price = Decimal();
+            if (count) {
+                constexpr const char* kCounted[] = {"0", "1", "2", "5", "10", "12"};
+                l.qty = dec(pick(kCounted));
+                l.book = held_[{w, l.item}].qty + (chance(20) ? Decimal(1) : Decimal());
+            }
+            out.push_back(l);
+        }
+        return out;
+    }
+
+    std::string priceText(const std::optional<Decimal>& p) {
+        return p ? p->toString() : std::string("NULL");
+    }
+
+    // Stores one random document (or count sheet), moves the model and
+    // approves it.
+    void oneDocument(int serial) {
+        const std::string kind = pick(kKinds);
+        const std::string w = pick(kWarehouses);
+        std::string to = pick(kWarehouses);
+        while (to == w) to = pick(kWarehouses);
+        const std::string sheet = kind.substr(0, 2) + std::to_string(serial);
+        SCOPED_TRACE(sheet + " " + kind + " at " + w + (kind == "IO" ? " to " + to : ""));
+        const bool count = kind == "PD";
+        std::vector<DocLine> ls = lines(count, w);
+        if (kind == "GI")
+            for (DocLine& l : ls) l.price = Decimal();  // a gift is priced 0
+
+        std::string text;
+        if (count) {
+            text = "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES ('" +
+                   sheet + "', '0', '" + w + "');";
+            for (const DocLine& l : ls)
+                text +=
+                    "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, "
+                    "in_price, sale_price) VALUES ('" +
+                    sheet + "', '" + l.item + "', " + l.qty.toString() + ", " + l.book.toString() +
+                    ", " + priceText(l.price) + ", 9);";
+        } else {
+            const char* letter[] = {"A", "E", "F", "D", "J", "K", "O", "O", "G"};
+            const size_t k = static_cast<size_t>(
+                std::find(std::begin(kKinds), std::end(kKinds), kind) - std::begin(kKinds));
+            const std::string db =
+                kind == "OO-" || kind == "RO" || kind == "JO" || kind == "KO" ? "-" : "+";
+            text =
+                "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
+                "d_branch_no, supcust_no, approve_flag) VALUES ('" +
+                sheet + "', '" + letter[k] + "', '" + db + "', '" + w + "', '" +
+                (kind == "IO" ? to : "") + "', 'S001', '0');";
+            for (const DocLine& l : ls)
+                text +=
+                    "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
+                    "valid_price, orgi_price) VALUES ('" +
+                    sheet + "', '" + l.item + "', " + l.qty.toString() + ", " + priceText(l.price) +
+                    ", 9);";
+        }
+        sql(text);
+
+        // The model, line by line; a transfer's pieces come in at the
+        // sender's cost as it stands before the document.
+        for (const DocLine& l : ls) {
+            const Key here{w, l.item};
+            if (count) {
+                const Decimal diff = l.qty - l.book;
+                moveModel(here, diff, diff.sign() > 0 ? ownPrice(l) : std::nullopt);
+            } else if (kind == "PI" || kind == "GI") {
+                moveModel(here, l.qty, l.price ? l.price : ownPrice(l));
+            } else if (kind == "RI" || kind == "OO+") {
+                moveModel(here, l.qty, ownPrice(l));
+            } else if (kind == "IO") {
+                std::optional<Decimal> sender = storedCost(w, l.item);
+                moveModel(here, -l.qty, std::nullopt);
+                moveModel({to, l.item}, l.qty, sender ? sender : ownPrice(l));
+            } else {
+                moveModel(here, -l.qty, std::nullopt);
+            }
+        }
+        const Status done =
+            Approval(*sqlca_, clock_.now(), "0001")
+                .approve(sheet, count ? "ic_t_check_master" : "ic_t_inout_store_master");
+        ASSERT_TRUE(done.ok()) << done.message();
+    }
+
+    // Stock equals the seed plus the flow, summed here row by row.
+    void expectStockIsTheFlow() {
+        std::map<Key, Decimal> flowed = seeded_;
+        db::Cursor c =
+            sqlca_->declare("SELECT branch_no, item_no, trans_no, db_no, real_qty FROM ic_t_flow");
+        ASSERT_EQ(c.open(), db::kSqlOk);
+        std::vector<Value> r;
+        while (c.fetch(r) == db::kSqlOk) {
+            const Decimal q = r[4].toDecimal().value_or(Decimal());
+            const bool signedQty = r[2].toString() == "P";
+            flowed[{r[0].toString(), r[1].toString()}] +=
+                signedQty || r[3].toString() == "+" ? q : -q;
+        }
+        c.close();
+        for (const auto& [key, qty] : flowed) {
+            const Value stored = scalar(
+                "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
+                {{"b", Value(key.first)}, {"i", Value(key.second)}});
+            EXPECT_EQ(stored.toDecimal().value_or(Decimal(-999999)).normalized().toString(),
+                      qty.rounded(4).normalized().toString())
+                << key.first << "/" << key.second;
+            EXPECT_EQ(held_[key].qty.normalized().toString(), qty.normalized().toString())
+                << key.first << "/" << key.second;
+        }
+    }
+
+    // Each cost price of stock above 0 lies within the prices its pieces
+    // came in at; it is unknown only where some came in at no known price.
+    void expectCostsWithinTheirPrices() {
+        for (const auto& [key, h] : held_) {
+            if (h.qty.sign() <= 0) continue;
+            SCOPED_TRACE(key.first + "/" + key.second + " holding " + h.qty.toString());
+            const std::optional<Decimal> cost = storedCost(key.first, key.second);
+            if (!cost) {
+                EXPECT_TRUE(h.unknownPrice) << "cost unknown although every piece had a price";
+                continue;
+            }
+            ASSERT_FALSE(h.prices.empty()) << "cost " << cost->toString() << " of no price";
+            const auto [low, high] = std::minmax_element(h.prices.begin(), h.prices.end());
+            EXPECT_TRUE(*low <= *cost && *cost <= *high)
+                << "cost " << cost->toString() << " outside " << low->toString() << " .. "
+                << high->toString();
+        }
+    }
+
+    std::mt19937 random_;
+    std::map<Key, Held> held_;
+    std::map<Key, Decimal> seeded_;
+};
+
+TEST_F(ApprovalCostProperty, StockIsTheFlowAndCostsLieWithinTheirPrices) {
+    for (unsigned run = 1; run <= 12; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        random_.seed(run);
+        seed();
+        for (int serial = 1; serial <= 60; ++serial) {
+            ASSERT_NO_FATAL_FAILURE(oneDocument(static_cast<int>(run) * 1000 + serial));
+            expectStockIsTheFlow();
+            expectCostsWithinTheirPrices();
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace host::app

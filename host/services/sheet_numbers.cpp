@@ -1,11 +1,67 @@
 #include "host/services/sheet_numbers.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "host/db/transaction.h"
+#include "host/services/stock_movements.h"
 
 namespace host::app {
+namespace {
+
+constexpr int64_t kLastSerial = 999999;
+
+// The serial of a stored number, the last six characters of it.
+std::optional<int64_t> serialOf(const std::string& number) {
+    if (number.size() < static_cast<size_t>(SheetNumbers::kSerialDigits)) return std::nullopt;
+    int64_t serial = 0;
+    for (char c : number.substr(number.size() - SheetNumbers::kSerialDigits)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        serial = serial * 10 + (c - '0');
+    }
+    return serial;
+}
+
+}  // namespace
+
+std::string_view SheetNumbers::headerTable(std::string_view kind) {
+    if (kind == "PO") return "co_t_order_main";
+    const StockMovement* movement = movementOfKind(kind);
+    if (!movement) return {};
+    switch (movement->origin) {
+        case MovementOrigin::StockDocument:
+            return "ic_t_inout_store_master";
+        case MovementOrigin::CountSheet:
+            return "ic_t_check_master";
+        case MovementOrigin::Elsewhere:
+            break;
+    }
+    return {};
+}
+
+std::string SheetNumbers::highestStoredSql(std::string_view table) {
+    // The key's index answers the range from its top end; the pattern leaves
+    // out what is no number of the day (another length, a letter among the
+    // digits).
+    return "SELECT sheet_no FROM " + std::string(table) +
+           " WHERE sheet_no >= :low AND sheet_no <= :high AND sheet_no GLOB :pattern "
+           "ORDER BY sheet_no DESC LIMIT 1";
+}
+
+Result<int64_t> SheetNumbers::highestStored(const std::string& code, const std::string& prefix) {
+    const std::string_view table = headerTable(code);
+    if (table.empty()) return int64_t{0};
+    const std::string day = code + prefix;
+    const Value stored = tx_.selectValue(
+        highestStoredSql(table), {{"low", Value(day + "000000")},
+                                  {"high", Value(day + "999999")},
+                                  {"pattern", Value(day + "[0-9][0-9][0-9][0-9][0-9][0-9]")}});
+    if (tx_.sqlcode() == db::kSqlFailed) return tx_.status();
+    if (tx_.sqlcode() == db::kSqlNotFound) return int64_t{0};
+    return serialOf(stored.toString()).value_or(0);
+}
 
 Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
     const auto badKind = [&] {
@@ -20,10 +76,14 @@ Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
     const std::string prefix = day.toDayKey().substr(2);  // yymmdd
 
     if (!tx_.inTransaction() && tx_.begin() != db::kSqlOk) return tx_.status();
-    const db::Params key = {{"kind", Value(code)}, {"prefix", Value(prefix)}};
+    const Result<int64_t> stored = highestStored(code, prefix);
+    if (!stored) return stored.status();
+    // The counter passes over the numbers already stored.
+    const db::Params key = {
+        {"kind", Value(code)}, {"prefix", Value(prefix)}, {"first", Value(*stored + 1)}};
     if (tx_.execute("INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) "
-                    "VALUES (:kind, :prefix, 1) ON CONFLICT (sheet_kind, prefix) "
-                    "DO UPDATE SET last_no = last_no + 1",
+                    "VALUES (:kind, :prefix, :first) ON CONFLICT (sheet_kind, prefix) "
+                    "DO UPDATE SET last_no = max(last_no + 1, :first)",
                     key) != db::kSqlOk) {
         return tx_.status();
     }
@@ -35,7 +95,7 @@ Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
         return Status::failure("sheet numbers of " + code + " for " + day.toString() +
                                " cannot be read");
     }
-    if (*serial >= 1000000) {
+    if (*serial > kLastSerial) {
         tx_.fail(0, "sheet numbers of " + code + " for " + day.toString() + " are used up");
         return tx_.status();
     }

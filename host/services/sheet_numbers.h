@@ -10,7 +10,15 @@
 // workstations drawing at once get different numbers: the second waits for
 // the first one's commit. When no unit of work is open, drawing opens one
 // (BEGIN IMMEDIATE) that the caller commits with its writes.
+//
+// The next serial is also above the highest number of the kind and day
+// already stored in the kind's header table (a number taken over from other
+// data, or a counter row lost): the stock documents' ic_t_inout_store_master,
+// the count sheets' ("PD") ic_t_check_master, the purchase orders' ("PO")
+// co_t_order_main. That number is read from the table's key index, the
+// numbers of the day only.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,8 +39,8 @@ class SheetNumbers {
 
     // The next number of `kind` ("PI", "pd" is taken as "PD") on `day`. A
     // failure when the kind is not two letters or digits, when the day's
-    // serials are used up or when the counter could not be written (the last
-    // two also leave sqlcode kSqlFailed).
+    // serials are used up or when the counter or the stored numbers could not
+    // be read or written (the last two also leave sqlcode kSqlFailed).
     Result<std::string> draw(std::string_view kind, const Date& day);
     // The same, "" on a failure: kept for the modules and tests that have not
     // moved to draw() yet.
@@ -40,7 +48,19 @@ class SheetNumbers {
         return draw(kind, day).valueOr(std::string());
     }
 
+    // The header table that stores the numbers of `kind` (in capitals); ""
+    // for a kind of no table known here.
+    static std::string_view headerTable(std::string_view kind);
+    // The statement that reads the highest number of a kind and day stored in
+    // `table` (arguments :low and :high, the day's first and last number, and
+    // :pattern, the GLOB of a number of that day).
+    static std::string highestStoredSql(std::string_view table);
+
   private:
+    // The highest serial of `code` and `prefix` stored in the kind's header
+    // table; 0 when there is none.
+    Result<int64_t> highestStored(const std::string& code, const std::string& prefix);
+
     db::Transaction& tx_;
 };
 

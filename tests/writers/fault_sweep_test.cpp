@@ -214,8 +214,9 @@ const SweptWriter kWriters[] = {
                           "ic_t_branch_stock_target ORDER BY item_no, branch_no"),
                    "000001|I001|5|25\n000001|I002|1|4\n000002|I003|7|100\n");
      })},
-    // The automatic purchase window's order: the number (two statements),
-    // the header, per line the item's price and the line, COMMIT.
+    // The automatic purchase window's order: the number (the day's highest
+    // stored, the counter's raise and its read), the header, per line the
+    // item's price and the line, COMMIT.
     {"PurchaseOrder_Window",
      make<ReplenishmentBench>,
      {{Counted::Every, 8}},
@@ -229,12 +230,12 @@ const SweptWriter kWriters[] = {
          EXPECT_EQ(b.purchase_->is_sheetno, "PO260331000001");
          EXPECT_TRUE(b.purchase_->cb_edit.enabled());
      })},
-    // The purchase order writer without a window: the number (two
-    // statements), the header, two lines of a read and an insert each,
-    // COMMIT.
+    // The purchase order writer without a window: the number (the day's
+    // highest stored, the counter's raise and its read), the header, two
+    // lines of a read and an insert each, COMMIT.
     {"PurchaseOrder_Writer",
      make<OrderWriterBench>,
-     {{Counted::Every, 0, 8}},
+     {{Counted::Every, 0, 9}},
      on<OrderWriterBench>([](OrderWriterBench& b, Counted) { return b.perSupplierOrder(); })},
 };
 

@@ -47,6 +47,87 @@ TEST_F(SheetNumbersTest, SerialsOfADayRunOut) {
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("KO"), "");
     EXPECT_EQ(sqlca_->sqlcode(), -1);
     sqlca_->rollback();
+    // The last number stored, its counter lost: used up as well.
+    sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag) VALUES ('PD260314999999', '0')");
+    const Result<std::string> none = host_->gfunc.drawSheetNumber("PD");
+    EXPECT_FALSE(none.ok());
+    sqlca_->rollback();
+}
+
+// Numbers stored without their counter (taken over from other data, or the
+// counter row lost): the next number of each kind passes over the highest
+// stored in the kind's own header table, and the save that writes it there
+// goes through.
+TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
+    struct Case {
+        const char* kind;
+        const char* table;
+        const char* stored;
+        const char* next;
+        const char* afterLoss;  // once the counter row is lost
+    };
+    const Case cases[] = {
+        {"PI", "ic_t_inout_store_master", "PI260314000007", "PI260314000008", "PI260314000009"},
+        {"GI", "ic_t_inout_store_master", "GI260314000080", "GI260314000081", "GI260314000082"},
+        {"IO", "ic_t_inout_store_master", "IO260314000002", "IO260314000003", "IO260314000004"},
+        {"PD", "ic_t_check_master", "PD260314000041", "PD260314000042", "PD260314000043"},
+        {"PO", "co_t_order_main", "PO260314000003", "PO260314000004", "PO260314000005"},
+    };
+    // Not numbers of the day of PI: another day, a letter among the digits,
+    // another length, another kind.
+    sql("INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) VALUES "
+        "('PI260315000090', '0'), ('PI26031400009X', '0'), ('PI2603140000950', '0'), "
+        "('PA260314000099', '0')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        sql(std::string("INSERT INTO ") + c.table + " (sheet_no, approve_flag) VALUES ('" +
+            c.stored + "', '0')");
+        const std::string next = host_->gfunc.pub_f_get_sheeno(c.kind);
+        EXPECT_EQ(next, c.next) << sqlca_->sqlerrtext();
+        EXPECT_EQ(sqlca_->execute(std::string("INSERT INTO ") + c.table +
+                                      " (sheet_no, approve_flag) VALUES (:no, '0')",
+                                  {{"no", Value(next)}}),
+                  db::kSqlOk)
+            << sqlca_->sqlerrtext();
+        ASSERT_EQ(sqlca_->commit(), 0);
+    }
+    // The counter rows lost with the documents saved: the next save of each
+    // kind takes the next free number.
+    sql("DELETE FROM sys_t_sheet_no");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(host_->gfunc.pub_f_get_sheeno(c.kind), c.afterLoss);
+        ASSERT_EQ(sqlca_->commit(), 0);
+    }
+    // A counter ahead of the stored numbers keeps its lead.
+    sql("UPDATE sys_t_sheet_no SET last_no = 50 WHERE sheet_kind = 'PI'");
+    EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("PI"), "PI260314000051");
+    ASSERT_EQ(sqlca_->commit(), 0);
+}
+
+// The highest stored number of a day is read from the key's index, from its
+// top end, never by a scan of the table.
+TEST_F(SheetNumbersTest, StoredNumbersAreReadFromTheKeyIndex) {
+    for (const char* kind : {"PI", "PD", "PO"}) {
+        const std::string_view table = SheetNumbers::headerTable(kind);
+        SCOPED_TRACE(std::string(table));
+        db::Cursor plan =
+            sqlca_->declare("EXPLAIN QUERY PLAN " + SheetNumbers::highestStoredSql(table));
+        ASSERT_EQ(plan.open({{"low", Value("PI260314000000")},
+                             {"high", Value("PI260314999999")},
+                             {"pattern", Value("PI260314*")}}),
+                  db::kSqlOk)
+            << sqlca_->sqlerrtext();
+        std::string steps;
+        std::vector<Value> r;
+        while (plan.fetch(r) == db::kSqlOk) steps += r.back().toString() + "\n";
+        plan.close();
+        EXPECT_NE(steps.find("SEARCH"), std::string::npos) << steps;
+        EXPECT_NE(steps.find("INDEX"), std::string::npos) << steps;
+        EXPECT_EQ(steps.find("SCAN"), std::string::npos) << steps;
+        EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+    }
+    EXPECT_EQ(SheetNumbers::headerTable("XX"), "");
 }
 
 // Drawing a number under a failure at each statement of its unit of work,
@@ -78,7 +159,8 @@ TEST_F(SheetNumbersTest, FailureAtEveryStatementGivesNoNumber) {
                       .toInteger(),
                   6);
     }
-    EXPECT_EQ(failures, 3);  // the counter's raise, its read, COMMIT
+    // The stored numbers' read, the counter's raise, its read, COMMIT.
+    EXPECT_EQ(failures, 4);
     EXPECT_TRUE(commitFailed);
 }
 

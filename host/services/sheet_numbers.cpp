@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/services/stock_movements.h"
 
@@ -12,6 +13,19 @@ namespace host::app {
 namespace {
 
 constexpr int64_t kLastSerial = 999999;
+
+struct KindName {
+    std::string_view kind;
+    std::string_view name;
+};
+
+// The names of the kinds numbered here, as the windows that number them
+// call them.
+constexpr KindName kNames[] = {
+    {"PI", "验收入库单"}, {"GI", "赠送入库单"}, {"RO", "采购退货单"}, {"RI", "销售退货单"},
+    {"JO", "报损单"},     {"KO", "领用单"},     {"OO", "其他单"},     {"IO", "调拨单"},
+    {"PD", "盘点录入单"}, {"PO", "采购订单"},
+};
 
 // The serial of a stored number, the last six characters of it.
 std::optional<int64_t> serialOf(const std::string& number) {
@@ -41,6 +55,12 @@ std::string_view SheetNumbers::headerTable(std::string_view kind) {
     return {};
 }
 
+std::string SheetNumbers::documentName(std::string_view kind) {
+    for (const KindName& k : kNames)
+        if (k.kind == kind) return std::string(k.name);
+    return std::string(kind) + "单";
+}
+
 std::string SheetNumbers::highestStoredSql(std::string_view table) {
     // The key's index answers the range from its top end; the pattern leaves
     // out what is no number of the day (another length, a letter among the
@@ -48,6 +68,18 @@ std::string SheetNumbers::highestStoredSql(std::string_view table) {
     return "SELECT sheet_no FROM " + std::string(table) +
            " WHERE sheet_no >= :low AND sheet_no <= :high AND sheet_no GLOB :pattern "
            "ORDER BY sheet_no DESC LIMIT 1";
+}
+
+Status SheetNumbers::failure() {
+    Status failed = db::databaseFailure(tx_, sheet_number_text::kDatabaseBusy,
+                                        std::string(sheet_number_text::kReadFailed) + "\r\n");
+    tx_.fail(failed.dbCode(), failed.message());
+    return failed;
+}
+
+Status SheetNumbers::failure(const std::string& text) {
+    tx_.fail(0, text);
+    return Status::failure(text);
 }
 
 Result<int64_t> SheetNumbers::highestStored(const std::string& code, const std::string& prefix) {
@@ -58,14 +90,14 @@ Result<int64_t> SheetNumbers::highestStored(const std::string& code, const std::
         highestStoredSql(table), {{"low", Value(day + "000000")},
                                   {"high", Value(day + "999999")},
                                   {"pattern", Value(day + "[0-9][0-9][0-9][0-9][0-9][0-9]")}});
-    if (tx_.sqlcode() == db::kSqlFailed) return tx_.status();
+    if (tx_.sqlcode() == db::kSqlFailed) return failure();
     if (tx_.sqlcode() == db::kSqlNotFound) return int64_t{0};
     return serialOf(stored.toString()).value_or(0);
 }
 
 Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
     const auto badKind = [&] {
-        return Status::failure("单据类型[" + std::string(kind) + "]不能编号");
+        return Status::failure("单据类型[" + std::string(kind) + "]不能编号！");
     };
     if (kind.size() != 2) return badKind();
     std::string code;
@@ -75,7 +107,7 @@ Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
     }
     const std::string prefix = day.toDayKey().substr(2);  // yymmdd
 
-    if (!tx_.inTransaction() && tx_.begin() != db::kSqlOk) return tx_.status();
+    if (!tx_.inTransaction() && tx_.begin() != db::kSqlOk) return failure();
     const Result<int64_t> stored = highestStored(code, prefix);
     if (!stored) return stored.status();
     // The counter passes over the numbers already stored.
@@ -85,19 +117,17 @@ Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
                     "VALUES (:kind, :prefix, :first) ON CONFLICT (sheet_kind, prefix) "
                     "DO UPDATE SET last_no = max(last_no + 1, :first)",
                     key) != db::kSqlOk) {
-        return tx_.status();
+        return failure();
     }
     Value last = tx_.selectValue(
         "SELECT last_no FROM sys_t_sheet_no WHERE sheet_kind = :kind AND prefix = :prefix", key);
-    if (tx_.sqlcode() == db::kSqlFailed) return tx_.status();
+    if (tx_.sqlcode() == db::kSqlFailed) return failure();
     std::optional<int64_t> serial = last.toInteger();
     if (tx_.sqlcode() != db::kSqlOk || !serial) {
-        return Status::failure("sheet numbers of " + code + " for " + day.toString() +
-                               " cannot be read");
+        return failure(sheet_number_text::kReadFailed);
     }
     if (*serial > kLastSerial) {
-        tx_.fail(0, "sheet numbers of " + code + " for " + day.toString() + " are used up");
-        return tx_.status();
+        return failure(day.toString() + " 的" + documentName(code) + "号已用完，不能再编号！");
     }
     char digits[24];
     std::snprintf(digits, sizeof digits, "%06lld", static_cast<long long>(*serial));

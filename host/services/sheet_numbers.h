@@ -38,9 +38,12 @@ class SheetNumbers {
     explicit SheetNumbers(db::Transaction& tx) : tx_(tx) {}
 
     // The next number of `kind` ("PI", "pd" is taken as "PD") on `day`. A
-    // failure when the kind is not two letters or digits, when the day's
-    // serials are used up or when the counter or the stored numbers could not
-    // be read or written (the last two also leave sqlcode kSqlFailed).
+    // failure, in the operator's words, when the kind is not two letters or
+    // digits, when the day's serials are used up, or when the counter or the
+    // stored numbers could not be read or written (the database's text after
+    // the lead; these also leave sqlcode kSqlFailed with the same text, the
+    // database's code kept, for callers that report the transaction's
+    // error).
     Result<std::string> draw(std::string_view kind, const Date& day);
     // The same, "" on a failure: kept for the modules and tests that have not
     // moved to draw() yet.
@@ -51,6 +54,10 @@ class SheetNumbers {
     // The header table that stores the numbers of `kind` (in capitals); ""
     // for a kind of no table known here.
     static std::string_view headerTable(std::string_view kind);
+    // The document name of `kind` (in capitals) as the operator reads it
+    // ("验收入库单"); the kind followed by "单" for a kind of no name known
+    // here.
+    static std::string documentName(std::string_view kind);
     // The statement that reads the highest number of a kind and day stored in
     // `table` (arguments :low and :high, the day's first and last number, and
     // :pattern, the GLOB of a number of that day).
@@ -60,8 +67,21 @@ class SheetNumbers {
     // The highest serial of `code` and `prefix` stored in the kind's header
     // table; 0 when there is none.
     Result<int64_t> highestStored(const std::string& code, const std::string& prefix);
+    // The failure of the statement that failed, in the operator's words, left
+    // on the transaction as well.
+    Status failure();
+    Status failure(const std::string& text);
 
     db::Transaction& tx_;
 };
+
+namespace sheet_number_text {
+// The lead of a failed read or write of the numbering, before the database's
+// text.
+inline constexpr const char* kReadFailed = "读取单号失败！";
+// Another workstation held the database past the busy timeout.
+inline constexpr const char* kDatabaseBusy =
+    "数据库正忙（其他工作站正在写入数据），没有取得单号。\r\n请稍后再试一次。";
+}  // namespace sheet_number_text
 
 }  // namespace host::app

@@ -16,6 +16,7 @@
 
 #include "documents/sheet_kinds.h"
 #include "host/services/approval.h"
+#include "host/services/sheet_numbers.h"
 #include "host/services/stock_movements.h"
 #include "settle_core/movement_rules.h"
 #include "settlement/pass_sources.h"
@@ -107,6 +108,19 @@ TEST(MovementTable, DocumentKindsWriteTheTablesLettersAndDirections) {
     EXPECT_EQ(count->origin, MovementOrigin::CountSheet);
     EXPECT_EQ(documents::purchaseReceiptLetter(),
               std::string(1, host::app::movementOfKind("PI")->letter));
+}
+
+// The numbering names each kind as its window does and finds its numbers in
+// the header table the window saves it to.
+TEST(MovementTable, TheNumberingKnowsEachKindsNameAndTable) {
+    using host::app::SheetNumbers;
+    for (const documents::SheetKind& kind : documents::sheetKinds()) {
+        EXPECT_EQ(SheetNumbers::documentName(kind.code), kind.name) << kind.code;
+        EXPECT_EQ(SheetNumbers::headerTable(kind.code), "ic_t_inout_store_master") << kind.code;
+    }
+    EXPECT_EQ(SheetNumbers::documentName(stockcheck::check_text::kSheetKind),
+              stockcheck::check_text::kSheetName);
+    EXPECT_EQ(SheetNumbers::headerTable(stockcheck::check_text::kSheetKind), "ic_t_check_master");
 }
 
 class MovementDatabase : public ::testing::Test {

@@ -300,7 +300,9 @@ class OrderWriterBench : public replenishment::testing::PurchaseOrderWriterTest,
         };
         w.told = [this](const std::string&) {
             EXPECT_FALSE(out_->ok());
-            return out_->message() == host::db::FaultInjector::kInjectedText;
+            // The database's text, after the numbering's lead where the
+            // number could not be had.
+            return out_->message().ends_with(host::db::FaultInjector::kInjectedText);
         };
         w.onSuccess = [this] {
             EXPECT_TRUE(out_->ok() && (*out_)->has_value());

@@ -1,9 +1,12 @@
 #include "host/services/sheet_numbers.h"
 
+#include <cctype>
 #include <set>
 #include <thread>
 
 #include "app_fixture.h"
+#include "host/db/busy.h"
+#include "host/db/fault_injector.h"
 
 namespace host::app {
 namespace {
@@ -46,11 +49,13 @@ TEST_F(SheetNumbersTest, SerialsOfADayRunOut) {
     ASSERT_EQ(sqlca_->commit(), 0);
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("KO"), "");
     EXPECT_EQ(sqlca_->sqlcode(), -1);
+    EXPECT_EQ(sqlca_->sqlerrtext(), "2026-03-14 的领用单号已用完，不能再编号！");
     sqlca_->rollback();
     // The last number stored, its counter lost: used up as well.
     sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag) VALUES ('PD260314999999', '0')");
     const Result<std::string> none = host_->gfunc.drawSheetNumber("PD");
     EXPECT_FALSE(none.ok());
+    EXPECT_EQ(none.message(), "2026-03-14 的盘点录入单号已用完，不能再编号！");
     sqlca_->rollback();
 }
 
@@ -150,9 +155,16 @@ TEST_F(SheetNumbersTest, FailureAtEveryStatementGivesNoNumber) {
             break;
         }
         ++failures;
-        commitFailed = commitFailed || sqlca_->faults().lastFailed() == "COMMIT";
+        const bool atCommit = sqlca_->faults().lastFailed() == "COMMIT";
+        commitFailed = commitFailed || atCommit;
         EXPECT_EQ(no, "");
         EXPECT_EQ(sqlca_->sqlcode(), -1);
+        // The numbering's own failure says so first, the database's text
+        // after it (the commit is the caller's).
+        if (!atCommit) {
+            EXPECT_EQ(sqlca_->sqlerrtext(),
+                      std::string("读取单号失败！\r\n") + db::FaultInjector::kInjectedText);
+        }
         sqlca_->rollback();
         EXPECT_FALSE(sqlca_->inTransaction());
         EXPECT_EQ(sqlca_->selectValue("SELECT last_no FROM sys_t_sheet_no WHERE sheet_kind = 'PI'")
@@ -206,6 +218,60 @@ TEST_F(SheetNumbersTest, UniqueAcrossTwoConnections) {
     EXPECT_EQ(all.size(), 2u * kEach);
     EXPECT_EQ(*all.rbegin(), "PI260314000080");
     EXPECT_EQ(count("ic_t_inout_store_master"), 2 * kEach);
+}
+
+// Whether the operator's part of `text` (its first line, the values in
+// brackets left out) is Chinese: Chinese characters and no Latin letters.
+bool readsChinese(const std::string& text) {
+    std::string lead = text.substr(0, text.find('\r'));
+    for (size_t open; (open = lead.find('[')) != std::string::npos;)
+        lead.erase(open, lead.find(']', open) - open + 1);
+    bool chinese = false;
+    for (unsigned char c : lead) {
+        if (std::isalpha(c)) return false;
+        chinese = chinese || (c >= 0xE4 && c <= 0xE9);  // the lead byte of U+4E00..U+9FFF
+    }
+    return chinese;
+}
+
+// Each way drawing a number can fail reaches the operator in Chinese: the
+// failure drawn and the transaction's error text, which the windows show.
+TEST_F(SheetNumbersTest, EveryFailureTextIsChinese) {
+    std::vector<std::string> texts;
+    Status last;
+    auto failedDraw = [&](std::string_view kind) {
+        const Result<std::string> drawn = host_->gfunc.drawSheetNumber(kind);
+        EXPECT_FALSE(drawn.ok()) << kind;
+        last = drawn.status();
+        texts.push_back(drawn.message());
+        if (sqlca_->sqlcode() == db::kSqlFailed) {
+            EXPECT_EQ(sqlca_->sqlerrtext(), drawn.message());
+        }
+        sqlca_->rollback();
+    };
+    failedDraw("P'");
+    EXPECT_EQ(texts.back(), "单据类型[P']不能编号！");
+
+    sql("INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) VALUES ('PI', '260314', 999999)");
+    failedDraw("PI");
+    EXPECT_EQ(texts.back(), "2026-03-14 的验收入库单号已用完，不能再编号！");
+
+    sqlca_->faults().failNthUnitStatement(2);  // the counter's raise
+    failedDraw("IO");
+    sqlca_->faults().clear();
+    EXPECT_EQ(texts.back(), std::string("读取单号失败！\r\n") + db::FaultInjector::kInjectedText);
+
+    // Another workstation holds the database past the busy timeout.
+    auto other = testing::openDatabase(path_);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->begin(), db::kSqlOk);
+    db::setBusyTimeout(*sqlca_, 50);
+    failedDraw("RI");
+    ASSERT_EQ(other->rollback(), db::kSqlOk);
+    EXPECT_EQ(texts.back(), sheet_number_text::kDatabaseBusy);
+    EXPECT_TRUE(db::isBusyFailure(last));  // the database's code kept
+
+    for (const std::string& text : texts) EXPECT_TRUE(readsChinese(text)) << text;
 }
 
 }  // namespace

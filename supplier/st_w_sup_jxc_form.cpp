@@ -691,7 +691,8 @@ void st_w_sup_jxc_form::cb_print_clicked(bool second) {
         }
     }
     if (!path) return;
-    if (host::Status saved = dw_jxc.grid().saveAs(*path, format, false); !saved)
+    // A workbook's sheet is named after the window.
+    if (host::Status saved = dw_jxc.grid().saveAs(*path, format, false, texts::kTitle); !saved)
         messageBox(texts::kExportFailed + saved.message(), Icon::Exclamation);
 }
 

@@ -64,6 +64,21 @@ std::string ResultGrid::saveAsText(SaveAsFormat format, bool headings) const {
 
 namespace {
 
+// Whether text column `c` holds at least one date written "yyyy-mm-dd" and
+// nothing but such dates and empty values.
+bool holdsDatesOnly(const ResultGrid& grid, size_t c) {
+    bool any = false;
+    for (long r = 1; r <= grid.rowCount(); ++r) {
+        const Value v = grid.getItem(r, static_cast<int>(c));
+        if (v.isNull() || v.toString().empty()) continue;
+        const std::string text = v.toString();
+        if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !Date::parse(text))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 // The grid's rows as a layout of every column, values as stored, for the
 // report exports (CSV in GBK, the workbook).
 ReportLayout rowsLayout(const ResultGrid& grid, const Definition& def, bool headings,
@@ -81,6 +96,11 @@ ReportLayout rowsLayout(const ResultGrid& grid, const Definition& def, bool head
         labels.push_back({c.name, 1});
     }
     if (headings) layout.headings.push_back(labels);
+    // A text column that holds dates ("2026-03-01") and nothing else is
+    // written as dates in the workbook.
+    for (size_t c = 0; c < def.columns.size(); ++c)
+        if (def.columns[c].type.kind == ColumnType::Char && holdsDatesOnly(grid, c))
+            layout.columns[c].format = "yyyy-mm-dd";
     long r = 0;
     for (const Cell* cells : rows) {
         ReportLine line;
@@ -98,24 +118,22 @@ ReportLayout rowsLayout(const ResultGrid& grid, const Definition& def, bool head
 
 }  // namespace
 
-Status ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings) const {
+Status ResultGrid::saveAs(const std::string& path, SaveAsFormat format, bool headings,
+                          const std::string& title) const {
     if (format == SaveAsFormat::CsvGbk || format == SaveAsFormat::Xlsx) {
         std::vector<const Cell*> rows;
         for (long r = 1; r <= rowCount(); ++r)
             rows.push_back(store_->cells(idAt(r, Buffer::Primary)));
-        const ReportLayout layout = rowsLayout(*this, *def_, headings, store_->arena(), rows);
+        ReportLayout layout = rowsLayout(*this, *def_, headings, store_->arena(), rows);
+        if (!title.empty()) layout.title = title;
         if (format == SaveAsFormat::Xlsx) return writeReportXlsx(layout, path);
         CsvOptions gbk;
         gbk.encoding = CsvEncoding::Gbk;
         return writeReportCsv(layout, path, gbk);
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return Status::failure(path + ": cannot be written");
-    if (format == SaveAsFormat::Csv) f << "\xEF\xBB\xBF";  // the byte-order mark of UTF-8
-    f << saveAsText(format, headings);
-    f.close();
-    if (!f) return Status::failure(path + ": writing failed");
-    return {};
+    // A UTF-8 CSV starts with the byte-order mark of UTF-8.
+    return writeFileBytes(path, std::string(format == SaveAsFormat::Csv ? "\xEF\xBB\xBF" : "") +
+                                    saveAsText(format, headings));
 }
 
 long ResultGrid::importText(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,6 +20,45 @@ namespace {
 bool isDateFormat(const std::string& format) {
     return format.find("yy") != std::string::npos || format.find("dd") != std::string::npos ||
            format.find("hh") != std::string::npos;
+}
+
+// "2026-12-01 00:00:00": a date kept as a date-time.
+bool endsWithMidnight(const std::string& text) {
+    return text.size() > 9 && text.compare(text.size() - 9, 9, " 00:00:00") == 0;
+}
+
+// The system's own text of the last failed call, as the detail of a failure.
+std::string systemDetail(int error) {
+    return "（系统提示：" + std::string(std::strerror(error)) + "）";
+}
+
+// Line `i` is a group header whose every value stands in the same column of
+// the group's first detail line: an export, which writes every detail line
+// with all its values, leaves it out, since it would read as a detail line
+// without figures.
+bool repeatsItsDetail(const ReportLayout& layout, size_t i) {
+    if (layout.lines.kind(i) != LineKind::GroupHeader) return false;
+    size_t next = i + 1;
+    while (next < layout.lines.size() && layout.lines.kind(next) != LineKind::Detail) {
+        const LineKind kind = layout.lines.kind(next);
+        if (kind != LineKind::GroupHeader && kind != LineKind::PageHeader) return false;
+        ++next;
+    }
+    if (next >= layout.lines.size()) return false;
+    const ReportLine header = layout.lines[i];
+    const ReportLine detail = layout.lines[next];
+    for (size_t c = 0; c < header.cells.size(); ++c) {
+        const Value& v = header.cells[c].value;
+        if (v.isNull()) continue;
+        if (c >= detail.cells.size() || !(detail.cells[c].value == v)) return false;
+    }
+    return true;
+}
+
+// Whether an export writes line `i`: not a page header, not a group header
+// that only repeats its detail line.
+bool exported(const ReportLayout& layout, size_t i) {
+    return layout.lines.kind(i) != LineKind::PageHeader && !repeatsItsDetail(layout, i);
 }
 
 // The heading rows as one text per column (a spanning heading in its first column).
@@ -69,20 +109,31 @@ std::string withoutTrailingColon(std::string text) {
 
 }  // namespace
 
-ReportLine exportedLine(const ReportLine& line, const ReportLayout& layout) {
+ReportLine labelledLine(const ReportLine& line, const ReportLayout& layout) {
     if (line.kind != LineKind::GroupTrailer && line.kind != LineKind::Summary) return line;
     const char* mark = line.kind == LineKind::GroupTrailer ? kSubtotalMark : kTotalMark;
     size_t first = 0;
     while (first < layout.columns.size() && layout.columns[first].numeric) ++first;
-    if (first >= line.cells.size() || line.cells[first].text.find(mark) != std::string::npos)
-        return line;  // no text column, or labelled already
+    if (first >= line.cells.size()) return line;  // no text column
     ReportLine out = line;
+    // A label the definition put under a number column ("合计：" under a
+    // price) stands in the first text column instead: a number column holds
+    // numbers only.
+    std::string moved;
+    for (size_t c = 0; c < out.cells.size() && c < layout.columns.size(); ++c) {
+        ReportCell& cell = out.cells[c];
+        if (!layout.columns[c].numeric || cell.value.isNull() || cell.value.isNumber()) continue;
+        if (moved.empty()) moved = cell.text.empty() ? cell.value.toString() : cell.text;
+        cell = ReportCell{};
+    }
     ReportCell& cell = out.cells[first];
     std::string text =
         cell.value.isNull() ? std::string() : exportText(cell, layout.columns[first]);
+    if (moved.empty() && text.find(mark) != std::string::npos) return line;  // labelled already
+    if (text.empty()) text = moved;
     if (text.empty() && line.kind == LineKind::GroupTrailer) text = line.group;
     text = withoutTrailingColon(text);
-    text += text.empty() ? mark : std::string(" ") + mark;
+    if (text.find(mark) == std::string::npos) text += text.empty() ? mark : std::string(" ") + mark;
     cell.value = Value(text);
     cell.text = text;
     cell.suppressed = false;
@@ -99,8 +150,14 @@ std::string exportText(const ReportCell& cell, const ReportColumn& column) {
             return v.toString();
         case ValueType::Date:
         case ValueType::DateTime:
-        case ValueType::Time:
-            return isDateFormat(column.format) ? expr::formatValue(v, column.format) : v.toString();
+        case ValueType::Time: {
+            if (isDateFormat(column.format)) return expr::formatValue(v, column.format);
+            // As the screen shows a date kept as a date-time: without midnight.
+            std::string text = v.toString();
+            if (v.type() == ValueType::DateTime && endsWithMidnight(text))
+                text.resize(text.size() - 9);
+            return text;
+        }
         default:
             break;
     }
@@ -111,7 +168,7 @@ std::string exportText(const ReportCell& cell, const ReportColumn& column) {
 Result<std::string> utf8ToGbk(const std::string& text) {
     iconv_t cd = iconv_open("GBK", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return Status::failure("the GBK encoding is not available");
+        return Status::failure(std::string(kNoGbk) + systemDetail(errno));
     }
     std::string out(text.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(text.data());
@@ -138,7 +195,7 @@ Result<std::string> utf8ToGbk(const std::string& text) {
             len = 3;
         else if (c >= 0xC0)
             len = 2;
-        failure = "the text '" + text.substr(at, len) + "' cannot be written in GBK";
+        failure = "文字“" + text.substr(at, len) + "”不能用GBK编码写出，" + kOtherEncoding;
         break;
     }
     iconv_close(cd);
@@ -158,9 +215,9 @@ Result<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& opti
         out += "\r\n";
     };
     for (const auto& row : headingTexts(layout)) writeRow(row);
-    for (const auto& shown : layout.lines) {
-        if (shown.kind == LineKind::PageHeader) continue;
-        const ReportLine line = exportedLine(shown, layout);
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        if (!exported(layout, i)) continue;
+        const ReportLine line = labelledLine(layout.lines[i], layout);
         std::vector<std::string> fields;
         for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c)
             fields.push_back(exportText(line.cells[c], layout.columns[c]));
@@ -174,11 +231,16 @@ Status writeReportCsv(const ReportLayout& layout, const std::string& path,
                       const CsvOptions& options) {
     auto bytes = reportCsv(layout, options);
     if (!bytes) return bytes.status();
+    return writeFileBytes(path, *bytes);
+}
+
+Status writeFileBytes(const std::string& path, const std::string& bytes) {
+    errno = 0;
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return Status::failure(path + ": cannot be written");
-    f << *bytes;
+    if (!f) return Status::failure("无法写入文件“" + path + "”" + systemDetail(errno));
+    f << bytes;
     f.close();
-    if (!f) return Status::failure(path + ": writing failed");
+    if (!f) return Status::failure("写入文件“" + path + "”失败" + systemDetail(errno));
     return Status::success();
 }
 
@@ -214,9 +276,9 @@ class XlsxSheet {
 
     // Every line but the page headers; group and total lines bold.
     void writeLines(const ReportLayout& layout) {
-        for (const auto& shown : layout.lines) {
-            if (shown.kind == LineKind::PageHeader) continue;
-            const ReportLine line = exportedLine(shown, layout);
+        for (size_t i = 0; i < layout.lines.size(); ++i) {
+            if (!exported(layout, i)) continue;
+            const ReportLine line = labelledLine(layout.lines[i], layout);
             const bool bold = line.kind != LineKind::Detail;
             for (size_t c = 0; c < layout.columns.size() && c < line.cells.size(); ++c)
                 writeCell(line.cells[c], layout.columns[c], c, bold);
@@ -264,8 +326,10 @@ class XlsxSheet {
             auto dt = v.toDateTime();
             lxw_datetime when{dt->date.year, dt->date.month,  dt->date.day,
                               dt->time.hour, dt->time.minute, static_cast<double>(dt->time.second)};
-            std::string numFormat =
-                isDateFormat(column.format) ? column.format : "yyyy-mm-dd hh:mm:ss";
+            // As the screen shows it: a date kept as a date-time without midnight.
+            std::string numFormat = isDateFormat(column.format)        ? column.format
+                                    : endsWithMidnight(dt->toString()) ? "yyyy-mm-dd"
+                                                                       : "yyyy-mm-dd hh:mm:ss";
             worksheet_write_datetime(sheet_, row_, col, &when, format(numFormat, bold));
             widen(c, numFormat);
         } else {
@@ -292,7 +356,7 @@ class XlsxSheet {
 
 Status writeReportXlsx(const ReportLayout& layout, const std::string& path) {
     lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) return Status::failure(path + ": cannot be written");
+    if (!book) return Status::failure("无法创建Excel工作簿“" + path + "”");
     std::string sheetName = layout.title.empty() ? "Sheet1" : layout.title;
     if (workbook_validate_sheet_name(book, sheetName.c_str()) != LXW_NO_ERROR) sheetName = "Sheet1";
     lxw_worksheet* worksheet = workbook_add_worksheet(book, sheetName.c_str());
@@ -303,7 +367,9 @@ Status writeReportXlsx(const ReportLayout& layout, const std::string& path) {
     sheet.setWidths();
     if (headingRows > 0) worksheet_freeze_panes(worksheet, headingRows, 0);
     lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) return Status::failure(path + ": " + lxw_strerror(result));
+    if (result != LXW_NO_ERROR)
+        return Status::failure("无法写入Excel工作簿“" + path + "”（系统提示：" +
+                               lxw_strerror(result) + "）");
     return Status::success();
 }
 

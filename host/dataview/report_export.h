@@ -3,8 +3,13 @@
 // write the heading rows and every line (repeated values included), with the
 // exact values: numbers as exact decimal text in CSV and as numbers (with the
 // column's display format) in the workbook, dates by the column's date format
-// (in the workbook also the text columns shown as dates, "2026-03-01"),
-// texts as shown (names of drop-down codes). Page header lines are left out.
+// (in the workbook also the text columns shown as dates, "2026-03-01"), a
+// date kept as a date-time without a format as the screen shows it (a day
+// without its midnight), texts as shown (names of drop-down codes). Page
+// header lines are left out, and so is a group's heading line that only
+// repeats what its first detail line holds (the item code and name of an
+// item's group): every detail line carries them, and the heading would read
+// as a line without figures.
 //
 // A subtotal line says so in its first text column ("总店 小计": the group's
 // values and 小计), and the totals line says 合计 there, unless the line
@@ -24,8 +29,14 @@ enum class CsvEncoding { Utf8, Gbk };
 inline constexpr const char* kSubtotalMark = "小计";
 inline constexpr const char* kTotalMark = "合计";
 
-// A line as exported: a subtotal or totals line labelled as above.
-ReportLine exportedLine(const ReportLine& line, const ReportLayout& layout);
+// A line as the report screen, its print and its exports show it: a subtotal
+// or totals line labelled as above. A label that its definition puts under
+// a number column ("合计：" under a price) is moved to the first text column,
+// so that a number column holds numbers only.
+ReportLine labelledLine(const ReportLine& line, const ReportLayout& layout);
+inline ReportLine exportedLine(const ReportLine& line, const ReportLayout& layout) {
+    return labelledLine(line, layout);
+}
 
 struct CsvOptions {
     CsvEncoding encoding = CsvEncoding::Utf8;
@@ -37,10 +48,21 @@ struct CsvOptions {
 std::string exportText(const ReportCell& cell, const ReportColumn& column);
 
 // The CSV bytes ("\r\n" line ends, fields with commas, quotes or line breaks
-// quoted). The failure names a text that has no GBK form.
+// quoted). The failure names a text that has no GBK form. Failures of the
+// writers below are in the operator's words, naming the file; the system's
+// own text only follows as a detail.
 Result<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& options = {});
 Status writeReportCsv(const ReportLayout& layout, const std::string& path,
                       const CsvOptions& options = {});
+
+// Writes `bytes` to the file at `path`, replacing it; the failure names the
+// file, the system's own text after it.
+Status writeFileBytes(const std::string& path, const std::string& bytes);
+
+// The end of the failure of a text GBK cannot hold, and the failure when the
+// system has no GBK conversion at all.
+inline constexpr const char* kOtherEncoding = "请改用UTF-8编码的CSV或Excel工作簿导出";
+inline constexpr const char* kNoGbk = "系统不能转换GBK编码，请改用UTF-8编码的CSV或Excel工作簿导出";
 
 // One worksheet named after the report: bold merged heading rows, bold group
 // and total lines, column widths from the texts, panes frozen under the headings.

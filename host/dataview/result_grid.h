@@ -218,9 +218,12 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     // Every column of every row shown, in the definition's order, values as
     // stored (Text and Csv; for CsvGbk and Xlsx see saveAs).
     std::string saveAsText(SaveAsFormat format, bool headings) const;
-    // Writes the rows to the file `path` in `format`; the failure names the
-    // file (or a text that has no GBK form).
-    Status saveAs(const std::string& path, SaveAsFormat format, bool headings) const;
+    // Writes the rows to the file `path` in `format`; the failure, in the
+    // operator's words, names the file (or a text that has no GBK form). A
+    // workbook's sheet is named `title` (default: the definition's title or
+    // name); a text column holding only dates ("2026-03-01") is dates there.
+    Status saveAs(const std::string& path, SaveAsFormat format, bool headings,
+                  const std::string& title = {}) const;
     // Tab-separated lines into new rows (columns in order). Returns the number
     // of rows added, or a negative value with lastError() set; nothing is
     // added when a line is wrong.

@@ -146,8 +146,9 @@ TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTh
     EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(rowTexts(model, 8),
               (std::vector<std::string>{"", "", "", "", "", "28.00", "", "112.00"}));
+    // The totals line: the quantity beside the amount, as the items' lines have them.
     EXPECT_EQ(rowTexts(model, 9),
-              (std::vector<std::string>{"", "", "", "", "", "", "合计：", "137.00"}));
+              (std::vector<std::string>{"", "", "", "", "", "38.00", "合计：", "137.00"}));
     // Suppressed repeats are blank; numbers align right.
     EXPECT_EQ(rowTexts(model, 5)[0], "");
     EXPECT_TRUE(model.data(model.index(5, 5), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);

@@ -2,6 +2,10 @@
 // a figure too large for an exact decimal. Its writers' fault sweeps stand in
 // the table of every writer.
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -32,6 +36,49 @@ TEST_F(SupWindowTest, PreviewHeadingNamesSupplierAndPeriod) {
     f.cb_preview.click();
     EXPECT_EQ(ui_.dialogs().back().param.stringParm,
               "[S001]甲\n结算期间：202611（2026-11-01 至 2026-11-30）");
+}
+
+// 数据导出 as a workbook: its sheet is named after the window (not after the
+// result's definition), the settled range's days are dates, not texts; a
+// file that cannot be written is reported in the operator's words.
+TEST_F(SupWindowTest, ExportedWorkbookIsNamedAfterTheWindowWithDatesAsDates) {
+    st_w_sup_jxc_form& f = open();
+    chooseS001(f);
+    ui_.answerMessageBox(1).answerMessageBox(2);
+    f.cb_stat.click();
+    ASSERT_GE(f.dw_jxc.grid().rowCount(), 1);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("jxc_sup_export_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string book = (dir / "sup.xlsx").string();
+    const size_t before = ui_.messageBoxes().size();
+    ui_.answerFileName(book, 0);
+    f.cb_print.click();
+    EXPECT_EQ(ui_.messageBoxes().size(), before);
+    auto unzip = [&](const char* member) {
+        std::string out;
+        FILE* p = popen(("unzip -p '" + book + "' '" + member + "'").c_str(), "r");
+        if (!p) return out;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+        return out;
+    };
+    EXPECT_NE(unzip("xl/workbook.xml").find("<sheet name=\"供应商进销存结算\""), std::string::npos);
+    // start_date and end_date (columns W and X, no heading row): date serials.
+    const std::string sheet = unzip("xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<c r=\"W1\" s=\""), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("<c r=\"W1\" t=\"s\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<v>46327</v>"), std::string::npos);  // 2026-11-01
+
+    ui_.answerFileName((dir / "no" / "folder" / "sup.csv").string(), 1);
+    ui_.answerMessageBox(1, "导出失败");
+    f.cb_print.click();
+    ASSERT_EQ(ui_.messageBoxes().size(), before + 1);
+    EXPECT_EQ(ui_.messageBoxes().back().shape.text.rfind("导出失败：无法写入文件“", 0), 0u)
+        << ui_.messageBoxes().back().shape.text;
+    std::filesystem::remove_all(dir);
 }
 
 // The right button over the result grid: the host's edit menu, its print,

@@ -7,9 +7,12 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "host/dataview/report_export.h"
+#include "host/dataview/result_grid.h"
+#include "host/value/decimal.h"
 #include "tests/host/dataview/report_fixture.h"
 
 namespace {
@@ -149,9 +152,11 @@ TEST_F(ReportExport, CsvKeepsEveryLineAndExactValues) {
     // Repeated values are written on every line; amounts keep all their places.
     EXPECT_EQ(rows[2], (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03",
                                                  "OO0001", "-", "3.8", "", "", "2", "7.6"}));
-    // The totals line says so in its first column too.
-    EXPECT_EQ(rows.back(), (std::vector<std::string>{"合计", "", "", "", "", "", "", "", "合计：",
-                                                     "38", "192", "8", "38.9"}));
+    // The totals line says so in its first column, once: the definition's
+    // "合计：" under the price column moves there, the price column holds
+    // numbers only.
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"合计", "", "", "", "", "", "", "", "", "38",
+                                                     "192", "8", "38.9"}));
     for (size_t l = 0; l < report.lines.size(); ++l) {
         const host::dataview::ReportLine line = exportedLine(report.lines[l], report);
         for (size_t c = 0; c < report.columns.size(); ++c)
@@ -324,6 +329,113 @@ TEST_F(ReportExport, CrossTableWorkbookMergesTheGroupHeadings) {
     EXPECT_EQ(cells["L4"], "42");
     EXPECT_EQ(cells["M7"], "246.1");
     EXPECT_EQ(cells["D3"].substr(0, 4), "3.8");
+}
+
+// 商品出库明细表 exported as the screen shows it: no group heading rows
+// (every detail row carries its item's code and name), each item's
+// subtotal labelled with its code, one 合计 in the first column with the
+// quantity and amount totals, and the days as days, not as midnight, in the
+// CSV and in the workbook.
+TEST_F(ReportExport, ItemDetailExportsAsTheScreenShowsIt) {
+    auto report = layout("ic_d_report_itemout_detail");
+    ASSERT_EQ(report.detailCount(), 3);
+    size_t groupHeadings = 0;
+    for (size_t l = 0; l < report.lines.size(); ++l)
+        groupHeadings += report.lines.kind(l) == LineKind::GroupHeader;
+    ASSERT_EQ(groupHeadings, 2u);  // the screen's headings of 6901 and 6902
+
+    const std::string csvPath = tempPath("itemout.csv");
+    ASSERT_TRUE(host::dataview::writeReportCsv(report, csvPath, {}));
+    const auto rows = parseCsv(readFile(csvPath).substr(3));
+    const std::vector<std::string> labels{"商品编码", "商品名称", "日期",     "摘要", "单据编号",
+                                          "数量",     "出库价",   "出库金额", "仓库"};
+    ASSERT_EQ(rows.size(), 1u + 3 + 2 + 1);  // heading, details, subtotals, total
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 9), labels);
+    const std::vector<std::vector<std::string>> want{
+        {"6901", "饼干", "2024-03-03", "其他", "OO0001", "2", "3.8", "7.6", "总仓"},
+        {"6901", "饼干", "2024-03-05", "盘点", "PD0002", "1", "3.8", "3.8", "总仓"},
+        {"6901 小计", "", "", "", "", "3", "", "11.4", ""},
+        {"6902", "牛奶", "2024-03-04", "调拨", "IO0001", "5", "5.5", "27.5", "总仓"},
+        {"6902 小计", "", "", "", "", "5", "", "27.5", ""},
+        {"合计", "", "", "", "", "8", "", "38.9", ""},
+    };
+    for (size_t r = 0; r < want.size(); ++r) {
+        ASSERT_GE(rows[r + 1].size(), 9u);
+        std::vector<std::string> first(rows[r + 1].begin(), rows[r + 1].begin() + 9);
+        // Exact values: compare numbers by value ("7.60" is 7.6).
+        for (size_t c = 5; c < 8; ++c)
+            if (!first[c].empty()) first[c] = host::Decimal::parse(first[c])->toString();
+        std::vector<std::string> expected = want[r];
+        for (size_t c = 5; c < 8; ++c)
+            if (!expected[c].empty()) expected[c] = host::Decimal::parse(expected[c])->toString();
+        EXPECT_EQ(first, expected) << "row " << r + 1;
+    }
+
+    const std::string xlsxPath = tempPath("itemout.xlsx");
+    ASSERT_TRUE(host::dataview::writeReportXlsx(report, xlsxPath));
+    std::string sheetXml;
+    auto cells = readSheet(xlsxPath, &sheetXml);
+    EXPECT_EQ(cells["A2"], "6901");
+    EXPECT_EQ(cells["C2"], "45354");  // 2024-03-03, a date
+    EXPECT_EQ(cells["A4"], "6901 小计");
+    EXPECT_EQ(cells["A7"], "合计");
+    EXPECT_EQ(cells.count("G7"), 0u);  // nothing under 出库价
+    EXPECT_EQ(host::Decimal::parse(cells["F7"])->toString(), "8");
+    EXPECT_EQ(cells.count("A8"), 0u);  // no further row
+    // The day's format has no time.
+    const std::string dateStyle = styleOf(sheetXml, "C2");
+    ASSERT_FALSE(dateStyle.empty());
+    const std::string styles = unzipMember(xlsxPath, "xl/styles.xml");
+    EXPECT_NE(styles.find("yyyy"), std::string::npos) << styles;
+    EXPECT_EQ(styles.find("hh"), std::string::npos) << styles;
+}
+
+// Every failure an export writer can report is in the operator's words:
+// Chinese first, naming the file; the system's own text only as a detail
+// after it (in "（系统提示：...）"). Product names (GBK, UTF-8, CSV, Excel) are
+// the only Latin words it holds.
+TEST_F(ReportExport, EveryFailureTextOfTheWritersIsChinese) {
+    auto report = layout("ic_d_report_stock_detail");
+    const std::string missing = tempPath("none") + "/no/such/folder/";
+    CsvOptions gbk;
+    gbk.encoding = CsvEncoding::Gbk;
+    ReportLayout unencodable = report;
+    unencodable.lines.stored(0).cells[0].text = "𪚥";
+
+    auto grid = march("ic_d_report_stock_detail");
+    ASSERT_TRUE(grid);
+    using host::dataview::SaveAsFormat;
+    struct Case {
+        const char* what;
+        host::Status failure;
+    };
+    const std::vector<Case> cases{
+        {"CSV into no folder", host::dataview::writeReportCsv(report, missing + "a.csv", {})},
+        {"CSV in GBK of a text GBK lacks",
+         host::dataview::writeReportCsv(unencodable, tempPath("gbk.csv"), gbk)},
+        {"workbook into no folder", host::dataview::writeReportXlsx(report, missing + "a.xlsx")},
+        {"file bytes into a folder", host::dataview::writeFileBytes(tempPath(""), "x")},
+        {"grid as text", grid->saveAs(missing + "a.txt", SaveAsFormat::Text, false)},
+        {"grid as CSV", grid->saveAs(missing + "a.csv", SaveAsFormat::Csv, false)},
+        {"grid as CSV in GBK", grid->saveAs(missing + "b.csv", SaveAsFormat::CsvGbk, false)},
+        {"grid as workbook", grid->saveAs(missing + "a.xlsx", SaveAsFormat::Xlsx, false)},
+    };
+    const std::regex latinWord("[A-Za-z]{2,}");
+    const std::set<std::string> productNames{"GBK", "UTF", "CSV", "Excel"};
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.failure) << c.what;
+        const std::string text = c.failure.message();
+        // Starts with a Chinese character (three bytes of UTF-8 from U+4E00).
+        ASSERT_GE(text.size(), 3u) << c.what;
+        EXPECT_EQ(static_cast<unsigned char>(text[0]) & 0xF0, 0xE0) << c.what << ": " << text;
+        // The file named (“...”) and the system's detail (（系统提示：...）) aside,
+        // no English.
+        std::string words = std::regex_replace(text, std::regex("“[^”]*”"), "");
+        words = std::regex_replace(words, std::regex("（系统提示：[^）]*）"), "");
+        for (auto it = std::sregex_iterator(words.begin(), words.end(), latinWord);
+             it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(productNames.count(it->str())) << c.what << ": " << text;
+    }
 }
 
 }  // namespace

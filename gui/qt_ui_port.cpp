@@ -10,6 +10,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <algorithm>
+#include <memory>
 
 #include "gui/qt_text.h"
 #include "gui/response_dialog.h"
@@ -148,16 +149,33 @@ Value QtUiPort::openResponse(host::ui::Window& window) {
 }
 
 std::string QtUiPort::qtFilter(const std::string& filter) {
-    // "Text files (*.txt),*.txt,CSV (*.csv),*.csv" -> "Text files (*.txt);;CSV (*.csv)"
+    // "Text files (*.txt),*.txt,CSV (*.csv),*.csv" -> "Text files (*.txt);;CSV (*.csv)".
+    // Qt reads the patterns in a description's brackets, separated by blanks:
+    // the runtime's "*.txt;*.csv" becomes "*.txt *.csv", in the brackets
+    // whatever the description itself showed there.
     QStringList parts = toQ(filter).split(',');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString label = parts[i].trimmed();
-        QString pattern = parts[i + 1].trimmed();
-        out << (label.contains('(') ? label : QStringLiteral("%1 (%2)").arg(label, pattern));
+        const QStringList patterns =
+            parts[i + 1].split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+        if (const qsizetype open = label.indexOf('('); open >= 0)
+            label = label.left(open).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(label, patterns.join(' '));
     }
     if (out.isEmpty() && !filter.empty()) out << toQ(filter);
     return fromQ(out.join(QStringLiteral(";;")));
+}
+
+QFileDialog* QtUiPort::newFileDialog(QWidget* parent, const std::string& title,
+                                     const QString& folder, const std::string& filter,
+                                     bool saving) {
+    auto* dialog = new QFileDialog(parent, toQ(title), folder);
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString filters = toQ(qtFilter(filter));
+    if (!filters.isEmpty()) dialog->setNameFilters(filters.split(QStringLiteral(";;")));
+    return dialog;
 }
 
 std::optional<std::string> QtUiPort::fileSaveDialog(const std::string& title,
@@ -191,10 +209,10 @@ std::optional<host::ui::SaveChoice> QtUiPort::fileSaveChoice(const std::string& 
 std::optional<std::string> QtUiPort::fileOpenDialog(const std::string& title,
                                                     const std::string& filter) {
     ArrowWhileModal arrow(hourglass_);
-    QString path =
-        QFileDialog::getOpenFileName(parent_, toQ(title), QString(), toQ(qtFilter(filter)));
-    if (path.isEmpty()) return std::nullopt;
-    return fromQ(path);
+    std::unique_ptr<QFileDialog> dialog(newFileDialog(parent_, title, QString(), filter, false));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return fromQ(dialog->selectedFiles().front());
 }
 
 void QtUiPort::progressInit(const std::string& title, long maximum) {

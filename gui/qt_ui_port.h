@@ -14,7 +14,9 @@
 #include "gui/dialog_registry.h"
 #include "host/ui/ui_port.h"
 
+class QFileDialog;
 class QProgressDialog;
+class QString;
 class QWidget;
 
 namespace gui {
@@ -55,6 +57,12 @@ class QtUiPort : public host::ui::UiPort {
     // Qt's file dialog filter for the runtime's "Text files (*.txt),*.txt"
     // style (pairs of description and pattern separated by commas).
     static std::string qtFilter(const std::string& filter);
+    // The file dialog of fileOpenDialog (saving: false; true: a save dialog
+    // offering the file types the save dialogs offer), opened on `folder`
+    // ("" the current one) with the filter's entries as its file types.
+    static QFileDialog* newFileDialog(QWidget* parent, const std::string& title,
+                                      const QString& folder, const std::string& filter,
+                                      bool saving);
 
   private:
     // While a modal dialog shows, the operator gets the normal pointer back.

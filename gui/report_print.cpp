@@ -13,6 +13,7 @@
 #include "gui/busy_cursor.h"
 #include "gui/print_preview.h"
 #include "gui/qt_text.h"
+#include "host/dataview/report_export.h"
 #include "host/dataview/report_layout.h"
 #include "host/dataview/result_grid.h"
 
@@ -42,9 +43,30 @@ class PagePainter {
     [[nodiscard]] int titleHeight() const {
         return QFontMetrics(title_, p_.device()).height() * 3 / 2;
     }
+    // The line under the title that names the report's arguments ("" none).
+    void setSubtitle(const QString& subtitle) { subtitle_ = subtitle; }
+    [[nodiscard]] int subtitleHeight() const { return subtitle_.isEmpty() ? 0 : line_; }
     [[nodiscard]] int bodyLines(int headingRows) const {
-        return std::max(1, (page_.height() - titleHeight() - (headingRows + 3) * line_) / line_);
+        return std::max(
+            1, (page_.height() - titleHeight() - subtitleHeight() - (headingRows + 3) * line_) /
+                   line_);
     }
+    // The pages a layout without page lines takes for `lines` lines, broken
+    // where a page is full, as printReport breaks them.
+    [[nodiscard]] int pagesFor(size_t lines, int headingRows) const {
+        const int top = bodyTop(headingRows);
+        int pages = 1;
+        int y = top;
+        for (size_t i = 0; i < lines; ++i) {
+            if (y + line_ > page_.bottom() - 2 * line_) {
+                ++pages;
+                y = top;
+            }
+            y += line_;
+        }
+        return pages;
+    }
+    void setTotalPages(int pages) { totalPages_ = pages; }
     [[nodiscard]] const std::vector<Band>& bands() const { return bands_; }
 
     // Column widths from the longest texts. A report too wide for the page
@@ -96,6 +118,12 @@ class PagePainter {
         p_.drawText(QRect(page_.left(), y, page_.width(), titleHeight()), Qt::AlignCenter,
                     toQ(layout.title));
         y += titleHeight();
+        if (!subtitle_.isEmpty()) {
+            p_.setFont(body_);
+            p_.drawText(QRect(page_.left(), y, page_.width(), line_), Qt::AlignCenter, subtitle_);
+            if (observer_.subtitle) observer_.subtitle(page, subtitle_);
+            y += line_;
+        }
         p_.setFont(bold_);
         for (const auto& row : layout.headings) {
             size_t c = 0;
@@ -120,9 +148,15 @@ class PagePainter {
         page_number_ = page;
     }
 
+    // Where the first line of a page stands, under the title, the arguments
+    // and `headingRows` heading rows.
+    [[nodiscard]] int bodyTop(int headingRows) const {
+        return page_.top() + titleHeight() + subtitleHeight() + headingRows * line_ + line_ / 6;
+    }
+
     QString pageFoot() {
         p_.setFont(body_);
-        QString text = QStringLiteral("第 %1 页").arg(page_number_);
+        QString text = QStringLiteral("第 %1 页 / 共 %2 页").arg(page_number_).arg(totalPages_);
         p_.drawText(QRect(page_.left(), page_.bottom() - line_, page_.width(), line_),
                     Qt::AlignCenter, text);
         return text;
@@ -277,6 +311,8 @@ class PagePainter {
     int line_ = 0;
     int y_ = 0;
     int page_number_ = 1;
+    int totalPages_ = 1;
+    QString subtitle_;
     std::vector<Band> bands_;
 };
 
@@ -303,7 +339,7 @@ class HeapKeptForPages {
 }  // namespace
 
 ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printer,
-                        const PrintObserver& observer) {
+                        const PrintObserver& observer, const QString& subtitle) {
     HeapKeptForPages heap;
     ReportPrint done;
     QPainter painter;
@@ -313,6 +349,7 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
             .paintRectPixels(printer.resolution())
             .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     PagePainter out(painter, page, observer);
+    out.setSubtitle(subtitle);
     host::dataview::LayoutOptions options;
     options.readDetailsFromGrid = true;  // the grid outlives the print run
     // The widths and the type size come from the lines without pages; the
@@ -336,8 +373,10 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
         ++pages;
         out.pageTop(layout, pages, band);
     };
-    auto paint = [&](size_t index, const host::dataview::ReportLine& line, bool atBottom,
+    auto paint = [&](size_t index, const host::dataview::ReportLine& shown, bool atBottom,
                      const Band& band) {
+        // A subtotal says whose it is, the totals line 合计, as in the exports.
+        const host::dataview::ReportLine line = host::dataview::labelledLine(shown, layout);
         const QRect box = out.line(layout, line, atBottom, band);
         ++done.lines;
         if (observer.line) observer.line(index, pages, box, line);
@@ -347,6 +386,11 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
     // where a page is full. Each page is printed once per band.
     const size_t n = layout.lines.size();
     const bool paged = n > 0 && layout.lines.kind(0) == LineKind::PageHeader;
+    // The count of pages the foot of each page names: each page of the
+    // layout once per band.
+    const int bands = static_cast<int>(out.bands().size());
+    out.setTotalPages(
+        bands * (paged ? layout.pages : out.pagesFor(n, static_cast<int>(layout.headings.size()))));
     size_t first = paged ? 1 : 0;
     do {
         size_t end = first;
@@ -374,7 +418,8 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
     return done;
 }
 
-void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent) {
+void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent,
+                   const QString& subtitle) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     const std::string& title = grid.definition().title;
@@ -383,18 +428,19 @@ void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent) {
         title.empty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + toQ(title),
         parent));
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
-                     [&grid](QPrinter* p) { printReport(grid, *p); });
+                     [&grid, subtitle](QPrinter* p) { printReport(grid, *p, {}, subtitle); });
     dialog->exec();
 }
 
-void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent) {
+void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent,
+                       const QString& subtitle) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (dialog.exec() != QDialog::Accepted) return;
     BusyCursor busy;
-    printReport(grid, printer);
+    printReport(grid, printer, {}, subtitle);
 }
 
 }  // namespace gui

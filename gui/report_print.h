@@ -1,8 +1,10 @@
 #pragma once
 // Prints a retrieved report on a printer (or into a print preview): the
-// title and the heading rows on each page, the report's lines paginated to
-// the page (page sums of the definition per printed page), bold group and
-// total lines, and the page number at the foot of each page. A report too
+// title, the arguments it was retrieved with and the heading rows on each
+// page, the report's lines paginated to the page (page sums of the
+// definition per printed page), bold group and total lines labelled as the
+// exports label them (总店 小计, 合计), and "第 n 页 / 共 N 页" at the foot
+// of each page. A report too
 // wide for the page is set in smaller type; a text stays inside its column
 // (cut short with "…"), only a group or total line's title runs on over the
 // empty cells after it.
@@ -42,15 +44,20 @@ struct PrintObserver {
     // where it was wider than the box).
     std::function<void(int page, size_t column, const QRect& box, int width, const QString& text)>
         cell;
+    // The arguments' line under the title, painted on `page`.
+    std::function<void(int page, const QString& text)> subtitle;
 };
 
-// Paints every page.
+// Paints every page; `subtitle` (the report's arguments, "起始日期：... ")
+// stands under the title of each page.
 ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printer,
-                        const PrintObserver& observer = {});
+                        const PrintObserver& observer = {}, const QString& subtitle = {});
 
 // The print preview dialog over the report, from which it can be printed.
-void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent);
+void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent,
+                   const QString& subtitle = {});
 // The printer dialog, then printing.
-void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent);
+void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent,
+                       const QString& subtitle = {});
 
 }  // namespace gui

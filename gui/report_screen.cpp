@@ -24,6 +24,7 @@
 #include "gui/busy_cursor.h"
 #include "gui/main_frame.h"
 #include "gui/qt_text.h"
+#include "gui/qt_ui_port.h"
 #include "gui/report_menu.h"
 #include "gui/report_model.h"
 #include "gui/report_print.h"
@@ -82,6 +83,7 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
     QPushButton* csv = button("导出CSV", "export_csv");
     QPushButton* xlsx = button("导出Excel", "export_xlsx");
     gbk_ = new QCheckBox(QStringLiteral("CSV用GBK编码"));
+    gbk_->setObjectName(QStringLiteral("gbk"));
     gbk_->setToolTip(QStringLiteral("供较旧的电子表格程序打开"));
     bar->addWidget(gbk_);
     top->addLayout(bar);
@@ -110,16 +112,16 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
         return false;
     };
     connect(preview, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) previewReport(*grid_, this);
+        if (needRows()) previewReport(*grid_, this, toQ(argumentLine()));
     });
     connect(print, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) printReportDialog(*grid_, this);
+        if (needRows()) printReportDialog(*grid_, this, toQ(argumentLine()));
     });
     connect(csv, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) exportCsv();
+        if (needRows()) exportFile(false);
     });
     connect(xlsx, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) exportXlsx();
+        if (needRows()) exportFile(true);
     });
     buildArguments();
 }
@@ -274,38 +276,69 @@ bool ReportScreen::takesCommand(std::string_view event) const {
 bool ReportScreen::runCommand(std::string_view event) {
     if (!takesCommand(event)) return false;
     if (event == "ue_print") {
-        previewReport(*grid_, this);
+        previewReport(*grid_, this, toQ(argumentLine()));
     } else if (const host::Status done = retrieve(); !done) {
         QMessageBox::warning(this, windowTitle(), toQ(done.message()));
     }
     return true;
 }
 
-void ReportScreen::exportCsv() {
-    const auto& layout = model_->report();
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出CSV"), toQ(layout.title) + ".csv", QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty()) return;
-    host::dataview::CsvOptions options;
-    if (gbk_->isChecked()) options.encoding = host::dataview::CsvEncoding::Gbk;
-    if (const host::Status written = host::dataview::writeReportCsv(layout, fromQ(path), options);
-        !written) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("导出失败：") + toQ(written.message()));
+std::string ReportScreen::argumentLine() const {
+    std::string out;
+    for (int r = 0; r < arguments_->rowCount(); ++r) {
+        auto* label =
+            qobject_cast<QLabel*>(arguments_->itemAt(r, QFormLayout::LabelRole)
+                                      ? arguments_->itemAt(r, QFormLayout::LabelRole)->widget()
+                                      : nullptr);
+        QWidget* edit = arguments_->itemAt(r, QFormLayout::FieldRole)
+                            ? arguments_->itemAt(r, QFormLayout::FieldRole)->widget()
+                            : nullptr;
+        QString value;
+        if (auto* date = qobject_cast<QDateEdit*>(edit))
+            value = date->date().toString(QStringLiteral("yyyy-MM-dd"));
+        else if (auto* line = qobject_cast<QLineEdit*>(edit))
+            value = line->text().trimmed();
+        else if (auto* choice = qobject_cast<QComboBox*>(edit))
+            value = choice->currentText();
+        if (value.isEmpty()) value = QStringLiteral("全部");
+        if (!out.empty()) out += "　";
+        out += fromQ((label ? label->text() : QString()) + value);
     }
+    return out;
 }
 
-void ReportScreen::exportXlsx() {
+host::Result<std::string> ReportScreen::exportTo(const std::string& path, bool workbook) {
     const auto& layout = model_->report();
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), toQ(layout.title) + ".xlsx",
-                                     QStringLiteral("Excel (*.xlsx)"));
-    if (path.isEmpty()) return;
-    if (const host::Status written = host::dataview::writeReportXlsx(layout, fromQ(path));
-        !written) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("导出失败：") + toQ(written.message()));
+    host::Status written;
+    if (workbook) {
+        written = host::dataview::writeReportXlsx(layout, path);
+    } else {
+        host::dataview::CsvOptions options;
+        if (gbk_->isChecked()) options.encoding = host::dataview::CsvEncoding::Gbk;
+        written = host::dataview::writeReportCsv(layout, path, options);
     }
+    if (!written) {
+        const std::string failed = "导出失败：" + written.message();
+        status_->setText(toQ(failed));
+        return host::Status::failure(failed);
+    }
+    const std::string done = "已导出到：" + path;
+    status_->setText(toQ(done));
+    return done;
+}
+
+void ReportScreen::exportFile(bool workbook) {
+    const auto& layout = model_->report();
+    const QString path = QFileDialog::getSaveFileName(
+        this, workbook ? QStringLiteral("导出Excel") : QStringLiteral("导出CSV"),
+        toQ(layout.title) + (workbook ? ".xlsx" : ".csv"),
+        toQ(QtUiPort::qtFilter(workbook ? kReportXlsxFilter : kReportCsvFilter)));
+    if (path.isEmpty()) return;
+    const host::Result<std::string> done = exportTo(fromQ(path), workbook);
+    if (done)
+        QMessageBox::information(this, windowTitle(), toQ(*done));
+    else
+        QMessageBox::warning(this, windowTitle(), toQ(done.message()));
 }
 
 host::Result<ReportScreen*> openReportScreen(MainFrame& frame, Session& session,

@@ -38,7 +38,8 @@ std::vector<ReportChoice> reportChoices(const Session& session);
 
 // The frame's 打印 command (ue_print) opens the print preview of the
 // report shown, 刷新 (ue_retrieve) retrieves it again; the buttons are named
-// retrieve, preview, print, export_csv and export_xlsx.
+// retrieve, preview, print, export_csv and export_xlsx, the check box of CSV
+// in GBK gbk.
 class ReportScreen : public QWidget, public CommandScreen {
   public:
     explicit ReportScreen(Session& session, QWidget* parent = nullptr);
@@ -55,6 +56,14 @@ class ReportScreen : public QWidget, public CommandScreen {
     [[nodiscard]] bool takesCommand(std::string_view event) const override;
     bool runCommand(std::string_view event) override;
 
+    // The arguments as the operator gave them, for the print's heading:
+    // "起始日期：2026-03-01　截止日期：2026-03-31" (an empty text: 全部).
+    [[nodiscard]] std::string argumentLine() const;
+    // Exports the report shown to `path`: a workbook, else CSV (in GBK when
+    // the box gbk is ticked). The text the operator reads: where the file went,
+    // or the failure ("导出失败：..."); the status line shows it too.
+    host::Result<std::string> exportTo(const std::string& path, bool workbook);
+
     [[nodiscard]] const ReportModel& model() const { return *model_; }
     [[nodiscard]] QTableView* view() const { return view_; }
 
@@ -62,8 +71,8 @@ class ReportScreen : public QWidget, public CommandScreen {
     void buildArguments();
     [[nodiscard]] host::Date today() const;
     void showLayout();
-    void exportCsv();
-    void exportXlsx();
+    // The file dialog of the export, then the export and its message.
+    void exportFile(bool workbook);
 
     Session& session_;
     std::vector<ReportChoice> choices_;
@@ -76,6 +85,11 @@ class ReportScreen : public QWidget, public CommandScreen {
     ReportModel* model_;
     std::unique_ptr<host::dataview::ResultGrid> grid_;
 };
+
+// The file types of the report's exports (the runtime's form: description,
+// patterns).
+inline constexpr const char* kReportCsvFilter = "CSV 文件 (*.csv),*.csv";
+inline constexpr const char* kReportXlsxFilter = "Excel 工作簿 (*.xlsx),*.xlsx";
 
 // The name the operator's rights (sa_t_oper_grant.win_name) give the report
 // screen, checked like the windows' own class names.

@@ -32,6 +32,9 @@ TEST(QtUiPort, FileFiltersBecomeQtFilters) {
     for (const Case& c : std::vector<Case>{
              {"Text files (*.txt),*.txt", "Text files (*.txt)"},
              {"文本文件,*.txt,Excel,*.xls", "文本文件 (*.txt);;Excel (*.xls)"},
+             // Several patterns of one type: Qt reads them separated by blanks.
+             {"文本文件 (*.txt;*.csv;*.dat),*.txt;*.csv;*.dat,所有文件 (*.*),*.*",
+              "文本文件 (*.txt *.csv *.dat);;所有文件 (*.*)"},
              {"", ""},
          })
         EXPECT_EQ(gui::QtUiPort::qtFilter(c.in), c.out) << c.in;

@@ -22,6 +22,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "tests/gui/gui_test_env.h"
+#include "tests/host/dataview/report_fixture.h"
 
 namespace {
 
@@ -143,7 +144,8 @@ groups:
     ASSERT_GT(done.pages, 100);
     ASSERT_EQ(feet.size(), static_cast<size_t>(done.pages));
     for (int p = 1; p <= done.pages; ++p) {
-        EXPECT_EQ(feet[static_cast<size_t>(p - 1)], QStringLiteral("第 %1 页").arg(p));
+        EXPECT_EQ(feet[static_cast<size_t>(p - 1)],
+                  QStringLiteral("第 %1 页 / 共 %2 页").arg(p).arg(done.pages));
         EXPECT_GT(linesOnPage[p], 0) << "page " << p;
     }
     EXPECT_EQ(static_cast<int>(linesOnPage.size()), done.pages);
@@ -225,8 +227,13 @@ TEST(ReportPrintTest, AWideReportKeepsEachTextInsideItsColumn) {
         if (text.endsWith(QChar(0x2026))) ++(column % 4 == 0 ? cut : numbersCut);
         if (text == QStringLiteral("第1列") && column == 0) ++headingsOnPage[page];
     };
+    std::vector<QString> feet;
+    observer.pageFoot = [&](int, const QString& text) { feet.push_back(text); };
     const gui::ReportPrint done = gui::printReport(grid, printer, observer);
     ASSERT_GT(done.pages, 1);
+    // The count of pages counts every band's pages.
+    ASSERT_EQ(feet.size(), static_cast<size_t>(done.pages));
+    EXPECT_EQ(feet.back(), QStringLiteral("第 %1 页 / 共 %1 页").arg(done.pages));
     EXPECT_EQ(overflowing, 0);
     EXPECT_GT(cut, 0);         // the long names are cut short, not run on
     EXPECT_EQ(numbersCut, 0);  // a number is never cut: the columns go into bands
@@ -240,6 +247,84 @@ TEST(ReportPrintTest, AWideReportKeepsEachTextInsideItsColumn) {
     EXPECT_EQ(overlaps, 0);
     for (int p = 1; p <= done.pages; ++p) EXPECT_EQ(headingsOnPage[p], 1) << "page " << p;
     fs::remove(pdf);
+}
+
+// The print of a report over the demo-like flow of the report tests.
+class PrintedReport : public report_test::FlowReports {
+  protected:
+    struct Printed {
+        gui::ReportPrint done;
+        std::vector<std::pair<LineKind, ReportLine>> totals;  // subtotal and totals lines
+        std::vector<QString> feet;
+        std::vector<QString> subtitles;
+        std::vector<host::dataview::ReportColumn> columns;
+    };
+    Printed print(const std::string& view, const QString& subtitle) {
+        gui::testing::application();
+        Printed out;
+        auto grid = march(view);
+        EXPECT_TRUE(grid);
+        if (!grid) return out;
+        out.columns = host::dataview::buildReportLayout(*grid).columns;
+        const fs::path pdf =
+            fs::temp_directory_path() / ("jxc_report_flow_" + std::to_string(::getpid()) + ".pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        gui::PrintObserver observer;
+        observer.line = [&](size_t, int, const QRect&, const ReportLine& line) {
+            if (line.kind == LineKind::GroupTrailer || line.kind == LineKind::Summary)
+                out.totals.emplace_back(line.kind, line);
+        };
+        observer.pageFoot = [&](int, const QString& text) { out.feet.push_back(text); };
+        observer.subtitle = [&](int, const QString& text) { out.subtitles.push_back(text); };
+        out.done = gui::printReport(*grid, printer, observer, subtitle);
+        fs::remove(pdf);
+        return out;
+    }
+    static size_t column(const Printed& p, const std::string& name) {
+        for (size_t c = 0; c < p.columns.size(); ++c)
+            if (p.columns[c].name == name) return c;
+        ADD_FAILURE() << "no column " << name;
+        return 0;
+    }
+};
+
+// 库存台账, grouped by warehouse, printed as it is exported: each subtotal
+// says whose it is (一店 小计), the totals line 合计; under the title the
+// period it was retrieved for; at the foot "第 n 页 / 共 N 页".
+TEST_F(PrintedReport, SubtotalsSayWhoseTheyAreAndThePagesTheirCount) {
+    const QString period = QStringLiteral("起始日期：2024-03-01　截止日期：2024-03-31");
+    const Printed p = print("ic_d_report_stock_detail", period);
+    ASSERT_EQ(p.done.pages, 1);
+    ASSERT_EQ(p.totals.size(), 3u);
+    EXPECT_EQ(p.totals[0].second.cells[0].shown(), "一店 小计");
+    EXPECT_EQ(p.totals[1].second.cells[0].shown(), "总仓 小计");
+    EXPECT_EQ(p.totals[2].first, LineKind::Summary);
+    EXPECT_EQ(p.totals[2].second.cells[0].shown().rfind("合计", 0), 0u);
+    EXPECT_EQ(p.feet, std::vector<QString>{QStringLiteral("第 1 页 / 共 1 页")});
+    EXPECT_EQ(p.subtitles, std::vector<QString>{period});
+}
+
+// 商品出库明细表: one 合计, in the first column, with the quantity total
+// beside the amount total; nothing under the price.
+TEST_F(PrintedReport, TheTotalsLineSaysTotalOnceWithTheQuantityTotal) {
+    const Printed p = print("ic_d_report_itemout_detail", {});
+    ASSERT_FALSE(p.totals.empty());
+    const ReportLine& total = p.totals.back().second;
+    ASSERT_EQ(p.totals.back().first, LineKind::Summary);
+    EXPECT_EQ(total.cells[0].shown(), "合计");
+    EXPECT_EQ(total.cells[column(p, "sale_price")].shown(), "");
+    EXPECT_EQ(total.cells[column(p, "real_qty")].shown(), "8.00");
+    EXPECT_EQ(total.cells[column(p, "sub_total")].shown(), "38.90");
+    size_t saidTotal = 0;
+    for (const auto& cell : total.cells)
+        saidTotal += cell.shown().find("合计") != std::string::npos;
+    EXPECT_EQ(saidTotal, 1u);
+    EXPECT_EQ(p.totals[0].second.cells[0].shown(), "6901 小计");
+    EXPECT_TRUE(p.subtitles.empty());
+    EXPECT_EQ(p.feet, std::vector<QString>{QStringLiteral("第 1 页 / 共 1 页")});
 }
 
 }  // namespace

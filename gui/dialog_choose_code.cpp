@@ -62,7 +62,7 @@ void ChooseCodeDialog::fill() {
         const auto& row = list_->row(r);
         for (size_t c = 0; c < row.size(); ++c) {
             table_->setItem(static_cast<int>(r), static_cast<int>(c),
-                            new QTableWidgetItem(toQ(row[c].toString())));
+                            new QTableWidgetItem(toQ(list_->cellText(row, c))));
         }
     }
     for (size_t c = 0; c < list_->columns().size(); ++c) {

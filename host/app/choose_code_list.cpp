@@ -39,6 +39,49 @@ bool nextAssignment(std::string_view text, size_t& at, std::string& name, std::s
     return true;
 }
 
+// The headings of the host's master data and document columns a chooser's
+// query names: what the operator reads instead of the column's name.
+struct KnownHeading {
+    const char* column;
+    const char* heading;
+};
+constexpr KnownHeading kKnownHeadings[] = {
+    {"item_clsno", "类别编码"},
+    {"item_clsname", "类别名称"},
+    {"item_no", "商品编码"},
+    {"item_subno", "自定义码"},
+    {"item_name", "商品名称"},
+    {"item_size", "规格"},
+    {"unit_no", "单位"},
+    {"price", "进价"},
+    {"base_price", "批发价"},
+    {"sale_price", "零售价"},
+    {"item_barcode", "条码"},
+    {"stock_qty", "库存"},
+    {"supcust_no", "编码"},
+    {"sup_name", "名称"},
+    {"sup_man", "联系人"},
+    {"sup_addr", "地址"},
+    {"zip", "邮编"},
+    {"sup_tel", "电话"},
+    {"sup_fax", "传真"},
+    {"sheet_no", "单据编号"},
+    {"oper_date", "日期"},
+    {"total_amount", "金额"},
+    {"oper_id", "操作员"},
+    {"valid_date", "有效日期"},
+    {"branch_no", "仓库"},
+    {"sup_no", "供应商"},
+};
+// The tables whose name a query puts before a column ("bi_t_item_info_item_no").
+constexpr const char* kTablePrefixes[] = {"bi_t_item_info_", "bi_t_item_multi_barcode_",
+                                          "bi_t_item_cls_", "bi_t_supcust_info_"};
+
+// A column of a constant text ('备注'): its name is the literal itself.
+bool constantText(const std::string& column) {
+    return column.size() >= 2 && column.front() == '\'' && column.back() == '\'';
+}
+
 bool allNumbers(const std::vector<std::vector<Value>>& rows, size_t c) {
     bool any = false;
     for (const auto& r : rows) {
@@ -51,10 +94,24 @@ bool allNumbers(const std::vector<std::vector<Value>>& rows, size_t c) {
 
 }  // namespace
 
+std::string chooseCodeHeading(const std::string& column) {
+    if (constantText(column)) return column.substr(1, column.size() - 2);
+    std::string name = asciiLower(column);
+    for (const char* prefix : kTablePrefixes)
+        if (name.size() > std::string_view(prefix).size() && name.rfind(prefix, 0) == 0)
+            name = name.substr(std::string_view(prefix).size());
+    for (const KnownHeading& known : kKnownHeadings)
+        if (name == known.column) return known.heading;
+    return column;
+}
+
 ChooseCodeList::ChooseCodeList(ChooseCodeRequest request, const std::function<DateTime()>& now)
     : request_(std::move(request)) {
     const size_t n = request_.columns.size();
-    headings_ = request_.columns;
+    for (const std::string& column : request_.columns) {
+        headings_.push_back(chooseCodeHeading(column));
+        constant_.push_back(constantText(column));
+    }
     widths_.assign(n, 0);
     applyModify(request_.modify);
 
@@ -134,13 +191,18 @@ void ChooseCodeList::search(std::string_view text) {
             shown_.push_back(i);
             continue;
         }
-        for (const Value& v : request_.rows[i]) {
-            if (asciiLower(v.toString()).find(needle) != std::string::npos) {
+        for (size_t c = 0; c < request_.rows[i].size(); ++c) {
+            if (asciiLower(cellText(request_.rows[i], c)).find(needle) != std::string::npos) {
                 shown_.push_back(i);
                 break;
             }
         }
     }
+}
+
+std::string ChooseCodeList::cellText(const std::vector<Value>& row, size_t c) const {
+    if (c >= row.size() || (c < constant_.size() && constant_[c])) return {};
+    return row[c].toString();
 }
 
 std::string ChooseCodeList::answer(const std::vector<size_t>& pickedShown) const {

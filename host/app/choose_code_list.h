@@ -5,6 +5,11 @@
 // widths after the request's heading changes ("sup_no_t.text='供应商'
 // sheet_no.width='600'"), the operator's search text, and the answer for the
 // rows the operator picked. The Qt dialog only shows it.
+//
+// A column the heading changes leave alone is headed as the host's master
+// data names it (item_clsno 类别编码, bi_t_item_info_item_no 商品编码), not
+// by its name in the query; a column of a constant text ('备注') is a heading
+// only: its cells show nothing and the search does not read them.
 
 #include <functional>
 #include <memory>
@@ -17,6 +22,9 @@
 #include "host/value/value.h"
 
 namespace host::app {
+
+// The heading of a chooser column of that name that no heading change names.
+std::string chooseCodeHeading(const std::string& column);
 
 class ChooseCodeList {
   public:
@@ -38,6 +46,8 @@ class ChooseCodeList {
     // Narrows the rows to those with a cell containing `text` (no wildcards:
     // every character stands for itself); "" shows every filtered row.
     void search(std::string_view text);
+    // The text a cell of `row` (a row of the request) shows in column `c`.
+    [[nodiscard]] std::string cellText(const std::vector<Value>& row, size_t c) const;
     // Rows shown now, as indexes into request().rows.
     [[nodiscard]] const std::vector<size_t>& shown() const { return shown_; }
     [[nodiscard]] const std::vector<Value>& row(size_t shownIndex) const {
@@ -53,6 +63,7 @@ class ChooseCodeList {
 
     ChooseCodeRequest request_;
     std::vector<std::string> headings_;
+    std::vector<bool> constant_;  // a column of a constant text
     std::vector<int> widths_;
     std::vector<size_t> passed_;  // rows the filter keeps
     std::vector<size_t> shown_;

@@ -85,7 +85,7 @@ TEST_F(RunnerFixture, ChoiceDialogsOfferRowsToPick) {
 event ue_choose
 expect choices title 选择商品
 expect choices
-heading|item_no|qty
+heading|商品编码|qty
 01|5
 02|3
 end
@@ -162,7 +162,7 @@ TEST_F(RunnerFixture, NewExpectationsReportTheirDifferences) {
               "actual:   step|1|第1步", "row 3 is extra: step|2|第2步", "row 5 is extra: stop"}},
             {"choices",
              "pick pub_w_choose_code 01\nevent ue_choose\nexpect "
-             "choices\nheading|item_no|qty\n01|5\n02|4\nend\n",
+             "choices\nheading|商品编码|qty\n01|5\n02|4\nend\n",
              {"pub_w_choose_code gives 3 rows, 3 expected", "expected: 02|4", "actual:   02|3"}},
             {"choices title",
              "pick pub_w_choose_code\nevent ue_choose\nexpect choices title 选择\n",

@@ -46,7 +46,7 @@ TEST(ChooseCodeListTest, FilterHeadingsSearchAndAnswer) {
     EXPECT_EQ(shownKeys(list), (std::vector<std::string>{"PO1", "PO3"}));
     EXPECT_EQ(list.heading(0), "订单状态");
     EXPECT_EQ(list.heading(2), "供应商");
-    EXPECT_EQ(list.heading(1), "sheet_no");
+    EXPECT_EQ(list.heading(1), "单据编号");  // as the host names the column
     EXPECT_EQ(list.width(1), 600);
     // The key column first, the others in query order; one row only.
     EXPECT_EQ(list.answer({1, 0}), "PO3^部分进货^S002^2026-03-13 00:00:00");
@@ -106,6 +106,49 @@ TEST_F(ChooserDbTest, SupcustSearchTakesWildcardsLiterally) {
     EXPECT_EQ(codes("S", "'"), (std::vector<std::string>{}));
     EXPECT_EQ(codes("C", "客户"), (std::vector<std::string>{"C001"}));
     EXPECT_EQ(supcustAnswer(searchSupcust(*sqlca_, "C", "C0")[0]), "C001^客户一");
+}
+
+// The class chooser of the automatic purchase, its query as written: the
+// columns are headed as the host names them, not by their names in the
+// query, and the constant remark column is a heading whose cells show
+// nothing and are not searched; the answer is the row's.
+TEST_F(ChooserDbTest, ColumnsAreHeadedInTheOperatorsWords) {
+    sql("INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES "
+        "('01', '食品', '0'), ('02', '日用', '0');");
+    db::Statement stmt = sqlca_->prepare(
+        "SELECT item_clsno, item_clsname, '备注' FROM bi_t_item_cls where item_flag = '0' ");
+    ASSERT_TRUE(stmt.valid()) << sqlca_->sqlerrtext();
+    ChooseCodeRequest r;
+    r.keyColumn = "item_clsno";
+    r.returnColumn = "item_clsno";
+    r.multiple = true;
+    for (int c = 0; c < stmt.columnCount(); ++c) r.columns.push_back(stmt.columnName(c));
+    while (stmt.step() == db::kSqlOk) {
+        std::vector<Value> row;
+        for (int c = 0; c < stmt.columnCount(); ++c) row.push_back(stmt.column(c));
+        r.rows.push_back(std::move(row));
+    }
+    stmt.reset();
+    ChooseCodeList list(r, {});
+    ASSERT_EQ(list.columns().size(), 3u);
+    EXPECT_EQ(list.heading(0), "类别编码");
+    EXPECT_EQ(list.heading(1), "类别名称");
+    EXPECT_EQ(list.heading(2), "备注");
+    ASSERT_EQ(list.shown().size(), 2u);
+    EXPECT_EQ(list.cellText(list.row(0), 0), "01");
+    EXPECT_EQ(list.cellText(list.row(0), 1), "食品");
+    EXPECT_EQ(list.cellText(list.row(0), 2), "");
+    list.search("备注");
+    EXPECT_TRUE(list.shown().empty());
+    list.search("日用");
+    ASSERT_EQ(list.shown().size(), 1u);
+    EXPECT_EQ(list.answer({0}).rfind("02^日用", 0), 0u);
+
+    // Columns with their table in front, in any case; a name the host does
+    // not know stays as it is (a heading change names it).
+    EXPECT_EQ(chooseCodeHeading("bi_t_item_info_item_no"), "商品编码");
+    EXPECT_EQ(chooseCodeHeading("SUP_NAME"), "名称");
+    EXPECT_EQ(chooseCodeHeading("stock_qty1"), "stock_qty1");
 }
 
 TEST_F(ChooserDbTest, ItemSearchByEachWay) {

@@ -2,9 +2,12 @@
 // operator confirms, the retrieval arguments, the client filter and sort,
 // the purchase cycle and the copy of the suggestions.
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "host/dataview/result_grid.h"
+#include "host/dataview/shown_text.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
@@ -135,6 +138,15 @@ void addSort(bool sortByClass, PurchaseConditions& c) {
     c.summary += "(升序)";
 }
 
+// The number a cell shows ("1,234.50" is 1234.50); the value itself when
+// the text is no number; 0 for an empty cell.
+Decimal shownDecimal(const host::dataview::ResultGrid& g, long row, int column) {
+    std::string text = host::dataview::shownText(g, row, column);
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    if (const std::optional<Decimal> shown = Decimal::parse(host::trimBlanks(text))) return *shown;
+    return host::app::dec2dec(g.getItem(row, column));
+}
+
 }  // namespace
 
 PurchaseConditions buildConditions(const ConditionInputs& in) {
@@ -180,6 +192,11 @@ int st_w_auto_purchase::wf_get_condition() {
         return -1;
     }
     wf_dw_retrieve(c.clsArg, c.itemArg);
+    // The new rows carry no purchase cycle and no quantity to order: the
+    // cycle field and 实际数=建议数 say so too, and take effect again when
+    // the operator sets them.
+    em_cycle.setText("");
+    cbx_actqty.setChecked(false);
     is_base_filter = c.filter;
     is_advice_filter = c.adviceFilter;
     wf_filter_statment(is_advice_filter.empty() ? c.filter : c.filter + " and " + c.adviceFilter);
@@ -189,7 +206,31 @@ int st_w_auto_purchase::wf_get_condition() {
     }
     wf_check_sup();
     startWalk();
+    if (nothingRetrieved()) messageBox(nothingFound(), host::ui::Icon::Information);
     return 1;
+}
+
+bool st_w_auto_purchase::nothingRetrieved() {
+    if (retrieveFailed_ || !dw_1.hasGrid()) return false;
+    auto& g = dw_1.grid();
+    if (g.rowCount() > 0) return false;
+    if (is_advice_filter.empty() || !rb_sale.checked()) return true;
+    // The average-sales suggestions wait for a purchase cycle: rows the
+    // advice threshold alone holds back come as soon as one is entered.
+    wf_filter_statment(is_base_filter);
+    const bool none = g.rowCount() == 0;
+    wf_filter_statment(is_base_filter + " and " + is_advice_filter);
+    g.sort();
+    return none;
+}
+
+std::string st_w_auto_purchase::nothingFound() const {
+    if (rb_sale.checked()) {
+        return "没有需要补货的商品：参考终止日期" + uo_dateto.value().date.toString() + "及之前" +
+               host::trimBlanks(em_bhdays.text()) +
+               "天内，没有满足检索条件的商品出库数据（日结数据）。";
+    }
+    return "没有需要补货的商品：没有满足检索条件的商品。";
 }
 
 void st_w_auto_purchase::applyAdviceThreshold(const std::function<void()>& update) {
@@ -217,6 +258,7 @@ int st_w_auto_purchase::wf_dw_retrieve(const std::string& as_clsno, const std::s
     const std::string dateTo = uo_dateto.value().date.toString();
     bindGrid();
     is_retrieved_branch = branch;
+    retrieveFailed_ = false;
     if (!dw_1.hasGrid()) return 1;
     long rows;
     if (rb_stock.checked()) {
@@ -227,6 +269,7 @@ int st_w_auto_purchase::wf_dw_retrieve(const std::string& as_clsno, const std::s
         rows = dw_1.retrieve({Value(codePattern(branch)), Value(as_clsno), Value(as_itemno),
                               Value(days), Value(codePattern(sup)), Value(dateTo)});
     }
+    retrieveFailed_ = rows < 0;
     if (rows < 0) {
         messageBox("检索数据失败：\n\n" + dw_1.grid().lastError(), host::ui::Icon::StopSign);
     }
@@ -266,14 +309,16 @@ void st_w_auto_purchase::cbx_actqty_clicked() {
     if (!dw_1.hasGrid()) return;
     auto& g = dw_1.grid();
     if (g.rowCount() < 1 || g.definition().computed.empty()) return;
+    const int advice = g.columnIndex("advice_qty");
     for (long r = 1; r <= g.rowCount(); ++r) {
         Decimal qty(0);
         if (cbx_actqty.checked()) {
-            // A fractional suggestion is ordered as the next whole quantity:
-            // ordering less would leave the stock short of its goal.
-            const Decimal advice = host::app::dec2dec(g.getItem(r, "advice_qty"));
-            qty = advice.rounded(0);
-            if (qty < advice) qty = qty + Decimal(1);
+            // The suggestion as the grid shows it (10.001 shows 10.00), a
+            // fraction ordered as the next whole quantity (1.50 orders 2):
+            // what is ordered follows from what the operator reads.
+            const Decimal shown = shownDecimal(g, r, advice);
+            qty = shown.rounded(0);
+            if (qty < shown) qty = qty + Decimal(1);
         }
         // A quantity changed on a row whose order was written: a new line.
         if (g.getItem(r, "actual_qty").toDecimal() != qty) reopenOrderedRow(r);

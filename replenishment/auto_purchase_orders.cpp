@@ -159,6 +159,7 @@ void st_w_auto_purchase::announceWalkStep(const OrderWalk::Step& step, const std
         entry = ddlb_sup.itemText(*step.listPosition);
         ddlb_sup.selectItem(*step.listPosition);
     }
+    walk_.recordAnnounced(step);
     messageBox("正准备生成第 " + std::to_string(step.ordinal) + " 个供应商“" + entry +
                    "”的[采购订单]。\n\n注意：生成单据成功后请记住新单号，以便查验与修改！" +
                    "再次点击[生成单据]按钮，可顺序生成其它供应商所对应的[采购订单]",

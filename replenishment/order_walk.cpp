@@ -63,10 +63,7 @@ OrderWalk::Step OrderWalk::next(const std::vector<PurchaseLine>& lines,
     if (chosen == pending.end()) chosen = pending.begin();
 
     std::set<std::string> suppliers;
-    // The suppliers written so far, in the order of their first orders.
-    std::vector<std::string> writtenSuppliers;
-    for (const SupplierBranch& w : written_)
-        if (suppliers.insert(w.supplier).second) writtenSuppliers.push_back(w.supplier);
+    for (const SupplierBranch& w : written_) suppliers.insert(w.supplier);
     for (const Pending& p : pending) suppliers.insert(p.order.supplier);
 
     step.kind = StepKind::Order;
@@ -74,10 +71,16 @@ OrderWalk::Step OrderWalk::next(const std::vector<PurchaseLine>& lines,
     step.listPosition = chosen->listPosition;
     step.suppliers = suppliers.size();
     step.orders = written_.size() + pending.size();
-    const auto known =
-        std::find(writtenSuppliers.begin(), writtenSuppliers.end(), step.next.supplier);
-    step.ordinal = static_cast<size_t>(known - writtenSuppliers.begin()) + 1;
+    // The number it was announced with; a supplier not announced yet the next.
+    const auto known = std::find(announced_.begin(), announced_.end(), step.next.supplier);
+    step.ordinal = static_cast<size_t>(known - announced_.begin()) + 1;
     return step;
+}
+
+void OrderWalk::recordAnnounced(const Step& step) {
+    if (step.kind != StepKind::Order) return;
+    if (std::find(announced_.begin(), announced_.end(), step.next.supplier) == announced_.end())
+        announced_.push_back(step.next.supplier);
 }
 
 void OrderWalk::recordWritten(const SupplierBranch& order) {
@@ -92,6 +95,7 @@ void OrderWalk::recordFailed(const SupplierBranch& order) {
 void OrderWalk::restart() {
     written_.clear();
     failed_.clear();
+    announced_.clear();
 }
 
 }  // namespace replenishment

@@ -16,7 +16,8 @@
 // - a supplier and warehouse that failed in this walk waits until the others
 //   are written, then is offered again;
 // - the lines of a written order are unticked by the window, so a later step
-//   does not see them again; a line added later is ordered by a later step.
+//   does not see them again; a line added later is ordered by a later step;
+// - a supplier is numbered when it is first announced and keeps its number.
 
 #include <compare>
 #include <cstddef>
@@ -58,8 +59,10 @@ class OrderWalk {
         size_t suppliers = 0;             // Order: suppliers of the walk, written or still to order
         size_t orders = 0;                // Order: orders of the walk, written or still to order
         // Order: the number of this order's supplier among the walk's
-        // suppliers, from 1 (in the order their first orders are written): a
-        // supplier's second warehouse keeps its number.
+        // suppliers, from 1, in the order they are first announced: a
+        // supplier keeps the number it was first announced with (its second
+        // warehouse, its order offered again after a failure), and no two
+        // suppliers share one.
         size_t ordinal = 0;
     };
 
@@ -75,6 +78,8 @@ class OrderWalk {
     // What became of the order of a step: written (true) or failed (false).
     void recordWritten(const SupplierBranch& order);
     void recordFailed(const SupplierBranch& order);
+    // The step's supplier was announced to the operator with its number.
+    void recordAnnounced(const Step& step);
     // A new walk: nothing written or failed in it yet.
     void restart();
 
@@ -83,6 +88,7 @@ class OrderWalk {
   private:
     std::vector<SupplierBranch> written_;
     std::set<SupplierBranch> failed_;
+    std::vector<std::string> announced_;  // suppliers, in the order first announced
 };
 
 }  // namespace replenishment

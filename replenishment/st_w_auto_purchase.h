@@ -45,8 +45,12 @@
 //   opens the order written last and is enabled only when there is one;
 // - a manual line found by a bar code or a chooser keeps the code of the
 //   item found, so repeats are found by item code;
-// - "实际数=建议数" rounds a fractional suggestion up to the next whole
-//   quantity;
+// - "实际数=建议数" orders the suggestion as the grid shows it, a fraction
+//   rounded up to the next whole quantity (1.50 orders 2, 10.001 shows and
+//   orders 10); the quantities show in the suggestion's format;
+// - a retrieval clears the purchase-cycle field and 实际数=建议数, as its
+//   rows carry neither; one that shows no row says why there is nothing to
+//   order;
 // - a chain of second bar codes is followed once per code, never in a
 //   circle; the last column for Enter follows the view in use.
 
@@ -295,8 +299,15 @@ class st_w_auto_purchase : public host::ui::Window {
     void layOut();
     void wireEvents();
 
+    // The last retrieval shows no row, and no purchase cycle entered later
+    // would bring one; and what the operator reads then.
+    bool nothingRetrieved();
+    [[nodiscard]] std::string nothingFound() const;
+
     // The order walk since the last mode switch or retrieval.
     OrderWalk walk_;
+    // The last retrieval failed (and said so).
+    bool retrieveFailed_ = false;
 };
 
 }  // namespace replenishment

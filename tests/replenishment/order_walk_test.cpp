@@ -69,6 +69,7 @@ TEST(OrderWalkTest, StepsFollowTheSupplierListThenTheLines) {
         const OrderWalk::Step step = walk.next(left, listed);
         ASSERT_EQ(step.kind, OrderWalk::StepKind::Order);
         EXPECT_EQ(step.ordinal, ordinals[i]);
+        walk.recordAnnounced(step);  // as the window announces each step
         EXPECT_EQ(step.orders, 4u);
         EXPECT_EQ(step.suppliers, 3u);
         seen.push_back(step.next);
@@ -134,16 +135,21 @@ TEST(OrderWalkTest, NothingToOrderUntilAnOrderIsWritten) {
     EXPECT_EQ(walk.written(), 0u);
 }
 
+// A failed order waits for the others; its supplier keeps the number it was
+// announced with, and the supplier announced after it gets the next one.
 TEST(OrderWalkTest, AFailedOrderWaitsForTheOthersThenComesAgain) {
     std::vector<PurchaseLine> lines{line("S2", "01", "I1"), line("S1", "01", "I2")};
     OrderWalk walk;
     OrderWalk::Step step = walk.next(lines, listed);
     ASSERT_EQ(step.next, (SupplierBranch{"S2", "01"}));
+    EXPECT_EQ(step.ordinal, 1u);
+    walk.recordAnnounced(step);
     walk.recordFailed(step.next);
 
     step = walk.next(lines, listed);
     ASSERT_EQ(step.next, (SupplierBranch{"S1", "01"}));
-    EXPECT_EQ(step.ordinal, 1u);
+    EXPECT_EQ(step.ordinal, 2u);
+    walk.recordAnnounced(step);
     walk.recordWritten(step.next);
     lines[1].ticked = false;
 
@@ -151,7 +157,8 @@ TEST(OrderWalkTest, AFailedOrderWaitsForTheOthersThenComesAgain) {
     step = walk.next(lines, listed);
     ASSERT_EQ(step.kind, OrderWalk::StepKind::Order);
     EXPECT_EQ(step.next, (SupplierBranch{"S2", "01"}));
-    EXPECT_EQ(step.ordinal, 2u);
+    EXPECT_EQ(step.ordinal, 1u);
+    walk.recordAnnounced(step);
     EXPECT_EQ(step.orders, 2u);
     EXPECT_EQ(step.suppliers, 2u);
     walk.recordWritten(step.next);

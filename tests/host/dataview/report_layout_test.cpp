@@ -7,6 +7,7 @@
 #include "host/dataview/crosstab.h"
 #include "host/dataview/definition_loader.h"
 #include "host/dataview/report_export.h"
+#include "host/dataview/shown_text.h"
 #include "host/db/transaction.h"
 #include "host/value/decimal.h"
 #include "tests/host/dataview/report_fixture.h"
@@ -152,6 +153,46 @@ TEST_F(FlowReports, EveryFlowReportShowsItsLinesGroupsAndTotals) {
         auto layout = buildReportLayout(*grid);
         EXPECT_EQ(headings(layout), c.headings);
         EXPECT_EQ(render(layout), std::vector<std::string>(c.lines.begin(), c.lines.end()));
+    }
+}
+
+// The transfer total of an item sent and sent back to the same warehouse:
+// its quantities sum to 0, and both average prices show 0.00 in the places
+// the prices of the other lines show, not a bare 0.
+TEST_F(FlowReports, TransferTotalOfNoQuantityShowsItsPricesAsPrices) {
+    views_test::runScript(*tx, R"SQL(
+        INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, approve_flag, oper_date,
+                                             branch_no, d_branch_no)
+        VALUES ('IO0003', 'G', '-', '1', '2024-03-06 09:00:00', '0001', '0001');
+        INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, orgi_price, valid_price)
+        VALUES ('IO0003', '6902', 2, 4, 4.2), ('IO0003', '6902', -2, 4, 4.2);
+    )SQL");
+    auto grid = march("ic_d_report_deploy_total");
+    ASSERT_TRUE(grid);
+    auto layout = buildReportLayout(*grid);
+    EXPECT_EQ(render(layout), (std::vector<std::string>{
+                                  "D|总仓|饮料|6902|02|牛奶|0.00|0.00|0.00|0.00|0.00",
+                                  "D|一店|食品|6901|01|饼干|3.00|2.50|7.50",
+                                  "D|一店|饮料|6902|02|牛奶|5.00|4.00|20.00|4.20|21.00",
+                                  "S|||合计：|||8.00||27.50||21.00",
+                              }));
+}
+
+// A transfer's two prices show the places they hold, the same in both
+// columns: a price stored as 4.6835 is not 4.68 as the receiving price.
+TEST_F(FlowReports, TransferLinePricesShowThePlacesTheyHold) {
+    auto grid = views_test::openGrid("ic_d_redeploy_detail", *tx);
+    ASSERT_TRUE(grid);
+    const long row = grid->insertRow(0);
+    const long other = grid->insertRow(0);
+    ASSERT_EQ(grid->setItem(row, "base_price", Value(*host::Decimal::parse("4.6835"))), 1);
+    ASSERT_EQ(grid->setItem(row, "orgi_price", Value(*host::Decimal::parse("4.6835"))), 1);
+    ASSERT_EQ(grid->setItem(other, "base_price", Value(*host::Decimal::parse("10.45"))), 1);
+    ASSERT_EQ(grid->setItem(other, "orgi_price", Value(*host::Decimal::parse("10.45"))), 1);
+    for (const char* price : {"base_price", "orgi_price"}) {
+        const int column = grid->columnIndex(price);
+        EXPECT_EQ(host::dataview::shownText(*grid, row, column), "4.6835") << price;
+        EXPECT_EQ(host::dataview::shownText(*grid, other, column), "10.4500") << price;
     }
 }
 

@@ -152,6 +152,8 @@ void ic_w_check_form::ue_new() {
     wf_textset("branch_no", is_branch_no);
     setHeaderButton("cb_notcheck", true);
     setHeaderButton("cb_compare", true);
+    // After 删单 too: the sheet deleted may have been the last one to approve.
+    showStockLock();
 }
 
 void ic_w_check_form::ue_delsheet() {

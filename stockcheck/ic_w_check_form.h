@@ -98,14 +98,18 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     void uo_posttab();
 
     // Shows the stock lock flag in the status bar: locked or not, and how
-    // the lock ends - by approving this sheet (automatic lock, sheet not yet
-    // approved) or only by the unlock command (an approved sheet: saving it
-    // from the approve-now question has locked stock again; or the manual
-    // lock way) - or how it begins.
+    // the lock ends - by approving a count sheet (automatic lock, a saved
+    // sheet still to approve) or only by the unlock command (no sheet left
+    // to approve: the last one deleted, or approved at once from the save's
+    // question, which locked stock again; or the manual lock way) - or how
+    // it begins (saving a sheet, not for an approved one; or by hand).
     void showStockLock();
     // The same for a flag value the window knows (it has just written it),
     // without reading it again.
     void showStockLock(const std::string& flag);
+    // Whether a saved count sheet is not approved yet (read from the
+    // database; false when it cannot be read).
+    bool unapprovedSheetSaved();
 
     // --- saving (check_save.cpp) -----------------------------------------------
     // The count sheet's save: 1 written and committed, 0 no lines (after the
@@ -202,6 +206,9 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // missed_items.cpp: the window's state while the pass runs.
     class NotcheckRun;
     bool ib_notcheck_running_ = false;
+    // Saved count sheets waited for their approval when the flag was last
+    // read (the sheet in the window counts as it stands).
+    bool sheetsToApprove_ = false;
     // The stock lock flag as the status bar shows it.
     std::string lockFlag_;
     // Stores the stock lock flag; a message when the store refuses it.

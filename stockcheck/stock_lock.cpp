@@ -4,6 +4,7 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 #include "stockcheck/branch_stock_restore.h"
 #include "stockcheck/check_texts.h"
 #include "stockcheck/ic_w_check_form.h"
@@ -21,6 +22,7 @@ void ic_w_check_form::showStockLock() {
         uo_statusbar.setPartText(2, "");
         return;
     }
+    sheetsToApprove_ = unapprovedSheetSaved();
     showStockLock(flag);
 }
 
@@ -30,14 +32,30 @@ void ic_w_check_form::showStockLock(const std::string& flag) {
     const bool approved = dw_1.marked() || (dw_1.hasGrid() && dw_1.grid().rowCount() >= 1 &&
                                             dw_1.grid().getItemString(1, "approve_flag") == "1");
     if (flag == "1") {
+        // Approving a count sheet ends the automatic lock: only while a
+        // saved sheet waits for its approval (none is left after the last
+        // one was deleted or approved, and then only the unlock ends it).
+        const bool toApprove =
+            (host::asciiUpper(is_optype) == "MOD" && !approved) || sheetsToApprove_;
         uo_statusbar.setPartText(1, check_text::kLockedState);
-        uo_statusbar.setPartText(2, autoLockWay() && !approved ? check_text::kLockEndsOnApproval
+        uo_statusbar.setPartText(2, autoLockWay() && toApprove ? check_text::kLockEndsOnApproval
                                                                : check_text::kLockEndsByHand);
     } else {
+        // An approved sheet is never saved again: it locks nothing.
         uo_statusbar.setPartText(1, check_text::kUnlockedState);
-        uo_statusbar.setPartText(2,
-                                 autoLockWay() ? check_text::kLockOnSave : check_text::kLockByHand);
+        uo_statusbar.setPartText(
+            2, autoLockWay() && !approved ? check_text::kLockOnSave : check_text::kLockByHand);
     }
+}
+
+bool ic_w_check_form::unapprovedSheetSaved() {
+    std::vector<host::Value> found;
+    const int rc = sqlca().selectInto(
+        "SELECT count(*) FROM ic_t_check_master WHERE COALESCE(approve_flag, '0') <> '1'", {},
+        found);
+    // When it cannot be told, the sheet in the window decides alone.
+    if (rc != host::db::kSqlOk || found.empty()) return false;
+    return found[0].toInteger().value_or(0) > 0;
 }
 
 void ic_w_check_form::putStockLock(const char* value) {

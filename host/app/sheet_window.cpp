@@ -224,6 +224,7 @@ void pub_w_sheetno_input::wf_open_init() {
             dw_1.setRow(dw_1.grid().insertRow(0));
         }
         uo_1.uf_cb_enabled(SheetToolbar::kApprove, false);
+        newStarted_ = true;
         return;
     }
     if (dw_1.hasGrid()) dw_1.retrieve({Value(is_sheetno)});
@@ -243,7 +244,26 @@ bool pub_w_sheetno_input::hasUnsavedChanges() const {
     return false;
 }
 
+std::string pub_w_sheetno_input::contents() const {
+    std::string out;
+    for (const SheetGrid* g : {&dw_1, &dw_2}) {
+        out += '\x1e';
+        if (!g->hasGrid() || !g->grid().hasDefinition()) continue;
+        const dataview::ResultGrid& grid = g->grid();
+        out += std::to_string(grid.rowCount()) + '/' + std::to_string(grid.deletedCount());
+        for (long r = 1; r <= grid.rowCount(); ++r)
+            for (int c = 0; c < grid.columnCount(); ++c)
+                out += '\x1f' + grid.getItem(r, c).toString();
+    }
+    return out;
+}
+
 void pub_w_sheetno_input::onEventsDone() {
+    // A new document as it was started: what 删单 compares with.
+    if (newStarted_) {
+        newStarted_ = false;
+        newContents_ = contents();
+    }
     // An approved document: only the commands that still apply.
     if (dw_1.marked()) {
         for (int button : kNotForApproved) uo_1.uf_cb_enabled(button, false);
@@ -449,8 +469,10 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
     const std::string sheet = trimBlanks(is_sheetno);
     if (sheet.empty() || asciiUpper(is_optype) == "ADD") {
         // Nothing stored to delete: what the operator has typed is thrown
-        // away on request, and the window starts a new document.
-        if (messageBox(kDiscardUnsaved, ui::Icon::Question, ui::Buttons::YesNo, 2) == 1)
+        // away on request, and the window starts a new document; with
+        // nothing typed there is nothing to ask about.
+        const bool typed = newStarted_ || contents() != newContents_;
+        if (!typed || messageBox(kDiscardUnsaved, ui::Icon::Question, ui::Buttons::YesNo, 2) == 1)
             raiseEvent("ue_new");
         return 0;
     }

@@ -186,7 +186,8 @@ class pub_w_sheetno_input : public ui::Window {
     // Deletes the open, unapproved document (lines and header, one unit of
     // work) after a Yes/No question, then starts a new one. 1 deleted, 0 not.
     // A document never saved has nothing stored: Yes to kDiscardUnsaved drops
-    // what was typed and starts a new document (ue_new); 0.
+    // what was typed and starts a new document (ue_new); with nothing typed
+    // since it was started, a new one starts without a question; 0.
     virtual int wf_delete_sheet(const std::string& lineTable, const std::string& headerTable);
     // Clean-up after a failed first write: nothing is left to clean, a failed
     // save is rolled back whole.
@@ -225,6 +226,13 @@ class pub_w_sheetno_input : public ui::Window {
 
   private:
     void failSave(const std::string& text);
+    // Every value of the header and line grids, to tell whether anything was
+    // typed into a new document since it was started.
+    [[nodiscard]] std::string contents() const;
+
+    // A new document was started; its contents are taken once its event ends.
+    bool newStarted_ = false;
+    std::string newContents_;  // the contents of the new document as started
 };
 
 }  // namespace host::app

@@ -577,7 +577,7 @@ void Generator::purchaseOrder(const host::Date& day, bool approved) {
         .text(suppliers_[static_cast<size_t>(sup)].no)
         .text(warehouses_[0].no)
         .money(total)
-        .text(approved ? "常规订货" : "待审核订单")
+        .text(approved ? "常规订货" : "月中补货")
         .text(approved ? "1" : "0")
         .text(day.toString() + " " + timeOfDay(9, 11))
         .text(op)
@@ -695,7 +695,7 @@ void Generator::openDocuments(const host::Date& day) {
     if (!receipt.empty()) {
         auto h = openHeader(day, "PI", 'A', '+', 0);
         h.supcust = suppliers_[0].no;
-        h.memo = "待审核";
+        h.memo = "月中补货";
         writeInoutDocument(h, receipt);
     }
     if (store != 0) {

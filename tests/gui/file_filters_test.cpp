@@ -91,9 +91,9 @@ Names named(const std::vector<std::string>& endings) {
     Names out;
     for (const std::string& file : FileFolder::all())
         for (const std::string& ending : endings)
-            if (ending == ".*" || (file.size() > ending.size() &&
-                                   file.compare(file.size() - ending.size(), ending.size(),
-                                                ending) == 0))
+            if (ending == ".*" ||
+                (file.size() > ending.size() &&
+                 file.compare(file.size() - ending.size(), ending.size(), ending) == 0))
                 out.insert(file);
     return out;
 }
@@ -137,9 +137,9 @@ std::string joined(const Names& names) {
 TEST(FileFilters, TheImportChooserListsTheCollectorFilesUnderItsDefaultType) {
     gui::testing::application();
     const FileFolder folder;
-    std::unique_ptr<QFileDialog> dialog(gui::QtUiPort::newFileDialog(
-        nullptr, host::app::kCollectorImportTitle, folder.path(), host::app::kCollectorFileFilter,
-        false));
+    std::unique_ptr<QFileDialog> dialog(
+        gui::QtUiPort::newFileDialog(nullptr, host::app::kCollectorImportTitle, folder.path(),
+                                     host::app::kCollectorFileFilter, false));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->show();
     // The type the chooser opens on is its first.

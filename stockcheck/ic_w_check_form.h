@@ -22,9 +22,11 @@
 // The three hidden work grids dw_already, dw_stock and dw_zhuangui are built
 // with the window and left empty; the missed-items pass fills them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/app/sheet_window.h"
 #include "host/ui/grid_control.h"
@@ -197,6 +199,10 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     void numberSheet(long headerRow, const host::Value& sheet);
     // check_approve.cpp: the sheet has changes not yet written.
     [[nodiscard]] bool hasPendingChanges() const;
+    // After the approval: the lines (by flow_id) the batch's rule counted
+    // against what was left show book stock 0 and their count as the
+    // difference, as stored; no line is left to write.
+    void showAsBooked(const std::vector<int64_t>& againstWhatWasLeft);
     // check_lock_way.cpp: "pd_lockway" is "pd_autolock" (its default).
     [[nodiscard]] bool autoLockWay() const;
     // check_header.cpp: the header grid's item-changed and button clicks.

@@ -12,6 +12,7 @@
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
+#include "stockcheck/added_items.h"
 #include "stockcheck/check_texts.h"
 #include "stockcheck/ic_w_check_form.h"
 
@@ -23,6 +24,7 @@ using host::Value;
 using host::app::SheetToolbar;
 using host::dataview::Buffer;
 using host::dataview::ResultGrid;
+using host::dataview::RowStatus;
 using host::ui::Buttons;
 using host::ui::Icon;
 
@@ -46,6 +48,55 @@ std::string tooLarge(const std::string& item) {
 
 bool emptyCode(const Value& code) {
     return code.isNull() || code.toString().empty();
+}
+
+// What the operator is told of a save refused because an item it adds would
+// stand on two lines of the sheet.
+std::string addedItemRefused(const AddedItemRefusal& refusal) {
+    const std::string item = "（商品编码 " + refusal.itemNo + "）";
+    if (refusal.kind == AddedItemRefusal::Kind::AddedElsewhere) {
+        return host::app::documentChangedElsewhere(refusal.place + item +
+                                                   "的商品已由其他工作站录入本单。");
+    }
+    return "数据保存失败：" + refusal.place + "与" + refusal.otherPlace + "是同一商品" + item +
+           "，一张盘点单中每种商品只能有一行。\n\n"
+           "本次保存没有写入任何数据。请把数量合并到一行后再保存。";
+}
+
+// The lines as the save leaves them, shown and hidden, and the stored lines
+// it deletes.
+std::vector<SavedLine> savedLines(const ResultGrid& lines) {
+    std::vector<SavedLine> saved;
+    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
+        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+        for (long r = 1; r <= n; ++r) {
+            SavedLine line;
+            line.place =
+                (buffer == Buffer::Filtered ? "筛选掉的第" : "第") + std::to_string(r) + "行";
+            line.flowId = lines.getItem(r, "flow_id", buffer).toInteger();
+            line.itemNo = host::trimBlanks(lines.getItemString(r, "item_no", buffer));
+            const RowStatus status = lines.getRowStatus(r, buffer);
+            if (status == RowStatus::New || status == RowStatus::NewModified) {
+                line.addsItem = true;
+            } else if (lines.getItemStatus(r, "item_no", buffer) == RowStatus::DataModified) {
+                const Value before = lines.getItem(r, "item_no", buffer, true);
+                line.addsItem = host::trimBlanks(host::app::str2str(before)) != line.itemNo;
+            }
+            saved.push_back(std::move(line));
+        }
+    }
+    return saved;
+}
+
+std::vector<int64_t> deletedLines(const ResultGrid& lines) {
+    std::vector<int64_t> deleted;
+    for (long r = 1; r <= lines.deletedCount(); ++r) {
+        const RowStatus status = lines.getRowStatus(r, Buffer::Deleted);
+        if (status == RowStatus::New || status == RowStatus::NewModified) continue;
+        if (auto id = lines.getItem(r, "flow_id", Buffer::Deleted).toInteger())
+            deleted.push_back(*id);
+    }
+    return deleted;
 }
 
 }  // namespace
@@ -181,7 +232,8 @@ void ic_w_check_form::numberSheet(long headerRow, const Value& sheet) {
 }
 
 ic_w_check_form::SaveTry ic_w_check_form::trySheetWrite(const std::string& kind, bool adding,
-                                                        long headerRow, std::string& sheet) {
+                                                        long headerRow, std::string& sheet,
+                                                        std::string& refusal) {
     // A new sheet draws its number inside the unit of work that writes it: a
     // write that is rolled back gives the number back. The unit rolls back
     // whole as it ends without its commit.
@@ -198,6 +250,16 @@ ic_w_check_form::SaveTry ic_w_check_form::trySheetWrite(const std::string& kind,
         const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, sheet);
         if (approved == "1") return SaveTry::ApprovedMeanwhile;
         if (approved != "0") return SaveTry::Failed;
+    }
+    // An item this save adds that another workstation has put on the sheet
+    // since this one read it (or that two lines of the save hold) would
+    // stand on two lines: the save is refused before anything is written.
+    const host::Result<std::optional<AddedItemRefusal>> twice =
+        AddedItems(sqlca()).check(sheet, savedLines(dw_2.grid()), deletedLines(dw_2.grid()));
+    if (!twice) return SaveTry::Failed;
+    if (*twice) {
+        refusal = addedItemRefused(**twice);
+        return SaveTry::ItemOnTwoLines;
     }
     // A header or line another workstation changed or deleted since this
     // window read it refuses the save: its change is not overwritten.
@@ -229,7 +291,8 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         // The operator is asked only after a try's unit has ended, with no
         // lock held.
         std::string sheet = is_sheetno;
-        const SaveTry done = trySheetWrite(kind, adding, headerRow, sheet);
+        std::string refusal;
+        const SaveTry done = trySheetWrite(kind, adding, headerRow, sheet, refusal);
         // Said before the unit's rollback could be followed by anything
         // that runs a statement.
         const std::string error = sqlca().sqlerrtext();
@@ -252,6 +315,11 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         if (adding) {
             numberSheet(headerRow, Value());
             wf_delete_sheet();
+        }
+        // Trying again would meet the same item.
+        if (done == SaveTry::ItemOnTwoLines) {
+            messageBox(refusal, Icon::Exclamation);
+            return SaveOutcome::Failed;
         }
         // A header the update gate refused (no warehouse) has told the
         // operator what is missing; trying again would meet the same refusal.

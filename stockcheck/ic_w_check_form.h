@@ -191,10 +191,12 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
         Refused,            // an update gate refused (and said why): rolled back
         ApprovedMeanwhile,  // another workstation approved the sheet: rolled back
         ChangedElsewhere,   // another workstation changed what this one read: rolled back
+        ItemOnTwoLines,     // an item the save adds would stand on two lines: rolled back
     };
     // One try of writeSheet, in one unit of work; `sheet` gets a new sheet's
-    // number.
-    SaveTry trySheetWrite(const std::string& kind, bool adding, long headerRow, std::string& sheet);
+    // number, `refusal` what the operator is told of ItemOnTwoLines.
+    SaveTry trySheetWrite(const std::string& kind, bool adding, long headerRow, std::string& sheet,
+                          std::string& refusal);
     // Puts a number into the header and every line (null takes it out again).
     void numberSheet(long headerRow, const host::Value& sheet);
     // check_approve.cpp: the sheet has changes not yet written.

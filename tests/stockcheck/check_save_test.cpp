@@ -114,12 +114,12 @@ TEST_F(CountSaveTest, AStoredSheetIsSavedAgainUnderItsNumberWithItsChanges) {
     auto& f = open("PD202603010001/PD");
     lines().setItem(1, "real_qty", Value(dec("6")));  // I001: 6 against 5
     lines().deleteRow(2);                             // I002 goes
-    addLine("I001", "1", "0", "3");                   // a new line
+    addLine("I002", "1", "0", "3");                   // and comes back on a new line
     save();
     EXPECT_EQ(var("is_sheetno"), "PD202603010001");
     EXPECT_EQ(storedLines(),
               "PD202603010001|I001|6|5|1|3\n"
-              "PD202603010001|I001|1|0|1|3\n");
+              "PD202603010001|I002|1|0|1|3\n");
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 1);
     EXPECT_EQ(f.uo_1.isEnabled(SheetToolbar::kSave), false);
 }

@@ -1,6 +1,7 @@
 // Count sheets on two workstations (two processes on one database file):
 // two sheets of one batch approved at the same moment still book each item
-// once against its book stock.
+// once against its book stock, and the same item added to one sheet by both
+// ends with one save refused and the item on one line.
 
 #include <chrono>
 #include <filesystem>
@@ -116,6 +117,59 @@ TEST(CountWorkstations, TwoSheetsOfABatchApprovedAtOnceBookEachItemOnce) {
                           first + "', '" + second + "') GROUP BY item_no ORDER BY item_no"),
                   "I001|-93\nI002|-6\n");
     }
+    b.stop();
+}
+
+TEST(CountWorkstations, TheSameItemAddedToOneSheetTwiceRefusesTheLaterSave) {
+    testing_support::DatabaseFile file("count_same_item");
+    const std::string path = file.path();
+    const std::string messageFile = path + ".message";
+    const std::string sheet = "PD260314000001";
+    CountWorkstation b(path, true);
+    b.start();
+    if (::testing::Test::HasFatalFailure()) return;
+    b.run(
+        "INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
+        "('I003', '商品三', 1, 2);"
+        "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
+        "('000002', 'I003', 6, 1)");
+    b.storeCountSheet(sheet);
+    // Workstation B reads the sheet and counts I003 on a new line: 5.
+    auto& f = b.window(sheet);
+    ASSERT_TRUE(f.isOpen()) << b.message();
+    ASSERT_TRUE(b.addLine("I003", "5")) << b.message();
+
+    // Workstation A does the same, counts 6 and saves first.
+    testing_support::RivalProcess a([&](const std::function<void()>& /*ready*/) {
+        CountWorkstation desk(path, false);
+        desk.start();
+        int rc = ::testing::Test::HasFatalFailure() ? 3 : 0;
+        if (rc == 0 && !desk.window(sheet).isOpen()) rc = 4;
+        if (rc == 0 && !desk.addLine("I003", "6")) rc = 5;
+        if (rc == 0 && desk.save() != 1) rc = 6;
+        std::ofstream(messageFile) << desk.message();
+        desk.stop();
+        return rc;
+    });
+    ASSERT_TRUE(a.started());
+    a.waitReady();  // told when A's save has ended
+    const int aCode = a.join();
+    std::string aMessage;
+    std::getline(std::ifstream(messageFile), aMessage, '\0');
+    std::filesystem::remove(messageFile);
+    ASSERT_EQ(aCode, 0) << "workstation A did not save: " << aMessage;
+
+    // B's save would put I003 on a second line: refused, nothing written.
+    const std::string afterA = testing_support::databaseDump(b.database());
+    EXPECT_EQ(b.save(), -1);
+    EXPECT_EQ(b.message(),
+              "数据保存失败：第3行（商品编码 I003）的商品已由其他工作站录入本单。\n\n"
+              "本次保存没有写入任何数据。请关闭后重新打开单据，看过其他工作站保存的内容后再作修改"
+              "。");
+    EXPECT_EQ(testing_support::databaseDump(b.database()), afterA);
+    EXPECT_EQ(b.query("SELECT item_no, real_qty FROM ic_t_check_detail ORDER BY flow_id"),
+              "I001|4\nI002|2\nI003|6\n");
+    EXPECT_FALSE(b.database().inTransaction());
     b.stop();
 }
 

@@ -1,12 +1,22 @@
 #pragma once
-// Whether the database file at a connection's path is still the file it
-// opened. A workstation keeps its connection open for hours; meanwhile the
+// Whether the files at a connection's paths are still the files it works on.
+// A workstation keeps its connection open for hours; meanwhile the database
 // file may be deleted (with its -wal and -shm), moved away, or replaced by
 // another one, a backup copied into its place. The connection goes on writing
 // into the file it opened, which no path names any more: a save would say
 // it saved and the document would be found nowhere. So before each unit of
 // work the transaction compares the file at the path (its device and inode)
 // with the one it opened, and refuses the unit when they differ.
+//
+// In write-ahead logging the connection also works on the -wal log and the
+// -shm index beside the file. The index is what keeps two workstations from
+// writing at once: a workstation that opens the database after the -shm was
+// deleted (as a clean-up of "temporary" files does) makes a new one, and it
+// and a workstation still on the deleted one no longer see each other's
+// locks: both draw the same next number and both saves report success, one
+// overwriting the other in the log. So the -wal and -shm the connection has
+// open are checked as well, and a connection whose index or log is no longer
+// the one at its path writes nothing more.
 
 #include <cstdint>
 #include <optional>
@@ -28,12 +38,59 @@ class FileIdentity {
     // same file; otherwise why not, as the operator reads it.
     [[nodiscard]] std::string changed() const;
 
+    // What is at the path now, compared with this file.
+    enum class AtPath { Same, Missing, Another, Unreadable };
+    [[nodiscard]] AtPath atPath() const;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
   private:
+    friend class ConnectionFiles;
     FileIdentity(std::string path, uint64_t device, uint64_t inode)
         : path_(std::move(path)), device_(device), inode_(inode) {}
     std::string path_;  // absolute: a later change of the working folder does not move it
     uint64_t device_;
     uint64_t inode_;
+};
+
+// The files one connection works on: the database file it opened and, once
+// it logs ahead, the -wal and -shm beside it as it has them open.
+class ConnectionFiles {
+  public:
+    ConnectionFiles() = default;  // no file on disk (":memory:"): nothing to check
+    explicit ConnectionFiles(const std::string& path) : main_(FileIdentity::of(path)) {}
+
+    // Takes the -wal and -shm this process has open for the database as the
+    // connection's own; called once the connection logs ahead and has read
+    // the database (then SQLite holds both open). A file the process holds
+    // that is no longer the one at the path (deleted, or another put there)
+    // is taken as it is: every later unit is refused.
+    void takeLogFiles();
+
+    // "" when the database file and the -wal and -shm taken are still the
+    // files at their paths; otherwise why not, as the operator reads it.
+    [[nodiscard]] std::string changed() const;
+
+    // True when a file stands at one of the paths that is not the
+    // connection's own: another workstation's database, log or index, or
+    // another database copied over the file in place. The
+    // connection must then not fold its log into the database file as it
+    // closes (and delete the log and the index at the paths, which are
+    // another's): its log is not the one the others write.
+    [[nodiscard]] bool anotherAtItsPaths() const;
+
+    // After the database reported damage: the refusal when the file at the
+    // path, read alone, is an intact database, so that it was overwritten
+    // in place by another one (a backup copied over it) while the connection
+    // had it open, not damaged; "" otherwise. Once found, every later unit
+    // is refused with it, and the connection's log is another database's.
+    [[nodiscard]] std::string replacedInPlace();
+
+  private:
+    static std::optional<FileIdentity> heldOpen(const std::string& path);
+    std::optional<FileIdentity> main_;
+    std::optional<FileIdentity> wal_;
+    std::optional<FileIdentity> shm_;
+    std::string overwritten_;  // the refusal once the file was found overwritten in place
 };
 
 }  // namespace host::db

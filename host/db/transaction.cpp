@@ -92,7 +92,8 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     }
     // The file as it is now, opened: what every later unit of work must
     // still find at the path.
-    tx->file_ = FileIdentity::of(path);
+    tx->files_ = ConnectionFiles(path);
+    if (options.wal) tx->takeLogFiles();
     return tx;
 }
 
@@ -108,8 +109,16 @@ int Transaction::useWal() {
         sqlite3_free(message);
         return fail(rc, describeFailure(rc, text));
     }
+    takeLogFiles();
     ok(0);
     return kSqlOk;
+}
+
+void Transaction::takeLogFiles() {
+    if (path_ == ":memory:" || path_.empty()) return;
+    // A read: SQLite opens the -wal and -shm of a database that logs ahead.
+    sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr);
+    files_.takeLogFiles();
 }
 
 Transaction::~Transaction() {
@@ -117,6 +126,12 @@ Transaction::~Transaction() {
     cache_.clear();
     if (db_) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Another workstation's file, log or index at the paths: this
+        // connection's log is not theirs, and folding it into the database
+        // file as it closes (then deleting the log and the index at the
+        // paths) would throw away what they wrote.
+        if (files_.anotherAtItsPaths())
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // Cursors still alive keep their statements; close_v2 waits for them.
         sqlite3_close_v2(db_);
     }
@@ -143,9 +158,17 @@ int Transaction::setFromSqlite(int rc) {
     const char* msg = db_ ? sqlite3_errmsg(db_) : nullptr;
     // errmsg can lag behind for errors reported without a statement. The
     // operator reads what it means first, the database's text after it.
-    sqlerrtext_ =
-        describeFailure(rc, msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc));
+    const std::string detail =
+        msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc);
+    sqlerrtext_ = describeFailure(rc, detail);
     sqlnrows_ = 0;
+    // Damage met in a file another database was copied over: said as such.
+    if (fileUnusable(rc)) {
+        if (std::string replaced = files_.replacedInPlace(); !replaced.empty()) {
+            sqldbcode_ = kFileChangedCode;
+            sqlerrtext_ = std::move(replaced) + "（" + detail + "）";
+        }
+    }
     return kSqlFailed;
 }
 
@@ -318,10 +341,8 @@ int Transaction::begin() {
         ok(0);
         return kSqlOk;
     }
-    if (file_) {
-        if (std::string changed = file_->changed(); !changed.empty())
-            return fail(kFileChangedCode, std::move(changed));
-    }
+    if (std::string changed = files_.changed(); !changed.empty())
+        return fail(kFileChangedCode, std::move(changed));
     if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) return kSqlFailed;
     ok(0);
     return kSqlOk;

@@ -199,8 +199,10 @@ class Transaction {
     // Starts the write unit now (BEGIN IMMEDIATE): takes the write lock early so
     // that two workstations writing the same rows serialise instead of failing
     // on lock upgrade. Refused (kSqlFailed, sqldbcode kFileChangedCode) when
-    // the file at the connection's path is no longer the file it opened
-    // (host/db/file_identity.h): the unit would write where nobody finds it.
+    // the file at the connection's path is no longer the file it opened, or
+    // its -wal or -shm no longer the one at its path
+    // (host/db/file_identity.h): the unit would write where nobody finds it,
+    // or without the other workstations' locks.
     [[nodiscard]] int begin();
     [[nodiscard]] int64_t lastInsertId() const;
     // The connection's page cache as SQLite counts it (negative: KiB,
@@ -259,6 +261,8 @@ class Transaction {
     // BEGIN DEFERRED and a read, so that the read transaction's snapshot is
     // taken now: 0, or -1 with nothing open and the status set.
     int beginRead();
+    // Takes the -wal and -shm as the connection's own, once it logs ahead.
+    void takeLogFiles();
     // Runs BEGIN IMMEDIATE / COMMIT / ROLLBACK; the sqlite result code.
     int runControl(const char* sql);
     // Runs one prepared statement to the end: execute() and scripts.
@@ -274,7 +278,7 @@ class Transaction {
     std::map<std::string, Procedure, std::less<>> procedures_;
     FaultInjector faults_;
     OpenedBy openedBy_ = OpenedBy::Nobody;
-    std::optional<FileIdentity> file_;  // the file opened; none in memory
+    ConnectionFiles files_;  // the file opened, its -wal and -shm; none in memory
     friend class UnitOfWork;
     friend class ReadSnapshot;
 };

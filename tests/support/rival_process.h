@@ -4,6 +4,12 @@
 // when it has reached its point (`ready`), and exits with body's result. The
 // child never touches the parent's connections and leaves with _exit, so
 // nothing of the parent (its connections, the test framework) runs twice.
+//
+// A child forked while the parent has the database open inherits SQLite's
+// state of the file (the mapped -shm among it), which another program never
+// shares. Start::OnGo forks the child at once but runs `body` only when the
+// parent calls go(): forked before the parent opens the database, it is a
+// workstation of its own, as another program is.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,13 +21,26 @@ namespace testing_support {
 class RivalProcess {
   public:
     using Body = std::function<int(const std::function<void()>& ready)>;
+    enum class Start { Now, OnGo };
 
-    explicit RivalProcess(const Body& body) {
+    explicit RivalProcess(const Body& body, Start start = Start::Now) {
         int fds[2];
         if (::pipe(fds) != 0) return;
+        int goFds[2] = {-1, -1};
+        if (start == Start::OnGo && ::pipe(goFds) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return;
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
+            if (start == Start::OnGo) {
+                ::close(goFds[1]);
+                char c;
+                // The parent's go(), or its end.
+                if (::read(goFds[0], &c, 1) != 1) ::_exit(7);
+            }
             const int out = fds[1];
             bool told = false;
             auto ready = [out, &told] {
@@ -41,12 +60,24 @@ class RivalProcess {
         }
         ::close(fds[1]);
         readFd_ = fds[0];
+        if (start == Start::OnGo) {
+            ::close(goFds[0]);
+            goFd_ = goFds[1];
+        }
     }
     ~RivalProcess() { join(); }
     RivalProcess(const RivalProcess&) = delete;
     RivalProcess& operator=(const RivalProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // Lets a child started with Start::OnGo run its body.
+    void go() {
+        if (goFd_ < 0) return;
+        const char c = 1;
+        (void)!::write(goFd_, &c, 1);
+        ::close(goFd_);
+        goFd_ = -1;
+    }
     // Blocks until the child called ready() (or ended).
     void waitReady() {
         if (readFd_ < 0) return;
@@ -56,6 +87,10 @@ class RivalProcess {
     // The child's exit status (0 when body returned 0); -1 when it did not
     // start or did not exit normally.
     int join() {
+        if (goFd_ >= 0) {
+            ::close(goFd_);  // a child never let go ends without its body
+            goFd_ = -1;
+        }
         if (readFd_ >= 0) {
             ::close(readFd_);
             readFd_ = -1;
@@ -71,6 +106,7 @@ class RivalProcess {
   private:
     pid_t pid_ = -1;
     int readFd_ = -1;
+    int goFd_ = -1;
     int status_ = -1;
 };
 

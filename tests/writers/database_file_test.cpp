@@ -1,9 +1,10 @@
 // The database file changing under an open window: deleted (with its -wal
 // and -shm), replaced by another file (a backup restored while the window
-// is open) or damaged on disk. The window's next save must not say it saved
-// into a file nobody finds, nor write into a damaged one: it is refused with
-// a Chinese message saying what happened to the file. Every editing window
-// of the table meets every change of the file.
+// is open, moved over it or copied over it in place), damaged on disk, or
+// its -shm index (with or without its -wal log) deleted. The window's next save must not say it
+// saved into a file nobody finds, nor write into a damaged one: it is refused with a Chinese
+// message saying what happened to the file. Every editing window of the table meets every change of
+// the file.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,38 @@ const FileChange kChanges[] = {
      "已被另一个文件替换"},
     {"Damaged", [](const std::string& path, const std::string&, Desk& desk) { damage(path, desk); },
      "数据库文件已损坏"},
+    // A restore that copies the backup over the file in place (the file
+    // keeps its identity): an intact database, not a damaged one.
+    {"OverwrittenInPlace",
+     [](const std::string& path, const std::string& backup, Desk&) {
+         // Another workstation's day: its writes moved into the file, one
+         // more still in the log; so the window reads the file again.
+         auto other = host::db::Transaction::connect(path).valueOr(nullptr);
+         ASSERT_TRUE(other);
+         ASSERT_EQ(other->executeScript(
+                       "CREATE TABLE later (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i + 1 FROM n WHERE i < 400) INSERT INTO later SELECT "
+                       "randomblob(300) FROM n"),
+                   0)
+             << other->sqlerrtext();
+         ASSERT_EQ(other->commit(), 0) << other->sqlerrtext();
+         ASSERT_EQ(other->executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), 0);
+         ASSERT_EQ(other->executeScript("CREATE TABLE later_still (x)"), 0);
+         ASSERT_EQ(other->commit(), 0) << other->sqlerrtext();
+         fs::copy_file(backup, path, fs::copy_options::overwrite_existing);
+     },
+     "被另一个数据库文件覆盖"},
+    // A clean-up of "temporary" files: the -shm index the window's
+    // connection shares with every other workstation.
+    {"IndexDeleted",
+     [](const std::string& path, const std::string&, Desk&) { fs::remove(path + "-shm"); },
+     "的索引文件"},
+    {"IndexAndLogDeleted",
+     [](const std::string& path, const std::string&, Desk&) {
+         fs::remove(path + "-wal");
+         fs::remove(path + "-shm");
+     },
+     "的索引文件"},
 };
 
 // One editing window of the table: its desk and the change the operator
@@ -153,12 +186,22 @@ TEST_P(DatabaseFileChanged, SaveIsRefusedSayingWhatHappenedToTheFile) {
     desk.reset();
 
     // Whatever file is at the path now holds nothing of the refused save.
+    // A file overwritten in place is read alone: the log beside it is still
+    // the old file's (a restore is made with every workstation closed).
+    std::string stored = file.path();
+    if (std::string(change.name) == "OverwrittenInPlace") {
+        stored = backup.path() + ".alone";
+        fs::copy_file(file.path(), stored, fs::copy_options::overwrite_existing);
+    }
     if (fs::exists(file.path()) && std::string(change.name) != "Damaged") {
-        auto opened = host::db::Transaction::connect(file.path());
+        auto opened = host::db::Transaction::connect(stored);
         ASSERT_TRUE(opened.ok()) << opened.message();
         auto tx = std::move(opened).valueOr(nullptr);
         EXPECT_EQ(testing_support::plain(tx->selectValue(window.unchanged.query)),
                   window.unchanged.value);
+    }
+    if (stored != file.path()) {
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(stored + suffix);
     }
 }
 

@@ -1,4 +1,5 @@
-// Opening the inventory document form, new-document defaults and ue_new.
+// Opening the inventory document form, new-document defaults, ue_new and
+// the deletion (ue_delsheet and its test of the stored document).
 
 #include <algorithm>
 #include <cctype>
@@ -7,6 +8,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_choice.h"
 #include "documents/line_arrivals.h"
+#include "documents/stored_version.h"
 #include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -239,6 +241,22 @@ std::optional<Value> ic_w_sheet_parent_form::variable(std::string_view name) con
 
 void ic_w_sheet_parent_form::ue_delsheet() {
     wf_delete_sheet(std::string(kLineTable), std::string(kHeaderTable));
+}
+
+host::app::pub_w_sheetno_input::StoredDocument ic_w_sheet_parent_form::wf_stored_as_retrieved() {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1)
+        return StoredDocument::AsRetrieved;
+    const long row = dw_1.row() > 0 ? dw_1.row() : 1;
+    switch (compareStoredVersion(sqlca(), is_sheetno, dw_1.grid(), row, dw_2.grid(),
+                                 Compared::AsRetrieved)) {
+        case StoredVersion::Same:
+            return StoredDocument::AsRetrieved;
+        case StoredVersion::Different:
+            return StoredDocument::Changed;
+        case StoredVersion::Failed:
+            break;
+    }
+    return StoredDocument::ReadFailed;
 }
 
 }  // namespace documents

@@ -117,4 +117,17 @@ int ic_w_sheet_parent_form::wf_master_default(long al_row) {
     return 1;
 }
 
+std::vector<std::string> ic_w_sheet_parent_form::stampedBySave() const {
+    // What wf_master_default writes, of the columns an operator sees.
+    std::vector<std::string> stamps = {"total_amount", "inout_amount", "tax_amount", "trans_no",
+                                       "db_no"};
+    if (appEnv("sheet_moddate", "YES") == "YES") {
+        stamps.emplace_back("oper_date");
+        stamps.emplace_back("work_date");
+    }
+    const SheetKind* kind = findSheetKind(is_sheettype);
+    if (kind && kind->stampsOperator) stamps.emplace_back("oper_id");
+    return stamps;
+}
+
 }  // namespace documents

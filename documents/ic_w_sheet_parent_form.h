@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "documents/line_entry.h"
 #include "documents/sheet_kinds.h"
@@ -81,6 +82,11 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     // At opening the rows were prepared before the header check; afterwards
     // (a new document) the ancestor's preparation runs.
     void wf_open_init() override;
+    // The deletion's test: the stored document against the header and lines
+    // as retrieved, compared as the approval compares them.
+    StoredDocument wf_stored_as_retrieved() override;
+    // The header columns wf_master_default writes at every save.
+    [[nodiscard]] std::vector<std::string> stampedBySave() const override;
 
     LineEntry& lineEntry() { return lines_; }
 

@@ -34,7 +34,8 @@ std::string columnOf(const host::dataview::ResultGrid& grid, const std::string& 
 
 StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string& sheetNo,
                                    const host::dataview::ResultGrid& header, long headerRow,
-                                   const host::dataview::ResultGrid& lines) {
+                                   const host::dataview::ResultGrid& lines, Compared compared) {
+    const bool retrieved = compared == Compared::AsRetrieved;
     static const char* const kHeaderColumns[] = {"branch_no", "d_branch_no", "db_no", "supcust_no"};
     std::vector<Value> stored;
     const int rc = tx.selectInto(
@@ -46,7 +47,8 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
     for (size_t i = 0; i < std::size(kHeaderColumns); ++i) {
         const std::string column = columnOf(header, "ic_t_inout_store_master", kHeaderColumns[i]);
         if (column.empty()) continue;
-        if (host::trimBlanks(str2str(header.getItem(headerRow, column))) !=
+        if (host::trimBlanks(str2str(
+                header.getItem(headerRow, column, host::dataview::Buffer::Primary, retrieved))) !=
             host::trimBlanks(str2str(stored[i]))) {
             return StoredVersion::Different;
         }
@@ -71,14 +73,23 @@ StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string&
     const std::string price = columnOf(lines, "ic_t_inout_store_detail", "valid_price");
     const std::string amount = columnOf(lines, "ic_t_inout_store_detail", "sub_amount");
     std::vector<Line> shownLines;
-    // The rows shown and those a filter hides; the empty entry row is never saved.
+    // The rows shown and those a filter hides; the empty entry row is never
+    // saved. As retrieved: the rows that came from the database, the ones the
+    // operator took out included, with the values they were read with.
     using host::dataview::Buffer;
-    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
-        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+    using host::dataview::RowStatus;
+    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered, Buffer::Deleted}) {
+        if (buffer == Buffer::Deleted && !retrieved) continue;
+        const long n =
+            buffer == Buffer::Primary
+                ? lines.rowCount()
+                : (buffer == Buffer::Filtered ? lines.filteredCount() : lines.deletedCount());
         for (long r = 1; r <= n; ++r) {
-            if (lines.getRowStatus(r, buffer) == host::dataview::RowStatus::New) continue;
+            const RowStatus status = lines.getRowStatus(r, buffer);
+            if (status == RowStatus::New) continue;
+            if (retrieved && status == RowStatus::NewModified) continue;
             auto value = [&](const std::string& column) {
-                return column.empty() ? Value() : lines.getItem(r, column, buffer);
+                return column.empty() ? Value() : lines.getItem(r, column, buffer, retrieved);
             };
             shownLines.emplace_back(host::trimBlanks(str2str(value(item))), dec2dec(value(qty)),
                                     dec2dec(value(price)), dec2dec(value(amount)));

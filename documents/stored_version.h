@@ -22,10 +22,17 @@ enum class StoredVersion {
     Failed      // it could not be read; the transaction holds the error
 };
 
+// What of the window the stored document is compared with: the rows as
+// shown (the approval, which first saves what is pending), or the rows as
+// they were retrieved, the operator's unsaved changes left out (the
+// deletion, which throws those away).
+enum class Compared { AsShown, AsRetrieved };
+
 // Compares the document `sheetNo` as stored with header row `headerRow` of
 // `header` and the rows of `lines` (rows never filled are left out).
 StoredVersion compareStoredVersion(host::db::Transaction& tx, const std::string& sheetNo,
                                    const host::dataview::ResultGrid& header, long headerRow,
-                                   const host::dataview::ResultGrid& lines);
+                                   const host::dataview::ResultGrid& lines,
+                                   Compared compared = Compared::AsShown);
 
 }  // namespace documents

@@ -309,7 +309,7 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         }
         // Trying again would meet the same change: the sheet is opened again.
         if (done == SaveTry::ChangedElsewhere) {
-            messageBox(host::app::documentChangedElsewhere(error), Icon::Exclamation);
+            messageBox(changedElsewhereText(error), Icon::Exclamation);
             return SaveOutcome::Failed;
         }
         if (adding) {

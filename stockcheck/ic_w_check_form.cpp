@@ -9,6 +9,7 @@
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
 #include "stockcheck/check_texts.h"
+#include "stockcheck/stored_sheet.h"
 
 namespace stockcheck {
 namespace {
@@ -158,6 +159,22 @@ void ic_w_check_form::ue_new() {
 
 void ic_w_check_form::ue_delsheet() {
     wf_delete_sheet("ic_t_check_detail", "ic_t_check_master");
+}
+
+host::app::pub_w_sheetno_input::StoredDocument ic_w_check_form::wf_stored_as_retrieved() {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1)
+        return StoredDocument::AsRetrieved;
+    const long row = dw_1.row() > 0 ? dw_1.row() : 1;
+    switch (compareStoredSheet(sqlca(), is_sheetno, dw_1.grid(), row, dw_2.grid(),
+                               SheetCompared::AsRetrieved)) {
+        case StoredSheet::Same:
+            return StoredDocument::AsRetrieved;
+        case StoredSheet::Different:
+            return StoredDocument::Changed;
+        case StoredSheet::Failed:
+            break;
+    }
+    return StoredDocument::ReadFailed;
 }
 
 void ic_w_check_form::ue_update() {

@@ -139,6 +139,9 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // is_branch_no and writes it into stock_qty, nothing else; 0 without
     // lines, 1 done, -1 when a read failed (after a message; no line changed).
     int wf_branch_change(const std::string& as_branch);
+    // The deletion's test: the stored sheet against the header and lines as
+    // retrieved, compared as the approval compares them.
+    StoredDocument wf_stored_as_retrieved() override;
 
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt; status_lock and

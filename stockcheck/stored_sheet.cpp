@@ -29,28 +29,40 @@ Decimal stored(const Value& v) {
 
 StoredSheet compareStoredSheet(host::db::Transaction& tx, const std::string& sheetNo,
                                const host::dataview::ResultGrid& header, long headerRow,
-                               const host::dataview::ResultGrid& lines) {
+                               const host::dataview::ResultGrid& lines, SheetCompared compared) {
+    const bool retrieved = compared == SheetCompared::AsRetrieved;
     std::vector<Value> h;
     int rc = tx.selectInto("SELECT branch_no FROM ic_t_check_master WHERE sheet_no = :sheet",
                            {{"sheet", Value(sheetNo)}}, h);
     if (rc == -1) return StoredSheet::Failed;
     if (rc == host::db::kSqlNotFound) return StoredSheet::Different;
     if (host::trimBlanks(host::app::str2str(h[0])) !=
-        host::trimBlanks(header.getItemString(headerRow, "branch_no"))) {
+        host::trimBlanks(host::app::str2str(
+            header.getItem(headerRow, "branch_no", Buffer::Primary, retrieved)))) {
         return StoredSheet::Different;
     }
 
     std::map<int64_t, Line> onScreen;
-    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
-        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered, Buffer::Deleted}) {
+        if (buffer == Buffer::Deleted && !retrieved) continue;
+        const long n =
+            buffer == Buffer::Primary
+                ? lines.rowCount()
+                : (buffer == Buffer::Filtered ? lines.filteredCount() : lines.deletedCount());
         for (long r = 1; r <= n; ++r) {
-            const std::optional<int64_t> id = lines.getItem(r, "flow_id", buffer).toInteger();
+            // As retrieved, a line added since is none of the stored sheet.
+            const auto status = lines.getRowStatus(r, buffer);
+            if (retrieved && (status == host::dataview::RowStatus::New ||
+                              status == host::dataview::RowStatus::NewModified))
+                continue;
+            auto value = [&](const char* column) {
+                return lines.getItem(r, column, buffer, retrieved);
+            };
+            const std::optional<int64_t> id = value("flow_id").toInteger();
             if (!id) return StoredSheet::Different;  // a line that was never written
-            onScreen[*id] = Line{host::trimBlanks(lines.getItemString(r, "item_no", buffer)),
-                                 stored(lines.getItem(r, "real_qty", buffer)),
-                                 stored(lines.getItem(r, "stock_qty", buffer)),
-                                 stored(lines.getItem(r, "out_price1", buffer)),
-                                 stored(lines.getItem(r, "out_price2", buffer))};
+            onScreen[*id] = Line{host::trimBlanks(host::app::str2str(value("item_no"))),
+                                 stored(value("real_qty")), stored(value("stock_qty")),
+                                 stored(value("out_price1")), stored(value("out_price2"))};
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "host/app/changed_elsewhere.h"
 #include "host/app/collector_import.h"
+#include "host/app/document_changes.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
@@ -450,7 +451,7 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     if (run.ended != SaveRun::Ended::Committed) {
         if (run.ended == SaveRun::Ended::Approved) messageBox("此单据已审核，不可再对其操作!");
         if (run.ended == SaveRun::Ended::ChangedElsewhere)
-            messageBox(documentChangedElsewhere(run.error), ui::Icon::Exclamation);
+            messageBox(changedElsewhereText(run.error), ui::Icon::Exclamation);
         if (run.ended == SaveRun::Ended::Failed) failSave(run.error);
         takeBackNumber(*this, run);
         return -1;
@@ -464,62 +465,13 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     return 1;
 }
 
-int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
-                                         const std::string& headerTable) {
-    const std::string sheet = trimBlanks(is_sheetno);
-    if (sheet.empty() || asciiUpper(is_optype) == "ADD") {
-        // Nothing stored to delete: what the operator has typed is thrown
-        // away on request, and the window starts a new document; with
-        // nothing typed there is nothing to ask about.
-        const bool typed = newStarted_ || contents() != newContents_;
-        if (!typed || messageBox(kDiscardUnsaved, ui::Icon::Question, ui::Buttons::YesNo, 2) == 1)
-            raiseEvent("ue_new");
-        return 0;
+std::string pub_w_sheetno_input::changedElsewhereText(const std::string& gridText) {
+    std::string what;
+    if (dw_1.hasGrid() && dw_2.hasGrid() && dw_1.grid().rowCount() > 0) {
+        const long row = dw_1.row() > 0 ? dw_1.row() : 1;
+        what = documentChangesSinceRead(sqlca(), dw_1.grid(), row, dw_2.grid(), stampedBySave());
     }
-    if (!host::isIdentifier(lineTable) || !host::isIdentifier(headerTable)) return 0;
-    const std::string approved = gfunc().pub_f_if_sheetapproved(headerTable, sheet);
-    if (approved == "1") {
-        messageBox("此单据已审核，不可再对其操作!");
-        return 0;
-    }
-    if (approved != "0") {
-        messageBox("删除数据失败！\r\n" + sqlca().sqlerrtext(), ui::Icon::StopSign);
-        return 0;
-    }
-    if (messageBox("确定要删除单据[" + sheet + "]吗？", ui::Icon::Question, ui::Buttons::YesNo,
-                   2) != 1) {
-        return 0;
-    }
-    db::Transaction& tx = sqlca();
-    const db::Params key = {{"sheet", Value(sheet)}};
-    bool deleted = false;
-    bool approvedMeanwhile = false;
-    std::string error;
-    {
-        db::UnitOfWork unit(tx, db::StrayWork::Discard);
-        bool ok = unit.started() &&
-                  tx.execute("DELETE FROM " + lineTable + " WHERE sheet_no = :sheet", key) ==
-                      host::db::kSqlOk &&
-                  tx.execute("DELETE FROM " + headerTable +
-                                 " WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                             key) == host::db::kSqlOk;
-        if (ok && tx.sqlnrows() != 1)
-            approvedMeanwhile = true;  // the unit rolls back the lines' delete
-        else if (ok && unit.commit().ok())
-            deleted = true;
-        else
-            error = tx.sqlerrtext();
-    }
-    if (approvedMeanwhile) {
-        messageBox("此单据已审核，不可再对其操作!");
-        return 0;
-    }
-    if (!deleted) {
-        messageBox("删除数据失败！\r\n" + error, ui::Icon::StopSign);
-        return 0;
-    }
-    raiseEvent("ue_new");
-    return 1;
+    return documentChangedElsewhere(what.empty() ? gridText : what);
 }
 
 void pub_w_sheetno_input::ue_new() {

@@ -37,6 +37,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/app/host.h"
 #include "host/services/item_info.h"
@@ -50,6 +51,11 @@ namespace host::app {
 // The answers of wf_textset and wf_item_info, as the windows compare them.
 // 删单 on a document never saved: the question before its typing is dropped.
 inline constexpr const char* kDiscardUnsaved = "单据尚未保存，是否放弃已录入的内容？";
+// 删单 of a document another workstation changed, or deleted, since this
+// window retrieved it.
+inline constexpr const char* kChangedNotDeleted =
+    "单据已被其他工作站修改，没有删除。请重新打开单据，看过其他工作站保存的内容后再删除！";
+inline constexpr const char* kDeletedElsewhere = "此单据已被其他工作站删除！";
 inline constexpr const char* kCodeKnown = "1";      // wf_textset: known, or not a code column
 inline constexpr const char* kCodeUnknown = "0";    // wf_textset: no such code
 inline constexpr const char* kItemFound = "1";      // wf_item_info: the item is handed over
@@ -188,7 +194,18 @@ class pub_w_sheetno_input : public ui::Window {
     // A document never saved has nothing stored: Yes to kDiscardUnsaved drops
     // what was typed and starts a new document (ue_new); with nothing typed
     // since it was started, a new one starts without a question; 0.
+    // Inside the unit the stored document must still be the one this window
+    // retrieved (wf_stored_as_retrieved): one another workstation changed
+    // since is not deleted (kChangedNotDeleted), nor is one approved
+    // meanwhile; one another workstation deleted is said so
+    // (kDeletedElsewhere) and the window starts a new document.
     virtual int wf_delete_sheet(const std::string& lineTable, const std::string& headerTable);
+    // Whether the stored document is still the one the grids retrieved (the
+    // operator's unsaved changes left out), read inside the deletion's unit
+    // of work. The ancestor compares nothing; the document windows compare
+    // what their approval compares.
+    enum class StoredDocument { AsRetrieved, Changed, ReadFailed };
+    virtual StoredDocument wf_stored_as_retrieved() { return StoredDocument::AsRetrieved; }
     // Clean-up after a failed first write: nothing is left to clean, a failed
     // save is rolled back whole.
     virtual int wf_delete_sheet() { return 1; }
@@ -203,6 +220,14 @@ class pub_w_sheetno_input : public ui::Window {
     // is that of the header's warehouse (dw_1 row 1 branch_no).
     virtual std::string wf_item_info(const std::string& column, const std::string& data,
                                      ItemInfo& item);
+
+    // The message of a save refused because another workstation changed or
+    // deleted the document since this window read it: what it changed that
+    // matters (the lines, the header fields an operator types, not the
+    // stamps of stampedBySave), else `gridText`, the grids' own account.
+    [[nodiscard]] std::string changedElsewhereText(const std::string& gridText);
+    // The header columns this window's save writes itself (dates, operator).
+    [[nodiscard]] virtual std::vector<std::string> stampedBySave() const { return {}; }
 
   protected:
     // Window events; descendants override them (calling these first where

@@ -355,5 +355,68 @@ TEST_F(DocumentApproveTest, DeleteCommandHandsTheDocumentToTheHost) {
     EXPECT_EQ(header().getItem(1, "branch_no"), Value("000001"));
 }
 
+// 删单 deletes the document only as this window retrieved it: the
+// operator's own unsaved changes are thrown away with it, but not what
+// another workstation stored since; a document another workstation deleted
+// or approved is said so, and nothing is written.
+TEST_F(DocumentApproveTest, DeleteTakesOnlyTheDocumentAsThisWindowRetrievedIt) {
+    struct Case {
+        const char* name;
+        // This window's own, unsaved change (nullptr: none).
+        void (*own)(ic_w_sheet_parent_form& f);
+        // Another workstation's, stored after this window read the document.
+        const char* elsewhere;
+        const char* said;  // nullptr: deleted
+        bool newDocument;  // the window goes on with a new document
+    } cases[] = {
+        {"own changes",
+         [](ic_w_sheet_parent_form& f) {
+             ASSERT_EQ(f.dw_2.typeText(1, "in_qty", "7"), 0);
+             f.dw_2.setRow(2);
+             f.raiseEvent("ue_delete");
+         },
+         nullptr, nullptr, true},
+        {"a line changed elsewhere", nullptr,
+         "UPDATE ic_t_inout_store_detail SET in_qty = 5, sub_amount = 12.5 WHERE item_no = 'I001'",
+         host::app::kChangedNotDeleted, false},
+        {"a line added elsewhere", nullptr,
+         "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, sub_amount) "
+         "VALUES ('PI26030100001', 'I003', 1, 1, 1)",
+         host::app::kChangedNotDeleted, false},
+        {"the supplier changed elsewhere", nullptr,
+         "UPDATE ic_t_inout_store_master SET supcust_no = 'S002'", host::app::kChangedNotDeleted,
+         false},
+        {"deleted elsewhere", nullptr,
+         "DELETE FROM ic_t_inout_store_detail; DELETE FROM ic_t_inout_store_master",
+         host::app::kDeletedElsewhere, true},
+        {"approved elsewhere", nullptr, "UPDATE ic_t_inout_store_master SET approve_flag = '1'",
+         "此单据已审核，不可再对其操作!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearDocuments();
+        auto& f = openStored(kKinds[0]);
+        if (c.own) c.own(f);
+        if (c.elsewhere) sql(c.elsewhere);
+        const std::string before = snapshot();
+        ui_.alwaysAnswer("确定要删除", 1);
+        ui_.allowDefaultAnswers(true);
+        const int deleted = f.wf_delete_sheet("ic_t_inout_store_detail", "ic_t_inout_store_master");
+        ui_.allowDefaultAnswers(false);
+        ui_.alwaysAnswer("", 0);
+        EXPECT_FALSE(sqlca_->inTransaction());
+        if (!c.said) {
+            EXPECT_EQ(deleted, 1);
+            EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_master"), 0);
+            EXPECT_EQ(count("SELECT count(*) FROM ic_t_inout_store_detail"), 0);
+        } else {
+            EXPECT_EQ(deleted, 0);
+            EXPECT_EQ(lastMessage(), c.said);
+            EXPECT_EQ(snapshot(), before);
+        }
+        EXPECT_EQ(f.is_optype, c.newDocument ? "ADD" : "MOD");
+    }
+}
+
 }  // namespace
 }  // namespace documents::testing

@@ -226,6 +226,57 @@ TEST_F(CheckTest, DeletingAStoredSheetRemovesHeaderAndLinesAndStartsANewOne) {
     EXPECT_EQ(header().getItemString(1, "branch_no"), "000002");
 }
 
+// 删单 deletes the sheet only as this window retrieved it: the operator's
+// own unsaved counts go with it, another workstation's stored counts do not;
+// a sheet another workstation deleted is said so and a new one started.
+TEST_F(CheckTest, DeleteTakesOnlyTheSheetAsThisWindowRetrievedIt) {
+    struct Case {
+        const char* name;
+        bool ownChange;
+        const char* elsewhere;
+        const char* said;  // nullptr: deleted
+        const char* optype;
+    } cases[] = {
+        {"own changes", true, nullptr, nullptr, "ADD"},
+        {"a count stored elsewhere", false,
+         "UPDATE ic_t_check_detail SET real_qty = 9 WHERE item_no = 'I001'",
+         host::app::kChangedNotDeleted, "MOD"},
+        {"a line taken out elsewhere", false,
+         "DELETE FROM ic_t_check_detail WHERE item_no = 'I002'", host::app::kChangedNotDeleted,
+         "MOD"},
+        {"deleted elsewhere", false, "DELETE FROM ic_t_check_detail; DELETE FROM ic_t_check_master",
+         host::app::kDeletedElsewhere, "ADD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM ic_t_check_detail; DELETE FROM ic_t_check_master");
+        storeSheet("PD202603010001");
+        auto& f = open("PD202603010001/PD");
+        if (c.ownChange) {
+            ASSERT_EQ(f.dw_2.typeText(1, "real_qty", "6"), 0) << lastMessage();
+            ASSERT_EQ(lines().deleteRow(2), 1);
+        }
+        if (c.elsewhere) sql(c.elsewhere);
+        const std::string before =
+            rows("SELECT sheet_no, item_no, real_qty FROM ic_t_check_detail ORDER BY item_no");
+        ui_.alwaysAnswer("确定要删除", 1);
+        ui_.allowDefaultAnswers(true);
+        ASSERT_TRUE(f.raiseEvent("ue_delsheet"));
+        ui_.allowDefaultAnswers(false);
+        ui_.alwaysAnswer("", 0);
+        if (!c.said) {
+            EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 0);
+            EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_detail"), 0);
+        } else {
+            EXPECT_EQ(lastMessage(), c.said);
+            EXPECT_EQ(rows("SELECT sheet_no, item_no, real_qty FROM ic_t_check_detail ORDER BY "
+                           "item_no"),
+                      before);
+        }
+        EXPECT_EQ(var("is_optype"), c.optype);
+    }
+}
+
 TEST_F(CheckTest, ToolbarRoutesExitAndTheSpareCommands) {
     auto& f = open("/PD");
     // The second spare command changes nothing and asks nothing.

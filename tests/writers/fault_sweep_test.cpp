@@ -87,10 +87,11 @@ const SweptWriter kWriters[] = {
          return b.event(&DocumentBench::storedReceipt, "ue_approve");
      })},
     // The delete starts a new document after its commit: its reads are not
-    // part of the write.
+    // part of the write. Inside the unit: the approval flag, the stored
+    // header and lines against the window's, the lines, the header, COMMIT.
     {"Document_Delete",
      make<DocumentBench>,
-     {{Counted::UnitOnly, 3}},
+     {{Counted::UnitOnly, 6}},
      on<DocumentBench>([](DocumentBench& b, Counted) {
          return b.event(&DocumentBench::storedReceipt, "ue_delsheet");
      })},

@@ -44,6 +44,11 @@ class Desk {
     virtual void remove(const std::string& key) = 0;
     // The window's save: 1 saved, anything else not.
     virtual int save() = 0;
+    // The window's 删单, confirmed: 1 deleted, anything else not. Count
+    // sheets and stock documents only.
+    virtual int deleteDocument() { return -1; }
+    // True when the window holds a new document (nothing stored yet).
+    virtual bool newDocument() { return false; }
     virtual std::string lastMessage() = 0;
     virtual host::db::Transaction& database() = 0;
     // What the stored data must keep whatever the outcome: "" when it holds,
@@ -86,6 +91,17 @@ class DeskOn : public Fixture, public Desk {
     bool seeds_;
 };
 
+// 删单 as the operator does it: Yes to the question, whatever is said after.
+template <class Ui, class Delete>
+int confirmedDeletion(Ui& ui, Delete remove) {
+    ui.alwaysAnswer("确定要删除", 1);
+    ui.allowDefaultAnswers(true);
+    const int deleted = remove();
+    ui.allowDefaultAnswers(false);
+    ui.alwaysAnswer("", 0);
+    return deleted;
+}
+
 inline constexpr const char* kReceipt = "PI2603140001";
 inline constexpr const char* kCountSheet = "PD260314000001";
 
@@ -126,6 +142,12 @@ class ReceiptDesk : public DeskOn<documents::testing::FormTest> {
         ui_.allowDefaultAnswers(false);
         return saved;
     }
+    int deleteDocument() override {
+        return confirmedDeletion(ui_, [this] {
+            return form_->wf_delete_sheet("ic_t_inout_store_detail", "ic_t_inout_store_master");
+        });
+    }
+    bool newDocument() override { return form_->is_optype == "ADD"; }
     const char* table() const override { return "ic_t_inout_store_master"; }
     std::string inconsistency() override {
         // Every header total is the sum of its lines, every line amount its
@@ -182,6 +204,12 @@ class CountDesk : public DeskOn<stockcheck::testing::CheckTest> {
         ui_.alwaysAnswer("是否再试一次", 2);
         return form_->wf_save_sheet();
     }
+    int deleteDocument() override {
+        return confirmedDeletion(ui_, [this] {
+            return form_->wf_delete_sheet("ic_t_check_detail", "ic_t_check_master");
+        });
+    }
+    bool newDocument() override { return form_->is_optype == "ADD"; }
     const char* table() const override { return "ic_t_check_detail"; }
     std::string inconsistency() override {
         // Every line's difference is its count less its book stock.

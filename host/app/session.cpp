@@ -1,6 +1,9 @@
 #include "host/app/session.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "host/app/host.h"
 #include "host/dataview/registry.h"
@@ -13,7 +16,9 @@
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
 #include "host/ui/ini_file.h"
+#include "host/ui/ui_port.h"
 #include "host/ui/window_registry.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
 namespace {
@@ -32,6 +37,22 @@ bool isForeignDatabase(db::Transaction& tx) {
         if (ours.toInteger().value_or(0) > 0) return false;
     }
     return true;
+}
+
+// A definition that is there but cannot be used (SQL that would write, a
+// column it binds wrongly): the grid it was meant for stays empty, and the
+// operator is told why instead of meeting an empty window. A name no file
+// defines is left to its caller.
+void sayDefinitionUnusable(ui::UiPort& ui, const std::string& title,
+                           const dataview::Registry& views, const std::string& name,
+                           const std::string& why) {
+    const std::vector<std::string> names = views.names();
+    if (std::find(names.begin(), names.end(), asciiLower(name)) == names.end()) return;
+    ui::MessageBoxRequest shape;
+    shape.title = title;
+    shape.text = "数据窗口 " + name + " 的定义无法使用，它的数据不能显示：\n" + why;
+    shape.icon = ui::Icon::StopSign;
+    ui.messageBox(shape);
 }
 
 }  // namespace
@@ -96,20 +117,25 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
     db::Transaction* tx = s->tx_.get();
     const dataview::Registry* views = s->views_;
     const ui::Clock* clockp = &clock;
+    ui::UiPort* uip = &ui;
+    const Host* host = s->host_.get();
     s->context_->setTransaction(tx)
         .setUi(&ui)
         .setClock(&clock)
         .setIni(s->ini_.get())
         .setHost(s->host_.get())
         .setAppTitle(s->host_->gvar.apptitle)
-        .setGridFactory(
-            [tx, views, clockp](const std::string& name) -> std::unique_ptr<dataview::ResultGrid> {
-                auto grid = std::make_unique<dataview::ResultGrid>(nullptr, views);
-                if (!grid->setDefinition(name)) return nullptr;
-                grid->setTransaction(tx);
-                grid->setClock([clockp] { return clockp->now(); });
-                return grid;
-            });
+        .setGridFactory([tx, views, clockp, uip,
+                         host](const std::string& name) -> std::unique_ptr<dataview::ResultGrid> {
+            auto grid = std::make_unique<dataview::ResultGrid>(nullptr, views);
+            if (const Status set = grid->setDefinition(name); !set) {
+                sayDefinitionUnusable(*uip, host->gvar.apptitle, *views, name, set.message());
+                return nullptr;
+            }
+            grid->setTransaction(tx);
+            grid->setClock([clockp] { return clockp->now(); });
+            return grid;
+        });
     s->frame_ = std::make_unique<ui::Frame>(*s->context_, windows);
     return s;
 }

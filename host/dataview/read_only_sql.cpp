@@ -17,9 +17,9 @@ constexpr std::array<std::string_view, 12> kWritingWords = {
     "INSERT", "UPDATE", "DELETE", "RETURNING", "CREATE", "DROP",
     "ALTER",  "ATTACH", "DETACH", "PRAGMA",    "VACUUM", "REINDEX"};
 
-}  // namespace
-
-std::string writingSqlRefusal(std::string_view sql) {
+// Why `sql` is no query, in English for the definition's author; "" when it
+// reads only.
+std::string notAQuery(std::string_view sql) {
     std::string first;
     for (size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
@@ -62,6 +62,14 @@ std::string writingSqlRefusal(std::string_view sql) {
     }
     if (first.empty()) return "the sql is empty";
     return {};
+}
+
+}  // namespace
+
+std::string writingSqlRefusal(std::string_view sql) {
+    const std::string why = notAQuery(sql);
+    if (why.empty()) return {};
+    return "数据窗口的语句只能是查询，不能修改数据库（" + why + "）";
 }
 
 }  // namespace host::dataview

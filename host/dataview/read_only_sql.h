@@ -15,7 +15,8 @@ namespace host::dataview {
 // WITH or VALUES, and no word outside quotes and comments writes (INSERT,
 // UPDATE, DELETE, REPLACE other than the function replace(), RETURNING,
 // CREATE, DROP, ALTER, ATTACH, DETACH, PRAGMA, VACUUM, REINDEX). Otherwise
-// why not, in English for the definition's author.
+// the refusal as the operator reads it (the definition's grid stays empty),
+// with why, in English for the definition's author, after it.
 std::string writingSqlRefusal(std::string_view sql);
 
 }  // namespace host::dataview

@@ -197,6 +197,32 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
     EXPECT_EQ(ours->selectValue("PRAGMA journal_mode").toString(), "wal");
 }
 
+// A definition whose SQL would write is refused as it loads: the window's
+// grid stays empty, and the operator is told which definition and why. A
+// name no definition file has is left to the window that asked for it.
+TEST_F(SessionTest, ADefinitionThatCannotBeUsedIsSaidNotLeftAsAnEmptyGrid) {
+    fs::create_directories(dir_ / "views" / "test");
+    std::ofstream(dir_ / "views" / "test" / "writing_view.yaml")
+        << "name: writing_view\nsql: \"DELETE FROM ic_t_check_master RETURNING sheet_no\"\n"
+           "columns:\n  - {name: sheet_no, type: char(14)}\n";
+    const dataview::Registry views(dir_.string());
+    options_.views = &views;
+    auto opened = open();
+    ASSERT_TRUE(opened) << opened.message();
+    ui::Context& context = (*opened)->context();
+
+    ui_.answerMessageBox(1, "数据窗口 writing_view 的定义无法使用");
+    EXPECT_FALSE(context.makeGrid("writing_view"));
+    ASSERT_EQ(ui_.messageBoxes().size(), 1u);
+    const std::string said = ui_.messageBoxes().front().shape.text;
+    EXPECT_NE(said.find("数据窗口的语句只能是查询，不能修改数据库"), std::string::npos) << said;
+    EXPECT_NE(said.find("writing_view.yaml:2:"), std::string::npos) << said;
+    EXPECT_NE(said.find("DELETE"), std::string::npos) << said;
+
+    EXPECT_FALSE(context.makeGrid("no_such_view"));
+    EXPECT_EQ(ui_.messageBoxes().size(), 1u);
+}
+
 }  // namespace
 }  // namespace host::app
 

@@ -3,9 +3,7 @@
 // compare exported CSV with expected rows.
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "host/dataview/report_export.h"
 #include "host/dataview/report_query.h"
@@ -13,6 +11,7 @@
 #include "host/ui/clock.h"
 #include "scenario/csv.h"
 #include "scenario/execution.h"
+#include "scenario/folder_bounds.h"
 #include "scenario/script.h"
 #include "scenario/values.h"
 
@@ -165,11 +164,9 @@ void cmdExportReport(Execution& x, const Step& step) {
 
 void cmdExpectCsv(Execution& x, const Step& step) {
     const std::string path = stepPath(x, step, step.arg(0));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw StepFailure{"cannot read the file " + path};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    compareCsv(bytes.str(), step, "the file " + step.arg(0));
+    const auto bytes = readRegularFile(path);
+    if (!bytes) throw StepFailure{"cannot read the file " + path + ": " + bytes.message()};
+    compareCsv(*bytes, step, "the file " + step.arg(0));
 }
 
 }  // namespace scenario

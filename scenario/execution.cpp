@@ -121,6 +121,9 @@ std::string stepPath(const Execution& x, const Step& step, const std::string& pa
 
 std::string confinedPath(const Execution& x, const Step& step, const std::string& path) {
     std::string resolved = stepPath(x, step, path);
+    if (const std::string refusal = writeRefusal(resolved); !refusal.empty())
+        throw StepFailure{"the file " + path + " " + refusal +
+                          "; write into $TMP/ or beside the scenario file, to a plain file"};
     if (insideFolder(x.env().folder(), resolved) || insideFolder(x.scenarioFolder, resolved))
         return resolved;
     throw StepFailure{"the file " + path +

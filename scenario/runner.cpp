@@ -1,15 +1,14 @@
 #include "scenario/runner.h"
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
 #include "scenario/commands.h"
 #include "scenario/environment.h"
 #include "scenario/execution.h"
+#include "scenario/folder_bounds.h"
 #include "scenario/scenario_ui.h"
 #include "scenario/script.h"
 
@@ -28,11 +27,7 @@ std::string indented(const std::string& text) {
 }
 
 host::Result<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return host::Status::failure("cannot read the file");
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return readRegularFile(path);
 }
 
 // One file's run: its steps, what it reports, and its tally.

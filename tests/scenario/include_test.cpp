@@ -4,6 +4,7 @@
 // its line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,46 @@ TEST_F(IncludeFixture, ExportsAndFileAnswersStayInsideTheScenarioFolder) {
     EXPECT_FALSE(fs::exists(outside / "out.csv"));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "out.csv"));
     EXPECT_TRUE(fs::exists(dir / "out.csv"));
+    fs::remove_all(outside);
+}
+
+// A link as the last part of a path is refused whatever it points at: one
+// whose target does not exist yet passes for a file inside the folder and
+// would be written outside it. Only regular files are opened: a FIFO would
+// keep the runner waiting for a writer that never comes.
+TEST_F(IncludeFixture, LinksAtTheEndOfAPathAndFifosAreRefused) {
+    const fs::path outside = dir.string() + "_outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    fs::create_symlink(outside / "new.csv", dir / "link.csv");
+    fs::create_symlink(outside / "new.txt", dir / "link.txt");
+    write("inside.csv", "x");
+    fs::create_symlink(dir / "inside.csv", dir / "inside_link.csv");
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "fixtures" / "pipe.scn").c_str(), 0600), 0);
+    write("lines.scn", kPrefix + "report sc_d_report_lines %\n");
+    struct Case {
+        const char* steps;
+        const char* said;
+    } cases[] = {
+        {"include lines.scn\nexport report link.csv\n", "the file link.csv is a link"},
+        {"include lines.scn\nexport report inside_link.csv\n",
+         "the file inside_link.csv is a link"},
+        {"include lines.scn\nfile link.txt\n", "the file link.txt is a link"},
+        {"include lines.scn\nexport report pipe.csv\n", "the file pipe.csv is not a regular file"},
+        {"include lines.scn\nexpect csv pipe.csv\nx\nend\n", "not a regular file"},
+        {"include fixtures/pipe.scn\n", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        out.str("");
+        const Tally t = runFile(write("main.scn", c.steps));
+        EXPECT_EQ(t.failed, 1) << out.str();
+        EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
+    }
+    EXPECT_FALSE(fs::exists(outside / "new.csv"));
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+    EXPECT_EQ(fs::file_size(dir / "inside.csv"), 1u);
     fs::remove_all(outside);
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/demo_password.h"
 #include "app/register_windows.h"
 #include "gui/dialog_choose_code.h"
@@ -80,6 +82,25 @@ void fail(const std::string& text) {
     std::fprintf(stderr, "jxc: %s\n", text.c_str());
 }
 
+// Whether the operator sees what the program shows: a display, or the
+// picture --screenshot takes of it. Without either (offscreen, no picture)
+// a message box would wait for an answer nobody can give.
+bool operatorSees(bool screenshot) {
+    const QString platform = QGuiApplication::platformName();
+    return screenshot ||
+           (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"));
+}
+
+// The program cannot start: said on the terminal and, where the operator
+// sees the screen, in a message box (a program started from a desktop menu
+// has no terminal anyone reads).
+void failAtStart(const std::string& text, bool screenshot) {
+    fail(text);
+    if (operatorSees(screenshot))
+        QMessageBox::critical(nullptr, QStringLiteral("进销存管理"),
+                              toQ("程序无法启动：\n\n" + text));
+}
+
 // A line from the terminal; without echo for passwords.
 // What the first operator may open: every window class and the report screen.
 std::vector<std::string> grantedClasses(const host::ui::WindowRegistry& registry) {
@@ -121,9 +142,9 @@ int createDemo(host::db::Transaction& tx, const host::Date& today) {
     schema::DemoOptions options;
     options.operatorPassword = app::kDemoPassword;
     options.endDate = today;
-    std::fprintf(stderr, "jxc: creating the demo database ...\n");
+    std::fprintf(stderr, "jxc: 正在建立演示数据库……\n");
     if (schema::generateDemo(tx, options) != 0) {
-        fail("the demo database could not be created: " + tx.sqlerrtext());
+        fail("演示数据库无法建立：" + tx.sqlerrtext());
         return -1;
     }
     return 0;
@@ -188,34 +209,6 @@ void watchScreenshot(const QString& file, gui::PendingSteps& steps) {
     (new gui::ScreenshotWatch(steps, std::move(handlers)))->start();
 }
 
-void addOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        "jxc - inventory, purchase, sales and stock of a chain of stores");
-    parser.addHelpOption();
-    parser.addOptions({
-        {"db", "The database file (created when missing).", "PATH"},
-        {"demo", "Create the demo database at --db when it does not exist."},
-        {"init-db", "Create the database and its first operator, then exit."},
-        {"open",
-         "Open a window at start: CLASS or CLASS:PARAM (report:NAME[/ARG...] for a report).",
-         "CLASS[:PARAM]"},
-        {"operator", "Log in as this operator (with --password or JXC_PASSWORD).", "CODE"},
-        {"password", "The operator's password (JXC_PASSWORD works too).", "PASSWORD"},
-        {"name", "Name of the first operator (--init-db).", "NAME"},
-        {"branch", "The warehouse to work in (default: the operator's own).", "NO"},
-        {"views", "Folder holding views/ with the data view definitions.", "DIR"},
-        {"screenshot", "Render the main window to a PNG file and exit.", "FILE"},
-        {"step",
-         "After --open, act on the window in front, in order (repeatable): click:CONTROL, "
-         "edit:CONTROL=TEXT, choose:CONTROL=ITEM (#N: the N-th), answer:N (the next message "
-         "box's button, 1-based), command:EVENT (a frame command, e.g. ue_filter), "
-         "menu:TITLE[/SUBMENU] (opens the frame's menu, e.g. menu:报表/综合结算报表), "
-         "key:KEYS (keys pressed in the window in front, or in the dialog that waits for an "
-         "answer, e.g. key:End in a print preview).",
-         "STEP"},
-    });
-}
-
 // One default database for scripts/run and jxc: --db, else $JXC_DB, else
 // jxc.db in the user's data directory.
 QString databasePath(const QCommandLineParser& parser) {
@@ -245,7 +238,7 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
     const std::string branch = fromQ(parser.value("branch"));
     if (!host::app::hasOperators(session.sqlca())) {
         if (screenshot) {
-            fail("the database has no operator yet: run jxc --init-db first");
+            fail("数据库中还没有操作员：请先运行 jxc --init-db");
             return LoginResult::Failed;
         }
         gui::FirstOperatorDialog first(host, grantedClasses(registry));
@@ -263,14 +256,14 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
         const host::Status login = host.login(app::kDemoOperator, app::kDemoPassword, branch);
         if (login) return LoginResult::LoggedIn;
         if (demo || !operatorCode.empty()) {
-            fail("login refused: " + login.message());
+            failAtStart("登录失败：" + login.message(), screenshot);
             return LoginResult::Failed;
         }
     }
     if (!operatorCode.empty()) {
         const host::Status login = host.login(operatorCode, password, branch);
         if (!login) {
-            fail("login refused: " + login.message());
+            failAtStart("登录失败：" + login.message(), screenshot);
             return LoginResult::Failed;
         }
         return LoginResult::LoggedIn;
@@ -480,8 +473,12 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(qtTexts);
 
     QCommandLineParser parser;
-    addOptions(parser);
+    app::addOptions(parser);
     parser.process(application);
+    if (parser.isSet("help")) {
+        std::fputs(app::helpText().c_str(), stdout);
+        return 0;
+    }
 
     const QString db = databasePath(parser);
     const bool existed = QFileInfo::exists(db);
@@ -508,7 +505,8 @@ int main(int argc, char** argv) {
     options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
     auto opened = gui::Session::open(options, ui, registry);
     if (!opened) {
-        fail(opened.message());
+        // A database that cannot be opened (damaged, another program's, ...).
+        failAtStart(opened.message(), !screenshot.isEmpty());
         return 1;
     }
     std::unique_ptr<gui::Session> session = std::move(opened).value();
@@ -522,6 +520,9 @@ int main(int argc, char** argv) {
     };
     if (demo && (!existed || !host::app::hasOperators(session->sqlca()))) {
         if (createDemo(session->sqlca(), session->context().clock().today()) != 0) {
+            if (operatorSees(!screenshot.isEmpty()))
+                QMessageBox::critical(nullptr, QStringLiteral("进销存管理"),
+                                      QStringLiteral("程序无法启动：演示数据库无法建立。"));
             dropCreated();
             return 1;
         }

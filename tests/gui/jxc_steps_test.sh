@@ -5,7 +5,8 @@
 # frame lacks like a control the window lacks - is named on the terminal and
 # ends the run with a non-zero code. A picture of a database that is not
 # there is refused and leaves no file. Over a small demo database the daily
-# settlement is pictured finished, at its closing message.
+# settlement is pictured finished, at its closing message. A start that
+# cannot go on says why in a message box; --help is in one language.
 # Usage: jxc_steps_test.sh PATH/TO/jxc PATH/TO/jxc-demo-gen
 set -uo pipefail
 JXC="$1"
@@ -60,6 +61,36 @@ if [[ -n $(ls -A "$WORK/none") || -e $WORK/none.png ]]; then
   echo "--screenshot of a missing database left files:"; ls -A "$WORK/none"; failed=1
 fi
 
+# A start that cannot go on (a file that is no database, a refused login)
+# is said in a message box where the operator sees the screen - pictured
+# here - besides the terminal; without a screen (offscreen, no picture) it
+# is said on the terminal only and the program ends.
+head -c 4096 /dev/zero | tr '\0' 'x' >"$WORK/junk.db"
+while IFS='|' read -r name said args; do
+  # shellcheck disable=SC2086
+  if ! "$JXC" --screenshot "$WORK/start.png" $args 2>"$WORK/err"; then
+    echo "$name: the picture of the refusal failed:"; cat "$WORK/err"; failed=1
+  elif ! grep -qF "the message “程序无法启动：" "$WORK/err" || ! grep -qF "$said" "$WORK/err"; then
+    echo "$name: no message box saying “$said”:"; cat "$WORK/err"; failed=1
+  fi
+  # shellcheck disable=SC2086
+  if timeout 60 "$JXC" $args 2>"$WORK/err"; then
+    echo "$name: without a screen the start ended with code 0"; failed=1
+  elif ! grep -qF "$said" "$WORK/err"; then
+    echo "$name: the terminal was not told “$said”:"; cat "$WORK/err"; failed=1
+  fi
+done <<CASES
+no database|文件不是本系统的数据库文件|--db $WORK/junk.db
+refused login|登录失败|--db $DB --operator 0001 --password wrong
+CASES
+
+# --help in one language: every line the operators' words, no English
+# sentence among them.
+"$JXC" --help >"$WORK/help" 2>/dev/null || { echo "jxc --help failed"; failed=1; }
+if ! grep -qF "用法：jxc [选项]" "$WORK/help" || grep -qE "[A-Za-z]{2,} [A-Za-z]{2,}" "$WORK/help"; then
+  echo "jxc --help is not in one language:"; cat "$WORK/help"; failed=1
+fi
+
 # The daily settlement over a small demo, pictured at its closing message.
 "$DEMO_GEN" --db "$WORK/demo.db" --items 80 --warehouses 2 --days 10 --password demo1001 \
   --date "$(date +%F)" >/dev/null 2>&1 || { echo "jxc-demo-gen failed"; exit 1; }
@@ -69,5 +100,5 @@ if ! "$JXC" --db "$WORK/demo.db" --screenshot "$WORK/daily.png" --open st_w_stat
 elif ! grep -qF "the message “保存成功！处理完毕！” waits for an answer" "$WORK/err"; then
   echo "the daily settlement was not pictured at its closing message:"; cat "$WORK/err"; failed=1
 fi
-[[ $failed == 0 ]] && echo "jxc steps: menus, print previews and runs are pictured as they end; a step that cannot be done is refused"
+[[ $failed == 0 ]] && echo "jxc steps: menus, print previews and runs are pictured as they end; a step that cannot be done is refused; a start that cannot go on is said in a message box"
 exit $failed

@@ -28,15 +28,16 @@ bool failedBusy(const Transaction& tx) {
 }
 
 bool isBusyFailure(const Status& failure) {
-    return !failure.ok() && busyCode(failure.dbCode());
+    return failure.isBusy() || (!failure.ok() && busyCode(failure.dbCode()));
 }
 
 Status databaseFailure(const Transaction& tx, std::string_view busyText, std::string_view lead) {
-    if (!busyText.empty() && failedBusy(tx))
-        return Status::failure(std::string(busyText), tx.sqldbcode());
+    const bool busy = failedBusy(tx);
+    if (busy && !busyText.empty()) return Status::busy(std::string(busyText), tx.sqldbcode());
     const std::string& text = tx.sqlerrtext();
-    return Status::failure(std::string(lead) + (text.empty() ? "数据库操作失败" : text),
-                           tx.sqldbcode());
+    std::string message = std::string(lead) + (text.empty() ? "数据库操作失败" : text);
+    if (busy) return Status::busy(std::move(message), tx.sqldbcode());
+    return Status::failure(std::move(message), tx.sqldbcode());
 }
 
 }  // namespace host::db

@@ -33,8 +33,8 @@ bool failedBusy(const Transaction& tx);
 Status databaseFailure(const Transaction& tx, std::string_view busyText,
                        std::string_view lead = {});
 
-// True when `failure` (as databaseFailure made it) was another connection
-// holding the database: its code is the database's busy or locked.
+// True when `failure` was another connection holding the database: a Busy
+// status, or a failure whose code is the database's busy or locked.
 bool isBusyFailure(const Status& failure);
 
 }  // namespace host::db

@@ -1,9 +1,10 @@
 #pragma once
 // The one way a service tells how an operation went.
 //
-//   host::Status     success, or a failure carrying the message written where
-//                    the failure happened (as the operator or the log reads
-//                    it) and, when the database failed, the database's code;
+//   host::Status     success, or a failure carrying its kind (StatusCode),
+//                    the message written where the failure happened (as the
+//                    operator or the log reads it) and, when the database
+//                    failed, the database's code;
 //   host::Result<T>  a value, or the failure's Status instead of it.
 //
 // Both are [[nodiscard]]: a result nobody looks at does not compile. A caller
@@ -27,39 +28,63 @@
 
 namespace host {
 
+// What kind of outcome a Status is. The caller tells them apart by the code,
+// never by the message's text.
+enum class StatusCode : uint8_t {
+    Ok,       // done
+    Refused,  // a rule, the stored data or another workstation's change said
+              // no: nothing was written, the message says why
+    Busy,     // another workstation held the database past the busy timeout:
+              // nothing was written, the same work can simply be tried again
+    Failed,   // a statement, the database or its file failed
+};
+
 class [[nodiscard]] Status {
   public:
     // Success.
     Status() = default;
     static Status success() { return {}; }
-    // A failure: the message as it is to be shown, the database's own error
-    // code when the database failed (0 when it was not the database).
+    // A failure (StatusCode::Failed): the message as it is to be shown, the
+    // database's own error code when the database failed (0 when it was not
+    // the database).
     static Status failure(std::string message, int64_t dbCode = 0) {
-        Status s;
-        s.failed_ = true;
-        s.message_ = std::move(message);
-        s.dbCode_ = dbCode;
-        return s;
+        return Status(StatusCode::Failed, std::move(message), dbCode);
+    }
+    // A refusal (StatusCode::Refused): nothing was written; the message says
+    // why, as the operator reads it.
+    static Status refusal(std::string message) {
+        return Status(StatusCode::Refused, std::move(message), 0);
+    }
+    // Another workstation held the database (StatusCode::Busy), with the
+    // database's busy or locked code.
+    static Status busy(std::string message, int64_t dbCode = 0) {
+        return Status(StatusCode::Busy, std::move(message), dbCode);
     }
 
-    [[nodiscard]] bool ok() const { return !failed_; }
+    [[nodiscard]] bool ok() const { return code_ == StatusCode::Ok; }
     explicit operator bool() const { return ok(); }
+    [[nodiscard]] StatusCode code() const { return code_; }
+    [[nodiscard]] bool isRefusal() const { return code_ == StatusCode::Refused; }
+    [[nodiscard]] bool isBusy() const { return code_ == StatusCode::Busy; }
     // "" on success.
     [[nodiscard]] const std::string& message() const { return message_; }
     // The database's error code of a database failure; 0 otherwise.
     [[nodiscard]] int64_t dbCode() const { return dbCode_; }
 
-    // The same failure with `prefix` put in front of its message (the code
-    // kept); success stays success.
+    // The same failure with `prefix` put in front of its message (its code
+    // and the database's code kept); success stays success.
     Status withContext(std::string_view prefix) const {
         if (ok()) return *this;
-        return failure(std::string(prefix) + message_, dbCode_);
+        return Status(code_, std::string(prefix) + message_, dbCode_);
     }
 
     friend bool operator==(const Status&, const Status&) = default;
 
   private:
-    bool failed_ = false;
+    Status(StatusCode code, std::string message, int64_t dbCode)
+        : code_(code), message_(std::move(message)), dbCode_(dbCode) {}
+
+    StatusCode code_ = StatusCode::Ok;
     std::string message_;
     int64_t dbCode_ = 0;
 };

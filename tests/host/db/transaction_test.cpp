@@ -279,15 +279,18 @@ TEST_F(TransactionTest, ADatabaseFailureReadsInTheOperatorsWords) {
         EXPECT_EQ(busy.message(), "忙");
         EXPECT_EQ(busy.dbCode() & 0xff, SQLITE_BUSY);
         EXPECT_TRUE(isBusyFailure(busy));
+        EXPECT_EQ(busy.code(), StatusCode::Busy);
         const Status plain = databaseFailure(*impatient, "");
         EXPECT_EQ(plain.message(), impatient->sqlerrtext());
         EXPECT_TRUE(isBusyFailure(plain));
+        EXPECT_EQ(plain.code(), StatusCode::Busy);
     }
     EXPECT_EQ(tx_->execute("INSERT INTO no_such_table VALUES (1)"), kSqlFailed);
     const Status failed = databaseFailure(*tx_, "忙", "失败：");
     EXPECT_EQ(failed.message(), "失败：" + tx_->sqlerrtext());
     EXPECT_NE(failed.dbCode(), 0);
     EXPECT_FALSE(isBusyFailure(failed));
+    EXPECT_EQ(failed.code(), StatusCode::Failed);
     EXPECT_FALSE(isBusyFailure(Status::success()));
 }
 

@@ -16,21 +16,30 @@ TEST(StatusTest, SuccessAndFailureCarryWhatHappened) {
         const char* what;
         Status status;
         bool ok;
+        StatusCode code;
         const char* message;
         int64_t dbCode;
     };
     const Case cases[] = {
-        {"default", Status(), true, "", 0},
-        {"success", Status::success(), true, "", 0},
-        {"failure of the program", Status::failure("仓库[99]不存在！"), false, "仓库[99]不存在！",
+        {"default", Status(), true, StatusCode::Ok, "", 0},
+        {"success", Status::success(), true, StatusCode::Ok, "", 0},
+        {"failure of the program", Status::failure("仓库[99]不存在！"), false, StatusCode::Failed,
+         "仓库[99]不存在！", 0},
+        {"failure of the database", Status::failure("disk I/O error", 10), false,
+         StatusCode::Failed, "disk I/O error", 10},
+        {"failure without a text still fails", Status::failure(""), false, StatusCode::Failed, "",
          0},
-        {"failure of the database", Status::failure("database is locked", 5), false,
-         "database is locked", 5},
-        {"failure without a text still fails", Status::failure(""), false, "", 0},
+        {"refusal", Status::refusal("此单据已审核，不可再对其操作!"), false, StatusCode::Refused,
+         "此单据已审核，不可再对其操作!", 0},
+        {"another workstation's lock", Status::busy("数据库正忙", 5), false, StatusCode::Busy,
+         "数据库正忙", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.status.ok(), c.ok);
+        EXPECT_EQ(c.status.code(), c.code);
+        EXPECT_EQ(c.status.isRefusal(), c.code == StatusCode::Refused);
+        EXPECT_EQ(c.status.isBusy(), c.code == StatusCode::Busy);
         EXPECT_EQ(static_cast<bool>(c.status), c.ok);
         EXPECT_EQ(c.status.message(), c.message);
         EXPECT_EQ(c.status.dbCode(), c.dbCode);
@@ -42,6 +51,10 @@ TEST(StatusTest, ContextGoesInFrontOfAFailureOnly) {
         Status::failure("UNIQUE constraint failed", 19).withContext("数据保存失败：");
     EXPECT_EQ(failed.message(), "数据保存失败：UNIQUE constraint failed");
     EXPECT_EQ(failed.dbCode(), 19);
+    EXPECT_EQ(failed.code(), StatusCode::Failed);
+    // A refusal stays a refusal, a busy database busy, with context.
+    EXPECT_EQ(Status::refusal("已审核").withContext("不能删除：").code(), StatusCode::Refused);
+    EXPECT_EQ(Status::busy("数据库正忙", 5).withContext("审核：").code(), StatusCode::Busy);
     EXPECT_EQ(Status::success().withContext("数据保存失败："), Status::success());
 }
 

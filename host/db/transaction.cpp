@@ -72,12 +72,10 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     rc = registerExactAggregates(tx->db_);
     if (rc != SQLITE_OK) return failed("无法设置数据库文件 ", sqlite3_errstr(rc));
     char* message = nullptr;
-    // A damaged page is recognised as it is read, before a write builds on
-    // it: the save that meets it fails instead of spreading the damage.
-    rc = sqlite3_exec(tx->db_,
-                      "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL; "
-                      "PRAGMA cell_size_check=ON;",
-                      nullptr, nullptr, &message);
+    // Pages are checked for damage only while a unit of work is open
+    // (runControl()): reading alone goes without the check.
+    rc = sqlite3_exec(tx->db_, "PRAGMA foreign_keys=OFF; PRAGMA synchronous=NORMAL;", nullptr,
+                      nullptr, &message);
     if (rc == SQLITE_OK && options.wal && path != ":memory:" && !path.empty()) {
         rc = sqlite3_exec(tx->db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message);
     }
@@ -324,12 +322,33 @@ Value Transaction::selectValue(std::string_view sql, const Params& params) {
 }
 
 int Transaction::runControl(const char* sql) {
+    const std::string_view control(sql);
+    if (control == "BEGIN IMMEDIATE")
+        checkPages(true);
+    else if (control == "BEGIN DEFERRED")
+        checkPages(false);
     sqlite3_stmt* stmt = cached(sql);
-    if (!stmt) return sqldbcode_ ? static_cast<int>(sqldbcode_) : SQLITE_ERROR;
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) setFromSqlite(rc);
-    sqlite3_reset(stmt);
+    int rc = SQLITE_ERROR;
+    if (stmt) {
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) setFromSqlite(rc);
+        sqlite3_reset(stmt);
+    } else if (sqldbcode_) {
+        rc = static_cast<int>(sqldbcode_);
+    }
+    if (!inTransaction()) checkPages(false);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void Transaction::checkPages(bool on) {
+    if (on == pagesChecked_) return;
+    // Pages a read brought into the page cache without the check would be
+    // taken by the unit as they are: they are let go, and the unit reads
+    // (and checks) them again.
+    if (on) sqlite3_db_release_memory(db_);
+    sqlite3_exec(db_, on ? "PRAGMA cell_size_check=ON" : "PRAGMA cell_size_check=OFF", nullptr,
+                 nullptr, nullptr);
+    pagesChecked_ = on;
 }
 
 bool Transaction::inTransaction() const {

@@ -263,8 +263,15 @@ class Transaction {
     int beginRead();
     // Takes the -wal and -shm as the connection's own, once it logs ahead.
     void takeLogFiles();
-    // Runs BEGIN IMMEDIATE / COMMIT / ROLLBACK; the sqlite result code.
+    // Runs BEGIN IMMEDIATE / BEGIN DEFERRED / COMMIT / ROLLBACK; the sqlite
+    // result code. A write unit (BEGIN IMMEDIATE until it ends) reads with
+    // its pages checked; everything else reads without the check.
     int runControl(const char* sql);
+    // Whether every page read is checked for damage as it is read (SQLite's
+    // cell size check): on while a unit of work is open, so that a write
+    // that meets a damaged page fails instead of spreading the damage; off
+    // for reading alone, where the check took some 40% of a long scan.
+    void checkPages(bool on);
     // Runs one prepared statement to the end: execute() and scripts.
     int run(sqlite3_stmt* stmt, std::string_view sql);
 
@@ -278,7 +285,8 @@ class Transaction {
     std::map<std::string, Procedure, std::less<>> procedures_;
     FaultInjector faults_;
     OpenedBy openedBy_ = OpenedBy::Nobody;
-    ConnectionFiles files_;  // the file opened, its -wal and -shm; none in memory
+    bool pagesChecked_ = false;  // checkPages()
+    ConnectionFiles files_;      // the file opened, its -wal and -shm; none in memory
     friend class UnitOfWork;
     friend class ReadSnapshot;
 };

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "host/db/failure_text.h"
 #include "host/db/file_identity.h"
@@ -111,6 +112,117 @@ TEST_F(DatabaseFileTest, TheSameFileRewrittenInPlaceIsStillTheFileOpened) {
     ASSERT_EQ(other->executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk);
     EXPECT_EQ(writeSheet(*tx_, "S3"), kSqlOk) << tx_->sqlerrtext();
     EXPECT_EQ(count(*other, "t_sheet"), 3);
+}
+
+// The table's leaf page with the second row's cell claiming more bytes than
+// are left of the page: a damage SQLite sees only when it checks a page's
+// cells as it reads the page. An insert over it without that check goes
+// through and builds on the damage.
+class DamagedPageTest : public DatabaseFileTest {
+  protected:
+    void SetUp() override {
+        DatabaseFileTest::SetUp();
+        setup("INSERT INTO t_sheet VALUES ('S2', 2), ('S3', 3), ('S4', 4)");
+        ASSERT_EQ(tx_->executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk);
+        const int64_t page =
+            *tx_->selectValue("SELECT rootpage FROM sqlite_master WHERE name = 't_sheet'")
+                 .toInteger();
+        const int64_t pageSize = *tx_->selectValue("PRAGMA page_size").toInteger();
+        tx_.reset();
+        // A table leaf's header takes 8 bytes and the cell pointers follow
+        // it; a cell begins with the size of its row.
+        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg((page - 1) * pageSize + 8 + 2);
+        unsigned char pointer[2] = {};
+        file.read(reinterpret_cast<char*>(pointer), 2);
+        const int64_t cell = pointer[0] * 256 + pointer[1];
+        ASSERT_GT(cell, pageSize - 127);
+        file.seekp((page - 1) * pageSize + cell);
+        file.put('\x7f');
+        ASSERT_TRUE(file.good());
+    }
+    // Whether a plain SQLite connection (no page check) inserts into a copy
+    // of the damaged file without noticing.
+    bool plainInsertGoesThrough() {
+        const std::string copy = path_ + ".plain";
+        fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        sqlite3_open(copy.c_str(), &db);
+        const int rc =
+            sqlite3_exec(db, "INSERT INTO t_sheet VALUES ('S5', 5)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy + suffix);
+        return rc == SQLITE_OK;
+    }
+};
+
+TEST_F(DamagedPageTest, ASaveOverADamagedPageIsRefusedInChineseAndWritesNothing) {
+    ASSERT_TRUE(plainInsertGoesThrough());
+    const std::string damaged = [this] {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    struct Case {
+        const char* name;
+        int64_t mmapBytes;
+        bool readFirst;  // the damaged page read (and cached) before the save
+    } cases[] = {
+        {"read through the memory map", int64_t{1} << 30, false},
+        {"read into the page cache", 0, false},
+        {"read into the page cache by a retrieve before the save", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction::Options options;
+        options.mmapBytes = c.mmapBytes;
+        tx_ = connect(options);
+        ASSERT_TRUE(tx_);
+        if (c.readFirst) tx_->selectValue("SELECT amount FROM t_sheet WHERE rowid = 4");
+
+        EXPECT_EQ(writeSheet(*tx_, "S5"), kSqlFailed);
+        EXPECT_EQ(tx_->sqldbcode() & 0xff, SQLITE_CORRUPT);
+        EXPECT_NE(tx_->sqlerrtext().find("数据库文件已损坏"), std::string::npos)
+            << tx_->sqlerrtext();
+        EXPECT_TRUE(fileUnusable(tx_->sqldbcode()));
+        EXPECT_FALSE(tx_->inTransaction());
+        // A bare write is a unit too.
+        EXPECT_EQ(tx_->execute("UPDATE t_sheet SET amount = 9"), kSqlFailed);
+        EXPECT_NE(tx_->sqlerrtext().find("数据库文件已损坏"), std::string::npos)
+            << tx_->sqlerrtext();
+        tx_->rollback();
+        tx_.reset();
+
+        // The file is as the damage left it and no write waits in its log.
+        std::ifstream in(path_, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged);
+        EXPECT_TRUE(!fs::exists(path_ + "-wal") || fs::file_size(path_ + "-wal") == 0);
+    }
+}
+
+TEST_F(DatabaseFileTest, PagesAreCheckedWhileAUnitOfWorkIsOpenAndNotForReadingAlone) {
+    auto checked = [this] { return tx_->selectValue("PRAGMA cell_size_check"); };
+    EXPECT_EQ(checked(), Value(0));
+    {
+        UnitOfWork unit(*tx_);
+        ASSERT_TRUE(unit.started());
+        EXPECT_EQ(checked(), Value(1));
+        ASSERT_TRUE(unit.commit().ok());
+    }
+    EXPECT_EQ(checked(), Value(0));
+    {
+        UnitOfWork unit(*tx_);
+        ASSERT_TRUE(unit.started());
+    }  // rolled back
+    EXPECT_EQ(checked(), Value(0));
+    ASSERT_EQ(tx_->execute("UPDATE t_sheet SET amount = 3"), kSqlOk);
+    EXPECT_EQ(checked(), Value(1));
+    ASSERT_EQ(tx_->commit(), kSqlOk);
+    EXPECT_EQ(checked(), Value(0));
+    {
+        ReadSnapshot snapshot(*tx_);
+        ASSERT_TRUE(snapshot.started());
+        EXPECT_EQ(checked(), Value(0));
+    }
 }
 
 TEST(FileIdentity, NoFileNoIdentity) {

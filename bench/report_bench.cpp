@@ -1,21 +1,33 @@
-// The report screen's retrieve beside the same SQL through a plain
-// sqlite3_step loop, in the same run, over generated stock flow rows
-// (1,000,000; JXC_BENCH_ROWS=N for another number).
+// The report screen's retrieve beside the same SQL run by plain SQLite, in
+// the same run, over generated stock flow rows (1,000,000; JXC_BENCH_ROWS=N
+// for another number).
 //
 //   BM_ReportItemOutDetail   ic_d_report_itemout_detail over a month: the
 //                            report's retrieve as the screen runs it (the
 //                            rows, their drop-down lists and the definition's
 //                            sort), then the definition's SQL with the same
-//                            arguments, stepped and every column read.
+//                            arguments on a connection of its own opened as
+//                            the sqlite3 shell opens a file (SQLite's
+//                            defaults, the same 1 GiB memory map), stepped and
+//                            every column read; then the sqlite3 shell itself
+//                            (`sqlite3`, or JXC_SQLITE3=PROGRAM; JXC_SQLITE3=
+//                            leaves it out) running the same SQL with the
+//                            same memory map, its rows written to /dev/null.
 //
 // JXC_VIEWS=DIR takes the definitions from DIR/views.
-// Counters: report_ms and sql_ms (CPU time of the process), ratio =
-// report / sql, rows (the report's rows). Each repetition runs both; the
-// aggregates give the ratio's min and median.
+// Counters: report_ms, sql_ms (CPU time of the process) and shell_ms (CPU
+// time of the shell's process); ratio = report / sql, ratio_shell = report /
+// shell; rows (the report's rows). Each repetition runs all three; the
+// aggregates give every ratio's min and median.
 //
-//   ./report_bench
+//   ./report_bench                       5 repetitions
+//   ./report_bench --benchmark_repetitions=9
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +35,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -51,12 +64,17 @@ double cpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+constexpr const char* kMemoryMap = "PRAGMA mmap_size = 1073741824";
+
 struct Data {
     std::string path;
-    std::unique_ptr<host::db::Transaction> tx;
+    std::unique_ptr<host::db::Transaction> tx;  // the system's connection
+    sqlite3* plain = nullptr;                   // as the sqlite3 shell opens the file
     ~Data() {
+        sqlite3_close(plain);
         tx.reset();
-        if (!path.empty()) std::filesystem::remove(path);
+        if (path.empty()) return;
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
     }
 };
 
@@ -130,6 +148,9 @@ Data& data() {
     }
     exec(db, "COMMIT");
     exec(db, "ANALYZE");
+    if (sqlite3_open_v2(d.path.c_str(), &d.plain, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::abort();
+    exec(d.plain, kMemoryMap);
     return d;
 }
 
@@ -141,15 +162,16 @@ const host::dataview::Registry& registry() {
     return r;
 }
 
+constexpr const char* kFrom = "2024-03-01 00:00:00";
+constexpr const char* kTo = "2024-03-31 23:59:59";
+
 // The definition's SQL with its two dates, stepped, every column read by
 // its type as a client of SQLite reads it.
 long plainSql(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
-    sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":ad_from"), "2024-03-01 00:00:00", -1,
-                      SQLITE_STATIC);
-    sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":ad_to"), "2024-03-31 23:59:59", -1,
-                      SQLITE_STATIC);
+    sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":ad_from"), kFrom, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":ad_to"), kTo, -1, SQLITE_STATIC);
     long rows = 0;
     size_t bytes = 0;
     double sum = 0;
@@ -179,6 +201,51 @@ long plainSql(sqlite3* db, const std::string& sql) {
     return rows;
 }
 
+// The sqlite3 shell to compare with: JXC_SQLITE3 when set ("" for none),
+// else `sqlite3` on the PATH.
+std::string shellProgram() {
+    if (const char* p = std::getenv("JXC_SQLITE3")) return p;
+    return "sqlite3";
+}
+
+// A script for the shell: the memory map, the two dates as parameters and
+// the definition's SQL.
+std::string shellScript(const std::string& sql) {
+    const std::string path = std::filesystem::temp_directory_path() /
+                             ("jxc_report_bench_" + std::to_string(::getpid()) + ".sql");
+    std::ofstream out(path);
+    out << kMemoryMap << ";\n"
+        << ".parameter set :ad_from \"'" << kFrom << "'\"\n"
+        << ".parameter set :ad_to \"'" << kTo << "'\"\n"
+        << sql << ";\n";
+    return path;
+}
+
+// The shell run over `script`, its output to /dev/null: the CPU
+// milliseconds of its process, or -1 when it could not run or failed.
+double shellMs(const std::string& program, const std::string& database, const std::string& script) {
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 0, script.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    std::string bail = "-bail";
+    std::string file = database;
+    std::string name = program;
+    char* argv[] = {name.data(), bail.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &io, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&io);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void BM_ReportItemOutDetail(benchmark::State& state) {
     Data& d = data();
     const std::string name = "ic_d_report_itemout_detail";
@@ -191,9 +258,12 @@ void BM_ReportItemOutDetail(benchmark::State& state) {
     query.registry = &registry();
     query.transaction = d.tx.get();
     query.clock = [] { return host::DateTime{{2024, 3, 31}, {18, 0, 0}}; };
+    const std::string shell = shellProgram();
+    const std::string script = shellScript(def->sql);
     // One untimed pass of each brings the pages into memory.
-    plainSql(d.tx->handle(), def->sql);
-    double reportMs = 0, sqlMs = 0;
+    plainSql(d.plain, def->sql);
+    const bool withShell = !shell.empty() && shellMs(shell, d.path, script) >= 0;
+    double reportMs = 0, sqlMs = 0, shellCpuMs = 0;
     long rows = 0;
     for (auto _ : state) {
         double t0 = cpuMs();
@@ -206,17 +276,26 @@ void BM_ReportItemOutDetail(benchmark::State& state) {
         rows = (*report)->rowCount();
         report->reset();  // the grid goes before the plain run
         t0 = cpuMs();
-        const long sqlRows = plainSql(d.tx->handle(), def->sql);
+        const long sqlRows = plainSql(d.plain, def->sql);
         sqlMs = cpuMs() - t0;
         if (sqlRows != rows) {
             state.SkipWithError("the report and the SQL read different rows");
             return;
         }
+        if (withShell && (shellCpuMs = shellMs(shell, d.path, script)) < 0) {
+            state.SkipWithError("the sqlite3 shell failed");
+            return;
+        }
         state.SetIterationTime((reportMs + sqlMs) / 1e3);
     }
+    std::filesystem::remove(script);
     state.counters["report_ms"] = reportMs;
     state.counters["sql_ms"] = sqlMs;
     state.counters["ratio"] = reportMs / sqlMs;
+    if (withShell) {
+        state.counters["shell_ms"] = shellCpuMs;
+        state.counters["ratio_shell"] = reportMs / shellCpuMs;
+    }
     state.counters["rows"] = static_cast<double>(rows);
 }
 

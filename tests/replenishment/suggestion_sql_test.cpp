@@ -4,7 +4,8 @@
 // columns, values, storage classes and order, over a generated database with
 // the awkward cases (items missing from the master, null suppliers and
 // classes, warehouse codes that are prefixes of others, wildcard characters,
-// days at both ends of the window) and many argument sets.
+// days at both ends of the window, day texts that are no plain day) and many
+// argument sets.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,21 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
                               0);
                 }
             }
+        }
+        // Day texts that are not plain days: a day past its month's end (the
+        // day count reads it as a day of the next month), a day that does
+        // not exist, a day cut short, a day with a time.
+        const char* odd[] = {"2026-02-29", "2026-02-30", "2026-03-32", "2026-03-1",
+                             "2026-03-05 08:30:00"};
+        for (int i = 0; i < 60; ++i) {
+            ASSERT_EQ(tx_->execute("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, "
+                                   "out_qty) VALUES (:b, :i, :d, :q)",
+                                   {{"b", Value(branches[i % 5])},
+                                    {"i", Value("I" + std::to_string(1000 + i * 5))},
+                                    {"d", Value(odd[i % 5])},
+                                    {"q", Value(Decimal::fromUnits(pick(1000000), 4))}}),
+                      0)
+                << tx_->sqlerrtext();
         }
         ASSERT_EQ(tx_->commit(), 0);
     }

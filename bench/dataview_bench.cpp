@@ -15,7 +15,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -27,6 +29,8 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
+
+#include "min_statistic.h"
 
 namespace {
 
@@ -285,66 +289,112 @@ void BM_Update1MNewRows(benchmark::State& state) {
 }
 BENCHMARK(BM_Update1MNewRows)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// 1,000,000 finds of `a = 'x' and b = 'y'` on a 1,000,000-row grid.
-void BM_Find1MEqualityConjunctions(benchmark::State& state) {
-    Fixture& f = fixture();
-    auto def = loadDefinition(
-                   "name: findbench\nsql: SELECT t0, t2 FROM src\ncolumns:\n  - {name: a, type: "
-                   "char(20)}\n"
-                   "  - {name: b, type: char(20)}\n",
-                   "findbench.yaml")
-                   .valueOr(nullptr);
-    ResultGrid g(def);
-    g.setTransaction(f.tx.get());
-    g.retrieve();
-    std::vector<std::string> as(kRows), bs(kRows);
+// 1,000,000 finds of `a = 'x' and b = 'y'` on a 1,000,000-row grid, and the
+// same keys looked up in a std::unordered_map. Both are made once per
+// process (the grid's index with its first find: index_s, index_mb); each
+// repetition then runs the million finds of both sides in blocks of 4,096,
+// the two sides taking turns block by block (which goes first alternates),
+// each block timed by the thread's CPU clock: a load that comes and goes
+// falls on both sides alike, and waiting for a core counts for neither.
+struct FindSetup {
+    std::unique_ptr<ResultGrid> grid;
     std::unordered_map<std::string, long> map;
-    map.reserve(kRows);
-    for (long r = 1; r <= kRows; ++r) {
-        as[r - 1] = g.getItemString(r, "a");
-        bs[r - 1] = g.getItemString(r, "b");
-        map.emplace(as[r - 1] + '\x1f' + bs[r - 1], r);
-    }
-    std::mt19937 rng(42);
-    std::vector<long> picks(kRows);
-    for (auto& p : picks) p = 1 + static_cast<long>(rng() % kRows);
-    std::vector<std::string> texts(kRows), keys(kRows);
-    for (long i = 0; i < kRows; ++i) {
-        long r = picks[i] - 1;
-        texts[i] = "a = " + expr::quoteLiteral(as[r]) + " and b = " + expr::quoteLiteral(bs[r]);
-        keys[i] = as[r] + '\x1f' + bs[r];
-    }
-    const size_t beforeIndex = residentBytes();
-    const auto i0 = Clock::now();
-    g.find(texts[0], 1, kRows);  // builds the index
-    state.counters["index_s"] = seconds(i0, Clock::now());
-    state.counters["index_mb"] =
-        static_cast<double>(residentBytes() - beforeIndex) / (1024.0 * 1024.0);
+    std::vector<std::string> texts, keys;  // the finds' texts and the map's keys
+    double indexSeconds = 0, indexMb = 0;
+};
+
+FindSetup& findSetup() {
+    static FindSetup s = [] {
+        Fixture& f = fixture();
+        FindSetup setup;
+        auto def = loadDefinition(
+                       "name: findbench\nsql: SELECT t0, t2 FROM src\ncolumns:\n  - {name: a, "
+                       "type: char(20)}\n  - {name: b, type: char(20)}\n",
+                       "findbench.yaml")
+                       .valueOr(nullptr);
+        setup.grid = std::make_unique<ResultGrid>(def);
+        ResultGrid& g = *setup.grid;
+        g.setTransaction(f.tx.get());
+        g.retrieve();
+        std::vector<std::string> as(kRows), bs(kRows);
+        setup.map.reserve(kRows);
+        for (long r = 1; r <= kRows; ++r) {
+            as[r - 1] = g.getItemString(r, "a");
+            bs[r - 1] = g.getItemString(r, "b");
+            setup.map.emplace(as[r - 1] + '\x1f' + bs[r - 1], r);
+        }
+        std::mt19937 rng(42);
+        setup.texts.resize(kRows);
+        setup.keys.resize(kRows);
+        for (long i = 0; i < kRows; ++i) {
+            const long r = static_cast<long>(rng() % kRows);
+            setup.texts[i] =
+                "a = " + expr::quoteLiteral(as[r]) + " and b = " + expr::quoteLiteral(bs[r]);
+            setup.keys[i] = as[r] + '\x1f' + bs[r];
+        }
+        const size_t beforeIndex = residentBytes();
+        const auto i0 = Clock::now();
+        g.find(setup.texts[0], 1, kRows);  // builds the index
+        setup.indexSeconds = seconds(i0, Clock::now());
+        setup.indexMb = static_cast<double>(residentBytes() - beforeIndex) / (1024.0 * 1024.0);
+        return setup;
+    }();
+    return s;
+}
+
+// CPU seconds of the calling thread.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void BM_Find1MEqualityConjunctions(benchmark::State& state) {
+    FindSetup& s = findSetup();
+    ResultGrid& g = *s.grid;
+    constexpr long kBlock = 4096;
     double raw = 0, grid = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        long sum = 0;
-        for (long i = 0; i < kRows; ++i) {
-            auto it = map.find(keys[i]);
-            sum += it == map.end() ? 0 : it->second;
+        raw = grid = 0;
+        long sum = 0, hits = 0;
+        for (long from = 0, block = 0; from < kRows; from += kBlock, ++block) {
+            const long to = std::min(kRows, from + kBlock);
+            auto mapBlock = [&] {
+                const double t0 = threadSeconds();
+                for (long i = from; i < to; ++i) {
+                    auto it = s.map.find(s.keys[i]);
+                    sum += it == s.map.end() ? 0 : it->second;
+                }
+                raw += threadSeconds() - t0;
+            };
+            auto gridBlock = [&] {
+                const double t0 = threadSeconds();
+                for (long i = from; i < to; ++i) hits += g.find(s.texts[i], 1, kRows) > 0;
+                grid += threadSeconds() - t0;
+            };
+            if (block % 2 == 0) {
+                mapBlock();
+                gridBlock();
+            } else {
+                gridBlock();
+                mapBlock();
+            }
         }
         benchmark::DoNotOptimize(sum);
-        auto t1 = Clock::now();
-        long hits = 0;
-        for (long i = 0; i < kRows; ++i) hits += g.find(texts[i], 1, kRows) > 0;
-        auto t2 = Clock::now();
         if (hits != kRows) state.SkipWithError("a find missed its row");
-        raw += seconds(t0, t1);
-        grid += seconds(t1, t2);
-        state.SetIterationTime(seconds(t1, t2));
+        state.SetIterationTime(grid);
     }
-    state.counters["raw_s"] = raw / static_cast<double>(state.iterations());
-    state.counters["grid_s"] = grid / static_cast<double>(state.iterations());
+    state.counters["index_s"] = s.indexSeconds;
+    state.counters["index_mb"] = s.indexMb;
+    state.counters["raw_s"] = raw;
+    state.counters["grid_s"] = grid;
     state.counters["ratio"] = grid / raw;
 }
 BENCHMARK(BM_Find1MEqualityConjunctions)
     ->UseManualTime()
-    ->Iterations(2)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply(bench::withMin)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,6 +42,19 @@ constexpr std::array<uint8_t, 256> packCodes() {
 }
 constexpr std::array<uint8_t, 256> kPackCodes = packCodes();
 
+// The two characters a packed byte holds (low nibble first), as the two bytes
+// of a little-endian 16-bit number: a packed text compares two characters at
+// a time.
+constexpr std::array<uint16_t, 256> packedPairs() {
+    std::array<uint16_t, 256> pairs{};
+    for (int b = 0; b < 256; ++b)
+        pairs[static_cast<size_t>(b)] =
+            static_cast<uint16_t>(static_cast<unsigned char>(kPackedChars[b & 0xF]) |
+                                  static_cast<unsigned char>(kPackedChars[b >> 4]) << 8);
+    return pairs;
+}
+constexpr std::array<uint16_t, 256> kPackedPairs = packedPairs();
+
 }  // namespace
 
 bool Cell::pack(std::string_view text, unsigned char* out) {
@@ -57,6 +70,30 @@ bool Cell::pack(std::string_view text, unsigned char* out) {
 
 void Cell::unpack(const unsigned char* in, char* out, size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = kPackedChars[(in[i / 2] >> (i % 2 ? 4 : 0)) & 0xF];
+}
+
+bool Cell::textEquals(std::string_view text, const Arena& arena) const {
+    const unsigned char tag = raw_[kTagByte];
+    if (tag >= kPacked) {
+        const size_t n = tag - kPacked;
+        if (text.size() != n) return false;
+        size_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+            uint16_t two = 0;
+            std::memcpy(&two, text.data() + i, 2);
+            if (kPackedPairs[raw_[i / 2]] != two) return false;
+        }
+        return i == n || kPackedChars[raw_[i / 2] & 0xF] == text[i];
+    }
+    if (tag >= ShortText)
+        return text.size() == static_cast<size_t>(tag - ShortText) &&
+               (text.empty() || std::memcmp(raw_, text.data(), text.size()) == 0);
+    if (tag != LongText) return false;
+    uint64_t off = 0;
+    uint32_t size = 0;
+    std::memcpy(&off, raw_, 6);
+    std::memcpy(&size, raw_ + 6, 4);
+    return size == text.size() && arena.at(off, size) == text;
 }
 
 int64_t microsOf(const DateTime& dt) {
@@ -254,6 +291,25 @@ void appendKey(std::string& key, const Cell& cell, const Arena& arena) {
             return;
         }
     }
+}
+
+size_t matchKey(std::string_view key, size_t at, const Cell& cell, const Arena& arena,
+                std::string& scratch) {
+    constexpr size_t kNo = std::string_view::npos;
+    const Cell::Tag tag = cell.tag();
+    if (tag == Cell::ShortText || tag == Cell::LongText) {
+        // 's', the length in 4 bytes, the characters: appendTextKey().
+        if (key.size() - at < 5 || key[at] != 's') return kNo;
+        uint32_t len = 0;
+        std::memcpy(&len, key.data() + at + 1, 4);
+        if (key.size() - at - 5 < len || !cell.textEquals(key.substr(at + 5, len), arena))
+            return kNo;
+        return at + 5 + len;
+    }
+    scratch.clear();
+    appendKey(scratch, cell, arena);
+    if (key.compare(at, scratch.size(), scratch) != 0) return kNo;
+    return at + scratch.size();
 }
 
 bool sameValue(const Cell& a, const Arena& arenaA, const Cell& b, const Arena& arenaB) {

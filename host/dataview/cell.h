@@ -162,6 +162,10 @@ class Cell {
         }
         return t;
     }
+    // Whether the cell holds a text equal to `text`, compared where the cell
+    // keeps it (a packed text is not unpacked first). False for a cell that
+    // holds no text.
+    [[nodiscard]] bool textEquals(std::string_view text, const Arena& arena) const;
     [[nodiscard]] Decimal decimal(const Arena& arena) const {
         if (raw_[kTagByte] == BigDec) {
             std::string_view b = arena.at(static_cast<uint64_t>(integer()), 17);
@@ -202,6 +206,11 @@ inline void appendTextKey(std::string& key, std::string_view text) {
     key.append(reinterpret_cast<const char*>(&len), 4);
     key.append(text);
 }
+// Whether `key` holds the cell's key (as appendKey() writes it) at `at`: the
+// position after it, or std::string_view::npos. A text is compared where it
+// lies, without writing its key; `scratch` holds the key of another value.
+size_t matchKey(std::string_view key, size_t at, const Cell& cell, const Arena& arena,
+                std::string& scratch);
 
 // Fast helpers for retrieve and update.
 int64_t microsOf(const DateTime& dt);

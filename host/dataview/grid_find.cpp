@@ -1,6 +1,6 @@
 // Find, filter and sort over the primary buffer.
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 #include <numeric>
 #include <optional>
 
@@ -41,7 +41,7 @@ long ResultGrid::findByIndex(const expr::Expression& e, long from, long to) {
         appendKey(findKey_, *cell, scratch);
     }
     FindIndexes& idx = store_->indexes();
-    idx.ensure(columns);
+    if (!idx.ensure(columns)) return -2;
     return idx.find(columns, findKey_, from, to);
 }
 
@@ -52,8 +52,8 @@ bool isFindBlank(char c) {
 }
 
 bool isNameChar(char c, bool first) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
-           (!first && std::isdigit(static_cast<unsigned char>(c)));
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (!first && c >= '0' && c <= '9');
 }
 
 // The quoted literal starting at s[i] (its opening quote), with i moved past
@@ -65,33 +65,34 @@ std::optional<std::string_view> scanLiteral(std::string_view s, size_t& i, bool&
     escaped = false;
     while (true) {
         if (i >= s.size()) return std::nullopt;
-        if (s[i] == '~') {
+        // The next quote, and a ~ before it (which takes the character
+        // after it, a quote too).
+        const char* from = s.data() + i;
+        const auto* q = static_cast<const char*>(std::memchr(from, quote, s.size() - i));
+        if (!q) return std::nullopt;
+        if (const auto* t =
+                static_cast<const char*>(std::memchr(from, '~', static_cast<size_t>(q - from)))) {
+            escaped = true;
+            i = static_cast<size_t>(t - s.data()) + 2;
+            continue;
+        }
+        i = static_cast<size_t>(q - s.data());
+        if (i + 1 < s.size() && s[i + 1] == quote) {
             escaped = true;
             i += 2;
             continue;
         }
-        if (s[i] == quote) {
-            if (i + 1 < s.size() && s[i + 1] == quote) {
-                escaped = true;
-                i += 2;
-                continue;
-            }
-            break;
-        }
-        ++i;
+        break;
     }
-    if (i > s.size()) return std::nullopt;
     const std::string_view literal = s.substr(start, i - start);
     ++i;
     return literal;
 }
 
-// "and" followed by a blank or "(" at s[i].
+// "and" in any letter case followed by a blank or "(" at s[i].
 bool andAt(std::string_view s, size_t i) {
-    return i + 3 < s.size() && std::tolower(static_cast<unsigned char>(s[i])) == 'a' &&
-           std::tolower(static_cast<unsigned char>(s[i + 1])) == 'n' &&
-           std::tolower(static_cast<unsigned char>(s[i + 2])) == 'd' &&
-           (s[i + 3] == ' ' || s[i + 3] == '\t' || s[i + 3] == '(');
+    return i + 3 < s.size() && (s[i] | 0x20) == 'a' && (s[i + 1] | 0x20) == 'n' &&
+           (s[i + 2] | 0x20) == 'd' && (s[i + 3] == ' ' || s[i + 3] == '\t' || s[i + 3] == '(');
 }
 
 // Reads `name = 'text' and name = 'text' ...`, calling onTerm(name, literal,
@@ -152,7 +153,7 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
     quickTerms_.clear();
     const bool scanned =
         scanEqualityTerms(s, [&](std::string_view name, std::string_view literal, bool escaped) {
-            const int column = columnIndex(name);
+            const int column = quickColumn(name);
             if (column < 0 || column >= columnCount() ||
                 def_->columns[column].type.kind != ColumnType::Char)
                 return false;
@@ -160,8 +161,10 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
             return true;
         });
     if (!scanned || quickTerms_.size() > 4) return -2;
-    std::sort(quickTerms_.begin(), quickTerms_.end(),
-              [](const QuickTerm& a, const QuickTerm& b) { return a.column < b.column; });
+    // At most four terms, mostly written in column order already.
+    for (size_t i = 1; i < quickTerms_.size(); ++i)
+        for (size_t j = i; j > 0 && quickTerms_[j].column < quickTerms_[j - 1].column; --j)
+            std::swap(quickTerms_[j], quickTerms_[j - 1]);
     quickColumns_.clear();
     findKey_.clear();
     for (const QuickTerm& t : quickTerms_) {
@@ -175,8 +178,16 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
         appendTextKey(findKey_, quickText_);
     }
     FindIndexes& idx = store_->indexes();
-    idx.ensure(quickColumns_);
+    if (!idx.ensure(quickColumns_)) return -2;
     return idx.find(quickColumns_, findKey_, from, to);
+}
+
+int ResultGrid::quickColumn(std::string_view name) {
+    for (const QuickName& known : quickNames_)
+        if (known.name == name) return known.column;
+    const int column = columnIndex(name);
+    if (quickNames_.size() < 8) quickNames_.push_back({std::string(name), column});
+    return column;
 }
 
 long ResultGrid::find(std::string_view text, long from, long to) {

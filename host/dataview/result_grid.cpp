@@ -75,12 +75,14 @@ Status ResultGrid::setDefinition(std::shared_ptr<const Definition> definition) {
     auto previous = def_;
     def_ = std::move(definition);
     expressionCache_.clear();
+    quickNames_.clear();
     auto compiled = std::make_unique<Compiled>();
     Status problem;
     auto fail = [&](const std::string& what) {
         Status failed = problem.withContext(def_->name + ": " + what + ": ");
         def_ = previous;
         expressionCache_.clear();
+        quickNames_.clear();
         return failed;
     };
     // Compiles `text` into `out`; false (the failure kept) when it does not.

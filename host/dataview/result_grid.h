@@ -309,6 +309,15 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     std::vector<QuickTerm> quickTerms_;
     std::vector<int> quickColumns_;
     std::string quickText_;
+    // The columns of the names quick finds met last, as written (emptied
+    // with the definition): a find in a loop does not look its names up
+    // among all the columns again.
+    struct QuickName {
+        std::string name;
+        int column;
+    };
+    std::vector<QuickName> quickNames_;
+    int quickColumn(std::string_view name);
 };
 
 }  // namespace host::dataview

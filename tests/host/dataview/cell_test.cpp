@@ -110,6 +110,32 @@ TEST(Cells, ValuesSurviveTheCell) {
     }
 }
 
+// A cell's text compared where the cell keeps it (as it is, packed four bits
+// a character, in the arena) with the same text and with texts one character
+// off at either end, one shorter and one longer; a cell of another kind
+// holds no text.
+TEST(Cells, TextEqualsComparesEveryTextWhereTheCellKeepsIt) {
+    Arena arena;
+    for (const CellCase& c : cellCases()) {
+        auto cell = toCell(c.in, typeOf(c.type), arena);
+        ASSERT_TRUE(cell);
+        const bool text = c.tag == Cell::ShortText || c.tag == Cell::LongText;
+        const std::string same = c.out.toString();
+        SCOPED_TRACE(same.substr(0, 40));
+        EXPECT_EQ(cell->textEquals(same, arena), text);
+        std::vector<std::string> others = {same + "0", same + " "};
+        if (!same.empty()) {
+            others.push_back(same.substr(0, same.size() - 1));
+            for (size_t at : {size_t{0}, same.size() - 1, same.size() / 2}) {
+                std::string changed = same;
+                changed[at] = changed[at] == '1' ? '2' : '1';
+                others.push_back(changed);
+            }
+        }
+        for (const std::string& other : others) EXPECT_FALSE(cell->textEquals(other, arena));
+    }
+}
+
 TEST(Cells, ArenaKeepsEveryTextAcrossBlocks) {
     Arena arena;
     std::mt19937 rng(7);

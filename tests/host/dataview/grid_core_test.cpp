@@ -446,6 +446,64 @@ columns:
     }
 }
 
+// A retrieved grid holds its rows in the order they came, which the find
+// index takes for their positions without a table of positions; rows added
+// at the end keep it; a row inserted before others, rows deleted, discarded
+// (their ids given out again) and sorted move the grid off that order. After
+// each step every answer equals a plain scan.
+TEST_F(GridSearch, FindAnswersByPositionAsRowsComeAndGo) {
+    auto g = gridFromText(R"Y(
+name: idx3
+sql: WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) SELECT 'k' || (i % 37), 'b' || (i % 3) FROM n
+columns:
+  - {name: a, type: char(10)}
+  - {name: b, type: char(10)}
+)Y");
+    ASSERT_EQ(g->retrieve(), 200);
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto scan = [&](const std::string& a, const std::string& b, long from, long to) -> long {
+        long step = to < from ? -1 : 1;
+        for (long r = from; step > 0 ? r <= to : r >= to; r += step)
+            if (g->getItemString(r, "a") == a && g->getItemString(r, "b") == b) return r;
+        return 0;
+    };
+    auto checkAll = [&](const char* after) {
+        const long n = g->rowCount();
+        for (int a = 0; a < 39; ++a)
+            for (int b = 0; b < 3; ++b) {
+                const std::string ka = "k" + std::to_string(a), kb = "b" + std::to_string(b);
+                const std::string text = "a = '" + ka + "' and b = '" + kb + "'";
+                long from = 1 + pick(static_cast<int>(n)), to = 1 + pick(static_cast<int>(n));
+                if (a % 3 == 0) from = 1, to = n;
+                ASSERT_EQ(g->find(text, from, to), scan(ka, kb, from, to))
+                    << after << ": " << text << " from " << from << " to " << to;
+            }
+    };
+    auto append = [&](const char* a, const char* b) {
+        const long r = g->insertRow(0);
+        g->setItem(r, "a", Value(a));
+        g->setItem(r, "b", Value(b));
+    };
+    checkAll("retrieved");
+    append("k37", "b1");
+    checkAll("a row added at the end");
+    const long middle = g->insertRow(100);
+    g->setItem(middle, "a", Value("k38"));
+    g->setItem(middle, "b", Value("b0"));
+    checkAll("a row inserted in the middle");
+    ASSERT_EQ(g->deleteRow(g->rowCount()), 1);
+    checkAll("the last row deleted");
+    ASSERT_EQ(g->rowsDiscard(1, 1, Buffer::Primary), 1);
+    append("k37", "b2");  // takes the id the discarded first row had
+    checkAll("the first row discarded, a row added");
+    ASSERT_EQ(g->deleteRow(5), 1);
+    checkAll("a row in the middle deleted");
+    g->setSort("a D, b A");
+    g->sort();
+    checkAll("sorted");
+}
+
 using GridEditing = GridFixture;
 
 // Validation first, then item-changed decides: 0 stores, 1 and 2 reject.

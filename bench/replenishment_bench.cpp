@@ -17,8 +17,12 @@
 // Counters: groupby_ms (baseline), ours_ms, both CPU time of the process and
 // the mean of the iterations; ratio_groupby = ours / groupby over all
 // iterations; rows (result rows). Each iteration runs both, and each runs once
-// untimed first, so that both read the pages through the memory map warm. JXC_BENCH_DIR=folder
-// keeps the generated database there for later runs.
+// untimed first, so that both read the pages through the memory map warm.
+// BM_Proposal runs 5 repetitions of 3 iterations and prints every counter's
+// _min and _median over them. JXC_BENCH_DIR=folder keeps the generated
+// database there for later runs.
+//
+//   ./replenishment_bench --benchmark_filter=Proposal
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -36,6 +40,8 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "tests/support/suggestion_reference_sql.h"
+
+#include "min_statistic.h"
 
 namespace {
 
@@ -236,7 +242,11 @@ void BM_Proposal(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     report(state, groupBy / n, ours / n, rows);
 }
-BENCHMARK(BM_Proposal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Proposal)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->Apply(bench::withMin);
 
 void BM_JoinFirstSql(benchmark::State& state) {
     Data& d = data();

@@ -197,6 +197,76 @@ void DailySqlBaseline::upsert() {
         " ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET " + sets);
 }
 
+sqlite3_stmt* DailySqlBaseline::prepare(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw std::runtime_error(std::string("daily settlement by SQL: ") + sqlite3_errmsg(db_));
+    }
+    return st;
+}
+
+std::vector<std::string> DailySqlBaseline::days() {
+    sqlite3_stmt* st = prepare(withRange(
+        "WITH RECURSIVE d(day) AS (SELECT :first UNION ALL SELECT date(day, '+1 day') FROM d"
+        " WHERE day < :last) SELECT day FROM d",
+        first_, last_));
+    std::vector<std::string> out;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+void DailySqlBaseline::dayByDay(bool stored) {
+    const std::vector<std::string> range = days();
+    exec("PRAGMA cache_size = -" + std::to_string(cacheKib_));
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    auto text = [](sqlite3_stmt* st, const char* name, const std::string& value) {
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name), value.c_str(),
+                          static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    };
+    auto run = [&](sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("daily settlement by SQL: ") +
+                                     sqlite3_errmsg(db_));
+    };
+    try {
+        exec("BEGIN IMMEDIATE");
+        remove = prepare("DELETE FROM ic_t_jxc_daysum WHERE oper_date BETWEEN :first AND :last");
+        insert = prepare("INSERT INTO ic_t_jxc_daysum (" + insertColumns() + ") " + valuedRows());
+        // The rows carry the range they were settled in, as in the other forms.
+        text(insert, ":first", first_);
+        text(insert, ":last", last_);
+        for (const std::string& day : range) {
+            if (stored) {
+                text(remove, ":first", day);
+                text(remove, ":last", day);
+                run(remove);
+            }
+            text(insert, ":flow_from", day + " 00:00:00");
+            text(insert, ":flow_to", day + " 23:59:59");
+            text(insert, ":pos_from", dayKey(day));
+            text(insert, ":pos_to", dayKey(day));
+            run(insert);
+        }
+        sqlite3_finalize(remove);
+        sqlite3_finalize(insert);
+        remove = insert = nullptr;
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_finalize(remove);
+        sqlite3_finalize(insert);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        exec("PRAGMA cache_size = -2000");
+        throw;
+    }
+    exec("PRAGMA cache_size = -2000");
+}
+
 void DailySqlBaseline::keepRows() {
     exec("DROP TABLE IF EXISTS temp.sql_rows");
     exec(withRange("CREATE TEMP TABLE sql_rows AS SELECT " + insertColumns() +

@@ -8,9 +8,12 @@
 //     rows come out of the grouping in key order and the insert sorts nothing;
 //   - a first run inserts into a range emptied beforehand (the caller's
 //     untimed step, as it is for the engine);
-//   - over stored rows, two forms: a key-order UPSERT (the stored rows whose
-//     key has no movement any more deleted first) and a key-order
-//     delete-and-insert; the caller takes the faster;
+//   - over stored rows, three forms: a key-order UPSERT (the stored rows whose
+//     key has no movement any more deleted first), a key-order
+//     delete-and-insert, and the same delete and insert a day at a time,
+//     prepared once with the day bound; the caller takes the fastest;
+//   - a first run in two forms: one insert, and the same insert a day at a
+//     time;
 //   - the valuation's item price read only for a row without a positive cost
 //     price.
 // keepRows() and differences() check that the engine leaves the same rows.
@@ -20,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -35,6 +39,10 @@ class DailySqlBaseline {
     // The range settled again over its stored rows.
     void upsert();
     void deleteAndInsert();
+    // The range settled a day at a time in one write transaction: the day's
+    // delete (when `stored`) and insert, each prepared once and run with the
+    // day bound. The rows are those of the forms above.
+    void dayByDay(bool stored);
 
     // Keeps a copy of the range's rows (in a temporary table).
     void keepRows();
@@ -49,6 +57,11 @@ class DailySqlBaseline {
     // Runs `sql` in one write transaction with the run's page cache.
     void write(const std::string& sql);
     void exec(const std::string& sql);
+    // A statement of the range's transaction, prepared; throws when it does
+    // not prepare.
+    [[nodiscard]] sqlite3_stmt* prepare(const std::string& sql);
+    // The range's days, "yyyy-mm-dd".
+    [[nodiscard]] std::vector<std::string> days();
     [[nodiscard]] long count(const std::string& sql);
     // SELECT of the range's valued rows in key order, columns as insertColumns().
     [[nodiscard]] std::string valuedRows() const;

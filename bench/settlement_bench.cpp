@@ -28,8 +28,10 @@
 // tables, ratio_reads = ours / reads. Both are reported; the bare ratio stays
 // the one the goal is read against. Neither of those writes; for the daily
 // run, write_ms is the same settlement done by SQL alone (the range deleted,
-// then INSERT ... SELECT of the grouped sums with the cost price), ratio_write
-// = ours / write. For the period run passes_ms, value_ms (valuation and
+// then INSERT ... SELECT of the grouped sums with the cost price; its forms in
+// bench/daily_sql_baseline.h, the fastest of them in each iteration:
+// upsert_ms, delins_ms and days_ms over stored rows, insert_ms and days_ms as
+// a first run), ratio_write = ours / write. For the period run passes_ms, value_ms (valuation and
 // carry-forward) and save_ms split ours_ms.
 // JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
@@ -399,9 +401,10 @@ void monthStored(sqlite3* db) {
 
 // Arguments: the days, and whether the range holds stored rows when each side
 // runs (1: a settlement run again, the engine's save updating the rows in
-// place, SQL's the faster of its UPSERT and its delete-and-insert; 0: a first
-// settlement of the days, the range emptied before each side, untimed). The
-// other days of the month stay stored.
+// place, SQL's the fastest of its UPSERT, its delete-and-insert and the same
+// delete and insert a day at a time; 0: a first settlement of the days, the
+// range emptied before each side, untimed, SQL's the faster of one insert and
+// the same insert a day at a time). The other days of the month stay stored.
 //
 // Before the timed runs each side runs once, untimed, and the rows each
 // leaves are compared (differing rows fail the benchmark). The engine's
@@ -418,7 +421,8 @@ void BM_DailyRun(benchmark::State& state) {
     const bool stored = state.range(1) != 0;
     bench::DailySqlBaseline sql(db, "2024-03-01", last, settlement::RunCache::kKib);
     size_t result = 0;
-    double scan = 0, reads = 0, write = 0, upsert = 0, delins = 0, ours = 0, timedAnon = 0;
+    double scan = 0, reads = 0, write = 0, upsert = 0, delins = 0, insert = 0, days = 0;
+    double ours = 0, timedAnon = 0;
     static std::map<std::pair<int64_t, int64_t>, double> ownMemory;
     try {
         monthStored(db);
@@ -428,11 +432,16 @@ void BM_DailyRun(benchmark::State& state) {
                 sql.upsert();
                 sql.keepRows();
                 sql.deleteAndInsert();
-                if (sql.differences() != 0) throw std::runtime_error("SQL's two forms differ");
+                if (sql.differences() != 0) throw std::runtime_error("SQL's forms differ");
+                sql.dayByDay(true);
+                if (sql.differences() != 0) throw std::runtime_error("SQL's forms differ");
             } else {
                 sql.emptyRange();
                 sql.firstRun();
                 sql.keepRows();
+                sql.emptyRange();
+                sql.dayByDay(false);
+                if (sql.differences() != 0) throw std::runtime_error("SQL's forms differ");
                 sql.emptyRange();
             }
             malloc_trim(0);
@@ -452,13 +461,21 @@ void BM_DailyRun(benchmark::State& state) {
                 start = Clock::now();
                 sql.deleteAndInsert();
                 const double di = msSince(start);
-                upsert += u, delins += di, write += std::min(u, di);
+                start = Clock::now();
+                sql.dayByDay(true);
+                const double dd = msSince(start);
+                upsert += u, delins += di, days += dd, write += std::min({u, di, dd});
             } else {
                 sql.emptyRange();
-                const auto start = Clock::now();
+                auto start = Clock::now();
                 sql.firstRun();
-                write += msSince(start);
+                const double one = msSince(start);
                 sql.emptyRange();
+                start = Clock::now();
+                sql.dayByDay(false);
+                const double dd = msSince(start);
+                sql.emptyRange();
+                insert += one, days += dd, write += std::min(one, dd);
             }
             const auto start = Clock::now();
             result = dailyRun(e, *d.tx, last, timedAnon);
@@ -477,7 +494,10 @@ void BM_DailyRun(benchmark::State& state) {
     if (stored) {
         state.counters["upsert_ms"] = upsert;
         state.counters["delins_ms"] = delins;
+    } else {
+        state.counters["insert_ms"] = insert;
     }
+    state.counters["days_ms"] = days;
     report(state, scan, ours, result);
 }
 

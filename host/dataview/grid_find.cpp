@@ -145,11 +145,33 @@ void unescapeLiteral(std::string_view literal, std::string& out) {
 
 }  // namespace
 
-// `name = 'text' and name = 'text' ...` over text columns, read without the
-// expression parser (the same lexical rules: ~ takes the next character,
-// ~n ~t ~r are control characters, a doubled quote is one quote) and answered
-// from the index. -2 when the text has any other form.
-long ResultGrid::quickFind(std::string_view s, long from, long to) {
+bool ResultGrid::readQuickShape(std::string_view s) {
+    const std::vector<std::string>& parts = quickShape_.parts;
+    if (parts.empty()) return false;
+    const size_t terms = parts.size() - 1;
+    quickLiterals_.resize(terms);
+    size_t at = 0;
+    for (size_t k = 0; k < terms; ++k) {
+        const std::string& part = parts[k];  // ends with the opening quote
+        if (s.substr(at, part.size()) != part) return false;
+        at += part.size();
+        const char quote = part.back();
+        const char* from = s.data() + at;
+        const auto* close = static_cast<const char*>(std::memchr(from, quote, s.size() - at));
+        if (!close || std::memchr(from, '~', static_cast<size_t>(close - from))) return false;
+        const auto end = static_cast<size_t>(close - s.data());
+        if (end + 1 < s.size() && s[end + 1] == quote) return false;
+        quickLiterals_[k] = s.substr(at, end - at);
+        at = end;  // the next part begins with the closing quote
+    }
+    if (s.substr(at) != parts[terms]) return false;
+    findKey_.clear();
+    for (int term : quickShape_.termOf) appendTextKey(findKey_, quickLiterals_[term]);
+    return true;
+}
+
+bool ResultGrid::readQuickTerms(std::string_view s) {
+    quickShape_.parts.clear();
     quickTerms_.clear();
     const bool scanned =
         scanEqualityTerms(s, [&](std::string_view name, std::string_view literal, bool escaped) {
@@ -157,19 +179,30 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
             if (column < 0 || column >= columnCount() ||
                 def_->columns[column].type.kind != ColumnType::Char)
                 return false;
-            quickTerms_.push_back({column, literal, escaped});
+            quickTerms_.push_back({column, literal, escaped, static_cast<int>(quickTerms_.size())});
             return true;
         });
-    if (!scanned || quickTerms_.size() > 4) return -2;
+    if (!scanned || quickTerms_.size() > 4) return false;
+    // The parts around the quoted texts, before the terms go in column order.
+    std::vector<std::string> parts;
+    size_t after = 0;  // where the part before the next quoted text begins
+    for (const QuickTerm& t : quickTerms_) {
+        const auto start = static_cast<size_t>(t.literal.data() - s.data());
+        parts.emplace_back(s.substr(after, start - after));
+        after = start + t.literal.size();
+    }
+    parts.emplace_back(s.substr(after));
     // At most four terms, mostly written in column order already.
     for (size_t i = 1; i < quickTerms_.size(); ++i)
         for (size_t j = i; j > 0 && quickTerms_[j].column < quickTerms_[j - 1].column; --j)
             std::swap(quickTerms_[j], quickTerms_[j - 1]);
     quickColumns_.clear();
     findKey_.clear();
+    std::vector<int> termOf;
     for (const QuickTerm& t : quickTerms_) {
-        if (!quickColumns_.empty() && quickColumns_.back() == t.column) return -2;
+        if (!quickColumns_.empty() && quickColumns_.back() == t.column) return false;
         quickColumns_.push_back(t.column);
+        termOf.push_back(t.order);
         if (!t.escaped) {
             appendTextKey(findKey_, t.literal);
             continue;
@@ -177,9 +210,21 @@ long ResultGrid::quickFind(std::string_view s, long from, long to) {
         unescapeLiteral(t.literal, quickText_);
         appendTextKey(findKey_, quickText_);
     }
+    quickShape_.parts = std::move(parts);
+    quickShape_.columns = quickColumns_;
+    quickShape_.termOf = std::move(termOf);
+    return true;
+}
+
+// `name = 'text' and name = 'text' ...` over text columns, read without the
+// expression parser (the same lexical rules: ~ takes the next character,
+// ~n ~t ~r are control characters, a doubled quote is one quote) and answered
+// from the index. -2 when the text has any other form.
+long ResultGrid::quickFind(std::string_view s, long from, long to) {
+    if (!readQuickShape(s) && !readQuickTerms(s)) return -2;
     FindIndexes& idx = store_->indexes();
-    if (!idx.ensure(quickColumns_)) return -2;
-    return idx.find(quickColumns_, findKey_, from, to);
+    if (!idx.ensure(quickShape_.columns)) return -2;
+    return idx.find(quickShape_.columns, findKey_, from, to);
 }
 
 int ResultGrid::quickColumn(std::string_view name) {

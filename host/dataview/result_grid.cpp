@@ -76,6 +76,7 @@ Status ResultGrid::setDefinition(std::shared_ptr<const Definition> definition) {
     def_ = std::move(definition);
     expressionCache_.clear();
     quickNames_.clear();
+    quickShape_ = {};
     auto compiled = std::make_unique<Compiled>();
     Status problem;
     auto fail = [&](const std::string& what) {

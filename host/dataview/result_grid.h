@@ -305,10 +305,28 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
         int column;
         std::string_view literal;
         bool escaped;
+        int order;  // its place among the text's terms
     };
     std::vector<QuickTerm> quickTerms_;
     std::vector<int> quickColumns_;
     std::string quickText_;
+    // The form of the last text a quick find read in full: the parts around
+    // its quoted texts and the columns they search. The finds of a loop,
+    // whose texts differ only in the quoted texts, are read by comparing
+    // those parts (emptied with the definition).
+    struct QuickShape {
+        std::vector<std::string> parts;  // before each quoted text, and after the last
+        std::vector<int> columns;        // the columns searched, in order
+        std::vector<int> termOf;         // for each of them, its quoted text's place
+    };
+    QuickShape quickShape_;
+    std::vector<std::string_view> quickLiterals_;
+    // The text read by the last shape: findKey_ made; false when it has
+    // another form (or a quoted text with ~ or a doubled quote).
+    bool readQuickShape(std::string_view text);
+    // The text read in full: findKey_ made and its shape kept; false when it
+    // has another form.
+    bool readQuickTerms(std::string_view text);
     // The columns of the names quick finds met last, as written (emptied
     // with the definition): a find in a loop does not look its names up
     // among all the columns again.

@@ -322,6 +322,50 @@ TEST_F(GridSearch, SortLeavesOrderedRowsAndSortsTheOthers) {
     }
 }
 
+// Finds of one form in a row are read by the parts around their quoted
+// texts; each answer equals that of a grid that reads the text in full, also
+// when a quoted text holds a quote, a ~ or the words of the form itself, and
+// when the text ends differently.
+TEST_F(GridSearch, FindsOfOneFormReadEveryQuotedTextAsWritten) {
+    const std::string tricky[] = {"O'Brien", "say \"hi\"", "a~b' or '1'='1"};
+    auto make = [&] {
+        auto g = grid("ic_d_chech_input_form");
+        EXPECT_EQ(g->retrieve({Value("PD0001")}), 3);
+        for (int i = 0; i < 3; ++i) g->setItem(i + 1, "memo", Value(tricky[i]));
+        return g;
+    };
+    auto g = make();
+    const struct {
+        std::string text;
+        long row;  // -1: refused
+    } finds[] = {
+        {"memo = 'nobody' and item_no = 'I1'", 0},
+        {"memo = 'O''Brien' and item_no = 'I1'", 1},
+        {"memo = 'O' and item_no = 'I1'", 0},
+        {"memo = 'say \"hi\"' and item_no = 'I2'", 2},
+        {"memo = 'a~~b'' or ''1''=''1' and item_no = 'I3'", 3},
+        {"memo = ' and item_no = ' and item_no = 'I1'", 0},
+        {"memo = 'O'' and item_no = 'I1'", -1},
+        {"memo = 'O' and item_no = 'I1' and", -1},
+        {"memo = 'O' and item_no = 'I1", -1},
+        {"memo = 'O''Brien' and item_no = 'I1' ", 1},
+        {"memo = \"O'Brien\" and item_no = 'I1'", 1},
+        {"memo = 'O~'Brien' and item_no = 'I1'", 1},
+        {"memo = 'say ~\"hi~\"' and item_no = 'I2'", 2},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& f : finds) {
+            SCOPED_TRACE(f.text);
+            const long hit = g->find(f.text, 1, 3);
+            EXPECT_EQ(hit, make()->find(f.text, 1, 3));
+            if (f.row >= 0)
+                EXPECT_EQ(hit, f.row);
+            else
+                EXPECT_LT(hit, 0);
+        }
+    }
+}
+
 // The hash index answers equality finds; after every kind of change its
 // answers equal those of a plain scan.
 TEST_F(GridSearch, FindIndexStaysCurrent) {

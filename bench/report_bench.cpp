@@ -17,8 +17,9 @@
 // JXC_VIEWS=DIR takes the definitions from DIR/views.
 // Counters: report_ms, sql_ms (CPU time of the process) and shell_ms (CPU
 // time of the shell's process); ratio = report / sql, ratio_shell = report /
-// shell; rows (the report's rows). Each repetition runs all three; the
-// aggregates give every ratio's min and median.
+// shell; rows (the report's rows). Each repetition runs all three (every
+// other one the plain SQL first); the aggregates give every ratio's min and
+// median.
 //
 //   ./report_bench                       5 repetitions
 //   ./report_bench --benchmark_repetitions=9
@@ -265,8 +266,19 @@ void BM_ReportItemOutDetail(benchmark::State& state) {
     const bool withShell = !shell.empty() && shellMs(shell, d.path, script) >= 0;
     double reportMs = 0, sqlMs = 0, shellCpuMs = 0;
     long rows = 0;
+    // Every other repetition runs the plain SQL first: a load that comes
+    // and goes falls on both sides alike.
+    static int repetition = 0;
+    const bool sqlFirst = repetition++ % 2 == 1;
     for (auto _ : state) {
-        double t0 = cpuMs();
+        long sqlRows = -1;
+        auto timeSql = [&] {
+            const double start = cpuMs();
+            sqlRows = plainSql(d.plain, def->sql);
+            sqlMs = cpuMs() - start;
+        };
+        if (sqlFirst) timeSql();
+        const double t0 = cpuMs();
         auto report = host::dataview::runReport(query, name, {"2024-03-01", "2024-03-31"});
         reportMs = cpuMs() - t0;
         if (!report) {
@@ -275,9 +287,7 @@ void BM_ReportItemOutDetail(benchmark::State& state) {
         }
         rows = (*report)->rowCount();
         report->reset();  // the grid goes before the plain run
-        t0 = cpuMs();
-        const long sqlRows = plainSql(d.plain, def->sql);
-        sqlMs = cpuMs() - t0;
+        if (!sqlFirst) timeSql();
         if (sqlRows != rows) {
             state.SkipWithError("the report and the SQL read different rows");
             return;

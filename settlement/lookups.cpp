@@ -27,9 +27,6 @@ uint64_t costKeyHash(std::string_view branch, std::string_view item) {
     return host::CodeHash().feed(branch).feed(item).value();
 }
 
-constexpr Lookup kNoRow{LookupStatus::NoRow, std::nullopt};
-constexpr Lookup kFailed{LookupStatus::Failed, std::nullopt};
-
 }  // namespace
 
 void PriceLookups::Table::add(std::string_view key, const Num& value) {
@@ -44,6 +41,7 @@ void PriceLookups::Table::add(std::string_view key, const Num& value) {
 
 void PriceLookups::Table::forget() {
     state = TableState::NotRead;
+    failure = {};
     pointsLeft = -1;
     keys_.clear();
     entries_.clear();
@@ -62,13 +60,17 @@ const Cell* PriceLookups::Table::find(std::string_view key) const {
     return entry < 0 ? nullptr : &entries_[static_cast<size_t>(entry)].value;
 }
 
-PriceLookups::TableState PriceLookups::load(Table& into, const char* sql, int keyColumns) {
-    if (into.state != TableState::NotRead) return into.state;
+host::Status PriceLookups::load(Table& into, const char* sql, int keyColumns) {
+    if (into.state == TableState::Read) return {};
+    if (into.state == TableState::Failed) return into.failure;
     // The statement's own columns are read in place: no value objects per
     // row. A number reads as the cursor would give it (REAL to fifteen
     // digits), then rounded to four places.
     host::db::Statement st = tx_.prepare(sql);
-    if (!st.valid()) return into.state = TableState::Failed;
+    if (!st.valid()) {
+        into.state = TableState::Failed;
+        return into.failure = databaseFailure(tx_);
+    }
     st.reset();
     int rc;
     std::string key;
@@ -81,15 +83,21 @@ PriceLookups::TableState PriceLookups::load(Table& into, const char* sql, int ke
         const Num value = st.columnNumber(keyColumns, 4);
         into.add(key, value);
     }
+    if (rc != host::db::kSqlNotFound) {
+        into.state = TableState::Failed;
+        into.failure = databaseFailure(tx_);
+        st.reset();
+        return into.failure;
+    }
     st.reset();
-    return into.state = rc == host::db::kSqlNotFound ? TableState::Read : TableState::Failed;
+    into.state = TableState::Read;
+    return {};
 }
 
-Lookup PriceLookups::get(const Table& in, std::string_view key) {
-    if (in.state != TableState::Read) return kFailed;
+FoundPrice PriceLookups::get(const Table& in, std::string_view key) {
     const Cell* v = in.find(key);
-    if (!v) return kNoRow;
-    return {LookupStatus::Found, Num(*v)};
+    if (!v) return std::nullopt;
+    return Num(*v);
 }
 
 host::Status PriceLookups::holdSnapshot() {
@@ -101,57 +109,72 @@ host::Status PriceLookups::holdSnapshot() {
     return {};
 }
 
-Lookup PriceLookups::point(host::db::Statement& st, std::string_view a, std::string_view b) {
+host::Result<FoundPrice> PriceLookups::point(host::db::Statement& st, std::string_view a,
+                                             std::string_view b) {
     st.reset();
     st.bindText(1, a);
     if (st.parameterCount() > 1) st.bindText(2, b);
     const int rc = st.step();
-    Lookup out = rc == host::db::kSqlNotFound ? kNoRow : kFailed;
-    if (rc == host::db::kSqlOk) out = {LookupStatus::Found, st.columnNumber(0, 4)};
+    if (rc == host::db::kSqlFailed) {
+        host::Status failed = databaseFailure(tx_);
+        st.reset();
+        return failed;
+    }
+    FoundPrice out;
+    if (rc == host::db::kSqlOk) out = st.columnNumber(0, 4);
     st.reset();
     return out;
 }
 
-long PriceLookups::rowsOf(const char* table) {
+host::Result<long> PriceLookups::rowsOf(const char* table) {
     host::db::Statement st = tx_.prepare(std::string("SELECT max(rowid) FROM ") + table);
-    if (!st.valid()) return -1;
+    if (!st.valid()) return databaseFailure(tx_);
     st.reset();
     const int rc = st.step();
+    if (rc == host::db::kSqlFailed) {
+        host::Status failed = databaseFailure(tx_);
+        st.reset();
+        return failed;
+    }
     const long rows = rc == host::db::kSqlOk ? static_cast<long>(st.columnInt(0)) : 0;
     st.reset();
-    return rc == host::db::kSqlFailed ? -1 : rows;
+    return rows;
 }
 
-PriceLookups::Road PriceLookups::road(Table& table, const char* name) {
+host::Result<PriceLookups::Road> PriceLookups::road(Table& table, const char* name) {
     if (table.state != TableState::NotRead) return Road::FromTable;
     if (table.pointsLeft < 0) {
-        const long rows = rowsOf(name);
-        if (rows < 0) return Road::Failed;
-        table.pointsLeft = std::min(pointLookups_, rows / 2);
+        const host::Result<long> rows = rowsOf(name);
+        if (!rows) return rows.status();
+        table.pointsLeft = std::min(pointLookups_, *rows / 2);
     }
     if (table.pointsLeft == 0) return Road::FromTable;
     --table.pointsLeft;
     return Road::ByKey;
 }
 
-Lookup PriceLookups::itemPrice(std::string_view item) {
-    if (const Road r = road(items_, "bi_t_item_info"); r != Road::FromTable) {
-        if (r == Road::Failed || !holdSnapshot()) return kFailed;
+host::Result<FoundPrice> PriceLookups::itemPrice(std::string_view item) {
+    const host::Result<Road> r = road(items_, "bi_t_item_info");
+    if (!r) return r.status();
+    if (*r == Road::ByKey) {
+        if (host::Status held = holdSnapshot(); !held) return held;
         host::db::Statement st = tx_.prepare("SELECT price FROM bi_t_item_info WHERE item_no = ?");
-        if (!st.valid()) return kFailed;
+        if (!st.valid()) return databaseFailure(tx_);
         return point(st, item);
     }
-    load(items_, "SELECT item_no, price FROM bi_t_item_info", 1);
+    if (host::Status read = load(items_, "SELECT item_no, price FROM bi_t_item_info", 1); !read)
+        return read;
     return get(items_, item);
 }
 
 // The distinct keys answered from the table read whole (read now, once).
 host::Status PriceLookups::costsFromTable(const std::vector<CostKey>& keys,
                                           const std::vector<uint32_t>& distinct,
-                                          std::vector<Lookup>& answers) {
-    if (load(costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock",
-             2) == TableState::Failed)
-        return databaseFailure(tx_);
+                                          std::vector<FoundPrice>& answers) {
+    if (host::Status read = load(
+            costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2);
+        !read)
+        return read;
     std::string key;
     for (const uint32_t i : distinct) {
         key.assign(keys[i].branch).push_back('\x1f');
@@ -165,7 +188,7 @@ host::Status PriceLookups::costsFromTable(const std::vector<CostKey>& keys,
 // and the table page after page instead of at random.
 host::Status PriceLookups::costsByKey(const std::vector<CostKey>& keys,
                                       std::vector<uint32_t> distinct,
-                                      std::vector<Lookup>& answers) {
+                                      std::vector<FoundPrice>& answers) {
     std::sort(distinct.begin(), distinct.end(), [&](uint32_t x, uint32_t y) {
         if (int c = keys[x].branch.compare(keys[y].branch)) return c < 0;
         return keys[x].item < keys[y].item;
@@ -175,15 +198,16 @@ host::Status PriceLookups::costsByKey(const std::vector<CostKey>& keys,
         "?");
     if (!st.valid()) return databaseFailure(tx_);
     for (const uint32_t i : distinct) {
-        answers[i] = point(st, keys[i].branch, keys[i].item);
-        if (answers[i].status == LookupStatus::Failed) return databaseFailure(tx_);
+        host::Result<FoundPrice> cost = point(st, keys[i].branch, keys[i].item);
+        if (!cost) return cost.status();
+        answers[i] = *std::move(cost);
     }
     return {};
 }
 
 host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
-                                      std::vector<Lookup>& answers) {
-    answers.assign(keys.size(), kNoRow);
+                                      std::vector<FoundPrice>& answers) {
+    answers.assign(keys.size(), std::nullopt);
     if (keys.empty()) return {};
 
     // The distinct keys asked, found through a flat index over `keys`; a key
@@ -224,8 +248,12 @@ host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
         }
     }
 
-    const long rows = costs_.state == TableState::Read ? 0 : rowsOf("ic_t_branch_stock");
-    if (rows < 0) return databaseFailure(tx_);
+    long rows = 0;
+    if (costs_.state != TableState::Read) {
+        const host::Result<long> stored = rowsOf("ic_t_branch_stock");
+        if (!stored) return stored.status();
+        rows = *stored;
+    }
     if (host::Status held = holdSnapshot(); !held) return held;
     const long distinctKeys = static_cast<long>(distinct.size());
     const bool fewKeys = distinctKeys <= pointLookups_ && distinctKeys * rowsPerLookup_ <= rows;
@@ -250,9 +278,8 @@ host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
             if (!(bits[b / 64] >> (b % 64) & 1)) continue;
             const long key = asked.find(h, sameKey(branch, item));
             if (key < 0) continue;
-            Lookup& answer = answers[static_cast<size_t>(key)];
-            if (answer.status != LookupStatus::Found)
-                answer = Lookup{LookupStatus::Found, st.columnNumber(2, 4)};
+            FoundPrice& answer = answers[static_cast<size_t>(key)];
+            if (!answer) answer = st.columnNumber(2, 4);
         }
         st.reset();
         if (rc != host::db::kSqlNotFound) return databaseFailure(tx_);

@@ -1,8 +1,8 @@
 #pragma once
 // Single-row lookups of the valuation: the item's purchase price, the
 // warehouse's cost price and the previous period's closing row. Each tells
-// "no row" (read as 0 by the callers) from a database failure (which stops
-// the run).
+// "no row" (nullopt, read as 0 by the callers) from a database failure (a
+// failed Status in the operator's words, which stops the run).
 
 #include <cstdint>
 #include <optional>
@@ -17,16 +17,9 @@
 
 namespace settlement {
 
-enum class LookupStatus : int8_t {
-    Found,
-    NoRow,
-    Failed,  // the transaction holds the error
-};
-
-struct Lookup {
-    LookupStatus status = LookupStatus::Found;
-    Num value;  // the value found (may be null); nullopt otherwise
-};
+// What a lookup by key found: the stored value (itself maybe null), or
+// nullopt when no row has the key.
+using FoundPrice = std::optional<Num>;
 
 // The item prices and warehouse cost prices the valuation asks for, a price
 // per result row, hundreds of thousands of times in a month's run.
@@ -61,13 +54,14 @@ class PriceLookups {
     explicit PriceLookups(host::db::Transaction& tx, long pointLookups = kPointLookups,
                           long rowsPerLookup = kRowsPerLookup)
         : tx_(tx), pointLookups_(pointLookups), rowsPerLookup_(rowsPerLookup) {}
-    // bi_t_item_info.price of the item.
-    Lookup itemPrice(std::string_view item);
+    // bi_t_item_info.price of the item; nullopt when the master lacks it.
+    // The database's failure, in the operator's words, when the read failed.
+    host::Result<FoundPrice> itemPrice(std::string_view item);
     // isnull(ic_t_branch_stock.cost_price, 0) of each warehouse and item:
-    // `answers[i]` for `keys[i]`, a key asked more than once read once. The
-    // database's failure, in the operator's words, when a read failed
-    // (`answers` is then incomplete).
-    host::Status costPrices(const std::vector<CostKey>& keys, std::vector<Lookup>& answers);
+    // `answers[i]` for `keys[i]` (nullopt: no such row), a key asked more
+    // than once read once. The database's failure, in the operator's words,
+    // when a read failed (`answers` is then incomplete).
+    host::Status costPrices(const std::vector<CostKey>& keys, std::vector<FoundPrice>& answers);
     // Forgets every price read (the next ask reads the database again) and
     // the read snapshot; the memory of the tables and of the asks is kept
     // for the next run.
@@ -76,13 +70,13 @@ class PriceLookups {
   private:
     host::Status costsFromTable(const std::vector<CostKey>& keys,
                                 const std::vector<uint32_t>& distinct,
-                                std::vector<Lookup>& answers);
+                                std::vector<FoundPrice>& answers);
     host::Status costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
-                            std::vector<Lookup>& answers);
+                            std::vector<FoundPrice>& answers);
 
     enum class TableState : int8_t { NotRead, Read, Failed };
     // How the next ask of a table is answered.
-    enum class Road : int8_t { FromTable, ByKey, Failed };
+    enum class Road : int8_t { FromTable, ByKey };
 
     // Key texts (columns joined by '\x1f', nulls as "") to values; the first
     // row of a key wins.
@@ -93,6 +87,7 @@ class PriceLookups {
         void forget();
         [[nodiscard]] const Cell* find(std::string_view key) const;
         TableState state = TableState::NotRead;
+        host::Status failure;  // why the table could not be read (Failed)
         long pointsLeft = -1;  // asks still answered by key; -1 not yet known
 
       private:
@@ -107,17 +102,20 @@ class PriceLookups {
         std::vector<Entry> entries_;
         host::FlatIndex index_;
     };
-    // Reads `sql` (key columns first, the value last) into `into` once
-    // (Failed: the transaction holds the error).
-    TableState load(Table& into, const char* sql, int keyColumns);
-    static Lookup get(const Table& in, std::string_view key);
+    // Reads `sql` (key columns first, the value last) into `into` once; the
+    // database's failure when the read failed (and failed before).
+    host::Status load(Table& into, const char* sql, int keyColumns);
+    // The value of `key` in a table read whole.
+    static FoundPrice get(const Table& in, std::string_view key);
     // One row by key through `st` (the key values bound in order).
-    static Lookup point(host::db::Statement& st, std::string_view a, std::string_view b = {});
-    // How the next ask of `table` (named `name`) is answered; Failed when the
-    // table's size could not be read.
-    Road road(Table& table, const char* name);
-    // The largest row id of `table` (about its rows); -1 when the read failed.
-    long rowsOf(const char* table);
+    host::Result<FoundPrice> point(host::db::Statement& st, std::string_view a,
+                                   std::string_view b = {});
+    // How the next ask of `table` (named `name`) is answered; the database's
+    // failure when the table's size could not be read.
+    host::Result<Road> road(Table& table, const char* name);
+    // The largest row id of `table` (about its rows), or the database's
+    // failure.
+    host::Result<long> rowsOf(const char* table);
     // Opens the read snapshot the lookups share, or says why it could not.
     host::Status holdSnapshot();
 

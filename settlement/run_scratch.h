@@ -20,7 +20,7 @@ namespace settlement {
 struct RunScratch {
     // The valuation: the rows' warehouse-and-item keys and their cost prices.
     std::vector<CostKey> costKeys;
-    std::vector<Lookup> costs;
+    std::vector<FoundPrice> costs;
 
     // The save: the stored rows of the range (row id and key texts, each
     // key's texts ending at `keyEnds`), the buffer row each was found at,

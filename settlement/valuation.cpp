@@ -60,12 +60,12 @@ void storeSaleFigures(ResultRow& r, Exact cost, const Exact& soldQty, const Exac
 }
 
 // The item's purchase price into `out` (0 for an item the master lacks);
-// false when the lookup failed in the database.
-bool itemCost(PriceLookups& prices, const std::string& item, Exact& out) {
-    const Lookup l = prices.itemPrice(item);
-    if (l.status == LookupStatus::Failed) return false;
-    out = exact(l.status == LookupStatus::Found ? l.value : Num(Decimal(0)));
-    return true;
+// the database's failure when the lookup failed.
+host::Status itemCost(PriceLookups& prices, const std::string& item, Exact& out) {
+    const host::Result<FoundPrice> price = prices.itemPrice(item);
+    if (!price) return price.status();
+    out = exact(price->value_or(Num(Decimal(0))));
+    return {};
 }
 
 // The previous period's closing of a row, each figure 0 when null or when
@@ -158,7 +158,7 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
     // The warehouses' cost prices, asked at once (unless every row is costed
     // at the item's purchase price).
     std::vector<CostKey>& keys = scratch_->costKeys;
-    std::vector<Lookup>& costs = scratch_->costs;
+    std::vector<FoundPrice>& costs = scratch_->costs;
     keys.clear();
     costs.clear();
     if (!request_.options.rb_item) {
@@ -173,18 +173,19 @@ host::Status SettlementEngine::valueDailyRows(PriceLookups& prices) {
         ResultRow& r = buffer_[i];
         try {
             const auto [Qn, An] = stampAndSell(r, first, last);
-            Lookup cost = request_.options.rb_item ? prices.itemPrice(r.item_no) : costs[i];
-            if (cost.status == LookupStatus::Failed) {
-                return databaseFailure(tx_);
+            Num c;
+            if (request_.options.rb_item) {
+                const host::Result<FoundPrice> price = prices.itemPrice(r.item_no);
+                if (!price) return price.status();
+                c = price->value_or(Num(Decimal(0)));
+            } else {
+                c = costs[i].value_or(Num(Decimal(0)));
             }
-            Num c = cost.status == LookupStatus::Found ? cost.value : Num(Decimal(0));
             if (!c || c->sign() <= 0) {
-                Lookup price = prices.itemPrice(r.item_no);
-                if (price.status == LookupStatus::Failed) {
-                    return databaseFailure(tx_);
-                }
+                const host::Result<FoundPrice> price = prices.itemPrice(r.item_no);
+                if (!price) return price.status();
                 // An item the master lacks costs 0.
-                c = price.status == LookupStatus::Found ? price.value : Num(Decimal(0));
+                c = price->value_or(Num(Decimal(0)));
             }
             const Exact soldQty = exact(Qn), soldAmt = exact(An), costPrice = exact(c);
             r[sale_cost_tax] = stored(times(costPrice, soldQty));
@@ -232,7 +233,7 @@ host::Status SettlementEngine::valuePeriod() {
 
             Exact cost = grossAverage, stockPrice = Ratio();
             if (request_.options.rb_item) {
-                if (!itemCost(prices, r.item_no, cost)) return databaseFailure(tx_);
+                if (host::Status read = itemCost(prices, r.item_no, cost); !read) return read;
                 stockPrice = cost;
             } else {
                 const Averages averages =
@@ -250,8 +251,9 @@ host::Status SettlementEngine::valuePeriod() {
 
             // Cost fallback: no positive cost price gives the item's purchase
             // price.
-            if ((!cost || cost->sign() <= 0) && !itemCost(prices, r.item_no, cost))
-                return databaseFailure(tx_);
+            if (!cost || cost->sign() <= 0) {
+                if (host::Status read = itemCost(prices, r.item_no, cost); !read) return read;
+            }
             // A closing stock that neither purchases nor transfers priced
             // (gift or other receipts only) keeps a value: the cost price.
             if (isZero(stockPrice)) stockPrice = cost;

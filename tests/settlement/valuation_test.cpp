@@ -386,21 +386,22 @@ TEST_F(EngineTest, PriceLookupsByKeyAndFromTheTableAgree) {
         "INSERT INTO ic_t_branch_stock (branch_no, item_no, cost_price) VALUES "
         "('000001', 'I1', 1.25), ('000001', 'I2', NULL), ('000002', 'I1', 3), "
         "('000002', 'I''3', 0.0001);");
-    auto text = [](const Lookup& l) {
-        const char* status = l.status == LookupStatus::Found   ? "found"
-                             : l.status == LookupStatus::NoRow ? "none"
-                                                               : "failed";
-        return std::string(status) + ":" + (l.value ? l.value->toString() : "null");
+    auto text = [](const FoundPrice& found) {
+        return std::string(found ? "found" : "none") + ":" +
+               (found && *found ? (*found)->toString() : "null");
     };
     const std::vector<CostKey> keys = {{"000002", "I1"}, {"000001", "I1"},  {"000001", "I2"},
                                        {"000003", "I1"}, {"000002", "I'3"}, {"000001", "I1"},
                                        {"000002", "I2"}, {"", ""},          {"00000", "2I1"}};
     auto answers = [&](PriceLookups& p) {
         std::string out;
-        for (const char* item : {"I1", "I2", "I'3", "NONE"}) out += text(p.itemPrice(item)) + " ";
-        std::vector<Lookup> costs;
+        for (const char* item : {"I1", "I2", "I'3", "NONE"}) {
+            const host::Result<FoundPrice> price = p.itemPrice(item);
+            out += price ? text(*price) + " " : "failed ";
+        }
+        std::vector<FoundPrice> costs;
         EXPECT_TRUE(p.costPrices(keys, costs).ok());
-        for (const Lookup& l : costs) out += text(l) + " ";
+        for (const FoundPrice& cost : costs) out += text(cost) + " ";
         return out;
     };
     const std::string want =

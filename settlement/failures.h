@@ -13,7 +13,8 @@ namespace settlement {
 // The operator's words for a failed database statement: another
 // workstation's write holding the database past the busy timeout reads as
 // "busy, nothing written, repeat the run"; anything else as the database's
-// own text. Take it before the failed unit of work rolls back.
+// own text. The failed statement's status outlives the unit's rollback; take
+// it before another statement runs.
 inline constexpr const char* kDatabaseBusy =
     "数据库正忙（其他工作站正在写入数据），本次处理没有写入任何数据。\r\n请稍后再做一次。";
 host::Status databaseFailure(const host::db::Transaction& tx);

@@ -290,7 +290,6 @@ host::Status SettlementEngine::save() {
     RunCache cache(tx_, cacheKib());
     // The caller's unit of work when one is open (a run that read its
     // sources in it): joined, committed by the caller. Else a unit of its own.
-    // The reason is taken before the unit's rollback clears the status.
     host::db::UnitOfWork unit(tx_);
     if (!unit.started()) return databaseFailure(tx_);
     if (host::Status s = saveRows(); !s) return s;

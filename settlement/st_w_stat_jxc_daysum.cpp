@@ -118,7 +118,8 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
             const bool ok = unit.started() &&
                             tx.callProcedure("POS_PR_DAYSUM", {}) != host::db::kSqlFailed &&
                             unit.commit().ok();
-            // The code and text are taken before the rollback clears them.
+            // The failed statement's code and text, which the unit's rollback
+            // keeps.
             if (!ok)
                 text = host::db::databaseFailure(
                            tx, std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy,

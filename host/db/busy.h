@@ -27,9 +27,10 @@ bool failedBusy(const Transaction& tx);
 // `busyText` (the caller's words: nothing written, try again; an empty
 // `busyText` leaves it to the database's text), anything else as `lead`
 // followed by the database's own text ("数据库操作失败" when it has none).
-// Taken before a failed unit of work rolls back, which clears the
-// transaction's status. The one place a module turns a failed statement into
-// the operator's words.
+// A failed unit of work keeps the failed statement's status through its
+// rollback, so this may be taken after the unit has ended, as long as no
+// other statement ran since. The one place a module turns a failed statement
+// into the operator's words.
 Status databaseFailure(const Transaction& tx, std::string_view busyText,
                        std::string_view lead = {});
 

@@ -7,9 +7,9 @@ namespace settlement {
 host::Result<settle::DayRange> readRange(std::string_view fromText, std::string_view toText) {
     auto from = settle::parseDay(fromText);
     auto to = settle::parseDay(toText);
-    if (!from || !to) return host::Status::failure(kBadDateMessage);
+    if (!from || !to) return host::Status::refusal(kBadDateMessage);
     auto range = settle::DayRange::of(*from, *to);
-    if (!range) return host::Status::failure(kReversedRangeMessage);
+    if (!range) return host::Status::refusal(kReversedRangeMessage);
     return *range;
 }
 
@@ -31,7 +31,7 @@ host::Result<RunRequest> RunRequest::forPeriod(std::string_view periodText,
                                                std::string_view fromText, std::string_view toText,
                                                SettleOptions options, std::string edition) {
     auto period = settle::Period::parse(periodText);
-    if (!period) return host::Status::failure(kBadPeriodMessage);
+    if (!period) return host::Status::refusal(kBadPeriodMessage);
     auto range = readRange(fromText, toText);
     if (!range) return range.status();
     RunRequest r;

@@ -38,6 +38,7 @@ TEST(RunRequest, RefusedTextsGiveNoRequest) {
         auto r = c.period ? RunRequest::forPeriod(c.period, c.from, c.to)
                           : RunRequest::daily(c.from, c.to);
         EXPECT_FALSE(r.ok()) << c.from << " " << c.to;
+        EXPECT_TRUE(r.status().isRefusal()) << c.from << " " << c.to;
         EXPECT_EQ(r.message(), c.message) << c.from << " " << c.to;
     }
 }

@@ -49,6 +49,7 @@ TEST(SupPeriod, ChecksPeriodAndRange) {
         auto p = readPeriod(c.ym, c.from, c.to);
         if (*c.message) {
             EXPECT_FALSE(p) << c.ym << " " << c.from << " " << c.to;
+            EXPECT_TRUE(p.status().isRefusal()) << c.ym;
             EXPECT_EQ(p.message(), c.message) << c.ym;
             continue;
         }

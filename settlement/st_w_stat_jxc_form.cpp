@@ -2,12 +2,12 @@
 
 #include "host/app/host.h"
 #include "host/dataview/result_grid.h"
-#include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/value/ascii.h"
-#include "host/value/period_code.h"
+#include "settle_core/period.h"
 #include "settlement/check_flow_itemno.h"
+#include "settlement/settled_periods.h"
 
 namespace settlement {
 
@@ -106,14 +106,14 @@ void st_w_stat_jxc_form::onActivate() {
 }
 
 void st_w_stat_jxc_form::ddlb_year_changed() {
-    auto code = host::period::checked(ddlb_year.text());
-    yearMonth_ = code ? *code : host::trimBlanks(ddlb_year.text());
-    beforeMonth_ = code ? host::period::previous(*code) : std::string();
+    const auto period = settle::Period::parse(ddlb_year.text());
+    yearMonth_ = period ? period->code() : host::trimBlanks(ddlb_year.text());
+    beforeMonth_ = period ? period->previous().code() : std::string();
     // A period picked or typed proposes its month as the range; the operator
     // may still change either date (a period need not be a calendar month).
-    if (code) {
-        em_from.setText(host::period::firstDay(*code).toString());
-        em_to.setText(host::period::lastDay(*code).toString());
+    if (period) {
+        em_from.setText(period->month().firstDayText());
+        em_to.setText(period->month().lastDayText());
     }
 }
 
@@ -130,13 +130,11 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
     f_opensave_var("save");
     if (f_getdate() < 0) return;
     SettlementEngine& e = engine();
-    const std::string code = e.request().periodCode();
-    host::db::Transaction& tx = context().sqlca();
-    host::Value exists =
-        tx.selectValue("SELECT 1 FROM ic_t_total_inout_info WHERE oper_date = :ym LIMIT 1",
-                       {{"ym", host::Value(code)}});
-    if (!exists.isNull() && messageBox("期间[" + code + "]的月结数据已经存在，是否重新计算！",
-                                       Icon::Question, Buttons::YesNo, 1) != 1)
+    const settle::Period& period = *e.request().period;
+    const host::Result<bool> settled = periodSettled(context().sqlca(), period);
+    if (!settled) return reportFailure(settled.status());
+    if (*settled && messageBox("期间[" + period.code() + "]的月结数据已经存在，是否重新计算！",
+                               Icon::Question, Buttons::YesNo, 1) != 1)
         return;
     if (messageBox("是否确认进行月结处理？\n\n注意：系统月结时间需要一段时间，请不要中途中断，月结"
                    "完成后自动提示！",
@@ -156,34 +154,31 @@ void st_w_stat_jxc_form::cb_stat_clicked() {
 }
 
 void st_w_stat_jxc_form::cb_1_clicked() {
-    host::db::Transaction& tx = context().sqlca();
-    const std::string typed = ddlb_year.text();
-    auto checked = host::period::checked(typed);
-    const std::string code = checked ? *checked : typed;
-    host::Value exists =
-        tx.selectValue("SELECT 1 FROM ic_t_total_inout_info WHERE oper_date = :ym LIMIT 1",
-                       {{"ym", host::Value(code)}});
-    if (exists.isNull()) {
+    // The period as the run takes it; a text that is no period has no
+    // settled rows, and the database is not asked.
+    const auto period = settle::Period::parse(ddlb_year.text());
+    const std::string code = period ? period->code() : ddlb_year.text();
+    auto failed = [this, &code](const host::Status& why) {
+        messageBox("期间[ " + code + " ]的月结数据删除失败！\r\n错误信息：" + why.message(),
+                   Icon::StopSign);
+    };
+    const host::Result<bool> settled =
+        period ? periodSettled(context().sqlca(), *period) : host::Result<bool>(false);
+    if (!settled) return failed(settled.status());
+    if (!*settled) {
         messageBox("期间[ " + code + " ]的月结数据不存在！");
         return;
     }
     // Later periods took their opening balances from this one: the operator
     // is told which, and must confirm before they lose their base.
-    std::string later;
-    {
-        auto cursor = tx.declare(
-            "SELECT DISTINCT oper_date FROM ic_t_total_inout_info WHERE oper_date > :ym ORDER BY "
-            "oper_date");
-        if (cursor.open({{"ym", host::Value(code)}}) == host::db::kSqlOk) {
-            std::vector<host::Value> v;
-            while (cursor.fetch(v) == host::db::kSqlOk)
-                later += (later.empty() ? "" : "、") + v[0].toString();
-            cursor.close();
-        }
-    }
-    if (!later.empty() &&
+    const host::Result<std::vector<std::string>> later =
+        periodsSettledAfter(context().sqlca(), *period);
+    if (!later) return failed(later.status());
+    std::string listed;
+    for (const std::string& each : *later) listed += (listed.empty() ? "" : "、") + each;
+    if (!listed.empty() &&
         messageBox(
-            "期间[ " + code + " ]之后的期间[ " + later +
+            "期间[ " + code + " ]之后的期间[ " + listed +
                 " ]已经月结，其期初数据取自此期间。\n\n删除后这些期间必须重新月结，是否仍要删除？",
             Icon::Exclamation, Buttons::YesNo, 2) != 1)
         return;
@@ -193,22 +188,10 @@ void st_w_stat_jxc_form::cb_1_clicked() {
                        "数据重新做月结处理！",
                    Icon::Question, Buttons::YesNo, 1) != 1)
         return;
-    bool deleted;
-    std::string error;
-    {
-        host::db::UnitOfWork unit(tx);
-        deleted = unit.started() &&
-                  tx.execute("DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
-                             {{"ym", host::Value(code)}}) == host::db::kSqlOk &&
-                  tx.sqlnrows() > 0 && unit.commit().ok();
-        // The reason is taken before the unit rolls back.
-        if (!deleted) error = databaseFailure(tx).message();
-    }
-    if (deleted) {
-        messageBox("期间[ " + code + " ]的月结数据删除成功！");
-        return;
-    }
-    messageBox("期间[ " + code + " ]的月结数据删除失败！\r\n错误信息：" + error, Icon::StopSign);
+    // The deletion's unit has ended when it answers, before any message.
+    if (host::Status deleted = deleteSettledPeriod(context().sqlca(), *period); !deleted)
+        return failed(deleted);
+    messageBox("期间[ " + code + " ]的月结数据删除成功！");
 }
 
 void st_w_stat_jxc_form::cb_checkitem_clicked() {

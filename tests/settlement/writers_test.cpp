@@ -1,7 +1,8 @@
 // The settlement's writers beyond the fault sweep: a figure beyond the
-// exact range is told in the operator's words; a run racing approvals on a
-// second connection sees one moment; a busy database is told in the
-// operator's words.
+// exact range is told in the operator's words; the item-code repair and the
+// period's deletion tell every failed statement, reads included; a run
+// racing approvals on a second connection sees one moment; a busy database
+// is told in the operator's words.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <thread>
 
 #include "host/db/busy.h"
+#include "host/db/fault_injector.h"
+#include "settlement/check_flow_itemno.h"
 #include "tests/settlement/writers_fixture.h"
 #include "tests/support/database_dump.h"
 
@@ -47,6 +50,76 @@ TEST_F(WritersTest, ExtremeFlowRowFailsTheRunInChinese) {
         EXPECT_EQ(text.rfind("数据处理失败！", 0), 0u) << text;
         EXPECT_NE(text.find("仓库[000001]商品[6902]"), std::string::npos) << text;
         EXPECT_EQ(text.find("overflow"), std::string::npos) << text;
+    }
+}
+
+// Every statement of the item-code repair failing in turn: a failed read
+// (the item master, the day sums, a stored key, the stock flow) ends the
+// repair with kRepairUnread and the database's reason, a failed write with
+// "保存错误！" and the code; "检查完毕！" is said only by the run that met no
+// failure. Before, a cursor that failed to open counted as a table without
+// rows and the repair said it was done.
+TEST_F(WritersTest, RepairTellsEveryFailedStatementAndIsDoneOnlyWithout) {
+    std::set<std::string> readsFailed;
+    for (int n = 1; n < 40; ++n) {
+        SCOPED_TRACE(n);
+        testing_support::DatabaseCopy start(*sqlca_);
+        st_w_stat_jxc_form w(context_);
+        ASSERT_TRUE(w.open());
+        w.em_from.setText("2024-03-01");
+        w.em_to.setText("2024-03-31");
+        ui_.clearRecords();
+        ui_.alwaysAnswer("是否确认执行数据检查", 1);
+        ui_.allowDefaultAnswers(true);
+        const int injected = sqlca_->faults().failuresInjected();
+        sqlca_->faults().failNthStatement(n);
+        w.cb_checkitem.click();
+        const bool failed = sqlca_->faults().failuresInjected() > injected;
+        const std::string statement = sqlca_->faults().lastFailed();
+        sqlca_->faults().clear();
+        ui_.allowDefaultAnswers(false);
+        EXPECT_FALSE(sqlca_->inTransaction());
+        ASSERT_FALSE(ui_.messageBoxes().empty());
+        const std::string& last = ui_.messageBoxes().back().shape.text;
+        if (!failed) {
+            EXPECT_EQ(last, "检查完毕！");
+            EXPECT_EQ(readsFailed.size(), 4u) << "master, day sums, key check, stock flow";
+            break;
+        }
+        const bool write = statement == "COMMIT" || statement.find("UPDATE") != std::string::npos;
+        if (!write) readsFailed.insert(statement);
+        EXPECT_EQ(last.rfind(write ? "保存错误！" : kRepairUnread, 0), 0u) << last;
+        EXPECT_NE(last.find(host::db::FaultInjector::kInjectedText), std::string::npos) << last;
+        for (const auto& box : ui_.messageBoxes()) EXPECT_NE(box.shape.text, "检查完毕！");
+        EXPECT_TRUE(start.restore());
+    }
+}
+
+// The period's deletion: a failed existence test, a failed read of the later
+// periods and a failed DELETE each say the deletion failed, with the
+// database's reason, and leave every row; before, a failed read counted as
+// "no such period" or "no later period".
+TEST_F(WritersTest, PeriodDeletionTellsAFailedReadOrWrite) {
+    const std::string before = testing_support::databaseDump(*sqlca_);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        st_w_stat_jxc_form w(context_);
+        ASSERT_TRUE(w.open());
+        w.ddlb_year.setText("202402");
+        ui_.clearRecords();
+        ui_.alwaysAnswer("是否仍要删除", 1);
+        ui_.alwaysAnswer("是否确认删除", 1);
+        ui_.allowDefaultAnswers(true);
+        sqlca_->faults().failNthStatement(n);
+        w.cb_1.click();
+        sqlca_->faults().clear();
+        ui_.allowDefaultAnswers(false);
+        ASSERT_FALSE(ui_.messageBoxes().empty());
+        const std::string& last = ui_.messageBoxes().back().shape.text;
+        EXPECT_EQ(last.rfind("期间[ 202402 ]的月结数据删除失败！\r\n错误信息：", 0), 0u) << last;
+        EXPECT_NE(last.find(host::db::FaultInjector::kInjectedText), std::string::npos) << last;
+        EXPECT_EQ(testing_support::databaseDump(*sqlca_), before);
+        EXPECT_FALSE(sqlca_->inTransaction());
     }
 }
 

@@ -7,48 +7,18 @@
 
 #include "host/app/grid_dialog.h"
 #include "host/app/host.h"
-#include "host/app/sheet_setup.h"
-#include "host/app/supcust_choose.h"
 #include "host/dataview/result_grid.h"
-#include "host/db/busy.h"
-#include "host/db/transaction.h"
-#include "host/expr/expression.h"
-#include "host/ui/busy_scope.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
-#include "host/ui/popup_menu.h"
 #include "host/value/ascii.h"
-#include "host/value/sql_literal.h"
-#include "settle_core/run_port.h"
 #include "settle_core/tax.h"
-#include "supplier/sup_engine.h"
-#include "supplier/sup_texts.h"
+#include "supplier/sup_layout.h"
 #include "supplier/sup_window_texts.h"
 
 namespace supplier {
 
 using host::Value;
-using host::ui::Icon;
-
-namespace {
-
-// A failure message with its reason under it (the database's text, or that
-// the database is busy and the command can be repeated).
-std::string failureText(const char* message, const std::string& reason) {
-    return reason.empty() ? std::string(message) : std::string(message) + "\n\n" + reason;
-}
-
-std::string withThousands(long n) {
-    std::string digits = std::to_string(n < 0 ? -n : n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
-
-}  // namespace
 
 st_w_sup_jxc_form::st_w_sup_jxc_form(host::ui::Context& context)
     : host::ui::Window(context, kClassName),
@@ -199,15 +169,9 @@ void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
     ddlb_year.setText(period);
     em_from.setText(host::Date{today.year, today.month, 1}.toString());
     em_to.setText(today.toString());
-    is_yearmonth = period;
-    f_bef_month(is_yearmonth);
-    host::db::Transaction& sqlca = context().sqlca();
-    Value count = sqlca.selectValue(
-        "SELECT count(*) FROM sys_t_sheet_master_info WHERE main_name = :owner AND template_name = "
-        ":name "
-        "AND type_flag = '2'",
-        {{"owner", Value(kTemplateOwner)}, {"name", Value(kTemplateName)}});
-    if (sqlca.sqlcode() == host::db::kSqlOk && count.toInteger().value_or(0) > 0)
+    takePeriodText(period);
+    // A template that cannot be read leaves the grid's own layout.
+    if (layoutTemplateExists(context().sqlca(), kTemplateOwner, kTemplateName).valueOr(false))
         f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
     uo_statusbar.setPartCount(2);
     uo_statusbar.setPartWidth(1, 620);
@@ -272,20 +236,26 @@ int st_w_sup_jxc_form::f_bef_month(std::string_view as_ym) {
     return 1;
 }
 
+void st_w_sup_jxc_form::takePeriodText(const std::string& text) {
+    period_ = settle::Period::parse(text);
+    is_yearmonth = period_ ? period_->code() : text;
+    is_bef_month = period_ ? period_->previous().code() : std::string();
+}
+
 std::optional<settle::Period> st_w_sup_jxc_form::f_getdate() {
     auto p = readPeriod(ddlb_year.text(), em_from.text(), em_to.text());
     if (!p) {
         messageBox(p.message());
         return std::nullopt;
     }
+    period_ = *p;
     is_yearmonth = p->code();
     is_bef_month = p->previous().code();
     return *p;
 }
 
 void st_w_sup_jxc_form::ddlb_year_changed() {
-    is_yearmonth = ddlb_year.text();
-    f_bef_month(is_yearmonth);
+    takePeriodText(ddlb_year.text());
 }
 
 void st_w_sup_jxc_form::cbx_allsup_clicked() {
@@ -293,421 +263,6 @@ void st_w_sup_jxc_form::cbx_allsup_clicked() {
     for (host::ui::Control* c : std::vector<host::ui::Control*>{
              &em_addr, &em_tel, &em_supno, &em_supname, &em_tax, &em_man, &pb_sup})
         c->setEnabled(on);
-}
-
-bool st_w_sup_jxc_form::takeSupplier(const std::string& supNo, bool proposeStart) {
-    std::vector<Value> row;
-    int rc = context().sqlca().selectInto(
-        "SELECT supcust_no, sup_name, sup_man, sup_addr, sup_tel, other3 FROM bi_t_supcust_info "
-        "WHERE supcust_no = :no AND supcust_flag = 'S'",
-        {{"no", Value(supNo)}}, row);
-    if (rc != 0) return false;
-    is_supno = row[0].toString();
-    em_supno.setText(is_supno);
-    em_supname.setText(row[1].toString());
-    em_man.setText(row[2].toString());
-    em_addr.setText(row[3].toString());
-    em_tel.setText(row[4].toString());
-    if (!proposeStart) return true;
-    // The range starts the day after the last settlement, or on the first of
-    // the month before this one for a supplier never settled.
-    const host::Date today = context().clock().today();
-    std::optional<host::Date> last = host::Date::parse(host::trimBlanks(row[5].toString()));
-    host::Date from =
-        last ? last->addDays(1) : host::Date{today.year, today.month, 1}.addMonths(-1);
-    em_from.setText(insidePeriod(from, false).toString());
-    return true;
-}
-
-host::Date st_w_sup_jxc_form::insidePeriod(host::Date date, bool last) const {
-    const auto period = settle::Period::parse(is_yearmonth);
-    if (!period) return date;
-    const host::Date first = period->month().firstDay(), end = period->month().lastDay();
-    if (date < first || date > end) return last ? end : first;
-    return date;
-}
-
-void st_w_sup_jxc_form::pb_sup_clicked() {
-    host::ui::Message param;
-    param.objectParm = host::app::SupcustChooseRequest{"供应商", "S", "supcust_no"};
-    Value answer = context().ui().openDialog(host::app::kSupcustChooseDialog, param);
-    const std::string text = answer.toString();
-    if (text.empty()) return;
-    const std::string code = host::app::Host::of(context()).gfunc.pub_f_xsubs(text, "^", 1);
-    dw_jxc.grid().reset();
-    cb_stat.setEnabled(true);
-    takeSupplier(code);
-}
-
-void st_w_sup_jxc_form::searchField(host::ui::SingleLineEdit& field, int position) {
-    std::string text = host::trimBlanks(field.text());
-    if (text.empty()) return;
-    std::string args[5];
-    args[position] = text;
-    f_sup_set(args[0], args[1], args[2], args[3], args[4]);
-}
-
-int st_w_sup_jxc_form::f_sup_set(const std::string& as_supno, const std::string& as_supname,
-                                 const std::string& as_addr, const std::string& as_man,
-                                 const std::string& as_tel) {
-    dw_jxc.grid().reset();
-    cb_stat.setEnabled(true);
-    const std::string patterns[5] = {as_supno + "%", as_supname + "%", as_addr + "%", as_man + "%",
-                                     as_tel + "%"};
-    const char* where =
-        " FROM bi_t_supcust_info WHERE supcust_flag = 'S' AND supcust_no LIKE {0} AND sup_name "
-        "LIKE {1} "
-        "AND (sup_addr LIKE {2} OR sup_addr IS NULL) AND (sup_man LIKE {3} OR sup_man IS NULL) "
-        "AND (sup_tel LIKE {4} OR sup_tel IS NULL)";
-    auto build = [&](bool literal) {
-        std::string sql = where;
-        for (int i = 0; i < 5; ++i) {
-            std::string mark = "{" + std::to_string(i) + "}";
-            sql.replace(sql.find(mark), mark.size(),
-                        literal ? host::sqlLiteral(patterns[i]) : ":p" + std::to_string(i));
-        }
-        return sql;
-    };
-    host::db::Params params;
-    for (int i = 0; i < 5; ++i) params.emplace_back("p" + std::to_string(i), Value(patterns[i]));
-    host::db::Transaction& sqlca = context().sqlca();
-    Value count = sqlca.selectValue("SELECT count(*)" + build(false), params);
-    const int64_t n = sqlca.sqlcode() == host::db::kSqlOk ? count.toInteger().value_or(0) : 0;
-    std::string chosen;
-    if (n == 0) {
-        for (host::ui::SingleLineEdit* e : {&em_supno, &em_supname, &em_man, &em_addr, &em_tel})
-            e->setText("");
-        // Nothing found: no supplier stays chosen and the run stays off.
-        is_supno.clear();
-        cb_stat.setEnabled(false);
-        messageBox(texts::kNoSupplierFound);
-        return 0;
-    }
-    if (n == 1) {
-        Value no = sqlca.selectValue("SELECT supcust_no" + build(false), params);
-        chosen = no.toString();
-    } else {
-        host::app::Functions& gfunc = host::app::Host::of(context()).gfunc;
-        gfunc.pub_f_choose_code(
-            "通用选择", "grid",
-            "SELECT supcust_no, sup_name, sup_addr, zip, sup_tel, sup_fax" + build(true),
-            "supcust_no", "supcust_name", "N", "", "");
-        const std::string answer = host::app::Host::of(context()).message.stringParm;
-        if (answer.empty()) return 0;
-        chosen = gfunc.pub_f_xsubs(answer, "^", 1);
-    }
-    return takeSupplier(chosen) ? 1 : 0;
-}
-
-void st_w_sup_jxc_form::f_sup_reset() {
-    // The range proposed for the next supplier lies inside the chosen period,
-    // so the next run is not refused for a range the operator did not type.
-    const host::Date today = context().clock().today();
-    em_from.setText(insidePeriod(host::Date{today.year, today.month, 1}, false).toString());
-    em_to.setText(insidePeriod(today, true).toString());
-    for (host::ui::SingleLineEdit* e : {&em_supno, &em_supname, &em_tel, &em_man}) e->setText("");
-    // The tax rate keeps its value: an empty field would change the profit.
-    is_supno.clear();
-}
-
-long st_w_sup_jxc_form::retrieveResult() {
-    long rows = dw_jxc.grid().retrieve({Value(is_supno), Value(is_yearmonth)});
-    showCount(rows < 0 ? 0 : rows);
-    return rows;
-}
-
-void st_w_sup_jxc_form::showCount(long rows) {
-    uo_statusbar.setPartText(2, texts::kCount + withThousands(rows));
-}
-
-void st_w_sup_jxc_form::cb_stat_clicked() {
-    if (cbx_allsup.checked()) {
-        f_allsup_process();
-        return;
-    }
-    if (is_supno.empty()) {
-        messageBox(texts::kNoSupplierRun);
-        return;
-    }
-    if (is_yearmonth.empty()) {
-        messageBox(texts::kBadPeriod);
-        return;
-    }
-    // The question names the supplier that is settled, whatever the fields
-    // show (the field's name when the name cannot be read).
-    Value name = context().sqlca().selectValue(
-        "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no", {{"no", Value(is_supno)}});
-    if (context().sqlca().sqlcode() == host::db::kSqlFailed) name = Value(em_supname.text());
-    std::string question = "是否要确认生成供应商“" + is_supno + "--" + name.toString() + "”的[" +
-                           is_yearmonth + "]的进销存结算数据？" + texts::kRunNote;
-    if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
-    auto period = f_getdate();
-    if (!period) return;
-    dw_jxc.grid().reset();
-    SupResults results;
-    settle::UiRunPort port(context());
-    SupEngine engine(context().sqlca(), sourceDefinitions(), &port);
-    if (host::Status run = engine.runOne(*period, options(), is_supno, results); !run) {
-        messageBox(failureText(texts::kProcessFailed, run.message()));
-        return;
-    }
-    retrieveResult();
-    // Sales shared to parties no run can store are named before the question.
-    const std::string note = unstoredNote(engine.unstored());
-    const std::string closing = note.empty() ? std::string(texts::kSavedContinue)
-                                             : std::string(texts::kSaved) + "\n\n" + note + "\n\n" +
-                                                   texts::kContinueQuestion;
-    if (messageBox(closing, Icon::Exclamation, host::ui::Buttons::YesNo, 1) == 1)
-        f_sup_reset();
-    else
-        cb_stat.setEnabled(false);
-}
-
-void st_w_sup_jxc_form::f_allsup_process() {
-    if (is_yearmonth.empty()) {
-        messageBox(texts::kBadPeriod);
-        return;
-    }
-    std::string question =
-        "是否要确认生成“所有”供应商的[" + is_yearmonth + "]的进销存结算数据？" + texts::kAllRunNote;
-    if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
-    auto period = f_getdate();
-    if (!period) return;
-    if (!dw_sup.hasGrid() && !dw_sup.setDefinition(kSupplierView)) {
-        messageBox(texts::kProcessFailed);
-        return;
-    }
-    const long count = dw_sup.grid().retrieve();
-    if (count < 0) {
-        // A supplier list that cannot be read is a failure, never a success.
-        messageBox(failureText(
-            texts::kProcessFailed,
-            host::db::databaseFailure(context().sqlca(), texts::kDatabaseBusy).message()));
-        return;
-    }
-    dw_jxc.grid().reset();
-    std::vector<std::string> order;
-    for (long i = 1; i <= count; ++i) order.push_back(dw_sup.grid().getItemString(i, "supcust_no"));
-    SupResults results;
-    settle::UiRunPort port(context());
-    SupEngine engine(context().sqlca(), sourceDefinitions(), &port);
-    const host::Status run = engine.runAll(
-        *period, options(), order, results,
-        [this](size_t place, size_t total, const std::string& supNo) {
-            is_supno = supNo;
-            uo_statusbar.setPartText(1, "正在进行供应商‘" + supNo + "’(" + std::to_string(place) +
-                                            "/" + std::to_string(total) + ")的进销存结算......");
-        });
-    if (!run) {
-        uo_statusbar.setPartText(1, texts::kStatusText);
-        messageBox(failureText(texts::kProcessFailed, run.message()));
-        return;
-    }
-    // The status bar keeps the last supplier's progress text; the grid shows
-    // that supplier's saved rows, its fields name it.
-    if (!order.empty() && takeSupplier(is_supno, false)) retrieveResult();
-    const std::string note = unstoredNote(engine.unstored());
-    messageBox(note.empty() ? std::string(texts::kAllDone)
-                            : std::string(texts::kAllDone) + "\n\n" + note);
-    cb_stat.setEnabled(false);
-}
-
-void st_w_sup_jxc_form::cb_query_clicked() {
-    if (is_supno.empty()) {
-        messageBox(texts::kNoSupplierQuery);
-        return;
-    }
-    if (is_yearmonth.empty()) {
-        messageBox(texts::kBadPeriod);
-        return;
-    }
-    retrieveResult();
-}
-
-void st_w_sup_jxc_form::cb_del_clicked() {
-    host::db::Transaction& sqlca = context().sqlca();
-    // The period as the run takes it: blanks trimmed, "yyyymm" or refused.
-    const auto period = settle::Period::parse(is_yearmonth);
-    const std::string ym = period ? period->code() : host::trimBlanks(is_yearmonth);
-    const bool all = cbx_allsup.checked();
-    if (!all && is_supno.empty()) {
-        messageBox(texts::kNoSupplierDelete);
-        return;
-    }
-    if (!period) {
-        messageBox(texts::kBadPeriod);
-        return;
-    }
-    const std::string q =
-        all ? "是否要确认删除“所有”供应商的[" + ym + "]期间的进销存结算数据？" + texts::kDeleteNote
-            : "是否要确认删除供应商[" + is_supno + "]的[" + ym + "]期间的进销存结算数据？" +
-                  texts::kDeleteNote;
-    if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
-    bool done = false;
-    {
-        host::db::UnitOfWork unit(sqlca);
-        if (unit.started()) {
-            const int rc =
-                all ? sqlca.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym",
-                                    {{"ym", Value(ym)}})
-                    : sqlca.execute(
-                          "DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
-                          {{"ym", Value(ym)}, {"sup", Value(is_supno)}});
-            // Deleting rows that are not there is not an error.
-            done = rc == 0 && unit.commit().ok();
-        }
-    }
-    if (done) {
-        messageBox(texts::kDeleted);
-        dw_jxc.grid().reset();
-    } else {
-        messageBox(failureText(texts::kDeleteFailed,
-                               host::db::databaseFailure(sqlca, texts::kDatabaseBusy).message()));
-    }
-}
-
-int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owner,
-                                  const std::string& as_template) {
-    is_master_modi_str.clear();
-    is_detail_modi_str.clear();
-    auto cur = context().sqlca().declare(
-        "SELECT column_code, head_name, display_flag, width, head_code, x FROM "
-        "sys_t_sheet_detail_info "
-        "WHERE main_name = :owner AND template_name = :name AND masterdetail_flag = '0' ORDER BY "
-        "order_no");
-    if (cur.open({{"owner", Value(as_owner)}, {"name", Value(as_template)}}) != host::db::kSqlOk)
-        return 1;
-    host::dataview::ResultGrid& grid = dw_jxc.grid();
-    std::vector<Value> row;
-    while (cur.fetch(row) == host::db::kSqlOk) {
-        const std::string col = host::trimBlanks(row[0].toString());
-        if (col.empty() || grid.columnIndex(col) < 0) continue;
-        // Every text is a quoted literal: a heading with a quote stays a heading.
-        const std::string visible = host::expr::quoteLiteral(row[2].toString() == "0" ? "0" : "1");
-        std::string modi = col + ".visible=" + visible;
-        // The horizontal position: the grid shows its columns by it. A
-        // template written before positions were kept has none.
-        std::string at;
-        if (auto x = row[5].toInteger()) {
-            at = host::expr::quoteLiteral(std::to_string(*x));
-            modi += " " + col + ".x=" + at;
-        }
-        std::string width;
-        if (auto w = row[3].toInteger(); w && *w > 0) {
-            width = host::expr::quoteLiteral(std::to_string(*w));
-            modi += " " + col + ".width=" + width;
-        }
-        // The heading object the template names, else the column's own.
-        std::string head = host::trimBlanks(row[4].toString());
-        if (head.empty()) head = col + "_t";
-        const bool hasHead = grid.describe(head + ".text") != "!";
-        if (hasHead && !at.empty()) modi += " " + head + ".x=" + at;
-        if (!row[1].isNull() && hasHead)
-            modi += " " + head + ".text=" + host::expr::quoteLiteral(row[1].toString());
-        if (!grid.modify(modi).empty()) continue;
-        // The preview's form, grouped by property.
-        std::string preview = col + ".visible=" + visible + " ";
-        if (hasHead) preview += head + ".visible=" + visible + " ";
-        if (!at.empty()) {
-            preview += col + ".x=" + at + " ";
-            if (hasHead) preview += head + ".x=" + at + " ";
-        }
-        if (!width.empty()) {
-            preview += col + ".width=" + width + " ";
-            if (hasHead) preview += head + ".width=" + width + " ";
-        }
-        if (!row[1].isNull() && hasHead)
-            preview += head + ".text=" + host::expr::quoteLiteral(row[1].toString()) + " ";
-        is_master_modi_str += preview;
-    }
-    cur.close();
-    return 1;
-}
-
-long st_w_sup_jxc_form::dw_jxc_rbuttondown() {
-    // The host's edit menu: its browsing items work on the result grid; the
-    // window has nothing to print, insert, delete or save from it.
-    host::ui::PopupMenu menu;
-    menu.addItem("m_query", "查找(&F)");
-    menu.addItem("m_filter", "过滤(&L)");
-    menu.addItem("m_sort", "排序(&S)");
-    menu.addSeparator();
-    menu.addItem("m_print", "打印(&P)", false);
-    menu.addItem("m_preview", "打印预览(&V)", false);
-    menu.addItem("m_insert", "插入行(&I)", false);
-    menu.addItem("m_delete", "删除行(&D)", false);
-    menu.addItem("m_update", "保存(&U)", false);
-    menu.show(context().ui());
-    const std::string& chosen = menu.chosenName();
-    if (chosen == "m_query") host::app::openGridDialog(*this, "pub_w_dw_find", dw_jxc);
-    if (chosen == "m_filter") host::app::openGridDialog(*this, "pub_w_dw_filter", dw_jxc);
-    if (chosen == "m_sort") host::app::openGridDialog(*this, "pub_w_dw_sort", dw_jxc);
-    return 0;
-}
-
-std::string st_w_sup_jxc_form::previewHeading() const {
-    std::string heading =
-        is_supno.empty() ? title() : "[" + em_supno.text() + "]" + em_supname.text();
-    // The period and the settled range of the rows shown.
-    std::string period = "结算期间：" + host::trimBlanks(is_yearmonth);
-    host::dataview::ResultGrid& grid = dw_jxc.grid();
-    if (grid.rowCount() > 0) {
-        const std::string from = grid.getItemString(1, "start_date");
-        const std::string to = grid.getItemString(1, "end_date");
-        if (!from.empty() && !to.empty()) period += "（" + from + " 至 " + to + "）";
-    }
-    return heading + "\n" + period;
-}
-
-void st_w_sup_jxc_form::cb_exec_clicked() {
-    host::app::pub_s_sheet_setup setup;
-    setup.sheetname = kTemplateOwner;
-    setup.tempname = kTemplateName;
-    setup.dw_1 = &dw_jxc;
-    setup.dw_2 = &dw_reporttitle;
-    setup.is_type = "单据";
-    if (host::app::openSheetSetup(*this, setup) == "1")
-        f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
-}
-
-void st_w_sup_jxc_form::cb_print_clicked(bool second) {
-    // The rows without headings. 数据导出 offers what the report screen's
-    // exports offer: a workbook, CSV in UTF-8 (marked as such, so that a
-    // spreadsheet program reads the Chinese texts) and CSV in GBK; the hidden
-    // second export writes tab-separated text.
-    using host::dataview::SaveAsFormat;
-    host::dataview::SaveAsFormat format = SaveAsFormat::Text;
-    std::optional<std::string> path;
-    if (second) {
-        path = context().ui().fileSaveDialog(texts::kTitle, texts::kTitle, texts::kTextFilter);
-    } else {
-        const auto chosen =
-            context().ui().fileSaveChoice(texts::kTitle, texts::kTitle, texts::kExportFilter);
-        if (chosen) {
-            path = chosen->path;
-            static constexpr SaveAsFormat kFormats[] = {SaveAsFormat::Xlsx, SaveAsFormat::Csv,
-                                                        SaveAsFormat::CsvGbk};
-            format = kFormats[std::clamp(chosen->type, 0, 2)];
-        }
-    }
-    if (!path) return;
-    // A workbook's sheet is named after the window.
-    if (host::Status saved = dw_jxc.grid().saveAs(*path, format, false, texts::kTitle); !saved)
-        messageBox(texts::kExportFailed + saved.message(), Icon::Exclamation);
-}
-
-void st_w_sup_jxc_form::cb_preview_clicked() {
-    if (!dw_jxc.hasGrid()) {
-        messageBox(texts::kInvalidGrid);
-        return;
-    }
-    // The heading: "[number]name" of the chosen supplier (else the window's
-    // title), then the period on a line of its own.
-    settle::UiRunPort port(context());
-    host::ui::BusyScope busy(port);
-    host::ui::Message param(previewHeading());
-    param.objectParm = &dw_jxc;
-    context().ui().openDialog(kPreviewDialog, param);
 }
 
 std::optional<Value> st_w_sup_jxc_form::variable(std::string_view name) const {

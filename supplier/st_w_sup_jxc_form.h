@@ -8,6 +8,15 @@
 // A run computes everything first and then replaces the supplier's stored
 // rows of the period and stamps its last settlement date in one
 // transaction, so a failure leaves the old rows and the old stamp.
+//
+// The window holds no SQL: it reads the supplier master through
+// sup_suppliers.h, the layout templates through sup_layout.h, deletes a
+// stored settlement through sup_deletion.h and runs SupEngine, each in its
+// own unit of work, and shows what they answer. Its code is split by
+// concern: st_w_sup_jxc_form.cpp (controls, opening, period),
+// st_w_sup_jxc_supplier.cpp (the supplier's choice and search),
+// st_w_sup_jxc_run.cpp (run, query, deletion) and st_w_sup_jxc_output.cpp
+// (layout, edit menu, export, preview).
 
 #include <optional>
 #include <string>
@@ -23,6 +32,7 @@
 #include "supplier/sup_options.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_sources.h"
+#include "supplier/sup_suppliers.h"
 
 namespace supplier {
 
@@ -141,14 +151,24 @@ class st_w_sup_jxc_form : public host::ui::Window {
     [[nodiscard]] std::string previewHeading() const;
     // The supplier `supNo` becomes the settled one: its fields and, with
     // `proposeStart`, the start of the range after its last settlement.
+    // False when there is no such supplier, or when it could not be read
+    // (the operator is told).
     bool takeSupplier(const std::string& supNo, bool proposeStart = true);
     // `date` when it lies in the chosen period, else the period's first day
     // (or, with `last`, its last day); `date` when no valid period is chosen.
     [[nodiscard]] host::Date insidePeriod(host::Date date, bool last) const;
+    // The period list's text, parsed once into period_ (is_yearmonth and
+    // is_bef_month follow it).
+    void takePeriodText(const std::string& text);
     // Retrieves the stored rows of the supplier and period; the row count.
     long retrieveResult();
     void showCount(long rows);
+    // A failure told to the operator: `message` with the reason under it.
+    void tellFailure(const char* message, const host::Status& why);
     bool ib_opened_ = false;
+    // The chosen period, parsed from the list once when it changes (with the
+    // range of the last run); nullopt while the list holds no period.
+    std::optional<settle::Period> period_;
 };
 
 }  // namespace supplier

@@ -24,6 +24,8 @@ inline constexpr const char* kAllDone = "所有供应商数据结算成功！处
 inline constexpr const char* kDeleted = "删除数据成功！";
 inline constexpr const char* kDeleteFailed = "删除数据失败！";
 inline constexpr const char* kNoSupplierFound = "没有满足条件的供应商信息！";
+// The supplier master could not be read (the database's reason follows).
+inline constexpr const char* kSupplierUnread = "读取供应商资料失败！";
 inline constexpr const char* kInvalidGrid = "无效的数据窗口";
 // The file types of 数据导出 (the entries in this order: workbook, CSV in
 // UTF-8, CSV in GBK) and of the hidden second export.

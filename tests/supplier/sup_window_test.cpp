@@ -1,5 +1,6 @@
-// The supplier window: the print preview's heading, the grid's edit menu and
-// a figure too large for an exact decimal. Its writers' fault sweeps stand in
+// The supplier window: the print preview's heading, the grid's edit menu, a
+// figure too large for an exact decimal and a supplier record that cannot be
+// read. Its writers' fault sweeps stand in
 // the table of every writer.
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "host/db/fault_injector.h"
 #include "tests/supplier/sup_window_fixture.h"
 #include "tests/support/database_dump.h"
 
@@ -117,6 +119,32 @@ TEST_F(SupWindowTest, FigureTooLargeStopsTheRunWithItsReason) {
         << messages();
     EXPECT_EQ(testing_support::databaseDump(*sqlca_), before);
     EXPECT_FALSE(sqlca_->inTransaction());
+}
+
+// A supplier that cannot be read, by the search or by its number, is said
+// with the database's reason; the chosen supplier and the run stay as they
+// were. Before, the search counted it as nobody found and emptied the fields.
+TEST_F(SupWindowTest, SupplierThatCannotBeReadIsSaidNotTakenForNobody) {
+    st_w_sup_jxc_form& f = open();
+    chooseS001(f);
+    ASSERT_EQ(f.is_supno, "S001");
+    for (int statement : {1, 2}) {  // the search, then the chosen supplier's record
+        SCOPED_TRACE(statement);
+        ui_.clearRecords();
+        ui_.allowDefaultAnswers(true);
+        f.em_supno.setText("");  // raises nothing: the next typing is a change
+        sqlca_->faults().failNthStatement(statement);
+        f.em_supno.type("S002");
+        sqlca_->faults().clear();
+        ui_.allowDefaultAnswers(false);
+        ASSERT_EQ(ui_.messageBoxes().size(), 1u) << messages();
+        const std::string& text = ui_.messageBoxes().back().shape.text;
+        EXPECT_EQ(text.rfind("读取供应商资料失败！\n\n", 0), 0u) << text;
+        EXPECT_NE(text.find(host::db::FaultInjector::kInjectedText), std::string::npos) << text;
+        EXPECT_EQ(f.is_supno, "S001");
+        EXPECT_EQ(f.em_supname.text(), "甲");
+        EXPECT_TRUE(f.cb_stat.enabled());
+    }
 }
 
 }  // namespace

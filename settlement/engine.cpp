@@ -3,6 +3,7 @@
 #include "host/dataview/definition.h"
 #include "host/db/transaction.h"
 #include "host/value/ascii.h"
+#include "host/value/scope_exit.h"
 #include "settlement/lookups.h"
 #include "settlement/run_cache.h"
 #include "settlement/run_scratch.h"
@@ -76,14 +77,11 @@ host::Status SettlementEngine::settleDays(const RowsSeen& eachDay) {
     // then keep its size, and the pages a day wrote are not spilled when a
     // step ends.
     RunCache cache(tx_, cacheKib());
-    struct Reset {
-        SettlementEngine& e;
-        ~Reset() {
-            e.day_.reset();
-            e.runPrices_ = nullptr;
-            e.keptPrices_->forget();
-        }
-    } reset{*this};
+    const host::ScopeExit reset([this] {
+        day_.reset();
+        runPrices_ = nullptr;
+        keptPrices_->forget();
+    });
     for (host::Date d = request_.range.firstDay(); d <= request_.range.lastDay(); d = d.addDays(1))
         if (host::Status s = settleDay(d, eachDay); !s) return s;
     return {};

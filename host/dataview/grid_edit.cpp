@@ -6,6 +6,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/exact_storage.h"
 #include "host/value/ascii.h"
+#include "host/value/scope_exit.h"
 
 namespace host::dataview {
 
@@ -109,15 +110,12 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
             return {false, 1, message.empty() ? standardMessage(*def_, c, row, text) : message};
     }
     if (itemChanged_) {
-        inItemChanged_ = true;
         int rc = 0;
-        try {
+        {
+            inItemChanged_ = true;
+            const ScopeExit answered([this] { inItemChanged_ = false; });
             rc = itemChanged_(row, c.name, text);
-        } catch (...) {
-            inItemChanged_ = false;
-            throw;
         }
-        inItemChanged_ = false;
         if (rc == 1) return {false, 1, ""};
         if (rc == 2) return {false, 2, ""};
         // The hook may have deleted or moved rows: find the row again by id.

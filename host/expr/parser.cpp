@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/expr/lexer.h"
+#include "host/value/scope_exit.h"
 
 namespace host::expr {
 
@@ -96,12 +97,6 @@ class Parser {
         return fail(tok, "expected '" + std::string(s) + "' before '" + tok.text + "'");
     }
 
-    struct DepthGuard {
-        explicit DepthGuard(int& depth) : d(depth) { ++d; }
-        ~DepthGuard() { --d; }
-        int& d;
-    };
-
     template <typename N, typename... A>
     static std::unique_ptr<N> binary(NodePtr left, NodePtr right, A&&... args) {
         auto n = std::make_unique<N>(std::forward<A>(args)...);
@@ -133,7 +128,7 @@ class Parser {
     }
 
     NodePtr notExpr() {
-        DepthGuard guard(depth_);
+        const auto level = countedLevel(depth_);
         if (depth_ > kMaxDepth) return fail(peek(), "expression too deeply nested");
         if (isWord("not")) {
             int col = take().column;
@@ -253,7 +248,7 @@ class Parser {
     }
 
     NodePtr unary() {
-        DepthGuard guard(depth_);
+        const auto level = countedLevel(depth_);
         if (depth_ > kMaxDepth) return fail(peek(), "expression too deeply nested");
         if (isSymbol("+")) {
             take();

@@ -8,6 +8,7 @@
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
 #include "host/value/ascii.h"
+#include "host/value/scope_exit.h"
 
 namespace host::ui {
 
@@ -38,17 +39,15 @@ Result<Window*> Frame::openWindow(std::string_view className, const Message& par
     Window* window = created.get();
     window->setClosedListener([this](Window& w) { windowClosed(w); });
     windows_.push_back(std::move(created));
-    bool stillOpen = false;
-    try {
-        stillOpen = window->open(param);
-    } catch (...) {
-        // A window whose open event failed is dropped, not left half set up.
+    // A window whose open event failed is dropped, not left half set up.
+    ScopeExit dropped([&] {
         window->setClosedListener(nullptr);
         auto it = std::find_if(windows_.begin(), windows_.end(),
                                [&](auto& w) { return w.get() == window; });
         if (it != windows_.end()) windows_.erase(it);
-        throw;
-    }
+    });
+    const bool stillOpen = window->open(param);
+    dropped.release();
     if (!stillOpen) {
         collect();
         return nullptr;

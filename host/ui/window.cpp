@@ -4,17 +4,9 @@
 #include "host/ui/frame.h"
 #include "host/ui/text_util.h"
 #include "host/value/ascii.h"
+#include "host/value/scope_exit.h"
 
 namespace host::ui {
-
-namespace {
-// Counts one event level for as long as it lives, also when the work throws.
-struct DepthGuard {
-    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
-    ~DepthGuard() { --depth_; }
-    int& depth_;
-};
-}  // namespace
 
 Window::Window(Context& context, std::string className, WindowKind kind)
     : context_(context), className_(std::move(className)), kind_(kind) {}
@@ -86,7 +78,8 @@ bool Window::close() {
     if (closing_) return false;  // a close inside close-query
     closing_ = true;
     long refuse = 0;
-    try {
+    {
+        const ScopeExit closed([this] { closing_ = false; });
         refuse = runEvent([&] { return onCloseQuery(); });
         if (refuse == 0 && state_ != WindowState::Closed) {
             runEvent([&] {
@@ -95,11 +88,7 @@ bool Window::close() {
                 posted_.clear();  // work posted to a closed window never runs
             });
         }
-    } catch (...) {
-        closing_ = false;
-        throw;
     }
-    closing_ = false;
     if (refuse != 0) return false;
     changed();
     if (closedListener_) closedListener_(*this);
@@ -141,7 +130,7 @@ void Window::yield() {
     while (!posted_.empty() && state_ != WindowState::Closed) {
         auto work = std::move(posted_.front());
         posted_.pop_front();
-        DepthGuard guard(eventDepth_);
+        const auto level = countedLevel(eventDepth_);
         work();
     }
     if (state_ == WindowState::Closed) posted_.clear();
@@ -150,7 +139,7 @@ void Window::yield() {
 
 void Window::runEventImpl(const std::function<void()>& work) {
     {
-        DepthGuard guard(eventDepth_);
+        const auto level = countedLevel(eventDepth_);
         work();
     }
     if (eventDepth_ == 0 && !draining_) {
@@ -162,22 +151,17 @@ void Window::runEventImpl(const std::function<void()>& work) {
 
 void Window::drainPosted() {
     draining_ = true;
-    try {
-        while (!posted_.empty()) {
-            if (state_ == WindowState::Closed) {
-                posted_.clear();
-                break;
-            }
-            auto work = std::move(posted_.front());
-            posted_.pop_front();
-            DepthGuard guard(eventDepth_);
-            work();
+    const ScopeExit drained([this] { draining_ = false; });
+    while (!posted_.empty()) {
+        if (state_ == WindowState::Closed) {
+            posted_.clear();
+            break;
         }
-    } catch (...) {
-        draining_ = false;
-        throw;
+        auto work = std::move(posted_.front());
+        posted_.pop_front();
+        const auto level = countedLevel(eventDepth_);
+        work();
     }
-    draining_ = false;
 }
 
 void Window::adopt(std::unique_ptr<Control> control) {

@@ -16,6 +16,7 @@
 
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
+#include "host/value/scope_exit.h"
 #include "supplier/sup_engine.h"
 #include "supplier/sup_period.h"
 #include "tests/status_assert.h"
@@ -73,10 +74,7 @@ class SupRace : public ::testing::Test {
     // flow row of R<k>), then other receipt k (document OI<k>), each committed
     // alone. Then takes them all back, for the next round.
     void approveAll(std::atomic<bool>& done) {
-        struct Done {
-            std::atomic<bool>& flag;
-            ~Done() { flag = true; }
-        } finished{done};
+        const host::ScopeExit finished([&done] { done = true; });
         auto tx = host::db::Transaction::connect(path_).valueOr(nullptr);
         ASSERT_TRUE(tx);
         for (int k = 1; k <= kPairs; ++k) {

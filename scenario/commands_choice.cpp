@@ -24,15 +24,7 @@ void cmdPick(Execution& x, const Step& step) {
 
 void cmdExpectChoices(Execution& x, const Step& step) {
     const ScenarioUi::Offer& offer = lastOffer(x);
-    std::vector<ExpectedRow> expected;
-    for (const auto& [line, text] : step.block) {
-        ExpectedRow row;
-        row.line = line;
-        auto cells = splitRow(text);
-        if (!cells) throw StepFailure{"line " + std::to_string(line) + ": " + cells.message()};
-        row.cells = std::move(cells).value();
-        expected.push_back(std::move(row));
-    }
+    const std::vector<ExpectedRow> expected = expectedRows(step);
     std::vector<std::vector<host::Value>> actual;
     std::vector<host::Value> heading{host::Value(std::string("heading"))};
     for (const auto& h : offer.headings) heading.emplace_back(h);

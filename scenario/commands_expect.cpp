@@ -378,15 +378,7 @@ void cmdExpectOpen(Execution& x, const Step&) {
 }
 
 void cmdQuery(Execution& x, const Step& step) {
-    std::vector<ExpectedRow> expected;
-    for (const auto& [line, text] : step.block) {
-        ExpectedRow row;
-        row.line = line;
-        auto cells = splitRow(text);
-        if (!cells) throw StepFailure{"line " + std::to_string(line) + ": " + cells.message()};
-        row.cells = std::move(cells).value();
-        expected.push_back(std::move(row));
-    }
+    const std::vector<ExpectedRow> expected = expectedRows(step);
     host::db::Transaction& tx = x.env().sqlca();
     const std::string sql = step.rest(0);
     host::db::Cursor cursor = tx.declare(sql);

@@ -137,15 +137,7 @@ void cmdExpectResponse(Execution& x, const Step& step) {
 }
 
 void cmdExpectProgress(Execution& x, const Step& step) {
-    std::vector<ExpectedRow> expected;
-    for (const auto& [line, text] : step.block) {
-        ExpectedRow row;
-        row.line = line;
-        auto cells = splitRow(text);
-        if (!cells) throw StepFailure{"line " + std::to_string(line) + ": " + cells.message()};
-        row.cells = std::move(cells).value();
-        expected.push_back(std::move(row));
-    }
+    const std::vector<ExpectedRow> expected = expectedRows(step);
     const auto& records = x.env().ui().progress();
     std::vector<std::vector<host::Value>> actual;
     for (size_t i = x.nextProgress; i < records.size(); ++i) {

@@ -40,19 +40,6 @@ std::string lineKind(const ReportLine& line) {
     return "line";
 }
 
-std::vector<ExpectedRow> expectedRows(const Step& step) {
-    std::vector<ExpectedRow> expected;
-    for (const auto& [line, text] : step.block) {
-        ExpectedRow row;
-        row.line = line;
-        auto cells = splitRow(text);
-        if (!cells) throw StepFailure{"line " + std::to_string(line) + ": " + cells.message()};
-        row.cells = std::move(cells).value();
-        expected.push_back(std::move(row));
-    }
-    return expected;
-}
-
 std::vector<std::vector<host::Value>> asValues(
     const std::vector<std::vector<std::string>>& records) {
     std::vector<std::vector<host::Value>> rows;

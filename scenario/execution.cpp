@@ -146,4 +146,14 @@ bool parseFlag(const std::string& text) {
     throw StepFailure{"expected true or false, not '" + text + "'"};
 }
 
+std::vector<ExpectedRow> expectedRows(const Step& step) {
+    std::vector<ExpectedRow> expected;
+    for (const auto& [line, text] : step.block) {
+        auto cells = splitRow(text);
+        if (!cells) throw StepFailure{"line " + std::to_string(line) + ": " + cells.message()};
+        expected.push_back(ExpectedRow{line, std::move(cells).value()});
+    }
+    return expected;
+}
+
 }  // namespace scenario

@@ -13,6 +13,7 @@
 #include "host/dataview/report_layout.h"
 #include "scenario/commands.h"
 #include "scenario/environment.h"
+#include "scenario/values.h"
 
 namespace host::dataview {
 class ResultGrid;
@@ -118,5 +119,8 @@ struct StepsStopped {};
 long parseNumber(const std::string& text, const char* what);
 // true/false, 1/0, yes/no; StepFailure otherwise.
 bool parseFlag(const std::string& text);
+// The expected rows written in the step's block, each with its line;
+// StepFailure naming the line of a row that cannot be read.
+std::vector<ExpectedRow> expectedRows(const Step& step);
 
 }  // namespace scenario

@@ -48,13 +48,6 @@ class PassRules {
     std::vector<Compiled> rules_;
 };
 
-// The letter of a movement: the first character of its code, in capitals.
-inline char movementLetter(std::string_view code) {
-    if (code.empty()) return 0;
-    const char c = code[0];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 class PassFrame {
   public:
     PassFrame(SettlementEngine& engine, settle::Pass pass)

@@ -39,7 +39,8 @@ host::Status flowPass(Frame& frame) {
         ResultRow& r =
             frame.rowFor(s.text(c.branch), s.text(c.item), SettlementEngine::dayOf(s.text(c.date)));
         const Decimal q = s.number(c.qty), a = s.number(c.amt);
-        frame.rules().post(r, movementLetter(s.text(c.letter)), directionOf(s, c.direction), q, a);
+        frame.rules().post(r, host::app::movementLetter(s.text(c.letter)),
+                           directionOf(s, c.direction), q, a);
     });
 }
 

@@ -76,9 +76,7 @@ const SupplierRules& supplierRules() {
 // The letter a rule matches: the movement's code when it is one letter, in
 // capitals; none for a longer or a null code.
 char letterOf(const Text& code) {
-    if (!code || code->size() != 1) return 0;
-    const char c = (*code)[0];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return code ? host::app::movementLetter(*code) : 0;
 }
 
 // The direction a rule matches (a transfer's db_no): '+' or '-', none else.

@@ -1,7 +1,6 @@
 #include "supplier/sup_sources.h"
 
 #include "host/db/sql_code.h"
-#include "host/value/ascii.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {
@@ -151,7 +150,7 @@ host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definiti
 }
 
 const host::app::StockMovement* movementOfCode(std::string_view trans) {
-    return trans.size() == 1 ? host::app::movementOfLetter(host::asciiUpper(trans)[0]) : nullptr;
+    return host::app::movementOfLetter(host::app::movementLetter(trans));
 }
 
 bool flowSource(const FlowRow& row, Source& source) {

@@ -1,5 +1,7 @@
 #include "host/services/stock_movements.h"
 
+#include "host/value/ascii.h"
+
 namespace host::app {
 
 namespace {
@@ -85,6 +87,10 @@ const StockMovement* movementOfLetter(char letter) {
     for (const StockMovement& m : kMovements)
         if (m.letter == letter) return &m;
     return nullptr;
+}
+
+char movementLetter(std::string_view code) {
+    return code.size() == 1 ? asciiUpper(code).front() : 0;
 }
 
 Pass passOf(Ledger ledger, char letter, char dbNo) {

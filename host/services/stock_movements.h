@@ -116,6 +116,10 @@ const StockMovement* movementOfKind(std::string_view kind);
 // The movement of letter `letter` (in capitals); nullptr for none.
 const StockMovement* movementOfLetter(char letter);
 
+// The letter of a movement code as a row holds it (trans_no): its one
+// character, in capitals; 0 for an empty code or one of several characters.
+char movementLetter(std::string_view code);
+
 // The pass of `ledger` that counts a movement of `letter` and direction
 // `dbNo` ('+', '-', or 0 for none); Pass::None for a letter outside the table
 // or a direction its passes do not take.

@@ -6,8 +6,9 @@ namespace settlement {
 
 std::vector<host::app::PassMovements> passMovements(settle::Pass pass, uint8_t form) {
     std::vector<host::app::PassMovements> movements{{pass}};
-    if (pass == settle::Pass::Receipts && form == settle::kPeriodEdition)
-        movements.push_back({settle::Pass::Transfers, '+'});
+    // The edition's period form: also the movements the table gives the pass
+    // in that edition.
+    if (form == settle::kPeriodEdition) movements.push_back({pass, '+', true});
     return movements;
 }
 

@@ -15,8 +15,9 @@
 namespace settlement {
 
 // The movement table's passes a pass of the stock ledger reads in `form`
-// (settle::Forms): its own; the receipts of the period form of the "vrlq"
-// edition also the transfers in.
+// (settle::Forms): its own; in the period form of the "vrlq" edition also
+// the "+" movements the table gives the pass in that edition
+// (StockMovement::stockInEdition: the receipts take the transfers in).
 std::vector<host::app::PassMovements> passMovements(settle::Pass pass, uint8_t form);
 
 // Those movements as the codes bound to the pass's source.

@@ -13,30 +13,34 @@ using C = ArrivalCost;
 
 // clang-format off
 constexpr StockMovement kMovements[] = {
-    // kind  letter origin            direction    arrival cost      lot    stock +, -                  supplier +, -
+    // kind  letter origin            direction    arrival cost      lot    stock +, -                  supplier +, -                           stock + in the "vrlq" period
     // Purchase receipt, gift receipt, return to supplier.
-    {"PI", 'A', O::StockDocument, D::In,       C::MovingAverage, true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts},
-    {"GI", 'E', O::StockDocument, D::In,       C::MovingAverage, true,  P::Receipts,    P::Receipts,    P::OtherReceipts,   P::OtherReceipts},
-    {"RO", 'F', O::StockDocument, D::Out,      C::None,          true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts},
+    {"PI", 'A', O::StockDocument, D::In,       C::MovingAverage, true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts,        P::None},
+    {"GI", 'E', O::StockDocument, D::In,       C::MovingAverage, true,  P::Receipts,    P::Receipts,    P::OtherReceipts,   P::OtherReceipts,   P::None},
+    {"RO", 'F', O::StockDocument, D::Out,      C::None,          true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts,        P::None},
     // Customer return, loss, requisition.
-    {"RI", 'D', O::StockDocument, D::In,       C::LinePrice,     false, P::Issues,      P::Issues,      P::CustomerReturns, P::CustomerReturns},
-    {"JO", 'J', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues},
-    {"KO", 'K', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues},
+    {"RI", 'D', O::StockDocument, D::In,       C::LinePrice,     false, P::Issues,      P::Issues,      P::CustomerReturns, P::CustomerReturns, P::None},
+    {"JO", 'J', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues,     P::None},
+    {"KO", 'K', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues,     P::None},
     // Other movement: a receipt or an issue by its direction.
-    {"OO", 'O', O::StockDocument, D::Chosen,   C::LinePrice,     false, P::Receipts,    P::Issues,      P::OtherReceipts,   P::OtherIssues},
-    // Transfer between two warehouses.
-    {"IO", 'G', O::StockDocument, D::Transfer, C::SenderCost,    false, P::Transfers,   P::Transfers,   P::Transfers,       P::Transfers},
+    {"OO", 'O', O::StockDocument, D::Chosen,   C::LinePrice,     false, P::Receipts,    P::Issues,      P::OtherReceipts,   P::OtherIssues,     P::None},
+    // Transfer between two warehouses; the "vrlq" edition's period
+    // settlement counts the transfers in as receipts.
+    {"IO", 'G', O::StockDocument, D::Transfer, C::SenderCost,    false, P::Transfers,   P::Transfers,   P::Transfers,       P::Transfers,       P::Receipts},
     // Count sheet.
-    {"PD", 'P', O::CountSheet,    D::Counted,  C::LinePrice,     false, P::Checks,      P::Checks,      P::Checks,          P::Checks},
+    {"PD", 'P', O::CountSheet,    D::Counted,  C::LinePrice,     false, P::Checks,      P::Checks,      P::Checks,          P::Checks,          P::None},
     // Wholesale (the supplier settlement reads the wholesale sheets), and
     // till sales (the stock settlement reads the point-of-sale day sums).
-    {"",   'I', O::Elsewhere,     D::Out,      C::None,          false, P::Issues,      P::Issues,      P::Wholesale,       P::Wholesale},
-    {"",   'S', O::Elsewhere,     D::Out,      C::None,          false, P::PointOfSale, P::PointOfSale, P::PointOfSale,     P::PointOfSale},
+    {"",   'I', O::Elsewhere,     D::Out,      C::None,          false, P::Issues,      P::Issues,      P::Wholesale,       P::Wholesale,       P::None},
+    {"",   'S', O::Elsewhere,     D::Out,      C::None,          false, P::PointOfSale, P::PointOfSale, P::PointOfSale,     P::PointOfSale,     P::None},
 };
 // clang-format on
 
 bool selected(const StockMovement& m, Ledger ledger, char dbNo, const PassMovements& want) {
-    return (want.direction == 0 || want.direction == dbNo) && m.pass(ledger, dbNo) == want.pass;
+    if (want.direction != 0 && want.direction != dbNo) return false;
+    if (want.edition)
+        return ledger == Ledger::Stock && dbNo == '+' && m.stockInEdition == want.pass;
+    return m.pass(ledger, dbNo) == want.pass;
 }
 
 bool selected(const StockMovement& m, Ledger ledger, char dbNo,

@@ -97,6 +97,12 @@ struct StockMovement {
     bool supplierLot;
     Pass stockIn, stockOut;        // the stock ledger's pass of its "+" and of its "-" movements
     Pass supplierIn, supplierOut;  // the supplier ledger's
+    // The stock ledger's pass that also counts its "+" movements in the
+    // period settlement of the client edition "vrlq" (Pass::None: none).
+    // That edition counts the transfers in as purchases: its receipt pass
+    // reads them as well, and its rules post nothing for them in stockIn's
+    // pass (settle_core/movement_rules.cpp).
+    Pass stockInEdition;
 
     [[nodiscard]] Pass pass(Ledger ledger, char dbNo) const;
     // The header's db_no a document of the kind records: "+" or "-", "" where
@@ -126,10 +132,12 @@ char movementLetter(std::string_view code);
 Pass passOf(Ledger ledger, char letter, char dbNo);
 
 // A selection of the movements of one pass: those of either direction, or
-// only those of `direction` ('+' or '-').
+// only those of `direction` ('+' or '-'). With `edition` (stock ledger), the
+// "+" movements whose stockInEdition is `pass` instead.
 struct PassMovements {
     Pass pass;
     char direction = 0;
+    bool edition = false;
 };
 
 // The codes of the movements of `ledger` that `passes` count (of those, with

@@ -64,10 +64,13 @@ std::set<Move> selected(Ledger ledger, const std::vector<PassMovements>& passes,
     for (const Move& move : everyMove()) {
         const StockMovement* m = host::app::movementOfLetter(move.first);
         if (!m || (lotsOnly && !m->supplierLot)) continue;
-        for (const PassMovements& want : passes)
-            if ((want.direction == 0 || want.direction == move.second) &&
-                m->pass(ledger, move.second) == want.pass)
-                out.insert(move);
+        for (const PassMovements& want : passes) {
+            if (want.direction != 0 && want.direction != move.second) continue;
+            const bool taken = want.edition ? ledger == Ledger::Stock && move.second == '+' &&
+                                                  m->stockInEdition == want.pass
+                                            : m->pass(ledger, move.second) == want.pass;
+            if (taken) out.insert(move);
+        }
     }
     return out;
 }
@@ -84,6 +87,19 @@ TEST(MovementTable, LettersAndKindsAreEachOnce) {
         // A movement no document of the module makes comes from elsewhere.
         EXPECT_EQ(m.kind.empty(), m.origin == MovementOrigin::Elsewhere) << m.letter;
     }
+}
+
+// A code as the stock flow holds it names its movement in either case; an
+// empty code, one of several characters and a letter outside the table none.
+TEST(MovementTable, ACodeNamesItsMovementByItsLetter) {
+    for (const StockMovement& m : stockMovements()) {
+        const char lower = static_cast<char>(m.letter - 'A' + 'a');
+        EXPECT_EQ(host::app::movementOfLetter(host::app::movementLetter(m.letterText())), &m);
+        EXPECT_EQ(host::app::movementLetter(std::string(1, lower)), m.letter);
+        EXPECT_EQ(host::app::movementLetter(m.letterText() + "+"), 0) << m.letter;
+    }
+    EXPECT_EQ(host::app::movementLetter(""), 0);
+    EXPECT_EQ(host::app::movementOfLetter(host::app::movementLetter("x")), nullptr);
 }
 
 // The document form's eight kinds are the table's stock documents, each
@@ -423,6 +439,42 @@ TEST(SourceDefinitionText, NoSourceNamesALetterOfItsOwn) {
         for (const char* literal :
              {"trans_no = '", "trans_no IN ('", "trans_no <> '", "trans_no NOT IN ('"})
             EXPECT_EQ(sql.find(literal), std::string::npos) << literal;
+    }
+}
+
+// In every form of the stock ledger each movement of the stock flow, in
+// either direction, is posted by exactly one pass: the first rule of a pass
+// that takes a row it reads applies. So the "+" movements the table gives a
+// pass in the "vrlq" edition's period form (the transfers in, to the
+// receipts) are posted there and nowhere else.
+TEST(MovementRules, EachFormPostsEveryFlowMovementOnce) {
+    for (uint8_t form : kForms) {
+        std::map<Move, int> posted;
+        for (Pass pass : kStockFlowPasses) {
+            for (const Move& move :
+                 selected(Ledger::Stock, settlement::passMovements(pass, form))) {
+                for (const settle::MovementRule& rule : settle::movementRules()) {
+                    if (rule.ledger != Ledger::Stock || rule.pass != pass ||
+                        !rule.takes(move.first, move.second, form))
+                        continue;
+                    if (rule.count > 0) ++posted[move];
+                    break;
+                }
+            }
+        }
+        for (const StockMovement& m : stockMovements())
+            for (char d : {'+', '-'}) {
+                if (m.pass(Ledger::Stock, d) == Pass::PointOfSale) continue;
+                const Move move{m.letter, d};
+                EXPECT_EQ(posted[move], 1) << shown(move) << " in form " << int(form);
+            }
+        const bool edition = form == settle::kPeriodEdition;
+        for (const StockMovement& m : stockMovements())
+            if (m.stockInEdition != Pass::None) {
+                const std::set<Move> read =
+                    selected(Ledger::Stock, settlement::passMovements(m.stockInEdition, form));
+                EXPECT_EQ(read.count(Move{m.letter, '+'}), edition ? 1U : 0U) << m.letter;
+            }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
+#include "host/services/item_info.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 #include "host/value/decimal.h"
@@ -23,14 +24,6 @@ namespace {
 
 constexpr const char* kMinAboveMax = "[最小库存]不能大于[最大库存]";
 const std::string kReadFailed = "读取商品资料失败：\n\n";
-
-void take(const std::vector<Value>& f, TargetItem& item) {
-    item.item_no = str2str(f[0]);
-    item.item_subno = str2str(f[1]);
-    item.item_name = str2str(f[2]);
-    item.unit_no = str2str(f[3]);
-    item.item_size = str2str(f[4]);
-}
 
 }  // namespace
 
@@ -78,16 +71,13 @@ host::Status ic_w_stock_target_form::readFailure() const {
 
 host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(
     const std::string& code) {
-    std::vector<Value> f;
-    const int rc = sqlca().selectInto(
-        "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info WHERE "
-        "item_no = :code",
-        {{"code", Value(code)}}, f);
-    if (rc == host::db::kSqlNotFound) return std::optional<TargetItem>();
-    if (rc != host::db::kSqlOk) return readFailure();
-    TargetItem item;
-    take(f, item);
-    return std::optional<TargetItem>(std::move(item));
+    const host::Result<std::optional<host::app::ItemInfo>> found =
+        host::app::ItemLookup(sqlca()).byCode(code);
+    if (!found) return readFailure();
+    if (!*found) return std::optional<TargetItem>();
+    const host::app::ItemInfo& f = **found;
+    return std::optional<TargetItem>(
+        TargetItem{f.item_no, f.item_subno, f.item_name, f.unit_no, f.item_size});
 }
 
 host::Result<std::optional<std::string>> ic_w_stock_target_form::itemOfSubno(

@@ -8,6 +8,7 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/item_info.h"
 #include "host/services/item_line_columns.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
@@ -144,27 +145,25 @@ void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem&
 
 host::Result<std::optional<CheckItem>> readItemMaster(host::db::Transaction& sqlca,
                                                       const std::string& itemNo) {
-    std::vector<Value> f;
-    const int rc = sqlca.selectInto(
-        "SELECT item_no, item_subno, item_name, unit_no, item_size, sale_price, price, "
-        "item_subname, product_area, other1, other2, other3 FROM bi_t_item_info "
-        "WHERE item_no = :item",
-        {{"item", Value(itemNo)}}, f);
-    if (rc == host::db::kSqlNotFound) return std::nullopt;
-    if (rc != host::db::kSqlOk) return sqlca.status();
+    host::Result<std::optional<host::app::ItemInfo>> found =
+        host::app::ItemLookup(sqlca).byCode(itemNo);
+    if (!found) return found.status();
+    if (!*found) return std::nullopt;
+    const host::app::ItemInfo& f = **found;
     CheckItem item;
-    item.item_no = str(f[0]);
-    item.item_subno = str(f[1]);
-    item.item_name = str(f[2]);
-    item.unit_no = str(f[3]);
-    item.item_size = str(f[4]);
-    item.sale_price = dec(f[5]);
-    item.base_price = dec(f[6]);
-    item.item_subname = str(f[7]);
-    item.product_area = str(f[8]);
-    item.other1 = str(f[9]);
-    item.other2 = str(f[10]);
-    item.other3 = str(f[11]);
+    item.item_no = f.item_no;
+    item.item_subno = f.item_subno;
+    item.item_name = f.item_name;
+    item.unit_no = f.unit_no;
+    item.item_size = f.item_size;
+    // A price the master holds as null counts as 0 here.
+    item.sale_price = f.sale_price.value_or(Decimal());
+    item.base_price = f.price.value_or(Decimal());
+    item.item_subname = f.item_subname;
+    item.product_area = f.product_area;
+    item.other1 = f.other1;
+    item.other2 = f.other2;
+    item.other3 = f.other3;
     return item;
 }
 

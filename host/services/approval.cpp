@@ -8,6 +8,7 @@
 #include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
+#include "host/services/item_info.h"
 #include "host/services/stock_movements.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
@@ -92,11 +93,10 @@ class ArrivalPrices {
     // item or its price is missing.
     Result<std::optional<Decimal>> itemPrice(const std::string& item) {
         if (auto known = items_.find(item); known != items_.end()) return known->second;
-        const Value v = tx_.selectValue("SELECT price FROM bi_t_item_info WHERE item_no = :item",
-                                        {{"item", Value(item)}});
-        if (tx_.sqlcode() == db::kSqlFailed) return tx_.status();
+        Result<std::optional<ItemInfo>> found = ItemLookup(tx_).byCode(item);
+        if (!found) return found.status();
         std::optional<Decimal> price;
-        if (tx_.sqlcode() == db::kSqlOk && !v.isNull()) price = v.toDecimal();
+        if (*found) price = (*found)->price;
         items_.emplace(item, price);
         return price;
     }

@@ -58,6 +58,14 @@ class ItemLookup {
     Result<std::optional<ItemInfo>> find(std::string_view code, ItemCodeKind typedInto,
                                          std::string_view branch);
 
+    // The item whose item code is `itemNo` as it stands (no bar code or
+    // custom code tried, no blanks trimmed); nullopt when there is none, the
+    // database's failure when the read failed. `branch` as for find.
+    Result<std::optional<ItemInfo>> byCode(const std::string& itemNo,
+                                           std::string_view branch = {}) {
+        return load(itemNo, branch);
+    }
+
   private:
     using Found = Result<std::optional<std::string>>;  // an item code, or none
     Found byItemNo(const std::string& code);

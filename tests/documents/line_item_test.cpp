@@ -88,6 +88,16 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
     EXPECT_FALSE(p001.num1.has_value());
     EXPECT_EQ(item("P001", "000002").cost_price, dec("2"));
     EXPECT_FALSE(item("Q001", "").price.has_value());
+    // By item code alone: the code as it stands names its item; a bar code,
+    // a custom code or a code with blanks around it names none.
+    auto byCode = [&](const char* code) {
+        auto answer = lookup.byCode(code);
+        if (!answer) return "failed: " + answer.message();
+        return *answer ? (*answer)->item_name : std::string("none");
+    };
+    EXPECT_EQ(byCode("Q002"), "乙");
+    for (const char* other : {"2100000000018", "5000", " Q002", ""})
+        EXPECT_EQ(byCode(other), "none") << other;
 }
 
 // A read that fails is the database's failure, never an item that does not
@@ -102,6 +112,11 @@ TEST_F(LineItemTest, AFailedReadIsNotTakenForAMissingItem) {
         EXPECT_EQ(found.message(), host::db::FaultInjector::kInjectedText) << n;
         sqlca_->faults().clear();
     }
+    sqlca_->faults().failNthStatement(1);
+    auto byCode = lookup.byCode("P001");
+    EXPECT_FALSE(byCode.ok());
+    EXPECT_EQ(byCode.message(), host::db::FaultInjector::kInjectedText);
+    sqlca_->faults().clear();
     host::app::ItemInfo info;
     sqlca_->faults().failNthStatement(1);
     ui_.answerMessageBox(1);

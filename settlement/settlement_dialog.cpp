@@ -158,12 +158,12 @@ void SettlementDialog::showResult(host::ui::GridControl& dw_jxc, bool append) {
 
 void SettlementDialog::exportResult(host::ui::GridControl& dw_jxc) {
     if (!dw_jxc.hasGrid() || !context().hasUi()) return;
-    auto file = context().ui().fileSaveDialog("", "", "Text files (*.txt),*.txt");
+    auto file = context().ui().fileSaveDialog("导出", "", "文本文件 (*.txt),*.txt");
     if (!file) return;
     // A file that cannot be written is said, not passed over.
     if (host::Status saved = dw_jxc.grid().saveAs(*file, host::dataview::SaveAsFormat::Text, false);
         !saved)
-        messageBox(saved.message(), host::ui::Icon::Exclamation);
+        messageBox("导出失败：" + saved.message(), host::ui::Icon::Exclamation);
 }
 
 void SettlementDialog::reportNullValues() {

@@ -16,6 +16,23 @@
 
 namespace supplier {
 
+namespace {
+
+// Binds each supplier's result to the run's code of the supplier; the
+// results found by that code.
+std::vector<SupResult*> resultsByCode(RunData& data, SupResults& results) {
+    std::vector<SupResult*> bySup;
+    for (auto& [sup, r] : results) {
+        const Code code = data.codes->suppliers.intern(sup);
+        r.bind(data.codes, code);
+        if (code >= bySup.size()) bySup.resize(code + 1, nullptr);
+        bySup[code] = &r;
+    }
+    return bySup;
+}
+
+}  // namespace
+
 host::Status SupEngine::databaseFailure() const {
     return host::db::databaseFailure(tx_, texts::kDatabaseBusy);
 }
@@ -32,14 +49,7 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
     RunData& data = *data_;
     if (host::Status s = data.loadItems(tx_, *sql); !s) return s;
     Codes& codes = *data.codes;
-    // Each supplier's result by its code.
-    std::vector<SupResult*> bySup;
-    for (auto& [sup, r] : results) {
-        const Code code = codes.suppliers.intern(sup);
-        r.bind(data.codes, code);
-        if (code >= bySup.size()) bySup.resize(code + 1, nullptr);
-        bySup[code] = &r;
-    }
+    const std::vector<SupResult*> bySup = resultsByCode(data, results);
     data.fedAll = !results.empty() && !oneSupplier_;
     data.fedSupplier = oneSupplier_ ? results.begin()->second.supCode() : kNoCode;
     if (results.empty()) return {};

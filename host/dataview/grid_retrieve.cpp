@@ -87,6 +87,35 @@ long ResultGrid::retrieve(const std::vector<Value>& args) {
     return retrieveLists(lists);
 }
 
+// Binds the retrieve arguments, a list argument's values to its numbered
+// parameters (:name_1, :name_2, ...). False, with lastError() set, when one
+// does not read as its argument's type.
+bool ResultGrid::bindArguments(db::Statement& stmt, const std::vector<std::vector<Value>>& args) {
+    for (size_t i = 0; i < def_->arguments.size(); ++i) {
+        const Argument& a = def_->arguments[i];
+        auto bindOne = [&](const std::string& pname, const Value& raw) {
+            auto v = argumentValue(raw, a.type);
+            if (!v) {
+                setError("retrieve " + def_->name + ": argument " + a.name + " must be " +
+                         toString(a.type) + ", not '" + raw.toString() + "'");
+                return false;
+            }
+            int index = stmt.parameterIndex(":" + pname);
+            if (index > 0) stmt.bind(index, *v);
+            return true;
+        };
+        if (a.list) {
+            if (i < args.size())
+                for (size_t k = 0; k < args[i].size(); ++k)
+                    if (!bindOne(a.name + "_" + std::to_string(k + 1), args[i][k])) return false;
+        } else {
+            Value v = i < args.size() && !args[i].empty() ? args[i][0] : Value();
+            if (!bindOne(a.name, v)) return false;
+        }
+    }
+    return true;
+}
+
 long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     if (!def_) {
         setError("retrieve: the grid has no definition");
@@ -115,28 +144,7 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
         tx_->fail(-1, lastError_);
         return -1;
     }
-    for (size_t i = 0; i < def_->arguments.size(); ++i) {
-        const Argument& a = def_->arguments[i];
-        auto bindOne = [&](const std::string& pname, const Value& raw) {
-            auto v = argumentValue(raw, a.type);
-            if (!v) {
-                setError("retrieve " + def_->name + ": argument " + a.name + " must be " +
-                         toString(a.type) + ", not '" + raw.toString() + "'");
-                return false;
-            }
-            int index = stmt.parameterIndex(":" + pname);
-            if (index > 0) stmt.bind(index, *v);
-            return true;
-        };
-        if (a.list) {
-            if (i < args.size())
-                for (size_t k = 0; k < args[i].size(); ++k)
-                    if (!bindOne(a.name + "_" + std::to_string(k + 1), args[i][k])) return -1;
-        } else {
-            Value v = i < args.size() && !args[i].empty() ? args[i][0] : Value();
-            if (!bindOne(a.name, v)) return -1;
-        }
-    }
+    if (!bindArguments(stmt, args)) return -1;
     int ncols = columnCount();
     if (stmt.columnCount() != ncols) {
         stmt.reset();

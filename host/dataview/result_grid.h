@@ -23,8 +23,9 @@
 #include "host/value/value.h"
 
 namespace host::db {
+class Statement;
 class Transaction;
-}
+}  // namespace host::db
 
 namespace host::dataview {
 
@@ -252,6 +253,7 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     void markModified(uint32_t id, int col);
     void initRow(uint32_t id);
     void setError(std::string text) const { lastError_ = std::move(text); }
+    bool bindArguments(db::Statement& stmt, const std::vector<std::vector<Value>>& args);
     // The expression parsed and bound to this grid (cached by its text).
     Result<std::shared_ptr<expr::Expression>> compile(std::string_view text) const;
     bool flagProperty(const std::string& text, long row) const;

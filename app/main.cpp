@@ -451,6 +451,65 @@ bool displayMissing(int argc, char** argv) {
     return true;
 }
 
+// Calendars and date fields speak the operators' language, and so do Qt's
+// own dialogs (files, printing, the print preview's tools).
+void speakChinese(QApplication& application) {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* qtTexts = new QTranslator(&application);
+    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+}
+
+// The session's database and the folder of its data view definitions.
+gui::SessionOptions sessionOptions(const QCommandLineParser& parser, const QString& db) {
+    gui::SessionOptions options;
+    options.database = fromQ(db);
+    options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
+    return options;
+}
+
+// --demo: the demo data, made in a database this run created or in one
+// without operators. False, told to the operator, when it could not be made.
+bool demoReady(gui::Session& session, bool existed, bool screenshot) {
+    if (existed && host::app::hasOperators(session.sqlca())) return true;
+    if (createDemo(session.sqlca(), session.context().clock().today()) == 0) return true;
+    if (operatorSees(screenshot))
+        QMessageBox::critical(nullptr, QStringLiteral("进销存管理"),
+                              QStringLiteral("程序无法启动：演示数据库无法建立。"));
+    return false;
+}
+
+// The logged-in run: the main frame, the window --open names, the --step
+// steps, then either the --screenshot picture or the operator's session until
+// the frame closes. Answers the program's exit status.
+int runFrame(QApplication& application, gui::Session& session, gui::QtUiPort& ui,
+             const host::ui::WindowRegistry& registry, const QCommandLineParser& parser,
+             const QString& db, gui::PendingSteps& steps) {
+    const QString screenshot = parser.value("screenshot");
+    session.context().setAppTitle(session.host().gvar.apptitle);
+
+    gui::MainFrame frame(session.frame(), frameMenu(registry));
+    setUpFrame(frame, session, db);
+    ui.setParentWidget(&frame);
+    frame.show();
+
+    int status = parser.isSet("open")
+                     ? openAtStart(frame, session, parser.value("open"), !screenshot.isEmpty())
+                     : 0;
+    // The watch takes the steps meant for a window that waits for an answer.
+    while (status == 0 && !steps.empty()) {
+        const std::string step = steps.front();
+        steps.pop_front();
+        QApplication::processEvents();
+        status = runStep(frame, session, ui, step);
+    }
+    if (!screenshot.isEmpty()) return saveScreenshot(frame, session, screenshot, status);
+    const int result = application.exec();
+    ui.setParentWidget(nullptr);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -464,13 +523,7 @@ int main(int argc, char** argv) {
     JxcApplication application(argc, argv);
     QApplication::setApplicationName("jxc");
     QApplication::setApplicationDisplayName(QStringLiteral("进销存管理"));
-    // Calendars and date fields speak the operators' language, and so do
-    // Qt's own dialogs (files, printing, the print preview's tools).
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto* qtTexts = new QTranslator(&application);
-    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtTexts);
+    speakChinese(application);
 
     QCommandLineParser parser;
     app::addOptions(parser);
@@ -500,10 +553,7 @@ int main(int argc, char** argv) {
     host::ui::WindowRegistry registry;
     app::registerWindows(registry);
     gui::QtUiPort ui;
-    gui::SessionOptions options;
-    options.database = fromQ(db);
-    options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
-    auto opened = gui::Session::open(options, ui, registry);
+    auto opened = gui::Session::open(sessionOptions(parser, db), ui, registry);
     if (!opened) {
         // A database that cannot be opened (damaged, another program's, ...).
         failAtStart(opened.message(), !screenshot.isEmpty());
@@ -518,14 +568,9 @@ int main(int argc, char** argv) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(db + suffix);
         if (!iniExisted) QFile::remove(ini);
     };
-    if (demo && (!existed || !host::app::hasOperators(session->sqlca()))) {
-        if (createDemo(session->sqlca(), session->context().clock().today()) != 0) {
-            if (operatorSees(!screenshot.isEmpty()))
-                QMessageBox::critical(nullptr, QStringLiteral("进销存管理"),
-                                      QStringLiteral("程序无法启动：演示数据库无法建立。"));
-            dropCreated();
-            return 1;
-        }
+    if (demo && !demoReady(*session, existed, !screenshot.isEmpty())) {
+        dropCreated();
+        return 1;
     }
     if (parser.isSet("init-db")) {
         const int status = initDatabase(*session, parser, registry);
@@ -541,25 +586,5 @@ int main(int argc, char** argv) {
         case LoginResult::LoggedIn:
             break;
     }
-    session->context().setAppTitle(session->host().gvar.apptitle);
-
-    gui::MainFrame frame(session->frame(), frameMenu(registry));
-    setUpFrame(frame, *session, db);
-    ui.setParentWidget(&frame);
-    frame.show();
-
-    int status = parser.isSet("open")
-                     ? openAtStart(frame, *session, parser.value("open"), !screenshot.isEmpty())
-                     : 0;
-    // The watch takes the steps meant for a window that waits for an answer.
-    while (status == 0 && !steps.empty()) {
-        const std::string step = steps.front();
-        steps.pop_front();
-        QApplication::processEvents();
-        status = runStep(frame, *session, ui, step);
-    }
-    if (!screenshot.isEmpty()) return saveScreenshot(frame, *session, screenshot, status);
-    const int result = application.exec();
-    ui.setParentWidget(nullptr);
-    return result;
+    return runFrame(application, *session, ui, registry, parser, db, steps);
 }

@@ -1,12 +1,10 @@
 #include "gui/control_binding.h"
 
-#include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,17 +13,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
-#include <tuple>
 
-#include "gui/generic_commands.h"
+#include "gui/bar_bindings.h"
 #include "gui/qt_text.h"
+#include "gui/tree_binding.h"
 #include "host/ui/buttons.h"
 #include "host/ui/choice_controls.h"
-#include "host/ui/commands.h"
 #include "host/ui/date_controls.h"
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/status_bar.h"
@@ -391,114 +386,6 @@ class DropDownBinding : public ControlBinding {
     }
 };
 
-class TreeBinding : public ControlBinding {
-  public:
-    TreeBinding(TreeView& tree, QWidget* parent) : ControlBinding(tree, new QTreeWidget(parent)) {
-        auto* w = static_cast<QTreeWidget*>(widget_);
-        w->setHeaderHidden(true);
-        w->setMinimumWidth(180);
-        QObject::connect(w, &QTreeWidget::itemExpanded, w, [this](QTreeWidgetItem* item) {
-            if (!control_ || syncing()) return;
-            static_cast<TreeView*>(control_)->expand(handleOf(item));
-            inputDone();
-            sync();
-        });
-        QObject::connect(w, &QTreeWidget::itemCollapsed, w, [this](QTreeWidgetItem* item) {
-            if (!control_ || syncing()) return;
-            static_cast<TreeView*>(control_)->collapse(handleOf(item));
-            inputDone();
-        });
-        QObject::connect(w, &QTreeWidget::currentItemChanged, w,
-                         [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-                             if (!control_ || syncing() || !item) return;
-                             static_cast<TreeView*>(control_)->select(handleOf(item));
-                             inputDone();
-                         });
-        QObject::connect(w, &QTreeWidget::itemDoubleClicked, w, [this](QTreeWidgetItem* item, int) {
-            if (!control_ || !item) return;
-            static_cast<TreeView*>(control_)->doubleClick(handleOf(item));
-            inputDone();
-        });
-    }
-
-  protected:
-    static long handleOf(QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toLongLong(); }
-
-    // Handle, parent, label, expanded, populated of every item, in tree order.
-    using Shape = std::vector<std::tuple<long, long, std::string, bool, bool>>;
-    void walk(const TreeView& t, long parent, Shape& out) const {
-        for (long h : t.children(parent)) {
-            out.emplace_back(h, parent, t.label(h), t.expanded(h), t.populated(h));
-            walk(t, h, out);
-        }
-    }
-
-    void syncState() override {
-        auto& t = *static_cast<TreeView*>(control_);
-        auto* w = static_cast<QTreeWidget*>(widget_);
-        Shape shape;
-        walk(t, 0, shape);
-        if (shape != shape_) {
-            shape_ = shape;
-            w->clear();
-            items_.clear();
-            for (const auto& [h, parent, label, expanded, populated] : shape) {
-                QTreeWidgetItem* item =
-                    parent == 0 ? new QTreeWidgetItem(w) : new QTreeWidgetItem(items_[parent]);
-                item->setText(0, toQ(label));
-                item->setData(0, Qt::UserRole, static_cast<qlonglong>(h));
-                // Not yet populated: show the expander so the operator can open it.
-                if (!populated) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-                items_[h] = item;
-            }
-            for (const auto& [h, parent, label, expanded, populated] : shape)
-                items_[h]->setExpanded(expanded);
-        }
-        auto it = items_.find(t.selected());
-        QTreeWidgetItem* want = it == items_.end() ? nullptr : it->second;
-        if (w->currentItem() != want) w->setCurrentItem(want);
-    }
-
-  private:
-    Shape shape_;
-    std::map<long, QTreeWidgetItem*> items_;
-};
-
-class StatusBarBinding : public ControlBinding {
-  public:
-    StatusBarBinding(StatusBar& bar, QWidget* parent) : ControlBinding(bar, new QFrame(parent)) {
-        auto* frame = static_cast<QFrame*>(widget_);
-        frame->setFrameShape(QFrame::StyledPanel);
-        new QHBoxLayout(frame);
-        frame->layout()->setContentsMargins(4, 1, 4, 1);
-    }
-
-  protected:
-    void syncState() override {
-        auto& bar = *static_cast<StatusBar*>(control_);
-        auto* layout = static_cast<QHBoxLayout*>(widget_->layout());
-        while (static_cast<int>(labels_.size()) < bar.partCount()) {
-            auto* label = new QLabel(widget_);
-            label->setFrameShape(QFrame::Panel);
-            label->setFrameShadow(QFrame::Sunken);
-            layout->addWidget(label);
-            labels_.push_back(label);
-        }
-        for (size_t i = 0; i < labels_.size(); ++i) {
-            const bool used = static_cast<int>(i) < bar.partCount();
-            labels_[i]->setVisible(used);
-            if (!used) continue;
-            const auto& part = bar.parts()[i];
-            labels_[i]->setText(toQ(part.text));
-            layout->setStretch(static_cast<int>(i), part.width == 0 ? 1 : 0);
-            if (part.width > 0) labels_[i]->setMinimumWidth(part.width);
-        }
-    }
-
-  private:
-    std::vector<QLabel*> labels_;
-};
-
 class DatePickerBinding : public ControlBinding {
   public:
     DatePickerBinding(DatePicker& picker, QWidget* parent)
@@ -555,56 +442,6 @@ class CalendarBinding : public ControlBinding {
     }
 };
 
-// One toolbar: icons from the theme with the text beside them, the
-// standard shortcut in the tooltip. A button is enabled while the operator
-// can use it (host/ui/commands.h): it is enabled, and its event is handled
-// by the window or done by the host for any window.
-class ToolbarBinding : public ControlBinding {
-  public:
-    ToolbarBinding(Toolbar& bar, QWidget* parent) : ControlBinding(bar, new QToolBar(parent)) {
-        auto* w = static_cast<QToolBar*>(widget_);
-        w->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        w->setIconSize(QSize(18, 18));
-    }
-
-  protected:
-    void syncState() override {
-        auto& bar = *static_cast<Toolbar*>(control_);
-        auto* w = static_cast<QToolBar*>(widget_);
-        for (const auto& b : bar.buttons()) {
-            QAction*& action = actions_[b.number];
-            if (!action) {
-                action = w->addAction(commandIcon(b.picture, w->style()), toQ(b.text));
-                action->setObjectName(toQ(b.event));
-                const int number = b.number;
-                const std::string event = b.event;
-                QObject::connect(action, &QAction::triggered, w, [this, number, event] {
-                    if (!control_ || syncing()) return;
-                    auto& toolbar = *static_cast<Toolbar*>(control_);
-                    if (host::ui::toolbarHandles(toolbar, number))
-                        toolbar.click(number);
-                    else if (genericCommand)
-                        genericCommand(event);
-                    inputDone();
-                });
-            }
-            action->setText(toQ(b.text));
-            const QKeySequence keys = commandShortcut(b.event);
-            action->setToolTip(keys.isEmpty()
-                                   ? toQ(b.text)
-                                   : QStringLiteral("%1 (%2)").arg(
-                                         toQ(b.text), keys.toString(QKeySequence::NativeText)));
-            const bool handled = host::ui::toolbarHandles(bar, b.number);
-            const bool generic = !handled && genericCommand && isGenericEvent(b.event);
-            action->setEnabled(b.enabled && (handled || generic));
-            action->setVisible(b.visible);
-        }
-    }
-
-  private:
-    std::map<int, QAction*> actions_;
-};
-
 }  // namespace
 
 std::unique_ptr<ControlBinding> bindControl(Control& control, QWidget* parent) {
@@ -645,10 +482,10 @@ std::unique_ptr<ControlBinding> bindControl(Control& control, QWidget* parent) {
                 std::make_unique<DropDownBinding>(static_cast<DropDownListBox&>(control), parent);
             break;
         case ControlKind::TreeView:
-            binding = std::make_unique<TreeBinding>(static_cast<TreeView&>(control), parent);
+            binding = bindTreeView(static_cast<TreeView&>(control), parent);
             break;
         case ControlKind::StatusBar:
-            binding = std::make_unique<StatusBarBinding>(static_cast<StatusBar&>(control), parent);
+            binding = bindStatusBar(static_cast<StatusBar&>(control), parent);
             break;
         case ControlKind::DatePicker:
             binding =
@@ -658,7 +495,7 @@ std::unique_ptr<ControlBinding> bindControl(Control& control, QWidget* parent) {
             binding = std::make_unique<CalendarBinding>(static_cast<Calendar&>(control), parent);
             break;
         case ControlKind::Toolbar:
-            binding = std::make_unique<ToolbarBinding>(static_cast<Toolbar&>(control), parent);
+            binding = bindToolbar(static_cast<Toolbar&>(control), parent);
             break;
         case ControlKind::Grid:
             return nullptr;

@@ -1,0 +1,212 @@
+// Demo data: the final state the day-by-day business leaves: the branch stock,
+// the sales targets and the backup, the monthly stock settlement, the settled
+// periods before the last month, and the sheet number counters.
+
+#include "schema/demo_generator.h"
+
+namespace schema::demo {
+
+void Generator::writeBranchStock() {
+    for (const Warehouse& wh : warehouses_) {
+        for (const Slot& s : wh.slots) {
+            insStock_.text(wh.no)
+                .text(items_[static_cast<size_t>(s.item)].no)
+                .integer(s.qty)
+                .money(s.cost)
+                .run();
+            ++summary_.stockRows;
+        }
+    }
+}
+
+void Generator::writeTargetsAndBackup() {
+    Insert target(tx_,
+                  "INSERT INTO ic_t_branch_stock_target (branch_no, item_no, min_qty, max_qty, "
+                  "display_flag) VALUES (?, ?, ?, ?, '1')");
+    // Every tenth stocked item has a target; and a few items, every fifteenth
+    // from the eighth on, a minimum above the stock they are down to, so
+    // that the automatic purchase proposes them.
+    for (const Warehouse& wh : warehouses_) {
+        for (size_t i = 0; i < wh.slots.size(); ++i) {
+            const Slot& s = wh.slots[i];
+            int64_t min = 0;
+            if (i % 10 == 0)
+                min = rng_.between(5, 20);
+            else if (i % 15 == 7)
+                min = s.qty + rng_.between(3, 12);
+            else
+                continue;
+            target.text(wh.no)
+                .text(items_[static_cast<size_t>(s.item)].no)
+                .integer(min)
+                .integer(min + rng_.between(20, 80))
+                .run();
+        }
+    }
+    // The copy of branch stock taken before the count now in progress.
+    if (tx_.execute("INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) "
+                    "SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock") !=
+        host::db::kSqlOk)
+        throw Failure(tx_.sqlerrtext());
+}
+
+// The monthly stock settlement of every warehouse and item for each month it
+// moved: the month's movements by kind and the opening quantity carried from
+// the months before, so that the last month closes on the branch stock. Its
+// settlement date is the month's last day (the demo's last day for the last
+// month), in the evening.
+void Generator::writeStockSettlement() {
+    const char* sql = R"SQL(
+INSERT INTO ic_t_stock_settle_info (branch_no, item_no, year_month, settle_date, ini_qty,
+    purchase_inqty, cust_rtn_inqty, sup_send_inqty, other_inqty, sales_outqty, sup_rtn_outqty,
+    lingyong_outqty, baosun_outqty, other_outqty, redeploy_inqty, check_qty, avg_costprice)
+SELECT m.branch_no, m.item_no, m.ym,
+       min(date(substr(m.ym, 1, 4) || '-' || substr(m.ym, 5, 2) || '-01', '+1 month', '-1 day'), :last)
+         || ' 20:00:00',
+       coalesce(sum(m.net) OVER (PARTITION BY m.branch_no, m.item_no ORDER BY m.ym
+                                 ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0),
+       m.purchase, m.cust_rtn, m.sup_send, m.other_in, m.sales, m.sup_rtn, m.lingyong, m.baosun,
+       m.other_out, m.redeploy, m.checked, coalesce(s.cost_price, 0)
+  FROM (SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
+               total(CASE WHEN trans_no = 'A' THEN real_qty END) AS purchase,
+               total(CASE WHEN trans_no = 'D' THEN real_qty END) AS cust_rtn,
+               total(CASE WHEN trans_no = 'E' THEN real_qty END) AS sup_send,
+               total(CASE WHEN trans_no = 'O' AND db_no = '+' THEN real_qty END) AS other_in,
+               total(CASE WHEN trans_no IN ('S', 'I') THEN real_qty END) AS sales,
+               total(CASE WHEN trans_no = 'F' THEN real_qty END) AS sup_rtn,
+               total(CASE WHEN trans_no = 'K' THEN real_qty END) AS lingyong,
+               total(CASE WHEN trans_no = 'J' THEN real_qty END) AS baosun,
+               total(CASE WHEN trans_no = 'O' AND db_no = '-' THEN real_qty END) AS other_out,
+               total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
+                          WHEN trans_no = 'G' THEN -real_qty END) AS redeploy,
+               total(CASE WHEN trans_no = 'P' THEN real_qty END) AS checked,
+               total(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
+                          ELSE -real_qty END) AS net
+          FROM ic_t_flow
+         GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)) m
+  LEFT JOIN ic_t_branch_stock s ON s.branch_no = m.branch_no AND s.item_no = m.item_no
+)SQL";
+    if (tx_.execute(sql, {{"last", host::Value(options_.endDate.toString())}}) != host::db::kSqlOk)
+        throw Failure(tx_.sqlerrtext());
+}
+
+// The settled periods before the demo's last month, as the period
+// settlement and the supplier settlement leave them at each month's end:
+// per warehouse and item, the opening (the net of the months before), the
+// month's movements by kind and the closing, valued at the warehouse's cost
+// price. So the first settlement an operator runs on the demo (the last
+// month) opens on the stock the movements left, and opening plus movements
+// closes on the branch stock. The supplier settlement's closing rows
+// (ic_t_fifo) carry each item's main supplier.
+namespace {
+
+// The settled periods of the demo: each month's movements per warehouse and
+// item, the months, and the period rows written from them.
+constexpr const char* kPeriodMovesSql = R"SQL(
+CREATE TEMP TABLE demo_period_moves AS
+SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
+       total(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
+                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END END) AS in_qty,
+       total(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
+                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END END) AS in_amt,
+       total(CASE WHEN trans_no IN ('A', 'F')
+                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END END) AS pi_qty,
+       total(CASE WHEN trans_no IN ('A', 'F')
+                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END END) AS pi_amt,
+       total(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
+                  THEN real_qty WHEN trans_no = 'D' THEN -real_qty END) AS out_qty,
+       total(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
+                  THEN sheet_amount WHEN trans_no = 'D' THEN -sheet_amount END) AS out_amt,
+       total(CASE WHEN trans_no = 'I' THEN real_qty WHEN trans_no = 'D' THEN -real_qty END) AS pf_qty,
+       total(CASE WHEN trans_no = 'I' THEN sheet_amount
+                  WHEN trans_no = 'D' THEN -sheet_amount END) AS pf_amt,
+       total(CASE WHEN trans_no = 'S' THEN real_qty END) AS ls_qty,
+       total(CASE WHEN trans_no = 'S' THEN sheet_amount END) AS ls_amt,
+       total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
+                  WHEN trans_no = 'G' THEN -real_qty END) AS deploy_qty,
+       total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN sheet_amount
+                  WHEN trans_no = 'G' THEN -sheet_amount END) AS deploy_amt,
+       total(CASE WHEN trans_no = 'P' THEN real_qty END) AS check_qty,
+       total(CASE WHEN trans_no = 'P' THEN sheet_amount END) AS check_amt,
+       total(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
+                  ELSE -real_qty END) AS net
+  FROM ic_t_flow
+ GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)
+)SQL";
+// Every month from the first day's to the one before the last day's.
+constexpr const char* kPeriodsSql = R"SQL(
+CREATE TEMP TABLE demo_periods AS
+WITH RECURSIVE m(first) AS (
+    SELECT date(:first, 'start of month')
+    UNION ALL
+    SELECT date(first, '+1 month') FROM m
+     WHERE date(first, '+1 month') < date(:last, 'start of month'))
+SELECT strftime('%Y%m', first) AS ym, first AS start_date,
+       date(first, '+1 month', '-1 day') AS end_date
+  FROM m WHERE first < date(:last, 'start of month')
+)SQL";
+constexpr const char* kPeriodRowsSql = R"SQL(
+CREATE TEMP TABLE demo_period_rows AS
+SELECT s.branch_no, s.item_no, p.ym, p.start_date, p.end_date, coalesce(s.cost_price, 0) AS cost,
+       (SELECT total(v.net) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
+           AND v.item_no = s.item_no AND v.ym < p.ym) AS init_qty,
+       (SELECT total(v.net) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
+           AND v.item_no = s.item_no AND v.ym <= p.ym) AS settle_qty,
+       mv.in_qty, mv.in_amt, mv.pi_qty, mv.pi_amt, mv.out_qty, mv.out_amt, mv.pf_qty, mv.pf_amt,
+       mv.ls_qty, mv.ls_amt, mv.deploy_qty, mv.deploy_amt, mv.check_qty, mv.check_amt,
+       i.sup_no
+  FROM ic_t_branch_stock s
+  JOIN demo_periods p
+  JOIN bi_t_item_info i ON i.item_no = s.item_no
+  LEFT JOIN demo_period_moves mv ON mv.branch_no = s.branch_no AND mv.item_no = s.item_no
+                                AND mv.ym = p.ym
+)SQL";
+constexpr const char* kPeriodTotalsSql = R"SQL(
+INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, avg_inprice, init_qty, init_amt,
+    in_qty, in_amt, pi_qty, pi_amt, out_qty, out_price, out_amt, pf_qty, pf_amt, ls_qty, ls_amt,
+    deploy_qty, deploy_amt, settle_qty, settle_amt, check_qty, check_amt, start_date, end_date,
+    init_price, in_price, settle_price)
+SELECT branch_no, item_no, ym, cost, init_qty, round(init_qty * cost, 4),
+       coalesce(in_qty, 0), coalesce(in_amt, 0), coalesce(pi_qty, 0), coalesce(pi_amt, 0),
+       coalesce(out_qty, 0), cost, coalesce(out_amt, 0), coalesce(pf_qty, 0), coalesce(pf_amt, 0),
+       coalesce(ls_qty, 0), coalesce(ls_amt, 0), coalesce(deploy_qty, 0), coalesce(deploy_amt, 0),
+       settle_qty, round(settle_qty * cost, 4), coalesce(check_qty, 0), coalesce(check_amt, 0),
+       start_date, end_date, cost, cost, cost
+  FROM demo_period_rows
+ WHERE init_qty <> 0 OR settle_qty <> 0 OR in_qty IS NOT NULL
+)SQL";
+constexpr const char* kPeriodFifoSql = R"SQL(
+INSERT INTO ic_t_fifo (sheet_no, sup_no, branch_no, item_no, issue_date, oper_date, avg_inprice,
+    init_qty, init_amt, in_qty, in_price, in_amt, out_qty, out_price, out_amt, settle_qty,
+    settle_amt, start_date, end_date)
+SELECT '', sup_no, branch_no, item_no, ym, '', cost, init_qty, round(init_qty * cost, 4),
+       coalesce(in_qty, 0), cost, coalesce(in_amt, 0), coalesce(out_qty, 0), cost,
+       coalesce(out_amt, 0), settle_qty, round(settle_qty * cost, 4), start_date, end_date
+  FROM demo_period_rows
+ WHERE sup_no IS NOT NULL AND sup_no <> '' AND (init_qty <> 0 OR settle_qty <> 0 OR in_qty IS NOT NULL)
+)SQL";
+
+}  // namespace
+
+void Generator::writeSettledPeriods() {
+    const host::db::Params dates = {{"first", host::Value(firstDay_.toString())},
+                                    {"last", host::Value(options_.endDate.toString())}};
+    const char* key =
+        "CREATE INDEX temp.demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
+    for (const char* sql :
+         {kPeriodMovesSql, key, kPeriodsSql, kPeriodRowsSql, kPeriodTotalsSql, kPeriodFifoSql}) {
+        if (tx_.execute(sql, sql == kPeriodsSql ? dates : host::db::Params{}) != host::db::kSqlOk)
+            throw Failure(tx_.sqlerrtext());
+    }
+    for (const char* drop : {"DROP TABLE temp.demo_period_rows", "DROP TABLE temp.demo_periods",
+                             "DROP TABLE temp.demo_period_moves"})
+        if (tx_.execute(drop) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
+}
+
+void Generator::writeCounters() {
+    Insert ins(tx_, "INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) VALUES (?, ?, ?)");
+    for (const auto& [key, last] : counters_)
+        ins.text(key.substr(0, 2)).text(key.substr(2)).integer(last).run();
+}
+
+}  // namespace schema::demo

@@ -1,12 +1,15 @@
-// Approving the open document.
+// Approving and deleting the open document: the form reads its grids into
+// the request and shows what the store (document_store.h) answers.
 
+#include <algorithm>
+
+#include "documents/document_store.h"
 #include "documents/ic_w_sheet_parent_form.h"
-#include "documents/stored_version.h"
 #include "host/dataview/result_grid.h"
-#include "host/db/transaction.h"
-#include "host/services/approval.h"
 #include "host/services/approval_unit.h"
 #include "host/services/text_helpers.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -71,41 +74,26 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
     uo_1.uf_cb_enabled(SheetToolbar::kEdit, false);
     uo_1.uf_cb_enabled(SheetToolbar::kSelect, false);
 
-    bool checkStock = false;
+    DocumentApproval request;
+    request.sheetNo = is_sheetno;
+    request.operId = gvar().operinfo.operid;
+    request.now = context().clock().now();
+    request.stampOperator = writeStamp;
     if (kind_) {
-        checkStock =
+        request.checkStock =
             kind_->stockCheck == StockCheck::Always ||
             (kind_->stockCheck == StockCheck::WhenOutgoingOnly && dw_1.grid().rowCount() >= 1 &&
              host::trimBlanks(dw_1.grid().getItemString(1, "db_no")) == "-");
     }
-    if (checkStock && wf_approve_check("branch_no", "item_no", "in_qty") == 0) return false;
+    if (request.checkStock) stockTaken(request);
+    request.shown = copyOf(DocumentStore::storedCopy(), host::app::CopyAs::Shown);
 
-    // One unit of work from here: the stored document is checked against the
-    // screen, the approving operator stamped, and the host's approval joins
-    // the unit; all of it is committed, or the unit rolls back whole as it
-    // ends. The operator is told after it ended, with no lock held.
-    host::db::Transaction& tx = sqlca();
-    using host::app::BeforeApproval;
-    const host::app::UnitApproval done = host::app::approveInOneUnit(
-        tx, form_text::kDatabaseFailure,
-        [&] {
-            const StoredVersion stored =
-                compareStoredVersion(tx, is_sheetno, dw_1.grid(), headerRow, dw_2.grid());
-            if (stored == StoredVersion::Different)
-                return BeforeApproval::refused(form_text::kChangedElsewhere);
-            if (stored == StoredVersion::Failed) return BeforeApproval::failed();
-            if (writeStamp &&
-                tx.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
-                           "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
-                           {{"oper", Value(gvar().operinfo.operid)},
-                            {"sheet", Value(is_sheetno)}}) != host::db::kSqlOk)
-                return BeforeApproval::failed();
-            return BeforeApproval::ready();
-        },
-        [&] { return gfunc().approve(is_sheetno, std::string(kHeaderTable)); });
-    if (!done.approved()) {
-        messageBox(done.failure,
-                   done.warning ? host::ui::Icon::Exclamation : host::ui::Icon::StopSign);
+    // The store approves in one unit of work of its own; the operator is
+    // told after it ended, with no lock held.
+    const host::Status done = DocumentStore(sqlca()).approve(request);
+    if (!done) {
+        messageBox(done.message(), host::app::isWarning(done) ? host::ui::Icon::Exclamation
+                                                              : host::ui::Icon::StopSign);
         return false;
     }
     if (writeStamp) {
@@ -119,6 +107,35 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
     uo_1.uf_cb_enabled(SheetToolbar::kSelect, false);
     dw_1.uf_mark(true, form_text::kApprovedMark, "2");
     return true;
+}
+
+void ic_w_sheet_parent_form::stockTaken(DocumentApproval& request) const {
+    // The header's first row names the warehouse; the lines shown, added up
+    // per item in the order they first appear.
+    request.branch = host::trimBlanks(dw_1.grid().getItemString(1, "branch_no"));
+    const auto& lines = dw_2.grid();
+    for (long r = 1; r <= lines.rowCount(); ++r) {
+        const std::string item = host::trimBlanks(lines.getItemString(r, "item_no"));
+        if (item.empty()) continue;
+        const host::Decimal qty = lines.getItemDecimal(r, "in_qty").value_or(host::Decimal());
+        auto need = std::find_if(request.needs.begin(), request.needs.end(),
+                                 [&](const host::app::StockNeed& n) { return n.item == item; });
+        if (need == request.needs.end()) {
+            request.needs.push_back({item, qty});
+        } else {
+            need->qty += qty;
+        }
+    }
+}
+
+host::Result<bool> ic_w_sheet_parent_form::wf_stored_as_retrieved() {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return true;
+    return DocumentStore(sqlca()).isAsRetrieved(
+        is_sheetno, copyOf(DocumentStore::storedCopy(), host::app::CopyAs::Retrieved));
+}
+
+void ic_w_sheet_parent_form::ue_delsheet() {
+    wf_delete_sheet(std::string(kLineTable), std::string(kHeaderTable));
 }
 
 }  // namespace documents

@@ -8,7 +8,6 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_choice.h"
 #include "documents/line_arrivals.h"
-#include "documents/stored_version.h"
 #include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -237,26 +236,6 @@ std::optional<Value> ic_w_sheet_parent_form::variable(std::string_view name) con
     if (key == "is_popi_checkitem") return Value(is_popi_checkitem);
     if (key == "id_sheet_amount") return Value(id_sheet_amount);
     return std::nullopt;
-}
-
-void ic_w_sheet_parent_form::ue_delsheet() {
-    wf_delete_sheet(std::string(kLineTable), std::string(kHeaderTable));
-}
-
-host::app::pub_w_sheetno_input::StoredDocument ic_w_sheet_parent_form::wf_stored_as_retrieved() {
-    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1)
-        return StoredDocument::AsRetrieved;
-    const long row = dw_1.row() > 0 ? dw_1.row() : 1;
-    switch (compareStoredVersion(sqlca(), is_sheetno, dw_1.grid(), row, dw_2.grid(),
-                                 Compared::AsRetrieved)) {
-        case StoredVersion::Same:
-            return StoredDocument::AsRetrieved;
-        case StoredVersion::Different:
-            return StoredDocument::Changed;
-        case StoredVersion::Failed:
-            break;
-    }
-    return StoredDocument::ReadFailed;
 }
 
 }  // namespace documents

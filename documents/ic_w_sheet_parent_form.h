@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/document_store.h"
 #include "documents/line_entry.h"
 #include "documents/sheet_kinds.h"
 #include "host/app/sheet_window.h"
@@ -44,9 +45,6 @@ inline constexpr const char* kWarehousesEmpty = "‘调出仓库’和‘调入�
 inline constexpr const char* kWarehousesSame = "‘调出仓库’不能和‘调入仓库’相同!";
 inline constexpr const char* kApprovedMark = "已审核";
 inline constexpr const char* kNotSavedNoApproval = "单据有未保存的修改，保存没有成功，不能审核！";
-inline constexpr const char* kChangedElsewhere = "单据已被修改或删除，请重新打开单据后再审核！";
-// Followed by the database's error text.
-inline constexpr const char* kDatabaseFailure = "数据处理失败！\r\n";
 // "单据类型[XX]无效，不能打开单据！"
 std::string unknownKind(std::string_view kind);
 // "您没有打开[验收入库单]的权限！"
@@ -83,8 +81,8 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     // (a new document) the ancestor's preparation runs.
     void wf_open_init() override;
     // The deletion's test: the stored document against the header and lines
-    // as retrieved, compared as the approval compares them.
-    StoredDocument wf_stored_as_retrieved() override;
+    // as retrieved, compared as the approval compares them (DocumentStore).
+    host::Result<bool> wf_stored_as_retrieved() override;
     // The header columns wf_master_default writes at every save.
     [[nodiscard]] std::vector<std::string> stampedBySave() const override;
 
@@ -120,9 +118,12 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     // Changes the operator would lose sight of: any change of the lines, or of
     // a header column other than the operator stamp.
     [[nodiscard]] bool hasPendingChanges(long headerRow) const;
-    // Approval steps 5 onwards: stock check, the host's approval (with the
-    // operator stamp in the same unit of work), the approved look.
+    // Approval steps 5 onwards: the store's approval (stock check, stored
+    // copy, operator stamp and the host's approval in one unit of work), then
+    // the approved look.
     bool approveStored(long headerRow, bool writeStamp);
+    // What the lines shown take of the header's warehouse, per item.
+    void stockTaken(DocumentApproval& request) const;
 
     const SheetKind* kind_ = nullptr;
     bool opening_ = false;

@@ -1,6 +1,7 @@
 #include "stockcheck/branch_stock_restore.h"
 
 #include "host/db/transaction.h"
+#include "stockcheck/check_texts.h"
 
 namespace stockcheck {
 namespace {
@@ -21,36 +22,27 @@ constexpr const char* kCopyBackup =
 
 }  // namespace
 
-RestoreResult BranchStockRestore::fail(RestoreOutcome outcome) {
-    // The unit rolls back as it ends and keeps this status for the caller.
-    RestoreResult result;
-    result.outcome = outcome;
-    result.error = sqlca_.sqlerrtext();
-    return result;
+host::Status BranchStockRestore::failed(const char* said) const {
+    return host::Status::failure(said, tx_.sqldbcode());
 }
 
-RestoreResult BranchStockRestore::run() {
-    // Nothing half-done may ride along with the restore.
-    host::db::UnitOfWork unit(sqlca_, host::db::StrayWork::Discard);
-    if (!unit.started()) return fail(RestoreOutcome::ReadFailed);
+host::Status BranchStockRestore::run() {
+    // Nothing half-done may ride along with the restore. The unit rolls back
+    // as it ends without its commit.
+    host::db::UnitOfWork unit(tx_, host::db::StrayWork::Discard);
+    if (!unit.started()) return failed(check_text::kRestoreFailed);
 
-    const host::Value rows = sqlca_.selectValue(kCountBackup);
-    if (sqlca_.sqlcode() != host::db::kSqlOk) return fail(RestoreOutcome::ReadFailed);
-    const int64_t backupRows = rows.toInteger().value_or(0);
-    if (backupRows <= 0) {
-        RestoreResult result;
-        result.outcome = RestoreOutcome::EmptyBackup;
-        return result;
-    }
+    const host::Value rows = tx_.selectValue(kCountBackup);
+    if (tx_.sqlcode() != host::db::kSqlOk) return failed(check_text::kRestoreFailed);
+    if (rows.toInteger().value_or(0) <= 0)
+        return host::Status::refusal(check_text::kRestoreNoBackup);
 
-    if (sqlca_.execute(kDropRowsNotInBackup) != host::db::kSqlOk)
-        return fail(RestoreOutcome::DeleteFailed);
-    if (sqlca_.execute(kCopyBackup) != host::db::kSqlOk) return fail(RestoreOutcome::CopyFailed);
-    if (!unit.commit()) return fail(RestoreOutcome::CommitFailed);
-
-    RestoreResult result;
-    result.backupRows = backupRows;
-    return result;
+    // Rolled back before anything was copied: branch stock is as it was.
+    if (tx_.execute(kDropRowsNotInBackup) != host::db::kSqlOk) return failed("");
+    if (tx_.execute(kCopyBackup) != host::db::kSqlOk) return failed(check_text::kRestoreFailed);
+    if (const host::Status committed = unit.commit(); !committed)
+        return host::Status::failure(check_text::kRestoreFailed, committed.dbCode());
+    return host::Status::success();
 }
 
 }  // namespace stockcheck

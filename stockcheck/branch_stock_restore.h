@@ -9,10 +9,10 @@
 // A row that the backup holds for the same warehouse and item keeps its
 // cost_price and display_flag (only stock_qty is restored); rows that come
 // back from the backup alone get the table's defaults. An empty backup is
-// refused before anything is written.
+// refused before anything is written: restoring it would wipe the stock of
+// every warehouse.
 
-#include <cstdint>
-#include <string>
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -20,29 +20,22 @@ class Transaction;
 
 namespace stockcheck {
 
-enum class RestoreOutcome {
-    Restored,      // committed
-    EmptyBackup,   // the backup holds no row: nothing written
-    ReadFailed,    // the backup could not be read: nothing written
-    DeleteFailed,  // removing the rows the backup lacks failed: rolled back
-    CopyFailed,    // writing the backed-up quantities failed: rolled back
-    CommitFailed,  // the commit failed: rolled back
-};
-
-struct RestoreResult {
-    RestoreOutcome outcome = RestoreOutcome::Restored;
-    int64_t backupRows = 0;  // rows of the backup
-    std::string error;       // the database's error text on a failure
-};
-
 class BranchStockRestore {
   public:
-    explicit BranchStockRestore(host::db::Transaction& sqlca) : sqlca_(sqlca) {}
-    RestoreResult run();
+    explicit BranchStockRestore(host::db::Transaction& tx) : tx_(tx) {}
+
+    // Success: restored and committed. Refused, nothing written: the backup
+    // holds no row (check_text::kRestoreNoBackup). A failure, rolled back
+    // (the database's code kept), whose message is what the operator is
+    // told: check_text::kRestoreFailed, or "" when removing the rows the
+    // backup lacks failed, which is rolled back without a word.
+    host::Status run();
 
   private:
-    RestoreResult fail(RestoreOutcome outcome);
-    host::db::Transaction& sqlca_;
+    // The failure of the step that failed, as `said`.
+    [[nodiscard]] host::Status failed(const char* said) const;
+
+    host::db::Transaction& tx_;
 };
 
 }  // namespace stockcheck

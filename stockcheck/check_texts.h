@@ -12,9 +12,6 @@ inline constexpr const char* kLayoutTemplate = "缺省";
 inline constexpr const char* kCurrency = "RMB";
 inline constexpr const char* kWarehouseLabel = "仓库";
 
-// The stock lock flag, the system variable shared by every workstation.
-inline constexpr const char* kStockLockVariable = "pd_stock";
-
 inline constexpr const char* kAlreadyLocked = "系统已“锁定”库存！";
 // The window's status bar: the lock's state, and how it ends (or begins).
 inline constexpr const char* kLockedState = "库存状态：已锁定（盘点中），不能做POS日结";

@@ -1,20 +1,45 @@
 // The count sheet window: building, opening, new and delete, toolbar routing,
-// the grids' update gates and focus handling, the footer amount.
+// the grids' update gates and focus handling, the footer amount; the
+// header's warehouse change and buttons; the stock commands (lock, unlock,
+// restore) and the lock in sight in the status bar. What is stored the
+// window asks of its store (count_sheet_store.h).
 
 #include "stockcheck/ic_w_check_form.h"
 
 #include <cctype>
+#include <utility>
+#include <vector>
 
+#include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
 #include "stockcheck/check_texts.h"
-#include "stockcheck/stored_sheet.h"
+#include "stockcheck/count_sheet_store.h"
+#include "stockcheck/item_lookup_steps.h"
 
 namespace stockcheck {
 namespace {
 
 using host::Value;
+using host::app::SheetToolbar;
+using host::ui::Buttons;
+using host::ui::Icon;
+
+constexpr const char* kBranchQuestion1 = "您是否要改变[盘点录入单]的[仓库],\n";
+constexpr const char* kBranchQuestion2 = "注意:选[是], 数据列表中的[系统库存]将会改变!";
+constexpr const char* kCompareApproved = "单据已审核不能复查！";
+constexpr const char* kCompareExplained =
+    "“复查比较”是将盘点实数和备注中数字比较，将有差异的数据过滤出来！如果不需要复查，"
+    "可以按右键过滤中的[取消]按钮即可！";
+constexpr const char* kCompareFilter = "len(memo)>0 and real_qty<>dec(memo)";
+constexpr const char* kNotcheckApproved = "单据已审核，不能得到漏盘商品，请新增一张单据！";
+constexpr const char* kSaveFirst = "请先保存，再进行此操作!";
+constexpr const char* kRecheckApproved = "此单据已审核，不能执行此操作！";
+constexpr const char* kRecheckQuestion = "是否执行电脑库存重新检索的操作！";
+// Followed by the item code, "]" and the database's error text.
+constexpr const char* kBranchStockFailed = "读取新仓库的库存失败，仓库没有改变！\r\n商品[";
 
 }  // namespace
 
@@ -161,20 +186,10 @@ void ic_w_check_form::ue_delsheet() {
     wf_delete_sheet("ic_t_check_detail", "ic_t_check_master");
 }
 
-host::app::pub_w_sheetno_input::StoredDocument ic_w_check_form::wf_stored_as_retrieved() {
-    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1)
-        return StoredDocument::AsRetrieved;
-    const long row = dw_1.row() > 0 ? dw_1.row() : 1;
-    switch (compareStoredSheet(sqlca(), is_sheetno, dw_1.grid(), row, dw_2.grid(),
-                               SheetCompared::AsRetrieved)) {
-        case StoredSheet::Same:
-            return StoredDocument::AsRetrieved;
-        case StoredSheet::Different:
-            return StoredDocument::Changed;
-        case StoredSheet::Failed:
-            break;
-    }
-    return StoredDocument::ReadFailed;
+host::Result<bool> ic_w_check_form::wf_stored_as_retrieved() {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return true;
+    return store().isAsRetrieved(
+        is_sheetno, copyOf(CountSheetStore::storedCopy(), host::app::CopyAs::Retrieved));
 }
 
 void ic_w_check_form::ue_update() {
@@ -208,6 +223,222 @@ std::optional<Value> ic_w_check_form::variable(std::string_view name) const {
     if (name == "status_lock") return Value(uo_statusbar.partText(1));
     if (name == "status_lock_end") return Value(uo_statusbar.partText(2));
     return std::nullopt;
+}
+
+// --- the header ------------------------------------------------------------
+
+void ic_w_check_form::wireHeader() {
+    dw_1.onItemChanged = [this, inherited = dw_1.onItemChanged](long row, const std::string& column,
+                                                                const std::string& data) {
+        if (inherited) inherited(row, column, data);
+        return headerItemChanged(row, column, data);
+    };
+    dw_1.onButtonClicked = [this, inherited = dw_1.onButtonClicked](long row,
+                                                                    const std::string& button) {
+        if (inherited) inherited(row, button);
+        headerButtonClicked(row, button);
+    };
+}
+
+int ic_w_check_form::headerItemChanged(long row, const std::string& column,
+                                       const std::string& data) {
+    if (row < 1 || column != "branch_no") return 0;
+    auto& header = dw_1.grid();
+    if (wf_textset(column, data) == "0") {
+        header.setItem(row, "branch_no", Value(""));
+        return 1;
+    }
+    const std::string previous = is_branch_no;
+    is_branch_no = data;
+    if (!dw_2.hasGrid() || dw_2.grid().rowCount() < 1) return 0;
+
+    const int answer = messageBox(std::string(kBranchQuestion1) + kBranchQuestion2,
+                                  Icon::Exclamation, Buttons::YesNoCancel, 2);
+    if (answer != 1) {
+        // The question asks whether the warehouse changes: only Yes changes
+        // it, so that the lines' book stock always belongs to the header's
+        // warehouse. The old warehouse and its name come back.
+        is_branch_no = previous;
+        wf_textset(column, host::app::str2str(header.getItem(row, "branch_no")));
+        return 2;
+    }
+    const Value before = header.getItem(row, "branch_no");
+    header.setItem(row, "branch_no", Value(data));
+    if (wf_branch_change(is_branch_no) == -1) {
+        // A book stock that could not be read: the sheet stays with the old
+        // warehouse and the book stock read for it.
+        is_branch_no = previous;
+        header.setItem(row, "branch_no", before);
+        wf_textset(column, host::app::str2str(before));
+        return 2;
+    }
+    return 0;
+}
+
+int ic_w_check_form::wf_branch_change(const std::string& /*as_branch*/) {
+    if (!dw_2.hasGrid()) return 0;
+    auto& lines = dw_2.grid();
+    const long n = lines.rowCount();
+    if (n < 1) return 0;
+    // Only the book stock changes with the warehouse: each line's item keeps
+    // its line, its count and its prices, so the lines are not looked up
+    // again (a lookup would run the repeated-item rule against the sheet's
+    // own lines). Every stock is read before any is written: a failed read
+    // leaves all lines as they were.
+    std::vector<std::pair<long, host::Decimal>> stocks;
+    for (long r = 1; r <= n; ++r) {
+        const std::string code = host::trimBlanks(host::app::str2str(lines.getItem(r, "item_no")));
+        if (code.empty()) continue;
+        const host::Result<host::Decimal> stock = readBookStock(sqlca(), is_branch_no, code);
+        if (!stock) {
+            messageBox(kBranchStockFailed + code + "]\r\n" + stock.message(), Icon::StopSign);
+            return -1;
+        }
+        stocks.emplace_back(r, *stock);
+    }
+    if (!lines.getItem(n, "item_no").isNull()) lines.insertRow(0);
+    for (const auto& [r, stock] : stocks) lines.setItem(r, "stock_qty", Value(stock));
+    return 1;
+}
+
+void ic_w_check_form::headerButtonClicked(long row, const std::string& button) {
+    if (row < 1 || !dw_1.hasGrid() || row > dw_1.grid().rowCount()) return;
+    // Approved: as stored, or approved in this window (the stamp).
+    const bool approved = dw_1.grid().getItemString(row, "approve_flag") == "1" || dw_1.marked();
+    if (button == "cb_compare") {
+        if (approved) {
+            messageBox(kCompareApproved);
+            return;
+        }
+        messageBox(kCompareExplained);
+        if (dw_2.hasGrid() && dw_2.grid().setFilter(kCompareFilter) == 1) dw_2.grid().filter();
+    } else if (button == "cb_notcheck") {
+        if (approved) {
+            messageBox(kNotcheckApproved);
+            return;
+        }
+        // The batch's saved lines stand for this sheet's lines in the pass:
+        // any change not yet saved must be saved first.
+        if (uo_1.isEnabled(SheetToolbar::kSave) || hasPendingChanges()) {
+            messageBox(kSaveFirst);
+            return;
+        }
+        wf_notcheck_item();
+        uo_1.uf_cb_enabled(SheetToolbar::kSave, true);
+    } else if (button == "cb_recheck_sysstock") {
+        if (approved) {
+            messageBox(kRecheckApproved);
+            return;
+        }
+        if (messageBox(kRecheckQuestion, Icon::Question, Buttons::YesNo, 2) == 1) {
+            wf_recheck_sysstock();
+        }
+    }
+}
+
+// --- the stock lock and the restore ----------------------------------------
+
+bool ic_w_check_form::autoLockWay() const {
+    // "pd_lockway" of section "app_env", "pd_autolock" also when the key is
+    // missing: saving a count sheet locks stock and approving one unlocks it.
+    static constexpr const char* kAutoLock = "pd_autolock";
+    host::ui::IniFile* ini = nullptr;
+    if (context().hasIni()) {
+        ini = &context().ini();
+    } else if (context().hasHost()) {
+        ini = host().ini();
+    }
+    if (!ini) return true;
+    return host::app::AppEnv(*ini).read("pd_lockway", kAutoLock) == kAutoLock;
+}
+
+void ic_w_check_form::showStockLock() {
+    const host::Result<std::string> flag = store().stockLockFlag();
+    if (!flag) {
+        uo_statusbar.setPartCount(2);
+        uo_statusbar.setPartText(1, check_text::kLockUnread);
+        uo_statusbar.setPartText(2, "");
+        return;
+    }
+    // When it cannot be told, the sheet in the window decides alone.
+    sheetsToApprove_ = store().sheetsAwaitApproval().valueOr(false);
+    showStockLock(*flag);
+}
+
+void ic_w_check_form::showStockLock(const std::string& flag) {
+    lockFlag_ = flag;
+    uo_statusbar.setPartCount(2);
+    const bool approved = dw_1.marked() || (dw_1.hasGrid() && dw_1.grid().rowCount() >= 1 &&
+                                            dw_1.grid().getItemString(1, "approve_flag") == "1");
+    if (flag == "1") {
+        // Approving a count sheet ends the automatic lock: only while a
+        // saved sheet waits for its approval (none is left after the last
+        // one was deleted or approved, and then only the unlock ends it).
+        const bool toApprove =
+            (host::asciiUpper(is_optype) == "MOD" && !approved) || sheetsToApprove_;
+        uo_statusbar.setPartText(1, check_text::kLockedState);
+        uo_statusbar.setPartText(2, autoLockWay() && toApprove ? check_text::kLockEndsOnApproval
+                                                               : check_text::kLockEndsByHand);
+    } else {
+        // An approved sheet is never saved again: it locks nothing.
+        uo_statusbar.setPartText(1, check_text::kUnlockedState);
+        uo_statusbar.setPartText(
+            2, autoLockWay() && !approved ? check_text::kLockOnSave : check_text::kLockByHand);
+    }
+}
+
+void ic_w_check_form::putStockLock(bool locked) {
+    // The flag (and the backup that comes with the lock) is committed now,
+    // in a unit of its own.
+    const host::Status stored = store().setStockLock(locked);
+    if (!stored) messageBox(stored.message(), Icon::StopSign);
+    showStockLock(stored ? std::string(locked ? "1" : "0") : lockFlag_);
+}
+
+std::optional<std::string> ic_w_check_form::stockLockRead() {
+    host::Result<std::string> flag = store().stockLockFlag();
+    // The flag could not be read: asking on a guess could overwrite it.
+    if (!flag) messageBox(flag.message(), Icon::StopSign);
+    return flag ? std::optional<std::string>(std::move(*flag)) : std::nullopt;
+}
+
+void ic_w_check_form::ue_pdlock() {
+    // Only the exact text "1" is a lock; no value or any other text is not.
+    const std::optional<std::string> flag = stockLockRead();
+    if (!flag) return;
+    if (*flag == "1") {
+        messageBox(check_text::kAlreadyLocked);
+        return;
+    }
+    if (messageBox(check_text::lockQuestion(), Icon::Exclamation, Buttons::YesNo, 2) != 1) return;
+    // Turning the lock on also backs branch stock up (the host's store).
+    putStockLock(true);
+}
+
+void ic_w_check_form::ue_pdunlock() {
+    const std::optional<std::string> flag = stockLockRead();
+    if (!flag) return;
+    if (*flag == "0") {
+        messageBox(check_text::kAlreadyUnlocked);
+        return;
+    }
+    if (messageBox(check_text::unlockQuestion(), Icon::Exclamation, Buttons::YesNo, 2) != 1) return;
+    putStockLock(false);
+}
+
+void ic_w_check_form::ue_other3() {
+    if (messageBox(check_text::kRestoreQuestion, Icon::Exclamation, Buttons::YesNo, 1) != 1) return;
+    const host::Status restored = store().restoreBranchStock();
+    if (restored) {
+        messageBox(check_text::kRestoreDone);
+        uo_1.uf_cb_enabled(SheetToolbar::kRestore, false);
+        return;
+    }
+    // A failed removal of the rows the backup lacks is rolled back without
+    // a word: the store has nothing to say then.
+    if (!restored.message().empty())
+        messageBox(restored.message(),
+                   restored.isRefusal() ? Icon::Exclamation : Icon::Information);
 }
 
 }  // namespace stockcheck

@@ -16,11 +16,18 @@
 // drops the sheet number and returns to "ADD", so the next save never
 // overwrites the sheet saved before), ue_delsheet, the toolbar's exit and
 // spare commands (ue_other3 of uo_1 runs the restore), and the stock
-// commands ue_pdlock, ue_pdunlock and ue_other3 (stock_lock.cpp). The status
-// bar uo_statusbar shows the stock lock and how it ends (showStockLock).
+// commands ue_pdlock, ue_pdunlock and ue_other3. The status bar uo_statusbar
+// shows the stock lock and how it ends (showStockLock).
 //
 // The three hidden work grids dw_already, dw_stock and dw_zhuangui are built
 // with the window and left empty; the missed-items pass fills them.
+//
+// The window reads its grids and asks; what is stored - the save, the
+// approval, the deletion's test, the stock lock, the restore - is its store's
+// (count_sheet_store.h), which knows no window. Its members live in four
+// files: ic_w_check_form.cpp (opening, commands, header, stock lock),
+// check_form_writes.cpp (save and approval), check_form_lines.cpp (the count
+// lines) and check_form_stock.cpp (missed items, book-stock refresh).
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +39,9 @@
 #include "host/ui/grid_control.h"
 #include "host/ui/status_bar.h"
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 #include "host/value/value.h"
+#include "stockcheck/count_sheet_store.h"
 #include "stockcheck/item_check.h"
 
 namespace stockcheck {
@@ -109,11 +118,8 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // The same for a flag value the window knows (it has just written it),
     // without reading it again.
     void showStockLock(const std::string& flag);
-    // Whether a saved count sheet is not approved yet (read from the
-    // database; false when it cannot be read).
-    bool unapprovedSheetSaved();
 
-    // --- saving (check_save.cpp) -----------------------------------------------
+    // --- saving (check_form_writes.cpp) ------------------------------------------
     // The count sheet's save: 1 written and committed, 0 no lines (after the
     // message, nothing written), -1 stopped, refused or failed (nothing
     // written). wf_save_sheet gives the same for a count sheet ("PD").
@@ -122,7 +128,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // A counted quantity above this stops the save.
     static const host::Decimal& countLimit();
 
-    // --- book stock (stock_refresh.cpp) ------------------------------------------
+    // --- book stock (check_form_stock.cpp) ---------------------------------------
     // Reads the header warehouse's book stock again into every line's stock_qty.
     void wf_recheck_sysstock();
 
@@ -130,7 +136,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // and its commands refuse to run.
     [[nodiscard]] bool notcheckRunning() const { return ib_notcheck_running_; }
 
-    // --- missed items and header (missed_items.cpp, check_header.cpp) -------------
+    // --- missed items and header (check_form_stock.cpp, ic_w_check_form.cpp) -----
     // The missed-items pass: -1 no batch or warehouse (after the message) or a
     // list that could not be read, 0 not confirmed, 1 ran (to its end or until
     // ib_interrupt was set).
@@ -141,7 +147,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     int wf_branch_change(const std::string& as_branch);
     // The deletion's test: the stored sheet against the header and lines as
     // retrieved, compared as the approval compares them.
-    StoredDocument wf_stored_as_retrieved() override;
+    host::Result<bool> wf_stored_as_retrieved() override;
 
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt; status_lock and
@@ -156,11 +162,11 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     void ue_delsheet() override;
     // Raised by the toolbar's second spare command; changes nothing.
     virtual void ue_update();
-    // The stock commands (stock_lock.cpp).
+    // The stock commands.
     virtual void ue_pdlock();
     virtual void ue_pdunlock();
     virtual void ue_other3();
-    // Save and approve commands (check_save.cpp, check_approve.cpp).
+    // Save and approve commands (check_form_writes.cpp).
     void ue_save() override;
     void ue_approve() override;
     // Refuses to close while the missed-items pass runs (and asks it to stop).
@@ -168,7 +174,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
 
   private:
     // The line grid's item-changed, ue_itemchanged, ue_update_detail,
-    // ue_other2 and uo_posttab (line_entry.cpp).
+    // ue_other2 and uo_posttab (check_form_lines.cpp).
     void wireLineEntry();
     // Operator, dates and warehouse of a new header row.
     void applyNewDefaults(long row);
@@ -181,40 +187,34 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
         Failed,   // not saved (the operator was told why, or refused the retry)
     };
     static int saveCode(SaveOutcome outcome);
-    // check_save.cpp: the save without or with the approve-now question, the
-    // line pass (false after the too-large message) and the write with retry.
+    // check_form_writes.cpp: the save without or with the approve-now
+    // question, the line pass (false after the too-large message) and the
+    // store's save, tried again on the operator's word.
     SaveOutcome savePdSheet(const std::string& kind, bool askApproveNow);
     bool prepareLines();
     SaveOutcome writeSheet(const std::string& kind, bool adding, long headerRow,
                            bool askApproveNow);
-    // How one try of writing the sheet ended.
-    enum class SaveTry {
-        Written,            // committed
-        Failed,             // a statement failed: rolled back, the operator may try again
-        Refused,            // an update gate refused (and said why): rolled back
-        ApprovedMeanwhile,  // another workstation approved the sheet: rolled back
-        ChangedElsewhere,   // another workstation changed what this one read: rolled back
-        ItemOnTwoLines,     // an item the save adds would stand on two lines: rolled back
-    };
-    // One try of writeSheet, in one unit of work; `sheet` gets a new sheet's
-    // number, `refusal` what the operator is told of ItemOnTwoLines.
-    SaveTry trySheetWrite(const std::string& kind, bool adding, long headerRow, std::string& sheet,
-                          std::string& refusal);
+    // The store's SheetWriter: header and lines through the grids' checked
+    // update under number `sheet` (a new sheet's rows numbered first).
+    // `changedElsewhere` is set when a row another workstation changed
+    // refused it, the refusal's message then the grid's account of it.
+    host::Status writeRows(bool adding, long headerRow, const std::string& sheet,
+                           bool& changedElsewhere);
     // Puts a number into the header and every line (null takes it out again).
     void numberSheet(long headerRow, const host::Value& sheet);
-    // check_approve.cpp: the sheet has changes not yet written.
+    // The sheet has changes not yet written.
     [[nodiscard]] bool hasPendingChanges() const;
     // After the approval: the lines (by flow_id) the batch's rule counted
     // against what was left show book stock 0 and their count as the
     // difference, as stored; no line is left to write.
     void showAsBooked(const std::vector<int64_t>& againstWhatWasLeft);
-    // check_lock_way.cpp: "pd_lockway" is "pd_autolock" (its default).
+    // "pd_lockway" is "pd_autolock" (its default).
     [[nodiscard]] bool autoLockWay() const;
-    // check_header.cpp: the header grid's item-changed and button clicks.
+    // The header grid's item-changed and button clicks.
     void wireHeader();
     int headerItemChanged(long row, const std::string& column, const std::string& data);
     void headerButtonClicked(long row, const std::string& button);
-    // missed_items.cpp: the window's state while the pass runs.
+    // check_form_stock.cpp: the window's state while the pass runs.
     class NotcheckRun;
     bool ib_notcheck_running_ = false;
     // Saved count sheets waited for their approval when the flag was last
@@ -222,11 +222,13 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     bool sheetsToApprove_ = false;
     // The stock lock flag as the status bar shows it.
     std::string lockFlag_;
-    // Stores the stock lock flag; a message when the store refuses it.
-    void putStockLock(const char* value);
-    // True (after the message) when the last read of the stock lock flag
-    // failed.
-    bool stockLockUnread();
+    // Locks or unlocks stock; a message when the store could not.
+    void putStockLock(bool locked);
+    // The stock lock flag; nullopt after the message when it could not be
+    // read.
+    std::optional<std::string> stockLockRead();
+    // The store of the window's count sheets, on its transaction.
+    CountSheetStore store() { return CountSheetStore(sqlca()); }
 };
 
 }  // namespace stockcheck

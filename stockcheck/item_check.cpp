@@ -130,6 +130,12 @@ LookupAnswer lookupByItemCode(ic_w_check_form& w, long row, const std::string& d
 
 }  // namespace
 
+LookupAnswer lookupItem(ic_w_check_form& w, long row, const std::string& column,
+                        const std::string& data, CheckItem& item) {
+    std::vector<std::string> followed;
+    return lookup(w, row, column, data, item, followed);
+}
+
 void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem& item) {
     auto put = [&](std::string_view column, const std::string& text) {
         lines.setItem(row, column, Value(text));
@@ -189,17 +195,6 @@ bool offerNewItem(ic_w_check_form& w, const std::string& question, const std::st
     return !saved.empty();
 }
 
-LookupAnswer ic_w_check_form::checkItem(long row, const std::string& column,
-                                        const std::string& data, CheckItem& item) {
-    std::vector<std::string> followed;
-    return lookup(*this, row, column, data, item, followed);
-}
-
-std::string ic_w_check_form::wf_item_check(long al_currow, const std::string& as_dwoname,
-                                           const std::string& as_data, CheckItem& item) {
-    return lookupCode(checkItem(al_currow, as_dwoname, as_data, item));
-}
-
 host::Result<Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
                                     const std::string& itemNo) {
     const Value qty = sqlca.selectValue(
@@ -217,11 +212,6 @@ bool takeBookStock(ic_w_check_form& w, CheckItem& item, const std::string& itemN
     }
     item.stock_qty = *stock;
     return true;
-}
-
-Decimal ic_w_check_form::wf_get_item_stockqty(const std::string& as_branchno,
-                                              const std::string& as_itemno) {
-    return readBookStock(sqlca(), as_branchno, as_itemno).valueOr(Decimal());
 }
 
 }  // namespace stockcheck

@@ -18,6 +18,11 @@ namespace stockcheck {
 
 class ic_w_check_form;
 
+// The whole lookup of line `row` (ic_w_check_form::checkItem): what was
+// typed into `column` as an item, which then fills `item`.
+LookupAnswer lookupItem(ic_w_check_form& w, long row, const std::string& column,
+                        const std::string& data, CheckItem& item);
+
 // What the lookup's common start read from the header.
 struct LookupStart {
     std::string checkFlag;  // "1" re-check

@@ -83,7 +83,8 @@ LookupAnswer lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string
             match,
         {{"text", Value(byName ? host::likeContaining(data) : data)}}, f);
     if (rc == -1) {
-        w.messageBox(line_text::itemReadFailed(data, sqlca.sqlerrtext()), host::ui::Icon::StopSign);
+        w.messageBox(line_text::itemReadFailed(data, sqlca.status().message()),
+                     host::ui::Icon::StopSign);
         return LookupAnswer::None;
     }
     const Decimal matches = rc == 0 ? dec(f[0]) : Decimal();

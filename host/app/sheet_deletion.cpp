@@ -49,14 +49,9 @@ Deletion deleteStored(pub_w_sheetno_input& w, const std::string& lineTable,
     if (!flag) return failed();
     if (flag->empty()) return Deletion::Gone;
     if (*flag == "1") return Deletion::Approved;
-    switch (w.wf_stored_as_retrieved()) {
-        case pub_w_sheetno_input::StoredDocument::Changed:
-            return Deletion::Changed;
-        case pub_w_sheetno_input::StoredDocument::ReadFailed:
-            return failed();
-        case pub_w_sheetno_input::StoredDocument::AsRetrieved:
-            break;
-    }
+    const Result<bool> asRetrieved = w.wf_stored_as_retrieved();
+    if (!asRetrieved) return failed();
+    if (!*asRetrieved) return Deletion::Changed;
     const db::Params key = {{"sheet", Value(sheet)}};
     if (tx.execute("DELETE FROM " + lineTable + " WHERE sheet_no = :sheet", key) != db::kSqlOk ||
         tx.execute("DELETE FROM " + headerTable + " WHERE sheet_no = :sheet", key) != db::kSqlOk)

@@ -10,6 +10,7 @@
 #include "host/app/document_changes.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/stock_shortage.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -286,9 +287,7 @@ int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::str
                                        const Decimal& qty) {
     const Decimal stock = gfunc().pub_f_get_item_stock(branch, item);
     if (qty <= stock) return 1;
-    messageBox("商品[" + item + "]的库存数量不足！\r\n当前库存：" + stock.normalized().toString() +
-                   "，需要数量：" + qty.normalized().toString(),
-               ui::Icon::Exclamation);
+    messageBox(stockShortageText(StockShortage{item, stock, qty}), ui::Icon::Exclamation);
     return 0;
 }
 

@@ -40,11 +40,13 @@
 #include <vector>
 
 #include "host/app/host.h"
+#include "host/app/shown_copy.h"
 #include "host/services/item_info.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/toolbar.h"
 #include "host/ui/window.h"
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 
 namespace host::app {
 
@@ -202,10 +204,16 @@ class pub_w_sheetno_input : public ui::Window {
     virtual int wf_delete_sheet(const std::string& lineTable, const std::string& headerTable);
     // Whether the stored document is still the one the grids retrieved (the
     // operator's unsaved changes left out), read inside the deletion's unit
-    // of work. The ancestor compares nothing; the document windows compare
-    // what their approval compares.
-    enum class StoredDocument { AsRetrieved, Changed, ReadFailed };
-    virtual StoredDocument wf_stored_as_retrieved() { return StoredDocument::AsRetrieved; }
+    // of work: false when another workstation changed it since, the
+    // database's failure when it could not be read (the transaction keeps
+    // it). The ancestor compares nothing; the document windows compare what
+    // their approval compares (host/app/shown_copy.h).
+    virtual Result<bool> wf_stored_as_retrieved() { return true; }
+    // The window's copy of its stored document in the columns of `shape`:
+    // dw_1's current header row (else row 1) and the lines of dw_2, as shown
+    // or as retrieved (host/app/shown_copy.h). Empty without both grids or a
+    // header row.
+    [[nodiscard]] ShownCopy copyOf(const StoredCopyShape& shape, CopyAs as) const;
     // Clean-up after a failed first write: nothing is left to clean, a failed
     // save is rolled back whole.
     virtual int wf_delete_sheet() { return 1; }

@@ -123,7 +123,7 @@ std::string notExactReason(const std::string& sheetNo, const FlowRow& row) {
 // A refusal: nothing is committed, the unit (or its opener's) rolls back as
 // it ends.
 Status refuse(std::string reason) {
-    return Status::failure(std::move(reason));
+    return Status::refusal(std::move(reason));
 }
 
 }  // namespace
@@ -317,6 +317,9 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
     if (str2str(h[0]) == "1") return refuse(approval_text::kAlreadyApproved);
     const std::string branch = trimBlanks(str2str(h[1]));
     if (branch.empty()) return refuse("单据[" + sheetNo + "]没有指定仓库，不能审核！");
+    if (countStep_) {
+        if (Status stepped = countStep_(tx_, sheetNo); !stepped) return stepped;
+    }
 
     std::vector<FlowRow> rows;
     db::Cursor lines = tx_.declare(

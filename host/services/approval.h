@@ -48,12 +48,19 @@
 //     Stock going out leaves the cost price as it is; a row it creates has
 //     no cost price (null), never 0.
 //
-// Refusals (nothing written): an empty number, an unknown header table, a
-// document that does not exist or is already approved, a stock document other
-// than a count sheet while the stock lock "pd_stock" is "1", a header without
-// its warehouse (a transfer also needs a receiving warehouse other than the
-// sending one), an "OO" whose direction is neither "+" nor "-". Any failed
-// statement rolls the whole approval back.
+// Refusals (StatusCode::Refused, nothing written): an empty number, an
+// unknown header table, a document that does not exist or is already
+// approved, a stock document other than a count sheet while the stock lock
+// "pd_stock" is "1", a header without its warehouse (a transfer also needs a
+// receiving warehouse other than the sending one), an "OO" whose direction is
+// neither "+" nor "-", a figure the database cannot keep exactly. Any failed
+// statement rolls the whole approval back (Busy when another workstation held
+// the database, else Failed).
+//
+// A count sheet's approval runs the step it is given (CountSheetStep: the
+// count window's store gives the count module's batch rule) once the header
+// passed the refusals and before it reads the lines; given none, the lines
+// are booked as stored.
 //
 // The approval is one unit of work (host::db::UnitOfWork): on a connection
 // with nothing open it begins it (BEGIN IMMEDIATE) and commits it. Called
@@ -63,6 +70,7 @@
 // the opener commits (telling the operator approvalFailureText when that
 // commit fails) or, on a failure, lets its unit roll back.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -99,14 +107,21 @@ Result<bool> isSheetApproved(db::Transaction& tx, std::string_view headerTable,
 Status approvalFailure(const db::Transaction& tx);
 std::string approvalFailureText(const db::Transaction& tx);
 
+// What the approval of count sheet `sheetNo` does inside its unit of work
+// before it reads the lines: the count module's batch rule
+// (stockcheck/count_batch.h), which may change how lines are booked. Its
+// failure stops the approval and is what the operator is told.
+using CountSheetStep = std::function<Status(db::Transaction& tx, const std::string& sheetNo)>;
+
 class Approval {
   public:
-    Approval(db::Transaction& tx, DateTime now, std::string operid)
-        : tx_(tx), now_(now), operid_(std::move(operid)) {}
+    Approval(db::Transaction& tx, DateTime now, std::string operid, CountSheetStep countStep = {})
+        : tx_(tx), now_(now), operid_(std::move(operid)), countStep_(std::move(countStep)) {}
 
     // Success: approved. A failure's message is what the operator is told:
-    // the refusal (nothing written), or approvalFailureText of the database's
-    // failure, whose code the failure keeps.
+    // the refusal (StatusCode::Refused, nothing written), the count step's
+    // failure, or approvalFailureText of the database's failure, whose code
+    // (Busy or Failed) and database code the failure keeps.
     Status approve(std::string_view sheetNo, std::string_view headerTable);
 
   private:
@@ -120,6 +135,7 @@ class Approval {
     db::Transaction& tx_;
     DateTime now_;
     std::string operid_;
+    CountSheetStep countStep_;
 };
 
 }  // namespace host::app

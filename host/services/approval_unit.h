@@ -1,14 +1,12 @@
 #pragma once
-// Approving a stored document from its window, in one unit of work: the
-// window's own part first (the stored document checked against the screen, the
-// approving operator stamped, stock unlocked with the count it ends), then the
-// approval (host/services/approval.h), then the commit. Any of them failing
-// rolls the unit back whole, and the operator is told after it ended, with no
-// lock held. The document and count windows approve through it.
+// Approving a stored document in one unit of work: the caller's own part
+// first (the stored document checked against what the operator sees, the
+// approving operator stamped, stock unlocked with the count it ends), then
+// the approval (host/services/approval.h), then the commit. Any of them
+// failing rolls the unit back whole, and the operator is told after it ended,
+// with no lock held. The document and count sheet stores approve through it.
 
-#include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 
 #include "host/db/transaction.h"
@@ -16,36 +14,23 @@
 
 namespace host::app {
 
-// How the window's part ahead of the approval ended.
-struct BeforeApproval {
-    enum class Outcome : uint8_t {
-        Ready,    // go on to the approval
-        Refused,  // `refusal` says why; nothing written
-        Failed,   // a statement failed; the transaction says why
-    };
-    Outcome outcome = Outcome::Ready;
-    std::string refusal;
-
-    static BeforeApproval ready() { return {}; }
-    static BeforeApproval refused(std::string why) { return {Outcome::Refused, std::move(why)}; }
-    static BeforeApproval failed() { return {Outcome::Failed, {}}; }
-};
-
-// What came of it: approved and committed (`failure` empty), or what the
-// operator is told, as a warning (a refusal, another workstation's lock: look
-// and try again) or as a fault.
-struct UnitApproval {
-    std::string failure;
-    bool warning = false;
-    [[nodiscard]] bool approved() const { return failure.empty(); }
-};
-
 // Runs `before` and then `approve` in one unit of work on `tx` and commits
-// them. A failed statement of `before` reads as `failureLead` and the
-// database's text (another workstation's lock as approval_text::kDatabaseBusy);
-// `approve`'s failure as it says; a failed commit as approvalFailureText.
-UnitApproval approveInOneUnit(db::Transaction& tx, std::string_view failureLead,
-                              const std::function<BeforeApproval()>& before,
-                              const std::function<Status()>& approve);
+// them. Success: approved and committed. Otherwise what the operator is told:
+// the refusal or failure of `before` or of `approve` as it says it, a unit
+// that could not begin as approvalStepFailure(tx, failureLead), a failed
+// commit as approvalFailure. Its code tells a warning (isWarning) from a fault.
+Status approveInOneUnit(db::Transaction& tx, std::string_view failureLead,
+                        const std::function<Status()>& before,
+                        const std::function<Status()>& approve);
+
+// The last failed statement of `tx` in the caller's part ahead of the
+// approval, as the operator reads it: another workstation's lock as
+// approval_text::kDatabaseBusy (Busy), anything else as `failureLead` and the
+// database's text (Failed).
+Status approvalStepFailure(const db::Transaction& tx, std::string_view failureLead);
+
+// Whether the operator is warned rather than told of a fault: a refusal
+// (nothing written, look first) or another workstation's lock (try again).
+bool isWarning(const Status& status);
 
 }  // namespace host::app

@@ -209,6 +209,22 @@ TEST_F(CountApproveTest, AStoredSheetChangedElsewhereIsNotApproved) {
     EXPECT_EQ(flow(), "");
 }
 
+// A line inserted and left empty is never saved: the stored sheet is still
+// the one the operator sees, and it is approved (not refused as changed by
+// another user).
+TEST_F(CountApproveTest, AnEmptyInsertedLineIsNoChangeOfTheStoredSheet) {
+    auto& f = newSheet();
+    save(2);
+    ASSERT_TRUE(f.raiseEvent("ue_insert"));
+    ASSERT_EQ(lines().rowCount(), 3);
+    ui_.clearRecords();
+    ASSERT_TRUE(f.raiseEvent("ue_approve"));
+    EXPECT_TRUE(ui_.messageBoxes().empty()) << lastMessage();
+    EXPECT_EQ(rows("SELECT approve_flag FROM ic_t_check_master"), "1\n");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_flow"), 2);
+    expectApprovedWindow(f);
+}
+
 // The lock flag after a sequence of commands under a "pd_lockway".
 enum class Step { Save, SaveApproveNow, ToolbarApprove, Unlock, SaveTooLarge, SaveNoLines };
 

@@ -83,8 +83,7 @@ TEST_F(RestoreTest, AnEmptyBackupIsRefusedAndBranchStockKept) {
 }
 
 struct FaultCase {
-    int statement;  // from the restore's start: 1 read, 2 delete, 3 copy, 4 commit
-    RestoreOutcome outcome;
+    int statement;        // from the restore's start: 1 read, 2 delete, 3 copy, 4 commit
     const char* message;  // the last box, "" when only the question was shown
 };
 
@@ -112,22 +111,22 @@ TEST_P(RestoreFault, LeavesBranchStockAsItWasAndNeverClaimsSuccess) {
     for (const auto& box : ui_.messageBoxes()) EXPECT_NE(box.shape.text, "恢复盘点执行前数据成功!");
 }
 
-TEST_P(RestoreFault, TellsTheCallerWhichStepFailed) {
+TEST_P(RestoreFault, TellsTheCallerWhatToSayAndKeepsTheDatabasesCode) {
     const FaultCase& c = GetParam();
     sqlca_->faults().failNthStatement(c.statement);
-    const RestoreResult result = BranchStockRestore(*sqlca_).run();
+    const host::Status restored = BranchStockRestore(*sqlca_).run();
     sqlca_->faults().clear();
-    EXPECT_EQ(result.outcome, c.outcome);
-    EXPECT_EQ(result.error, "injected fault");
+    EXPECT_EQ(restored.code(), host::StatusCode::Failed);
+    EXPECT_EQ(restored.message(), c.message);
+    EXPECT_EQ(restored.dbCode(), host::db::FaultInjector::kInjectedCode);
     EXPECT_EQ(stock(), kStockBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RestoreFault,
-    ::testing::Values(FaultCase{1, RestoreOutcome::ReadFailed, "恢复盘点执行前数据失败!"},
-                      FaultCase{2, RestoreOutcome::DeleteFailed, ""},
-                      FaultCase{3, RestoreOutcome::CopyFailed, "恢复盘点执行前数据失败!"},
-                      FaultCase{4, RestoreOutcome::CommitFailed, "恢复盘点执行前数据失败!"}));
+INSTANTIATE_TEST_SUITE_P(Steps, RestoreFault,
+                         ::testing::Values(FaultCase{1, "恢复盘点执行前数据失败!"},
+                                           FaultCase{2, ""},
+                                           FaultCase{3, "恢复盘点执行前数据失败!"},
+                                           FaultCase{4, "恢复盘点执行前数据失败!"}));
 
 }  // namespace
 }  // namespace stockcheck::testing

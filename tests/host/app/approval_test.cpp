@@ -237,13 +237,12 @@ TEST_F(ApprovalTest, EachKindWritesItsMovementsAndMovesStock) {
     }
 }
 
-// The window's part and the approval in one unit: each way it can end, what
+// The caller's part and the approval in one unit: each way it can end, what
 // the operator is told (a warning or a fault) and what is left written.
 TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
-    using Before = BeforeApproval;
     struct Case {
         const char* name;
-        std::function<Before()> before;
+        std::function<Status()> before;
         bool approveFails;
         std::string failure;  // "" approved; "lead" the lead and the database's text
         bool warning;
@@ -253,19 +252,19 @@ TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
                    "UPDATE ic_t_inout_store_master SET oper_id = '0007' "
                    "WHERE sheet_no = 'PI0001'") == db::kSqlOk;
     };
+    auto failed = [this] { return approvalStepFailure(*sqlca_, "保存失败："); };
     const Case cases[] = {
-        {"approved", [&] { return stamp() ? Before::ready() : Before::failed(); }, false, "",
-         false},
-        {"refused before", [&] { return stamp() ? Before::refused("已被修改") : Before::failed(); },
-         false, "已被修改", true},
+        {"approved", [&] { return stamp() ? Status::success() : failed(); }, false, "", false},
+        {"refused before", [&] { return stamp() ? Status::refusal("已被修改") : failed(); }, false,
+         "已被修改", true},
         {"failed before",
          [&] {
              stamp();
              (void)sqlca_->execute("UPDATE no_such_table SET x = 1");
-             return Before::failed();
+             return failed();
          },
          false, "lead", false},
-        {"approval refused", [&] { return stamp() ? Before::ready() : Before::failed(); }, true,
+        {"approval refused", [&] { return stamp() ? Status::success() : failed(); }, true,
          "不能审核此类单据：no_such_header", true},
     };
     for (const Case& c : cases) {
@@ -273,18 +272,18 @@ TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
         sql("DELETE FROM ic_t_inout_store_master; DELETE FROM ic_t_inout_store_detail;"
             "DELETE FROM ic_t_flow;");
         document("PI0001", "A", "+");
-        const UnitApproval done = approveInOneUnit(*sqlca_, "保存失败：", c.before, [&] {
+        const Status done = approveInOneUnit(*sqlca_, "保存失败：", c.before, [&] {
             return host_->gfunc.approve(
                 "PI0001", c.approveFails ? "no_such_header" : "ic_t_inout_store_master");
         });
         EXPECT_FALSE(sqlca_->inTransaction());
         if (c.failure == "lead")
-            EXPECT_TRUE(done.failure.starts_with("保存失败：") &&
-                        done.failure.find("no_such_table") != std::string::npos)
-                << done.failure;
+            EXPECT_TRUE(done.message().starts_with("保存失败：") &&
+                        done.message().find("no_such_table") != std::string::npos)
+                << done.message();
         else
-            EXPECT_EQ(done.failure, c.failure);
-        EXPECT_EQ(done.warning, c.warning);
+            EXPECT_EQ(done.message(), c.failure);
+        EXPECT_EQ(isWarning(done), c.warning);
         const bool kept = c.failure.empty();
         EXPECT_EQ(approveFlag("PI0001", "ic_t_inout_store_master"), kept ? "1" : "0");
         EXPECT_EQ(scalar("SELECT oper_id FROM ic_t_inout_store_master WHERE sheet_no = 'PI0001'")
@@ -292,6 +291,54 @@ TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
                   kept);
         EXPECT_EQ(flows("PI0001").empty(), !kept);
     }
+}
+
+// A count sheet's approval runs the count module's step in its unit, after
+// the header's refusals and before it reads the lines: what the step changes
+// is booked, a failed step stops the approval with nothing written. An
+// approval given no step (the host's pub_f_approve) books the lines as stored.
+TEST_F(ApprovalTest, ACountSheetsApprovalRunsTheCountStepFirst) {
+    sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES "
+        "('PD01', '0', '000001'), ('PD02', '0', '000001');"
+        "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, in_price) VALUES "
+        "('PD01', 'A1', 7, 10, 2), ('PD02', 'A1', 7, 10, 2);");
+    std::vector<std::string> ran;
+    const CountSheetStep step = [&](db::Transaction& tx, const std::string& sheet) {
+        ran.push_back(sheet);
+        // As the batch's rule does: the line counts against nothing left.
+        if (tx.execute("UPDATE ic_t_check_detail SET stock_qty = 0 WHERE sheet_no = :s",
+                       {{"s", Value(sheet)}}) != db::kSqlOk)
+            return tx.status();
+        return Status::success();
+    };
+    auto approve = [&](const std::string& sheet, const char* table) {
+        return Approval(*sqlca_, clock_.now(), "0001", step).approve(sheet, table);
+    };
+
+    document("PI260313000001", "A", "+");
+    ASSERT_TRUE(approve("PI260313000001", "ic_t_inout_store_master").ok());
+    EXPECT_TRUE(ran.empty()) << "a stock document has no count step";
+
+    ASSERT_TRUE(approve("PD01", "ic_t_check_master").ok());
+    EXPECT_EQ(ran, std::vector<std::string>{"PD01"});
+    EXPECT_EQ(flows("PD01"), std::vector<std::string>{"000001 A1 P + 7 14  "});
+    EXPECT_EQ(stockOf("000001", "A1"), "21");  // 10, 4 received, 7 counted on top
+
+    ran.clear();
+    EXPECT_EQ(approve("PD01", "ic_t_check_master").message(), approval_text::kAlreadyApproved);
+    EXPECT_TRUE(ran.empty()) << "a refused approval never reaches the step";
+
+    const Status stopped =
+        Approval(*sqlca_, clock_.now(), "0001", [](db::Transaction&, const std::string&) {
+            return Status::refusal("批次尚未盘点完毕");
+        }).approve("PD02", "ic_t_check_master");
+    EXPECT_EQ(stopped, Status::refusal("批次尚未盘点完毕"));
+    EXPECT_EQ(approveFlag("PD02", "ic_t_check_master"), "0");
+    EXPECT_TRUE(flows("PD02").empty());
+    ASSERT_TRUE(host_->gfunc.approve("PD02", "ic_t_check_master").ok());
+    EXPECT_TRUE(ran.empty()) << "the host's approval has no count step";
+    EXPECT_EQ(flows("PD02"), std::vector<std::string>{"000001 A1 P - -3 -6  "});
+    EXPECT_FALSE(sqlca_->inTransaction());
 }
 
 TEST_F(ApprovalTest, TransferNetsToZeroOverBothWarehouses) {

@@ -1,13 +1,17 @@
-// The missed-items pass: for the warehouse and batch of the open count sheet,
-// one line for every item with non-zero book stock that is not a counter item
-// and that no count sheet of the batch has counted yet, with count 0. The
-// pass yields to the message loop before each stock row; while it runs the
-// window cannot be closed, saved or changed under it.
+// Book stock on the count lines. The missed-items pass: for the warehouse
+// and batch of the open count sheet, one line for every item with non-zero
+// book stock that is not a counter item and that no count sheet of the batch
+// has counted yet, with count 0; it yields to the message loop before each
+// stock row, and while it runs the window cannot be closed, saved or changed
+// under it. The book-stock refresh: the warehouse's book stock read again, in
+// one query through a work store made at run time, into every line.
 
 #include <utility>
 #include <vector>
 
+#include "host/dataview/definition_from_sql.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "stockcheck/ic_w_check_form.h"
@@ -26,6 +30,14 @@ constexpr const char* kProgress = "数据处理";
 constexpr const char* kReadFailed = "读取盘点数据失败，不能生成漏盘商品！\r\n";
 constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
 constexpr const char* kBusyClose = "正在生成漏盘商品，已通知中止，请等待处理结束后再关闭窗口！";
+
+// Every branch stock row of one warehouse, zero stock included; the
+// warehouse is a retrieval argument.
+constexpr const char* kStockQuery =
+    "SELECT item_no, stock_qty FROM ic_t_branch_stock WHERE branch_no = :as_branch_no";
+constexpr const char* kProgressTitle = "开始检索......";
+// The progress indicator moves, and the grid scrolls, every this many lines.
+constexpr long kProgressEvery = 20;
 
 // The window's commands that would change, write or replace the sheet.
 constexpr const char* kCommands[] = {
@@ -115,7 +127,7 @@ int ic_w_check_form::wf_notcheck_item() {
     if (n >= 0 && dw_already.hasGrid()) already = dw_already.retrieve({branch, batch});
     if (already >= 0 && dw_zhuangui.hasGrid()) counters = dw_zhuangui.retrieve();
     if (n < 0 || already < 0 || counters < 0) {
-        messageBox(kReadFailed + sqlca().sqlerrtext(), Icon::StopSign);
+        messageBox(host::db::databaseFailure(sqlca(), {}, kReadFailed).message(), Icon::StopSign);
         return -1;
     }
 
@@ -148,6 +160,43 @@ int ic_w_check_form::wf_notcheck_item() {
         lines.setItem(r, "stock_qty", bookStock);
     }
     return 1;
+}
+
+void ic_w_check_form::wf_recheck_sysstock() {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return;
+    const long headerRow = dw_1.row();
+    if (headerRow < 1) return;
+    const Value branch = dw_1.grid().getItem(headerRow, "branch_no");
+    if (branch.isNull() || branch.toString().empty()) return;
+
+    // The work store lives for this refresh only.
+    const auto definition = host::dataview::definitionFromSql(sqlca(), kStockQuery);
+    if (!definition) return;
+    host::dataview::ResultGrid store(*definition);
+    store.setTransaction(&sqlca());
+    const long stockRows = store.retrieve({branch});
+    // No stock row at all (or a failed read): the lines keep what they have.
+    if (stockRows <= 0) return;
+
+    auto& lines = dw_2.grid();
+    const long n = lines.rowCount();
+    gfunc().pub_f_process_init(kProgressTitle);
+    for (long i = 1; i <= n; ++i) {
+        const std::string code = lines.getItemString(i, "item_no");
+        Decimal stock;
+        if (!code.empty()) {
+            const long found =
+                store.find("item_no=" + host::expr::quoteLiteral(code), 1, stockRows);
+            if (found > 0) stock = store.getItemDecimal(found, "stock_qty").value_or(Decimal());
+        }
+        lines.setItem(i, "stock_qty", Value(stock));
+        if (i % kProgressEvery == 0) {
+            gfunc().pub_f_process(code,
+                                  Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
+            dw_2.scrollToRow(i);
+        }
+    }
+    gfunc().pub_f_process_stop();
 }
 
 }  // namespace stockcheck

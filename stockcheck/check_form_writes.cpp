@@ -1,19 +1,28 @@
-// Saving a count sheet: numbering, the approved-sheet test, the line pass
+// Saving and approving a count sheet, as the window asks its store
+// (count_sheet_store.h). The save: the approved-sheet test, the line pass
 // (empty lines dropped, retail price, difference and sheet number stored,
-// counted quantities above 100000 refused), header and lines written in one
-// unit of work with a retry question, the approve-now question and the
-// automatic stock lock.
+// counted quantities above 100000 refused), the store's unit of work that
+// numbers and writes the sheet (the grids' checked update) with the
+// automatic stock lock, a retry question, the approve-now question. The
+// approval: pending changes saved first, the store's approval, the lines
+// shown as booked, the read-only grids, the hidden header buttons, the stamp.
 
 #include <cctype>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
 
-#include "host/app/changed_elsewhere.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/failure_text.h"
 #include "host/db/transaction.h"
+#include "host/services/approval_unit.h"
 #include "host/services/text_helpers.h"
+#include "host/ui/clock.h"
 #include "host/value/ascii.h"
-#include "stockcheck/added_items.h"
 #include "stockcheck/check_texts.h"
+#include "stockcheck/count_sheet_store.h"
 #include "stockcheck/ic_w_check_form.h"
 
 namespace stockcheck {
@@ -28,13 +37,14 @@ using host::dataview::RowStatus;
 using host::ui::Buttons;
 using host::ui::Icon;
 
-constexpr const char* kHeaderTable = "ic_t_check_master";
 constexpr const char* kProgressText = "正在盘点单处理";
 constexpr const char* kNoLines =
     "没有输入单据的明细内容，不能保存！如果你想不保存退出，请选择[退出]。";
 constexpr const char* kApproved = "此单据已审核，不可再对其操作!";
 constexpr const char* kRetry = "单据保存失败，是否再试一次？";
 constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
+constexpr const char* kApprovedMark = "已审核";
+constexpr const char* kNotSaved = "单据有未保存的修改，保存没有成功，不能审核！";
 
 std::string approveNowQuestion() {
     return std::string("保存成功！是否现在审核该单据？") +
@@ -48,19 +58,6 @@ std::string tooLarge(const std::string& item) {
 
 bool emptyCode(const Value& code) {
     return code.isNull() || code.toString().empty();
-}
-
-// What the operator is told of a save refused because an item it adds would
-// stand on two lines of the sheet.
-std::string addedItemRefused(const AddedItemRefusal& refusal) {
-    const std::string item = "（商品编码 " + refusal.itemNo + "）";
-    if (refusal.kind == AddedItemRefusal::Kind::AddedElsewhere) {
-        return host::app::documentChangedElsewhere(refusal.place + item +
-                                                   "的商品已由其他工作站录入本单。");
-    }
-    return "数据保存失败：" + refusal.place + "与" + refusal.otherPlace + "是同一商品" + item +
-           "，一张盘点单中每种商品只能有一行。\n\n"
-           "本次保存没有写入任何数据。请把数量合并到一行后再保存。";
 }
 
 // The lines as the save leaves them, shown and hidden, and the stored lines
@@ -117,7 +114,7 @@ void ic_w_check_form::ue_save() {
     // so that stock stays locked after every save command.
     const SaveOutcome result = savePdSheet(check_text::kSheetKind, true);
     if (result == SaveOutcome::Failed) return;
-    if (autoLockWay() && result == SaveOutcome::Saved && dw_1.marked()) putStockLock("1");
+    if (autoLockWay() && result == SaveOutcome::Saved && dw_1.marked()) putStockLock(true);
     // Under the automatic lock a sheet saved leaves stock locked.
     showStockLock(autoLockWay() && result == SaveOutcome::Saved ? std::string("1") : lockFlag_);
 }
@@ -161,13 +158,13 @@ ic_w_check_form::SaveOutcome ic_w_check_form::savePdSheet(const std::string& kin
     const long headerRow = dw_1.row();
     if (adding && headerRow < 1) return SaveOutcome::Failed;
     if (host::asciiUpper(is_optype) == "MOD") {
-        const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, is_sheetno);
-        if (approved == "1") {
+        const host::Result<bool> approved = store().isApproved(is_sheetno);
+        if (approved && *approved) {
             messageBox(kApproved);
             return SaveOutcome::Failed;
         }
-        if (approved != "0") {
-            messageBox(check_text::kDatabaseFailure + sqlca().sqlerrtext(), Icon::StopSign);
+        if (!approved) {
+            messageBox(approved.message(), Icon::StopSign);
             return SaveOutcome::Failed;
         }
     }
@@ -231,53 +228,24 @@ void ic_w_check_form::numberSheet(long headerRow, const Value& sheet) {
     }
 }
 
-ic_w_check_form::SaveTry ic_w_check_form::trySheetWrite(const std::string& kind, bool adding,
-                                                        long headerRow, std::string& sheet,
-                                                        std::string& refusal) {
-    // A new sheet draws its number inside the unit of work that writes it: a
-    // write that is rolled back gives the number back. The unit rolls back
-    // whole as it ends without its commit.
-    host::db::UnitOfWork unit(sqlca(), host::db::StrayWork::Discard);
-    if (!unit.started()) return SaveTry::Failed;
-    if (adding) {
-        sheet = gfunc().pub_f_get_sheeno(kind);
-        if (sheet.empty()) return SaveTry::Failed;
-        numberSheet(headerRow, Value(sheet));
-    } else {
-        // The approved test again, inside the unit that holds the write lock:
-        // an approval committed meanwhile on another workstation refuses the
-        // save, and one that starts now waits for this commit.
-        const std::string approved = gfunc().pub_f_if_sheetapproved(kHeaderTable, sheet);
-        if (approved == "1") return SaveTry::ApprovedMeanwhile;
-        if (approved != "0") return SaveTry::Failed;
+host::Status ic_w_check_form::writeRows(bool adding, long headerRow, const std::string& sheet,
+                                        bool& changedElsewhere) {
+    if (adding) numberSheet(headerRow, Value(sheet));
+    for (host::app::SheetGrid* grid : {&dw_1, &dw_2}) {
+        const int rc = grid->update();
+        if (rc == 1) continue;
+        // The header's update gate refused it (no warehouse) and said why.
+        if (rc == 0) return host::Status::refusal("");
+        // A header or line another workstation changed or deleted since
+        // this window read it: its change is not overwritten. The grid
+        // names it.
+        if (host::dataview::failedRowChanged(sqlca())) {
+            changedElsewhere = true;
+            return host::Status::refusal(grid->grid().lastError());
+        }
+        return host::db::databaseFailure(sqlca(), {}, check_text::kDatabaseFailure);
     }
-    // An item this save adds that another workstation has put on the sheet
-    // since this one read it (or that two lines of the save hold) would
-    // stand on two lines: the save is refused before anything is written.
-    const host::Result<std::optional<AddedItemRefusal>> twice =
-        AddedItems(sqlca()).check(sheet, savedLines(dw_2.grid()), deletedLines(dw_2.grid()));
-    if (!twice) return SaveTry::Failed;
-    if (*twice) {
-        refusal = addedItemRefused(**twice);
-        return SaveTry::ItemOnTwoLines;
-    }
-    // A header or line another workstation changed or deleted since this
-    // window read it refuses the save: its change is not overwritten.
-    auto failed = [this](int rc) {
-        if (rc == 0) return SaveTry::Refused;
-        return host::dataview::failedRowChanged(sqlca()) ? SaveTry::ChangedElsewhere
-                                                         : SaveTry::Failed;
-    };
-    const int header = dw_1.update();
-    if (header != 1) return failed(header);
-    const int lines = dw_2.update();
-    if (lines != 1) return failed(lines);
-    // Under the automatic lock the stock lock (and its backup) is written
-    // with the sheet: both or neither.
-    if (autoLockWay() && gfunc().pub_f_put_sysvar(check_text::kStockLockVariable, "1") != 0)
-        return SaveTry::Failed;
-    if (!unit.commit()) return SaveTry::Failed;
-    return SaveTry::Written;
+    return host::Status::success();
 }
 
 ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind, bool adding,
@@ -288,45 +256,50 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
     lines.setTransaction(&sqlca());
 
     for (;;) {
-        // The operator is asked only after a try's unit has ended, with no
-        // lock held.
-        std::string sheet = is_sheetno;
-        std::string refusal;
-        const SaveTry done = trySheetWrite(kind, adding, headerRow, sheet, refusal);
-        // Said before the unit's rollback could be followed by anything
-        // that runs a statement.
-        const std::string error = sqlca().sqlerrtext();
-        const int64_t dbCode = sqlca().sqldbcode();
-        if (done == SaveTry::Written) {
+        CountSheetSave request;
+        request.sheetNo = adding ? std::string() : is_sheetno;
+        request.kind = kind;
+        request.today = context().clock().today();
+        request.lines = savedLines(lines);
+        request.deleted = deletedLines(lines);
+        request.lockStock = autoLockWay();
+        bool changedElsewhere = false;
+        // The store's unit of work has ended when it answers: the operator
+        // is asked with no lock held.
+        const host::Result<std::optional<std::string>> saved =
+            store().save(request, [&](const std::string& sheet) {
+                return writeRows(adding, headerRow, sheet, changedElsewhere);
+            });
+        if (saved && *saved) {
             header.resetUpdate();
             lines.resetUpdate();
-            is_sheetno = sheet;
+            is_sheetno = **saved;
             break;
         }
-        if (done == SaveTry::ApprovedMeanwhile) {
+        // Another workstation approved the sheet first: nothing written.
+        if (saved) {
             messageBox(kApproved);
             return SaveOutcome::Failed;
         }
         // Trying again would meet the same change: the sheet is opened again.
-        if (done == SaveTry::ChangedElsewhere) {
-            messageBox(changedElsewhereText(error), Icon::Exclamation);
+        if (changedElsewhere) {
+            messageBox(changedElsewhereText(saved.message()), Icon::Exclamation);
             return SaveOutcome::Failed;
         }
         if (adding) {
             numberSheet(headerRow, Value());
             wf_delete_sheet();
         }
-        // Trying again would meet the same item.
-        if (done == SaveTry::ItemOnTwoLines) {
-            messageBox(refusal, Icon::Exclamation);
+        // Trying again would meet the same refusal: an item on two lines, or
+        // a header the update gate refused (it has told the operator what is
+        // missing).
+        if (saved.status().isRefusal()) {
+            if (!saved.message().empty()) messageBox(saved.message(), Icon::Exclamation);
             return SaveOutcome::Failed;
         }
-        // A header the update gate refused (no warehouse) has told the
-        // operator what is missing; trying again would meet the same refusal.
-        if (done == SaveTry::Refused) return SaveOutcome::Failed;
         // A database file gone, replaced or damaged: said, as no retry helps.
-        if (host::db::fileUnusable(dbCode)) {
-            messageBox(check_text::kDatabaseFailure + error, Icon::StopSign);
+        if (host::db::fileUnusable(saved.status().dbCode())) {
+            messageBox(saved.message(), Icon::StopSign);
             return SaveOutcome::Failed;
         }
         if (messageBox(kRetry, Icon::Exclamation, Buttons::YesNo, 1) != 1)
@@ -342,6 +315,92 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         uo_1.raiseEvent("ue_confirm");
     }
     return SaveOutcome::Saved;
+}
+
+bool ic_w_check_form::hasPendingChanges() const {
+    std::string mode = is_optype;
+    for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (mode == "ADD") return true;
+    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return false;
+    const auto& lines = dw_2.grid();
+    if (lines.modifiedCount() > 0 || lines.deletedCount() > 0) return true;
+    const auto& header = dw_1.grid();
+    if (header.deletedCount() > 0) return true;
+    for (long r = 1; r <= header.rowCount(); ++r) {
+        const RowStatus status = header.getRowStatus(r);
+        if (status == RowStatus::New || status == RowStatus::NewModified) return true;
+        if (status != RowStatus::DataModified) continue;
+        // The entry mode and the warehouse name are not stored.
+        for (const std::string& column : header.definition().update.updatable) {
+            if (header.getItemStatus(r, column) == RowStatus::DataModified) return true;
+        }
+    }
+    return false;
+}
+
+void ic_w_check_form::showAsBooked(const std::vector<int64_t>& againstWhatWasLeft) {
+    if (!dw_2.hasGrid()) return;
+    ResultGrid& lines = dw_2.grid();
+    const std::set<int64_t> ids(againstWhatWasLeft.begin(), againstWhatWasLeft.end());
+    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
+        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+        for (long r = 1; r <= n; ++r) {
+            const std::optional<int64_t> id = lines.getItem(r, "flow_id", buffer).toInteger();
+            if (!id || ids.count(*id) == 0) continue;
+            lines.setItem(r, "stock_qty", host::Value(host::Decimal()), buffer);
+            lines.setItem(r, "balance_qty",
+                          host::Value(gfunc().pub_f_dec2dec(lines.getItem(r, "real_qty", buffer))),
+                          buffer);
+        }
+    }
+    // The lines were stored as the screen showed them before: now they are
+    // again.
+    lines.resetUpdate();
+}
+
+void ic_w_check_form::ue_approve() {
+    // The ancestor takes in what is still being typed.
+    pub_w_sheetno_input::ue_approve();
+    if (notcheckRunning()) {
+        messageBox(kBusy, Icon::Exclamation);
+        return;
+    }
+    // The stored sheet must be the one the operator sees: save first.
+    if (hasPendingChanges()) {
+        if (savePdSheet(check_text::kSheetKind, false) != SaveOutcome::Saved) {
+            messageBox(kNotSaved, Icon::Exclamation);
+            return;
+        }
+        // Under the automatic lock the save has locked stock with the sheet.
+    }
+
+    const long headerRow = dw_1.row() > 0 ? dw_1.row() : 1;
+    if (!dw_1.hasGrid() || headerRow > dw_1.grid().rowCount()) return;
+    CountSheetApproval request;
+    request.sheetNo = is_sheetno;
+    request.operId = gvar().operinfo.operid;
+    request.now = context().clock().now();
+    // Under the automatic lock the unlock belongs to the approval.
+    request.unlockStock = autoLockWay();
+    request.shown = copyOf(CountSheetStore::storedCopy(), host::app::CopyAs::Shown);
+    // The store approves in one unit of work of its own; the operator is
+    // told after it ended, with no lock held.
+    const host::Result<std::vector<int64_t>> approved = store().approve(request);
+    if (!approved) {
+        messageBox(approved.message(),
+                   host::app::isWarning(approved.status()) ? Icon::Exclamation : Icon::StopSign);
+        return;
+    }
+    showAsBooked(*approved);
+    dw_1.setReadOnly(true);
+    dw_2.setReadOnly(true);
+    setHeaderButton("cb_notcheck", false);
+    setHeaderButton("cb_compare", false);
+    setHeaderButton("cb_recheck_sysstock", false);
+    uo_1.uf_cb_enabled(SheetToolbar::kApprove, false);
+    dw_1.uf_mark(true, kApprovedMark, "2");
+    // Under the automatic lock the approval has unlocked stock with the sheet.
+    showStockLock(autoLockWay() ? std::string("0") : lockFlag_);
 }
 
 }  // namespace stockcheck

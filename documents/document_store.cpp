@@ -1,0 +1,68 @@
+#include "documents/document_store.h"
+
+#include <optional>
+
+#include "documents/sheet_kinds.h"
+#include "host/db/transaction.h"
+#include "host/services/approval.h"
+#include "host/services/approval_unit.h"
+
+namespace documents {
+namespace {
+
+using host::Status;
+using host::Value;
+using host::app::CopyColumn;
+using host::app::CopyValue;
+
+}  // namespace
+
+const host::app::StoredCopyShape& DocumentStore::storedCopy() {
+    static const host::app::StoredCopyShape shape{
+        std::string(kHeaderTable),
+        {"branch_no", "d_branch_no", "db_no", "supcust_no"},
+        std::string(kLineTable),
+        {CopyColumn{"item_no", CopyValue::Text}, CopyColumn{"in_qty", CopyValue::Number},
+         CopyColumn{"valid_price", CopyValue::Number},
+         CopyColumn{"sub_amount", CopyValue::Number}}};
+    return shape;
+}
+
+host::Result<bool> DocumentStore::isAsRetrieved(std::string_view sheetNo,
+                                                const host::app::ShownCopy& retrieved) {
+    return host::app::StoredCopy(tx_, storedCopy()).matches(sheetNo, retrieved);
+}
+
+Status DocumentStore::beforeApproval(const DocumentApproval& request) {
+    auto failed = [this] {
+        return host::app::approvalStepFailure(tx_, store_text::kDatabaseFailure);
+    };
+    if (request.checkStock) {
+        const host::Result<std::optional<host::app::StockShortage>> shortage =
+            host::app::firstStockShortage(tx_, request.branch, request.needs);
+        if (!shortage) return failed();
+        if (*shortage) return Status::refusal(host::app::stockShortageText(**shortage));
+    }
+    const host::Result<bool> same =
+        host::app::StoredCopy(tx_, storedCopy()).matches(request.sheetNo, request.shown);
+    if (!same) return failed();
+    if (!*same) return Status::refusal(store_text::kChangedElsewhere);
+    if (request.stampOperator &&
+        tx_.execute("UPDATE ic_t_inout_store_master SET oper_id = :oper "
+                    "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
+                    {{"oper", Value(request.operId)}, {"sheet", Value(request.sheetNo)}}) !=
+            host::db::kSqlOk)
+        return failed();
+    return Status::success();
+}
+
+Status DocumentStore::approve(const DocumentApproval& request) {
+    return host::app::approveInOneUnit(
+        tx_, store_text::kDatabaseFailure, [&] { return beforeApproval(request); },
+        [&] {
+            return host::app::Approval(tx_, request.now, request.operId)
+                .approve(request.sheetNo, kHeaderTable);
+        });
+}
+
+}  // namespace documents

@@ -1,0 +1,28 @@
+#include "host/services/stock_shortage.h"
+
+#include "host/db/transaction.h"
+#include "host/services/branch_stock.h"
+
+namespace host::app {
+
+Result<std::optional<StockShortage>> firstStockShortage(db::Transaction& tx,
+                                                        std::string_view branch,
+                                                        const std::vector<StockNeed>& needs) {
+    BranchStock stock(tx);
+    for (const StockNeed& need : needs) {
+        const Decimal held = stock.quantity(branch, need.item);
+        // A read that failed must never pass for a warehouse without stock.
+        if (tx.sqlcode() == db::kSqlFailed) return tx.status();
+        if (need.qty > held)
+            return std::optional<StockShortage>(StockShortage{need.item, held, need.qty});
+    }
+    return std::optional<StockShortage>();
+}
+
+std::string stockShortageText(const StockShortage& shortage) {
+    return "商品[" + shortage.item + "]的库存数量不足！\r\n当前库存：" +
+           shortage.stock.normalized().toString() + "，需要数量：" +
+           shortage.needed.normalized().toString();
+}
+
+}  // namespace host::app

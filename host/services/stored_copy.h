@@ -1,0 +1,78 @@
+#pragma once
+// Whether a stored document is still the copy a window holds of it. Another
+// workstation may have saved (or deleted) the document since the window read
+// it: approving it then would turn lines into stock movements the operator
+// never saw, and deleting it would throw that workstation's work away.
+//
+// The document module names what is compared (StoredCopyShape): the header
+// columns that must agree, and the columns of a line. The lines are compared
+// as a whole, in any order: the stored lines and the window's must be the
+// same lines, each as many times. A line that carries its key (the line's
+// own number, e.g. flow_id) is the stored line of that key; a line of the
+// window without one was never stored, and so is none of the stored lines.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/value/status.h"
+#include "host/value/value.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace host::app {
+
+// How one column of a line is compared.
+enum class CopyValue : uint8_t {
+    Text,    // as trimmed text; null as ""
+    Number,  // as a decimal; null (or no number) as 0
+    Key,     // the line's own key, an integer; a line without one was never stored
+};
+
+struct CopyColumn {
+    std::string name;  // the line table's column
+    CopyValue value = CopyValue::Text;
+    int scale = -1;  // a Number rounded to these places first (as stored); -1: as it is
+};
+
+// What of a stored document is compared: the columns of its header row
+// (sheet_no = the number; compared as trimmed text) and of its lines. The
+// tables and columns are the module's constants, never outside input.
+struct StoredCopyShape {
+    std::string headerTable;
+    std::vector<std::string> headerColumns;
+    std::string lineTable;
+    std::vector<CopyColumn> lineColumns;
+};
+
+// The document as the window holds it, in the shape's columns.
+struct ShownCopy {
+    // One value per header column; nullopt where the window holds no such
+    // column (it is not compared).
+    std::vector<std::optional<Value>> header;
+    // One row per line, one value per line column (null where the window
+    // holds no such column).
+    std::vector<std::vector<Value>> lines;
+};
+
+class StoredCopy {
+  public:
+    // std::invalid_argument when a table or column of `shape` is no name.
+    StoredCopy(db::Transaction& tx, StoredCopyShape shape);
+
+    // True when stored document `sheetNo` is `shown`: the header's columns
+    // and the lines agree; false when it was changed, or deleted, since. The
+    // database's failure when it could not be read (the transaction keeps
+    // it, so the caller can put it in the operator's words).
+    Result<bool> matches(std::string_view sheetNo, const ShownCopy& shown);
+
+  private:
+    db::Transaction& tx_;
+    StoredCopyShape shape_;
+};
+
+}  // namespace host::app

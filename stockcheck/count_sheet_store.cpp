@@ -1,0 +1,178 @@
+#include "stockcheck/count_sheet_store.h"
+
+#include "host/app/changed_elsewhere.h"
+#include "host/db/busy.h"
+#include "host/db/transaction.h"
+#include "host/services/approval.h"
+#include "host/services/approval_unit.h"
+#include "host/services/sheet_numbers.h"
+#include "host/services/system_variables.h"
+#include "stockcheck/branch_stock_restore.h"
+#include "stockcheck/check_texts.h"
+#include "stockcheck/count_batch.h"
+
+namespace stockcheck {
+namespace {
+
+using host::Status;
+using host::Value;
+using host::app::CopyColumn;
+using host::app::CopyValue;
+namespace db = host::db;
+
+constexpr const char* kHeaderTable = "ic_t_check_master";
+
+// What the operator is told of a save refused because an item it adds would
+// stand on two lines of the sheet.
+std::string addedItemRefused(const AddedItemRefusal& refusal) {
+    const std::string item = "（商品编码 " + refusal.itemNo + "）";
+    if (refusal.kind == AddedItemRefusal::Kind::AddedElsewhere) {
+        return host::app::documentChangedElsewhere(refusal.place + item +
+                                                   "的商品已由其他工作站录入本单。");
+    }
+    return "数据保存失败：" + refusal.place + "与" + refusal.otherPlace + "是同一商品" + item +
+           "，一张盘点单中每种商品只能有一行。\n\n"
+           "本次保存没有写入任何数据。请把数量合并到一行后再保存。";
+}
+
+}  // namespace
+
+const host::app::StoredCopyShape& CountSheetStore::storedCopy() {
+    static const host::app::StoredCopyShape shape{
+        kHeaderTable,
+        {"branch_no"},
+        "ic_t_check_detail",
+        {CopyColumn{"flow_id", CopyValue::Key}, CopyColumn{"item_no", CopyValue::Text},
+         CopyColumn{"real_qty", CopyValue::Number, 4},
+         CopyColumn{"stock_qty", CopyValue::Number, 4},
+         CopyColumn{"in_price", CopyValue::Number, 4},
+         CopyColumn{"sale_price", CopyValue::Number, 4}}};
+    return shape;
+}
+
+Status CountSheetStore::failure() const {
+    return db::databaseFailure(tx_, {}, check_text::kDatabaseFailure);
+}
+
+host::Result<bool> CountSheetStore::isApproved(std::string_view sheetNo) {
+    const host::Result<bool> approved = host::app::isSheetApproved(tx_, kHeaderTable, sheetNo);
+    if (!approved) return failure();
+    return *approved;
+}
+
+host::Result<std::optional<std::string>> CountSheetStore::save(const CountSheetSave& request,
+                                                               const SheetWriter& write) {
+    // The unit rolls back whole as it ends without its commit; a new sheet's
+    // number drawn in it is given back with it.
+    db::UnitOfWork unit(tx_, db::StrayWork::Discard);
+    if (!unit.started()) return failure();
+    host::Result<std::optional<std::string>> saved = saveInUnit(request, write);
+    if (!saved || !*saved) return saved;
+    if (!unit.commit()) return failure();
+    return saved;
+}
+
+host::Result<std::optional<std::string>> CountSheetStore::saveInUnit(const CountSheetSave& request,
+                                                                     const SheetWriter& write) {
+    std::string sheet = request.sheetNo;
+    if (sheet.empty()) {
+        host::Result<std::string> drawn =
+            host::app::SheetNumbers(tx_).draw(request.kind, request.today);
+        if (!drawn) return tx_.sqlcode() == db::kSqlFailed ? failure() : drawn.status();
+        sheet = std::move(*drawn);
+    } else {
+        // Tested again inside the unit, which holds the write lock: an
+        // approval committed meanwhile on another workstation refuses the
+        // save, and one that starts now waits for this commit.
+        const host::Result<bool> approved = isApproved(sheet);
+        if (!approved) return approved.status();
+        if (*approved) return std::optional<std::string>();
+    }
+    // An item this save adds that another workstation has put on the sheet
+    // since the window read it (or that two lines of the save hold) would
+    // stand on two lines: refused before anything is written.
+    const host::Result<std::optional<AddedItemRefusal>> twice =
+        AddedItems(tx_).check(sheet, request.lines, request.deleted);
+    if (!twice) return failure();
+    if (*twice) return Status::refusal(addedItemRefused(**twice));
+    if (Status written = write(sheet); !written) return written;
+    // The stock lock (and its backup) is written with the sheet.
+    if (request.lockStock &&
+        !host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "1"))
+        return failure();
+    return std::optional<std::string>(sheet);
+}
+
+host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetApproval& request) {
+    std::vector<int64_t> againstWhatWasLeft;
+    auto stepFailed = [this] {
+        return host::app::approvalStepFailure(tx_, check_text::kDatabaseFailure);
+    };
+    const Status done = host::app::approveInOneUnit(
+        tx_, check_text::kDatabaseFailure,
+        [&] {
+            const host::Result<bool> same =
+                host::app::StoredCopy(tx_, storedCopy()).matches(request.sheetNo, request.shown);
+            if (!same) return stepFailed();
+            if (!*same) return Status::refusal(store_text::kChangedElsewhere);
+            // Under the automatic lock the unlock belongs to the approval.
+            if (request.unlockStock &&
+                !host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "0"))
+                return stepFailed();
+            return Status::success();
+        },
+        [&] {
+            // An item an approved sheet of the batch (or an earlier line)
+            // holds counts against what was left, not against book stock.
+            auto batchRule = [&](db::Transaction& tx, const std::string& sheetNo) {
+                host::Result<std::vector<int64_t>> counted =
+                    CountBatch(tx).prepareApproval(sheetNo);
+                if (!counted) return stepFailed();
+                againstWhatWasLeft = std::move(*counted);
+                return Status::success();
+            };
+            return host::app::Approval(tx_, request.now, request.operId, batchRule)
+                .approve(request.sheetNo, kHeaderTable);
+        });
+    if (!done) return done;
+    return againstWhatWasLeft;
+}
+
+host::Result<bool> CountSheetStore::isAsRetrieved(std::string_view sheetNo,
+                                                  const host::app::ShownCopy& retrieved) {
+    return host::app::StoredCopy(tx_, storedCopy()).matches(sheetNo, retrieved);
+}
+
+host::Result<std::string> CountSheetStore::stockLockFlag() {
+    const host::Result<std::optional<std::string>> flag =
+        host::app::SystemVariables(tx_).get(host::app::kStockLockVariable);
+    if (!flag) return failure();
+    return flag->value_or(std::string());
+}
+
+Status CountSheetStore::setStockLock(bool locked) {
+    // Nothing half-done may ride along with the flag (and the backup that
+    // comes with the lock).
+    auto failed = [this] { return db::databaseFailure(tx_, {}, check_text::kLockNotStored); };
+    db::UnitOfWork unit(tx_, db::StrayWork::Discard);
+    if (!unit.started()) return failed();
+    if (!host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, locked ? "1" : "0"))
+        return failed();
+    if (!unit.commit()) return failed();
+    return Status::success();
+}
+
+host::Result<bool> CountSheetStore::sheetsAwaitApproval() {
+    std::vector<Value> found;
+    const int rc = tx_.selectInto(
+        "SELECT count(*) FROM ic_t_check_master WHERE COALESCE(approve_flag, '0') <> '1'", {},
+        found);
+    if (rc != db::kSqlOk || found.empty()) return failure();
+    return found[0].toInteger().value_or(0) > 0;
+}
+
+Status CountSheetStore::restoreBranchStock() {
+    return BranchStockRestore(tx_).run();
+}
+
+}  // namespace stockcheck

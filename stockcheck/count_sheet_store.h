@@ -1,0 +1,132 @@
+#pragma once
+// The stored count sheets (ic_t_check_master and its lines) and the stock
+// lock, as the count sheet window asks for them: the save (the approved test,
+// the re-read of items added elsewhere, the automatic stock lock), the
+// approval (the stored sheet against the window's copy, the automatic unlock,
+// the batch's rule), the deletion's test, the stock lock and its unlock, and
+// the restore of branch stock. Window-free: the window reads its grids into
+// the request, asks, and shows what the store answers.
+//
+// Each write is one unit of work, opened here and committed once at the end;
+// any failure rolls it back whole, and the window is answered after the unit
+// ended, with no lock held. The sheet's own rows are written by the window's
+// grids (their checked update, which names a row another workstation
+// changed): the save hands them its unit and the sheet's number
+// (SheetWriter).
+//
+// The batch's rule (count_batch.h) belongs to every approval of a count
+// sheet: the store installs it as the host approval's count-sheet step
+// (host/services/approval.h), so that the host's pub_f_approve applies it
+// too.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/services/stored_copy.h"
+#include "host/value/datetime.h"
+#include "host/value/status.h"
+#include "stockcheck/added_items.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace stockcheck {
+
+// The store's operator texts.
+namespace store_text {
+inline constexpr const char* kChangedElsewhere = "单据已被其他用户修改，请重新打开该单据后再审核！";
+}  // namespace store_text
+
+// What a save is asked for, besides the rows the window writes.
+struct CountSheetSave {
+    std::string sheetNo;  // the stored sheet; "" for a new one, which draws its number
+    std::string kind;     // the kind a new sheet's number is drawn for ("PD")
+    host::Date today;     // the day a new number is drawn on
+    // The lines the save leaves (shown and hidden) and the stored lines it
+    // deletes: an item it adds must not stand on two lines afterwards.
+    std::vector<SavedLine> lines;
+    std::vector<int64_t> deleted;
+    // The automatic lock: stock is locked with the sheet, both or neither.
+    bool lockStock = false;
+};
+
+// Writes the sheet's header and lines under number `sheetNo` inside the
+// save's unit of work. A refusal says what the operator is told ("" when the
+// writer has told it already); a failure is the database's in the operator's
+// words.
+using SheetWriter = std::function<host::Status(const std::string& sheetNo)>;
+
+// What an approval is asked for.
+struct CountSheetApproval {
+    std::string sheetNo;
+    std::string operId;  // the approving operator
+    host::DateTime now;
+    // The automatic lock: the approval unlocks stock, both or neither.
+    bool unlockStock = false;
+    // The sheet as the window shows it (CountSheetStore::storedCopy()).
+    host::app::ShownCopy shown;
+};
+
+class CountSheetStore {
+  public:
+    explicit CountSheetStore(host::db::Transaction& tx) : tx_(tx) {}
+
+    // What of a stored sheet the window's copy is compared with: the
+    // header's warehouse; each line by its flow_id, with its item, count,
+    // book stock and the two prices, at the stored four places, as the
+    // approval reads them.
+    static const host::app::StoredCopyShape& storedCopy();
+
+    // Whether stored sheet `sheetNo` is approved; false when there is none.
+    host::Result<bool> isApproved(std::string_view sheetNo);
+
+    // Saves the sheet as one unit of work: a new sheet draws its number, a
+    // stored one must still be unapproved; an item the save adds that the
+    // stored sheet (another workstation) or another line of the save holds
+    // refuses it, naming the line; then `write`, the stock lock, the commit.
+    // The sheet's number; nullopt when another workstation approved it first
+    // (nothing written). Refused (nothing written): an item on two lines, or
+    // the writer's refusal. Otherwise the database's failure, the database's
+    // code kept.
+    host::Result<std::optional<std::string>> save(const CountSheetSave& request,
+                                                  const SheetWriter& write);
+
+    // Approves the stored sheet as one unit of work: the stored sheet must be
+    // `shown` (kChangedElsewhere), stock is unlocked with it, and the host's
+    // approval applies the batch's rule. The flow_ids of the lines the rule
+    // counted against what was left (stored with book stock 0). Refused: the
+    // sheet changed, the approval's own refusals; otherwise the database's
+    // failure in the operator's words (Busy when another workstation held the
+    // database).
+    host::Result<std::vector<int64_t>> approve(const CountSheetApproval& request);
+
+    // Whether stored sheet `sheetNo` is still `retrieved`, the window's copy
+    // as it retrieved it, read in the caller's unit of work.
+    host::Result<bool> isAsRetrieved(std::string_view sheetNo,
+                                     const host::app::ShownCopy& retrieved);
+
+    // The stock lock flag "pd_stock" ("" when not set); "1" is the lock.
+    host::Result<std::string> stockLockFlag();
+    // Locks (backing branch stock up) or unlocks stock in a unit of its own.
+    host::Status setStockLock(bool locked);
+    // Whether a saved count sheet waits for its approval.
+    host::Result<bool> sheetsAwaitApproval();
+    // Puts branch stock back as the backup holds it (branch_stock_restore.h).
+    host::Status restoreBranchStock();
+
+  private:
+    // The steps of save inside its unit of work.
+    host::Result<std::optional<std::string>> saveInUnit(const CountSheetSave& request,
+                                                        const SheetWriter& write);
+    // The transaction's last failure as the operator reads it.
+    [[nodiscard]] host::Status failure() const;
+
+    host::db::Transaction& tx_;
+};
+
+}  // namespace stockcheck

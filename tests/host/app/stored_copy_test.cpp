@@ -1,0 +1,118 @@
+// The stored-copy compare: a stored document against a window's copy of it,
+// header columns and lines (in any order, each as often as stored, by key
+// where the line carries one), and a read that fails.
+
+#include "host/services/stored_copy.h"
+
+#include "app_fixture.h"
+#include "host/db/fault_injector.h"
+
+namespace host::app {
+namespace {
+
+using testing::AppTest;
+
+class StoredCopyTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno) VALUES "
+            "('PD01', '0', '000001', 'B1');"
+            "INSERT INTO ic_t_check_detail (flow_id, sheet_no, item_no, real_qty) VALUES "
+            "(7, 'PD01', 'I001', 3), (8, 'PD01', 'I002', 2.5), (9, 'PD01', 'I001 ', 3);");
+    }
+
+    // Header: the warehouse and the batch; lines by flow_id, item and count.
+    static StoredCopyShape shape(bool keyed) {
+        StoredCopyShape s{"ic_t_check_master", {"branch_no", "meno"}, "ic_t_check_detail", {}};
+        if (keyed) s.lineColumns.push_back({"flow_id", CopyValue::Key});
+        s.lineColumns.push_back({"item_no", CopyValue::Text});
+        s.lineColumns.push_back({"real_qty", CopyValue::Number, 2});
+        return s;
+    }
+    static std::vector<Value> line(std::optional<int64_t> id, const char* item, const char* qty) {
+        return {id ? Value(*id) : Value(), Value(std::string(item)), Value(testing::dec(qty))};
+    }
+};
+
+TEST_F(StoredCopyTest, TheStoredDocumentIsTheCopyOnlyWhenHeaderAndLinesAgree) {
+    const ShownCopy same{{Value("000001"), Value("B1")},
+                         {line(8, "I002", "2.5"), line(9, "I001", "3"), line(7, "I001", "3")}};
+    struct Case {
+        const char* name;
+        ShownCopy shown;
+        bool keyed;
+        bool matches;
+    };
+    ShownCopy otherBranch = same;
+    otherBranch.header[0] = Value("000002");
+    ShownCopy branchNotShown = same;
+    branchNotShown.header[0] = std::nullopt;
+    branchNotShown.header[1] = std::nullopt;
+    ShownCopy blanks = same;
+    blanks.header[0] = Value(" 000001 ");
+    ShownCopy recounted = same;
+    recounted.lines[0] = line(8, "I002", "2.6");
+    ShownCopy rounded = same;
+    rounded.lines[0] = line(8, "I002", "2.504");  // 2.50 at the compared two places
+    ShownCopy lineMissing = same;
+    lineMissing.lines.pop_back();
+    ShownCopy lineAdded = same;
+    lineAdded.lines.push_back(line(std::nullopt, "I003", "1"));
+    ShownCopy otherKey = same;
+    otherKey.lines[1] = line(10, "I001", "3");
+    ShownCopy neverStored = same;
+    neverStored.lines[1] = line(std::nullopt, "I001", "3");
+    // Three lines of I001 where two are stored: each as often as stored.
+    ShownCopy twiceOne = same;
+    twiceOne.lines[0] = line(8, "I001", "3");
+    const Case cases[] = {
+        {"same, in another order", same, true, true},
+        {"same, no keys compared", same, false, true},
+        {"another warehouse", otherBranch, true, false},
+        {"header not shown: not compared", branchNotShown, true, true},
+        {"texts compared trimmed", blanks, true, true},
+        {"a line recounted", recounted, true, false},
+        {"numbers at the shape's places", rounded, true, true},
+        {"a stored line not shown", lineMissing, true, false},
+        {"a line never stored", lineAdded, false, false},
+        {"a line of another key", otherKey, true, false},
+        {"a line without its key", neverStored, true, false},
+        {"a line twice instead of another", twiceOne, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownCopy shown = c.shown;
+        if (!c.keyed) {
+            for (std::vector<Value>& l : shown.lines) l.erase(l.begin());
+        }
+        const Result<bool> matches = StoredCopy(*sqlca_, shape(c.keyed)).matches("PD01", shown);
+        ASSERT_TRUE(matches.ok()) << matches.message();
+        EXPECT_EQ(*matches, c.matches);
+    }
+}
+
+TEST_F(StoredCopyTest, ADeletedDocumentIsNoLongerTheCopyAndAFailedReadSaysSo) {
+    const ShownCopy empty{{Value("000001"), Value("B1")}, {}};
+    const Result<bool> gone = StoredCopy(*sqlca_, shape(true)).matches("PD99", empty);
+    ASSERT_TRUE(gone.ok());
+    EXPECT_FALSE(*gone);
+
+    for (int statement : {1, 2}) {  // the header's read, the lines' read
+        SCOPED_TRACE(statement);
+        sqlca_->faults().failNthStatement(statement);
+        const Result<bool> failed = StoredCopy(*sqlca_, shape(true)).matches("PD01", empty);
+        sqlca_->faults().clear();
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.status().dbCode(), db::FaultInjector::kInjectedCode);
+        EXPECT_EQ(sqlca_->sqlerrtext(), db::FaultInjector::kInjectedText);
+    }
+    EXPECT_THROW(StoredCopy(*sqlca_, StoredCopyShape{"ic_t_check_master; --",
+                                                     {"branch_no"},
+                                                     "ic_t_check_detail",
+                                                     {{"item_no", CopyValue::Text}}}),
+                 std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace host::app

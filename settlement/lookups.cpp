@@ -205,6 +205,59 @@ host::Status PriceLookups::costsByKey(const std::vector<CostKey>& keys,
     return {};
 }
 
+namespace {
+
+// Whether keys[i] is the warehouse and item given.
+auto sameKeyAs(const std::vector<CostKey>& keys, std::string_view branch, std::string_view item) {
+    return [&keys, branch, item](size_t i) {
+        return keys[i].item == item && keys[i].branch == branch;
+    };
+}
+
+}  // namespace
+
+void PriceLookups::indexKeys(const std::vector<CostKey>& keys, int bitShift) {
+    asked_.recycle();
+    asked_.reserve(keys.size());
+    distinct_.clear();
+    sameAs_.assign(keys.size(), UINT32_MAX);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const uint64_t h = costKeyHash(keys[i].branch, keys[i].item);
+        bool added;
+        const size_t first =
+            asked_.findOrAdd(h, i, sameKeyAs(keys, keys[i].branch, keys[i].item), &added);
+        if (added) {
+            distinct_.push_back(static_cast<uint32_t>(i));
+            const uint64_t b = h >> bitShift;
+            bits_[b / 64] |= uint64_t{1} << (b % 64);
+        } else {
+            sameAs_[i] = static_cast<uint32_t>(first);
+        }
+    }
+}
+
+host::Status PriceLookups::costsInOnePass(const std::vector<CostKey>& keys, int bitShift,
+                                          std::vector<FoundPrice>& answers) {
+    ++wholePasses_;
+    host::db::Statement st =
+        tx_.prepare("SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock");
+    if (!st.valid()) return databaseFailure(tx_);
+    st.reset();
+    int rc;
+    while ((rc = st.step()) == host::db::kSqlOk) {
+        const std::string_view branch = st.columnText(0), item = st.columnText(1);
+        const uint64_t h = costKeyHash(branch, item), b = h >> bitShift;
+        if (!(bits_[b / 64] >> (b % 64) & 1)) continue;
+        const long key = asked_.find(h, sameKeyAs(keys, branch, item));
+        if (key < 0) continue;
+        FoundPrice& answer = answers[static_cast<size_t>(key)];
+        if (!answer) answer = st.columnNumber(2, 4);
+    }
+    st.reset();
+    if (rc != host::db::kSqlNotFound) return databaseFailure(tx_);
+    return {};
+}
+
 host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
                                       std::vector<FoundPrice>& answers) {
     answers.assign(keys.size(), std::nullopt);
@@ -212,14 +265,6 @@ host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
 
     // The distinct keys asked, found through a flat index over `keys`; a key
     // asked again is answered once and copied.
-    host::FlatIndex& asked = asked_;
-    asked.recycle();
-    asked.reserve(keys.size());
-    auto sameKey = [&keys](std::string_view branch, std::string_view item) {
-        return [&keys, branch, item](size_t i) {
-            return keys[i].item == item && keys[i].branch == branch;
-        };
-    };
     // Sixteen bits or more per key, one set per key: most rows of a table
     // read whole are not asked for, and the bits, an eighth of the index's
     // size, tell nearly all of them apart without reaching into the index.
@@ -228,25 +273,8 @@ host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
     size_t bitCount = 128;
     while (bitCount < keys.size() * 16) bitCount *= 2;
     const int bitShift = 64 - __builtin_ctzll(bitCount);
-    std::vector<uint64_t>& bits = bits_;
-    bits.assign(bitCount / 64, 0);
-    auto bitOf = [bitShift](uint64_t h) { return h >> bitShift; };
-    std::vector<uint32_t>& distinct = distinct_;
-    std::vector<uint32_t>& sameAs = sameAs_;
-    distinct.clear();
-    sameAs.assign(keys.size(), UINT32_MAX);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const uint64_t h = costKeyHash(keys[i].branch, keys[i].item);
-        bool added;
-        const size_t first = asked.findOrAdd(h, i, sameKey(keys[i].branch, keys[i].item), &added);
-        if (added) {
-            distinct.push_back(static_cast<uint32_t>(i));
-            const uint64_t b = bitOf(h);
-            bits[b / 64] |= uint64_t{1} << (b % 64);
-        } else {
-            sameAs[i] = static_cast<uint32_t>(first);
-        }
-    }
+    bits_.assign(bitCount / 64, 0);
+    indexKeys(keys, bitShift);
 
     long rows = 0;
     if (costs_.state != TableState::Read) {
@@ -255,37 +283,21 @@ host::Status PriceLookups::costPrices(const std::vector<CostKey>& keys,
         rows = *stored;
     }
     if (host::Status held = holdSnapshot(); !held) return held;
-    const long distinctKeys = static_cast<long>(distinct.size());
+    const long distinctKeys = static_cast<long>(distinct_.size());
     const bool fewKeys = distinctKeys <= pointLookups_ && distinctKeys * rowsPerLookup_ <= rows;
     // A run that asks again after a pass over the whole table (a daily run,
     // day after day) reads the table whole once and answers from it.
+    host::Status read;
     if (costs_.state == TableState::Read ||
-        (costs_.state == TableState::NotRead && wholePasses_ > 0 && !fewKeys)) {
-        if (host::Status read = costsFromTable(keys, distinct, answers); !read) return read;
-    } else if (fewKeys) {
-        if (host::Status read = costsByKey(keys, distinct, answers); !read) return read;
-    } else {
-        // One pass over the table; the first row of a key wins.
-        ++wholePasses_;
-        host::db::Statement st =
-            tx_.prepare("SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock");
-        if (!st.valid()) return databaseFailure(tx_);
-        st.reset();
-        int rc;
-        while ((rc = st.step()) == host::db::kSqlOk) {
-            const std::string_view branch = st.columnText(0), item = st.columnText(1);
-            const uint64_t h = costKeyHash(branch, item), b = bitOf(h);
-            if (!(bits[b / 64] >> (b % 64) & 1)) continue;
-            const long key = asked.find(h, sameKey(branch, item));
-            if (key < 0) continue;
-            FoundPrice& answer = answers[static_cast<size_t>(key)];
-            if (!answer) answer = st.columnNumber(2, 4);
-        }
-        st.reset();
-        if (rc != host::db::kSqlNotFound) return databaseFailure(tx_);
-    }
+        (costs_.state == TableState::NotRead && wholePasses_ > 0 && !fewKeys))
+        read = costsFromTable(keys, distinct_, answers);
+    else if (fewKeys)
+        read = costsByKey(keys, distinct_, answers);
+    else
+        read = costsInOnePass(keys, bitShift, answers);
+    if (!read) return read;
     for (size_t i = 0; i < keys.size(); ++i)
-        if (sameAs[i] != UINT32_MAX) answers[i] = answers[sameAs[i]];
+        if (sameAs_[i] != UINT32_MAX) answers[i] = answers[sameAs_[i]];
     return {};
 }
 

@@ -73,6 +73,13 @@ class PriceLookups {
                                 std::vector<FoundPrice>& answers);
     host::Status costsByKey(const std::vector<CostKey>& keys, std::vector<uint32_t> distinct,
                             std::vector<FoundPrice>& answers);
+    // The distinct keys of `keys` into asked_ (distinct_, sameAs_), each
+    // with its bit set in bits_ (the bit at `bitShift` of its hash).
+    void indexKeys(const std::vector<CostKey>& keys, int bitShift);
+    // One pass over the whole table for the keys indexKeys took; the first
+    // row of a key wins.
+    host::Status costsInOnePass(const std::vector<CostKey>& keys, int bitShift,
+                                std::vector<FoundPrice>& answers);
 
     enum class TableState : int8_t { NotRead, Read, Failed };
     // How the next ask of a table is answered.

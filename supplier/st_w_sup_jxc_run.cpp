@@ -174,8 +174,8 @@ void st_w_sup_jxc_form::cb_del_clicked() {
                   texts::kDeleteNote;
     if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
     // The deletion's unit has ended when it answers, before any message.
-    const host::Status deleted = deleteSettlement(context().sqlca(), *period_,
-                                                  all ? std::nullopt : std::optional(is_supno));
+    const host::Status deleted =
+        deleteSettlement(context().sqlca(), *period_, all ? std::nullopt : std::optional(is_supno));
     if (!deleted) {
         tellFailure(texts::kDeleteFailed, deleted);
         return;

@@ -64,15 +64,14 @@ host::Date proposedStart(const std::optional<host::Date>& lastSettled, host::Dat
 }
 
 host::Result<std::vector<std::string>> matchingSuppliers(host::db::Transaction& tx,
-                                                         const SupplierSearch& search,
-                                                         int limit) {
+                                                         const SupplierSearch& search, int limit) {
     host::db::Params params;
     for (int i = 0; i < 5; ++i)
         params.emplace_back("p" + std::to_string(i), host::Value(pattern(search, i)));
     params.emplace_back("limit", host::Value(static_cast<int64_t>(limit)));
-    auto cursor = tx.declare(
-        "SELECT supcust_no" +
-        searchCondition([](int i) { return ":p" + std::to_string(i); }) + " LIMIT :limit");
+    auto cursor = tx.declare("SELECT supcust_no" +
+                             searchCondition([](int i) { return ":p" + std::to_string(i); }) +
+                             " LIMIT :limit");
     if (cursor.open(params) != host::db::kSqlOk) return readFailure(tx);
     std::vector<std::string> found;
     std::vector<host::Value> row;

@@ -48,8 +48,7 @@ struct SupplierSearch {
 
 // The numbers of the suppliers the search matches, at most `limit` of them.
 host::Result<std::vector<std::string>> matchingSuppliers(host::db::Transaction& tx,
-                                                         const SupplierSearch& search,
-                                                         int limit);
+                                                         const SupplierSearch& search, int limit);
 
 // The query the host's choice dialog lists the matches with (number, name,
 // address, postcode, telephone, fax): the dialog takes SQL text, so the

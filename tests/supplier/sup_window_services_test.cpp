@@ -63,8 +63,8 @@ class SupServicesTest : public testing_support::SchemaTest {
     }
     static SupplierSearch search(std::string no, std::string name = "", std::string addr = "",
                                  std::string man = "", std::string tel = "") {
-        return SupplierSearch{{std::move(no), std::move(name), std::move(addr), std::move(man),
-                               std::move(tel)}};
+        return SupplierSearch{
+            {std::move(no), std::move(name), std::move(addr), std::move(man), std::move(tel)}};
     }
     std::vector<std::string> matches(const SupplierSearch& s, int limit = 10) {
         auto found = matchingSuppliers(*tx_, s, limit);
@@ -80,7 +80,8 @@ TEST_F(SupServicesTest, SupplierIsFoundWithItsLastSettlement) {
     ASSERT_OK(s001);
     ASSERT_TRUE(s001->has_value());
     const SupplierInfo& sup = **s001;
-    EXPECT_EQ(sup.name + "|" + sup.man + "|" + sup.addr + "|" + sup.tel, "甲供应商|王五|北京路1号|123");
+    EXPECT_EQ(sup.name + "|" + sup.man + "|" + sup.addr + "|" + sup.tel,
+              "甲供应商|王五|北京路1号|123");
     ASSERT_TRUE(sup.lastSettled);
     EXPECT_EQ(sup.lastSettled->toString(), "2026-10-31");
     // A stamp that is no day counts as never settled; a customer is no

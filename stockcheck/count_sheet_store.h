@@ -14,10 +14,10 @@
 // changed): the save hands them its unit and the sheet's number
 // (SheetWriter).
 //
-// The batch's rule (count_batch.h) belongs to every approval of a count
-// sheet: the store installs it as the host approval's count-sheet step
-// (host/services/approval.h), so that the host's pub_f_approve applies it
-// too.
+// The batch's rule (count_batch.h) belongs to the approval of a count sheet:
+// the store hands it to the host's approval as its count-sheet step
+// (host/services/approval.h). The host's own pub_f_approve, which no window
+// calls for a count sheet, books the lines as they were stored.
 
 #include <cstdint>
 #include <functional>

@@ -143,7 +143,7 @@ int createDemo(host::db::Transaction& tx, const host::Date& today) {
     options.operatorPassword = app::kDemoPassword;
     options.endDate = today;
     std::fprintf(stderr, "jxc: 正在建立演示数据库……\n");
-    if (schema::generateDemo(tx, options) != 0) {
+    if (schema::generateDemo(tx, options) != host::db::kSqlOk) {
         fail("演示数据库无法建立：" + tx.sqlerrtext());
         return -1;
     }

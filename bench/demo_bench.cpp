@@ -33,7 +33,7 @@ void BM_GenerateDemo_NoBaseline(benchmark::State& state) {
         options.days = 90;
         options.flowRows = 1'000'000;
         state.ResumeTiming();
-        if (schema::generateDemo(*tx, options, {}, &summary) != 0) {
+        if (schema::generateDemo(*tx, options, {}, &summary) != host::db::kSqlOk) {
             state.SkipWithError(tx->sqlerrtext().c_str());
             return;
         }

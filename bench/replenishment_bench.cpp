@@ -73,7 +73,7 @@ std::string databasePath() {
 // and a day row of every day of March 2026 in every warehouse.
 void generate(const std::string& path) {
     auto tx = host::db::Transaction::connect(path).valueOr(nullptr);
-    if (!tx || schema::create(*tx) != 0) std::abort();
+    if (!tx || schema::create(*tx) != host::db::kSqlOk) std::abort();
     if (tx->commit() != host::db::kSqlOk) std::abort();
     sqlite3* db = tx->handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -74,7 +74,8 @@ std::string database(long rows, int suppliers) {
             .string();
     if (std::filesystem::exists(path)) return path;
     auto tx = host::db::Transaction::connect(path).valueOr(nullptr);
-    if (!tx || schema::create(*tx) != 0 || tx->commit() != host::db::kSqlOk) std::abort();
+    if (!tx || schema::create(*tx) != host::db::kSqlOk || tx->commit() != host::db::kSqlOk)
+        std::abort();
     sqlite3* db = tx->handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;

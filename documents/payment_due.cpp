@@ -37,11 +37,11 @@ std::optional<host::Date> paymentDueDate(const SettlementTerms& terms, const hos
 std::optional<SettlementTerms> readSettlementTerms(host::db::Transaction& sqlca,
                                                    std::string_view supplier) {
     std::vector<host::Value> row;
-    const int rc = sqlca.selectInto(
+    const host::db::SqlCode rc = sqlca.selectInto(
         "SELECT check_out_flag, check_out_date, check_out_day FROM bi_t_supcust_info "
         "WHERE supcust_no = :sup AND supcust_flag = 'S'",
         {{"sup", host::Value(std::string(supplier))}}, row);
-    if (rc != 0 || row.size() < 3) return std::nullopt;
+    if (rc != host::db::kSqlOk || row.size() < 3) return std::nullopt;
     SettlementTerms terms;
     terms.checkOutFlag = row[0].isNull() ? std::string() : row[0].toString();
     terms.dayOfMonth = row[1].toDecimal();

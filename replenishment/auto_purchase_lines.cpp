@@ -51,7 +51,7 @@ void take(const std::vector<Value>& f, st_w_auto_purchase::ItemRecord& r) {
 host::Result<std::optional<st_w_auto_purchase::ItemRecord>> st_w_auto_purchase::readItem(
     const std::string& code) {
     std::vector<Value> f;
-    const int rc = sqlca().selectInto(
+    const host::db::SqlCode rc = sqlca().selectInto(
         std::string("SELECT ") + kItemColumns +
             " FROM bi_t_item_info i LEFT JOIN ic_t_branch_stock s "
             "ON s.item_no = i.item_no AND s.branch_no = :branch WHERE i.item_no = :code",

@@ -98,7 +98,7 @@ host::Status PurchaseOrderWriter::writeHeader(const std::string& number,
 host::Status PurchaseOrderWriter::writeLine(const std::string& number, const PurchaseLine& line,
                                             bool single) {
     std::vector<Value> master;
-    const int read =
+    const host::db::SqlCode read =
         tx_.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
                        {{"item", Value(line.item)}}, master);
     if (read == host::db::kSqlNotFound)

@@ -385,10 +385,10 @@ void cmdQuery(Execution& x, const Step& step) {
     if (cursor.open() != host::db::kSqlOk) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
     std::vector<std::vector<host::Value>> actual;
     std::vector<host::Value> row;
-    int rc = 0;
+    host::db::SqlCode rc = host::db::kSqlOk;
     while ((rc = cursor.fetch(row)) == host::db::kSqlOk) actual.push_back(row);
     cursor.close();
-    if (rc < 0) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
+    if (rc == host::db::kSqlFailed) throw StepFailure{"the query fails: " + tx.sqlerrtext()};
     const std::string report = compareRows(actual, expected);
     if (!report.empty()) throw StepFailure{report};
 }

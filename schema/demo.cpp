@@ -66,13 +66,13 @@ std::string checkOptions(const DemoOptions& o) {
 
 }  // namespace
 
-int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const ProgressFn& progress,
-                 DemoSummary* summary) {
+host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& options,
+                               const ProgressFn& progress, DemoSummary* summary) {
     if (std::string problem = checkOptions(options); !problem.empty()) return tx.fail(0, problem);
-    if (create(tx) != 0) return -1;
+    if (create(tx) != host::db::kSqlOk) return host::db::kSqlFailed;
 
     host::Value existing = tx.selectValue("SELECT count(*) FROM bi_t_item_info");
-    if (tx.sqlcode() == host::db::kSqlFailed) return -1;
+    if (tx.sqlcode() == host::db::kSqlFailed) return host::db::kSqlFailed;
     if (!existing.isNull() && existing.type() == host::ValueType::Integer && existing.integer() > 0)
         return tx.fail(0,
                        "the database already holds items; demo data goes into an empty database");
@@ -97,7 +97,7 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
 
     if (tx.begin() != host::db::kSqlOk) {
         restoreCache();
-        return -1;
+        return host::db::kSqlFailed;
     }
     demo::Generator generator(tx, options, progress);
     try {
@@ -132,7 +132,7 @@ int generateDemo(host::db::Transaction& tx, const DemoOptions& options, const Pr
     }
     restoreCache();
     if (summary) *summary = generator.summary();
-    return 0;
+    return host::db::kSqlOk;
 }
 
 }  // namespace schema

@@ -45,6 +45,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/db/sql_code.h"
 #include "host/value/datetime.h"
 
 namespace host::db {
@@ -82,10 +83,10 @@ struct DemoSummary {
 using ProgressFn = std::function<void(std::string_view stage, double fraction)>;
 
 // Creates the schema if needed and fills an empty database, all in one
-// transaction. Returns 0, or -1 with the reason in the transaction's
+// transaction. Returns kSqlOk, or kSqlFailed with the reason in the transaction's
 // sqlerrtext (nothing is written then): bad options, a database that already
 // holds items, or a failed statement.
-int generateDemo(host::db::Transaction& tx, const DemoOptions& options,
-                 const ProgressFn& progress = {}, DemoSummary* summary = nullptr);
+host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& options,
+                               const ProgressFn& progress = {}, DemoSummary* summary = nullptr);
 
 }  // namespace schema

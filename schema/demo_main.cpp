@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
                      stage.data(), percent);
     };
     schema::DemoSummary summary;
-    if (schema::generateDemo(*tx, options, progress, &summary) != 0) {
+    if (schema::generateDemo(*tx, options, progress, &summary) != host::db::kSqlOk) {
         std::cerr << "jxc-demo-gen: " << tx->sqlerrtext() << "\n";
         return 1;
     }

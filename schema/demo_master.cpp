@@ -48,10 +48,10 @@ Insert& Insert::null() {
 }
 
 void Insert::run() {
-    int rc = st_.step();
+    host::db::SqlCode rc = st_.step();
     st_.reset();
     next_ = 1;
-    if (rc == -1) throw Failure(tx_->sqlerrtext());
+    if (rc == host::db::kSqlFailed) throw Failure(tx_->sqlerrtext());
 }
 
 namespace {

@@ -29,7 +29,7 @@ host::Result<bool> ItemCodeRepair::readMaster() {
     auto cursor = tx_.declare(*sql);
     if (cursor.open() != host::db::kSqlOk) return databaseFailure(tx_);
     std::vector<host::Value> v;
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = cursor.fetch(v)) == host::db::kSqlOk) {
         if (v[0].isNull()) continue;
         const std::string code = v[0].toString();
@@ -49,7 +49,7 @@ host::Result<std::vector<ItemCodeRepair::Change>> ItemCodeRepair::changesOf(
     if (cursor.open(params) != host::db::kSqlOk) return databaseFailure(tx_);
     std::vector<Change> changes;
     std::vector<host::Value> v;
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = cursor.fetch(v)) == host::db::kSqlOk) {
         const std::string fixed = repaired(v[codeColumn].isNull() ? "" : v[codeColumn].toString());
         if (!fixed.empty()) changes.push_back({v, fixed});

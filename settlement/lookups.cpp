@@ -72,7 +72,7 @@ host::Status PriceLookups::load(Table& into, const char* sql, int keyColumns) {
         return into.failure = databaseFailure(tx_);
     }
     st.reset();
-    int rc;
+    host::db::SqlCode rc;
     std::string key;
     while ((rc = st.step()) == host::db::kSqlOk) {
         key.clear();
@@ -114,7 +114,7 @@ host::Result<FoundPrice> PriceLookups::point(host::db::Statement& st, std::strin
     st.reset();
     st.bindText(1, a);
     if (st.parameterCount() > 1) st.bindText(2, b);
-    const int rc = st.step();
+    const host::db::SqlCode rc = st.step();
     if (rc == host::db::kSqlFailed) {
         host::Status failed = databaseFailure(tx_);
         st.reset();
@@ -130,7 +130,7 @@ host::Result<long> PriceLookups::rowsOf(const char* table) {
     host::db::Statement st = tx_.prepare(std::string("SELECT max(rowid) FROM ") + table);
     if (!st.valid()) return databaseFailure(tx_);
     st.reset();
-    const int rc = st.step();
+    const host::db::SqlCode rc = st.step();
     if (rc == host::db::kSqlFailed) {
         host::Status failed = databaseFailure(tx_);
         st.reset();
@@ -243,7 +243,7 @@ host::Status PriceLookups::costsInOnePass(const std::vector<CostKey>& keys, int 
         tx_.prepare("SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock");
     if (!st.valid()) return databaseFailure(tx_);
     st.reset();
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = st.step()) == host::db::kSqlOk) {
         const std::string_view branch = st.columnText(0), item = st.columnText(1);
         const uint64_t h = costKeyHash(branch, item), b = h >> bitShift;
@@ -310,7 +310,7 @@ host::Status readPeriodRows(host::db::Transaction& tx, const std::string& period
     if (cursor.open({{"ym", host::Value(period)}}) == host::db::kSqlFailed)
         return databaseFailure(tx);
     std::vector<host::Value> v;
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = cursor.fetch(v)) == host::db::kSqlOk)
         rows.push_back({v[0].isNull() ? "" : v[0].toString(), v[1].isNull() ? "" : v[1].toString(),
                         toNum(v[2]), toNum(v[3]), toNum(v[4])});

@@ -325,7 +325,7 @@ host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
     w.rowids.clear();
     w.keyEnds.clear();
     w.keyTexts.clear();
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = keys.step()) == host::db::kSqlOk) {
         w.rowids.push_back(keys.columnInt(0));
         for (int c = 1; c <= 3; ++c) {

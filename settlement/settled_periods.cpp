@@ -22,7 +22,7 @@ host::Result<std::vector<std::string>> periodsSettledAfter(host::db::Transaction
         return databaseFailure(tx);
     std::vector<std::string> later;
     std::vector<host::Value> row;
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = cursor.fetch(row)) == host::db::kSqlOk) later.push_back(row[0].toString());
     if (rc != host::db::kSqlNotFound) return databaseFailure(tx);
     cursor.close();

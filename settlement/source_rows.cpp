@@ -22,8 +22,8 @@ SourceRows::SourceRows(host::db::Transaction& tx, std::string_view sql,
 
 bool SourceRows::next() {
     if (!ok_ || done_) return false;
-    int rc = stmt_.step();
-    if (rc == 0) return true;
+    host::db::SqlCode rc = stmt_.step();
+    if (rc == host::db::kSqlOk) return true;
     done_ = true;
     failed_ = rc != host::db::kSqlNotFound;
     stmt_.reset();

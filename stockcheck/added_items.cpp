@@ -44,7 +44,7 @@ host::Result<std::optional<AddedItemRefusal>> AddedItems::check(
     if (cursor.open({{"sheet", Value(sheetNo)}}) != db::kSqlOk) return failed();
     std::optional<AddedItemRefusal> refusal;
     std::vector<Value> row;
-    int rc = db::kSqlOk;
+    db::SqlCode rc = db::kSqlOk;
     while ((rc = cursor.fetch(row)) == db::kSqlOk) {
         if (refusal) continue;
         const std::optional<int64_t> flowId = row[0].toInteger();

@@ -36,7 +36,7 @@ host::Result<std::set<std::string>> countedInBatch(db::Transaction& tx, const Va
         db::kSqlOk)
         return failureOf(tx);
     std::vector<Value> row;
-    int rc = db::kSqlOk;
+    db::SqlCode rc = db::kSqlOk;
     while ((rc = cursor.fetch(row)) == db::kSqlOk) {
         const std::string item = host::trimBlanks(host::app::str2str(row[0]));
         if (!item.empty()) items.insert(item);
@@ -55,7 +55,7 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
     if (!unit.started()) return failureOf(tx_);
 
     std::vector<Value> header;
-    const int found =
+    const db::SqlCode found =
         tx_.selectInto("SELECT branch_no, meno FROM ic_t_check_master WHERE sheet_no = :sheet",
                        {{"sheet", Value(sheetNo)}}, header);
     if (found == db::kSqlFailed) return failureOf(tx_);
@@ -76,7 +76,7 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
         "SELECT flow_id, item_no FROM ic_t_check_detail WHERE sheet_no = :sheet ORDER BY flow_id");
     if (lines.open({{"sheet", Value(sheetNo)}}) != db::kSqlOk) return failureOf(tx_);
     std::vector<Value> line;
-    int rc = db::kSqlOk;
+    db::SqlCode rc = db::kSqlOk;
     while ((rc = lines.fetch(line)) == db::kSqlOk) {
         const std::string item = host::trimBlanks(host::app::str2str(line[1]));
         if (item.empty()) continue;

@@ -75,19 +75,19 @@ LookupAnswer lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string
     const std::string match = byName ? "(a.item_name LIKE :text ESCAPE '\\' OR "
                                        "a.py_str LIKE :text ESCAPE '\\')"
                                      : "a.item_subno = :text";
-    const int rc = sqlca.selectInto(
+    const host::db::SqlCode rc = sqlca.selectInto(
         "SELECT count(*), min(a.item_no), min(a.item_subno), min(a.item_name), min(a.unit_no), "
         "min(a.item_size), min(a.sale_price), min(a.price), min(a.item_subname), "
         "min(a.product_area), min(a.other1), min(a.other2), min(a.other3) "
         "FROM bi_t_item_info a WHERE " +
             match,
         {{"text", Value(byName ? host::likeContaining(data) : data)}}, f);
-    if (rc == -1) {
+    if (rc == host::db::kSqlFailed) {
         w.messageBox(line_text::itemReadFailed(data, sqlca.status().message()),
                      host::ui::Icon::StopSign);
         return LookupAnswer::None;
     }
-    const Decimal matches = rc == 0 ? dec(f[0]) : Decimal();
+    const Decimal matches = rc == host::db::kSqlOk ? dec(f[0]) : Decimal();
 
     if (matches <= Decimal(0)) {
         if (byName) return LookupAnswer::None;

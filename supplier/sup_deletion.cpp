@@ -10,7 +10,7 @@ host::Status deleteSettlement(host::db::Transaction& tx, const settle::Period& p
                               const std::optional<std::string>& supNo) {
     host::db::UnitOfWork unit(tx);
     if (!unit.started()) return host::db::databaseFailure(tx, texts::kDatabaseBusy);
-    const int rc =
+    const host::db::SqlCode rc =
         supNo ? tx.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
                            {{"ym", host::Value(period.code())}, {"sup", host::Value(*supNo)}})
               : tx.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym",

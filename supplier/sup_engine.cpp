@@ -136,7 +136,7 @@ host::Status SupEngine::carryForward(const settle::Period& period, SupResults& r
     ColumnCode branchCode(codes.branches), itemCode(codes.items);
     settle::ProgressCycle cycle(port_, texts::kProcessing, 1);
     for (;;) {
-        const int rc = st.step();
+        const host::db::SqlCode rc = st.step();
         if (rc == host::db::kSqlNotFound) break;
         if (rc != host::db::kSqlOk) {
             st.reset();

@@ -30,7 +30,7 @@ host::Result<std::vector<LayoutLine>> layoutTemplate(host::db::Transaction& tx,
         return host::db::databaseFailure(tx, texts::kDatabaseBusy);
     std::vector<LayoutLine> lines;
     std::vector<host::Value> row;
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = cursor.fetch(row)) == host::db::kSqlOk)
         lines.push_back({host::trimBlanks(row[0].toString()), row[1], row[2].toString() != "0",
                          row[3], host::trimBlanks(row[4].toString()), row[5]});

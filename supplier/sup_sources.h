@@ -134,7 +134,7 @@ host::Status eachRow(host::db::Transaction& tx, const std::string& sql,
     st.reset();
     st.bindAll(params);
     for (;;) {
-        const int rc = st.step();
+        const host::db::SqlCode rc = st.step();
         if (rc == host::db::kSqlNotFound) break;
         if (rc != host::db::kSqlOk) {
             st.reset();

@@ -32,7 +32,7 @@ std::string pattern(const SupplierSearch& search, int i) {
 host::Result<std::optional<SupplierInfo>> findSupplier(host::db::Transaction& tx,
                                                        const std::string& supNo) {
     std::vector<host::Value> row;
-    const int rc = tx.selectInto(
+    const host::db::SqlCode rc = tx.selectInto(
         "SELECT supcust_no, sup_name, sup_man, sup_addr, sup_tel, other3 FROM bi_t_supcust_info "
         "WHERE supcust_no = :no AND supcust_flag = 'S'",
         {{"no", host::Value(supNo)}}, row);
@@ -51,8 +51,9 @@ host::Result<std::optional<SupplierInfo>> findSupplier(host::db::Transaction& tx
 host::Result<std::optional<std::string>> supplierName(host::db::Transaction& tx,
                                                       const std::string& supNo) {
     std::vector<host::Value> row;
-    const int rc = tx.selectInto("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no",
-                                 {{"no", host::Value(supNo)}}, row);
+    const host::db::SqlCode rc =
+        tx.selectInto("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no",
+                      {{"no", host::Value(supNo)}}, row);
     if (rc == host::db::kSqlNotFound) return std::optional<std::string>();
     if (rc != host::db::kSqlOk) return readFailure(tx);
     return std::optional<std::string>(row[0].toString());
@@ -75,7 +76,7 @@ host::Result<std::vector<std::string>> matchingSuppliers(host::db::Transaction& 
     if (cursor.open(params) != host::db::kSqlOk) return readFailure(tx);
     std::vector<std::string> found;
     std::vector<host::Value> row;
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = cursor.fetch(row)) == host::db::kSqlOk) found.push_back(row[0].toString());
     if (rc != host::db::kSqlNotFound) return readFailure(tx);
     cursor.close();

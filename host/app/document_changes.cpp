@@ -150,7 +150,7 @@ bool lineChanges(db::Transaction& tx, const ResultGrid& lines, const Value& shee
                                    lines.definition().update.table + " WHERE sheet_no = :sheet");
     if (cursor.open({{"sheet", sheet}}) != db::kSqlOk) return false;
     std::vector<Value> row;
-    int rc = db::kSqlOk;
+    db::SqlCode rc = db::kSqlOk;
     while ((rc = cursor.fetch(row)) == db::kSqlOk) stored.push_back(row);
     cursor.close();
     if (rc == db::kSqlFailed) return false;
@@ -226,7 +226,7 @@ std::string documentChangesSinceRead(db::Transaction& tx, const ResultGrid& head
     }
     if (name.empty()) name = "单号 " + shown(sheet);
     std::vector<Value> stored;
-    const int rc = tx.selectInto(sql, params, stored);
+    const db::SqlCode rc = tx.selectInto(sql, params, stored);
     if (rc == db::kSqlFailed) return {};
     if (rc == db::kSqlNotFound) return name + " 已被其他工作站删除。";
 

@@ -69,11 +69,11 @@ int pub_w_entry_form::dw_1_itemchanged(long row, const std::string& column,
         sql += std::string(" FROM ") + master.table + " WHERE " + master.key + " = :code";
         auto cursor = sqlca().declare(sql);
         std::vector<Value> values;
-        int rc = cursor.open({{"code", Value(code)}});
-        if (rc == 0) rc = cursor.fetch(values);
+        db::SqlCode rc = cursor.open({{"code", Value(code)}});
+        if (rc == db::kSqlOk) rc = cursor.fetch(values);
         const std::string error = sqlca().sqlerrtext();
         cursor.close();
-        if (rc == -1) {
+        if (rc == db::kSqlFailed) {
             messageBox(std::string("读取") + master.what + "资料失败！\r\n\n错误信息:" + error,
                        ui::Icon::StopSign);
             return 1;

@@ -43,7 +43,7 @@ std::string Functions::pub_f_get_sysvar(std::string_view name) {
 }
 
 int Functions::pub_f_put_sysvar(std::string_view name, std::string_view value) {
-    return SystemVariables(sqlca_).put(name, value).ok() ? db::kSqlOk : db::kSqlFailed;
+    return db::toInt(SystemVariables(sqlca_).put(name, value).ok() ? db::kSqlOk : db::kSqlFailed);
 }
 
 Result<std::string> Functions::drawSheetNumber(std::string_view kind) {
@@ -105,7 +105,7 @@ int Functions::pub_f_choose_code(std::string_view title, std::string_view style,
     if (!stmt.valid()) return -1;
     stmt.reset();
     for (int c = 0; c < stmt.columnCount(); ++c) request.columns.push_back(stmt.columnName(c));
-    int rc;
+    db::SqlCode rc;
     while ((rc = stmt.step()) == db::kSqlOk) {
         std::vector<Value> row;
         row.reserve(static_cast<size_t>(stmt.columnCount()));

@@ -35,7 +35,7 @@ Status Host::login(std::string_view operidIn, std::string_view password,
                    std::string_view branchIn) {
     const std::string operid = trimBlanks(operidIn);
     std::vector<Value> row;
-    int rc = sqlca_.selectInto(
+    db::SqlCode rc = sqlca_.selectInto(
         "SELECT oper_name, oper_pw, branch_no, oper_status FROM sa_t_operator_i "
         "WHERE oper_id = :oper",
         {{"oper", Value(operid)}}, row);

@@ -97,7 +97,7 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
                                " 中是别的程序的数据表，不是本系统的数据库，未作任何改动");
     if (options.wal && s->tx_->useWal() != host::db::kSqlOk)
         return db::databaseFailure(*s->tx_, {}, "无法打开数据库 " + options.database + "：");
-    if (schema::create(*s->tx_) != 0)
+    if (schema::create(*s->tx_) != host::db::kSqlOk)
         return db::databaseFailure(*s->tx_, {}, "无法建立数据库结构：");
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;

@@ -160,7 +160,7 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     Arena& arena = store.arena();
     auto& primary = store.buffer(Buffer::Primary);
     const std::vector<Column>& columns = def_->columns;
-    int rc;
+    host::db::SqlCode rc;
     while ((rc = stmt.step()) == host::db::kSqlOk) {
         uint32_t id = store.allocate();
         Cell* cells = store.cells(id);
@@ -168,7 +168,7 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
         primary.push_back(id);
     }
     stmt.reset();
-    if (rc < 0) {
+    if (rc == host::db::kSqlFailed) {
         setError("检索数据窗口" + def_->name + "失败：" + tx_->sqlerrtext());
         store_->clear();
         return -1;

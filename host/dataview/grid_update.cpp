@@ -168,7 +168,7 @@ class GridUpdater {
         return -1;
     }
 
-    bool check(int rc, const char* what) {
+    bool check(db::SqlCode rc, const char* what) {
         if (rc == db::kSqlNotFound || rc == db::kSqlOk) return true;
         g_.setError(std::string(what) + def_.update.table + "失败：" + tx_.sqlerrtext());
         return false;
@@ -245,11 +245,11 @@ class GridUpdater {
         std::vector<const Cell*> params;
         whereClause(id, sql, params);
         db::Statement stmt = tx_.prepare(sql);
-        if (!stmt.valid()) return check(-1, "读取数据表");
+        if (!stmt.valid()) return check(db::kSqlFailed, "读取数据表");
         stmt.reset();
         for (size_t i = 0; i < params.size(); ++i)
             bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
-        const int rc = stmt.step();
+        const db::SqlCode rc = stmt.step();
         if (rc == db::kSqlFailed) {
             stmt.reset();
             return check(rc, "读取数据表");
@@ -312,11 +312,11 @@ class GridUpdater {
     bool runWrite(const std::string& sql, const std::vector<const Cell*>& params, uint32_t id,
                   const Place& place, const char* what) {
         db::Statement stmt = tx_.prepare(sql);
-        if (!stmt.valid()) return check(-1, what);
+        if (!stmt.valid()) return check(db::kSqlFailed, what);
         stmt.reset();
         for (size_t i = 0; i < params.size(); ++i)
             bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
-        int rc = stmt.step();
+        db::SqlCode rc = stmt.step();
         stmt.reset();
         if (!check(rc, what)) return false;
         // Found by its keys as read: a row that is not there any more was
@@ -389,7 +389,7 @@ class GridUpdater {
                                            : "INSERT INTO " + def_.update.table + " (" + cols +
                                                  ") VALUES (" + marks + ")";
             fresh.stmt = tx_.prepare(sql);
-            if (!fresh.stmt.valid()) return check(-1, "插入数据表");
+            if (!fresh.stmt.valid()) return check(db::kSqlFailed, "插入数据表");
             inserts_.push_back(std::move(fresh));
             ins = &inserts_.back();
         }
@@ -397,7 +397,7 @@ class GridUpdater {
         stmt.reset();
         int index = 1;
         for (int col : ins->columns) bindCell(stmt, index++, cells[col], store_.arena());
-        int rc = stmt.step();
+        db::SqlCode rc = stmt.step();
         stmt.reset();
         if (!check(rc, "插入数据表")) return false;
         if (c_.identity >= 0) keep(id, c_.identity, Cell::makeInt(Cell::Int, tx_.lastInsertId()));
@@ -415,11 +415,11 @@ class GridUpdater {
         std::vector<const Cell*> params;
         whereClause(id, sql, params, true);
         db::Statement stmt = tx_.prepare(sql);
-        if (!stmt.valid()) return check(-1, "读取数据表");
+        if (!stmt.valid()) return check(db::kSqlFailed, "读取数据表");
         stmt.reset();
         for (size_t i = 0; i < params.size(); ++i)
             bindCell(stmt, static_cast<int>(i + 1), *params[i], store_.arena());
-        const int rc = stmt.step();
+        const db::SqlCode rc = stmt.step();
         if (rc != db::kSqlOk) {
             stmt.reset();
             // A row just inserted that its keys do not find: keys the

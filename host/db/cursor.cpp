@@ -32,7 +32,7 @@ Cursor& Cursor::operator=(Cursor&& other) noexcept {
     return *this;
 }
 
-int Cursor::open(const Params& params) {
+SqlCode Cursor::open(const Params& params) {
     if (!tx_) return kSqlFailed;
     if (tx_->injectFault(sql_)) return kSqlFailed;
     if (!stmt_.valid()) {
@@ -49,7 +49,7 @@ int Cursor::open(const Params& params) {
     return kSqlOk;
 }
 
-int Cursor::fetch(std::vector<Value>& into) {
+SqlCode Cursor::fetch(std::vector<Value>& into) {
     if (!tx_) return kSqlFailed;
     if (!open_) return tx_->fail(SQLITE_MISUSE, "cursor is not open");
     if (exhausted_) return tx_->noRow();
@@ -73,7 +73,7 @@ int Cursor::fetch(std::vector<Value>& into) {
     return kSqlFailed;
 }
 
-int Cursor::close() {
+SqlCode Cursor::close() {
     if (stmt_.valid()) sqlite3_reset(stmt_.stmt_);
     open_ = false;
     if (tx_) tx_->ok(0);

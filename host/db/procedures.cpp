@@ -28,11 +28,11 @@ bool Transaction::hasProcedure(std::string_view name) const {
     return procedures_.find(key(name)) != procedures_.end();
 }
 
-int Transaction::callProcedure(std::string_view name, const std::vector<Value>& args) {
+SqlCode Transaction::callProcedure(std::string_view name, const std::vector<Value>& args) {
     auto it = procedures_.find(key(name));
     if (it == procedures_.end())
         return fail(SQLITE_ERROR, "unknown procedure " + std::string(name));
-    int rc;
+    SqlCode rc;
     try {
         rc = it->second(*this, args);
     } catch (const std::exception& e) {
@@ -48,7 +48,7 @@ int Transaction::callProcedure(std::string_view name, const std::vector<Value>& 
     return kSqlFailed;
 }
 
-int Transaction::executeProcedureText(std::string_view text) {
+SqlCode Transaction::executeProcedureText(std::string_view text) {
     auto call = parseProcedureCall(text);
     if (!call) return fail(SQLITE_ERROR, "cannot read procedure call: " + call.message());
     return callProcedure(call->name, call->args);

@@ -9,14 +9,28 @@
 //                      step has no more
 //   kSqlFailed    -1   failure: sqldbcode and sqlerrtext say why
 //
-// Code compares with these names, never with a bare 100. They are plain
-// integers, the sqlcode the windows know, so that a procedure or a window
-// function hands them on as its own int.
+// SqlCode is its own type, so that code compares with these names and a
+// comparison with a bare 0 or 100 does not compile. Where the system's own
+// integer is handed on (a window function, a script that reads sqlcode)
+// toInt() gives the number the windows know.
+
+#include <iosfwd>
 
 namespace host::db {
 
-inline constexpr int kSqlOk = 0;
-inline constexpr int kSqlNotFound = 100;
-inline constexpr int kSqlFailed = -1;
+enum class SqlCode : int { Ok = 0, NotFound = 100, Failed = -1 };
+
+inline constexpr SqlCode kSqlOk = SqlCode::Ok;
+inline constexpr SqlCode kSqlNotFound = SqlCode::NotFound;
+inline constexpr SqlCode kSqlFailed = SqlCode::Failed;
+
+// The sqlcode as the windows know it: 0, 100 or -1.
+constexpr int toInt(SqlCode code) {
+    return static_cast<int>(code);
+}
+
+// "kSqlOk (0)", "kSqlNotFound (100)", "kSqlFailed (-1)": test failures and
+// logs read the name with the number.
+std::ostream& operator<<(std::ostream& out, SqlCode code);
 
 }  // namespace host::db

@@ -183,8 +183,8 @@ void Statement::bindAll(const Params& params) {
     if (tx_ && stmt_) tx_->bindParams(stmt_, params);
 }
 
-int Statement::step() {
-    if (!stmt_) return tx_ ? tx_->fail(SQLITE_MISUSE, "statement was not prepared") : -1;
+SqlCode Statement::step() {
+    if (!stmt_) return tx_ ? tx_->fail(SQLITE_MISUSE, "statement was not prepared") : kSqlFailed;
     if (!sqlite3_stmt_busy(stmt_)) {
         // First step of a run.
         if (tx_->faults_.armed() && tx_->injectFault(sql_, opensWriteUnit_)) return kSqlFailed;

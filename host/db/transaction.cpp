@@ -95,7 +95,7 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     return tx;
 }
 
-int Transaction::useWal() {
+SqlCode Transaction::useWal() {
     if (path_ == ":memory:" || path_.empty()) {
         ok(0);
         return kSqlOk;
@@ -142,7 +142,7 @@ void Transaction::ok(int64_t rows) {
     sqlnrows_ = rows;
 }
 
-int Transaction::noRow() {
+SqlCode Transaction::noRow() {
     sqlcode_ = kSqlNotFound;
     sqldbcode_ = 0;
     sqlerrtext_.clear();
@@ -150,7 +150,7 @@ int Transaction::noRow() {
     return kSqlNotFound;
 }
 
-int Transaction::setFromSqlite(int rc) {
+SqlCode Transaction::setFromSqlite(int rc) {
     sqlcode_ = kSqlFailed;
     sqldbcode_ = rc;
     const char* msg = db_ ? sqlite3_errmsg(db_) : nullptr;
@@ -170,7 +170,7 @@ int Transaction::setFromSqlite(int rc) {
     return kSqlFailed;
 }
 
-int Transaction::fail(int64_t dbCode, std::string text) {
+SqlCode Transaction::fail(int64_t dbCode, std::string text) {
     setStatus(kSqlFailed, dbCode, std::move(text), 0);
     return kSqlFailed;
 }
@@ -180,7 +180,7 @@ Status Transaction::status() const {
     return Status::failure(sqlerrtext_, sqldbcode_);
 }
 
-void Transaction::setStatus(int code, int64_t dbCode, std::string text, int64_t rows) {
+void Transaction::setStatus(SqlCode code, int64_t dbCode, std::string text, int64_t rows) {
     sqlcode_ = code;
     sqldbcode_ = dbCode;
     sqlerrtext_ = std::move(text);
@@ -193,7 +193,7 @@ bool Transaction::injectFault(std::string_view sql, bool opensUnit) {
     const bool inUnit =
         inTransaction() || opensUnit || sql::opensWriteUnit(kind) || kind == sql::Kind::Control;
     if (!faults_.shouldFail(sql, inUnit)) return false;
-    setStatus(-1, FaultInjector::kInjectedCode, FaultInjector::kInjectedText, 0);
+    setStatus(kSqlFailed, FaultInjector::kInjectedCode, FaultInjector::kInjectedText, 0);
     return true;
 }
 
@@ -244,7 +244,7 @@ Statement Transaction::prepare(std::string_view sql) {
     return makeStatement(stmt, std::string(sql));
 }
 
-int Transaction::run(sqlite3_stmt* stmt, std::string_view sql) {
+SqlCode Transaction::run(sqlite3_stmt* stmt, std::string_view sql) {
     const sql::Kind kind = kindOf(stmt, sql);
     if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != kSqlOk) return kSqlFailed;
     int64_t rows = 0;
@@ -255,7 +255,7 @@ int Transaction::run(sqlite3_stmt* stmt, std::string_view sql) {
     return kSqlOk;
 }
 
-int Transaction::execute(std::string_view sql, const Params& params) {
+SqlCode Transaction::execute(std::string_view sql, const Params& params) {
     if (injectFault(sql)) return kSqlFailed;
     sqlite3_stmt* stmt = cached(sql);
     if (!stmt) return kSqlFailed;
@@ -266,7 +266,7 @@ int Transaction::execute(std::string_view sql, const Params& params) {
     return run(stmt, sql);
 }
 
-int Transaction::executeScript(std::string_view sql) {
+SqlCode Transaction::executeScript(std::string_view sql) {
     const char* p = sql.data();
     const char* end = sql.data() + sql.size();
     ok(0);
@@ -290,7 +290,8 @@ int Transaction::executeScript(std::string_view sql) {
     return kSqlOk;
 }
 
-int Transaction::selectInto(std::string_view sql, const Params& params, std::vector<Value>& into) {
+SqlCode Transaction::selectInto(std::string_view sql, const Params& params,
+                                std::vector<Value>& into) {
     if (injectFault(sql)) return kSqlFailed;
     sqlite3_stmt* stmt = cached(sql);
     if (!stmt) return kSqlFailed;
@@ -355,7 +356,7 @@ bool Transaction::inTransaction() const {
     return db_ && !sqlite3_get_autocommit(db_);
 }
 
-int Transaction::begin() {
+SqlCode Transaction::begin() {
     if (inTransaction()) {
         ok(0);
         return kSqlOk;
@@ -367,7 +368,7 @@ int Transaction::begin() {
     return kSqlOk;
 }
 
-int Transaction::beginRead() {
+SqlCode Transaction::beginRead() {
     if (runControl("BEGIN DEFERRED") != SQLITE_OK) return kSqlFailed;
     // BEGIN alone takes no snapshot: the first read does. Reading the schema
     // version takes it now.
@@ -376,7 +377,7 @@ int Transaction::beginRead() {
     if (stmt) sqlite3_reset(stmt);
     if (rc != SQLITE_ROW) {
         if (stmt) setFromSqlite(rc);
-        const int code = sqlcode_;
+        const SqlCode code = sqlcode_;
         const int64_t dbCode = sqldbcode_;
         std::string text = sqlerrtext_;
         runControl("ROLLBACK");
@@ -387,14 +388,14 @@ int Transaction::beginRead() {
     return kSqlOk;
 }
 
-int Transaction::commit() {
+SqlCode Transaction::commit() {
     if (!inTransaction()) {
         ok(0);
         return kSqlOk;
     }
     if (injectFault("COMMIT") || runControl("COMMIT") != SQLITE_OK) {
         // Keep the commit's error as the status and undo the unit.
-        const int code = sqlcode_;
+        const SqlCode code = sqlcode_;
         const int64_t dbCode = sqldbcode_;
         std::string text = sqlerrtext_;
         if (inTransaction()) runControl("ROLLBACK");
@@ -407,7 +408,7 @@ int Transaction::commit() {
     return kSqlOk;
 }
 
-int Transaction::rollback() {
+SqlCode Transaction::rollback() {
     if (!inTransaction()) {
         ok(0);
         return kSqlOk;
@@ -464,7 +465,7 @@ UnitOfWork::~UnitOfWork() {
     if (!owns_ || done_) return;
     if (tx_.inTransaction()) {
         // The status of what failed stays readable after the rollback.
-        const int code = tx_.sqlcode();
+        const SqlCode code = tx_.sqlcode();
         const int64_t dbCode = tx_.sqldbcode();
         std::string text = tx_.sqlerrtext();
         const int64_t rows = tx_.sqlnrows();
@@ -506,7 +507,7 @@ ReadSnapshot::ReadSnapshot(Transaction& tx) : tx_(tx) {
 ReadSnapshot::~ReadSnapshot() {
     if (!owns_) return;
     if (tx_.inTransaction() && tx_.openedBy_ == OpenedBy::Snapshot) {
-        const int code = tx_.sqlcode();
+        const SqlCode code = tx_.sqlcode();
         const int64_t dbCode = tx_.sqldbcode();
         std::string text = tx_.sqlerrtext();
         const int64_t rows = tx_.sqlnrows();

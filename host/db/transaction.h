@@ -70,7 +70,7 @@ class Statement {
     // leaves kSqlNotFound.
     // The first step after reset() is checked by the fault injector and opens
     // the write unit for a write.
-    int step();
+    SqlCode step();
     [[nodiscard]] int columnCount() const;
     [[nodiscard]] std::string columnName(int col) const;  // 0-based
     // The type the column's table declares ("numeric(12,4)"); "" for an
@@ -113,9 +113,9 @@ class Cursor {
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
-    int open(const Params& params = {});
-    int fetch(std::vector<Value>& into);  // kSqlOk row, kSqlNotFound no more, kSqlFailed
-    int close();
+    SqlCode open(const Params& params = {});
+    SqlCode fetch(std::vector<Value>& into);  // kSqlOk row, kSqlNotFound no more, kSqlFailed
+    SqlCode close();
     [[nodiscard]] bool isOpen() const { return open_; }
 
   private:
@@ -131,7 +131,7 @@ class Cursor {
 // A stored procedure: a C++ function registered by name. It returns the
 // sqlcode it leaves (kSqlOk, kSqlNotFound or kSqlFailed) and may set the
 // error text through Transaction::fail().
-using Procedure = std::function<int(Transaction& tx, const std::vector<Value>& args)>;
+using Procedure = std::function<SqlCode(Transaction& tx, const std::vector<Value>& args)>;
 
 // What opened the connection's open transaction, as the scopes below see it.
 enum class OpenedBy { Nobody, Unit, Snapshot };
@@ -163,10 +163,10 @@ class Transaction {
     // Switches the file to write-ahead logging (readers go on while one
     // workstation writes). The mode is kept in the file itself. kSqlOk, or
     // kSqlFailed with the status set; nothing to do for ":memory:".
-    int useWal();
+    SqlCode useWal();
     Transaction& operator=(const Transaction&) = delete;
 
-    [[nodiscard]] int sqlcode() const { return sqlcode_; }
+    [[nodiscard]] SqlCode sqlcode() const { return sqlcode_; }
     [[nodiscard]] int64_t sqldbcode() const { return sqldbcode_; }
     [[nodiscard]] const std::string& sqlerrtext() const { return sqlerrtext_; }
     [[nodiscard]] int64_t sqlnrows() const { return sqlnrows_; }
@@ -176,25 +176,25 @@ class Transaction {
     Status status() const;
 
     // INSERT / UPDATE / DELETE / DDL. Opens the unit of work if none is open.
-    int execute(std::string_view sql, const Params& params = {});
+    SqlCode execute(std::string_view sql, const Params& params = {});
     // Several statements without parameters (schema scripts).
-    int executeScript(std::string_view sql);
+    SqlCode executeScript(std::string_view sql);
     // SELECT ... INTO: exactly one row into `into`. kSqlNotFound when there is
     // no row, kSqlFailed when there are several (the variables are then left
     // unchanged).
-    int selectInto(std::string_view sql, const Params& params, std::vector<Value>& into);
+    SqlCode selectInto(std::string_view sql, const Params& params, std::vector<Value>& into);
     // One value of one row, for the common "select x into :v" form; null when
     // there is no row (sqlcode tells which).
     Value selectValue(std::string_view sql, const Params& params = {});
 
     Cursor declare(std::string_view sql) { return Cursor(this, std::string(sql)); }
     // A cached prepared statement (shared by all callers of the same text).
-    // An invalid Statement and sqlcode -1 when the SQL does not prepare.
+    // An invalid Statement and sqlcode kSqlFailed when the SQL does not prepare.
     Statement prepare(std::string_view sql);
 
     // A write's end: its result says whether the work is in the database.
-    [[nodiscard]] int commit();
-    int rollback();
+    [[nodiscard]] SqlCode commit();
+    SqlCode rollback();
     [[nodiscard]] bool inTransaction() const;
     // Starts the write unit now (BEGIN IMMEDIATE): takes the write lock early so
     // that two workstations writing the same rows serialise instead of failing
@@ -203,7 +203,7 @@ class Transaction {
     // its -wal or -shm no longer the one at its path
     // (host/db/file_identity.h): the unit would write where nobody finds it,
     // or without the other workstations' locks.
-    [[nodiscard]] int begin();
+    [[nodiscard]] SqlCode begin();
     [[nodiscard]] int64_t lastInsertId() const;
     // The connection's page cache as SQLite counts it (negative: KiB,
     // positive: pages; the default is -2000). A unit of work that rewrites
@@ -216,15 +216,15 @@ class Transaction {
     // Stored procedures.
     void registerProcedure(const std::string& name, Procedure procedure);
     [[nodiscard]] bool hasProcedure(std::string_view name) const;
-    int callProcedure(std::string_view name, const std::vector<Value>& args);
+    SqlCode callProcedure(std::string_view name, const std::vector<Value>& args);
     // "EXECUTE name 'a', 'b', 12" or "EXEC name ...": literals are parsed,
     // never spliced into SQL.
-    int executeProcedureText(std::string_view text);
+    SqlCode executeProcedureText(std::string_view text);
 
     // Sets the failure status (kSqlFailed, code, text); for procedures and
     // the layers above that detect a failure of their own. Returns kSqlFailed.
-    int fail(int64_t dbCode, std::string text);
-    void setStatus(int code, int64_t dbCode, std::string text, int64_t rows);
+    SqlCode fail(int64_t dbCode, std::string text);
+    void setStatus(SqlCode code, int64_t dbCode, std::string text, int64_t rows);
 
     FaultInjector& faults() { return faults_; }
     // Which scope opened the open transaction (Nobody: none is open, or a
@@ -241,12 +241,12 @@ class Transaction {
     friend class Statement;
     friend class Cursor;
     Transaction() = default;
-    int setFromSqlite(int rc);
+    SqlCode setFromSqlite(int rc);
     // True (status set to the injected failure) when the fault injector fails
     // this statement. `opensUnit`: the caller knows the statement writes.
     bool injectFault(std::string_view sql, bool opensUnit = false);
     void ok(int64_t rows);
-    int noRow();
+    SqlCode noRow();
     // The cached statement for `sql` (prepared on first use); nullptr and the
     // status set when it does not prepare.
     sqlite3_stmt* cached(std::string_view sql);
@@ -260,7 +260,7 @@ class Transaction {
     static Value readColumn(sqlite3_stmt* stmt, int col);
     // BEGIN DEFERRED and a read, so that the read transaction's snapshot is
     // taken now: 0, or -1 with nothing open and the status set.
-    int beginRead();
+    SqlCode beginRead();
     // Takes the -wal and -shm as the connection's own, once it logs ahead.
     void takeLogFiles();
     // Runs BEGIN IMMEDIATE / BEGIN DEFERRED / COMMIT / ROLLBACK; the sqlite
@@ -273,11 +273,11 @@ class Transaction {
     // for reading alone, where the check took some 40% of a long scan.
     void checkPages(bool on);
     // Runs one prepared statement to the end: execute() and scripts.
-    int run(sqlite3_stmt* stmt, std::string_view sql);
+    SqlCode run(sqlite3_stmt* stmt, std::string_view sql);
 
     sqlite3* db_ = nullptr;
     std::string path_;
-    int sqlcode_ = 0;
+    SqlCode sqlcode_ = kSqlOk;
     int64_t sqldbcode_ = 0;
     std::string sqlerrtext_;
     int64_t sqlnrows_ = 0;

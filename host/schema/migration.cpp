@@ -60,27 +60,30 @@ std::string quoted(const std::string& name) {
 
 }  // namespace
 
-int setAsideChangedTables(host::db::Transaction& tx, int existing, std::vector<SetAside>& aside) {
+host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
+                                        std::vector<SetAside>& aside) {
     aside.clear();
-    if (existing == 0) return 0;  // a new database: the scripts make everything
+    if (existing == 0) return host::db::kSqlOk;  // a new database: the scripts make everything
     for (const Changed& c : changedTables()) {
         if (existing >= c.before) continue;
         if (!tableExists(tx, c.table)) {
-            if (tx.sqlcode() == host::db::kSqlFailed) return -1;
+            if (tx.sqlcode() == host::db::kSqlFailed) return host::db::kSqlFailed;
             continue;
         }
         for (const char* index : c.indexes)
-            if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != host::db::kSqlOk) return -1;
+            if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != host::db::kSqlOk)
+                return host::db::kSqlFailed;
         SetAside a{c.table, std::string(c.table) + "_before_v" + std::to_string(c.before)};
         if (tx.execute("ALTER TABLE " + quoted(a.table) + " RENAME TO " + quoted(a.old)) !=
             host::db::kSqlOk)
-            return -1;
+            return host::db::kSqlFailed;
         aside.push_back(std::move(a));
     }
-    return 0;
+    return host::db::kSqlOk;
 }
 
-int refillSetAsideTables(host::db::Transaction& tx, const std::vector<SetAside>& aside) {
+host::db::SqlCode refillSetAsideTables(host::db::Transaction& tx,
+                                       const std::vector<SetAside>& aside) {
     for (const SetAside& a : aside) {
         const std::set<std::string> now = columnsOf(tx, a.table);
         std::string cols;
@@ -93,10 +96,11 @@ int refillSetAsideTables(host::db::Transaction& tx, const std::vector<SetAside>&
         if (tx.execute("INSERT INTO " + quoted(a.table) + " (" + cols + ") SELECT " + cols +
                        " FROM " + quoted(a.old) + " ORDER BY oper_date, branch_no, item_no") !=
             host::db::kSqlOk)
-            return -1;
-        if (tx.execute("DROP TABLE " + quoted(a.old)) != host::db::kSqlOk) return -1;
+            return host::db::kSqlFailed;
+        if (tx.execute("DROP TABLE " + quoted(a.old)) != host::db::kSqlOk)
+            return host::db::kSqlFailed;
     }
-    return 0;
+    return host::db::kSqlOk;
 }
 
 }  // namespace schema

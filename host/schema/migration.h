@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/db/sql_code.h"
+
 namespace host::db {
 class Transaction;
 }
@@ -20,11 +22,14 @@ struct SetAside {
 
 // Before the scripts: sets aside (renames, their indexes dropped) the tables
 // of a database of version `existing` that the current scripts define
-// differently. 0, or -1 (the transaction holds the error).
-int setAsideChangedTables(host::db::Transaction& tx, int existing, std::vector<SetAside>& aside);
+// differently. kSqlOk, or kSqlFailed (the transaction holds the error).
+host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
+                                        std::vector<SetAside>& aside);
 
 // After the scripts: copies every row of each set-aside table into the new
-// table of its name (the columns both have), then drops it. 0 or -1.
-int refillSetAsideTables(host::db::Transaction& tx, const std::vector<SetAside>& aside);
+// table of its name (the columns both have), then drops it. kSqlOk or
+// kSqlFailed.
+host::db::SqlCode refillSetAsideTables(host::db::Transaction& tx,
+                                       const std::vector<SetAside>& aside);
 
 }  // namespace schema

@@ -30,7 +30,7 @@ struct DaySum {
 
 }  // namespace
 
-int posDaySum(host::db::Transaction& tx) {
+host::db::SqlCode posDaySum(host::db::Transaction& tx) {
     // Sums are made here in exact decimals, not by the database's SUM.
     std::map<std::tuple<std::string, std::string, std::string>, DaySum>
         sums;  // day key, warehouse, item
@@ -40,9 +40,9 @@ int posDaySum(host::db::Transaction& tx) {
             "SELECT branch_no, item_no, oper_date, sell_way, sale_price, source_price, sale_qnty, "
             "sale_money "
             "  FROM pos_t_saleflow WHERE oper_date IS NOT NULL");
-        if (cursor.open() != host::db::kSqlOk) return -1;
+        if (cursor.open() != host::db::kSqlOk) return host::db::kSqlFailed;
         std::vector<host::Value> v;
-        int rc;
+        host::db::SqlCode rc;
         while ((rc = cursor.fetch(v)) == host::db::kSqlOk) {
             auto when = host::DateTime::parse(v[2].toString());
             if (!when || v[0].isNull() || v[1].isNull()) continue;
@@ -64,17 +64,17 @@ int posDaySum(host::db::Transaction& tx) {
             }
         }
         cursor.close();
-        if (rc == -1) return -1;
+        if (rc == host::db::kSqlFailed) return host::db::kSqlFailed;
     }
     for (const std::string& day : days)
         if (tx.execute("DELETE FROM pos_t_daysum WHERE oper_date = :d",
                        {{"d", host::Value(day)}}) == host::db::kSqlFailed)
-            return -1;
+            return host::db::kSqlFailed;
     auto insert = tx.prepare(
         "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
         "sale_amount, "
         "ret_amount, giv_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!insert.valid()) return -1;
+    if (!insert.valid()) return host::db::kSqlFailed;
     for (const auto& [key, s] : sums) {
         const auto& [day, branch, item] = key;
         insert.reset();
@@ -87,14 +87,14 @@ int posDaySum(host::db::Transaction& tx) {
             insert.bind(i++, host::Value(d->rounded(4)));
         if (insert.step() == host::db::kSqlFailed) {
             insert.reset();
-            return -1;
+            return host::db::kSqlFailed;
         }
     }
     insert.reset();
-    return 0;
+    return host::db::kSqlOk;
 }
 
-int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
+host::db::SqlCode jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
     if (!host::Date::parse(first) || !host::Date::parse(last))
         return tx.fail(1, std::string("ic_pr_jxc_daysum: the days must read yyyy-mm-dd: ") + first +
                               ", " + last);
@@ -104,9 +104,9 @@ int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
             "SELECT branch_no, item_no, oper_date, out_qty, out_amt FROM ic_t_jxc_daysum "
             " WHERE oper_date >= :f AND oper_date <= :t");
         if (cursor.open({{"f", host::Value(first)}, {"t", host::Value(last)}}) != host::db::kSqlOk)
-            return -1;
+            return host::db::kSqlFailed;
         std::vector<host::Value> v;
-        int rc;
+        host::db::SqlCode rc;
         while ((rc = cursor.fetch(v)) == host::db::kSqlOk) {
             const Decimal qty = number(v[3]), amt = number(v[4]);
             Decimal price(0);
@@ -114,7 +114,7 @@ int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
             prices.emplace_back(v[0], v[1], v[2], price);
         }
         cursor.close();
-        if (rc == -1) return -1;
+        if (rc == host::db::kSqlFailed) return host::db::kSqlFailed;
     }
     for (const auto& [branch, item, day, price] : prices)
         if (tx.execute("UPDATE ic_t_jxc_daysum SET out_price = :p WHERE branch_no = :b AND item_no "
@@ -122,8 +122,8 @@ int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
                        "oper_date = :d",
                        {{"p", host::Value(price)}, {"b", branch}, {"i", item}, {"d", day}}) ==
             host::db::kSqlFailed)
-            return -1;
-    return 0;
+            return host::db::kSqlFailed;
+    return host::db::kSqlOk;
 }
 
 void registerProcedures(host::db::Transaction& tx) {

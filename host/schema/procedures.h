@@ -10,7 +10,9 @@
 //                            out_price of those day rows
 //
 // They write inside the caller's unit of work and leave the commit or the
-// rollback to it; a failure is status -1 with the database's code and text.
+// rollback to it; a failure is kSqlFailed with the database's code and text.
+
+#include "host/db/sql_code.h"
 
 namespace host::db {
 class Transaction;
@@ -21,7 +23,7 @@ namespace schema {
 void registerProcedures(host::db::Transaction& tx);
 
 // The procedures' bodies, also callable directly.
-int posDaySum(host::db::Transaction& tx);
-int jxcDaySum(host::db::Transaction& tx, const char* first, const char* last);
+host::db::SqlCode posDaySum(host::db::Transaction& tx);
+host::db::SqlCode jxcDaySum(host::db::Transaction& tx, const char* first, const char* last);
 
 }  // namespace schema

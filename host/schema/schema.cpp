@@ -52,7 +52,7 @@ namespace {
 
 // The status names what failed; the unit of work rolls back as it ends and
 // keeps this status.
-int failAndRollBack(host::db::Transaction& tx, const std::string& what) {
+host::db::SqlCode failAndRollBack(host::db::Transaction& tx, const std::string& what) {
     std::string text = what;
     if (!tx.sqlerrtext().empty()) text += ": " + tx.sqlerrtext();
     return tx.fail(tx.sqldbcode(), text);
@@ -60,7 +60,7 @@ int failAndRollBack(host::db::Transaction& tx, const std::string& what) {
 
 }  // namespace
 
-int create(host::db::Transaction& tx) {
+host::db::SqlCode create(host::db::Transaction& tx) {
     // One unit of work: the whole schema, or nothing of it. Inside an open
     // unit it joins it, and the unit's opener commits.
     host::db::UnitOfWork unit(tx);
@@ -77,14 +77,14 @@ int create(host::db::Transaction& tx) {
     // Tables an earlier version made differently are set aside, made anew by
     // the scripts and filled with their rows.
     std::vector<SetAside> aside;
-    if (setAsideChangedTables(tx, existing, aside) != 0)
+    if (setAsideChangedTables(tx, existing, aside) != host::db::kSqlOk)
         return failAndRollBack(
             tx, "cannot upgrade the schema from version " + std::to_string(existing));
     for (const Script& script : scripts()) {
         if (tx.executeScript(script.sql) != host::db::kSqlOk)
             return failAndRollBack(tx, "schema script " + std::string(script.name) + " failed");
     }
-    if (refillSetAsideTables(tx, aside) != 0)
+    if (refillSetAsideTables(tx, aside) != host::db::kSqlOk)
         return failAndRollBack(
             tx, "cannot upgrade the schema from version " + std::to_string(existing));
 
@@ -95,7 +95,7 @@ int create(host::db::Transaction& tx) {
         return failAndRollBack(tx, "cannot record the schema version");
 
     if (!unit.commit()) return failAndRollBack(tx, "cannot commit the schema");
-    return 0;
+    return host::db::kSqlOk;
 }
 
 }  // namespace schema

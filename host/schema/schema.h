@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/db/sql_code.h"
+
 namespace host::db {
 class Transaction;
 }
@@ -27,10 +29,10 @@ const std::vector<Script>& scripts();
 
 // Creates every table, view and index that is missing and records the schema
 // version, in one transaction that is committed on success and rolled back on
-// failure. Running it again changes nothing. Returns 0, or -1 with the
+// failure. Running it again changes nothing. Returns kSqlOk, or kSqlFailed with the
 // reason in the transaction's sqlerrtext (also when the database was made by
 // a newer program).
-int create(host::db::Transaction& tx);
+host::db::SqlCode create(host::db::Transaction& tx);
 
 // Schema version stored in the database; 0 when it has none.
 int storedVersion(host::db::Transaction& tx);

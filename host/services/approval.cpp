@@ -173,7 +173,7 @@ Status Approval::approve(std::string_view sheetNoIn, std::string_view headerTabl
 
 Status Approval::markApproved(const std::string& table, const std::string& sheetNo) {
     // The table name is one of the two constants above, never outside input.
-    int rc =
+    db::SqlCode rc =
         tx_.execute("UPDATE " + table +
                         " SET approve_flag = '1', confirm_man = :oper, confirm_date = :now "
                         "WHERE sheet_no = :sheet AND COALESCE(approve_flag, '0') <> '1'",
@@ -193,7 +193,7 @@ Status writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
     const bool counted = movement.direction == MovementDirection::Counted;
     BranchStock stock(tx);
     for (const FlowRow& r : rows) {
-        int rc = tx.execute(
+        db::SqlCode rc = tx.execute(
             "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, d_branch_no, "
             "supcust_no, item_no, oper_date, real_qty, in_price, sale_price, sheet_amount, "
             "oper_id) VALUES (:voucher, :trans, :db, :branch, :dbranch, :supcust, :item, :date, "
@@ -230,7 +230,7 @@ Result<bool> stockLocked(db::Transaction& tx) {
 
 Status Approval::approveStockDocument(const std::string& sheetNo) {
     std::vector<Value> h;
-    int rc = tx_.selectInto(
+    db::SqlCode rc = tx_.selectInto(
         "SELECT approve_flag, trans_no, db_no, branch_no, d_branch_no, supcust_no "
         "FROM ic_t_inout_store_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
@@ -309,7 +309,7 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
 Status Approval::approveCountSheet(const std::string& sheetNo) {
     const StockMovement& count = *movementOfKind("PD");
     std::vector<Value> h;
-    int rc = tx_.selectInto(
+    db::SqlCode rc = tx_.selectInto(
         "SELECT approve_flag, branch_no FROM ic_t_check_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
     if (rc == db::kSqlFailed) return databaseFailure();

@@ -72,7 +72,7 @@ Status BranchStock::move(std::string_view branch, std::string_view item, const D
                          CostEffect effect, const std::optional<Decimal>& price) {
     const db::Params key = {{"branch", Value(branch)}, {"item", Value(item)}};
     std::vector<Value> row;
-    int rc = tx_.selectInto(
+    db::SqlCode rc = tx_.selectInto(
         "SELECT stock_qty, cost_price FROM ic_t_branch_stock "
         "WHERE branch_no = :branch AND item_no = :item",
         key, row);

@@ -51,7 +51,7 @@ ItemLookup::Found ItemLookup::bySubNo(const std::string& code) {
 Result<std::optional<ItemInfo>> ItemLookup::load(const std::string& itemNo,
                                                  std::string_view branch) {
     std::vector<Value> row;
-    const int rc = sqlca_.selectInto(
+    const db::SqlCode rc = sqlca_.selectInto(
         "SELECT item_no, item_subno, item_name, unit_no, item_size, base_price, price, "
         "sale_price, item_subname, product_area, other1, other2, other3, num1, num2, "
         "vip_price, display_flag FROM bi_t_item_info WHERE item_no = :item",

@@ -41,7 +41,7 @@ inline ::testing::AssertionResult openDemoSession(const std::filesystem::path& d
     if (!opened) return ::testing::AssertionFailure() << opened.message();
     session = std::move(opened).value();
     if (!host::app::hasOperators(session->sqlca()) &&
-        schema::generateDemo(session->sqlca(), demo) != 0)
+        schema::generateDemo(session->sqlca(), demo) != host::db::kSqlOk)
         return ::testing::AssertionFailure() << session->sqlca().sqlerrtext();
     const auto login = session->host().login("1001", demo.operatorPassword);
     if (!login.ok()) return ::testing::AssertionFailure() << login.message();

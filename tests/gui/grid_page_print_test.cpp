@@ -29,6 +29,8 @@
 #include "host/ui/grid_control.h"
 #include "tests/gui/gui_test_env.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,7 +42,7 @@ class GridPagePrint : public ::testing::Test {
         auto opened = host::db::Transaction::connect(":memory:");
         ASSERT_TRUE(opened.ok()) << opened.message();
         tx_ = std::move(opened).valueOr(nullptr);
-        ASSERT_EQ(schema::create(*tx_), 0);
+        ASSERT_EQ(schema::create(*tx_), kSqlOk);
         // 45 items with long names and amounts of up to nine digits.
         ASSERT_EQ(tx_->executeScript(R"SQL(
             INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000001', '总店');
@@ -56,7 +58,7 @@ class GridPagePrint : public ::testing::Test {
                    117000.5 * i, 20000 * i, 11.7, 234000 * i, -5, -58.5, 19000 * i, 13.25,
                    251750.75 * i, 2000 * i, 2234567.89 * i FROM n;
         )SQL"),
-                  0)
+                  kSqlOk)
             << tx_->sqlerrtext();
         auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views_);
         ASSERT_TRUE(grid->setDefinition("st_d_sup_fifo"));

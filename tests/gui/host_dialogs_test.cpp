@@ -21,6 +21,8 @@
 #include "host/schema/schema.h"
 #include "host/ui/grid_control.h"
 
+using host::db::kSqlOk;
+
 namespace gui::testing {
 namespace {
 
@@ -75,13 +77,13 @@ class DialogDbTest : public ::testing::Test {
         auto opened = host::db::Transaction::connect(":memory:");
         ASSERT_TRUE(opened.ok()) << opened.message();
         sqlca_ = std::move(opened).valueOr(nullptr);
-        ASSERT_EQ(schema::create(*sqlca_), 0);
+        ASSERT_EQ(schema::create(*sqlca_), kSqlOk);
         ASSERT_EQ(sqlca_->executeScript(
                       "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
                       "('S001', 'S', '供应商一'), ('C001', 'C', '客户一'), ('C002', 'C', '客户二');"
                       "INSERT INTO bi_t_item_info (item_no, item_name, py_str, price, sale_price) "
                       "VALUES ('I001', '商品一', 'SPY', 2, 3), ('I002', '商品二', 'SPE', 5, 8);"),
-                  0);
+                  kSqlOk);
     }
     std::unique_ptr<host::db::Transaction> sqlca_;
 };

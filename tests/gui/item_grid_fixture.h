@@ -38,7 +38,7 @@ class ItemGridTest : public ::testing::Test {
         auto opened = host::db::Transaction::connect(":memory:");
         ASSERT_TRUE(opened.ok()) << opened.message();
         sqlca_ = std::move(opened).valueOr(nullptr);
-        ASSERT_EQ(schema::create(*sqlca_), 0);
+        ASSERT_EQ(schema::create(*sqlca_), host::db::kSqlOk);
         context_.setTransaction(sqlca_.get()).setUi(&ui_).setClock(&clock_);
         context_.setGridFactory([this](const std::string& name) {
             auto g = std::make_unique<host::dataview::ResultGrid>(nullptr, &views_);

@@ -13,13 +13,15 @@
 #include "host/ui/clock.h"
 #include "tests/gui/gui_test_env.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 using host::Value;
 
 class LoginDialogTest : public ::testing::Test {
   protected:
-    LoginDialogTest() { EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext(); }
+    LoginDialogTest() { EXPECT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext(); }
     std::unique_ptr<host::db::Transaction> tx =
         host::db::Transaction::connect(":memory:").valueOr(nullptr);
     host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};
@@ -31,8 +33,8 @@ TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
     ASSERT_EQ(
         tx->execute(
             "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000002', '东门店')"),
-        0);
-    EXPECT_EQ(tx->commit(), 0);
+        kSqlOk);
+    EXPECT_EQ(tx->commit(), kSqlOk);
     host::app::Host host(*tx, clock);
     gui::LoginDialog dialog(host);
     ASSERT_EQ(dialog.branchCombo()->count(), 2);

@@ -39,6 +39,8 @@
 #include "host/ui/window_registry.h"
 #include "tests/gui/gui_test_env.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,9 +75,10 @@ class OperatorStatesTest : public ::testing::Test {
         auto opened = gui::Session::open(options, ui_, registry_);
         ASSERT_TRUE(opened) << opened.message();
         session_ = std::move(opened).value();
-        ASSERT_EQ(session_->sqlca().executeScript(kReceipts), 0) << session_->sqlca().sqlerrtext();
+        ASSERT_EQ(session_->sqlca().executeScript(kReceipts), kSqlOk)
+            << session_->sqlca().sqlerrtext();
         if (session_->sqlca().inTransaction()) {
-            ASSERT_EQ(session_->sqlca().commit(), 0);
+            ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
         }
         auto& gvar = session_->host().gvar;
         gvar.operinfo.operid = "0001";
@@ -226,9 +229,9 @@ TEST_F(OperatorStatesTest, ApprovedReceiptIsStampedReadOnlyWithOnlyTheCommandsTh
 TEST_F(OperatorStatesTest, TheWindowsAcceleratorWinsOverTheMenuBar) {
     ASSERT_EQ(session_->sqlca().execute("INSERT INTO sa_t_oper_grant (oper_id, win_name, "
                                         "grant_flag) VALUES ('0001', 'st_w_stat_jxc_daysum', '1')"),
-              0);
+              kSqlOk);
     if (session_->sqlca().inTransaction()) {
-        ASSERT_EQ(session_->sqlca().commit(), 0);
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
     }
     frame_->addSystemAction(QStringLiteral("关于"));
     host::ui::Window* w = open("st_w_stat_jxc_daysum", "");
@@ -352,10 +355,10 @@ TEST_F(OperatorStatesTest, StockTargetLinesTabFromLeftToRight) {
         INSERT INTO ic_t_branch_stock_target (branch_no, item_no, min_qty, max_qty, display_flag)
           VALUES ('000001', '6901', 5, 20, '1'), ('000001', '6902', 3, 10, '1');
     )sql"),
-              0)
+              kSqlOk)
         << session_->sqlca().sqlerrtext();
     if (session_->sqlca().inTransaction()) {
-        ASSERT_EQ(session_->sqlca().commit(), 0);
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
     }
     frame_->resize(1280, 800);
     host::ui::Window* w = open("ic_w_stock_target_form", "");
@@ -399,9 +402,9 @@ TEST_F(OperatorStatesTest, AutomaticPurchaseTabFollowsTheWindowsOrder) {
     ASSERT_EQ(session_->sqlca().executeScript(
                   "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES ('0001', "
                   "'st_w_auto_purchase', '1');"),
-              0);
+              kSqlOk);
     if (session_->sqlca().inTransaction()) {
-        ASSERT_EQ(session_->sqlca().commit(), 0);
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
     }
     host::ui::Window* w = open("st_w_auto_purchase", "");
     ASSERT_NE(w, nullptr);

@@ -24,6 +24,8 @@
 #include "tests/gui/gui_test_env.h"
 #include "tests/host/dataview/report_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,10 +66,10 @@ TEST(ReportPrintTest, AHundredThousandLinesPrintEachOnceOnNumberedPages) {
         WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
         INSERT INTO t SELECT printf('%04d', i % 7), printf('I%06d', i), (i % 13) + 0.25 FROM n;
     )SQL"),
-              0)
+              kSqlOk)
         << tx->sqlerrtext();
     if (tx->inTransaction()) {
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->commit(), kSqlOk);
     }
     auto loaded = host::dataview::loadDefinition(R"Y(
 name: t_print
@@ -193,10 +195,10 @@ TEST(ReportPrintTest, AWideReportKeepsEachTextInsideItsColumn) {
                                 "); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
                                 "n WHERE i < 120) INSERT INTO w SELECT " +
                                 select + " FROM n;"),
-              0)
+              kSqlOk)
         << tx->sqlerrtext();
     if (tx->inTransaction()) {
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->commit(), kSqlOk);
     }
     auto loaded = host::dataview::loadDefinition(
         "name: t_wide\ntitle: 宽报表\nsql: SELECT " + columns + " FROM w ORDER BY c01\ncolumns:\n" +

@@ -31,6 +31,8 @@
 #include "tests/gui/model_tester.h"
 #include "tests/host/dataview/report_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,18 +51,18 @@ class ReportScreenTest : public ::testing::Test {
         auto opened = gui::Session::open(options, ui_, registry_);
         ASSERT_TRUE(opened) << opened.message();
         session_ = std::move(opened).value();
-        ASSERT_EQ(session_->sqlca().executeScript(report_test::kFlow), 0)
+        ASSERT_EQ(session_->sqlca().executeScript(report_test::kFlow), kSqlOk)
             << session_->sqlca().sqlerrtext();
         if (session_->sqlca().inTransaction()) {
-            ASSERT_EQ(session_->sqlca().commit(), 0);
+            ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
         }
         // An operator with the right to the report screen.
         session_->host().gvar.operinfo = {"0001", "张三"};
         ASSERT_EQ(
             session_->sqlca().execute("INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) "
                                       "VALUES ('0001', 'pub_w_report', '1')"),
-            0);
-        ASSERT_EQ(session_->sqlca().commit(), 0);
+            kSqlOk);
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
         frame_ = std::make_unique<gui::MainFrame>(session_->frame(), std::vector<gui::MenuEntry>{});
     }
     void TearDown() override {
@@ -304,8 +306,8 @@ TEST_F(ReportScreenTest, AnImpossibleDateArgumentIsRefusedByName) {
 }
 
 TEST_F(ReportScreenTest, AnOperatorWithoutTheRightIsRefused) {
-    ASSERT_EQ(session_->sqlca().execute("DELETE FROM sa_t_oper_grant"), 0);
-    ASSERT_EQ(session_->sqlca().commit(), 0);
+    ASSERT_EQ(session_->sqlca().execute("DELETE FROM sa_t_oper_grant"), kSqlOk);
+    ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
     const auto opened = gui::openReportScreen(*frame_, *session_, "");
     EXPECT_FALSE(opened);
     EXPECT_EQ(opened.message(), "您没有打开[报表查询]的权限！");
@@ -325,10 +327,10 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
                   "INSERT INTO ic_t_fifo (sup_no, branch_no, item_no, issue_date, in_qty, in_amt, "
                   "start_date, end_date) VALUES ('S901', '000001', 'I901', '202403', 10, 20, "
                   "'2024-03-01', '2024-03-31');"),
-              0)
+              kSqlOk)
         << session_->sqlca().sqlerrtext();
     if (session_->sqlca().inTransaction()) {
-        ASSERT_EQ(session_->sqlca().commit(), 0);
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
     }
     gui::installReportMenu(*frame_, *session_);
     QMenu* menu = frame_->findChild<QMenu*>(QStringLiteral("reports"));

@@ -10,6 +10,8 @@
 #include "replenishment/st_w_auto_purchase.h"
 #include "tests/replenishment/replenishment_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace replenishment::testing {
 namespace {
 
@@ -43,12 +45,13 @@ TEST_F(AutoPurchaseSnapshotTest, TheSuppliersOfTheRowsAreReadAtTheMomentOfTheRow
     int commits = 0;
     w.dw_1.onRetrieveEnd = [&](long) {
         // Another workstation renames both suppliers and adds a target.
-        EXPECT_EQ(other->execute("UPDATE bi_t_supcust_info SET sup_name = sup_name || '(新)'"), 0)
+        EXPECT_EQ(other->execute("UPDATE bi_t_supcust_info SET sup_name = sup_name || '(新)'"),
+                  kSqlOk)
             << other->sqlerrtext();
         EXPECT_EQ(other->execute("INSERT INTO ic_t_branch_stock_target (branch_no, item_no, "
                                  "min_qty, max_qty) VALUES ('000001', 'I002', 1, 2)"),
-                  0);
-        EXPECT_EQ(other->commit(), 0) << other->sqlerrtext();
+                  kSqlOk);
+        EXPECT_EQ(other->commit(), kSqlOk) << other->sqlerrtext();
         ++commits;
     };
     ui_.answerMessageBox(1);

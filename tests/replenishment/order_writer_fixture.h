@@ -50,9 +50,9 @@ class PurchaseOrderWriterTest : public testing_support::SchemaTest {
                       "('I001', '橙汁', '瓶', 2), ('I002', '苹果汁', '瓶', 5), "
                       "('I003', '梨汁', NULL, NULL), ('I004', '矿泉水', '瓶', 0.1), "
                       "('I005', '整车货', '车', 12345678.9012), ('I006', '散货', '斤', 1);"),
-                  0)
+                  host::db::kSqlOk)
             << tx_->sqlerrtext();
-        ASSERT_EQ(tx_->commit(), 0);
+        ASSERT_EQ(tx_->commit(), host::db::kSqlOk);
     }
 
     host::Result<std::optional<WrittenOrder>> write(const PurchaseOrder& order,
@@ -76,7 +76,7 @@ class PurchaseOrderWriterTest : public testing_support::SchemaTest {
 
     std::string rows(const std::string& query) {
         auto cursor = tx_->declare(query);
-        EXPECT_EQ(cursor.open(), 0) << tx_->sqlerrtext();
+        EXPECT_EQ(cursor.open(), host::db::kSqlOk) << tx_->sqlerrtext();
         std::string out;
         std::vector<Value> row;
         while (cursor.fetch(row) == host::db::kSqlOk) {

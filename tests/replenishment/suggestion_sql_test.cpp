@@ -20,6 +20,9 @@
 #include "tests/support/schema_fixture.h"
 #include "tests/support/suggestion_reference_sql.h"
 
+using host::db::kSqlNotFound;
+using host::db::kSqlOk;
+
 namespace replenishment::testing {
 namespace {
 
@@ -40,7 +43,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
         const char* branches[] = {"000001", "000011", "000002", "00_1", "0%1"};
         const char* classes[] = {"01", "0101", "011", "02", "1"};
         const char* suppliers[] = {"S01", "S011", "S02", "ALL", "S_1"};
-        ASSERT_EQ(tx_->begin(), 0);
+        ASSERT_EQ(tx_->begin(), kSqlOk);
         for (int i = 0; i < 300; ++i) {
             const std::string item = "I" + std::to_string(1000 + i);
             if (i % 13 != 0) {
@@ -53,7 +56,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
                                   {"name", Value("商品" + std::to_string(i))},
                                   {"cls", i % 19 ? Value(classes[pick(5)]) : Value()},
                                   {"sup", i % 17 ? Value(suppliers[pick(5)]) : Value()}}),
-                    0)
+                    kSqlOk)
                     << tx_->sqlerrtext();
             }
             for (const char* branch : branches) {
@@ -63,7 +66,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
                     tx_->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, "
                                  "stock_qty) VALUES (:b, :i, :q)",
                                  {{"b", Value(branch)}, {"i", Value(item)}, {"q", Value(stock)}}),
-                    0);
+                    kSqlOk);
                 if (pick(2) == 0) {
                     ASSERT_EQ(
                         tx_->execute(
@@ -73,7 +76,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
                              {"i", Value(item)},
                              {"lo", pick(9) ? Value(Decimal::fromUnits(pick(90000), 3)) : Value()},
                              {"hi", Value(Decimal::fromUnits(pick(900000), 3))}}),
-                        0);
+                        kSqlOk);
                 }
                 for (int day = 0; day < 40; ++day) {
                     if (pick(4) != 0) continue;
@@ -84,7 +87,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
                                             {"i", Value(item)},
                                             {"d", Value(date.toString())},
                                             {"q", Value(Decimal::fromUnits(pick(1000000), 4))}}),
-                              0);
+                              kSqlOk);
                 }
             }
         }
@@ -100,10 +103,10 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
                                     {"i", Value("I" + std::to_string(1000 + i * 5))},
                                     {"d", Value(odd[i % 5])},
                                     {"q", Value(Decimal::fromUnits(pick(1000000), 4))}}),
-                      0)
+                      kSqlOk)
                 << tx_->sqlerrtext();
         }
-        ASSERT_EQ(tx_->commit(), 0);
+        ASSERT_EQ(tx_->commit(), kSqlOk);
     }
 
     // Every row of `sql` with `params`: each value with its storage class.
@@ -116,7 +119,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
         std::string header;
         for (int c = 0; c < st.columnCount(); ++c) header += st.columnName(c) + "|";
         out.push_back(header);
-        int rc;
+        host::db::SqlCode rc;
         while ((rc = st.step()) == host::db::kSqlOk) {
             std::string line;
             for (int c = 0; c < st.columnCount(); ++c) {
@@ -132,7 +135,7 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
             }
             out.push_back(line);
         }
-        EXPECT_EQ(rc, 100) << tx_->sqlerrtext();
+        EXPECT_EQ(rc, kSqlNotFound) << tx_->sqlerrtext();
         st.reset();
         return out;
     }

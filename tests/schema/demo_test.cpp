@@ -9,6 +9,9 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 
+using host::db::kSqlFailed;
+using host::db::kSqlOk;
+
 namespace {
 
 using host::db::Transaction;
@@ -33,7 +36,7 @@ std::unique_ptr<Transaction> openMemory() {
 
 int64_t count(Transaction& tx, const std::string& sql) {
     host::Value v = tx.selectValue(sql);
-    EXPECT_NE(tx.sqlcode(), -1) << sql << ": " << tx.sqlerrtext();
+    EXPECT_NE(tx.sqlcode(), kSqlFailed) << sql << ": " << tx.sqlerrtext();
     return v.isNull() ? -1 : v.toDecimal()->toInt64();
 }
 
@@ -51,7 +54,7 @@ class DemoData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         tx_ = openMemory().release();
-        ASSERT_EQ(schema::generateDemo(*tx_, smallOptions(), {}, &summary_), 0)
+        ASSERT_EQ(schema::generateDemo(*tx_, smallOptions(), {}, &summary_), kSqlOk)
             << tx_->sqlerrtext();
     }
     static void TearDownTestSuite() {
@@ -433,7 +436,7 @@ TEST_F(DemoData, DemoOperatorLogsInWithTheGivenPasswordOnly) {
     std::vector<host::Value> row;
     ASSERT_EQ(tx().selectInto(
                   "SELECT oper_name, oper_pw FROM sa_t_operator_i WHERE oper_id = '1001'", {}, row),
-              0);
+              kSqlOk);
     EXPECT_EQ(row[0].toString(), "演示操作员");
     std::string stored = row[1].toString();
     EXPECT_NE(stored, "pw-1001");
@@ -449,9 +452,9 @@ TEST_F(DemoData, DemoOperatorLogsInWithTheGivenPasswordOnly) {
 
 TEST(DemoGenerator, SameSeedSameDataOtherSeedOtherData) {
     auto a = openMemory(), b = openMemory(), c = openMemory();
-    ASSERT_EQ(schema::generateDemo(*a, smallOptions(3)), 0) << a->sqlerrtext();
-    ASSERT_EQ(schema::generateDemo(*b, smallOptions(3)), 0) << b->sqlerrtext();
-    ASSERT_EQ(schema::generateDemo(*c, smallOptions(4)), 0) << c->sqlerrtext();
+    ASSERT_EQ(schema::generateDemo(*a, smallOptions(3)), kSqlOk) << a->sqlerrtext();
+    ASSERT_EQ(schema::generateDemo(*b, smallOptions(3)), kSqlOk) << b->sqlerrtext();
+    ASSERT_EQ(schema::generateDemo(*c, smallOptions(4)), kSqlOk) << c->sqlerrtext();
     std::string fa = fingerprint(*a);
     EXPECT_FALSE(fa.empty());
     EXPECT_TRUE(fa == fingerprint(*b));
@@ -462,15 +465,15 @@ TEST(DemoGenerator, RefusesBadOptionsAndFilledDatabases) {
     auto tx = openMemory();
     auto bad = smallOptions();
     bad.items = 0;
-    EXPECT_EQ(schema::generateDemo(*tx, bad), -1);
+    EXPECT_EQ(schema::generateDemo(*tx, bad), kSqlFailed);
     EXPECT_NE(tx->sqlerrtext().find("items"), std::string::npos);
     bad = smallOptions();
     bad.endDate = host::Date{2025, 2, 30};
-    EXPECT_EQ(schema::generateDemo(*tx, bad), -1);
+    EXPECT_EQ(schema::generateDemo(*tx, bad), kSqlFailed);
 
-    ASSERT_EQ(schema::generateDemo(*tx, smallOptions()), 0) << tx->sqlerrtext();
+    ASSERT_EQ(schema::generateDemo(*tx, smallOptions()), kSqlOk) << tx->sqlerrtext();
     int64_t flows = count(*tx, "SELECT count(*) FROM ic_t_flow");
-    EXPECT_EQ(schema::generateDemo(*tx, smallOptions(9)), -1);
+    EXPECT_EQ(schema::generateDemo(*tx, smallOptions(9)), kSqlFailed);
     EXPECT_NE(tx->sqlerrtext().find("already"), std::string::npos);
     EXPECT_EQ(count(*tx, "SELECT count(*) FROM ic_t_flow"), flows);
 }
@@ -478,13 +481,13 @@ TEST(DemoGenerator, RefusesBadOptionsAndFilledDatabases) {
 TEST(DemoGenerator, AFailedWriteLeavesNoDemoData) {
     auto tx = openMemory();
     tx->faults().failWritesTo("pos_t_daysum");
-    EXPECT_EQ(schema::generateDemo(*tx, smallOptions()), -1);
+    EXPECT_EQ(schema::generateDemo(*tx, smallOptions()), kSqlFailed);
     tx->faults().clear();
     EXPECT_FALSE(tx->inTransaction());
     EXPECT_EQ(count(*tx, "SELECT count(*) FROM bi_t_item_info"), 0);
     EXPECT_EQ(count(*tx, "SELECT count(*) FROM ic_t_flow"), 0);
     // The database stays usable: a second attempt succeeds.
-    EXPECT_EQ(schema::generateDemo(*tx, smallOptions()), 0) << tx->sqlerrtext();
+    EXPECT_EQ(schema::generateDemo(*tx, smallOptions()), kSqlOk) << tx->sqlerrtext();
 }
 
 }  // namespace

@@ -22,6 +22,10 @@
 #include "tests/settlement/dialog_fixture.h"
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlFailed;
+using host::db::kSqlNotFound;
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -74,9 +78,9 @@ TEST_F(DialogTest, DayEndRetriedTwiceThenStamped) {
                 "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date) VALUES ('000001', :i, "
                 "'20240301')",
                 {{"i", host::Value("I" + std::to_string(calls))}}),
-            0);
+            kSqlOk);
         if (calls <= 2) return tx.fail(547, "deadlock " + std::to_string(calls));
-        return 100;
+        return kSqlNotFound;
     });
     st_w_stat_jxc_daysum w(context_);
     ASSERT_TRUE(w.open());
@@ -122,7 +126,7 @@ TEST_F(DialogTest, AFailedFollowUpProcedureIsReportedNotSaved) {
         "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, real_qty, "
         "sheet_amount) "
         "VALUES ('A', '+', '000001', 'I1', '2024-03-05 10:00:00', 1, 1);");
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
     st_w_stat_jxc_daysum w(context_);
     ASSERT_TRUE(w.open());
     w.cbx_pos.setChecked(false);
@@ -139,12 +143,12 @@ TEST_F(DialogTest, AFailedFollowUpProcedureIsReportedNotSaved) {
 
 TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
     auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
-    ASSERT_EQ(schema::create(*tx), 0);
+    ASSERT_EQ(schema::create(*tx), kSqlOk);
     schema::DemoOptions demo;
     demo.items = 40;
     demo.warehouses = 2;
     demo.days = 4;
-    ASSERT_EQ(schema::generateDemo(*tx, demo), 0);
+    ASSERT_EQ(schema::generateDemo(*tx, demo), kSqlOk);
     const char* all =
         "SELECT group_concat(branch_no || item_no || oper_date || ':' || sale_qnty || '/' || "
         "ret_qnty "
@@ -152,31 +156,32 @@ TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
         "FROM (SELECT * FROM pos_t_daysum ORDER BY branch_no, item_no, oper_date)";
     const std::string generated = tx->selectValue(all).toString();
     ASSERT_FALSE(generated.empty());
-    ASSERT_EQ(tx->execute("UPDATE pos_t_daysum SET sale_qnty = 0"), 0);
+    ASSERT_EQ(tx->execute("UPDATE pos_t_daysum SET sale_qnty = 0"), kSqlOk);
     schema::registerProcedures(*tx);
-    ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), 0) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), kSqlOk) << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
     EXPECT_EQ(tx->selectValue(all).toString(), generated);
 }
 
 TEST(Procedures, FollowUpSetsTheAverageSellingPriceOfTheRange) {
     auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
-    ASSERT_EQ(schema::create(*tx), 0);
+    ASSERT_EQ(schema::create(*tx), kSqlOk);
     schema::registerProcedures(*tx);
     ASSERT_EQ(tx->executeScript(
                   "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, out_qty, out_amt) "
                   "VALUES ('1', 'a', '2024-03-01', 3, 10), ('1', 'b', '2024-03-02', 0, 5), "
                   "('1', 'c', '2024-03-03', 2, 7);"),
-              0);
-    ASSERT_EQ(tx->executeProcedureText(" EXECUTE ic_pr_jxc_daysum '2024-03-01', '2024-03-02'"), 0);
+              kSqlOk);
+    ASSERT_EQ(tx->executeProcedureText(" EXECUTE ic_pr_jxc_daysum '2024-03-01', '2024-03-02'"),
+              kSqlOk);
     EXPECT_EQ(
         tx->selectValue(
               "SELECT group_concat(out_price, ' ') FROM (SELECT out_price FROM ic_t_jxc_daysum "
               "ORDER BY item_no)")
             .toString(),
         "3.3333 0 0");
-    EXPECT_EQ(tx->executeProcedureText("EXECUTE ic_pr_jxc_daysum 'x', '2024-03-02'"), -1);
-    EXPECT_EQ(tx->sqlcode(), -1);
+    EXPECT_EQ(tx->executeProcedureText("EXECUTE ic_pr_jxc_daysum 'x', '2024-03-02'"), kSqlFailed);
+    EXPECT_EQ(tx->sqlcode(), kSqlFailed);
 }
 
 }  // namespace

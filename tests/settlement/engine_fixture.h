@@ -50,7 +50,7 @@ class EngineTest : public ::testing::Test {
         auto opened = host::db::Transaction::connect(":memory:");
         ASSERT_TRUE(opened.ok()) << opened.message();
         tx = std::move(opened).valueOr(nullptr);
-        ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+        ASSERT_EQ(schema::create(*tx), host::db::kSqlOk) << tx->sqlerrtext();
     }
 
     std::unique_ptr<settlement::SettlementEngine> engine(
@@ -64,8 +64,8 @@ class EngineTest : public ::testing::Test {
     }
 
     void sql(const std::string& script) {
-        ASSERT_EQ(tx->executeScript(script), 0) << tx->sqlerrtext();
-        ASSERT_EQ(tx->commit(), 0) << tx->sqlerrtext();
+        ASSERT_EQ(tx->executeScript(script), host::db::kSqlOk) << tx->sqlerrtext();
+        ASSERT_EQ(tx->commit(), host::db::kSqlOk) << tx->sqlerrtext();
     }
 
     // A flow row: letter, direction, warehouse, item, date-time, quantity, amount.
@@ -82,9 +82,9 @@ class EngineTest : public ::testing::Test {
                  {"w", host::Value(when)},
                  {"q", qty ? host::Value(*host::Decimal::parse(qty)) : host::Value()},
                  {"a", amt ? host::Value(*host::Decimal::parse(amt)) : host::Value()}}),
-            0)
+            host::db::kSqlOk)
             << tx->sqlerrtext();
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->commit(), host::db::kSqlOk);
     }
 
     // Runs every collection pass of the form, as the dialogs do.

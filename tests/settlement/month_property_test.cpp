@@ -18,6 +18,8 @@
 #include "host/db/transaction.h"
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -85,7 +87,7 @@ class MonthPropertyTest : public EngineTest {
         std::vector<std::string> bs, is;
         for (int b = 1; b <= branches; ++b) bs.push_back("00000" + std::to_string(b));
         for (int i = 1; i <= items; ++i) is.push_back("I" + std::to_string(100 + i));
-        EXPECT_EQ(tx->begin(), 0);
+        EXPECT_EQ(tx->begin(), kSqlOk);
         for (const std::string& i : is) {
             // Prices whose quotients by 1.17 tie at the fifth place for some
             // quantities (43.2705 / 1.17 × 0.561 = 20.74765).
@@ -217,7 +219,7 @@ class MonthPropertyTest : public EngineTest {
                     const Decimal q = z(t[0]) - z(t[1]) + z(t[2]), a = z(t[3]) - z(t[4]);
                     add(m, b, i, d10, {{ls_qty, q}, {ls_amt, a}, {out_qty, q}, {out_amt, a}});
                 }
-        EXPECT_EQ(tx->commit(), 0);
+        EXPECT_EQ(tx->commit(), kSqlOk);
         return m;
     }
 
@@ -236,7 +238,7 @@ class MonthPropertyTest : public EngineTest {
         EXPECT_EQ(c.open({{"b", host::Value(std::get<0>(k))},
                           {"i", host::Value(std::get<1>(k))},
                           {"d", host::Value(std::get<2>(k))}}),
-                  0);
+                  kSqlOk);
         std::vector<host::Value> row;
         if (c.fetch(row) != host::db::kSqlOk) return out;
         for (int n = 0; n < kNumCols; ++n) {

@@ -2,6 +2,8 @@
 
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -50,8 +52,8 @@ TEST_F(EngineTest, EveryLetterAndDirectionOfOneDay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.trans) + (c.db ? c.db : "null"));
-        ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), 0);
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), kSqlOk);
+        ASSERT_EQ(tx->commit(), kSqlOk);
         flow(c.trans, c.db, "000001", "6901", "2024-03-01 10:00:00", c.qty, c.amt);
         auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
         collect(*e);
@@ -221,8 +223,8 @@ TEST_F(EngineTest, AFailedSourceQueryStopsThePassWithAMessage) {
     EXPECT_NE(read.message().find("st_d_jxc_settle_pi"), std::string::npos);
     EXPECT_NE(read.message().find("injected fault"), std::string::npos);
     // A source that simply has no rows is not a failure.
-    ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), 0);
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), kSqlOk);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     host.calls.clear();
     EXPECT_OK(e->collectIssues());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"init", "stop"}));

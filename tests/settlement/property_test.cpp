@@ -9,6 +9,8 @@
 
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(EngineTest, RandomMovementsSettleExactly) {
     const char* branches[] = {"000001", "000002", "000003"};
     const char* items[] = {"6901", "6902", "6903", "6904", "abc'1"};
     std::vector<Movement> moves;
-    ASSERT_EQ(tx->begin(), 0);
+    ASSERT_EQ(tx->begin(), kSqlOk);
     for (int i = 0; i < 1500; ++i) {
         Movement m;
         m.trans = letters[rng() % 10];
@@ -89,7 +91,7 @@ TEST_F(EngineTest, RandomMovementsSettleExactly) {
                  {"w", host::Value(m.when)},
                  {"q", host::Value(m.qty)},
                  {"a", host::Value(m.amt)}}),
-            0);
+            kSqlOk);
         moves.push_back(m);
     }
     // Point-of-sale day sums, one per warehouse, item and day.
@@ -115,12 +117,12 @@ TEST_F(EngineTest, RandomMovementsSettleExactly) {
                                        {"gq", host::Value(gq)},
                                        {"sa", host::Value(sa)},
                                        {"ra", host::Value(ra)}}),
-                          0);
+                          kSqlOk);
                 char day10[16];
                 std::snprintf(day10, sizeof day10, "2024-03-%02d", day);
                 pos[{b, it, day10}] = {sq - rq + gq, sa - ra};
             }
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
 
     for (Form form : {Form::Daily, Form::Period}) {
         SCOPED_TRACE(form == Form::Daily ? "daily" : "period");

@@ -17,6 +17,8 @@
 #include "schema/demo.h"
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -109,7 +111,7 @@ TEST_F(SettlementReports, EveryReportOpensOnTheDemoDatabaseAfterSettlementRuns) 
     demo.items = 60;
     demo.warehouses = 3;
     demo.days = 45;  // 18 December 2025 to 31 January 2026
-    ASSERT_EQ(schema::generateDemo(*tx, demo), 0) << tx->sqlerrtext();
+    ASSERT_EQ(schema::generateDemo(*tx, demo), kSqlOk) << tx->sqlerrtext();
     settleDaily("2026-01-01", "2026-01-31");
     settlePeriod("202512", "2025-12-01", "2025-12-31");
     settlePeriod("202601", "2026-01-01", "2026-01-31");

@@ -10,6 +10,8 @@
 #include "host/dataview/definition.h"
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -219,7 +221,7 @@ TEST_F(RulesTest, TheSixItemCodeDefinitionsLoad) {
         host::db::Params params;
         for (const auto& a : def->arguments) params.emplace_back(a.name, host::Value("2024-03-01"));
         auto cursor = tx->declare(def->sql);
-        EXPECT_EQ(cursor.open(params), 0) << tx->sqlerrtext();
+        EXPECT_EQ(cursor.open(params), kSqlOk) << tx->sqlerrtext();
         cursor.close();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -12,7 +14,7 @@ class SettlementSaveTest : public EngineTest {
     std::string rows(const std::string& query) {
         std::string out;
         auto cursor = tx->declare(query);
-        EXPECT_EQ(cursor.open(), 0) << tx->sqlerrtext();
+        EXPECT_EQ(cursor.open(), kSqlOk) << tx->sqlerrtext();
         std::vector<host::Value> v;
         while (cursor.fetch(v) == host::db::kSqlOk) {
             for (size_t i = 0; i < v.size(); ++i)
@@ -177,10 +179,10 @@ TEST_F(SettlementSaveTest, EveryRowReadsAsAPlainInsertOfItsOwnValues) {
         }
         ASSERT_EQ(tx->execute("INSERT INTO ic_t_jxc_daysum (" + cols + ") VALUES (" + marks + ")",
                               params),
-                  0)
+                  kSqlOk)
             << tx->sqlerrtext();
     }
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     EXPECT_EQ(saved, rows(query));
     EXPECT_NE(saved.find(longItem), std::string::npos);
 }

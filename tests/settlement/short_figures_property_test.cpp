@@ -19,6 +19,8 @@
 #include "settlement/st_w_stat_jxc_form.h"
 #include "tests/settlement/dialog_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -112,7 +114,7 @@ class ShortFiguresTest : public settlement_test::DialogTest,
     }
 
     void exec(const std::string& sql, const host::db::Params& params) {
-        ASSERT_EQ(sqlca_->execute(sql, params), 0) << sqlca_->sqlerrtext();
+        ASSERT_EQ(sqlca_->execute(sql, params), kSqlOk) << sqlca_->sqlerrtext();
     }
 
     Month generate(unsigned seed) {
@@ -270,7 +272,7 @@ class ShortFiguresTest : public settlement_test::DialogTest,
                         }
                     }
                 }
-        EXPECT_EQ(sqlca_->commit(), 0);
+        EXPECT_EQ(sqlca_->commit(), kSqlOk);
         return m;
     }
 
@@ -334,7 +336,7 @@ class ShortFiguresTest : public settlement_test::DialogTest,
         sql += " FROM " + table + " WHERE " + where;
         std::map<Key, Sums> out;
         auto cursor = sqlca_->declare(sql);
-        EXPECT_EQ(cursor.open({}), 0) << sqlca_->sqlerrtext();
+        EXPECT_EQ(cursor.open({}), kSqlOk) << sqlca_->sqlerrtext();
         std::vector<host::Value> row;
         while (cursor.fetch(row) == host::db::kSqlOk) {
             const Key k{row[0].toString(), row[1].toString(), row[2].toString()};

@@ -10,6 +10,8 @@
 #include "settlement/lookups.h"
 #include "tests/settlement/engine_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -311,7 +313,7 @@ TEST_F(PeriodValuationTest, RandomChainOfPeriodsMatchesTheLedger) {
     const char* letters[] = {"A", "F", "E", "O", "I", "D", "K", "J", "G", "P"};
     const char* periods[] = {"202401", "202402", "202403", "202404"};
     std::map<std::pair<std::string, std::string>, Decimal> ledger;
-    ASSERT_EQ(tx->begin(), 0);
+    ASSERT_EQ(tx->begin(), kSqlOk);
     for (int i = 0; i < 800; ++i) {
         const std::string t = letters[rng() % 10];
         const std::string db = rng() % 2 ? "+" : "-";
@@ -334,7 +336,7 @@ TEST_F(PeriodValuationTest, RandomChainOfPeriodsMatchesTheLedger) {
                  {"w", host::Value(when)},
                  {"q", host::Value(q)},
                  {"a", host::Value(a)}}),
-            0);
+            kSqlOk);
         Decimal& net = ledger[{b, it}];
         const char c = t[0];
         if (c == 'A' || c == 'E' || (c == 'O' && db == "+"))
@@ -350,7 +352,7 @@ TEST_F(PeriodValuationTest, RandomChainOfPeriodsMatchesTheLedger) {
         else if (c == 'P')
             net += q;
     }
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     std::unique_ptr<SettlementEngine> last;
     for (const char* p : periods) {
         last = settle(p);

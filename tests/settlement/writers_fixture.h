@@ -45,9 +45,9 @@ class WritersTest : public DialogTest {
                 " settle_amt, avg_inprice) VALUES ('000001', '6901', '202402', 10, 20, 2),"
                 " ('000001', 'GONE', '202402', 1, 1, 1), ('000001', '6901', '202403', 7, 7, 1),"
                 " ('000001', 'OLD', '202403', 7, 7, 1);"),
-            0)
+            host::db::kSqlOk)
             << sqlca_->sqlerrtext();
-        ASSERT_EQ(sqlca_->commit(), 0);
+        ASSERT_EQ(sqlca_->commit(), host::db::kSqlOk);
     }
 
     // The database after `run` went through, restored afterwards.

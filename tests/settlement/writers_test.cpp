@@ -18,6 +18,8 @@
 #include "tests/settlement/writers_fixture.h"
 #include "tests/support/database_dump.h"
 
+using host::db::kSqlOk;
+
 namespace settlement {
 namespace {
 
@@ -31,8 +33,8 @@ TEST_F(WritersTest, ExtremeFlowRowFailsTheRunInChinese) {
                   "real_qty, sheet_amount) VALUES ('A', '+', '000001', '6902', "
                   "'2024-03-02 13:00:00', 9e37, 9e37), ('A', '+', '000001', '6902', "
                   "'2024-03-02 14:00:00', 9e37, 9e37);"),
-              0);
-    ASSERT_EQ(sqlca_->commit(), 0);
+              kSqlOk);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
     daySettle(false);
     for (const bool daily : {true, false}) {
         SCOPED_TRACE(daily ? "daily" : "period");
@@ -133,7 +135,7 @@ class TwoConnections : public ::testing::Test {
         std::filesystem::remove(path_);
         a_ = host::db::Transaction::connect(path_).valueOr(nullptr);
         ASSERT_TRUE(a_);
-        ASSERT_EQ(schema::create(*a_), 0);
+        ASSERT_EQ(schema::create(*a_), kSqlOk);
         b_ = host::db::Transaction::connect(path_).valueOr(nullptr);
         ASSERT_TRUE(b_);
     }
@@ -208,7 +210,7 @@ TEST_F(TwoConnections, SettlementRacingApprovalsCountsAPrefix) {
         }
         auto cursor = a_->declare(daily ? "SELECT item_no FROM ic_t_jxc_daysum"
                                         : "SELECT item_no FROM ic_t_total_inout_info");
-        ASSERT_EQ(cursor.open(), 0);
+        ASSERT_EQ(cursor.open(), kSqlOk);
         std::vector<host::Value> row;
         while (cursor.fetch(row) == host::db::kSqlOk) {
             const std::string item = row[0].toString();
@@ -233,7 +235,8 @@ TEST_F(TwoConnections, BusyDatabaseIsToldInTheOperatorsWords) {
     host::db::setBusyTimeout(*a_, 50);
     host::db::UnitOfWork holder(*b_);
     ASSERT_TRUE(holder.started());
-    ASSERT_EQ(b_->execute("INSERT INTO bi_t_item_info (item_no, item_name) VALUES ('X', 'x')"), 0);
+    ASSERT_EQ(b_->execute("INSERT INTO bi_t_item_info (item_no, item_name) VALUES ('X', 'x')"),
+              kSqlOk);
     auto e = engine(Form::Period);
     e->startRun();
     const host::Status saved = e->save();

@@ -9,6 +9,8 @@
 #include "check_fixture.h"
 #include "host/app/sheet_window.h"
 
+using host::db::kSqlOk;
+
 namespace stockcheck::testing {
 namespace {
 
@@ -57,7 +59,7 @@ class CountSaveTest : public CheckTest {
             "CREATE TRIGGER guard_master AFTER INSERT ON ic_t_check_master "
             "BEGIN INSERT INTO guard_child VALUES ('x'); END;");
         // Outside any unit of work, or SQLite ignores it.
-        ASSERT_EQ(sqlca_->executeScript("PRAGMA foreign_keys = ON"), 0);
+        ASSERT_EQ(sqlca_->executeScript("PRAGMA foreign_keys = ON"), kSqlOk);
         ASSERT_FALSE(sqlca_->inTransaction());
         ASSERT_EQ(plain(scalar("PRAGMA foreign_keys")), "1");
     }

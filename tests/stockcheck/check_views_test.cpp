@@ -8,6 +8,8 @@
 #include "host/dataview/definition.h"
 #include "host/expr/expression.h"
 
+using host::db::kSqlOk;
+
 namespace stockcheck::testing {
 namespace {
 
@@ -188,7 +190,7 @@ TEST_F(CheckViews, HeaderAndLinesEditAndWriteAsTheCountSheetNeeds) {
     l->setItem(r, "out_price2", Value(dec("3.3")));
     l->setItem(r, "in_price", Value(dec("99")));
     ASSERT_EQ(l->update(), 1) << l->lastError();
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
     EXPECT_EQ(rows("SELECT item_no, real_qty, in_price, sale_price FROM ic_t_check_detail"),
               "I001|6|2.2|3.3\n");
     EXPECT_FALSE(l->getItem(r, "flow_id").isNull());

@@ -50,7 +50,7 @@ class SupFixture : public testing_support::SchemaTest {
     }
 
     void sql(const std::string& text) {
-        ASSERT_EQ(tx_->executeScript(text), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(tx_->executeScript(text), host::db::kSqlOk) << tx_->sqlerrtext();
     }
 
     void flow(const char* trans, const char* db, const char* branch, const char* sup,
@@ -71,7 +71,7 @@ class SupFixture : public testing_support::SchemaTest {
                        {"ip", dec(inPrice)},
                        {"sp", dec(salePrice)},
                        {"a", dec(amount)}}),
-                  0)
+                  host::db::kSqlOk)
             << tx_->sqlerrtext();
     }
 
@@ -89,7 +89,7 @@ class SupFixture : public testing_support::SchemaTest {
                        {"c", host::Value(sup)},
                        {"a", host::Value(approve)},
                        {"dt", host::Value(date)}}),
-                  0);
+                  host::db::kSqlOk);
         ASSERT_EQ(
             tx_->execute(
                 "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, "
@@ -99,7 +99,7 @@ class SupFixture : public testing_support::SchemaTest {
                  {"q", dec(qty)},
                  {"p", dec(price)},
                  {"a", dec(amount)}}),
-            0);
+            host::db::kSqlOk);
     }
 
     // A wholesale sheet of one line.
@@ -112,7 +112,7 @@ class SupFixture : public testing_support::SchemaTest {
                        {"b", host::Value(branch)},
                        {"a", host::Value(approve)},
                        {"dt", host::Value(date)}}),
-                  0);
+                  host::db::kSqlOk);
         ASSERT_EQ(
             tx_->execute(
                 "INSERT INTO sm_t_salesheet_detail (sheet_no, item_no, sale_qnty, sale_money) "
@@ -121,7 +121,7 @@ class SupFixture : public testing_support::SchemaTest {
                  {"i", host::Value(item)},
                  {"q", dec(qty)},
                  {"m", dec(money)}}),
-            0);
+            host::db::kSqlOk);
     }
 
     // A stored result row of a period (for the carry-forward).
@@ -137,7 +137,7 @@ class SupFixture : public testing_support::SchemaTest {
                        {"q", dec(settleQty)},
                        {"a", dec(settleAmt)},
                        {"p", dec(avgPrice)}}),
-                  0);
+                  host::db::kSqlOk);
     }
 
     static host::Value dec(const char* text) {

@@ -22,6 +22,8 @@
 #include "tests/status_assert.h"
 #include "tests/supplier/sup_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace supplier::testing {
 namespace {
 
@@ -37,7 +39,7 @@ class SupRace : public ::testing::Test {
         auto opened = host::db::Transaction::connect(path_);
         ASSERT_TRUE(opened.ok()) << opened.message();
         tx_ = std::move(opened).valueOr(nullptr);
-        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(schema::create(*tx_), kSqlOk) << tx_->sqlerrtext();
         std::string script =
             "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('S001', 'S'), "
             "('S002', 'S');";
@@ -62,8 +64,8 @@ class SupRace : public ::testing::Test {
             "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, item_no, "
             "oper_date, real_qty, in_price, sale_price, sheet_amount) SELECT 'PS' || i, 'S', '-', "
             "'B1', '', 'R' || (1 + i % 20), '2026-11-06 10:00:00', 0, 0, 2, 0 FROM n;";
-        ASSERT_EQ(tx_->executeScript(script), 0) << tx_->sqlerrtext();
-        ASSERT_EQ(tx_->commit(), 0);
+        ASSERT_EQ(tx_->executeScript(script), kSqlOk) << tx_->sqlerrtext();
+        ASSERT_EQ(tx_->commit(), kSqlOk);
     }
     void TearDown() override {
         tx_.reset();
@@ -88,7 +90,7 @@ class SupRace : public ::testing::Test {
                                 "sheet_amount) VALUES (:v, 'A', '+', 'B1', 'S001', :i, "
                                 "'2026-11-04 10:00:00', 1, 1, 0, 1)",
                                 {{"v", host::Value("PI" + n)}, {"i", host::Value("R" + n)}}),
-                    0);
+                    kSqlOk);
                 ASSERT_TRUE(unit.commit().ok());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -98,7 +100,7 @@ class SupRace : public ::testing::Test {
                 ASSERT_EQ(tx->execute("UPDATE ic_t_inout_store_master SET approve_flag = '1' "
                                       "WHERE sheet_no = :s",
                                       {{"s", host::Value("OI" + n)}}),
-                          0);
+                          kSqlOk);
                 ASSERT_TRUE(unit.commit().ok());
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -108,8 +110,8 @@ class SupRace : public ::testing::Test {
     void takeBack() {
         ASSERT_EQ(tx_->executeScript("DELETE FROM ic_t_flow WHERE trans_no = 'A';"
                                      "UPDATE ic_t_inout_store_master SET approve_flag = '0';"),
-                  0);
-        ASSERT_EQ(tx_->commit(), 0);
+                  kSqlOk);
+        ASSERT_EQ(tx_->commit(), kSqlOk);
     }
 
     // The approvals a run counted, by their place in the approval order

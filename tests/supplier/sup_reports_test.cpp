@@ -15,6 +15,8 @@
 #include "host/schema/schema.h"
 #include "tests/support/schema_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 const host::dataview::Registry& views() {
@@ -59,7 +61,7 @@ class SupReportDivisions : public testing_support::SchemaTest {
                 "INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, in_qty, "
                 "in_amt, out_qty, start_date, end_date) VALUES ('000001', 'I001', '202611', 0, "
                 "5, 3, '2026-11-01', '2026-11-30');"),
-            0)
+            kSqlOk)
             << tx_->sqlerrtext();
     }
 };

@@ -10,6 +10,8 @@
 #include "supplier/sup_value.h"
 #include "tests/supplier/sup_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace supplier::testing {
 namespace {
 
@@ -294,7 +296,7 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
     flow("A", "+", "B1", "S001", "I001", "2026-11-02 10:00:00", "5", "3", "0", "15");
     flow("A", "+", "B1", "S002", "I001", "2026-11-03 10:00:00", "7", "2", "0", "14");
     flow("S", "-", "B1", "", "I001", "2026-11-06 10:00:00", "4", "0", "8", "32");
-    ASSERT_EQ(tx_->commit(), 0);  // the movements stand before the runs
+    ASSERT_EQ(tx_->commit(), kSqlOk);  // the movements stand before the runs
     auto dump = [&] {
         std::string out;
         auto cur = tx_->declare("SELECT * FROM ic_t_fifo ORDER BY sup_no, branch_no, item_no");
@@ -349,7 +351,7 @@ TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
     flow("A", "+", "B1", "S001", "I001", "2026-11-02 10:00:00", "5", "3", "0", "15");
     flow("A", "+", "B1", "S002", "I001", "2026-11-03 10:00:00", "7", "2", "0", "14");
     flow("S", "-", "B1", "", "I001", "2026-11-06 10:00:00", "4", "0", "8", "32");
-    ASSERT_EQ(tx_->commit(), 0);
+    ASSERT_EQ(tx_->commit(), kSqlOk);
     const settle::Period p = period("202611");
     auto stored = [&](const char* sup) {
         return tx_
@@ -376,8 +378,8 @@ TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
     EXPECT_EQ(stored("S001"), alone);
     EXPECT_FALSE(stored("S002").empty());
 
-    ASSERT_EQ(tx_->execute("DELETE FROM ic_t_fifo"), 0);
-    ASSERT_EQ(tx_->commit(), 0);
+    ASSERT_EQ(tx_->execute("DELETE FROM ic_t_fifo"), kSqlOk);
+    ASSERT_EQ(tx_->commit(), kSqlOk);
     told.clear();
     tx_->faults().failWritesTo("bi_t_supcust_info");
     int saves = 0;

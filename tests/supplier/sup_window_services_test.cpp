@@ -18,6 +18,8 @@
 #include "tests/status_assert.h"
 #include "tests/support/schema_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace supplier::testing {
 namespace {
 
@@ -45,9 +47,9 @@ class SupServicesTest : public testing_support::SchemaTest {
                 "('供应商代销结算', '缺省', '1', 1, 'out_qty', '销售', NULL, '1', 90, 10),"
                 "('供应商代销结算', '缺省', '0', 1, 'item_no', NULL, ' item_no_t ', '1', NULL, "
                 "NULL);"),
-            0)
+            kSqlOk)
             << tx_->sqlerrtext();
-        ASSERT_EQ(tx_->commit(), 0);
+        ASSERT_EQ(tx_->commit(), kSqlOk);
     }
 
     std::string fifo() {

@@ -19,7 +19,7 @@ class SchemaTest : public ::testing::Test {
         auto opened = host::db::Transaction::connect(":memory:");
         ASSERT_TRUE(opened.ok()) << opened.message();
         tx_ = std::move(opened).valueOr(nullptr);
-        ASSERT_EQ(schema::create(*tx_), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(schema::create(*tx_), host::db::kSqlOk) << tx_->sqlerrtext();
     }
 
     std::unique_ptr<host::db::Transaction> tx_;

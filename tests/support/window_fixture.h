@@ -93,7 +93,7 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(opened.ok()) << opened.message();
         sqlca_ = std::move(opened).valueOr(nullptr);
         if (seedsDatabase()) {
-            ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+            ASSERT_EQ(schema::create(*sqlca_), host::db::kSqlOk) << sqlca_->sqlerrtext();
             sql(kBaseMasterData);
             if (const std::string data = moduleData(); !data.empty()) sql(data);
         }
@@ -138,14 +138,15 @@ class WindowTest : public ::testing::Test {
 
     // Runs SQL and commits; fails the test on error.
     void sql(const std::string& text) {
-        ASSERT_EQ(sqlca_->executeScript(text), 0) << sqlca_->sqlerrtext() << "\n" << text;
+        ASSERT_EQ(sqlca_->executeScript(text), host::db::kSqlOk) << sqlca_->sqlerrtext() << "\n"
+                                                                 << text;
         if (sqlca_->inTransaction()) {
-            ASSERT_EQ(sqlca_->commit(), 0);
+            ASSERT_EQ(sqlca_->commit(), host::db::kSqlOk);
         }
     }
     host::Value scalar(const std::string& text) {
         host::Value v = sqlca_->selectValue(text);
-        EXPECT_NE(sqlca_->sqlcode(), -1) << sqlca_->sqlerrtext() << "\n" << text;
+        EXPECT_NE(sqlca_->sqlcode(), host::db::kSqlFailed) << sqlca_->sqlerrtext() << "\n" << text;
         return v;
     }
     std::string text(const std::string& query) { return scalar(query).toString(); }
@@ -153,7 +154,7 @@ class WindowTest : public ::testing::Test {
     // The rows of a query, one line each, cells joined by '|'.
     std::string rows(const std::string& query) {
         auto cursor = sqlca_->declare(query);
-        EXPECT_EQ(cursor.open(), 0) << sqlca_->sqlerrtext();
+        EXPECT_EQ(cursor.open(), host::db::kSqlOk) << sqlca_->sqlerrtext();
         std::string out;
         std::vector<host::Value> row;
         while (cursor.fetch(row) == host::db::kSqlOk) {

@@ -9,6 +9,8 @@
 
 #include "tests/views/view_database.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 using host::Decimal;
@@ -251,7 +253,7 @@ TEST_F(LineViews, SavedLinesLandInTheRenamedTableColumns) {
             grid->setItem(row, "end_date", Value(*host::DateTime::parse("2025-01-31 00:00:00"))),
             1);
         ASSERT_EQ(grid->update(), 1) << tx->sqlerrtext() << grid->lastError();
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->commit(), kSqlOk);
         grid->resetUpdate();
         Value id = grid->getItem(row, "ic_t_inout_store_detail_flow_id");
         ASSERT_FALSE(id.isNull()) << "the identity is not read back";

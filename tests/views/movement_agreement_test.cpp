@@ -350,7 +350,7 @@ class SourceDefinitions : public MovementDatabase {
                     {"as_moves", Value(moves)},
                     {"as_lots", Value(lots)}});
         std::set<Move> out;
-        int rc = 0;
+        host::db::SqlCode rc = host::db::kSqlOk;
         while ((rc = st.step()) == host::db::kSqlOk) {
             const auto it = rows_.find(std::stoi(std::string(st.columnText(qtyColumn))));
             EXPECT_NE(it, rows_.end()) << view;

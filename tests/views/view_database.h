@@ -29,14 +29,14 @@ inline std::unique_ptr<host::db::Transaction> openSchemaDatabase() {
     EXPECT_TRUE(opened.ok()) << opened.message();
     auto tx = std::move(opened).valueOr(nullptr);
     if (!tx) return nullptr;
-    EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    EXPECT_EQ(schema::create(*tx), host::db::kSqlOk) << tx->sqlerrtext();
     return tx;
 }
 
 // Runs a script and commits it.
 inline void runScript(host::db::Transaction& tx, const std::string& sql) {
-    ASSERT_EQ(tx.executeScript(sql), 0) << tx.sqlerrtext();
-    ASSERT_EQ(tx.commit(), 0) << tx.sqlerrtext();
+    ASSERT_EQ(tx.executeScript(sql), host::db::kSqlOk) << tx.sqlerrtext();
+    ASSERT_EQ(tx.commit(), host::db::kSqlOk) << tx.sqlerrtext();
 }
 
 // A grid over the named definition, bound to `tx` and the test clock.

@@ -20,6 +20,8 @@
 #include "tests/support/save_race.h"
 #include "tests/writers/workstation_desks.h"
 
+using host::db::kSqlOk;
+
 namespace writers_test {
 namespace {
 
@@ -44,7 +46,7 @@ void removeDatabase(const std::string& path) {
 // do all day, so that the window reads the file again instead of its cache.
 void damage(const std::string& path, Desk& desk) {
     host::db::Transaction& tx = desk.database();
-    ASSERT_EQ(tx.executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), 0) << tx.sqlerrtext();
+    ASSERT_EQ(tx.executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk) << tx.sqlerrtext();
     const int64_t page = tx.selectValue("SELECT rootpage FROM sqlite_master WHERE name = '" +
                                         std::string(desk.table()) + "'")
                              .toInteger()
@@ -62,9 +64,9 @@ void damage(const std::string& path, Desk& desk) {
     auto other = host::db::Transaction::connect(path).valueOr(nullptr);
     ASSERT_TRUE(other);
     ASSERT_EQ(other->executeScript("CREATE TABLE elsewhere (x); INSERT INTO elsewhere VALUES (1)"),
-              0)
+              kSqlOk)
         << other->sqlerrtext();
-    ASSERT_EQ(other->commit(), 0) << other->sqlerrtext();
+    ASSERT_EQ(other->commit(), kSqlOk) << other->sqlerrtext();
 }
 
 const FileChange kChanges[] = {
@@ -95,12 +97,12 @@ const FileChange kChanges[] = {
                        "CREATE TABLE later (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
                        "SELECT i + 1 FROM n WHERE i < 400) INSERT INTO later SELECT "
                        "randomblob(300) FROM n"),
-                   0)
+                   kSqlOk)
              << other->sqlerrtext();
-         ASSERT_EQ(other->commit(), 0) << other->sqlerrtext();
-         ASSERT_EQ(other->executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), 0);
-         ASSERT_EQ(other->executeScript("CREATE TABLE later_still (x)"), 0);
-         ASSERT_EQ(other->commit(), 0) << other->sqlerrtext();
+         ASSERT_EQ(other->commit(), kSqlOk) << other->sqlerrtext();
+         ASSERT_EQ(other->executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk);
+         ASSERT_EQ(other->executeScript("CREATE TABLE later_still (x)"), kSqlOk);
+         ASSERT_EQ(other->commit(), kSqlOk) << other->sqlerrtext();
          fs::copy_file(backup, path, fs::copy_options::overwrite_existing);
      },
      "被另一个数据库文件覆盖"},
@@ -170,7 +172,8 @@ TEST_P(DatabaseFileChanged, SaveIsRefusedSayingWhatHappenedToTheFile) {
     {
         // The backup a restore brings back: the stored thing as it was.
         host::db::Transaction& tx = desk->database();
-        ASSERT_EQ(tx.executeScript("VACUUM INTO '" + backup.path() + "'"), 0) << tx.sqlerrtext();
+        ASSERT_EQ(tx.executeScript("VACUUM INTO '" + backup.path() + "'"), kSqlOk)
+            << tx.sqlerrtext();
     }
     desk->open();
     if (!HasFatalFailure()) window.change(*desk);

@@ -41,6 +41,8 @@
 #include "tests/support/save_race.h"
 #include "tests/writers/sweep_benches.h"
 
+using host::db::kSqlOk;
+
 namespace writers_test {
 namespace {
 
@@ -74,8 +76,8 @@ void PrintTo(const RacedWriter& w, std::ostream* os) {
 }
 
 void script(host::db::Transaction& tx, const std::string& sql) {
-    ASSERT_EQ(tx.executeScript(sql), 0) << tx.sqlerrtext();
-    ASSERT_EQ(tx.commit(), 0) << tx.sqlerrtext();
+    ASSERT_EQ(tx.executeScript(sql), kSqlOk) << tx.sqlerrtext();
+    ASSERT_EQ(tx.commit(), kSqlOk) << tx.sqlerrtext();
 }
 
 // The settlement: movements of two warehouses over three days, and rows of
@@ -285,8 +287,8 @@ class SaveRace : public ::testing::TestWithParam<RacedWriter> {
         // file holds everything.
         auto tx = open(start_.path());
         ASSERT_TRUE(tx);
-        ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
-        ASSERT_EQ(tx->commit(), 0) << tx->sqlerrtext();
+        ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+        ASSERT_EQ(tx->commit(), kSqlOk) << tx->sqlerrtext();
         GetParam().seed(*tx);
     }
 

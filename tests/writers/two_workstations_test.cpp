@@ -26,6 +26,8 @@
 #include "tests/support/save_race.h"
 #include "tests/writers/workstation_desks.h"
 
+using host::db::kSqlOk;
+
 namespace writers_test {
 namespace {
 
@@ -59,7 +61,7 @@ struct TwoWorkstationsCase {
 std::function<void(const std::string&, Desk&)> cleanUp(bool log) {
     return [log](const std::string& path, Desk& b) {
         if (log) {
-            ASSERT_EQ(b.database().executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), 0)
+            ASSERT_EQ(b.database().executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk)
                 << b.database().sqlerrtext();
             std::filesystem::remove(path + "-wal");
         }

@@ -75,22 +75,23 @@ class AppTest : public ::testing::Test {
         path_ = freshDatabasePath();
         sqlca_ = openDatabase(path_);
         ASSERT_TRUE(sqlca_);
-        ASSERT_EQ(schema::create(*sqlca_), 0) << sqlca_->sqlerrtext();
+        ASSERT_EQ(schema::create(*sqlca_), host::db::kSqlOk) << sqlca_->sqlerrtext();
         host_ = std::make_unique<Host>(*sqlca_, clock_);
         host_->gvar.operinfo.operid = "0001";
     }
 
     // Runs SQL and commits; fails the test on error.
     void sql(const std::string& text) {
-        ASSERT_EQ(sqlca_->executeScript(text), 0) << sqlca_->sqlerrtext() << "\n" << text;
+        ASSERT_EQ(sqlca_->executeScript(text), host::db::kSqlOk) << sqlca_->sqlerrtext() << "\n"
+                                                                 << text;
         if (sqlca_->inTransaction()) {
-            ASSERT_EQ(sqlca_->commit(), 0);
+            ASSERT_EQ(sqlca_->commit(), host::db::kSqlOk);
         }
     }
 
     Value scalar(const std::string& text, const db::Params& params = {}) {
         Value v = sqlca_->selectValue(text, params);
-        EXPECT_NE(sqlca_->sqlcode(), -1) << sqlca_->sqlerrtext() << "\n" << text;
+        EXPECT_NE(sqlca_->sqlcode(), host::db::kSqlFailed) << sqlca_->sqlerrtext() << "\n" << text;
         return v;
     }
 
@@ -101,7 +102,7 @@ class AppTest : public ::testing::Test {
     // Book stock, "none" when the warehouse has no row for the item.
     std::string stockOf(const std::string& branch, const std::string& item) {
         std::vector<Value> row;
-        int rc = sqlca_->selectInto(
+        host::db::SqlCode rc = sqlca_->selectInto(
             "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :b AND item_no = :i",
             {{"b", Value(branch)}, {"i", Value(item)}}, row);
         if (rc == db::kSqlNotFound) return "none";

@@ -8,6 +8,8 @@
 #include "host/db/busy.h"
 #include "host/services/approval_unit.h"
 
+using host::db::kSqlOk;
+
 namespace host::app {
 namespace {
 
@@ -39,16 +41,16 @@ class ApprovalTest : public AppTest {
                        {"d", Value(dbNo)},
                        {"db", Value(dBranch)},
                        {"sc", Value(supcust)}}),
-                  0)
+                  kSqlOk)
             << sqlca_->sqlerrtext();
         ASSERT_EQ(sqlca_->execute("INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
                                   "valid_price, orgi_price, sub_amount) VALUES "
                                   "(:s, 'A1', 4, 3, 5, 12), (:s, 'A2', 1.5, 2, 4, 3), "
                                   "(:s, '', 9, 1, 1, 9), (:s, 'A3', 0, 1, 1, 0)",
                                   {{"s", Value(sheet)}}),
-                  0)
+                  kSqlOk)
             << sqlca_->sqlerrtext();
-        ASSERT_EQ(sqlca_->commit(), 0);
+        ASSERT_EQ(sqlca_->commit(), kSqlOk);
     }
 
     // "branch item trans db qty amount d_branch supcust", sorted.
@@ -58,7 +60,7 @@ class ApprovalTest : public AppTest {
             "SELECT branch_no, item_no, trans_no, db_no, real_qty, sheet_amount, "
             "COALESCE(d_branch_no, ''), COALESCE(supcust_no, '') FROM ic_t_flow "
             "WHERE voucher_no = :v");
-        EXPECT_EQ(c.open({{"v", Value(voucher)}}), 0) << sqlca_->sqlerrtext();
+        EXPECT_EQ(c.open({{"v", Value(voucher)}}), kSqlOk) << sqlca_->sqlerrtext();
         std::vector<Value> r;
         while (c.fetch(r) == host::db::kSqlOk) {
             out.push_back(r[0].toString() + " " + r[1].toString() + " " + r[2].toString() + " " +
@@ -547,13 +549,13 @@ TEST_F(ApprovalTest, BusyDatabaseRefusesTheApprovalForARetry) {
     const std::string before = snapshot();
     auto other = testing::openDatabase(path_);
     ASSERT_TRUE(other);
-    ASSERT_EQ(other->begin(), 0);
+    ASSERT_EQ(other->begin(), kSqlOk);
     db::setBusyTimeout(*sqlca_, 50);
     host::Status out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
     EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.message(), approval_text::kDatabaseBusy);
     EXPECT_FALSE(sqlca_->inTransaction());
-    ASSERT_EQ(other->rollback(), 0);
+    ASSERT_EQ(other->rollback(), kSqlOk);
     EXPECT_EQ(snapshot(), before);
     out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
     EXPECT_TRUE(out.ok()) << out.message();
@@ -609,7 +611,7 @@ TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
         db::UnitOfWork unit(*sqlca_);
         ASSERT_EQ(sqlca_->execute("UPDATE ic_t_inout_store_master SET oper_id = 'X' "
                                   "WHERE sheet_no = 'PI260313000002'"),
-                  0);
+                  kSqlOk);
         ASSERT_TRUE(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").ok());
         // Already approved, within the same unit: refused, nothing committed.
         host::Status again = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");

@@ -23,6 +23,8 @@
 #include "tests/support/database_copy.h"
 #include "tests/support/database_dump.h"
 
+using host::db::kSqlOk;
+
 namespace host::app::testing {
 namespace {
 
@@ -60,9 +62,9 @@ class EntryFormTest : public ::testing::Test {
     db::Transaction& sqlca() { return session_->sqlca(); }
 
     void sql(const std::string& text) {
-        ASSERT_EQ(sqlca().executeScript(text), 0) << sqlca().sqlerrtext();
+        ASSERT_EQ(sqlca().executeScript(text), kSqlOk) << sqlca().sqlerrtext();
         if (sqlca().inTransaction()) {
-            ASSERT_EQ(sqlca().commit(), 0);
+            ASSERT_EQ(sqlca().commit(), kSqlOk);
         }
     }
 

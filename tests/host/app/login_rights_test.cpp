@@ -4,6 +4,8 @@
 #include "host/auth/password.h"
 #include "host/ui/ini_file.h"
 
+using host::db::kSqlOk;
+
 namespace host::app {
 namespace {
 
@@ -21,7 +23,7 @@ class LoginTest : public AppTest {
                       "oper_status) VALUES ('1001', '张三', :pw, '000001', '1'), "
                       "('1002', 'Off', :pw, '000001', '0'), ('1003', 'NoPw', NULL, '000001', '1')",
                       {{"pw", Value(*hash)}}),
-                  0);
+                  kSqlOk);
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
             "('000001', 'Main'), ('000002', 'Second');"
             "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "

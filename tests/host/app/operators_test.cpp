@@ -10,13 +10,15 @@
 #include "host/schema/schema.h"
 #include "host/ui/clock.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 using host::Value;
 
 class FirstOperatorTest : public ::testing::Test {
   protected:
-    FirstOperatorTest() { EXPECT_EQ(schema::create(*tx), 0) << tx->sqlerrtext(); }
+    FirstOperatorTest() { EXPECT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext(); }
     std::unique_ptr<host::db::Transaction> tx =
         host::db::Transaction::connect(":memory:").valueOr(nullptr);
     host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};

@@ -25,6 +25,8 @@
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
 
+using host::db::kSqlOk;
+
 namespace host::app {
 namespace {
 
@@ -106,11 +108,11 @@ TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
     {
         auto tx = db::Transaction::connect(options_.database).valueOr(nullptr);
         ASSERT_TRUE(tx);
-        ASSERT_EQ(schema::create(*tx), 0);
+        ASSERT_EQ(schema::create(*tx), kSqlOk);
         ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v",
                               {{":v", Value(schema::kVersion + 1)}}),
-                  0);
-        ASSERT_EQ(tx->commit(), 0);
+                  kSqlOk);
+        ASSERT_EQ(tx->commit(), kSqlOk);
     }
     error = open().message();
     EXPECT_FALSE(error.empty());
@@ -133,9 +135,10 @@ TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
     {
         auto tx = db::Transaction::connect(options_.database).valueOr(nullptr);
         ASSERT_TRUE(tx);
-        ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"), 0);
+        ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"),
+                  kSqlOk);
         if (tx->inTransaction()) {
-            ASSERT_EQ(tx->commit(), 0);
+            ASSERT_EQ(tx->commit(), kSqlOk);
         }
     }
     std::string error = open().message();
@@ -164,9 +167,10 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
         plain.wal = false;
         auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
         ASSERT_TRUE(tx);
-        ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"), 0);
-        ASSERT_EQ(tx->execute("INSERT INTO invoices (total) VALUES (12.5), (7)"), 0);
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total NUMERIC)"),
+                  kSqlOk);
+        ASSERT_EQ(tx->execute("INSERT INTO invoices (total) VALUES (12.5), (7)"), kSqlOk);
+        ASSERT_EQ(tx->commit(), kSqlOk);
         ASSERT_EQ(tx->selectValue("PRAGMA journal_mode").toString(), "delete");
     }
     auto bytes = [&] {

@@ -8,6 +8,9 @@
 #include "host/db/busy.h"
 #include "host/db/fault_injector.h"
 
+using host::db::kSqlFailed;
+using host::db::kSqlOk;
+
 namespace host::app {
 namespace {
 
@@ -20,13 +23,13 @@ TEST_F(SheetNumbersTest, FormatKindDaySerial) {
     const std::string first = host_->gfunc.pub_f_get_sheeno("PI");
     EXPECT_EQ(first, "PI260314000001");
     EXPECT_EQ(first.size(), 14u);
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("PI"), "PI260314000002");
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("pd"), "PD260314000001");  // own counter per kind
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
     clock_.set(at("2026-03-15 00:00:01"));
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("PI"), "PI260315000001");  // a new day starts at 1
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
 }
 
 TEST_F(SheetNumbersTest, BadKindsGetNoNumber) {
@@ -40,15 +43,15 @@ TEST_F(SheetNumbersTest, NumberOfARolledBackSaveIsGivenAgain) {
     EXPECT_TRUE(sqlca_->inTransaction());
     sqlca_->rollback();
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("IO"), "IO260314000001");
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
 }
 
 TEST_F(SheetNumbersTest, SerialsOfADayRunOut) {
     sql("INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) VALUES ('KO', '260314', 999998)");
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("KO"), "KO260314999999");
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("KO"), "");
-    EXPECT_EQ(sqlca_->sqlcode(), -1);
+    EXPECT_EQ(sqlca_->sqlcode(), kSqlFailed);
     EXPECT_EQ(sqlca_->sqlerrtext(), "2026-03-14 的领用单号已用完，不能再编号！");
     sqlca_->rollback();
     // The last number stored, its counter lost: used up as well.
@@ -94,7 +97,7 @@ TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
                                   {{"no", Value(next)}}),
                   db::kSqlOk)
             << sqlca_->sqlerrtext();
-        ASSERT_EQ(sqlca_->commit(), 0);
+        ASSERT_EQ(sqlca_->commit(), kSqlOk);
     }
     // The counter rows lost with the documents saved: the next save of each
     // kind takes the next free number.
@@ -102,12 +105,12 @@ TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(host_->gfunc.pub_f_get_sheeno(c.kind), c.afterLoss);
-        ASSERT_EQ(sqlca_->commit(), 0);
+        ASSERT_EQ(sqlca_->commit(), kSqlOk);
     }
     // A counter ahead of the stored numbers keeps its lead.
     sql("UPDATE sys_t_sheet_no SET last_no = 50 WHERE sheet_kind = 'PI'");
     EXPECT_EQ(host_->gfunc.pub_f_get_sheeno("PI"), "PI260314000051");
-    ASSERT_EQ(sqlca_->commit(), 0);
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
 }
 
 // The highest stored number of a day is read from the key's index, from its
@@ -158,7 +161,7 @@ TEST_F(SheetNumbersTest, FailureAtEveryStatementGivesNoNumber) {
         const bool atCommit = sqlca_->faults().lastFailed() == "COMMIT";
         commitFailed = commitFailed || atCommit;
         EXPECT_EQ(no, "");
-        EXPECT_EQ(sqlca_->sqlcode(), -1);
+        EXPECT_EQ(sqlca_->sqlcode(), kSqlFailed);
         // The numbering's own failure says so first, the database's text
         // after it (the commit is the caller's).
         if (!atCommit) {

@@ -2,6 +2,9 @@
 
 #include "app_fixture.h"
 
+using host::db::kSqlFailed;
+using host::db::kSqlOk;
+
 namespace host::app {
 namespace {
 
@@ -45,7 +48,7 @@ TEST_F(SystemVariablesTest, UnsetReadsAsNothingAndPutStoresAndReplaces) {
 }
 
 TEST_F(SystemVariablesTest, PutJoinsAnOpenUnitOfWork) {
-    ASSERT_EQ(sqlca_->execute("DELETE FROM ic_t_branch_stock WHERE item_no = 'A2'"), 0);
+    ASSERT_EQ(sqlca_->execute("DELETE FROM ic_t_branch_stock WHERE item_no = 'A2'"), kSqlOk);
     ASSERT_TRUE(vars().put("Account_Date", "x").ok());
     EXPECT_TRUE(sqlca_->inTransaction());
     sqlca_->rollback();
@@ -90,7 +93,7 @@ TEST_F(SystemVariablesTest, FailedBackupLeavesFlagAndOldCopy) {
     ASSERT_TRUE(vars().put("pd_stock", "0").ok());
     sqlca_->faults().failWritesTo("ic_t_check_bak");
     EXPECT_FALSE(vars().put("pd_stock", "1").ok());
-    EXPECT_EQ(sqlca_->sqlcode(), -1);
+    EXPECT_EQ(sqlca_->sqlcode(), kSqlFailed);
     sqlca_->faults().clear();
     EXPECT_FALSE(sqlca_->inTransaction());
     EXPECT_EQ(*vars().get("pd_stock"), "0");

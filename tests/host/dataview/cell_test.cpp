@@ -17,6 +17,8 @@
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 
+using host::db::kSqlOk;
+
 using namespace host;
 using namespace host::dataview;
 
@@ -170,7 +172,7 @@ class CellGrid : public ::testing::Test {
         tx = std::move(opened).valueOr(nullptr);
         ASSERT_EQ(tx->execute("CREATE TABLE edge (id INTEGER PRIMARY KEY, t TEXT, d TEXT, n "
                               "INTEGER, dt TEXT, da TEXT, tm TEXT)"),
-                  0);
+                  kSqlOk);
         auto loaded = loadDefinition(R"Y(name: edge
 sql: SELECT id, t, d, n, dt, da, tm FROM edge
 columns:

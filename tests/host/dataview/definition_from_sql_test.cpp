@@ -7,6 +7,8 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 using host::Value;
@@ -23,9 +25,9 @@ class DefinitionFromSql : public ::testing::Test {
                       "stock_qty numeric(16,4), moved datetime, lines integer);"
                       "INSERT INTO stock VALUES ('000001', 'A', 2.5, '2026-03-01 08:00:00', 1), "
                       "('000001', 'B''X', 0, NULL, 2), ('000002', 'A', 9, NULL, 3);"),
-                  0)
+                  kSqlOk)
             << tx_->sqlerrtext();
-        ASSERT_EQ(tx_->commit(), 0);
+        ASSERT_EQ(tx_->commit(), kSqlOk);
     }
     std::unique_ptr<host::db::Transaction> tx_;
 };

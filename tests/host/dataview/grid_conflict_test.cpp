@@ -6,6 +6,8 @@
 // that rounding, seconds or the table's defaults never read as a change.
 #include "grid_fixture.h"
 
+using host::db::kSqlOk;
+
 using namespace dvtest;
 
 namespace {
@@ -43,9 +45,9 @@ class GridConflict : public GridFixture {
                       "PRIMARY KEY (branch_no, item_no));"
                       "INSERT INTO t_target VALUES ('000001', 'I001', 5, 20, '1', "
                       "'2026-03-01 09:00:00'), ('000002', 'I001', 3.004, 10.0049, '1', NULL);"),
-                  0)
+                  kSqlOk)
             << tx->sqlerrtext();
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->commit(), kSqlOk);
     }
     std::unique_ptr<ResultGrid> targets(const std::string& mode = "key_and_updatable") {
         std::string text = kTargetView;
@@ -56,14 +58,14 @@ class GridConflict : public GridFixture {
     }
     // What another workstation commits meanwhile.
     void elsewhere(const std::string& sql) {
-        ASSERT_EQ(tx->execute(sql), 0) << tx->sqlerrtext();
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->execute(sql), kSqlOk) << tx->sqlerrtext();
+        ASSERT_EQ(tx->commit(), kSqlOk);
     }
     std::string stored() {
         auto cursor = tx->declare(
             "SELECT branch_no, item_no, min_qty, max_qty, display_flag FROM t_target ORDER BY 1, "
             "2");
-        EXPECT_EQ(cursor.open(), 0);
+        EXPECT_EQ(cursor.open(), kSqlOk);
         std::string out;
         std::vector<Value> row;
         while (cursor.fetch(row) == host::db::kSqlOk) {
@@ -122,8 +124,8 @@ TEST_F(GridConflict, ARowChangedOrDeletedElsewhereRefusesTheUpdateSayingWhatChan
             tx->executeScript(
                 "DELETE FROM t_target; INSERT INTO t_target VALUES ('000001', 'I001', 5, 20, "
                 "'1', '2026-03-01 09:00:00'), ('000002', 'I001', 3.004, 10.0049, '1', NULL);"),
-            0);
-        ASSERT_EQ(tx->commit(), 0);
+            kSqlOk);
+        ASSERT_EQ(tx->commit(), kSqlOk);
         auto g = targets();
         elsewhere(c.other);
         const std::string afterOther = stored();
@@ -131,7 +133,7 @@ TEST_F(GridConflict, ARowChangedOrDeletedElsewhereRefusesTheUpdateSayingWhatChan
         const int rc = g->update(*tx);
         if (std::string(c.says).empty()) {
             EXPECT_EQ(rc, 1) << tx->sqlerrtext();
-            ASSERT_EQ(tx->commit(), 0);
+            ASSERT_EQ(tx->commit(), kSqlOk);
             EXPECT_EQ(scalar("SELECT max_qty FROM t_target WHERE branch_no = '000001'")
                           .toDecimal()
                           ->normalized()
@@ -174,7 +176,7 @@ TEST_F(GridConflict, WhatIsComparedIsWhatTheDatabaseStores) {
     g->setItem(added, "item_no", Value("I002"));
     g->setItem(added, "max_qty", Value(7));
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     g->resetUpdate();
     // The new row holds the default the database gave it.
     EXPECT_EQ(g->getItemString(added, "display_flag"), "1");
@@ -184,7 +186,7 @@ TEST_F(GridConflict, WhatIsComparedIsWhatTheDatabaseStores) {
     g->setItem(2, "max_qty", Value(11));
     g->setItem(added, "min_qty", Value(1));
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     EXPECT_EQ(stored(), "000001|I001|5|30|1|\n000002|I001|4|11|1|\n000003|I002|1|7|1|\n");
 }
 
@@ -195,7 +197,7 @@ TEST_F(GridConflict, AValueSetAgainUnchangedIsNotWritten) {
             g->setItem(r, column, g->getItem(r, column));
     const Value before = scalar("SELECT total_changes()");
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     EXPECT_EQ(scalar("SELECT total_changes()"), before);
     // Read as 10.00, stored as 10.0049: not rewritten to the rounded value.
     EXPECT_EQ(scalar("SELECT max_qty FROM t_target WHERE branch_no = '000002'").toString(),
@@ -212,7 +214,7 @@ TEST_F(GridConflict, AFailedCheckIsADatabaseFailureNotAConflict) {
     EXPECT_EQ(tx->sqldbcode(), db::FaultInjector::kInjectedCode);
     tx->rollback();
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
 }
 
 // A definition reads: SQL that writes is refused as the file loads, and a

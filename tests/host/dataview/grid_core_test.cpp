@@ -5,6 +5,8 @@
 #include "grid_fixture.h"
 #include "host/expr/expression.h"
 
+using host::db::kSqlOk;
+
 using namespace dvtest;
 using host::expr::quoteLiteral;
 
@@ -21,8 +23,8 @@ using GridRetrieve = GridFixture;
 TEST_F(GridRetrieve, ArgumentsTypesAndMissingItems) {
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty) "
                           "VALUES ('PD0001', 'GONE', 1, 0)"),
-              0);
-    ASSERT_EQ(tx->commit(), 0);
+              kSqlOk);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     auto g = grid("ic_d_chech_input_form");
     ASSERT_EQ(g->retrieve({Value("PD0001")}), 4) << g->lastError();
     EXPECT_EQ(g->getItemString(1, "item_no"), "I1");

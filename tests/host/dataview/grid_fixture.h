@@ -47,10 +47,10 @@ class GridFixture : public ::testing::Test {
                        ('PD0001', 'I3', 2.00005, 9.8765, 12.345, 1, 0),
                        ('PD0002', 'I1', 1, 1, 1, 1, 0);
         )Y"),
-                  0)
+                  host::db::kSqlOk)
             << tx->sqlerrtext();
         if (tx->inTransaction()) {
-            ASSERT_EQ(tx->commit(), 0);
+            ASSERT_EQ(tx->commit(), host::db::kSqlOk);
         }
     }
 

@@ -1,5 +1,8 @@
 #include "grid_fixture.h"
 
+using host::db::kSqlFailed;
+using host::db::kSqlOk;
+
 using namespace dvtest;
 
 namespace {
@@ -67,7 +70,7 @@ TEST_F(GridUpdate, WritesNewModifiedAndDeletedRowsAndReadsIdentityBack) {
     EXPECT_EQ(g->getRowStatus(1), RowStatus::DataModified);
     EXPECT_EQ(g->getRowStatus(added), RowStatus::NewModified);
     EXPECT_EQ(g->deletedCount(), 1);
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     g->resetUpdate();
     EXPECT_EQ(g->getRowStatus(1), RowStatus::NotModified);
     EXPECT_EQ(g->getRowStatus(added), RowStatus::NotModified);
@@ -115,22 +118,23 @@ TEST_F(GridUpdate, WhereModesAgainstConcurrentChanges) {
             tx->execute(
                 "UPDATE ic_t_check_master SET sheet_no = 'PD0001', meno = NULL, oper_id = '0001', "
                 "approve_flag = '0'"),
-            0);
-        ASSERT_EQ(tx->commit(), 0);
+            kSqlOk);
+        ASSERT_EQ(tx->commit(), kSqlOk);
         auto g = gridFromText(headerView(c.mode));
         ASSERT_EQ(g->retrieve({Value("PD0001")}), 1);
-        ASSERT_EQ(tx->execute(std::string("UPDATE ic_t_check_master SET ") + c.otherUserSets), 0);
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->execute(std::string("UPDATE ic_t_check_master SET ") + c.otherUserSets),
+                  kSqlOk);
+        ASSERT_EQ(tx->commit(), kSqlOk);
 
         g->setItem(1, "other", Value("mine"));  // original null: matched with IS NULL
         int rc = g->update(*tx);
         if (c.succeeds) {
             EXPECT_EQ(rc, 1) << tx->sqlerrtext();
-            EXPECT_EQ(tx->commit(), 0);
+            EXPECT_EQ(tx->commit(), kSqlOk);
             EXPECT_EQ(scalar("SELECT meno FROM ic_t_check_master"), Value("mine"));
         } else {
             EXPECT_EQ(rc, -1);
-            EXPECT_EQ(tx->sqlcode(), -1);
+            EXPECT_EQ(tx->sqlcode(), kSqlFailed);
             EXPECT_TRUE(failedRowChanged(*tx));
             EXPECT_NE(tx->sqlerrtext().find("已被其他工作站"), std::string::npos)
                 << tx->sqlerrtext();
@@ -160,7 +164,7 @@ TEST_F(GridUpdate, FailedUpdateLeavesEverythingAsItWas) {
         SCOPED_TRACE("statement " + std::to_string(failAt) + " fails");
         tx->faults().failNthStatement(failAt);
         EXPECT_EQ(g->update(*tx), -1);
-        EXPECT_EQ(tx->sqlcode(), -1);
+        EXPECT_EQ(tx->sqlcode(), kSqlFailed);
         EXPECT_EQ(tx->sqldbcode(), db::FaultInjector::kInjectedCode);
         tx->faults().clear();
         tx->rollback();
@@ -179,7 +183,7 @@ TEST_F(GridUpdate, FailedUpdateLeavesEverythingAsItWas) {
     EXPECT_EQ(dump(*tx, "ic_t_check_detail"), before);
 
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     g->resetUpdate();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_check_detail WHERE sheet_no = 'PD0001'"),
               Value(int64_t{4}));
@@ -193,8 +197,8 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
         INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES
             ('001', 'I1', 5, 2.5), ('001', 'I2', 0, 1), ('002', 'I1', 3, NULL);
     )Y"),
-              0);
-    ASSERT_EQ(tx->commit(), 0);
+              kSqlOk);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     auto g = grid("ic_d_check_branch_stock");
     ASSERT_EQ(g->retrieve({Value("001")}), 1);  // stock 0 rows are left out
     g->setItem(1, "item_no", Value("I7"));      // keys not in place: delete and insert
@@ -204,7 +208,7 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ic_t_branch_stock WHERE item_no = 'I7'"),
               Value(int64_t{0}));
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     EXPECT_EQ(
         scalar("SELECT COUNT(*) FROM ic_t_branch_stock WHERE branch_no = '001' AND item_no = 'I1'"),
         Value(int64_t{0}));
@@ -219,7 +223,7 @@ TEST_F(GridUpdate, UpdateStartCancelsAndChangedKeysMoveRows) {
     g->setItem(r, "display_flag", Value());
     g->setItem(r, "cost_price", Value());
     ASSERT_EQ(g->update(*tx), 1) << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     EXPECT_EQ(scalar("SELECT display_flag FROM ic_t_branch_stock WHERE branch_no = '003'"),
               Value());
     EXPECT_EQ(scalar("SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '003'").toDecimal(),

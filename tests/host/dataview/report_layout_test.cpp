@@ -12,6 +12,8 @@
 #include "host/value/decimal.h"
 #include "tests/host/dataview/report_fixture.h"
 
+using host::db::kSqlOk;
+
 namespace {
 
 using host::Value;
@@ -393,10 +395,10 @@ TEST(ReportLines, AHundredThousandLinesExportWhole) {
         WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
         INSERT INTO t SELECT printf('%04d', i % 7), printf('I%06d', i), (i % 13) + 0.25 FROM n;
     )SQL"),
-              0)
+              kSqlOk)
         << tx->sqlerrtext();
     if (tx->inTransaction()) {
-        ASSERT_EQ(tx->commit(), 0);
+        ASSERT_EQ(tx->commit(), kSqlOk);
     }
     auto loaded = host::dataview::loadDefinition(R"Y(
 name: t_big

@@ -28,19 +28,19 @@ TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
         exactSum += v;
         ins.bindInt(1, i);
         ins.bind(2, Value(v));
-        ASSERT_EQ(ins.step(), 100) << tx_->sqlerrtext();
+        ASSERT_EQ(ins.step(), kSqlNotFound) << tx_->sqlerrtext();
         ins.reset();
     }
-    ASSERT_EQ(tx_->commit(), 0);
+    ASSERT_EQ(tx_->commit(), kSqlOk);
 
     Statement sel = tx_->prepare("SELECT qty FROM t_line ORDER BY k");
     for (const Decimal& expected : values) {
-        ASSERT_EQ(sel.step(), 0);
+        ASSERT_EQ(sel.step(), kSqlOk);
         const Value v = sel.column(0);
         ASSERT_TRUE(v.isNumber());
         EXPECT_EQ(*v.toDecimal(), expected);
     }
-    EXPECT_EQ(sel.step(), 100);
+    EXPECT_EQ(sel.step(), kSqlNotFound);
 
     const Value sum = tx_->selectValue("SELECT SUM(qty) FROM t_line");
     ASSERT_TRUE(sum.isNumber());
@@ -50,7 +50,8 @@ TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
     // Amounts at the 15-digit limit, and a classic binary-fraction case.
     for (const char* text : {"9999999999999.99", "-0.01", "0.10", "1234567890123.45", "0.3"}) {
         const Decimal d = *Decimal::parse(text);
-        ASSERT_EQ(tx_->execute("UPDATE t_line SET amount = :a WHERE k = 1", {{"a", Value(d)}}), 0);
+        ASSERT_EQ(tx_->execute("UPDATE t_line SET amount = :a WHERE k = 1", {{"a", Value(d)}}),
+                  kSqlOk);
         EXPECT_EQ(tx_->selectValue("SELECT amount FROM t_line WHERE k = 1").toDecimal()->rounded(2),
                   d)
             << text;
@@ -72,7 +73,7 @@ TEST_F(DecimalStorageTest, ColumnNumberReadsEachStorageClassAtItsScale) {
           Case{"99999999999.99995", "100000000000"}}) {
         SCOPED_TRACE(c.expr);
         Statement st = tx_->prepare(std::string("SELECT ") + c.expr);
-        ASSERT_EQ(st.step(), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(st.step(), kSqlOk) << tx_->sqlerrtext();
         const auto d = st.columnNumber(0, 4);
         EXPECT_EQ(d ? d->toString() : std::string("null"), c.want);
         st.reset();
@@ -117,13 +118,15 @@ TEST_F(DecimalStorageTest, NumbersOfUpToFifteenWrittenDigitsComeBackExactly) {
         EXPECT_EQ(storesExactly(d), c.digits <= kExactDigits);
         if (!storesExactly(d)) continue;
         ASSERT_EQ(
-            tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(d)}}), 0);
+            tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(d)}}),
+            kSqlOk);
         EXPECT_EQ(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1").toDecimal(), d);
     }
     // The case the limit is for.
     const Decimal past = *Decimal::parse("999999999999.9999");
     ASSERT_EQ(
-        tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(past)}}), 0);
+        tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(past)}}),
+        kSqlOk);
     EXPECT_NE(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1").toDecimal(), past);
 }
 

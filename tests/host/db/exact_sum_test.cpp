@@ -54,7 +54,7 @@ double builtinSum(const std::vector<double>& values) {
 
 TEST(ExactSum, MillionFourPlaceAmountsAddUpExactly) {
     auto tx = memoryDatabase();
-    ASSERT_EQ(tx->execute("CREATE TABLE t_amount (amount NUMERIC(16,4))"), 0);
+    ASSERT_EQ(tx->execute("CREATE TABLE t_amount (amount NUMERIC(16,4))"), kSqlOk);
     Lcg rng{1};
     Decimal exact;
     std::vector<double> stored;
@@ -69,10 +69,10 @@ TEST(ExactSum, MillionFourPlaceAmountsAddUpExactly) {
         exact += v;
         stored.push_back(v.toDouble());
         ins.bindDouble(1, v.toDouble());
-        ASSERT_EQ(ins.step(), 100) << tx->sqlerrtext();
+        ASSERT_EQ(ins.step(), kSqlNotFound) << tx->sqlerrtext();
         ins.reset();
     }
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
 
     const Value sum = tx->selectValue("SELECT sum(amount) FROM t_amount");
     ASSERT_TRUE(sum.isNumber());
@@ -87,7 +87,7 @@ TEST(ExactSum, MillionFourPlaceAmountsAddUpExactly) {
     ASSERT_EQ(tx->selectInto("SELECT count(*) FROM (SELECT rowid % 1000 AS g, sum(amount) AS s "
                              "FROM t_amount GROUP BY g) WHERE s IS NULL",
                              {}, row),
-              0);
+              kSqlOk);
     EXPECT_EQ(*row[0].toInteger(), 0);
 
     // What the built-in SUM makes of the same values (it drifts on the SQLite
@@ -114,20 +114,20 @@ TEST_P(ExactAggregates, AnswerAsTheBuiltinsDo) {
                   "CREATE TABLE e (v);"
                   "CREATE TABLE big (v INTEGER); INSERT INTO big VALUES (9223372036854775807), (1);"
                   "CREATE TABLE s (v TEXT); INSERT INTO s VALUES ('1.5'), ('abc'), ('2');"),
-              0)
+              kSqlOk)
         << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     Statement st = tx->prepare(GetParam().sql);
     ASSERT_TRUE(st.valid()) << tx->sqlerrtext();
-    const int rc = st.step();
+    const SqlCode rc = st.step();
     const std::string expected = GetParam().expected;
     if (expected.rfind("error: ", 0) == 0) {
-        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(rc, kSqlFailed);
         // The database's own text, after what it means to the operator.
         EXPECT_EQ(tx->sqlerrtext(), "数据库语句执行出错（" + expected.substr(7) + "）");
         return;
     }
-    ASSERT_EQ(rc, 0) << tx->sqlerrtext();
+    ASSERT_EQ(rc, kSqlOk) << tx->sqlerrtext();
     const host::db::ColumnKind kind = st.columnKind(0);
     std::string got;
     if (kind == host::db::ColumnKind::Null)
@@ -164,21 +164,21 @@ TEST(ExactSum, SlidingWindowTakesValuesAwayExactly) {
     ASSERT_EQ(tx->executeScript("CREATE TABLE t (k INTEGER, v); "
                                 "INSERT INTO t VALUES (1, 0.1), (2, 0.2), (3, NULL), (4, 0.3), "
                                 "(5, 0.1), (6, 7);"),
-              0);
+              kSqlOk);
     auto cur = tx->declare(
         "SELECT sum(v) OVER (ORDER BY k ROWS BETWEEN 1 PRECEDING AND CURRENT ROW), "
         "total(v) OVER (ORDER BY k ROWS BETWEEN 2 PRECEDING AND CURRENT ROW), "
         "avg(v) OVER (ORDER BY k ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM t ORDER BY k");
-    ASSERT_EQ(cur.open(), 0);
+    ASSERT_EQ(cur.open(), kSqlOk);
     const char* want[][3] = {{"0.1", "0.1", "0.1"}, {"0.3", "0.3", "0.15"}, {"0.2", "0.3", "0.2"},
                              {"0.3", "0.5", "0.3"}, {"0.4", "0.4", "0.2"},  {"7.1", "7.4", "3.55"}};
     std::vector<Value> row;
     for (auto& w : want) {
-        ASSERT_EQ(cur.fetch(row), 0);
+        ASSERT_EQ(cur.fetch(row), kSqlOk);
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(row[static_cast<size_t>(c)].toDecimal()->toString(), w[c]) << w[0];
     }
-    EXPECT_EQ(cur.fetch(row), 100);
+    EXPECT_EQ(cur.fetch(row), kSqlNotFound);
 }
 
 }  // namespace

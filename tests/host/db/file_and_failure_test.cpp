@@ -27,7 +27,7 @@ class DatabaseFileTest : public testing::TempDatabase {
             "INSERT INTO t_sheet VALUES ('S1', 1);");
     }
     // A unit of work that writes one sheet: kSqlOk when it committed.
-    static int writeSheet(Transaction& tx, const char* sheet) {
+    static SqlCode writeSheet(Transaction& tx, const char* sheet) {
         UnitOfWork unit(tx, StrayWork::Discard);
         if (!unit.started()) return kSqlFailed;
         if (tx.execute("INSERT INTO t_sheet VALUES (:no, 2)", {{"no", Value(sheet)}}) != kSqlOk)

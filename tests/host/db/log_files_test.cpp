@@ -28,7 +28,7 @@ class LogFilesTest : public testing::TempDatabase {
             "CREATE TABLE t_sheet (sheet_no TEXT PRIMARY KEY, amount NUMERIC(18,2));"
             "INSERT INTO t_sheet VALUES ('S1', 1);");
     }
-    static int writeSheet(Transaction& tx, const char* sheet) {
+    static SqlCode writeSheet(Transaction& tx, const char* sheet) {
         UnitOfWork unit(tx, StrayWork::Discard);
         if (!unit.started()) return kSqlFailed;
         if (tx.execute("INSERT INTO t_sheet VALUES (:no, 2)", {{"no", Value(sheet)}}) != kSqlOk)

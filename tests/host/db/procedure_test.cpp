@@ -63,33 +63,33 @@ TEST_F(ProcedureTest, QuotedLiteralsArriveAsValues) {
     EXPECT_TRUE(tx_->hasProcedure("p_log"));
     ASSERT_EQ(
         tx_->executeProcedureText("EXECUTE p_log 'O''Neil, Ltd', '''); DROP TABLE t_log; --', 12"),
-        0)
+        kSqlOk)
         << tx_->sqlerrtext();
     EXPECT_EQ(tx_->sqlnrows(), 1);
     std::vector<Value> row;
-    ASSERT_EQ(tx_->selectInto("SELECT who, note, n FROM t_log", {}, row), 0);
+    ASSERT_EQ(tx_->selectInto("SELECT who, note, n FROM t_log", {}, row), kSqlOk);
     EXPECT_EQ(row[0], Value("O'Neil, Ltd"));
     EXPECT_EQ(row[1], Value("'); DROP TABLE t_log; --"));
     EXPECT_EQ(row[2], Value(12));
 }
 
 TEST_F(ProcedureTest, FailuresReportThroughTheStatus) {
-    EXPECT_EQ(tx_->executeProcedureText("EXECUTE p_log 'only one'"), -1);
+    EXPECT_EQ(tx_->executeProcedureText("EXECUTE p_log 'only one'"), kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(), "P_Log takes 3 arguments");
-    EXPECT_EQ(tx_->executeProcedureText("EXECUTE p_missing 1"), -1);
+    EXPECT_EQ(tx_->executeProcedureText("EXECUTE p_missing 1"), kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(), "unknown procedure p_missing");
-    EXPECT_EQ(tx_->executeProcedureText("EXECUTE p_log 'a', 'b"), -1);
+    EXPECT_EQ(tx_->executeProcedureText("EXECUTE p_log 'a', 'b"), kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext().rfind("cannot read procedure call: ", 0), 0u);
-    tx_->registerProcedure("p_throw", [](Transaction&, const std::vector<Value>&) -> int {
+    tx_->registerProcedure("p_throw", [](Transaction&, const std::vector<Value>&) -> SqlCode {
         throw std::runtime_error("boom");
     });
-    EXPECT_EQ(tx_->callProcedure("p_throw", {}), -1);
+    EXPECT_EQ(tx_->callProcedure("p_throw", {}), kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(), "procedure p_throw failed: boom");
     // The failed write inside a procedure is undone with the unit.
     tx_->faults().failWritesTo("t_log");
-    EXPECT_EQ(tx_->executeProcedureText("EXEC p_log 'a', 'b', 1"), -1);
+    EXPECT_EQ(tx_->executeProcedureText("EXEC p_log 'a', 'b', 1"), kSqlFailed);
     EXPECT_EQ(tx_->sqldbcode(), FaultInjector::kInjectedCode);
-    EXPECT_EQ(tx_->rollback(), 0);
+    EXPECT_EQ(tx_->rollback(), kSqlOk);
     EXPECT_EQ(count(*tx_, "t_log"), 0);
 }
 

@@ -1,10 +1,26 @@
 // Status codes after each kind of statement, and parameter binding.
 #include <sqlite3.h>
 
+#include <concepts>
+
 #include "temp_database.h"
 
 namespace host::db {
 namespace {
+
+// A statement's answer compares with the names only: a bare 0, 100 or -1 is
+// no sqlcode, and such a comparison does not compile.
+static_assert(!std::equality_comparable_with<SqlCode, int>);
+static_assert(!std::convertible_to<SqlCode, int> && !std::convertible_to<int, SqlCode>);
+
+TEST(SqlCodeNames, AreTheNumbersTheWindowsKnowAndPrintByName) {
+    EXPECT_EQ(toInt(kSqlOk), 0);
+    EXPECT_EQ(toInt(kSqlNotFound), 100);
+    EXPECT_EQ(toInt(kSqlFailed), -1);
+    EXPECT_EQ(::testing::PrintToString(kSqlOk), "kSqlOk (0)");
+    EXPECT_EQ(::testing::PrintToString(kSqlNotFound), "kSqlNotFound (100)");
+    EXPECT_EQ(::testing::PrintToString(kSqlFailed), "kSqlFailed (-1)");
+}
 
 class SqlCodeTest : public testing::TempDatabase {
   protected:
@@ -20,8 +36,8 @@ TEST_F(SqlCodeTest, SelectIntoOneNoneOrSeveralRows) {
     std::vector<Value> into{Value("unchanged")};
     EXPECT_EQ(
         tx_->selectInto("SELECT name, qty FROM item WHERE code = :c", {{"c", Value("A")}}, into),
-        0);
-    EXPECT_EQ(tx_->sqlcode(), 0);
+        kSqlOk);
+    EXPECT_EQ(tx_->sqlcode(), kSqlOk);
     EXPECT_EQ(tx_->sqlnrows(), 1);
     ASSERT_EQ(into.size(), 2u);
     EXPECT_EQ(into[0], Value("apple"));
@@ -29,13 +45,13 @@ TEST_F(SqlCodeTest, SelectIntoOneNoneOrSeveralRows) {
 
     into = {Value("unchanged")};
     EXPECT_EQ(tx_->selectInto("SELECT name FROM item WHERE code = :c", {{"c", Value("Z")}}, into),
-              100);
-    EXPECT_EQ(tx_->sqlcode(), 100);
+              kSqlNotFound);
+    EXPECT_EQ(tx_->sqlcode(), kSqlNotFound);
     EXPECT_EQ(tx_->sqlnrows(), 0);
     EXPECT_EQ(into, std::vector<Value>{Value("unchanged")});
 
-    EXPECT_EQ(tx_->selectInto("SELECT name FROM item", {}, into), -1);
-    EXPECT_EQ(tx_->sqlcode(), -1);
+    EXPECT_EQ(tx_->selectInto("SELECT name FROM item", {}, into), kSqlFailed);
+    EXPECT_EQ(tx_->sqlcode(), kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(),
               "查询应只得到一行数据，却得到了多行（SELECT ... INTO returned more than one row）");
     EXPECT_EQ(into, std::vector<Value>{Value("unchanged")});
@@ -43,27 +59,27 @@ TEST_F(SqlCodeTest, SelectIntoOneNoneOrSeveralRows) {
     // The statement is usable again after each outcome.
     EXPECT_EQ(tx_->selectValue("SELECT qty FROM item WHERE code = 'B'"), Value(2));
     EXPECT_TRUE(tx_->selectValue("SELECT qty FROM item WHERE code = 'C'").isNull());
-    EXPECT_EQ(tx_->sqlcode(), 0);
+    EXPECT_EQ(tx_->sqlcode(), kSqlOk);
 }
 
 TEST_F(SqlCodeTest, CursorFetchesEveryRowThenReportsTheEnd) {
     Cursor cur = tx_->declare("SELECT code, qty FROM item WHERE code >= :from ORDER BY code");
     std::vector<Value> row;
-    EXPECT_EQ(cur.fetch(row), -1);  // not open yet
-    ASSERT_EQ(cur.open({{":from", Value("B")}}), 0);
+    EXPECT_EQ(cur.fetch(row), kSqlFailed);  // not open yet
+    ASSERT_EQ(cur.open({{":from", Value("B")}}), kSqlOk);
     EXPECT_TRUE(cur.isOpen());
     std::vector<std::string> codes;
     while (cur.fetch(row) == host::db::kSqlOk) {
         EXPECT_EQ(tx_->sqlnrows(), 1);
         codes.push_back(row[0].toString());
     }
-    EXPECT_EQ(tx_->sqlcode(), 100);
+    EXPECT_EQ(tx_->sqlcode(), kSqlNotFound);
     EXPECT_EQ(codes, (std::vector<std::string>{"B", "C"}));
-    EXPECT_EQ(cur.fetch(row), 100);  // stays at the end, does not start over
-    EXPECT_EQ(cur.close(), 0);
+    EXPECT_EQ(cur.fetch(row), kSqlNotFound);  // stays at the end, does not start over
+    EXPECT_EQ(cur.close(), kSqlOk);
 
     // Re-opened with other parameters it reads afresh.
-    ASSERT_EQ(cur.open({{"from", Value("A")}}), 0);
+    ASSERT_EQ(cur.open({{"from", Value("A")}}), kSqlOk);
     int rows = 0;
     while (cur.fetch(row) == host::db::kSqlOk) ++rows;
     EXPECT_EQ(rows, 3);
@@ -71,40 +87,41 @@ TEST_F(SqlCodeTest, CursorFetchesEveryRowThenReportsTheEnd) {
 
     // A cursor keeps its place while the same text runs elsewhere.
     Cursor outer = tx_->declare("SELECT code FROM item ORDER BY code");
-    ASSERT_EQ(outer.open(), 0);
-    ASSERT_EQ(outer.fetch(row), 0);
+    ASSERT_EQ(outer.open(), kSqlOk);
+    ASSERT_EQ(outer.fetch(row), kSqlOk);
     std::vector<Value> other;
-    EXPECT_EQ(tx_->selectInto("SELECT code FROM item ORDER BY code", {}, other), -1);  // 3 rows
-    ASSERT_EQ(outer.fetch(row), 0);
+    EXPECT_EQ(tx_->selectInto("SELECT code FROM item ORDER BY code", {}, other),
+              kSqlFailed);  // 3 rows
+    ASSERT_EQ(outer.fetch(row), kSqlOk);
     EXPECT_EQ(row[0], Value("B"));
 }
 
 TEST_F(SqlCodeTest, WritesReportChangedRows) {
-    EXPECT_EQ(tx_->execute("UPDATE item SET qty = 0 WHERE code IN ('A', 'B')"), 0);
+    EXPECT_EQ(tx_->execute("UPDATE item SET qty = 0 WHERE code IN ('A', 'B')"), kSqlOk);
     EXPECT_EQ(tx_->sqlnrows(), 2);
     // A write that touches nothing is not an error and not 100.
-    EXPECT_EQ(tx_->execute("UPDATE item SET qty = 0 WHERE code = 'nothing'"), 0);
+    EXPECT_EQ(tx_->execute("UPDATE item SET qty = 0 WHERE code = 'nothing'"), kSqlOk);
     EXPECT_EQ(tx_->sqlnrows(), 0);
-    EXPECT_EQ(tx_->execute("DELETE FROM item WHERE code = 'nothing'"), 0);
+    EXPECT_EQ(tx_->execute("DELETE FROM item WHERE code = 'nothing'"), kSqlOk);
     EXPECT_EQ(tx_->sqlnrows(), 0);
     // DDL does not carry over the count of an earlier write.
-    EXPECT_EQ(tx_->execute("CREATE TABLE other (x)"), 0);
+    EXPECT_EQ(tx_->execute("CREATE TABLE other (x)"), kSqlOk);
     EXPECT_EQ(tx_->sqlnrows(), 0);
 }
 
 TEST_F(SqlCodeTest, ErrorsCarryTheDatabaseCodeAndText) {
-    EXPECT_EQ(tx_->execute("INSERT INTO item (code) VALUES ('A')"), -1);
+    EXPECT_EQ(tx_->execute("INSERT INTO item (code) VALUES ('A')"), kSqlFailed);
     EXPECT_EQ(tx_->sqldbcode(), SQLITE_CONSTRAINT_PRIMARYKEY);
     EXPECT_NE(tx_->sqlerrtext().find("UNIQUE constraint failed: item.code"), std::string::npos);
-    EXPECT_EQ(tx_->execute("UPDATE nosuch SET x = 1"), -1);
+    EXPECT_EQ(tx_->execute("UPDATE nosuch SET x = 1"), kSqlFailed);
     EXPECT_EQ(tx_->sqldbcode(), SQLITE_ERROR);
     EXPECT_NE(tx_->sqlerrtext().find("no such table: nosuch"), std::string::npos);
     // Success clears the error.
-    EXPECT_EQ(tx_->execute("UPDATE item SET name = name"), 0);
+    EXPECT_EQ(tx_->execute("UPDATE item SET name = name"), kSqlOk);
     EXPECT_EQ(tx_->sqldbcode(), 0);
     EXPECT_EQ(tx_->sqlerrtext(), "");
     // One statement per call: a second one is refused, not silently dropped.
-    EXPECT_EQ(tx_->execute("DELETE FROM item; DELETE FROM item"), -1);
+    EXPECT_EQ(tx_->execute("DELETE FROM item; DELETE FROM item"), kSqlFailed);
     EXPECT_EQ(count(*tx_, "item"), 3);
 }
 
@@ -112,7 +129,7 @@ TEST_F(SqlCodeTest, ParametersBindValuesNeverSql) {
     const std::string tricky = "O'Brien \"50%\" off; DROP TABLE item; --";
     ASSERT_EQ(tx_->execute("INSERT INTO item (code, name) VALUES (:code, :name)",
                            {{"code", Value("Q")}, {":name", Value(tricky)}}),
-              0)
+              kSqlOk)
         << tx_->sqlerrtext();
     EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = ?", {{"", Value("Q")}}),
               Value(tricky));
@@ -129,15 +146,16 @@ TEST_F(SqlCodeTest, ParametersBindValuesNeverSql) {
 TEST_F(SqlCodeTest, MissingParameterIsAnError) {
     EXPECT_EQ(
         tx_->execute("UPDATE item SET name = :name WHERE code = :code", {{"name", Value("x")}}),
-        -1);
+        kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(), "missing parameter :code");
     EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = 'A'"), Value("apple"));
     // Values the statement does not use are ignored; a null is a value.
     EXPECT_EQ(tx_->execute("UPDATE item SET name = :name WHERE code = 'A'",
                            {{"name", Value()}, {"unused", Value(1)}}),
-              0);
+              kSqlOk);
     EXPECT_TRUE(tx_->selectValue("SELECT name FROM item WHERE code = 'A'").isNull());
-    EXPECT_EQ(tx_->execute("UPDATE item SET name = ? WHERE code = ?", {{"", Value("x")}}), -1);
+    EXPECT_EQ(tx_->execute("UPDATE item SET name = ? WHERE code = ?", {{"", Value("x")}}),
+              kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(), "missing parameter ?2");
 }
 
@@ -162,7 +180,8 @@ TEST_F(SqlCodeTest, ValueKindsBindAndReadBack) {
     int k = 0;
     for (const Row& r : rows) {
         ++k;
-        ASSERT_EQ(tx_->execute("INSERT INTO t VALUES (:k, :v)", {{"k", Value(k)}, {"v", r.in}}), 0);
+        ASSERT_EQ(tx_->execute("INSERT INTO t VALUES (:k, :v)", {{"k", Value(k)}, {"v", r.in}}),
+                  kSqlOk);
         EXPECT_EQ(tx_->selectValue("SELECT typeof(v) FROM t WHERE k = :k", {{"k", Value(k)}}),
                   Value(r.storedType))
             << k;
@@ -178,8 +197,8 @@ TEST_F(SqlCodeTest, PreparedStatementSteps) {
         ins.bindText(1, "P" + std::to_string(i));
         ins.bindText(2, "name");
         ins.bindDouble(3, 0.25 * i);
-        EXPECT_EQ(ins.step(), 100);
-        EXPECT_EQ(tx_->sqlcode(), 0);
+        EXPECT_EQ(ins.step(), kSqlNotFound);
+        EXPECT_EQ(tx_->sqlcode(), kSqlOk);
         EXPECT_EQ(tx_->sqlnrows(), 1);
         ins.reset();
     }
@@ -192,19 +211,19 @@ TEST_F(SqlCodeTest, PreparedStatementSteps) {
     std::vector<std::string> seen;
     while (sel.step() == host::db::kSqlOk)
         seen.push_back(std::string(sel.columnText(0)) + "=" + sel.column(1).toString());
-    EXPECT_EQ(tx_->sqlcode(), 100);
+    EXPECT_EQ(tx_->sqlcode(), kSqlNotFound);
     EXPECT_EQ(seen, (std::vector<std::string>{"P0=0", "P1=0.25", "P2=0.5", "P3=0.75", "P4=1"}));
     EXPECT_EQ(sel.columnName(1), "qty");
     sel.reset();
 
     Statement bad = tx_->prepare("SELEC nonsense");
     EXPECT_FALSE(bad.valid());
-    EXPECT_EQ(tx_->sqlcode(), -1);
+    EXPECT_EQ(tx_->sqlcode(), kSqlFailed);
     EXPECT_NE(tx_->sqlerrtext().find("syntax error"), std::string::npos);
     // Using it anyway fails quietly instead of crashing.
     bad.bindInt(1, 1);
     bad.bindAll({{"x", Value(1)}});
-    EXPECT_EQ(bad.step(), -1);
+    EXPECT_EQ(bad.step(), kSqlFailed);
 }
 
 }  // namespace

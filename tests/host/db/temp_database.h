@@ -38,8 +38,8 @@ class TempDatabase : public ::testing::Test {
     }
     // Runs `sql` and commits, failing the test on any error.
     void setup(const std::string& sql) {
-        ASSERT_EQ(tx_->executeScript(sql), 0) << tx_->sqlerrtext();
-        ASSERT_EQ(tx_->commit(), 0) << tx_->sqlerrtext();
+        ASSERT_EQ(tx_->executeScript(sql), kSqlOk) << tx_->sqlerrtext();
+        ASSERT_EQ(tx_->commit(), kSqlOk) << tx_->sqlerrtext();
     }
     int64_t count(Transaction& tx, const std::string& table) {
         return *tx.selectValue("SELECT count(*) FROM " + table).toInteger();

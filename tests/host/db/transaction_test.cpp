@@ -53,17 +53,17 @@ TEST_F(TransactionTest, CommitPublishesRollbackUndoes) {
     EXPECT_TRUE(tx_->inTransaction());
     EXPECT_EQ(count(*tx_, "t_sheet"), 2);             // the writer sees its own work
     EXPECT_EQ(committedState(), "0 sheets, qty 10");  // nobody else does yet
-    EXPECT_EQ(tx_->rollback(), 0);
+    EXPECT_EQ(tx_->rollback(), kSqlOk);
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(count(*tx_, "t_sheet"), 0);
 
     ASSERT_EQ(writeDocument(*tx_), 0);
-    EXPECT_EQ(tx_->commit(), 0);
+    EXPECT_EQ(tx_->commit(), kSqlOk);
     EXPECT_EQ(committedState(), "2 sheets, qty 9");
     // Nothing open: both are harmless.
-    EXPECT_EQ(tx_->commit(), 0);
-    EXPECT_EQ(tx_->rollback(), 0);
-    EXPECT_EQ(tx_->sqlcode(), 0);
+    EXPECT_EQ(tx_->commit(), kSqlOk);
+    EXPECT_EQ(tx_->rollback(), kSqlOk);
+    EXPECT_EQ(tx_->sqlcode(), kSqlOk);
 }
 
 // A text bound in place is what a step writes; a binding not bound again
@@ -86,11 +86,11 @@ TEST_F(TransactionTest, TextsBoundInPlaceAndBindingsKeptUntilCleared) {
     st.reset();
     std::string rows;
     auto c = tx_->declare("SELECT sheet_no, ifnull(amount, 'null') FROM t_sheet ORDER BY 1");
-    ASSERT_EQ(c.open(), 0);
+    ASSERT_EQ(c.open(), kSqlOk);
     std::vector<Value> v;
     while (c.fetch(v) == host::db::kSqlOk) rows += v[0].toString() + "=" + v[1].toString() + " ";
     EXPECT_EQ(rows, "S1=5 S2=5 S3=null ");
-    EXPECT_EQ(tx_->rollback(), 0);
+    EXPECT_EQ(tx_->rollback(), kSqlOk);
 }
 
 // A connection reads the file through a memory map unless told not to; a
@@ -107,11 +107,11 @@ TEST_F(TransactionTest, ReadsGoThroughAMemoryMapUnlessTurnedOff) {
 
     EXPECT_EQ(committedState(), "0 sheets, qty 10");
     ASSERT_EQ(writeDocument(*plain), 0);
-    ASSERT_EQ(plain->commit(), 0);
+    ASSERT_EQ(plain->commit(), kSqlOk);
     EXPECT_EQ(committedState(), "2 sheets, qty 9");
     EXPECT_EQ(count(*tx_, "t_sheet"), 2);
-    ASSERT_EQ(other_->execute("UPDATE T_Stock SET qty = 5 WHERE item = 'A'"), 0);
-    ASSERT_EQ(other_->commit(), 0);
+    ASSERT_EQ(other_->execute("UPDATE T_Stock SET qty = 5 WHERE item = 'A'"), kSqlOk);
+    ASSERT_EQ(other_->commit(), kSqlOk);
     for (Transaction* reader : {tx_.get(), plain.get()})
         EXPECT_EQ(reader->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'").toString(), "5");
 }
@@ -119,14 +119,14 @@ TEST_F(TransactionTest, ReadsGoThroughAMemoryMapUnlessTurnedOff) {
 TEST_F(TransactionTest, ReadsDoNotOpenAUnit) {
     EXPECT_EQ(count(*tx_, "T_Stock"), 1);
     Cursor c = tx_->declare("SELECT item FROM T_Stock");
-    ASSERT_EQ(c.open(), 0);
+    ASSERT_EQ(c.open(), kSqlOk);
     std::vector<Value> row;
-    EXPECT_EQ(c.fetch(row), 0);
+    EXPECT_EQ(c.fetch(row), kSqlOk);
     c.close();
     EXPECT_FALSE(tx_->inTransaction());
     // So the other connection can write without waiting.
-    EXPECT_EQ(other_->execute("UPDATE T_Stock SET qty = 11"), 0);
-    EXPECT_EQ(other_->commit(), 0);
+    EXPECT_EQ(other_->execute("UPDATE T_Stock SET qty = 11"), kSqlOk);
+    EXPECT_EQ(other_->commit(), kSqlOk);
     EXPECT_EQ(tx_->selectValue("SELECT qty FROM T_Stock"), Value(11));
 }
 
@@ -180,7 +180,7 @@ TEST_F(TransactionTest, AUnitOpenedInsideAnotherJoinsItAndLeavesTheEndToItsOpene
 // caller commits), an operator's command rolls it back first and owns its
 // own unit; a command inside an open unit still joins that unit.
 TEST_F(TransactionTest, StrayWorkIsJoinedByDefaultAndDiscardedByACommand) {
-    ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('STRAY', 1)"), 0);
+    ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('STRAY', 1)"), kSqlOk);
     ASSERT_TRUE(tx_->inTransaction());
     EXPECT_EQ(tx_->openedBy(), OpenedBy::Nobody);
     {
@@ -209,8 +209,8 @@ TEST_F(TransactionTest, StrayWorkIsJoinedByDefaultAndDiscardedByACommand) {
     // work again, not the unit's.
     {
         UnitOfWork unit(*tx_);
-        ASSERT_EQ(tx_->commit(), 0);
-        ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S9', 1)"), 0);
+        ASSERT_EQ(tx_->commit(), kSqlOk);
+        ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S9', 1)"), kSqlOk);
         EXPECT_EQ(tx_->openedBy(), OpenedBy::Nobody);
     }
     {
@@ -223,11 +223,11 @@ TEST_F(TransactionTest, StrayWorkIsJoinedByDefaultAndDiscardedByACommand) {
 TEST_F(TransactionTest, AUnitKeepsTheStatusOfWhatFailedAfterItsRollback) {
     {
         UnitOfWork unit(*tx_);
-        ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S1', 1)"), 0);
-        EXPECT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S1', 2)"), -1);
+        ASSERT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S1', 1)"), kSqlOk);
+        EXPECT_EQ(tx_->execute("INSERT INTO t_sheet VALUES ('S1', 2)"), kSqlFailed);
     }
     EXPECT_FALSE(tx_->inTransaction());
-    EXPECT_EQ(tx_->sqlcode(), -1);
+    EXPECT_EQ(tx_->sqlcode(), kSqlFailed);
     EXPECT_NE(tx_->sqlerrtext().find("UNIQUE"), std::string::npos) << tx_->sqlerrtext();
     EXPECT_EQ(count(*other_, "t_sheet"), 0);
 }
@@ -257,7 +257,7 @@ TEST_F(TransactionTest, AUnitThatCannotTakeTheLockDoesNotStart) {
     EXPECT_FALSE(unit.started());
     EXPECT_FALSE(unit.owns());
     EXPECT_FALSE(unit.commit().ok());
-    EXPECT_EQ(impatient->sqlcode(), -1);
+    EXPECT_EQ(impatient->sqlcode(), kSqlFailed);
     EXPECT_EQ(impatient->sqldbcode() & 0xff, SQLITE_BUSY);
 }
 
@@ -315,7 +315,7 @@ TEST_F(TransactionTest, ASnapshotSeesOneMomentWhileAnotherWorkstationCommits) {
         // on a moment that has passed.
         UnitOfWork refused(*tx_);
         EXPECT_FALSE(refused.started());
-        EXPECT_EQ(tx_->sqlcode(), -1);
+        EXPECT_EQ(tx_->sqlcode(), kSqlFailed);
     }
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(tx_->openedBy(), OpenedBy::Nobody);
@@ -343,7 +343,7 @@ TEST_F(TransactionTest, FailedNthStatementLeavesNothingAfterRollback) {
         {
             UnitOfWork unit(*tx_);
             EXPECT_EQ(writeDocument(*tx_), -1) << n;
-            EXPECT_EQ(tx_->sqlcode(), -1);
+            EXPECT_EQ(tx_->sqlcode(), kSqlFailed);
             EXPECT_EQ(tx_->sqldbcode(), FaultInjector::kInjectedCode);
             EXPECT_EQ(tx_->sqlerrtext(), "injected fault");
         }
@@ -355,7 +355,7 @@ TEST_F(TransactionTest, FailedNthStatementLeavesNothingAfterRollback) {
     // The commit itself counts as a statement; a failed commit rolls back.
     tx_->faults().failNthStatement(4);
     ASSERT_EQ(writeDocument(*tx_), 0);
-    EXPECT_EQ(tx_->commit(), -1);
+    EXPECT_EQ(tx_->commit(), kSqlFailed);
     EXPECT_EQ(tx_->sqldbcode(), FaultInjector::kInjectedCode);
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(committedState(), "0 sheets, qty 10");
@@ -373,19 +373,20 @@ TEST_F(TransactionTest, UnitStatementsAloneAreCountedWhenAsked) {
         SCOPED_TRACE(n);
         tx_->faults().failNthUnitStatement(n);
         EXPECT_EQ(count(*tx_, "T_Stock"), 1);  // before the unit: not counted
-        int rc = tx_->execute("INSERT INTO t_sheet VALUES (:no, :amt)",
-                              {{"no", Value("S1")}, {"amt", Value(1)}});
-        if (rc == 0) rc = tx_->execute("UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'");
-        if (rc == 0) rc = tx_->selectValue("SELECT count(*) FROM t_sheet").isNull() ? -1 : 0;
-        if (rc == 0) rc = tx_->execute("INSERT INTO t_sheet VALUES ('S2', 1)");
-        if (rc == 0) rc = tx_->commit();
+        SqlCode rc = tx_->execute("INSERT INTO t_sheet VALUES (:no, :amt)",
+                                  {{"no", Value("S1")}, {"amt", Value(1)}});
+        if (rc == kSqlOk) rc = tx_->execute("UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'");
+        if (rc == kSqlOk)
+            rc = tx_->selectValue("SELECT count(*) FROM t_sheet").isNull() ? kSqlFailed : kSqlOk;
+        if (rc == kSqlOk) rc = tx_->execute("INSERT INTO t_sheet VALUES ('S2', 1)");
+        if (rc == kSqlOk) rc = tx_->commit();
         if (n <= 5) {
-            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(rc, kSqlFailed);
             EXPECT_EQ(tx_->faults().lastFailed(), expected[n - 1]);
             tx_->rollback();
             EXPECT_EQ(committedState(), "0 sheets, qty 10");
         } else {
-            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(rc, kSqlOk);
             EXPECT_EQ(count(*tx_, "t_sheet"), 2);  // after the commit: not counted
             EXPECT_TRUE(tx_->faults().armed());
         }
@@ -407,33 +408,33 @@ TEST_F(TransactionTest, FailedWritesToOneTableLeaveNothingAfterRollback) {
     EXPECT_EQ(committedState(), "0 sheets, qty 10");  // ...and was rolled back
     for (const char* sql : {"INSERT OR REPLACE INTO main.\"T_STOCK\" VALUES ('B', 1)",
                             "DELETE FROM t_stock", "update [t_stock] set qty = 0"}) {
-        EXPECT_EQ(tx_->execute(sql), -1) << sql;
+        EXPECT_EQ(tx_->execute(sql), kSqlFailed) << sql;
     }
     Statement st = tx_->prepare("REPLACE INTO T_Stock VALUES ('C', 3)");
-    EXPECT_EQ(st.step(), -1);
+    EXPECT_EQ(st.step(), kSqlFailed);
     st.reset();
     tx_->faults().clear();
-    EXPECT_EQ(st.step(), 100);
-    EXPECT_EQ(tx_->commit(), 0);
+    EXPECT_EQ(st.step(), kSqlNotFound);
+    EXPECT_EQ(tx_->commit(), kSqlOk);
     EXPECT_EQ(count(*other_, "T_Stock"), 2);
 }
 
 TEST_F(TransactionTest, FaultsReachCursorsAndStatements) {
     tx_->faults().failNthStatement(1);
     Cursor c = tx_->declare("SELECT item FROM T_Stock");
-    EXPECT_EQ(c.open(), -1);
+    EXPECT_EQ(c.open(), kSqlFailed);
     EXPECT_FALSE(c.isOpen());
-    EXPECT_EQ(c.open(), 0);
+    EXPECT_EQ(c.open(), kSqlOk);
 
     // A statement is checked on its first step only, not on every row.
     setup("INSERT INTO T_Stock VALUES ('B', 1), ('C', 2)");
     Statement st = tx_->prepare("SELECT item FROM T_Stock");
     tx_->faults().failNthStatement(2);
-    EXPECT_EQ(st.step(), 0);
-    EXPECT_EQ(st.step(), 0);
-    EXPECT_EQ(st.step(), 0);
-    EXPECT_EQ(st.step(), 100);
-    EXPECT_EQ(st.step(), -1);  // a new run of the statement
+    EXPECT_EQ(st.step(), kSqlOk);
+    EXPECT_EQ(st.step(), kSqlOk);
+    EXPECT_EQ(st.step(), kSqlOk);
+    EXPECT_EQ(st.step(), kSqlNotFound);
+    EXPECT_EQ(st.step(), kSqlFailed);  // a new run of the statement
     EXPECT_EQ(tx_->sqldbcode(), FaultInjector::kInjectedCode);
 }
 
@@ -447,7 +448,7 @@ TEST_F(TransactionTest, TwoWorkstationsApproveTheSameSheetOnce) {
     for (int i = 1; i <= 10; ++i) {
         const std::string sheet = "PD" + std::to_string(i);
         int64_t changed[2] = {-1, -1};
-        int codes[2] = {-1, -1};
+        SqlCode codes[2] = {kSqlFailed, kSqlFailed};
         std::latch start(2);
         auto approve = [&](Transaction& tx, int who) {
             start.arrive_and_wait();
@@ -466,8 +467,8 @@ TEST_F(TransactionTest, TwoWorkstationsApproveTheSameSheetOnce) {
         std::thread second([&] { approve(*other_, 1); });
         first.join();
         second.join();
-        EXPECT_EQ(codes[0], 0) << sheet;
-        EXPECT_EQ(codes[1], 0) << sheet;
+        EXPECT_EQ(codes[0], kSqlOk) << sheet;
+        EXPECT_EQ(codes[1], kSqlOk) << sheet;
         EXPECT_EQ(changed[0] + changed[1], 1) << sheet;
     }
 }

@@ -10,6 +10,9 @@
 
 #include "host/db/transaction.h"
 
+using host::db::kSqlFailed;
+using host::db::kSqlOk;
+
 namespace {
 
 using host::Value;
@@ -58,7 +61,7 @@ class SchemaTest : public ::testing::Test {
 };
 
 TEST_F(SchemaTest, CreatesEveryTableAndIsIdempotent) {
-    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_FALSE(tx->inTransaction());
     auto tables = objects("table");
     auto names = schema::tableNames();
@@ -69,10 +72,10 @@ TEST_F(SchemaTest, CreatesEveryTableAndIsIdempotent) {
     EXPECT_EQ(unique.size(), names.size());
 
     tx->execute("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000001', 'x')");
-    ASSERT_EQ(tx->commit(), 0);
+    ASSERT_EQ(tx->commit(), kSqlOk);
     auto indexesBefore = objects("index");
 
-    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(objects("table"), tables);
     EXPECT_EQ(objects("index"), indexesBefore);
     EXPECT_EQ(tx->selectValue("SELECT count(*) FROM bi_t_branch_info").integer(), 1);
@@ -80,7 +83,7 @@ TEST_F(SchemaTest, CreatesEveryTableAndIsIdempotent) {
 }
 
 TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
-    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     struct Case {
         const char* table;
         std::vector<const char*> columns;
@@ -143,7 +146,7 @@ TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
 }
 
 TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
-    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     auto item = columns("bi_t_item_info");
     EXPECT_EQ(item["item_no"].type, "varchar(13)");
     EXPECT_TRUE(item["item_no"].primaryKey);
@@ -170,10 +173,12 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
         EXPECT_TRUE(indexes.count(ix)) << ix;
 
     // Identity columns are filled by the database and never reused.
-    ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI1', 1)"), 0);
+    ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI1', 1)"),
+              kSqlOk);
     int64_t first = tx->lastInsertId();
-    ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), 0);
-    ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI2', 1)"), 0);
+    ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), kSqlOk);
+    ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI2', 1)"),
+              kSqlOk);
     EXPECT_GT(tx->lastInsertId(), first);
 
     // A four-place decimal reads back exactly.
@@ -182,12 +187,12 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
                     "VALUES ('000001', '6900000000001', :q, :p)",
                     {{":q", Value(*host::Decimal::parse("123456789.1234"))},
                      {":p", Value(*host::Decimal::parse("0.0001"))}}),
-        0)
+        kSqlOk)
         << tx->sqlerrtext();
     std::vector<Value> row;
     ASSERT_EQ(tx->selectInto("SELECT stock_qty, cost_price, display_flag FROM ic_t_branch_stock",
                              {}, row),
-              0);
+              kSqlOk);
     ASSERT_EQ(row.size(), 3u);
     EXPECT_EQ(row[0].toDecimal()->rounded(4).toString(4), "123456789.1234");
     EXPECT_EQ(row[1].toDecimal()->rounded(4).toString(4), "0.0001");
@@ -218,10 +223,10 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
                   "PRIMARY KEY (branch_no, item_no, oper_date));"
                   "CREATE INDEX ix_ic_t_total_inout_info_date ON ic_t_total_inout_info (oper_date);"
                   "INSERT INTO ic_t_total_inout_info VALUES ('000001', 'I1', '202403', 7);"),
-              0)
+              kSqlOk)
         << tx->sqlerrtext();
-    ASSERT_EQ(tx->commit(), 0);
-    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
     auto rows = [&](const char* sql) {
         std::string out;
@@ -266,24 +271,24 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
                   .find("COVERING INDEX sqlite_autoindex_ic_t_jxc_daysum_1"),
               std::string::npos);
     // Again: nothing changes.
-    ASSERT_EQ(schema::create(*tx), 0) << tx->sqlerrtext();
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(rows("SELECT count(*) FROM ic_t_jxc_daysum"), "3;");
 }
 
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {
-    ASSERT_EQ(schema::create(*tx), 0);
+    ASSERT_EQ(schema::create(*tx), kSqlOk);
     ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v",
                           {{":v", Value(schema::kVersion + 1)}}),
-              0);
-    ASSERT_EQ(tx->commit(), 0);
-    EXPECT_EQ(schema::create(*tx), -1);
+              kSqlOk);
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    EXPECT_EQ(schema::create(*tx), kSqlFailed);
     EXPECT_NE(tx->sqlerrtext().find("newer"), std::string::npos) << tx->sqlerrtext();
     EXPECT_FALSE(tx->inTransaction());
 }
 
 TEST_F(SchemaTest, AFailingScriptLeavesNothingBehind) {
     tx->faults().failWritesTo("sys_t_schema_version");
-    EXPECT_EQ(schema::create(*tx), -1);
+    EXPECT_EQ(schema::create(*tx), kSqlFailed);
     tx->faults().clear();
     EXPECT_FALSE(objects("table").count("ic_t_flow"));
 }

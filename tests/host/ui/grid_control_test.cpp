@@ -9,6 +9,8 @@
 #include "host/ui/grid_control.h"
 #include "tests/host/ui/test_window.h"
 
+using host::db::kSqlOk;
+
 namespace host::ui {
 namespace {
 
@@ -71,7 +73,7 @@ struct GridFixture : ::testing::Test {
             "insert into t_lines values('S1', 'A001', 1, 10), ('S1', 'A002', 2, 20), ('S2', "
             "'B001', 5, 50);"
             "create table t_codes(code text); insert into t_codes values('01');");
-        EXPECT_EQ(tx->commit(), 0);
+        EXPECT_EQ(tx->commit(), kSqlOk);
         t.context.setTransaction(tx.get()).setGridFactory([this](const std::string& name) {
             auto definition = registry->find(name);
             return definition ? std::make_unique<dataview::ResultGrid>(definition, registry.get())

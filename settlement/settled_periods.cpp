@@ -1,5 +1,6 @@
 #include "settlement/settled_periods.h"
 
+#include "host/db/run_alone.h"
 #include "host/db/sql_code.h"
 #include "settlement/failures.h"
 
@@ -30,14 +31,12 @@ host::Result<std::vector<std::string>> periodsSettledAfter(host::db::Transaction
 }
 
 host::Status deleteSettledPeriod(host::db::Transaction& tx, const settle::Period& period) {
-    host::db::UnitOfWork unit(tx);
-    if (!unit.started()) return databaseFailure(tx);
-    if (tx.execute("DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
-                   {{"ym", host::Value(period.code())}}) != host::db::kSqlOk)
-        return databaseFailure(tx);
-    if (tx.sqlnrows() == 0)
+    const host::Result<int64_t> deleted =
+        host::db::runAlone(tx, "DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
+                           {{"ym", host::Value(period.code())}}, kDatabaseBusy);
+    if (!deleted) return deleted.status();
+    if (*deleted == 0)
         return host::Status::refusal("期间[ " + period.code() + " ]的月结数据不存在！");
-    if (!unit.commit()) return databaseFailure(tx);
     return {};
 }
 

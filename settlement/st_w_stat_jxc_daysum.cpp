@@ -3,6 +3,7 @@
 #include "host/app/host.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
+#include "host/db/run_alone.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -110,23 +111,19 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
         stamp += host::trimBlanks(oper.opername) + "(" + oper.operid + ")";
     }
     for (;;) {
-        std::string text;
-        {
-            // Each attempt is one unit of work: committed, or rolled back
-            // whole before the operator is asked anything.
-            host::db::UnitOfWork unit(tx);
-            const bool ok = unit.started() &&
-                            tx.callProcedure("POS_PR_DAYSUM", {}) != host::db::kSqlFailed &&
-                            unit.commit().ok();
-            // The failed statement's code and text, which the unit's rollback
-            // keeps.
-            if (!ok)
-                text = host::db::databaseFailure(
-                           tx, std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy,
-                           "后台数据处理错误!\r\n\r\n" + std::to_string(tx.sqldbcode()) + ": ")
-                           .message();
-        }
-        if (!text.empty()) {
+        // Each attempt is one unit of work: committed, or rolled back whole
+        // before the operator is asked anything.
+        const host::Status done = host::db::runAlone(
+            tx, [&tx] { return tx.callProcedure("POS_PR_DAYSUM", {}); },
+            std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy);
+        if (!done) {
+            // Busy reads as the busy text; anything else with the database's
+            // code before its text.
+            const std::string text = host::db::isBusyFailure(done)
+                                         ? done.message()
+                                         : "后台数据处理错误!\r\n\r\n" +
+                                               std::to_string(done.dbCode()) + ": " +
+                                               done.message();
             if (messageBox(text, Icon::Question, Buttons::OKCancel, 1) == 2) {
                 messageBox("本次日结失败!");
                 return -1;
@@ -182,16 +179,13 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (daySettle == "YES") {
         // The day rows are saved; the procedure's own work is one unit of
         // its own, undone whole when it fails.
-        host::Status done;
-        {
-            host::db::UnitOfWork unit(tx);
-            const bool ok =
-                unit.started() &&
-                tx.callProcedure("ic_pr_jxc_daysum", {host::Value(first), host::Value(last)}) !=
-                    host::db::kSqlFailed &&
-                unit.commit().ok();
-            if (!ok) done = databaseFailure(tx);
-        }
+        const host::Status done = host::db::runAlone(
+            tx,
+            [&] {
+                return tx.callProcedure("ic_pr_jxc_daysum",
+                                        {host::Value(first), host::Value(last)});
+            },
+            kDatabaseBusy);
         if (!done) return reportFailure(done);
     }
     reportNullValues();

@@ -164,7 +164,7 @@ Status CountSheetStore::setStockLock(bool locked) {
 
 host::Result<bool> CountSheetStore::sheetsAwaitApproval() {
     std::vector<Value> found;
-    const int rc = tx_.selectInto(
+    const db::SqlCode rc = tx_.selectInto(
         "SELECT count(*) FROM ic_t_check_master WHERE COALESCE(approve_flag, '0') <> '1'", {},
         found);
     if (rc != db::kSqlOk || found.empty()) return failure();

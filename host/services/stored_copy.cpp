@@ -59,9 +59,9 @@ StoredCopy::StoredCopy(db::Transaction& tx, StoredCopyShape shape)
 Result<bool> StoredCopy::matches(std::string_view sheetNo, const ShownCopy& shown) {
     const db::Params key = {{"sheet", Value(sheetNo)}};
     std::vector<Value> header;
-    const int found = tx_.selectInto("SELECT " + joined(shape_.headerColumns) + " FROM " +
-                                         shape_.headerTable + " WHERE sheet_no = :sheet",
-                                     key, header);
+    const db::SqlCode found = tx_.selectInto("SELECT " + joined(shape_.headerColumns) + " FROM " +
+                                                 shape_.headerTable + " WHERE sheet_no = :sheet",
+                                             key, header);
     if (found == db::kSqlFailed) return tx_.status();
     if (found == db::kSqlNotFound) return false;
     for (size_t i = 0; i < shape_.headerColumns.size() && i < shown.header.size(); ++i) {
@@ -76,7 +76,7 @@ Result<bool> StoredCopy::matches(std::string_view sheetNo, const ShownCopy& show
     if (cursor.open(key) != db::kSqlOk) return tx_.status();
     std::vector<Line> stored;
     std::vector<Value> row;
-    int fetched = db::kSqlOk;
+    db::SqlCode fetched = db::kSqlOk;
     while ((fetched = cursor.fetch(row)) == db::kSqlOk)
         stored.push_back(lineOf(shape_.lineColumns, row));
     // Closing would clear the transaction's account of a failed read.

@@ -23,8 +23,9 @@ class RunAloneTest : public testing::TempDatabase {
     }
     std::string periods(Transaction& tx) {
         return tx
-            .selectValue("SELECT group_concat(ym || ':' || qty, ',') FROM "
-                         "(SELECT ym, qty FROM t_period ORDER BY ym, qty)")
+            .selectValue(
+                "SELECT group_concat(ym || ':' || qty, ',') FROM "
+                "(SELECT ym, qty FROM t_period ORDER BY ym, qty)")
             .toString();
     }
     Result<int64_t> deletePeriod(Transaction& tx, const char* ym) {
@@ -53,7 +54,8 @@ TEST_F(RunAloneTest, AFailedStatementOrCommitWritesNothingAndReadsInTheOperators
         SCOPED_TRACE(nth);
         tx_->faults().failNthUnitStatement(nth);
         const Result<int64_t> deleted = deletePeriod(*tx_, "202403");
-        EXPECT_EQ(tx_->faults().lastFailed(), nth == 1 ? "DELETE FROM t_period WHERE ym = :ym" : "COMMIT");
+        EXPECT_EQ(tx_->faults().lastFailed(),
+                  nth == 1 ? "DELETE FROM t_period WHERE ym = :ym" : "COMMIT");
         tx_->faults().clear();
         ASSERT_FALSE(deleted);
         EXPECT_FALSE(isBusyFailure(deleted.status()));
@@ -103,8 +105,11 @@ TEST_F(RunAloneTest, AProcedureFindingNoRowIsDoneItsFailureUndoneWhole) {
     });
     auto clear = [&](const char* ym, const char* how) {
         return runAlone(
-            *tx_, [&] { return tx_->callProcedure("p_clear", {Value(ym), Value(how)}); }, kBusy,
-            kLead);
+            *tx_,
+            [&] {
+                return tx_->callProcedure("p_clear", {Value(ym), Value(how)});
+            },
+            kBusy, kLead);
     };
     const Status failed = clear("202404", "fail");
     ASSERT_FALSE(failed);

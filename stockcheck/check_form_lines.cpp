@@ -16,6 +16,7 @@
 #include "stockcheck/ic_w_check_form.h"
 #include "stockcheck/item_lookup_steps.h"
 #include "stockcheck/line_texts.h"
+#include "stockcheck/warehouse_reads.h"
 
 namespace stockcheck {
 
@@ -80,12 +81,10 @@ static void fillLine(ic_w_check_form& w, long row, const CheckItem& item) {
     const long header = w.dw_1.row();
     if (w.dw_1.hasGrid() && header >= 1)
         branch = host::app::str2str(w.dw_1.grid().getItem(header, "branch_no"));
-    const Value cost = w.sqlca().selectValue(
-        "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
-        {{"branch", Value(branch)}, {"item", g.getItem(row, "item_no")}});
-    const Decimal costPrice = w.sqlca().sqlcode() == host::db::kSqlOk && !cost.isNull()
-                                  ? cost.toDecimal().value_or(Decimal())
-                                  : Decimal();
+    // No stock row, a null price or a failed read: the line keeps its price.
+    const host::Result<std::optional<Decimal>> cost =
+        WarehouseReads(w.sqlca()).costPrice(branch, host::app::str2str(g.getItem(row, "item_no")));
+    const Decimal costPrice = cost ? cost->value_or(Decimal()) : Decimal();
     if (costPrice > Decimal(0)) g.setItem(row, "out_price1", Value(costPrice));
 }
 
@@ -287,9 +286,10 @@ void ic_w_check_form::ue_other2() {
         messageBox(line_text::kChooseWarehouseFirst, host::ui::Icon::Exclamation);
         return;
     }
-    sqlca().selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :branch",
-                        {{"branch", Value(branch)}});
-    if (sqlca().sqlcode() != host::db::kSqlOk) {
+    // A warehouse not on file, or one that cannot be read, is not offered.
+    const host::Result<std::optional<std::string>> warehouse =
+        WarehouseReads(sqlca()).warehouseName(branch);
+    if (!warehouse || !*warehouse) {
         messageBox(line_text::warehouseMissing(branch), host::ui::Icon::Exclamation);
         dw_1.grid().setItem(header, "branch_no", Value(std::string()));
         return;

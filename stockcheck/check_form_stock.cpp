@@ -4,17 +4,19 @@
 // has counted yet, with count 0; it yields to the message loop before each
 // stock row, and while it runs the window cannot be closed, saved or changed
 // under it. The book-stock refresh: the warehouse's book stock read again, in
-// one query through a work store made at run time, into every line.
+// one query (warehouse_reads.h), into every line.
 
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "host/dataview/definition_from_sql.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "stockcheck/ic_w_check_form.h"
+#include "stockcheck/warehouse_reads.h"
 
 namespace stockcheck {
 namespace {
@@ -31,10 +33,6 @@ constexpr const char* kReadFailed = "读取盘点数据失败，不能生成漏�
 constexpr const char* kBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
 constexpr const char* kBusyClose = "正在生成漏盘商品，已通知中止，请等待处理结束后再关闭窗口！";
 
-// Every branch stock row of one warehouse, zero stock included; the
-// warehouse is a retrieval argument.
-constexpr const char* kStockQuery =
-    "SELECT item_no, stock_qty FROM ic_t_branch_stock WHERE branch_no = :as_branch_no";
 constexpr const char* kProgressTitle = "开始检索......";
 // The progress indicator moves, and the grid scrolls, every this many lines.
 constexpr long kProgressEvery = 20;
@@ -169,27 +167,22 @@ void ic_w_check_form::wf_recheck_sysstock() {
     const Value branch = dw_1.grid().getItem(headerRow, "branch_no");
     if (branch.isNull() || branch.toString().empty()) return;
 
-    // The work store lives for this refresh only.
-    const auto definition = host::dataview::definitionFromSql(sqlca(), kStockQuery);
-    if (!definition) return;
-    host::dataview::ResultGrid store(*definition);
-    store.setTransaction(&sqlca());
-    const long stockRows = store.retrieve({branch});
+    const host::Result<std::map<std::string, Decimal>> stock =
+        WarehouseReads(sqlca()).bookStock(branch.toString());
     // No stock row at all (or a failed read): the lines keep what they have.
-    if (stockRows <= 0) return;
+    if (!stock || stock->empty()) return;
 
     auto& lines = dw_2.grid();
     const long n = lines.rowCount();
     gfunc().pub_f_process_init(kProgressTitle);
     for (long i = 1; i <= n; ++i) {
         const std::string code = lines.getItemString(i, "item_no");
-        Decimal stock;
+        Decimal bookStock;
         if (!code.empty()) {
-            const long found =
-                store.find("item_no=" + host::expr::quoteLiteral(code), 1, stockRows);
-            if (found > 0) stock = store.getItemDecimal(found, "stock_qty").value_or(Decimal());
+            const auto found = stock->find(code);
+            if (found != stock->end()) bookStock = found->second;
         }
-        lines.setItem(i, "stock_qty", Value(stock));
+        lines.setItem(i, "stock_qty", Value(bookStock));
         if (i % kProgressEvery == 0) {
             gfunc().pub_f_process(code,
                                   Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));

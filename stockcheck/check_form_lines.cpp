@@ -69,6 +69,16 @@ void ic_w_check_form::wireLineEntry() {
     events().on("uo_posttab", [this] { uo_posttab(); });
 }
 
+void ic_w_check_form::takeFoundItem(host::dataview::ResultGrid& lines, long row,
+                                    const CheckItem& item) {
+    is_itemno = item.item_no;
+    is_subitemno = item.item_subno;
+    is_itemname = item.item_name;
+    is_itemunit = item.unit_no;
+    is_itemsize = item.item_size;
+    fillCountLine(lines, row, item);
+}
+
 // The found item into line `row`, in the order the operators' layouts expect,
 // then the edition rule of "vrlq": a positive warehouse cost price is the
 // line's purchase price.
@@ -221,12 +231,7 @@ void ic_w_check_form::ue_update_detail() {
         throw;
     }
     if (answer == LookupAnswer::Found && target <= g.rowCount()) {
-        is_itemno = item.item_no;
-        is_subitemno = item.item_subno;
-        is_itemname = item.item_name;
-        is_itemunit = item.unit_no;
-        is_itemsize = item.item_size;
-        fillCountLine(g, target, item);
+        takeFoundItem(g, target, item);
         if (checkFlag == "1") {
             g.setItem(target, "memo", Value(il_check_qty.toString(2)));
         } else {

@@ -148,12 +148,7 @@ int ic_w_check_form::wf_notcheck_item() {
         dw_2.scrollToRow(r);
         CheckItem item;
         if (checkItem(r, "item_no", code, item) != LookupAnswer::Found) continue;
-        is_itemno = item.item_no;
-        is_subitemno = item.item_subno;
-        is_itemname = item.item_name;
-        is_itemunit = item.unit_no;
-        is_itemsize = item.item_size;
-        fillCountLine(lines, r, item);
+        takeFoundItem(lines, r, item);
         // The pass's own stock list holds the book stock it counted from.
         lines.setItem(r, "stock_qty", bookStock);
     }

@@ -173,6 +173,9 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     long onCloseQuery() override;
 
   private:
+    // The found item as the window's current item (is_itemno ...) and into
+    // line `row` of `lines` (fillCountLine).
+    void takeFoundItem(host::dataview::ResultGrid& lines, long row, const CheckItem& item);
     // The line grid's item-changed, ue_itemchanged, ue_update_detail,
     // ue_other2 and uo_posttab (check_form_lines.cpp).
     void wireLineEntry();

@@ -35,9 +35,9 @@ host::Result<std::optional<Decimal>> WarehouseReads::costPrice(const std::string
 }
 
 host::Result<std::optional<std::string>> WarehouseReads::warehouseName(const std::string& branch) {
-    const Value name = tx_.selectValue(
-        "SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :branch",
-        {{"branch", Value(branch)}});
+    const Value name =
+        tx_.selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :branch",
+                        {{"branch", Value(branch)}});
     if (tx_.sqlcode() == db::kSqlFailed) return failure();
     if (tx_.sqlcode() != db::kSqlOk) return std::optional<std::string>();
     return std::optional<std::string>(name.isNull() ? std::string() : name.toString());

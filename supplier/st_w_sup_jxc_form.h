@@ -149,6 +149,10 @@ class st_w_sup_jxc_form : public host::ui::Window {
     long dw_jxc_rbuttondown();
     // The print preview's heading: the supplier, then the period.
     [[nodiscard]] std::string previewHeading() const;
+    // The file name 数据导出 offers: the title, the supplier and the period
+    // ("供应商进销存结算_S001_202611"), so that one period's file does not
+    // take the place of another's.
+    [[nodiscard]] std::string exportName() const;
     // The supplier `supNo` becomes the settled one: its fields and, with
     // `proposeStart`, the start of the range after its last settlement.
     // False when there is no such supplier, or when it could not be read

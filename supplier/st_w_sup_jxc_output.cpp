@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/app/grid_dialog.h"
@@ -131,6 +132,18 @@ std::string st_w_sup_jxc_form::previewHeading() const {
     return heading + "\n" + period;
 }
 
+std::string st_w_sup_jxc_form::exportName() const {
+    std::string name = texts::kTitle;
+    const std::string supplier = host::trimBlanks(is_supno);
+    const std::string period = period_ ? period_->code() : host::trimBlanks(is_yearmonth);
+    if (!supplier.empty()) name += "_" + supplier;
+    if (!period.empty()) name += "_" + period;
+    // A wildcard or a separator typed into the fields names no folder.
+    for (char& c : name)
+        if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+    return name;
+}
+
 void st_w_sup_jxc_form::cb_exec_clicked() {
     host::app::pub_s_sheet_setup setup;
     setup.sheetname = kTemplateOwner;
@@ -148,13 +161,18 @@ void st_w_sup_jxc_form::cb_print_clicked(bool second) {
     // spreadsheet program reads the Chinese texts) and CSV in GBK; the hidden
     // second export writes tab-separated text.
     using host::dataview::SaveAsFormat;
+    // Nothing to export is said, before a file is chosen; no empty file.
+    if (dw_jxc.grid().rowCount() == 0) {
+        messageBox(texts::kNothingToExport);
+        return;
+    }
     host::dataview::SaveAsFormat format = SaveAsFormat::Text;
     std::optional<std::string> path;
     if (second) {
-        path = context().ui().fileSaveDialog(texts::kTitle, texts::kTitle, texts::kTextFilter);
+        path = context().ui().fileSaveDialog(texts::kTitle, exportName(), texts::kTextFilter);
     } else {
         const auto chosen =
-            context().ui().fileSaveChoice(texts::kTitle, texts::kTitle, texts::kExportFilter);
+            context().ui().fileSaveChoice(texts::kTitle, exportName(), texts::kExportFilter);
         if (chosen) {
             path = chosen->path;
             static constexpr SaveAsFormat kFormats[] = {SaveAsFormat::Xlsx, SaveAsFormat::Csv,

@@ -34,5 +34,7 @@ inline constexpr const char* kExportFilter =
     "(*.csv),*.csv";
 inline constexpr const char* kTextFilter = "文本文件 (*.txt),*.txt";
 inline constexpr const char* kExportFailed = "导出失败：";
+// 数据导出 of a grid without rows: said instead of writing an empty file.
+inline constexpr const char* kNothingToExport = "没有可导出的数据！";
 
 }  // namespace supplier::texts

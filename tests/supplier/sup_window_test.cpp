@@ -57,6 +57,9 @@ TEST_F(SupWindowTest, ExportedWorkbookIsNamedAfterTheWindowWithDatesAsDates) {
     ui_.answerFileName(book, 0);
     f.cb_print.click();
     EXPECT_EQ(ui_.messageBoxes().size(), before);
+    // The file is offered under the supplier and the period, not the title alone.
+    ASSERT_FALSE(ui_.fileDialogs().empty());
+    EXPECT_EQ(ui_.fileDialogs().back().defaultName, "供应商进销存结算_S001_202611");
     auto unzip = [&](const char* member) {
         std::string out;
         FILE* p = popen(("unzip -p '" + book + "' '" + member + "'").c_str(), "r");
@@ -81,6 +84,22 @@ TEST_F(SupWindowTest, ExportedWorkbookIsNamedAfterTheWindowWithDatesAsDates) {
     EXPECT_EQ(ui_.messageBoxes().back().shape.text.rfind("导出失败：无法写入文件“", 0), 0u)
         << ui_.messageBoxes().back().shape.text;
     std::filesystem::remove_all(dir);
+}
+
+// 数据导出 (and the hidden second export) of a grid without rows says so and
+// asks for no file: no empty workbook is left behind without a word.
+TEST_F(SupWindowTest, NothingToExportIsSaidAndNoFileAsked) {
+    st_w_sup_jxc_form& f = open();
+    chooseS001(f);
+    ASSERT_EQ(f.dw_jxc.grid().rowCount(), 0);
+    for (host::ui::CommandButton* button : {&f.cb_print, &f.cb_reset}) {
+        const size_t files = ui_.fileDialogs().size();
+        ui_.answerMessageBox(1, "没有可导出的数据！");
+        button->onClicked();
+        ASSERT_FALSE(ui_.messageBoxes().empty());
+        EXPECT_EQ(ui_.messageBoxes().back().shape.text, "没有可导出的数据！");
+        EXPECT_EQ(ui_.fileDialogs().size(), files);
+    }
 }
 
 // The right button over the result grid: the host's edit menu, its print,

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "gui/qt_text.h"
+#include "host/dataview/report_export.h"
 
 namespace gui {
 
@@ -19,7 +20,9 @@ void ReportModel::setReport(host::dataview::ReportLayout layout) {
 
 const host::dataview::ReportLine& ReportModel::lineAt(size_t index) const {
     if (index != cachedIndex_) {
-        cached_ = layout_.lines[index];
+        // A subtotal says whose it is, the totals line 合计：, as in the
+        // print and the exports.
+        cached_ = host::dataview::labelledLine(layout_.lines[index], layout_);
         cachedIndex_ = index;
     }
     return cached_;

@@ -2,7 +2,9 @@
 // ReportModel: a report layout as a table model. A single heading row is the
 // table's header; several (the column group titles of a cross table above
 // the labels) come first as rows of their own; group and total lines are bold on a tinted
-// background; suppressed repeats are blank; numbers align right.
+// background, each subtotal and totals line labelled as the print and the
+// exports label it (总店 小计：, 合计：); suppressed repeats are blank;
+// numbers align right.
 
 #include <QAbstractTableModel>
 

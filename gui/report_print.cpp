@@ -89,6 +89,14 @@ class PagePainter {
             }
         };
         for (size_t c = 0; c < n; ++c) widen(c, layout.columns[c].label);
+        // A heading over one column widens it too (a cross table's 合计).
+        for (const auto& row : layout.headings) {
+            size_t c = 0;
+            for (const auto& h : row) {
+                if (h.span == 1) widen(c, h.text);
+                c += static_cast<size_t>(std::max(1, h.span));
+            }
+        }
         for (const auto& line : layout.lines) {
             // A group line's title may run on over the empty cells after it;
             // it does not widen its column.
@@ -103,12 +111,14 @@ class PagePainter {
             const double scale = std::max(kSmallestType / kLargestType, page_.width() / total);
             setPointSize(kLargestType * scale);
         }
-        // Measured again at the size chosen.
+        // Measured again at the size chosen; every column keeps a gap of
+        // its own beside its text, so that a right-aligned amount never
+        // runs into the name after it.
         QFontMetrics sized(bold_, p_.device());
-        std::vector<int> widths(n, sized.horizontalAdvance(QStringLiteral("0000")));
+        gap_ = sized.averageCharWidth() * 3 / 2;
+        std::vector<int> widths(n, sized.horizontalAdvance(QStringLiteral("0000")) + gap_);
         for (size_t c = 0; c < n; ++c)
-            widths[c] =
-                std::max(widths[c], sized.horizontalAdvance(widest[c]) + sized.averageCharWidth());
+            widths[c] = std::max(widths[c], sized.horizontalAdvance(widest[c]) + gap_);
         planBands(layout, widths, sized);
     }
 
@@ -137,8 +147,8 @@ class PagePainter {
                     right = band.lefts[i] + band.widths[i];
                 }
                 if (left >= 0)
-                    drawCell(page, c, QRect(left + 1, y, right - left - 2, line_), Qt::AlignCenter,
-                             toQ(h.text));
+                    drawCell(page, c, QRect(left + gap_ / 2, y, right - left - gap_, line_),
+                             Qt::AlignCenter, toQ(h.text));
                 c += static_cast<size_t>(h.span);
             }
             y += line_;
@@ -187,7 +197,7 @@ class PagePainter {
             if (!numeric && line.kind != LineKind::Detail)
                 for (size_t next = i + 1; next < band.columns.size() && shown(next).empty(); ++next)
                     right = band.lefts[next] + band.widths[next];
-            const QRect box(band.lefts[i] + 2, y, right - band.lefts[i] - 4, line_);
+            const QRect box(band.lefts[i] + gap_ / 2, y, right - band.lefts[i] - gap_, line_);
             drawCell(page_number_, c, box,
                      (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
         }
@@ -272,7 +282,12 @@ class PagePainter {
             }
         }
         const double page = page_.width();
-        if (numbers + texts > page) {
+        if (numbers + texts < page) {
+            // The table spreads over the page's width: each column gets its
+            // share of what is left, as wide as it is.
+            const double sum = numbers + texts;
+            for (int& w : band.widths) w = static_cast<int>(w * page / sum);
+        } else if (numbers + texts > page) {
             if (numbers + textFloor <= page) {
                 // Each text column gives up the same share of what it has
                 // beyond its floor.
@@ -301,7 +316,14 @@ class PagePainter {
                                   ? text
                                   : fm.elidedText(text, Qt::ElideRight, box.width());
         p_.drawText(box, align, shown);
-        if (observer_.cell) observer_.cell(page, column, box, fm.horizontalAdvance(shown), shown);
+        if (!observer_.cell) return;
+        // Where the text stands in its box, as it is aligned there.
+        const int width = fm.horizontalAdvance(shown);
+        const int left = (align & Qt::AlignRight)     ? box.right() + 1 - width
+                         : (align & Qt::AlignHCenter) ? box.left() + (box.width() - width) / 2
+                                                      : box.left();
+        observer_.cell(page, column, box, width, shown,
+                       QRect(left, box.top(), width, box.height()));
     }
 
     QPainter& p_;
@@ -309,6 +331,7 @@ class PagePainter {
     const PrintObserver& observer_;
     QFont body_, bold_, title_;
     int line_ = 0;
+    int gap_ = 0;  // the room a column keeps beside its text, half on each side
     int y_ = 0;
     int page_number_ = 1;
     int totalPages_ = 1;

@@ -3,11 +3,11 @@
 // title, the arguments it was retrieved with and the heading rows on each
 // page, the report's lines paginated to the page (page sums of the
 // definition per printed page), bold group and total lines labelled as the
-// exports label them (总店 小计, 合计), and "第 n 页 / 共 N 页" at the foot
-// of each page. A report too
-// wide for the page is set in smaller type; a text stays inside its column
-// (cut short with "…"), only a group or total line's title runs on over the
-// empty cells after it.
+// exports label them (总店 小计：, 合计：), and "第 n 页 / 共 N 页" at the
+// foot of each page. The columns spread over the page's width, each keeping
+// a gap beside its text. A report too wide for the page is set in smaller
+// type; a text stays inside its column (cut short with "…"), only a group
+// or total line's title runs on over the empty cells after it.
 
 #include <QRect>
 #include <QString>
@@ -40,9 +40,10 @@ struct PrintObserver {
     // The foot of a page painted, with the page number text printed there.
     std::function<void(int page, const QString& text)> pageFoot;
     // A text painted in a cell (headings included): its page, column, box,
-    // the width of the text as painted and the text (cut short with "…"
-    // where it was wider than the box).
-    std::function<void(int page, size_t column, const QRect& box, int width, const QString& text)>
+    // the width of the text as painted, the text (cut short with "…" where
+    // it was wider than the box) and where it stands in the box as aligned.
+    std::function<void(int page, size_t column, const QRect& box, int width, const QString& text,
+                       const QRect& ink)>
         cell;
     // The arguments' line under the title, painted on `page`.
     std::function<void(int page, const QString& text)> subtitle;

@@ -31,6 +31,7 @@
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/dataview/registry.h"
+#include "host/dataview/report_caption.h"
 #include "host/dataview/report_export.h"
 #include "host/dataview/report_layout.h"
 #include "host/dataview/result_grid.h"
@@ -146,12 +147,10 @@ void ReportScreen::buildArguments() {
     auto def = session_.views().find(fromQ(name));
     if (!def) return;
     const std::vector<std::string> defaults = host::dataview::defaultReportArguments(*def, today());
-    int dates = 0;
     for (size_t i = 0; i < def->arguments.size(); ++i) {
         const auto& a = def->arguments[i];
         QWidget* edit = nullptr;
         if (a.type == ArgumentType::Date || a.type == ArgumentType::DateTime) {
-            ++dates;
             auto* date =
                 new QDateEdit(QDate::fromString(toQ(defaults[i]), QStringLiteral("yyyy-MM-dd")));
             date->setCalendarPopup(true);
@@ -172,12 +171,8 @@ void ReportScreen::buildArguments() {
             edit = line;
         }
         edit->setObjectName(toQ(a.name));
-        QString label = toQ(a.label);
-        if (label.isEmpty() && qobject_cast<QDateEdit*>(edit))
-            label = dates == 1 ? QStringLiteral("起始日期") : QStringLiteral("截止日期");
-        if (label.isEmpty()) label = QStringLiteral("条件%1").arg(arguments_->rowCount() + 1);
-        while (label.endsWith(':') || label.endsWith(QChar(0xFF1A))) label.chop(1);
-        label += QStringLiteral("：");
+        const QString label =
+            toQ(host::dataview::reportArgumentLabel(*def, i)) + QStringLiteral("：");
         edit->setToolTip(toQ(a.name));
         arguments_->addRow(label, edit);
         argumentEdits_.push_back(edit);
@@ -214,17 +209,27 @@ host::Status ReportScreen::setArguments(const std::vector<std::string>& texts) {
     return host::Status::success();
 }
 
-host::Status ReportScreen::retrieve() {
-    BusyCursor busy;
+std::vector<std::string> ReportScreen::argumentTexts() const {
     std::vector<std::string> texts;
     for (QWidget* edit : argumentEdits_) {
         if (auto* date = qobject_cast<QDateEdit*>(edit))
             texts.push_back(fromQ(date->date().toString(QStringLiteral("yyyy-MM-dd"))));
         else if (auto* line = qobject_cast<QLineEdit*>(edit))
-            texts.push_back(fromQ(line->text()));
+            texts.push_back(fromQ(line->text().trimmed()));
         else if (auto* choice = qobject_cast<QComboBox*>(edit))
             texts.push_back(fromQ(choice->currentData().toString()));
     }
+    return texts;
+}
+
+std::shared_ptr<const host::dataview::Definition> ReportScreen::definition() const {
+    if (grid_) return session_.views().find(grid_->definition().name);
+    return session_.views().find(fromQ(reports_->currentData().toString()));
+}
+
+host::Status ReportScreen::retrieve() {
+    BusyCursor busy;
+    std::vector<std::string> texts = argumentTexts();
     host::dataview::ReportQuery query;
     query.registry = &session_.views();
     query.transaction = &session_.sqlca();
@@ -241,6 +246,7 @@ host::Status ReportScreen::retrieve() {
     }
     model_->setReport({});  // the shown lines are read from the grid being replaced
     grid_ = std::move(grid).value();
+    retrieved_ = std::move(texts);
     showLayout();
     return host::Status::success();
 }
@@ -250,7 +256,10 @@ void ReportScreen::showLayout() {
     // Detail lines are made from grid_ as they are shown, not copied up front.
     host::dataview::LayoutOptions options;
     options.readDetailsFromGrid = true;
-    model_->setReport(host::dataview::buildReportLayout(*grid_, options));
+    host::dataview::ReportLayout shown = host::dataview::buildReportLayout(*grid_, options);
+    // An export's first line: the title and the arguments retrieved with.
+    shown.caption = host::dataview::reportCaption(shown.title, argumentLine());
+    model_->setReport(std::move(shown));
     const auto& layout = model_->report();
     view_->horizontalHeader()->setVisible(model_->headingRows() == 0);
     for (int r = 0; r < model_->headingRows(); ++r) {
@@ -284,31 +293,28 @@ bool ReportScreen::runCommand(std::string_view event) {
 }
 
 std::string ReportScreen::argumentLine() const {
-    std::string out;
-    for (int r = 0; r < arguments_->rowCount(); ++r) {
-        auto* label =
-            qobject_cast<QLabel*>(arguments_->itemAt(r, QFormLayout::LabelRole)
-                                      ? arguments_->itemAt(r, QFormLayout::LabelRole)->widget()
-                                      : nullptr);
-        QWidget* edit = arguments_->itemAt(r, QFormLayout::FieldRole)
-                            ? arguments_->itemAt(r, QFormLayout::FieldRole)->widget()
-                            : nullptr;
-        QString value;
-        if (auto* date = qobject_cast<QDateEdit*>(edit))
-            value = date->date().toString(QStringLiteral("yyyy-MM-dd"));
-        else if (auto* line = qobject_cast<QLineEdit*>(edit))
-            value = line->text().trimmed();
-        else if (auto* choice = qobject_cast<QComboBox*>(edit))
-            value = choice->currentText();
-        if (value.isEmpty()) value = QStringLiteral("全部");
-        if (!out.empty()) out += "　";
-        out += fromQ((label ? label->text() : QString()) + value);
-    }
-    return out;
+    const auto def = definition();
+    if (!def) return {};
+    return host::dataview::reportArgumentLine(*def, grid_ ? retrieved_ : argumentTexts(), today());
+}
+
+std::string ReportScreen::exportName(bool workbook) const {
+    const auto def = definition();
+    const std::string title = model_->report().title.empty() && def
+                                  ? (def->title.empty() ? def->name : def->title)
+                                  : model_->report().title;
+    const std::string name = def ? host::dataview::reportFileName(
+                                       title, *def, grid_ ? retrieved_ : argumentTexts(), today())
+                                 : title;
+    return name + (workbook ? ".xlsx" : ".csv");
 }
 
 host::Result<std::string> ReportScreen::exportTo(const std::string& path, bool workbook) {
     const auto& layout = model_->report();
+    if (!grid_ || grid_->rowCount() == 0) {
+        status_->setText(QString::fromUtf8(kNothingToExport));
+        return host::Status::failure(kNothingToExport);
+    }
     host::Status written;
     if (workbook) {
         written = host::dataview::writeReportXlsx(layout, path);
@@ -328,10 +334,15 @@ host::Result<std::string> ReportScreen::exportTo(const std::string& path, bool w
 }
 
 void ReportScreen::exportFile(bool workbook) {
-    const auto& layout = model_->report();
+    // A report without rows is said so before any file is chosen.
+    if (grid_->rowCount() == 0) {
+        status_->setText(QString::fromUtf8(kNothingToExport));
+        QMessageBox::information(this, windowTitle(), QString::fromUtf8(kNothingToExport));
+        return;
+    }
     const QString path = QFileDialog::getSaveFileName(
         this, workbook ? QStringLiteral("导出Excel") : QStringLiteral("导出CSV"),
-        toQ(layout.title) + (workbook ? ".xlsx" : ".csv"),
+        toQ(exportName(workbook)),
         toQ(QtUiPort::qtFilter(workbook ? kReportXlsxFilter : kReportCsvFilter)));
     if (path.isEmpty()) return;
     const host::Result<std::string> done = exportTo(fromQ(path), workbook);

@@ -24,7 +24,8 @@ class QTableView;
 
 namespace host::dataview {
 class ResultGrid;
-}
+struct Definition;
+}  // namespace host::dataview
 
 namespace gui {
 
@@ -56,12 +57,18 @@ class ReportScreen : public QWidget, public CommandScreen {
     [[nodiscard]] bool takesCommand(std::string_view event) const override;
     bool runCommand(std::string_view event) override;
 
-    // The arguments as the operator gave them, for the print's heading:
-    // "起始日期：2026-03-01　截止日期：2026-03-31" (an empty text: 全部).
+    // The arguments the report shown was retrieved with (before a retrieve,
+    // those in the fields), for the print's heading and the exports' first
+    // line: "起始日期：2026-03-01　截止日期：2026-03-31" (an empty text: 全部).
     [[nodiscard]] std::string argumentLine() const;
+    // The file name an export is offered under: the title and the period
+    // retrieved, "库存台账_2026-03-01至2026-03-31.xlsx".
+    [[nodiscard]] std::string exportName(bool workbook) const;
     // Exports the report shown to `path`: a workbook, else CSV (in GBK when
-    // the box gbk is ticked). The text the operator reads: where the file went,
-    // or the failure ("导出失败：..."); the status line shows it too.
+    // the box gbk is ticked), its first line the title and the arguments.
+    // The text the operator reads: where the file went, or the failure
+    // ("导出失败：...", kNothingToExport for a report without rows, which
+    // writes no file); the status line shows it too.
     host::Result<std::string> exportTo(const std::string& path, bool workbook);
 
     [[nodiscard]] const ReportModel& model() const { return *model_; }
@@ -69,6 +76,9 @@ class ReportScreen : public QWidget, public CommandScreen {
 
   private:
     void buildArguments();
+    // The texts of the argument fields, in the definition's order.
+    [[nodiscard]] std::vector<std::string> argumentTexts() const;
+    [[nodiscard]] std::shared_ptr<const host::dataview::Definition> definition() const;
     [[nodiscard]] host::Date today() const;
     void showLayout();
     // The file dialog of the export, then the export and its message.
@@ -84,7 +94,11 @@ class ReportScreen : public QWidget, public CommandScreen {
     QLabel* status_;
     ReportModel* model_;
     std::unique_ptr<host::dataview::ResultGrid> grid_;
+    std::vector<std::string> retrieved_;  // the argument texts of the report shown
 };
+
+// What an export of a report without rows says (and writes no file).
+inline constexpr const char* kNothingToExport = "没有可导出的数据！";
 
 // The file types of the report's exports (the runtime's form: description,
 // patterns).

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/dataview/report_caption.h"
 #include "host/dataview/report_export.h"
 #include "host/dataview/report_query.h"
 #include "host/dataview/result_grid.h"
@@ -83,7 +84,11 @@ host::Result<std::unique_ptr<ResultGrid>> runStepReport(Execution& x, const Step
 void cmdReport(Execution& x, const Step& step) {
     auto grid = runStepReport(x, step, 0);
     if (!grid) throw StepFailure{"the report " + step.arg(0) + " cannot be run: " + grid.message()};
-    x.setReport(std::move(grid).value(), step.arg(0));
+    std::vector<std::string> texts;
+    for (size_t i = 1; i < step.argCount(); ++i) texts.push_back(step.arg(i));
+    const std::string arguments =
+        reportArgumentLine((*grid)->definition(), texts, x.env().clock().today());
+    x.setReport(std::move(grid).value(), step.arg(0), arguments);
 }
 
 void cmdExpectReportRefused(Execution& x, const Step& step) {
@@ -104,7 +109,9 @@ void cmdExpectReport(Execution& x, const Step& step) {
         for (const auto& cell : heading) row.emplace_back(cell.text);
         actual.push_back(std::move(row));
     }
-    for (const auto& line : layout.lines) {
+    for (const auto& shown : layout.lines) {
+        // Subtotals and the totals line labelled, as the screen shows them.
+        const ReportLine line = labelledLine(shown, layout);
         std::vector<host::Value> row{host::Value(lineKind(line))};
         for (const auto& cell : line.cells) row.emplace_back(cell.shown());
         actual.push_back(std::move(row));

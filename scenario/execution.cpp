@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "host/dataview/report_caption.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/frame.h"
 #include "host/ui/grid_control.h"
@@ -72,8 +73,10 @@ void Execution::setWindow(host::ui::Window* window, std::string className) {
     opened_ = true;
 }
 
-void Execution::setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std::string name) {
+void Execution::setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std::string name,
+                          const std::string& arguments) {
     report_ = host::dataview::buildReportLayout(*grid);
+    report_.caption = host::dataview::reportCaption(report_.title, arguments);
     reportGrid_ = std::move(grid);
     reportName_ = std::move(name);
 }

@@ -77,7 +77,10 @@ class Execution {
     [[nodiscard]] std::vector<std::string> unusedYields() const;
 
     // --- the report last run (`report NAME ...`) --------------------------
-    void setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std::string name);
+    // `arguments`: the argument line the screen shows for it (the exports'
+    // first line names them after the title).
+    void setReport(std::unique_ptr<host::dataview::ResultGrid> grid, std::string name,
+                   const std::string& arguments);
     // Its layout as the report screen shows it; StepFailure when no report ran.
     [[nodiscard]] const host::dataview::ReportLayout& report() const;
     [[nodiscard]] const std::string& reportName() const { return reportName_; }

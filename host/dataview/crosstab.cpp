@@ -192,12 +192,31 @@ void evaluateCells(const ResultGrid& grid, const BoundCrosstab& b, CrosstabResul
     for (size_t v : b.totalValue) out.grandTotals.push_back(evaluateOver(all, v));
 }
 
+// The figures of value `v` over the whole table: its cells and its totals.
+std::vector<Value> figuresOf(const CrosstabResult& table, size_t v) {
+    std::vector<Value> out;
+    for (const auto& line : table.cells)
+        for (const auto& cell : line) out.push_back(cell[v]);
+    const int total = table.totalIndex(table.valueNames[v]);
+    if (total >= 0) {
+        const auto t = static_cast<size_t>(total);
+        for (const auto& totals : table.rowTotals) out.push_back(totals[t]);
+        for (const auto& totals : table.groupTotals) out.push_back(totals[t]);
+        out.push_back(table.grandTotals[t]);
+    }
+    return out;
+}
+
 // A value without a format of its own shows in the number format of the one
 // column it aggregates ("sum(real_qty)"), else a decimal in "#,##0.00", as
-// computed fields do. Keyed by the value's lower-case name.
-std::map<std::string, std::string> valueFormats(const ResultGrid& grid, const Crosstab& x) {
+// computed fields do; optional places made fixed at what the table's
+// figures need, so that a column shows one number of places. Keyed by the
+// value's lower-case name.
+std::map<std::string, std::string> valueFormats(const ResultGrid& grid, const Crosstab& x,
+                                                const CrosstabResult& table) {
     std::map<std::string, std::string> formats;
-    for (const auto& v : x.values) {
+    for (size_t i = 0; i < x.values.size(); ++i) {
+        const auto& v = x.values[i];
         std::string format = v.format;
         if (format.empty() || expr::text::lower(format) == "[general]") {
             auto e = bound(grid, v.expression, v.name);
@@ -205,6 +224,7 @@ std::map<std::string, std::string> valueFormats(const ResultGrid& grid, const Cr
             format = refs.size() == 1 ? numberFormat(grid, refs.front()) : std::string();
             if (format.empty()) format = kComputedDecimalFormat;
         }
+        if (i < table.valueNames.size()) format = evenPlaces(format, figuresOf(table, i));
         formats[expr::text::lower(v.name)] = format;
     }
     return formats;
@@ -219,7 +239,7 @@ class CrosstabLayoutBuilder {
           def_(grid.definition()),
           x_(*def_.crosstab),
           table_(table),
-          formats_(valueFormats(grid, x_)),
+          formats_(valueFormats(grid, x_, table)),
           totalsColumns_(!table.totalNames.empty() &&
                          (!x_.rowTotalTitle.empty() || !x_.grandTotalTitle.empty())),
           groupStart_(table.rowColumns.size()),
@@ -269,7 +289,10 @@ class CrosstabLayoutBuilder {
             }
         }
         if (totalsColumns_) {
-            top.push_back({x_.totalsHeading, static_cast<int>(table_.totalNames.size())});
+            // The line totals are headed like every other column group.
+            top.push_back(
+                {x_.totalsHeading.empty() ? std::string(kTotalsHeading) : x_.totalsHeading,
+                 static_cast<int>(table_.totalNames.size())});
             for (const auto& t : table_.totalNames) {
                 const CrosstabValue& v = valueOf(t);
                 layout_.columns.push_back({v.name + "@total", v.label, formatOf(v), true});

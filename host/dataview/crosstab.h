@@ -19,6 +19,9 @@ namespace host::dataview {
 
 class ResultGrid;
 
+// The heading of the column group of line totals when the definition gives none.
+inline constexpr const char* kTotalsHeading = "合计";
+
 struct CrosstabResult {
     struct Row {
         std::vector<Value> keys;         // values of the row columns

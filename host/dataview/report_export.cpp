@@ -61,15 +61,15 @@ bool exported(const ReportLayout& layout, size_t i) {
     return layout.lines.kind(i) != LineKind::PageHeader && !repeatsItsDetail(layout, i);
 }
 
-// The heading rows as one text per column (a spanning heading in its first column).
+// The heading rows as one text per column: a heading over several columns
+// stands over each of them, so that every column of a CSV file says what it
+// holds (入库 数量, 入库 金额).
 std::vector<std::vector<std::string>> headingTexts(const ReportLayout& layout) {
     std::vector<std::vector<std::string>> rows;
     for (const auto& heading : layout.headings) {
         std::vector<std::string> row;
-        for (const auto& h : heading) {
-            row.push_back(h.text);
-            for (int i = 1; i < h.span; ++i) row.emplace_back();
-        }
+        for (const auto& h : heading)
+            for (int i = 0; i < std::max(1, h.span); ++i) row.push_back(h.text);
         row.resize(layout.columns.size());
         rows.push_back(std::move(row));
     }
@@ -91,6 +91,44 @@ double textWidth(const std::string& text) {
     return w;
 }
 
+// A number's shown text without its thousands' commas ("1,234.50" ->
+// "1234.50", "20.45%" as it is); "" when the text reads as no number.
+std::string shownNumber(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ',') out.push_back(c);
+    size_t i = out.empty() || out[0] != '-' ? 0 : 1;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < out.size(); ++i) {
+        if (out[i] >= '0' && out[i] <= '9') {
+            ++digits;
+        } else if (out[i] == '.' && !point) {
+            point = true;
+        } else if (out[i] == '%' && i + 1 == out.size()) {
+            break;
+        } else {
+            return {};
+        }
+    }
+    return digits > 0 ? out : std::string();
+}
+
+// The number a shown text stands for ("20.45%" is 0.2045); nullopt when it
+// reads as no number.
+std::optional<double> shownValue(const std::string& text) {
+    const std::string number = shownNumber(text);
+    if (number.empty()) return std::nullopt;
+    if (number.back() == '%') return std::strtod(number.c_str(), nullptr) / 100;
+    return std::strtod(number.c_str(), nullptr);
+}
+
+// A format of dates without a time of day ("yyyy-mm-dd"): the column shows days.
+bool isDayFormat(const std::string& format) {
+    return isDateFormat(format) && format.find("hh") == std::string::npos &&
+           format.find("HH") == std::string::npos;
+}
+
 // "小计：" -> "小计", "总店 " -> "总店".
 std::string withoutTrailingColon(std::string text) {
     static const std::string kWideColon = "：";
@@ -109,6 +147,21 @@ std::string withoutTrailingColon(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// A cell that is a label ("合计：", "单据小计：") rather than a figure: a
+// text under a number column, or a text naming `mark` under a text column.
+bool isLabel(const ReportCell& cell, const ReportColumn& column, const char* mark) {
+    if (cell.value.isNull() || cell.value.isNumber()) return false;
+    return column.numeric || cell.shown().find(mark) != std::string::npos;
+}
+
+bool names(const std::string& text, const char* mark) {
+    return text.find(mark) != std::string::npos;
+}
+
+}  // namespace
+
 ReportLine labelledLine(const ReportLine& line, const ReportLayout& layout) {
     if (line.kind != LineKind::GroupTrailer && line.kind != LineKind::Summary) return line;
     const char* mark = line.kind == LineKind::GroupTrailer ? kSubtotalMark : kTotalMark;
@@ -116,26 +169,34 @@ ReportLine labelledLine(const ReportLine& line, const ReportLayout& layout) {
     while (first < layout.columns.size() && layout.columns[first].numeric) ++first;
     if (first >= line.cells.size()) return line;  // no text column
     ReportLine out = line;
-    // A label the definition put under a number column ("合计：" under a
-    // price) stands in the first text column instead: a number column holds
-    // numbers only.
+    // A label the definition put elsewhere ("合计：" under a price or under
+    // the item code) stands in the first text column instead: one label per
+    // line, and a number column holds numbers only.
     std::string moved;
     for (size_t c = 0; c < out.cells.size() && c < layout.columns.size(); ++c) {
         ReportCell& cell = out.cells[c];
-        if (!layout.columns[c].numeric || cell.value.isNull() || cell.value.isNumber()) continue;
+        if (c == first || !isLabel(cell, layout.columns[c], mark)) continue;
         if (moved.empty()) moved = cell.text.empty() ? cell.value.toString() : cell.text;
         cell = ReportCell{};
     }
     ReportCell& cell = out.cells[first];
-    std::string text =
+    const std::string text =
         cell.value.isNull() ? std::string() : exportText(cell, layout.columns[first]);
-    if (moved.empty() && text.find(mark) != std::string::npos) return line;  // labelled already
-    if (text.empty()) text = moved;
-    if (text.empty() && line.kind == LineKind::GroupTrailer) text = line.group;
-    text = withoutTrailingColon(text);
-    if (text.find(mark) == std::string::npos) text += text.empty() ? mark : std::string(" ") + mark;
-    cell.value = Value(text);
-    cell.text = text;
+    // Whose the line is (总店), and what it is (小计, 单据小计, 合计).
+    std::string owner, label;
+    bool bare = true;  // the label names no group of its own
+    if (names(text, mark)) {
+        label = withoutTrailingColon(text);
+        bare = label == mark;
+    } else {
+        owner = withoutTrailingColon(text);
+        label = withoutTrailingColon(moved.empty() ? std::string(mark) : moved);
+        if (!names(label, mark)) label += std::string(" ") + mark;
+    }
+    if (bare && owner.empty() && line.kind == LineKind::GroupTrailer) owner = line.group;
+    label = (owner.empty() ? label : owner + " " + label) + kLabelColon;
+    cell.value = Value(label);
+    cell.text = label;
     cell.suppressed = false;
     return out;
 }
@@ -146,8 +207,11 @@ std::string exportText(const ReportCell& cell, const ReportColumn& column) {
         case ValueType::Null:
             return std::string();
         case ValueType::Integer:
-        case ValueType::Decimal:
-            return v.toString();
+        case ValueType::Decimal: {
+            // As shown: the places the column shows, not the quotient's 18.
+            std::string shown = shownNumber(cell.text);
+            return shown.empty() ? v.toString() : shown;
+        }
         case ValueType::Date:
         case ValueType::DateTime:
         case ValueType::Time: {
@@ -214,6 +278,7 @@ Result<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& opti
         }
         out += "\r\n";
     };
+    if (!layout.caption.empty()) writeRow({layout.caption});
     for (const auto& row : headingTexts(layout)) writeRow(row);
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         if (!exported(layout, i)) continue;
@@ -253,9 +318,20 @@ class XlsxSheet {
     XlsxSheet(lxw_workbook* book, lxw_worksheet* sheet, size_t columns)
         : book_(book), sheet_(sheet), widths_(columns, 6) {}
 
-    // Bold, merged over their spans; the rows they take.
+    // The caption over the whole width, then the headings, bold, merged
+    // over their spans; the rows they take.
     lxw_row_t writeHeadings(const ReportLayout& layout) {
         lxw_format* headingFormat = format("", true);
+        if (!layout.caption.empty()) {
+            const auto last =
+                static_cast<lxw_col_t>(std::max<size_t>(layout.columns.size(), 1) - 1);
+            if (last > 0)
+                worksheet_merge_range(sheet_, row_, 0, row_, last, layout.caption.c_str(),
+                                      headingFormat);
+            else
+                worksheet_write_string(sheet_, row_, 0, layout.caption.c_str(), headingFormat);
+            ++row_;
+        }
         for (const auto& heading : layout.headings) {
             lxw_col_t col = 0;
             for (const auto& h : heading) {
@@ -318,15 +394,24 @@ class XlsxSheet {
         if (v.isNull()) return;
         if (v.isNumber()) {
             std::string numFormat = column.format == "[general]" ? std::string() : column.format;
-            double number = std::strtod(v.toString().c_str(), nullptr);
+            // Rounded as the screen shows it, under the same format.
+            const double number =
+                shownValue(cell.text).value_or(std::strtod(v.toString().c_str(), nullptr));
             worksheet_write_number(sheet_, row_, col, number, format(numFormat, bold));
             widen(c, cell.text);
         } else if (v.type() == ValueType::Date || v.type() == ValueType::DateTime ||
                    textDate(v, column)) {
             auto dt = v.toDateTime();
-            lxw_datetime when{dt->date.year, dt->date.month,  dt->date.day,
-                              dt->time.hour, dt->time.minute, static_cast<double>(dt->time.second)};
-            // As the screen shows it: a date kept as a date-time without midnight.
+            // As the screen shows it: a date kept as a date-time without
+            // midnight, and a column shown as days holds the day alone (a
+            // till's row of 23:00 falls on its day, not on a fraction of it).
+            const bool day = isDayFormat(column.format);
+            lxw_datetime when{dt->date.year,
+                              dt->date.month,
+                              dt->date.day,
+                              day ? 0 : dt->time.hour,
+                              day ? 0 : dt->time.minute,
+                              day ? 0.0 : static_cast<double>(dt->time.second)};
             std::string numFormat = isDateFormat(column.format)        ? column.format
                                     : endsWithMidnight(dt->toString()) ? "yyyy-mm-dd"
                                                                        : "yyyy-mm-dd hh:mm:ss";
@@ -339,10 +424,16 @@ class XlsxSheet {
         }
     }
 
-    // A text column shown as dates ("2026-03-01" under "yyyy-mm-dd") holding one.
+    // A text column shown as dates ("2026-03-01" under "yyyy-mm-dd") holding
+    // one, or a day kept as text ("2026-03-01", a daily settlement's day):
+    // the screen shows a day, the workbook holds one.
     static bool textDate(const Value& v, const ReportColumn& column) {
-        return v.type() == ValueType::String && isDateFormat(column.format) &&
-               v.str().size() >= 8 && DateTime::parse(v.str()).has_value();
+        if (v.type() != ValueType::String) return false;
+        const std::string& text = v.str();
+        if (isDateFormat(column.format))
+            return text.size() >= 8 && DateTime::parse(text).has_value();
+        return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+               Date::parse(text).has_value();
     }
 
     lxw_workbook* book_;

@@ -1,9 +1,10 @@
 #pragma once
 // Exports of a report layout to a CSV file and to an .xlsx workbook. Both
-// write the heading rows and every line (repeated values included), with the
-// exact values: numbers as exact decimal text in CSV and as numbers (with the
-// column's display format) in the workbook, dates by the column's date format
-// (in the workbook also the text columns shown as dates, "2026-03-01"), a
+// write the heading rows (a heading over several columns stands over each
+// of them in CSV, merged in the workbook) and every line (repeated values
+// included): numbers as shown (below), dates by the column's date format
+// (in the workbook also the text columns shown as dates, "2026-03-01"; a
+// column shown as days holds days, without the hour of a till's row), a
 // date kept as a date-time without a format as the screen shows it (a day
 // without its midnight), texts as shown (names of drop-down codes). Page
 // header lines are left out, and so is a group's heading line that only
@@ -11,10 +12,15 @@
 // item's group): every detail line carries them, and the heading would read
 // as a line without figures.
 //
-// A subtotal line says so in its first text column ("总店 小计": the group's
-// values and 小计), and the totals line says 合计 there, unless the line
-// says it already; so a spreadsheet's sum or pivot over the rows can leave
-// them out instead of counting every figure twice.
+// A subtotal line says so in its first text column ("总店 小计：": the
+// group's values and 小计), and the totals line says 合计：there, once: a
+// label the definition puts elsewhere moves there. The screen and the print
+// show the lines so labelled too.
+//
+// Numbers are written as the screen shows them: in CSV the shown text
+// without its thousands' commas ("1234.50", "20.45%"), in the workbook a
+// number rounded as shown under the column's number format. The export's
+// first line is the layout's caption (title and arguments) when it has one.
 
 #include <optional>
 #include <string>
@@ -28,11 +34,14 @@ enum class CsvEncoding { Utf8, Gbk };
 
 inline constexpr const char* kSubtotalMark = "小计";
 inline constexpr const char* kTotalMark = "合计";
+// Every subtotal and totals label ends in it: "合计：", "总店 小计：".
+inline constexpr const char* kLabelColon = "：";
 
 // A line as the report screen, its print and its exports show it: a subtotal
-// or totals line labelled as above. A label that its definition puts under
-// a number column ("合计：" under a price) is moved to the first text column,
-// so that a number column holds numbers only.
+// or totals line labelled as above, in one spelling. A label that its
+// definition puts under a number column ("合计：" under a price) or under a
+// later text column is moved to the first text column, so that a line says
+// what it is once and a number column holds numbers only.
 ReportLine labelledLine(const ReportLine& line, const ReportLayout& layout);
 inline ReportLine exportedLine(const ReportLine& line, const ReportLayout& layout) {
     return labelledLine(line, layout);
@@ -43,8 +52,9 @@ struct CsvOptions {
     bool byteOrderMark = true;  // UTF-8 only: lets spreadsheet programs recognise the encoding
 };
 
-// The exact text of a cell for an export: "" for null, the decimal without
-// rounding for numbers, dates by the column's date format (else ISO).
+// The text of a cell for an export: "" for null, a number as the screen
+// shows it without thousands' commas (its exact decimal when it shows no
+// text), dates by the column's date format (else ISO).
 std::string exportText(const ReportCell& cell, const ReportColumn& column);
 
 // The CSV bytes ("\r\n" line ends, fields with commas, quotes or line breaks

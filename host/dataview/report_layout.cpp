@@ -16,15 +16,15 @@
 namespace host::dataview {
 
 // Makes the detail line of a grid row: the shown columns' values and texts
-// (as the window grids show them), with a repeated text suppressed against
-// the row before.
+// (as the window grids show them, a number column with one number of places
+// in every line), with a repeated text suppressed against the row before.
 class DetailSource {
   public:
     DetailSource(const ResultGrid& grid, std::vector<int> indexes, std::vector<bool> suppress)
         : grid_(grid), indexes_(std::move(indexes)), suppress_(std::move(suppress)) {
         const Definition& def = grid_.definition();
         for (int index : indexes_) {
-            formats_.push_back(shownFormat(grid_, index));
+            formats_.push_back(evenPlaces(grid_, index, shownFormat(grid_, index)));
             std::vector<int> within;
             if (index < grid_.columnCount())
                 for (const auto& name : def.columns[static_cast<size_t>(index)].suppressWithin)
@@ -224,8 +224,9 @@ class Builder {
             if (index < 0) continue;
             ReportColumn c;
             c.name = grid_.columnName(index);
-            // Exports format numbers the way the screen shows them.
-            const std::string numbers = numberFormat(grid_, index);
+            // Exports format numbers the way the screen shows them, one
+            // number of places in every line.
+            const std::string numbers = evenPlaces(grid_, index, numberFormat(grid_, index));
             numbers_.push_back(numbers);
             if (index < n) {
                 const Column& col = def_.columns[static_cast<size_t>(index)];

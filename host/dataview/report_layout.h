@@ -133,6 +133,10 @@ class ReportLines {
 
 struct ReportLayout {
     std::string title;
+    // The line an export writes above the headings: the title and the
+    // arguments retrieved with ("库存台账　起始日期：2026-03-01　截止日期：
+    // 2026-03-31"); "" writes none (a grid's rows saved as they are).
+    std::string caption;
     std::vector<ReportColumn> columns;
     // Heading rows from top to bottom; the last one holds the column labels.
     std::vector<std::vector<HeadingCell>> headings;

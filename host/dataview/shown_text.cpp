@@ -78,6 +78,16 @@ std::pair<int, int> placesOf(const std::string& format) {
     return {fixed, fixed + optional};
 }
 
+// A number format with optional places made fixed at `places`.
+std::string withPlaces(const std::string& format, int places) {
+    const auto point = format.find('.');
+    size_t end = point + 1;
+    while (end < format.size() && (format[end] == '0' || format[end] == '#')) ++end;
+    if (places == 0) return format.substr(0, point) + format.substr(end);  // "0.##" -> "0"
+    return format.substr(0, point + 1) + std::string(static_cast<size_t>(places), '0') +
+           format.substr(end);
+}
+
 // A type format with optional places made fixed at the places the column's
 // rows need, so that every row shows the same number of places.
 std::string placesForRows(const ResultGrid& grid, int index, const std::string& format) {
@@ -87,11 +97,27 @@ std::string placesForRows(const ResultGrid& grid, int index, const std::string& 
     const long rows = grid.rowCount();
     for (long r = 1; r <= rows && places < most; ++r)
         places = std::max(places, placesNeeded(grid.getItem(r, index), most));
-    const auto point = format.find('.');
-    return format.substr(0, point + 1) + std::string(static_cast<size_t>(places), '0');
+    return withPlaces(format, places);
 }
 
 }  // namespace
+
+std::string evenPlaces(const std::string& format, const std::vector<Value>& values) {
+    if (!isNumberFormat(format) || format.find(';') != std::string::npos) return format;
+    const auto [fixed, most] = placesOf(format);
+    if (most == fixed) return format;
+    int places = fixed;
+    for (const Value& v : values) {
+        if (places >= most) break;
+        places = std::max(places, placesNeeded(v, most));
+    }
+    return withPlaces(format, places);
+}
+
+std::string evenPlaces(const ResultGrid& grid, int index, const std::string& format) {
+    if (!isNumberFormat(format) || format.find(';') != std::string::npos) return format;
+    return placesForRows(grid, index, format);
+}
 
 bool isMoneyLabel(std::string_view label) {
     const auto has = [&](std::string_view word) { return label.find(word) != label.npos; };

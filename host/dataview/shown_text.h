@@ -54,6 +54,13 @@ std::string shownFormat(const ResultGrid& grid, int index);
 // the column shows none (texts, dates, code tables, drop-down lists, check
 // boxes, computed fields of whole numbers without a format).
 std::string numberFormat(const ResultGrid& grid, int index);
+// A number format with optional places ("#,##0.00##") made fixed at the
+// places `values` need (at most the optional ones): a report's column shows
+// one number of places in every line, 44.2140 under 32.8167. Other formats
+// come back as they are.
+std::string evenPlaces(const std::string& format, const std::vector<Value>& values);
+// The same over the rows of grid column `index` (columns, then computed fields).
+std::string evenPlaces(const ResultGrid& grid, int index, const std::string& format);
 // The text of the cell of `row` in grid column `index`.
 std::string shownText(const ResultGrid& grid, long row, int index);
 // The same with the column's shownFormat known (a report's many lines).

@@ -223,7 +223,8 @@ TEST(ReportPrintTest, AWideReportKeepsEachTextInsideItsColumn) {
     std::map<int, int> headingsOnPage;
     long overflowing = 0, cut = 0, numbersCut = 0;
     gui::PrintObserver observer;
-    observer.cell = [&](int page, size_t column, const QRect& box, int width, const QString& text) {
+    observer.cell = [&](int page, size_t column, const QRect& box, int width, const QString& text,
+                        const QRect&) {
         lines[{page, box.top()}].push_back(box);
         if (width > box.width()) ++overflowing;
         if (text.endsWith(QChar(0x2026))) ++(column % 4 == 0 ? cut : numbersCut);
@@ -260,6 +261,10 @@ class PrintedReport : public report_test::FlowReports {
         std::vector<QString> feet;
         std::vector<QString> subtitles;
         std::vector<host::dataview::ReportColumn> columns;
+        // The texts painted on each line (by page and top): where each stands.
+        std::map<std::pair<int, int>, std::vector<std::pair<QRect, QString>>> inks;
+        int pageWidth = 0;
+        int dotsPerMillimetre = 0;
     };
     Printed print(const std::string& view, const QString& subtitle) {
         gui::testing::application();
@@ -281,6 +286,12 @@ class PrintedReport : public report_test::FlowReports {
         };
         observer.pageFoot = [&](int, const QString& text) { out.feet.push_back(text); };
         observer.subtitle = [&](int, const QString& text) { out.subtitles.push_back(text); };
+        observer.cell = [&](int page, size_t, const QRect& box, int, const QString& text,
+                            const QRect& ink) {
+            out.inks[{page, box.top()}].emplace_back(ink, text);
+        };
+        out.pageWidth = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+        out.dotsPerMillimetre = static_cast<int>(printer.resolution() / 25.4);
         out.done = gui::printReport(*grid, printer, observer, subtitle);
         fs::remove(pdf);
         return out;
@@ -294,17 +305,17 @@ class PrintedReport : public report_test::FlowReports {
 };
 
 // 库存台账, grouped by warehouse, printed as it is exported: each subtotal
-// says whose it is (一店 小计), the totals line 合计; under the title the
+// says whose it is (一店 小计：), the totals line 合计：; under the title the
 // period it was retrieved for; at the foot "第 n 页 / 共 N 页".
 TEST_F(PrintedReport, SubtotalsSayWhoseTheyAreAndThePagesTheirCount) {
     const QString period = QStringLiteral("起始日期：2024-03-01　截止日期：2024-03-31");
     const Printed p = print("ic_d_report_stock_detail", period);
     ASSERT_EQ(p.done.pages, 1);
     ASSERT_EQ(p.totals.size(), 3u);
-    EXPECT_EQ(p.totals[0].second.cells[0].shown(), "一店 小计");
-    EXPECT_EQ(p.totals[1].second.cells[0].shown(), "总仓 小计");
+    EXPECT_EQ(p.totals[0].second.cells[0].shown(), "一店 小计：");
+    EXPECT_EQ(p.totals[1].second.cells[0].shown(), "总仓 小计：");
     EXPECT_EQ(p.totals[2].first, LineKind::Summary);
-    EXPECT_EQ(p.totals[2].second.cells[0].shown().rfind("合计", 0), 0u);
+    EXPECT_EQ(p.totals[2].second.cells[0].shown(), "合计：");
     EXPECT_EQ(p.feet, std::vector<QString>{QStringLiteral("第 1 页 / 共 1 页")});
     EXPECT_EQ(p.subtitles, std::vector<QString>{period});
 }
@@ -316,7 +327,7 @@ TEST_F(PrintedReport, TheTotalsLineSaysTotalOnceWithTheQuantityTotal) {
     ASSERT_FALSE(p.totals.empty());
     const ReportLine& total = p.totals.back().second;
     ASSERT_EQ(p.totals.back().first, LineKind::Summary);
-    EXPECT_EQ(total.cells[0].shown(), "合计");
+    EXPECT_EQ(total.cells[0].shown(), "合计：");
     EXPECT_EQ(total.cells[column(p, "sale_price")].shown(), "");
     EXPECT_EQ(total.cells[column(p, "real_qty")].shown(), "8.00");
     EXPECT_EQ(total.cells[column(p, "sub_total")].shown(), "38.90");
@@ -324,9 +335,40 @@ TEST_F(PrintedReport, TheTotalsLineSaysTotalOnceWithTheQuantityTotal) {
     for (const auto& cell : total.cells)
         saidTotal += cell.shown().find("合计") != std::string::npos;
     EXPECT_EQ(saidTotal, 1u);
-    EXPECT_EQ(p.totals[0].second.cells[0].shown(), "6901 小计");
+    EXPECT_EQ(p.totals[0].second.cells[0].shown(), "6901 小计：");
     EXPECT_TRUE(p.subtitles.empty());
     EXPECT_EQ(p.feet, std::vector<QString>{QStringLiteral("第 1 页 / 共 1 页")});
+}
+
+// The printouts of 商品出库明细表 (a right-aligned amount beside a
+// left-aligned warehouse), 库存台账, 调拨汇总表 and the cross table: on every
+// printed line a gap of at least a millimetre between any two texts, and
+// the table spread over the page's width, not two thirds of it.
+TEST_F(PrintedReport, NoTwoColumnsTouchAndTheTableSpansThePage) {
+    for (const char* view : {"ic_d_report_itemout_detail", "ic_d_report_stock_detail",
+                             "ic_d_report_deploy_total", "ic_d_report_branch_io_total"}) {
+        SCOPED_TRACE(view);
+        const Printed p = print(view, {});
+        ASSERT_GT(p.done.pages, 0);
+        ASSERT_FALSE(p.inks.empty());
+        int right = 0, touching = 0;
+        for (auto [at, texts] : p.inks) {
+            std::sort(texts.begin(), texts.end(),
+                      [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
+            for (size_t i = 0; i < texts.size(); ++i) {
+                right = std::max(right, texts[i].first.right());
+                if (i > 0 &&
+                    texts[i].first.left() - texts[i - 1].first.right() < p.dotsPerMillimetre) {
+                    ++touching;
+                    ADD_FAILURE() << texts[i - 1].second.toStdString() << " touches "
+                                  << texts[i].second.toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(touching, 0);
+        // The rightmost text ends within a tenth of the page of its right edge.
+        EXPECT_GT(right, p.pageWidth * 9 / 10);
+    }
 }
 
 }  // namespace

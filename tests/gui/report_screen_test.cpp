@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QTableView>
 #include <filesystem>
+#include <fstream>
 
 #include "app/register_windows.h"
 #include "gui/main_frame.h"
@@ -146,11 +147,13 @@ TEST_F(ReportScreenTest, GroupedReportOpensByNameWithItsDatesToTheLastMomentOfTh
     ASSERT_EQ(model.rowCount(), 10);
     EXPECT_EQ(rowTexts(model, 0), (std::vector<std::string>{"6901", "饼干"}));
     EXPECT_TRUE(model.data(model.index(0, 0), Qt::FontRole).value<QFont>().bold());
+    // A subtotal says whose it is, on the screen as in the print and the exports.
     EXPECT_EQ(rowTexts(model, 8),
-              (std::vector<std::string>{"", "", "", "", "", "28.00", "", "112.00"}));
-    // The totals line: the quantity beside the amount, as the items' lines have them.
+              (std::vector<std::string>{"6902 小计：", "", "", "", "", "28.00", "", "112.00"}));
+    // The totals line: the quantity beside the amount, as the items' lines
+    // have them, and 合计： once, in the first column.
     EXPECT_EQ(rowTexts(model, 9),
-              (std::vector<std::string>{"", "", "", "", "", "38.00", "合计：", "137.00"}));
+              (std::vector<std::string>{"合计：", "", "", "", "", "38.00", "", "137.00"}));
     // Suppressed repeats are blank; numbers align right.
     EXPECT_EQ(rowTexts(model, 5)[0], "");
     EXPECT_TRUE(model.data(model.index(5, 5), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
@@ -179,12 +182,17 @@ TEST_F(ReportScreenTest, CrossTableShowsItsGroupTitlesAboveTheLabels) {
     const auto& model = screen->model();
     ASSERT_EQ(model.headingRows(), 2);
     EXPECT_FALSE(screen->view()->horizontalHeader()->isVisibleTo(screen));
-    EXPECT_EQ(rowTexts(model, 0),
-              (std::vector<std::string>{"", "", "项目:[-]出库", "", "", "项目:[+]入库", "", "",
-                                        "项目:[-]出库"}));
+    // The directions in words, the line totals headed 合计: every column headed.
+    // (The flow's row of an unknown direction is headed as outgoing, first.)
+    EXPECT_EQ(rowTexts(model, 0), (std::vector<std::string>{"", "", "出库", "", "", "入库", "", "",
+                                                            "出库", "", "", "合计"}));
     EXPECT_EQ(screen->view()->columnSpan(0, 2), 3);
-    EXPECT_EQ(rowTexts(model, 1)[2], "数量");
+    EXPECT_EQ(screen->view()->columnSpan(0, 11), 2);
+    EXPECT_EQ(rowTexts(model, 1), (std::vector<std::string>{
+                                      "仓库编码", "仓库名称", "数量", "平均价", "金额", "数量",
+                                      "平均价", "金额", "数量", "平均价", "金额", "数量", "金额"}));
     EXPECT_EQ(rowTexts(model, 3)[0], "总仓 小计：");
+    EXPECT_EQ(rowTexts(model, model.rowCount() - 1).front(), "合计：");
     EXPECT_EQ(rowTexts(model, model.rowCount() - 1).back(), "246.10");
 }
 
@@ -366,8 +374,38 @@ TEST_F(ReportScreenTest, SupplierSettlementReportOpensFromTheMenuList) {
     ASSERT_EQ(model.rowCount(), 3);  // the line, the supplier's sums, the grand total
     EXPECT_EQ(rowTexts(model, 0)[0], "甲供应商");
     EXPECT_EQ(rowTexts(model, 0)[3], "I901");
-    EXPECT_EQ(rowTexts(model, 1)[0], "甲供应商");
+    EXPECT_EQ(rowTexts(model, 1)[0], "甲供应商 小计：");  // whose subtotal it is
     EXPECT_EQ(rowTexts(model, 2)[0], "合计：");
+}
+
+// The exports of the report screen: offered under the title and the period
+// retrieved (March's file is not February's), the first line the title and
+// the arguments, a report without rows said so and no file written.
+TEST_F(ReportScreenTest, ExportsNameTheirPeriodAndSayWhenThereIsNothing) {
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_itemout_detail/2024-03-01/2024-03-31");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
+    EXPECT_EQ(screen->exportName(true), "商品出库明细表_2024-03-01至2024-03-31.xlsx");
+    EXPECT_EQ(screen->exportName(false), "商品出库明细表_2024-03-01至2024-03-31.csv");
+    const std::string csv = (dir_ / "out.csv").string();
+    const auto done = screen->exportTo(csv, false);
+    ASSERT_TRUE(done) << done.message();
+    std::ifstream in(csv, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "\xEF\xBB\xBF商品出库明细表　起始日期：2024-03-01　截止日期：2024-03-31\r");
+
+    // Dates typed after the retrieve do not rename what is shown.
+    ASSERT_TRUE(screen->setArguments({"2024-02-01", "2024-02-29"}));
+    EXPECT_EQ(screen->exportName(true), "商品出库明细表_2024-03-01至2024-03-31.xlsx");
+    ASSERT_TRUE(screen->retrieve());
+    EXPECT_EQ(screen->model().report().lines.size(), 1u);  // the totals line alone
+    const std::string empty = (dir_ / "empty.xlsx").string();
+    const auto refused = screen->exportTo(empty, true);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message(), gui::kNothingToExport);
+    EXPECT_FALSE(fs::exists(empty));
 }
 
 }  // namespace

@@ -22,18 +22,21 @@ const std::string kLayout =
 TEST_F(RunnerFixture, AReportIsRunLaidOutAndExported) {
     const Tally t = run("report sc_d_report_lines %\n" + kLayout +
                         "expect report title 测试明细表\n"
+                        "# the exports begin with the title and the arguments\n"
                         "expect report csv\n"
+                        "测试明细表　条件1：全部\n"
                         "编码|数量|金额\n"
-                        "01|5|10\n"
-                        "02|3|6\n"
-                        "合计：||16\n"
+                        "01|5.00|10.00\n"
+                        "02|3.00|6.00\n"
+                        "合计：||16.00\n"
                         "end\n"
                         "export report $TMP/lines.csv\n"
                         "expect csv $TMP/lines.csv\n"
+                        "测试明细表　条件1：全部\n"
                         "编码|数量|金额\n"
-                        "01|5|10\n"
-                        "02|3|6\n"
-                        "合计：||16\n"
+                        "01|5.00|10.00\n"
+                        "02|3.00|6.00\n"
+                        "合计：||16.00\n"
                         "end\n"
                         "# the argument narrows the rows; the default pattern takes them all\n"
                         "report sc_d_report_lines 02\n"
@@ -70,12 +73,14 @@ TEST_F(RunnerFixture, ReportDifferencesAreReported) {
              {"the report's title differs", "expected: \"进货明细表\"",
               "actual:   \"测试明细表\""}},
             {"the CSV export",
-             run + "expect report csv\n编码|数量|金额\n01|5|10\n02|3|6\n合计：||15\nend\n",
-             {"the CSV export of sc_d_report_lines gives 4 rows", "expected: 合计：||15",
-              "actual:   合计：||16"}},
+             run + "expect report csv\n测试明细表　条件1：全部\n编码|数量|金额\n01|5|10\n02|3|6\n"
+                   "合计：||15\nend\n",
+             {"the CSV export of sc_d_report_lines gives 5 rows", "expected: 合计：||15",
+              "actual:   合计：||16.00"}},
             {"an exported file",
-             run + "export report $TMP/r.csv\nexpect csv $TMP/r.csv\n编码|数量|金额\nend\n",
-             {"the file $TMP/r.csv gives 4 rows, 1 expected", "row 2 is extra: 01|5|10"}},
+             run +
+                 "export report $TMP/r.csv\nexpect csv $TMP/r.csv\n测试明细表　条件1：全部\nend\n",
+             {"the file $TMP/r.csv gives 5 rows, 1 expected", "row 2 is extra: 编码|数量|金额"}},
             {"no report was run", "expect report\nend\n", {"no report was run"}},
             {"a file that is not there",
              "expect csv $TMP/none.csv\nend\n",

@@ -92,8 +92,9 @@ TEST_F(ReportViews, BranchTotalCrossTableAveragesPerDirectionAndSubtotalsPerWare
     // Warehouses 0001, 0002; directions '*', '+', '-' (the odd one headed as outgoing).
     ASSERT_EQ(table->rows.size(), 2u);
     ASSERT_EQ(table->groups.size(), 3u);
-    EXPECT_EQ(table->groups[0].title, "项目:[-]出库");
-    EXPECT_EQ(table->groups[1].title, "项目:[+]入库");
+    // Headed in words, without the direction's code.
+    EXPECT_EQ(table->groups[0].title, "出库");
+    EXPECT_EQ(table->groups[1].title, "入库");
     auto expectCell = [&](size_t row, size_t group, const char* value, const char* expected) {
         Value got = table->cell(row, group, value);
         if (*expected == '\0')

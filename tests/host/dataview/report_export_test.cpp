@@ -13,6 +13,7 @@
 #include "host/dataview/report_export.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/decimal.h"
+#include "tests/host/dataview/export_readback.h"
 #include "tests/host/dataview/report_fixture.h"
 
 namespace {
@@ -26,98 +27,7 @@ using host::dataview::exportText;
 using host::dataview::LineKind;
 using host::dataview::ReportLayout;
 using report_test::FlowReports;
-
-// A CSV text split into records and fields (quoted fields may hold commas).
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                rows.back().back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                rows.back().back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().emplace_back();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-            rows.emplace_back(1);
-        } else {
-            rows.back().back() += c;
-        }
-    }
-    if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
-    return rows;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-std::string unzipMember(const std::string& zip, const std::string& member) {
-    std::string out;
-    std::string command = "unzip -p '" + zip + "' '" + member + "'";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-std::string unescapeXml(std::string s) {
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-    for (const auto& [from, to] : entities)
-        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1))
-            s.replace(at, strlen(from), to);
-    return s;
-}
-
-// The first worksheet's cells by reference ("A1"): shared strings resolved,
-// numbers as written.
-std::map<std::string, std::string> readSheet(const std::string& xlsx,
-                                             std::string* sheetXml = nullptr) {
-    std::vector<std::string> strings;
-    std::string shared = unzipMember(xlsx, "xl/sharedStrings.xml");
-    std::regex si("<si><t[^>]*>([^<]*)</t></si>");
-    for (auto it = std::sregex_iterator(shared.begin(), shared.end(), si);
-         it != std::sregex_iterator(); ++it)
-        strings.push_back(unescapeXml((*it)[1]));
-    std::string sheet = unzipMember(xlsx, "xl/worksheets/sheet1.xml");
-    if (sheetXml) *sheetXml = sheet;
-    std::map<std::string, std::string> cells;
-    std::regex cell("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)");
-    std::regex value("<v>([^<]*)</v>");
-    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell);
-         it != std::sregex_iterator(); ++it) {
-        std::string attrs = (*it)[2], inner = (*it)[4];
-        std::smatch v;
-        if (!std::regex_search(inner, v, value)) continue;
-        std::string text = v[1];
-        if (attrs.find("t=\"s\"") != std::string::npos) text = strings.at(std::stoul(text));
-        cells[(*it)[1]] = text;
-    }
-    return cells;
-}
-
-std::string cellRef(size_t column, size_t row) {
-    std::string letters;
-    for (size_t c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-    return letters + std::to_string(row + 1);
-}
+using namespace export_readback;
 
 class ReportExport : public FlowReports {
   protected:
@@ -138,7 +48,7 @@ class ReportExport : public FlowReports {
     }
 };
 
-TEST_F(ReportExport, CsvKeepsEveryLineAndExactValues) {
+TEST_F(ReportExport, CsvKeepsEveryLineAsTheScreenShowsIt) {
     auto report = layout("ic_d_report_branch_io_detail");
     std::string path = tempPath("detail.csv");
     const host::Status written = host::dataview::writeReportCsv(report, path, {});
@@ -149,14 +59,15 @@ TEST_F(ReportExport, CsvKeepsEveryLineAndExactValues) {
     ASSERT_EQ(rows.size(), 1 + report.lines.size());
     EXPECT_EQ(rows[0][0], "仓库");
     EXPECT_EQ(rows[0][12], "出库金额");
-    // Repeated values are written on every line; amounts keep all their places.
+    // Repeated values are written on every line; figures with the places
+    // the screen shows.
     EXPECT_EQ(rows[2], (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03",
-                                                 "OO0001", "-", "3.8", "", "", "2", "7.6"}));
+                                                 "OO0001", "-", "3.80", "", "", "2.00", "7.60"}));
     // The totals line says so in its first column, once: the definition's
     // "合计：" under the price column moves there, the price column holds
     // numbers only.
-    EXPECT_EQ(rows.back(), (std::vector<std::string>{"合计", "", "", "", "", "", "", "", "", "38",
-                                                     "192", "8", "38.9"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"合计：", "", "", "", "", "", "", "", "",
+                                                     "38.00", "192.00", "8.00", "38.90"}));
     for (size_t l = 0; l < report.lines.size(); ++l) {
         const host::dataview::ReportLine line = exportedLine(report.lines[l], report);
         for (size_t c = 0; c < report.columns.size(); ++c)
@@ -217,8 +128,12 @@ TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
             if (cell.value.isNull()) {
                 EXPECT_EQ(cells.count(ref), 0u) << ref;
             } else if (cell.value.isNumber()) {
-                // A number cell, not a text: no shared string, the value itself.
-                EXPECT_EQ(cells[ref], cell.value.toString()) << ref;
+                // A number cell, not a text: no shared string, the value as shown.
+                EXPECT_EQ(host::Decimal::parse(cells[ref])->normalized().toString(),
+                          host::Decimal::parse(exportText(cell, report.columns[c]))
+                              ->normalized()
+                              .toString())
+                    << ref;
                 EXPECT_EQ(sheetXml.find("<c r=\"" + ref + "\" t=\"s\""), std::string::npos) << ref;
             } else if (cell.value.type() == host::ValueType::DateTime) {
                 EXPECT_FALSE(cells[ref].empty()) << ref;
@@ -231,13 +146,6 @@ TEST_F(ReportExport, WorkbookHoldsNumbersAsNumbersAndEveryLine) {
     EXPECT_EQ(cells["F2"], "45352");
     EXPECT_EQ(cells["J2"], "10");
     EXPECT_EQ(cells["M" + std::to_string(report.lines.size() + 1)], "38.9");
-}
-
-// The style index of a cell of the sheet ("" when it has none).
-std::string styleOf(const std::string& sheetXml, const std::string& ref) {
-    std::smatch m;
-    const std::regex style("<c r=\"" + ref + "\"[^>]*? s=\"([0-9]+)\"");
-    return std::regex_search(sheetXml, m, style) ? std::string(m[1]) : std::string();
 }
 
 // A grouped report (库存台账, by warehouse): every subtotal line says 小计
@@ -268,13 +176,13 @@ TEST_F(ReportExport, SubtotalLinesAreLabelledSoASpreadsheetCountsEachFigureOnce)
             case LineKind::GroupTrailer:
                 ++subtotals;
                 // The warehouse of the lines above it, then 小计.
-                EXPECT_EQ(row[0], rows[l][0] + " 小计") << l;
+                EXPECT_EQ(row[0], rows[l][0] + " 小计：") << l;
                 EXPECT_EQ(cells[ref], row[0]) << ref;
                 EXPECT_EQ(styleOf(sheetXml, ref), styleOf(sheetXml, "A1")) << ref << " not bold";
                 subtotalSum += std::stol(row[qty]);
                 break;
             case LineKind::Summary:
-                EXPECT_EQ(row[0].rfind("合计", 0), 0u) << row[0];
+                EXPECT_EQ(row[0], "合计：");
                 EXPECT_EQ(cells[ref], row[0]);
                 total = std::stol(row[qty]);
                 break;
@@ -322,8 +230,9 @@ TEST_F(ReportExport, CrossTableWorkbookMergesTheGroupHeadings) {
     ASSERT_TRUE(written) << written.message();
     std::string sheetXml;
     auto cells = readSheet(path, &sheetXml);
-    EXPECT_EQ(cells["C1"], "项目:[-]出库");
-    EXPECT_EQ(cells["F1"], "项目:[+]入库");
+    EXPECT_EQ(cells["C1"], "出库");
+    EXPECT_EQ(cells["F1"], "入库");
+    EXPECT_EQ(cells["L1"], "合计");  // the line totals headed too
     EXPECT_NE(sheetXml.find("<mergeCell ref=\"C1:E1\"/>"), std::string::npos);
     EXPECT_EQ(cells["A4"], "总仓 小计：");
     EXPECT_EQ(cells["L4"], "42");
@@ -354,10 +263,10 @@ TEST_F(ReportExport, ItemDetailExportsAsTheScreenShowsIt) {
     const std::vector<std::vector<std::string>> want{
         {"6901", "饼干", "2024-03-03", "其他", "OO0001", "2", "3.8", "7.6", "总仓"},
         {"6901", "饼干", "2024-03-05", "盘点", "PD0002", "1", "3.8", "3.8", "总仓"},
-        {"6901 小计", "", "", "", "", "3", "", "11.4", ""},
+        {"6901 小计：", "", "", "", "", "3", "", "11.4", ""},
         {"6902", "牛奶", "2024-03-04", "调拨", "IO0001", "5", "5.5", "27.5", "总仓"},
-        {"6902 小计", "", "", "", "", "5", "", "27.5", ""},
-        {"合计", "", "", "", "", "8", "", "38.9", ""},
+        {"6902 小计：", "", "", "", "", "5", "", "27.5", ""},
+        {"合计：", "", "", "", "", "8", "", "38.9", ""},
     };
     for (size_t r = 0; r < want.size(); ++r) {
         ASSERT_GE(rows[r + 1].size(), 9u);
@@ -377,8 +286,8 @@ TEST_F(ReportExport, ItemDetailExportsAsTheScreenShowsIt) {
     auto cells = readSheet(xlsxPath, &sheetXml);
     EXPECT_EQ(cells["A2"], "6901");
     EXPECT_EQ(cells["C2"], "45354");  // 2024-03-03, a date
-    EXPECT_EQ(cells["A4"], "6901 小计");
-    EXPECT_EQ(cells["A7"], "合计");
+    EXPECT_EQ(cells["A4"], "6901 小计：");
+    EXPECT_EQ(cells["A7"], "合计：");
     EXPECT_EQ(cells.count("G7"), 0u);  // nothing under 出库价
     EXPECT_EQ(host::Decimal::parse(cells["F7"])->toString(), "8");
     EXPECT_EQ(cells.count("A8"), 0u);  // no further row

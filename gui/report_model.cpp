@@ -20,9 +20,11 @@ void ReportModel::setReport(host::dataview::ReportLayout layout) {
 
 const host::dataview::ReportLine& ReportModel::lineAt(size_t index) const {
     if (index != cachedIndex_) {
+        cached_ = layout_.lines[index];
         // A subtotal says whose it is, the totals line 合计：, as in the
         // print and the exports.
-        cached_ = host::dataview::labelledLine(layout_.lines[index], layout_);
+        if (cached_.kind == LineKind::GroupTrailer || cached_.kind == LineKind::Summary)
+            cached_ = host::dataview::labelledLine(cached_, layout_);
         cachedIndex_ = index;
     }
     return cached_;

@@ -85,7 +85,8 @@ std::string reportFileName(const std::string& title, const Definition& definitio
     const std::vector<std::string> defaults = defaultReportArguments(definition, today);
     std::vector<std::string> days;
     for (size_t i = 0; i < definition.arguments.size(); ++i)
-        if (isDate(definition.arguments[i].type)) days.push_back(dayText(textOf(texts, defaults, i)));
+        if (isDate(definition.arguments[i].type))
+            days.push_back(dayText(textOf(texts, defaults, i)));
     std::string name = title;
     if (days.size() == 1) name += "_" + days.front();
     if (days.size() > 1) name += "_" + days.front() + "至" + days.back();

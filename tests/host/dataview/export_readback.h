@@ -75,7 +75,7 @@ inline std::string unescapeXml(std::string s) {
 // The first worksheet's cells by reference ("A1"): shared strings resolved,
 // numbers as written.
 inline std::map<std::string, std::string> readSheet(const std::string& xlsx,
-                                             std::string* sheetXml = nullptr) {
+                                                    std::string* sheetXml = nullptr) {
     std::vector<std::string> strings;
     std::string shared = unzipMember(xlsx, "xl/sharedStrings.xml");
     std::regex si("<si><t[^>]*>([^<]*)</t></si>");

@@ -161,8 +161,8 @@ void checkReport(const std::string& name, const ReportLayout& layout, const fs::
             EXPECT_EQ(record[first], "合计：") << "line " << r;
         } else if (e.kind == LineKind::GroupTrailer) {
             EXPECT_EQ(subtotal, 1) << "line " << r;
-            EXPECT_TRUE(record[first].size() > 6 && record[first].rfind("小计：") ==
-                                                        record[first].size() - 9)
+            EXPECT_TRUE(record[first].size() > 6 &&
+                        record[first].rfind("小计：") == record[first].size() - 9)
                 << record[first];
         } else {
             EXPECT_EQ(subtotal + total, 0) << "line " << r;
@@ -203,8 +203,8 @@ void checkReport(const std::string& name, const ReportLayout& layout, const fs::
     EXPECT_EQ(r, records.size()) << "lines the layout does not have";
     EXPECT_LE(totals, 1u);
     for (size_t c = 0; c < n; ++c)
-        EXPECT_LE(places[c].size(), 1u) << "column " << layout.columns[c].label
-                                        << " mixes its number of places";
+        EXPECT_LE(places[c].size(), 1u)
+            << "column " << layout.columns[c].label << " mixes its number of places";
 }
 
 TEST_F(EveryReportExport, ReadsBackAsTheScreenShowsIt) {
@@ -230,8 +230,7 @@ TEST_F(EveryReportExport, ReadsBackAsTheScreenShowsIt) {
         EXPECT_GT((*grid)->rowCount(), 0) << choice.name << " shows nothing over the demo";
         ReportLayout layout = host::dataview::buildReportLayout(**grid);
         layout.caption = host::dataview::reportCaption(
-            layout.title,
-            host::dataview::reportArgumentLine(*def, texts, host::Date{2026, 2, 1}));
+            layout.title, host::dataview::reportArgumentLine(*def, texts, host::Date{2026, 2, 1}));
         checkReport(choice.name, layout, dir_);
     }
 }

@@ -1,8 +1,10 @@
 // Property: whatever documents and count sheets are approved, in whatever
-// order, over three warehouses, branch stock equals the stock flow plus what
-// was there before, each warehouse's cost price lies between the lowest and
-// highest cost at which the pieces it holds came in, and a known cost price
-// never becomes unknown (nor 0 but by goods that came in at 0).
+// order, over three warehouses, with the stock backed up and restored now and
+// then, branch stock equals the stock flow plus what was there before (or
+// restored), each warehouse's cost price lies between the lowest and highest
+// cost at which the pieces it holds came in, a known cost price never becomes
+// unknown (nor 0 but by goods that came in at 0), and a restore brings back
+// every row's quantity and cost price as backed up.
 //
 // The model keeps, per warehouse and item, the costs of the arrivals since
 // its stock was last not above 0 (and the cost it started with, when known
@@ -24,6 +26,8 @@
 
 #include "app_fixture.h"
 #include "host/services/approval.h"
+#include "stockcheck/branch_stock_restore.h"
+#include "stockcheck/count_backup.h"
 
 namespace host::app {
 namespace {
@@ -92,6 +96,7 @@ class ApprovalCostProperty : public AppTest {
         sql("DELETE FROM ic_t_branch_stock; DELETE FROM ic_t_flow; DELETE FROM ic_t_check_bak;");
         held_.clear();
         seeded_.clear();
+        backedUp_ = false;
         flowFrom_ = 0;
         constexpr const char* kSeedQty[] = {"-2", "0", "3", "10", "24"};
         constexpr const char* kSeedCost[] = {"NULL", "0", "0.64", "2.7", "4.8"};
@@ -282,7 +287,34 @@ class ApprovalCostProperty : public AppTest {
         }
     }
 
-    // Stock equals the seed plus the flow since, summed here row by row.
+    // Backs the stock up as a count beginning the next day does (the
+    // approvals of today's count sheets left behind), the model with it.
+    void backUp() {
+        clock_.set(clock_.now().addSeconds(86400));
+        db::UnitOfWork unit(*sqlca_);
+        ASSERT_TRUE(unit.started());
+        ASSERT_TRUE(stockcheck::CountBackup(*sqlca_).refresh(clock_.now()).ok());
+        ASSERT_TRUE(unit.commit().ok());
+        backup_ = held_;
+        backedUpCosts_ = costs();
+        backedUp_ = true;
+    }
+
+    // Puts the backup back: the model is the backed-up one, and the flow
+    // counts again from here.
+    void restore() {
+        if (!backedUp_) return;
+        ASSERT_TRUE(stockcheck::BranchStockRestore(*sqlca_).run().ok());
+        EXPECT_EQ(costs(), backedUpCosts_) << "a row's cost price was not restored";
+        held_ = backup_;
+        seeded_.clear();
+        for (const auto& [key, cost] : backedUpCosts_) seeded_[key] = backup_[key].qty;
+        flowFrom_ =
+            scalar("SELECT COALESCE(max(sheet_no), 0) FROM ic_t_flow").toInteger().value_or(0);
+    }
+
+    // Stock equals the seed (or what was restored) plus the flow since,
+    // summed here row by row.
     void expectStockIsTheFlow() {
         std::map<Key, Decimal> flowed = seeded_;
         db::Cursor c = sqlca_->declare(
@@ -331,6 +363,10 @@ class ApprovalCostProperty : public AppTest {
     std::mt19937 random_;
     std::map<Key, Held> held_;
     std::map<Key, Decimal> seeded_;
+    // The backup, as the model and as the rows' cost prices held it.
+    std::map<Key, Held> backup_;
+    std::map<Key, std::optional<Decimal>> backedUpCosts_;
+    bool backedUp_ = false;
     // The rows goods came into at a cost of 0 by the document being approved.
     std::set<Key> arrivedAtZero_;
     int64_t flowFrom_ = 0;  // the flow counts from the row after this one
@@ -342,6 +378,12 @@ TEST_F(ApprovalCostProperty, StockIsTheFlowAndCostsLieWithinTheirPrices) {
         random_.seed(run);
         seed();
         for (int serial = 1; serial <= 60; ++serial) {
+            if (chance(8)) {
+                ASSERT_NO_FATAL_FAILURE(backUp());
+            }
+            if (chance(6)) {
+                ASSERT_NO_FATAL_FAILURE(restore());
+            }
             ASSERT_NO_FATAL_FAILURE(oneDocument(static_cast<int>(run) * 1000 + serial));
             expectStockIsTheFlow();
             expectCostsWithinTheirPrices();

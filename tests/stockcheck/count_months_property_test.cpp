@@ -117,8 +117,9 @@ class CountMonthsProperty : public CheckTest {
     }
 
     // A new sheet of the month's batch (a blank at its end now and then),
-    // its items typed in, saved by the save command.
-    void saveSheet(Sheet& sheet, const std::string& batch) {
+    // its items typed in, saved by the save command. `others`: the month's
+    // sheets saved before it.
+    void saveSheet(Sheet& sheet, const std::string& batch, const std::vector<Sheet>& others) {
         auto& f = open("/PD");
         ASSERT_TRUE(f.isOpen());
         header().setItem(1, "other", Value(batch + (chance(30) ? " " : "")));
@@ -136,15 +137,25 @@ class CountMonthsProperty : public CheckTest {
         ASSERT_TRUE(f.raiseEvent("ue_save"));
         ASSERT_EQ(f.is_optype, "MOD") << lastMessage();
         sheet.no = f.is_sheetno;
-        // The missed-items pass now and then: the items with stock that the
-        // count has not counted yet come in at 0.
+        // The missed-items pass now and then: the items with stock that this
+        // month's count has not counted yet (whatever a month before
+        // counted) come in at 0.
         if (chance(30)) {
+            std::set<std::string> missed;
+            for (const char* item : kItems) {
+                bool counted = sheet.counted.count(item) > 0;
+                for (const Sheet& o : others) counted = counted || o.counted.count(item) > 0;
+                if (!counted && !quantity(item).isZero()) missed.insert(item);
+            }
             ui_.alwaysAnswer("商品漏盘单据", 1);
             ASSERT_EQ(f.wf_notcheck_item(), 1) << lastMessage();
+            std::set<std::string> added;
             for (long r = 1; r <= lines().rowCount(); ++r) {
                 const std::string item = lines().getItemString(r, "item_no");
-                if (!item.empty() && !sheet.counted.count(item)) sheet.counted[item] = Decimal();
+                if (!item.empty() && !sheet.counted.count(item)) added.insert(item);
             }
+            EXPECT_EQ(added, missed) << "the missed-items pass";
+            for (const std::string& item : added) sheet.counted[item] = Decimal();
             ASSERT_TRUE(f.raiseEvent("ue_save"));
         }
     }
@@ -212,7 +223,10 @@ class CountMonthsProperty : public CheckTest {
         for (size_t i : events) {
             clock_.advance(600);
             if (!saved[i]) {
-                ASSERT_NO_FATAL_FAILURE(saveSheet(sheets[i], batch));
+                std::vector<Sheet> others;
+                for (size_t j = 0; j < sheets.size(); ++j)
+                    if (saved[j]) others.push_back(sheets[j]);
+                ASSERT_NO_FATAL_FAILURE(saveSheet(sheets[i], batch, others));
                 saved[i] = true;
             } else {
                 ASSERT_NO_FATAL_FAILURE(approveSheet(sheets[i]));

@@ -2,6 +2,7 @@
 // the sales targets and the backup, the monthly stock settlement, the settled
 // periods before the last month, and the sheet number counters.
 
+#include "host/schema/count_numbers.h"
 #include "schema/demo_generator.h"
 
 namespace schema::demo {
@@ -43,10 +44,15 @@ void Generator::writeTargetsAndBackup() {
                 .run();
         }
     }
-    // The copy of branch stock taken before the count now in progress.
-    if (tx_.execute("INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) "
-                    "SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock") !=
-        host::db::kSqlOk)
+    // The copy of branch stock (quantity and cost price) taken before the
+    // count now in progress, on the evening of the last day; each count
+    // sheet names its count.
+    if (tx_.execute("INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty, cost_price, "
+                    "bak_date) SELECT branch_no, item_no, stock_qty, cost_price, :when "
+                    "FROM ic_t_branch_stock",
+                    {{"when", host::Value(options_.endDate.toString() + " 20:00:00")}}) !=
+            host::db::kSqlOk ||
+        numberCounts(tx_) != host::db::kSqlOk)
         throw Failure(tx_.sqlerrtext());
 }
 

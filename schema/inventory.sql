@@ -92,7 +92,10 @@ CREATE TABLE IF NOT EXISTS ic_t_branch_stock (
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_branch_stock_item ON ic_t_branch_stock (item_no, branch_no);
 
--- Count sheet header ("PD"); meno holds the batch of the count.
+-- Count sheet header ("PD"); meno holds the batch of the count, trimmed.
+-- count_no: the count the sheet belongs to, the number of the count's first
+-- sheet (null: stored without one, it counts with the other sheets of its
+-- warehouse and batch stored without one).
 CREATE TABLE IF NOT EXISTS ic_t_check_master (
     sheet_no     char(14)    NOT NULL PRIMARY KEY,
     approve_flag char(1)     DEFAULT '0',
@@ -102,9 +105,11 @@ CREATE TABLE IF NOT EXISTS ic_t_check_master (
     meno         varchar(50),
     check_date   datetime,
     confirm_man  varchar(4),
-    confirm_date datetime
+    confirm_date datetime,
+    count_no     char(14)
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_master_branch_meno ON ic_t_check_master (branch_no, meno);
+CREATE INDEX IF NOT EXISTS ix_ic_t_check_master_count ON ic_t_check_master (count_no);
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_master_date ON ic_t_check_master (check_date);
 
 -- Count sheet lines.
@@ -123,10 +128,15 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_check_detail_sheet ON ic_t_check_detail (shee
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_detail_item ON ic_t_check_detail (item_no);
 
 -- Copy of branch stock taken before a count; the restore puts it back.
+-- cost_price: the row's cost price then (null: unknown); bak_date: when the
+-- copy of the row's warehouse was taken (null: by an earlier version, when
+-- the stock lock turned on).
 CREATE TABLE IF NOT EXISTS ic_t_check_bak (
-    branch_no char(6)     NOT NULL,
-    item_no   varchar(13) NOT NULL,
-    stock_qty numeric(16,4) DEFAULT 0,
+    branch_no  char(6)     NOT NULL,
+    item_no    varchar(13) NOT NULL,
+    stock_qty  numeric(16,4) DEFAULT 0,
+    cost_price numeric(16,4),
+    bak_date   datetime,
     PRIMARY KEY (branch_no, item_no)
 );
 

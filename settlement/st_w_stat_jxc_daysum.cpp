@@ -9,6 +9,7 @@
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/value/ascii.h"
+#include "settlement/daily_switches.h"
 
 namespace settlement {
 
@@ -145,6 +146,13 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (messageBox("是否要确认生成日结数据[期间：从" + first + " 到" + last + "]？", Icon::Question,
                    Buttons::YesNo, 1) != 1)
         return;
+    // The stock lock and the follow-up procedure are decided before anything
+    // is written; a variable that cannot be read stops the run.
+    const host::Result<DailySwitches> switches = readDailySwitches(context().sqlca());
+    if (!switches) {
+        messageBox(switches.message(), Icon::StopSign);
+        return;
+    }
     SettlementEngine& e = engine();
     e.startRun();
     if (dw_jxc_->hasGrid()) dw_jxc_->grid().reset();
@@ -152,10 +160,7 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     // run's one unit of work then sees the day sums it wrote.
     bool dayEndSkipped = false;
     if (cbx_pos.checked()) {
-        const std::string locked =
-            context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("pd_stock")
-                                : "";
-        if (locked == "1") {
+        if (switches->stockLocked) {
             messageBox("系统已“锁定”库存，不能做POS日结！", Icon::Exclamation);
             dayEndSkipped = true;
         } else if (f_pos_daysum() == -1) {
@@ -173,10 +178,7 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (!run) return reportFailure(run);
     host::db::Transaction& tx = context().sqlca();
 
-    const std::string daySettle =
-        context().hasHost() ? host::app::Host::of(context()).gfunc.pub_f_get_sysvar("day_settle")
-                            : "";
-    if (daySettle == "YES") {
+    if (switches->followUp) {
         // The day rows are saved; the procedure's own work is one unit of
         // its own, undone whole when it fails.
         const host::Status done = host::db::runAlone(

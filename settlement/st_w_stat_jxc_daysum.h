@@ -5,7 +5,9 @@
 // point-of-sale, price-difference (ini "pisheet_specform" = "pi_mbow"),
 // issue, transfer and stock-check passes, the valuation, and the save that
 // replaces the range's stored rows in one transaction; then the procedure
-// ic_pr_jxc_daysum when the system variable "day_settle" is "YES".
+// ic_pr_jxc_daysum when the system variable "day_settle" is "YES". The stock
+// lock and "day_settle" are read before the run writes anything; a variable
+// that cannot be read stops it (daily_switches.h).
 
 #include "host/ui/buttons.h"
 #include "host/ui/choice_controls.h"

@@ -1,24 +1,29 @@
 #include "stockcheck/branch_stock_restore.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "host/db/transaction.h"
 #include "stockcheck/check_texts.h"
 
 namespace stockcheck {
 namespace {
 
-constexpr const char* kCountBackup = "SELECT count(*) FROM ic_t_check_bak";
+// The rows of the backup, and those that say when they were taken.
+constexpr const char* kCountBackup = "SELECT count(*), count(bak_date) FROM ic_t_check_bak";
 
 // Rows the backup does not hold did not exist before the count.
 constexpr const char* kDropRowsNotInBackup =
     "DELETE FROM ic_t_branch_stock WHERE NOT EXISTS (SELECT 1 FROM ic_t_check_bak b "
     "WHERE b.branch_no = ic_t_branch_stock.branch_no AND b.item_no = ic_t_branch_stock.item_no)";
 
-// Existing rows take the backed-up quantity and keep their other columns;
-// missing ones are inserted with the table's defaults for the rest.
+// Every row takes the backed-up quantity and cost price; an existing row
+// keeps its display flag, a missing one gets the table's default.
 constexpr const char* kCopyBackup =
-    "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) "
-    "SELECT branch_no, item_no, stock_qty FROM ic_t_check_bak WHERE true "
-    "ON CONFLICT (branch_no, item_no) DO UPDATE SET stock_qty = excluded.stock_qty";
+    "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+    "SELECT branch_no, item_no, stock_qty, cost_price FROM ic_t_check_bak WHERE true "
+    "ON CONFLICT (branch_no, item_no) DO UPDATE SET stock_qty = excluded.stock_qty, "
+    "cost_price = excluded.cost_price";
 
 }  // namespace
 
@@ -32,10 +37,13 @@ host::Status BranchStockRestore::run() {
     host::db::UnitOfWork unit(tx_, host::db::StrayWork::Discard);
     if (!unit.started()) return failed(check_text::kRestoreFailed);
 
-    const host::Value rows = tx_.selectValue(kCountBackup);
-    if (tx_.sqlcode() != host::db::kSqlOk) return failed(check_text::kRestoreFailed);
-    if (rows.toInteger().value_or(0) <= 0)
-        return host::Status::refusal(check_text::kRestoreNoBackup);
+    std::vector<host::Value> rows;
+    if (tx_.selectInto(kCountBackup, {}, rows) != host::db::kSqlOk)
+        return failed(check_text::kRestoreFailed);
+    const int64_t all = rows[0].toInteger().value_or(0);
+    if (all <= 0) return host::Status::refusal(check_text::kRestoreNoBackup);
+    if (rows[1].toInteger().value_or(0) < all)
+        return host::Status::refusal(check_text::kRestoreOldBackup);
 
     // Rolled back before anything was copied: branch stock is as it was.
     if (tx_.execute(kDropRowsNotInBackup) != host::db::kSqlOk) return failed("");

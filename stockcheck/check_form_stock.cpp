@@ -1,7 +1,7 @@
 // Book stock on the count lines. The missed-items pass: for the warehouse
 // and batch of the open count sheet, one line for every item with non-zero
-// book stock that is not a counter item and that no count sheet of the batch
-// has counted yet, with count 0; it yields to the message loop before each
+// book stock that is not a counter item and that no sheet of the sheet's
+// count (count_boundary.h) has counted yet, with count 0; it yields to the message loop before each
 // stock row, and while it runs the window cannot be closed, saved or changed
 // under it. The book-stock refresh: the warehouse's book stock read again, in
 // one query (warehouse_reads.h), into every line.
@@ -122,7 +122,9 @@ int ic_w_check_form::wf_notcheck_item() {
         if (work->hasGrid()) work->grid().setTransaction(&sqlca());
     }
     if (dw_stock.hasGrid()) n = dw_stock.retrieve({branch});
-    if (n >= 0 && dw_already.hasGrid()) already = dw_already.retrieve({branch, batch});
+    // The batch's items counted so far in the count of this sheet.
+    if (n >= 0 && dw_already.hasGrid())
+        already = dw_already.retrieve({branch, batch, Value(is_sheetno)});
     if (already >= 0 && dw_zhuangui.hasGrid()) counters = dw_zhuangui.retrieve();
     if (n < 0 || already < 0 || counters < 0) {
         messageBox(host::db::databaseFailure(sqlca(), {}, kReadFailed).message(), Icon::StopSign);

@@ -1,9 +1,10 @@
 // Saving and approving a count sheet, as the window asks its store
-// (count_sheet_store.h). The save: the approved-sheet test, the line pass
-// (empty lines dropped, retail price, difference and sheet number stored,
-// counted quantities above 100000 refused), the store's unit of work that
-// numbers and writes the sheet (the grids' checked update) with the
-// automatic stock lock, a retry question, the approve-now question. The
+// (count_sheet_store.h). The save: the approved-sheet test, the batch
+// trimmed, the line pass (empty lines dropped, retail price, difference and
+// sheet number stored, counted quantities above 100000 refused), the store's
+// unit of work that numbers and writes the sheet (the grids' checked update)
+// and places it in its count with the automatic stock lock, a retry
+// question, the approve-now question. The
 // approval: pending changes saved first, the store's approval, the lines
 // shown as booked, the read-only grids, the hidden header buttons, the stamp.
 
@@ -168,8 +169,19 @@ ic_w_check_form::SaveOutcome ic_w_check_form::savePdSheet(const std::string& kin
             return SaveOutcome::Failed;
         }
     }
+    trimBatch();
     if (!prepareLines()) return SaveOutcome::Failed;
     return writeSheet(kind, adding, headerRow, askApproveNow);
+}
+
+void ic_w_check_form::trimBatch() {
+    ResultGrid& header = dw_1.grid();
+    for (long r = 1; r <= header.rowCount(); ++r) {
+        const Value batch = header.getItem(r, "other");
+        if (batch.isNull()) continue;
+        const std::string trimmed = host::trimBlanks(batch.toString());
+        if (trimmed != batch.toString()) header.setItem(r, "other", Value(trimmed));
+    }
 }
 
 bool ic_w_check_form::prepareLines() {
@@ -259,7 +271,7 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         CountSheetSave request;
         request.sheetNo = adding ? std::string() : is_sheetno;
         request.kind = kind;
-        request.today = context().clock().today();
+        request.now = context().clock().now();
         request.lines = savedLines(lines);
         request.deleted = deletedLines(lines);
         request.lockStock = autoLockWay();

@@ -38,6 +38,12 @@ inline constexpr const char* kRestoreFailed = "恢复盘点执行前数据失败
 // Refusal when there is no backup of branch stock to restore from: restoring
 // an empty backup would wipe the stock of every warehouse.
 inline constexpr const char* kRestoreNoBackup = "没有盘点执行前的库存备份数据，不能恢复库存！";
+// Refusal of a backup an earlier version of the program took each time the
+// stock lock turned on: it may hold stock counted halfway through a count.
+inline constexpr const char* kRestoreOldBackup =
+    "库存备份是旧版本在每次锁定库存时所做的，可能已含部分盘点结果，"
+    "不能据此恢复盘点执行前的库存！\r\n下次盘点开始（保存第一张盘点单或锁定库存）时"
+    "会重新备份库存。";
 
 // "您没有打开[盘点录入单]的权限！"
 std::string noRight(const std::string& sheetName);

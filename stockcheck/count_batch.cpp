@@ -22,17 +22,20 @@ Status failureOf(const db::Transaction& tx) {
     return db::databaseFailure(tx, {}, "盘点单审核失败！\r\n");
 }
 
-// The items of the approved sheets of warehouse `branch` and batch `batch`
-// other than `sheetNo`, trimmed as the approval trims them.
+// The items of the approved sheets of count `count` (null: the sheets stored
+// without a count) of warehouse `branch` and batch `batch`, other than
+// `sheetNo`, trimmed as the approval trims them.
 host::Result<std::set<std::string>> countedInBatch(db::Transaction& tx, const Value& branch,
-                                                   const Value& batch, const std::string& sheetNo) {
+                                                   const Value& batch, const Value& count,
+                                                   const std::string& sheetNo) {
     std::set<std::string> items;
     db::Cursor cursor = tx.declare(
         "SELECT DISTINCT d.item_no FROM ic_t_check_detail d "
         "JOIN ic_t_check_master m ON m.sheet_no = d.sheet_no "
-        "WHERE m.branch_no = :branch AND m.meno = :batch AND m.approve_flag = '1' "
-        "AND m.sheet_no <> :sheet");
-    if (cursor.open({{"branch", branch}, {"batch", batch}, {"sheet", Value(sheetNo)}}) !=
+        "WHERE m.branch_no = :branch AND m.meno = :batch AND m.count_no IS :count "
+        "AND m.approve_flag = '1' AND m.sheet_no <> :sheet");
+    if (cursor.open(
+            {{"branch", branch}, {"batch", batch}, {"count", count}, {"sheet", Value(sheetNo)}}) !=
         db::kSqlOk)
         return failureOf(tx);
     std::vector<Value> row;
@@ -55,9 +58,9 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
     if (!unit.started()) return failureOf(tx_);
 
     std::vector<Value> header;
-    const db::SqlCode found =
-        tx_.selectInto("SELECT branch_no, meno FROM ic_t_check_master WHERE sheet_no = :sheet",
-                       {{"sheet", Value(sheetNo)}}, header);
+    const db::SqlCode found = tx_.selectInto(
+        "SELECT branch_no, meno, count_no FROM ic_t_check_master WHERE sheet_no = :sheet",
+        {{"sheet", Value(sheetNo)}}, header);
     if (found == db::kSqlFailed) return failureOf(tx_);
     if (found == db::kSqlNotFound) return std::vector<int64_t>();
 
@@ -65,7 +68,7 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
     std::set<std::string> counted;
     if (!host::app::str2str(header[1]).empty()) {
         host::Result<std::set<std::string>> batch =
-            countedInBatch(tx_, header[0], header[1], sheetNo);
+            countedInBatch(tx_, header[0], header[1], header[2], sheetNo);
         if (!batch) return batch.status();
         counted = std::move(*batch);
     }

@@ -1,14 +1,16 @@
 #pragma once
 // One count over several sheets. The count sheets of one warehouse whose
-// batch (ic_t_check_master.meno) is the same text make up one count: items on
-// two shelves, several workstations counting at once. Each line records the
+// batch (ic_t_check_master.meno) is the same text make up one count while it
+// is open (count_boundary.h: the sheets name their count in count_no): items
+// on two shelves, several workstations counting at once. The same text used
+// again for a later count begins a count of its own. Each line records the
 // item's book stock when it was filled, and the approval books each line's
 // counted quantity less that book stock. Booked once per line, an item counted
 // on two sheets (or on two lines of one sheet) would have its book stock taken
 // off twice.
 //
 // So, before a sheet is approved: a line whose item an approved sheet of the
-// same warehouse and batch already holds, or an earlier line (by flow_id) of
+// same count already holds, or an earlier line (by flow_id) of
 // the same sheet holds, counts against what was left: its stored stock_qty
 // becomes 0 and its balance_qty its counted quantity, because the item's book
 // stock was already counted against by its first line. The first line of an

@@ -9,7 +9,9 @@
 #include "host/services/system_variables.h"
 #include "stockcheck/branch_stock_restore.h"
 #include "stockcheck/check_texts.h"
+#include "stockcheck/count_backup.h"
 #include "stockcheck/count_batch.h"
+#include "stockcheck/count_boundary.h"
 
 namespace stockcheck {
 namespace {
@@ -77,7 +79,7 @@ host::Result<std::optional<std::string>> CountSheetStore::saveInUnit(const Count
     std::string sheet = request.sheetNo;
     if (sheet.empty()) {
         host::Result<std::string> drawn =
-            host::app::SheetNumbers(tx_).draw(request.kind, request.today);
+            host::app::SheetNumbers(tx_).draw(request.kind, request.now.date);
         if (!drawn) return tx_.sqlcode() == db::kSqlFailed ? failure() : drawn.status();
         sheet = std::move(*drawn);
     } else {
@@ -96,7 +98,13 @@ host::Result<std::optional<std::string>> CountSheetStore::saveInUnit(const Count
     if (!twice) return failure();
     if (*twice) return Status::refusal(addedItemRefused(**twice));
     if (Status written = write(sheet); !written) return written;
-    // The stock lock (and its backup) is written with the sheet.
+    // The sheet joins the open count of its warehouse and batch, or begins
+    // one, which backs up the stock as it stands before the count.
+    const host::Result<CountPlace> place =
+        CountBoundary(tx_).place(sheet, request.sheetNo.empty(), request.now.date);
+    if (!place) return failure();
+    if (place->begins && !CountBackup(tx_).refresh(request.now, sheet)) return failure();
+    // The stock lock is written with the sheet.
     if (request.lockStock &&
         !host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "1"))
         return failure();
@@ -150,12 +158,13 @@ host::Result<std::string> CountSheetStore::stockLockFlag() {
     return flag->value_or(std::string());
 }
 
-Status CountSheetStore::setStockLock(bool locked) {
+Status CountSheetStore::setStockLock(bool locked, const host::DateTime& now) {
     // Nothing half-done may ride along with the flag (and the backup that
     // comes with the lock).
     auto failed = [this] { return db::databaseFailure(tx_, {}, check_text::kLockNotStored); };
     db::UnitOfWork unit(tx_, db::StrayWork::Discard);
     if (!unit.started()) return failed();
+    if (locked && !CountBackup(tx_).refresh(now)) return failed();
     if (!host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, locked ? "1" : "0"))
         return failed();
     if (!unit.commit()) return failed();

@@ -46,7 +46,10 @@ inline constexpr const char* kChangedElsewhere = "单据已被其他用户修改
 struct CountSheetSave {
     std::string sheetNo;  // the stored sheet; "" for a new one, which draws its number
     std::string kind;     // the kind a new sheet's number is drawn for ("PD")
-    host::Date today;     // the day a new number is drawn on
+    // The moment of the save: a new number is drawn on its day, which is also
+    // the count date of a sheet without one; a count that begins backs the
+    // stock up as of then.
+    host::DateTime now;
     // The lines the save leaves (shown and hidden) and the stored lines it
     // deletes: an item it adds must not stand on two lines afterwards.
     std::vector<SavedLine> lines;
@@ -88,7 +91,9 @@ class CountSheetStore {
     // Saves the sheet as one unit of work: a new sheet draws its number, a
     // stored one must still be unapproved; an item the save adds that the
     // stored sheet (another workstation) or another line of the save holds
-    // refuses it, naming the line; then `write`, the stock lock, the commit.
+    // refuses it, naming the line; then `write`, the sheet's place in its
+    // count (count_boundary.h; a count that begins backs the stock up,
+    // count_backup.h), the stock lock, the commit.
     // The sheet's number; nullopt when another workstation approved it first
     // (nothing written). Refused (nothing written): an item on two lines, or
     // the writer's refusal. Otherwise the database's failure, the database's
@@ -112,8 +117,9 @@ class CountSheetStore {
 
     // The stock lock flag "pd_stock" ("" when not set); "1" is the lock.
     host::Result<std::string> stockLockFlag();
-    // Locks (backing branch stock up) or unlocks stock in a unit of its own.
-    host::Status setStockLock(bool locked);
+    // Locks or unlocks stock in a unit of its own. Locking at `now` backs up
+    // the stock of the warehouses without an open count (count_backup.h).
+    host::Status setStockLock(bool locked, const host::DateTime& now);
     // Whether a saved count sheet waits for its approval.
     host::Result<bool> sheetsAwaitApproval();
     // Puts branch stock back as the backup holds it (branch_stock_restore.h).

@@ -390,7 +390,7 @@ void ic_w_check_form::showStockLock(const std::string& flag) {
 void ic_w_check_form::putStockLock(bool locked) {
     // The flag (and the backup that comes with the lock) is committed now,
     // in a unit of its own.
-    const host::Status stored = store().setStockLock(locked);
+    const host::Status stored = store().setStockLock(locked, context().clock().now());
     if (!stored) messageBox(stored.message(), Icon::StopSign);
     showStockLock(stored ? std::string(locked ? "1" : "0") : lockFlag_);
 }
@@ -411,7 +411,8 @@ void ic_w_check_form::ue_pdlock() {
         return;
     }
     if (messageBox(check_text::lockQuestion(), Icon::Exclamation, Buttons::YesNo, 2) != 1) return;
-    // Turning the lock on also backs branch stock up (the host's store).
+    // Turning the lock on also backs up the stock of the warehouses without
+    // an open count (the store's).
     putStockLock(true);
 }
 

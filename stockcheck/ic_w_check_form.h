@@ -194,6 +194,8 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // question, the line pass (false after the too-large message) and the
     // store's save, tried again on the operator's word.
     SaveOutcome savePdSheet(const std::string& kind, bool askApproveNow);
+    // The header's batch without blanks at its ends ("B1 " is batch "B1").
+    void trimBatch();
     bool prepareLines();
     SaveOutcome writeSheet(const std::string& kind, bool adding, long headerRow,
                            bool askApproveNow);

@@ -138,9 +138,12 @@ void st_w_sup_jxc_form::f_allsup_process() {
     // The status bar keeps the last supplier's progress text; the grid shows
     // that supplier's saved rows, its fields name it.
     if (!order.empty() && takeSupplier(is_supno, false)) retrieveResult();
+    // Every sale of the period is stored or named, whatever the list held.
+    std::string closing = texts::kAllDone;
+    if (order.empty()) closing += std::string("\n\n") + texts::kNoSupplierListed;
     const std::string note = unstoredNote(engine.unstored());
-    messageBox(note.empty() ? std::string(texts::kAllDone)
-                            : std::string(texts::kAllDone) + "\n\n" + note);
+    if (!note.empty()) closing += "\n\n" + note;
+    messageBox(closing);
     cb_stat.setEnabled(false);
 }
 

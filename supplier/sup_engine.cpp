@@ -50,9 +50,11 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
     if (host::Status s = data.loadItems(tx_, *sql); !s) return s;
     Codes& codes = *data.codes;
     const std::vector<SupResult*> bySup = resultsByCode(data, results);
-    data.fedAll = !results.empty() && !oneSupplier_;
+    // A run of all suppliers accounts for every sale even when its list is
+    // empty: the sales are then named, none stored.
+    data.fedAll = everySupplier_ || (!results.empty() && !oneSupplier_);
     data.fedSupplier = oneSupplier_ ? results.begin()->second.supCode() : kNoCode;
-    if (results.empty()) return {};
+    if (results.empty() && !everySupplier_) return {};
     const std::string* one = oneSupplier_ ? &results.begin()->first : nullptr;
     auto resultOf = [&](Code sup) -> SupResult* {
         return sup < bySup.size() ? bySup[sup] : nullptr;

@@ -60,8 +60,13 @@ std::vector<UnstoredShare> unstoredShares(const RunData& data, Allotter& allotte
     // A run of every supplier read every sale: the warehouses and items that
     // no result holds are its own too.
     if (data.fedAll) keys.insert(data.salesKeys.begin(), data.salesKeys.end());
+    // A run that read every sale stores the shares of its own suppliers, so
+    // that what it stores and names adds up to the sales whatever its list
+    // (an empty one too); a run of one supplier leaves those of the others
+    // the settlement can run to their own runs.
     const auto stored = [&](Code sup) {
-        return sup != kNoCode && (data.canSettle(sup) || run.count(sup) > 0);
+        if (sup == kNoCode) return false;
+        return run.count(sup) > 0 || (!data.fedAll && data.canSettle(sup));
     };
     const Holders holders(data);
     std::vector<UnstoredShare> out;

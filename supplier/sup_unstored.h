@@ -11,8 +11,11 @@
 // the operator can tell why the suppliers' sales fall short of the sales.
 //
 // A run of every supplier accounts for every warehouse and item it read
-// sales of, whether or not any supplier's result holds it; a run of one
-// supplier for the warehouses and items of its own result.
+// sales of, whether or not any supplier's result holds it: what it stores
+// and what it names add up to the sales, whatever its list (an empty one
+// names every sale). A run of one supplier accounts for the warehouses and
+// items of its own result, leaving the other suppliers' shares to their own
+// runs.
 
 #include <cstdint>
 #include <map>

@@ -21,6 +21,10 @@ inline constexpr const char* kSavedContinue =
 inline constexpr const char* kSaved = "数据保存成功！结算处理完毕！";
 inline constexpr const char* kContinueQuestion = "是否继续结算其它供应商？";
 inline constexpr const char* kAllDone = "所有供应商数据结算成功！处理完毕！";
+// After kAllDone when the supplier list held nobody: the sales are named,
+// none stored.
+inline constexpr const char* kNoSupplierListed =
+    "供应商列表中没有供应商（往来单位中没有标记为供应商的），没有保存任何供应商的结算数据。";
 inline constexpr const char* kDeleted = "删除数据成功！";
 inline constexpr const char* kDeleteFailed = "删除数据失败！";
 inline constexpr const char* kNoSupplierFound = "没有满足条件的供应商信息！";

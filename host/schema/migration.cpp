@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/db/transaction.h"
+#include "host/schema/count_numbers.h"
 
 namespace schema {
 
@@ -28,6 +29,27 @@ const std::vector<Changed>& changedTables() {
     };
     return all;
 }
+
+// Version 3: a count sheet names its count (count_no) and its batch is kept
+// trimmed; the backup of branch stock keeps each row's cost price and when it
+// was taken. Columns added to tables that keep their form otherwise.
+struct Added {
+    int before;  // databases of an earlier version than this lack the column
+    const char* table;
+    const char* column;
+    const char* type;
+};
+const std::vector<Added>& addedColumns() {
+    static const std::vector<Added> all = {
+        {3, "ic_t_check_master", "count_no", "char(14)"},
+        {3, "ic_t_check_bak", "cost_price", "numeric(16,4)"},
+        {3, "ic_t_check_bak", "bak_date", "datetime"},
+    };
+    return all;
+}
+
+// The blanks trimmed from a batch, as the count window trims it.
+constexpr const char* kTrimmedBatch = "trim(meno, ' ' || char(9, 10, 11, 12, 13))";
 
 bool tableExists(host::db::Transaction& tx, const std::string& name) {
     const host::Value n =
@@ -58,12 +80,15 @@ std::string quoted(const std::string& name) {
     return out + '"';
 }
 
+host::db::SqlCode addColumns(host::db::Transaction& tx, int existing);
+
 }  // namespace
 
 host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
                                         std::vector<SetAside>& aside) {
     aside.clear();
     if (existing == 0) return host::db::kSqlOk;  // a new database: the scripts make everything
+    if (addColumns(tx, existing) != host::db::kSqlOk) return host::db::kSqlFailed;
     for (const Changed& c : changedTables()) {
         if (existing >= c.before) continue;
         if (!tableExists(tx, c.table)) {
@@ -102,5 +127,30 @@ host::db::SqlCode refillSetAsideTables(host::db::Transaction& tx,
     }
     return host::db::kSqlOk;
 }
+
+namespace {
+
+host::db::SqlCode addColumns(host::db::Transaction& tx, int existing) {
+    for (const Added& a : addedColumns()) {
+        if (existing >= a.before) continue;
+        if (!tableExists(tx, a.table)) {
+            if (tx.sqlcode() == host::db::kSqlFailed) return host::db::kSqlFailed;
+            continue;
+        }
+        if (columnsOf(tx, a.table).count(a.column)) continue;
+        if (tx.execute("ALTER TABLE " + quoted(a.table) + " ADD COLUMN " + quoted(a.column) + " " +
+                       a.type) != host::db::kSqlOk)
+            return host::db::kSqlFailed;
+    }
+    if (existing >= 3 || !tableExists(tx, "ic_t_check_master")) return host::db::kSqlOk;
+    // The batch trimmed ("B1 " was a batch of its own), then each stored
+    // sheet given the count it was entered in.
+    if (tx.execute(std::string("UPDATE ic_t_check_master SET meno = ") + kTrimmedBatch +
+                   " WHERE meno <> " + kTrimmedBatch) != host::db::kSqlOk)
+        return host::db::kSqlFailed;
+    return numberCounts(tx);
+}
+
+}  // namespace
 
 }  // namespace schema

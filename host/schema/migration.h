@@ -20,8 +20,10 @@ struct SetAside {
     std::string table, old;
 };
 
-// Before the scripts: sets aside (renames, their indexes dropped) the tables
-// of a database of version `existing` that the current scripts define
+// Before the scripts: adds to the tables of a database of version `existing`
+// the columns later versions added, filling them (version 3: the count
+// sheets' trimmed batch and count number, count_numbers.h), and sets aside
+// (renames, their indexes dropped) the tables that the current scripts define
 // differently. kSqlOk, or kSqlFailed (the transaction holds the error).
 host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
                                         std::vector<SetAside>& aside);

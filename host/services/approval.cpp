@@ -45,9 +45,12 @@ struct FlowRow {
     long line = 0;  // the document line it comes from (1 = the first)
     // The line's price as stored (nullopt: null; inPrice holds it as 0).
     std::optional<Decimal> linePrice;
-    // What the row does to the warehouse's cost price, at which price.
+    // What the row does to the warehouse's cost price, at which price; the
+    // item's purchase price where neither the row nor the warehouse knows a
+    // cost.
     CostEffect cost = CostEffect::Keeps;
     std::optional<Decimal> costPrice;
+    std::optional<Decimal> fallbackPrice;
 };
 
 std::optional<Decimal> aboveZero(const std::optional<Decimal>& price) {
@@ -62,7 +65,9 @@ class ArrivalPrices {
     explicit ArrivalPrices(db::Transaction& tx) : tx_(tx) {}
 
     // Sets what each row does to the cost price under `rule`; the failure of
-    // a read.
+    // a read. Only costs price the goods: a receipt's line price, a line
+    // price that is a cost (LinePrice), a sender's known cost; a customer's
+    // price (KnownCost) and a transfer's line price are none.
     Status price(std::vector<FlowRow>& rows, ArrivalCost rule) {
         for (FlowRow& r : rows) {
             const bool arrival = r.direction == '+' && r.qty.sign() > 0;
@@ -78,12 +83,12 @@ class ArrivalPrices {
                     BranchStock(tx_).costPrice(str2str(r.otherBranch), r.item);
                 if (!sender) return sender.status();
                 r.costPrice = *sender;
+            } else if (rule == ArrivalCost::LinePrice) {
+                r.costPrice = aboveZero(r.linePrice);
             }
-            if (!r.costPrice) r.costPrice = aboveZero(r.linePrice);
-            if (r.costPrice) continue;
             Result<std::optional<Decimal>> purchase = itemPrice(r.item);
             if (!purchase) return purchase.status();
-            r.costPrice = aboveZero(*purchase);
+            r.fallbackPrice = aboveZero(*purchase);
         }
         return Status::success();
     }
@@ -213,7 +218,9 @@ Status writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
              {"oper", Value(operid)}});
         if (rc != db::kSqlOk) return tx.status();
         Decimal delta = counted ? r.qty : (r.direction == '+' ? r.qty : -r.qty);
-        if (Status moved = stock.move(r.branch, r.item, delta, r.cost, r.costPrice); !moved)
+        if (Status moved =
+                stock.move(r.branch, r.item, delta, r.cost, r.costPrice, r.fallbackPrice);
+            !moved)
             return moved;
     }
     return Status::success();
@@ -280,10 +287,10 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
             line[4].isNull() ? (price * qty).rounded(BranchStock::kScale) : dec2dec(line[4]);
         const std::optional<Decimal> linePrice =
             line[2].isNull() ? std::nullopt : std::optional<Decimal>(price);
-        FlowRow row{movement->letter,  direction,   branch, Value(),
-                    supcust,           item,        qty,    price,
-                    dec2dec(line[3]),  amount,      lineNo, linePrice,
-                    CostEffect::Keeps, std::nullopt};
+        FlowRow row{movement->letter,  direction,    branch,      Value(),
+                    supcust,           item,         qty,         price,
+                    dec2dec(line[3]),  amount,       lineNo,      linePrice,
+                    CostEffect::Keeps, std::nullopt, std::nullopt};
         if (transfer) {
             row.direction = '-';
             row.otherBranch = Value(otherBranch);
@@ -339,7 +346,7 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
         rows.push_back(FlowRow{count.letter, diff.sign() < 0 ? '-' : '+', branch, Value(), Value(),
                                item, diff, price, dec2dec(line[4]),
                                (diff * price).rounded(BranchStock::kScale), lineNo, linePrice,
-                               CostEffect::Keeps, std::nullopt});
+                               CostEffect::Keeps, std::nullopt, std::nullopt});
     }
     lines.close();
     if (rc == db::kSqlFailed) return databaseFailure();

@@ -32,19 +32,24 @@
 //     adds, "-" takes away, "P" adds the signed difference); rows are inserted
 //     when missing. The goods a row brings in ("+" with a quantity above 0)
 //     move the cost price by the arrival cost of the kind (the movement
-//     table's, BranchStock's CostEffect):
+//     table's, BranchStock's CostEffect). A cost price is only ever set from
+//     a cost, and a known one is never replaced by an unknown one (or 0)
+//     because the goods come without a price:
 //       - purchase and gift receipts ("A", "E"): the moving average at the
 //         line price (valid_price; 0 on a gift receipt), the line price
 //         itself where the cost is unknown (null) or the stock not above 0;
-//         a line without a price (null) arrives as below;
-//       - customer returns ("D"), other receipts ("O" "+") and count gains
-//         ("P" "+"): a known cost of stock above 0 stays; otherwise (a new
-//         row, stock not above 0, an unknown cost) the cost becomes the
-//         line's price when above 0, else the item's purchase price
-//         (bi_t_item_info.price) when above 0, else unknown (null);
-//       - transfers ("G", the receiving warehouse): the same, at the sending
-//         warehouse's cost price read before its stock moves, the line's
-//         price or the item's when the sender's is unknown.
+//         a line without a price (null) arrives as a customer return does;
+//       - other receipts ("O" "+") and count gains ("P" "+"), whose line
+//         price is a cost: a known cost of stock above 0 stays; otherwise
+//         the line's price when above 0, else as a customer return;
+//       - transfers ("G", the receiving warehouse): a known cost of stock
+//         above 0 stays; otherwise the sending warehouse's known cost price
+//         read before its stock moves, else as a customer return (the
+//         transfer's price may be a selling price);
+//       - customer returns ("D"), priced at what the customer paid: the
+//         warehouse's own known cost stays whatever its stock, else the
+//         item's purchase price (bi_t_item_info.price) when above 0, else
+//         unknown (null).
 //     Stock going out leaves the cost price as it is; a row it creates has
 //     no cost price (null), never 0.
 //

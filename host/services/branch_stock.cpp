@@ -24,13 +24,17 @@ Value priceValue(const std::optional<Decimal>& price) {
     return price ? Value(price->rounded(BranchStock::kScale)) : Value();
 }
 
+std::optional<Decimal> rounded(const std::optional<Decimal>& price) {
+    return price ? std::optional<Decimal>(price->rounded(BranchStock::kScale)) : std::nullopt;
+}
+
 // The cost price after the movement of a row that holds `oldQty` at
 // `oldCost` (nullopt: unknown) and will hold `newQty`.
 std::optional<Decimal> costAfter(CostEffect effect, const std::optional<Decimal>& price,
-                                 const Decimal& oldQty, const std::optional<Decimal>& oldCost,
-                                 const Decimal& delta, const Decimal& newQty) {
-    const std::optional<Decimal> arriving =
-        price ? std::optional<Decimal>(price->rounded(BranchStock::kScale)) : std::nullopt;
+                                 const std::optional<Decimal>& fallback, const Decimal& oldQty,
+                                 const std::optional<Decimal>& oldCost, const Decimal& delta,
+                                 const Decimal& newQty) {
+    const std::optional<Decimal> arriving = rounded(price);
     switch (effect) {
         case CostEffect::Keeps:
             return oldCost;
@@ -44,7 +48,11 @@ std::optional<Decimal> costAfter(CostEffect effect, const std::optional<Decimal>
                 .value_or(*arriving);
         case CostEffect::Arrives:
             if (oldCost && oldQty.sign() > 0) return oldCost;
-            return arriving;
+            if (arriving) return arriving;
+            // Goods without a cost of their own: a known cost is kept, never
+            // replaced by an unknown one.
+            if (oldCost) return oldCost;
+            return rounded(fallback);
     }
     return oldCost;
 }
@@ -69,7 +77,8 @@ Result<std::optional<Decimal>> BranchStock::costPrice(std::string_view branch,
 }
 
 Status BranchStock::move(std::string_view branch, std::string_view item, const Decimal& delta,
-                         CostEffect effect, const std::optional<Decimal>& price) {
+                         CostEffect effect, const std::optional<Decimal>& price,
+                         const std::optional<Decimal>& fallback) {
     const db::Params key = {{"branch", Value(branch)}, {"item", Value(item)}};
     std::vector<Value> row;
     db::SqlCode rc = tx_.selectInto(
@@ -82,7 +91,8 @@ Status BranchStock::move(std::string_view branch, std::string_view item, const D
     const Decimal oldQty = isNew ? Decimal() : decimalOr0(row[0]);
     const std::optional<Decimal> oldCost = isNew ? std::nullopt : decimalOrNone(row[1]);
     const Decimal newQty = (oldQty + delta).rounded(kScale);
-    const std::optional<Decimal> cost = costAfter(effect, price, oldQty, oldCost, delta, newQty);
+    const std::optional<Decimal> cost =
+        costAfter(effect, price, fallback, oldQty, oldCost, delta, newQty);
     // A stock the database could not keep exactly is refused, not rounded.
     if (!db::storesExactly(newQty) || (cost && !db::storesExactly(*cost))) {
         tx_.fail(kNotExactCode, "仓库[" + std::string(branch) + "]商品[" + std::string(item) +

@@ -28,10 +28,11 @@ enum class CostEffect : uint8_t {
     // rounded to four places; the receipt price itself when the old quantity
     // is not above 0, the new one would not be, or the old cost is unknown.
     Averages,
-    // Goods coming in at a price of their own, or at no known price: a known
-    // cost price of stock above 0 stays; otherwise (a new row, stock not
-    // above 0, an unknown cost) the cost price becomes the arrival's price,
-    // unknown (null) when the arrival has none.
+    // Goods coming in at a cost of their own, or at none: a known cost price
+    // of stock above 0 stays; otherwise (a new row, stock not above 0, an
+    // unknown cost) the cost price becomes the arrival's cost; an arrival
+    // without one leaves a known cost price as it is, and an unknown one
+    // becomes the fallback (the item's purchase price), else stays unknown.
     Arrives,
 };
 
@@ -51,12 +52,14 @@ class BranchStock {
 
     // Moves the quantity by `delta` (negative for stock going out), inserting
     // the row when it is missing, and the cost price by `effect` at `price`
-    // (nullopt: no price known; Averages needs one). The failure of the
+    // (nullopt: no price known; Averages needs one), `fallback` standing in
+    // where neither the arrival nor the row knows a cost. The failure of the
     // statement that failed, or of a stock the database could not keep
     // exactly (nothing written then).
     Status move(std::string_view branch, std::string_view item, const Decimal& delta,
                 CostEffect effect = CostEffect::Keeps,
-                const std::optional<Decimal>& price = std::nullopt);
+                const std::optional<Decimal>& price = std::nullopt,
+                const std::optional<Decimal>& fallback = std::nullopt);
 
   private:
     db::Transaction& tx_;

@@ -19,7 +19,7 @@ constexpr StockMovement kMovements[] = {
     {"GI", 'E', O::StockDocument, D::In,       C::MovingAverage, true,  P::Receipts,    P::Receipts,    P::OtherReceipts,   P::OtherReceipts,   P::None},
     {"RO", 'F', O::StockDocument, D::Out,      C::None,          true,  P::Receipts,    P::Receipts,    P::Receipts,        P::Receipts,        P::None},
     // Customer return, loss, requisition.
-    {"RI", 'D', O::StockDocument, D::In,       C::LinePrice,     false, P::Issues,      P::Issues,      P::CustomerReturns, P::CustomerReturns, P::None},
+    {"RI", 'D', O::StockDocument, D::In,       C::KnownCost,     false, P::Issues,      P::Issues,      P::CustomerReturns, P::CustomerReturns, P::None},
     {"JO", 'J', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues,     P::None},
     {"KO", 'K', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues,     P::None},
     // Other movement: a receipt or an issue by its direction.

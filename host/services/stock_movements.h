@@ -44,19 +44,30 @@ enum class MovementDirection : uint8_t {
 };
 
 // What the goods a movement brings in ("+") do to the receiving warehouse's
-// cost price (host/services/branch_stock.h). Nothing a movement takes out
+// cost price (host/services/branch_stock.h). A cost price is only ever set
+// from a cost: a receipt's purchase price, a transfer sender's known cost,
+// the warehouse's own known cost, the item's purchase price; never from a
+// selling price. A known cost price is never replaced by an unknown one (or
+// by 0) because the goods come without a price. Nothing a movement takes out
 // changes a known cost price.
 enum class ArrivalCost : uint8_t {
     None,           // the movement brings nothing in
-    MovingAverage,  // a receipt: the moving average at the line's price (a
-                    // line without a price arrives as LinePrice does)
-    LinePrice,      // goods with a price of their own (a customer return, an
-                    // other receipt, a count's gain): where the cost is
-                    // unknown or the stock not above 0, the line's price when
-                    // above 0, else the item's purchase price when above 0
-    SenderCost,     // a transfer: as LinePrice, at the sending warehouse's
-                    // cost price (the line's, then the item's, when the
-                    // sender's is unknown)
+    MovingAverage,  // a receipt: the moving average at the line's purchase
+                    // price (0 on a gift receipt); a line without a price
+                    // arrives as KnownCost does
+    LinePrice,      // goods whose line price is a cost (an other receipt at
+                    // the item's purchase price, a count's gain at the
+                    // warehouse's cost): a known cost of stock above 0
+                    // stays; otherwise the line's price when above 0, else
+                    // as KnownCost
+    SenderCost,     // a transfer: a known cost of stock above 0 stays;
+                    // otherwise the sending warehouse's known cost, else as
+                    // KnownCost (the transfer's line price may be a selling
+                    // price)
+    KnownCost,      // goods whose price is no cost (a customer return, at
+                    // what the customer paid): the warehouse's own known
+                    // cost stays, else the item's purchase price when above
+                    // 0, else unknown
 };
 
 // The two settlements, each a ledger of its own result rows.

@@ -19,25 +19,10 @@ Status SystemVariables::put(std::string_view name, std::string_view value) {
     db::UnitOfWork unit(tx_);
     if (!unit.started()) return tx_.status();
 
-    bool locking = false;
-    if (name == kStockLockVariable && value == "1") {
-        const Result<std::optional<std::string>> before = get(name);
-        if (!before) return before.status();
-        locking = before->value_or(std::string()) != "1";
-    }
-
     if (tx_.execute("INSERT INTO sys_t_system (var_name, var_value) VALUES (:name, :value) "
                     "ON CONFLICT (var_name) DO UPDATE SET var_value = excluded.var_value",
                     {{"name", Value(name)}, {"value", Value(value)}}) != db::kSqlOk) {
         return tx_.status();
-    }
-    if (locking) {
-        if (tx_.execute("DELETE FROM ic_t_check_bak") != db::kSqlOk) return tx_.status();
-        if (tx_.execute("INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) "
-                        "SELECT branch_no, item_no, stock_qty FROM ic_t_branch_stock") !=
-            db::kSqlOk) {
-            return tx_.status();
-        }
     }
     if (!unit.commit()) return tx_.status();
     return Status::success();

@@ -7,10 +7,10 @@
 // commits or rolls back); when none is open it is a unit of its own, committed
 // at once or rolled back whole.
 //
-// The stock lock: when "pd_stock" turns to "1" from any other value (no value
-// included), the same unit of work replaces the backup of branch stock,
-// ic_t_check_bak, by a copy of ic_t_branch_stock (warehouse, item, quantity),
-// so that a count can be undone by restoring it.
+// The stock lock "pd_stock" is a value like any other here: the backup of
+// branch stock a count's restore puts back is the count's, taken when a count
+// begins (stockcheck/count_backup.h), never when the lock goes back on in the
+// middle of a count.
 
 #include <optional>
 #include <string>

@@ -141,6 +141,76 @@ TEST_F(DialogTest, AFailedFollowUpProcedureIsReportedNotSaved) {
         "1");
 }
 
+// The system variables of a daily run are read before it writes anything: a
+// variable that cannot be read stops the run with its name, and neither the
+// till day-end, nor the day rows, nor the follow-up procedure run.
+struct UnreadCase {
+    const char* name;
+    const char* setup;     // makes the variables (or one of them) unreadable
+    const char* variable;  // the one named
+};
+
+class UnreadVariable : public DialogTest, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadVariable, StopsTheDailyRunBeforeItWritesAnything) {
+    const UnreadCase& c = GetParam();
+    int dayEnds = 0, followUps = 0;
+    sqlca_->registerProcedure("POS_PR_DAYSUM",
+                              [&](host::db::Transaction&, const std::vector<host::Value>&) {
+                                  ++dayEnds;
+                                  return kSqlOk;
+                              });
+    sqlca_->registerProcedure("ic_pr_jxc_daysum",
+                              [&](host::db::Transaction&, const std::vector<host::Value>&) {
+                                  ++followUps;
+                                  return kSqlOk;
+                              });
+    host_->gfunc.pub_f_put_sysvar("day_settle", "YES");
+    host_->gfunc.pub_f_put_sysvar("pd_stock", "1");
+    ASSERT_EQ(sqlca_->executeScript(
+                  "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
+                  "real_qty, sheet_amount) VALUES ('A', '+', '000001', 'I1', "
+                  "'2024-03-05 10:00:00', 1, 1);"
+                  "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, memo) VALUES "
+                  "('000001', 'I9', '2024-03-05', 'stored');" +
+                  std::string(c.setup)),
+              kSqlOk)
+        << sqlca_->sqlerrtext();
+    ASSERT_EQ(sqlca_->commit(), kSqlOk);
+    st_w_stat_jxc_daysum w(context_);
+    ASSERT_TRUE(w.open());
+    ui_.answerMessageBox(1).answerMessageBox(1);
+    w.cb_stat.click();
+    ASSERT_EQ(ui_.messageBoxes().size(), 2u);
+    const auto& box = ui_.messageBoxes()[1].shape;
+    EXPECT_TRUE(box.text.starts_with(std::string("读取系统变量[") + c.variable +
+                                     "]失败，本次日结没有进行，没有写入任何数据。\r\n"))
+        << box.text;
+    EXPECT_EQ(box.icon, host::ui::Icon::StopSign);
+    EXPECT_EQ(dayEnds, 0);
+    EXPECT_EQ(followUps, 0);
+    EXPECT_EQ(
+        sqlca_->selectValue("SELECT group_concat(item_no || memo) FROM ic_t_jxc_daysum").toString(),
+        "I9stored");
+    EXPECT_TRUE(w.cb_stat.enabled());
+    EXPECT_FALSE(sqlca_->inTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, UnreadVariable,
+    ::testing::Values(
+        UnreadCase{"NoVariableTable", "ALTER TABLE sys_t_system RENAME TO sys_t_system_gone;",
+                   "pd_stock"},
+        // The follow-up's switch alone cannot be read (an integer overflow
+        // as its value is read).
+        UnreadCase{"FollowUpUnread",
+                   "ALTER TABLE sys_t_system RENAME TO sys_t_system_kept;"
+                   "CREATE VIEW sys_t_system AS SELECT var_name, CASE var_name WHEN "
+                   "'day_settle' THEN abs(-9223372036854775807 - 1) ELSE var_value END AS "
+                   "var_value FROM sys_t_system_kept;",
+                   "day_settle"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
 TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
     auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
     ASSERT_EQ(schema::create(*tx), kSqlOk);

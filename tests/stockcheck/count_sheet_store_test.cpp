@@ -26,7 +26,7 @@ class CountSheetStoreTest : public CheckTest {
     CountSheetSave newSheet() {
         CountSheetSave request;
         request.kind = "PD";
-        request.today = clock_.today();
+        request.now = clock_.now();
         request.lines = {SavedLine{"第1行", std::nullopt, "I001", true}};
         request.lockStock = true;
         return request;
@@ -91,6 +91,32 @@ TEST_F(CountSheetStoreTest, ASaveThatDoesNotCommitGivesItsNumberAndLockBack) {
     EXPECT_FALSE(sqlca_->inTransaction());
 }
 
+// The first sheet of a count backs the stock up with it; while the count is
+// under way, neither another count's beginning nor the lock going back on
+// takes a new copy of its warehouse.
+TEST_F(CountSheetStoreTest, ACountBacksItsWarehouseUpOnceWhenItBegins) {
+    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
+        "('000002', 'I001', 5, 2.5)");
+    auto write = [&](const std::string& sheet) { return writeSheet(sheet); };
+    const host::Result<std::optional<std::string>> first = store().save(newSheet(), write);
+    ASSERT_TRUE(first.ok()) << first.message();
+    EXPECT_EQ(text("SELECT count_no FROM ic_t_check_master"), "PD260314000001");
+    const std::string backedUp = "000002|I001|5|2.5|2026-03-14 10:30:00\n";
+    auto backup = [&] {
+        return rows(
+            "SELECT branch_no, item_no, stock_qty, cost_price, bak_date FROM ic_t_check_bak");
+    };
+    EXPECT_EQ(backup(), backedUp);
+
+    sql("UPDATE ic_t_branch_stock SET stock_qty = 9");
+    clock_.advance(60);
+    const host::Result<std::optional<std::string>> second = store().save(newSheet(), write);
+    ASSERT_TRUE(second.ok()) << second.message();
+    ASSERT_TRUE(store().setStockLock(true, clock_.now()).ok());
+    EXPECT_EQ(backup(), backedUp);
+    EXPECT_FALSE(sqlca_->inTransaction());
+}
+
 TEST_F(CountSheetStoreTest, ASheetApprovedOrAddedToElsewhereIsNotWritten) {
     storeSheet("PD260301000001");  // I001 and I002, warehouse 000002
     CountSheetSave again = newSheet();
@@ -122,7 +148,7 @@ TEST_F(CountSheetStoreTest, TheApprovalBooksTheStoredCopyWithTheBatchsRuleAndUnl
         "('000002', 'I001', 5), ('000002', 'I002', 2)");
     storeSheet("PD260301000001");  // batch B1: I001 4 of 5, I002 2 of 2
     storeSheet("PD260301000002");  // the same batch counts I001 and I002 again
-    ASSERT_TRUE(store().setStockLock(true).ok());
+    ASSERT_TRUE(store().setStockLock(true, clock_.now()).ok());
 
     // Another workstation recounted I002 since the copy was read.
     CountSheetApproval stale = approval("PD260301000001");
@@ -150,13 +176,13 @@ TEST_F(CountSheetStoreTest, TheApprovalBooksTheStoredCopyWithTheBatchsRuleAndUnl
 
 TEST_F(CountSheetStoreTest, TheStockLockIsReadAndWrittenAsTheDatabaseSaysOrNotAtAll) {
     EXPECT_EQ(*store().stockLockFlag(), "");
-    ASSERT_TRUE(store().setStockLock(true).ok());
+    ASSERT_TRUE(store().setStockLock(true, clock_.now()).ok());
     EXPECT_EQ(*store().stockLockFlag(), "1");
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_bak"),
               count("SELECT count(*) FROM ic_t_branch_stock"));
 
     sqlca_->faults().failWritesTo("sys_t_system");
-    const Status unlocked = store().setStockLock(false);
+    const Status unlocked = store().setStockLock(false, clock_.now());
     sqlca_->faults().clear();
     EXPECT_EQ(unlocked.code(), host::StatusCode::Failed);
     EXPECT_TRUE(unlocked.message().starts_with(check_text::kLockNotStored)) << unlocked.message();

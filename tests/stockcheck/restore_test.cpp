@@ -20,8 +20,10 @@ class RestoreTest : public CheckTest {
             "display_flag) "
             "VALUES ('000001', 'I001', 20, 2.5, '0'), ('000002', 'I002', 1, 5, '1'), "
             "('000002', 'NEW', 3, 9, '1');"
-            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES "
-            "('000001', 'I001', 12.5), ('000002', 'I002', -4), ('000001', 'I003', 7);");
+            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty, cost_price, bak_date) "
+            "VALUES ('000001', 'I001', 12.5, 2, '2026-03-14 08:00:00'), "
+            "('000002', 'I002', -4, 4.5, '2026-03-14 08:00:00'), "
+            "('000001', 'I003', 7, NULL, '2026-03-14 08:00:00');");
     }
 
     std::string stock() {
@@ -45,9 +47,9 @@ class RestoreTest : public CheckTest {
 TEST_F(RestoreTest, PutsBackTheBackupAndKeepsEachRowsOtherColumns) {
     auto& f = restore();
     EXPECT_EQ(stock(),
-              "000001|I001|12.5|2.5|0\n"  // quantity restored, cost and flag kept
-              "000001|I003|7|0|1\n"       // back from the backup: the table's defaults
-              "000002|I002|-4|5|1\n");    // the row the backup lacks is gone
+              "000001|I001|12.5|2|0\n"    // quantity and cost restored, flag kept
+              "000001|I003|7|null|1\n"    // back from the backup: cost unknown, never 0
+              "000002|I002|-4|4.5|1\n");  // the row the backup lacks is gone
     ASSERT_EQ(ui_.messageBoxes().size(), 2u);
     const auto& question = ui_.messageBoxes()[0].shape;
     EXPECT_EQ(question.icon, host::ui::Icon::Exclamation);
@@ -77,6 +79,18 @@ TEST_F(RestoreTest, AnEmptyBackupIsRefusedAndBranchStockKept) {
     auto& f = restore();
     EXPECT_EQ(stock(), kStockBefore);
     EXPECT_EQ(lastMessage(), "没有盘点执行前的库存备份数据，不能恢复库存！");
+    EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
+    EXPECT_TRUE(f.uo_1.isEnabled(SheetToolbar::kRestore));
+    EXPECT_FALSE(sqlca_->inTransaction());
+}
+
+// A backup an earlier version took whenever the lock turned on (no time
+// taken) may hold stock counted halfway: it is not restored.
+TEST_F(RestoreTest, AnOldBackupWithoutItsTimeIsRefusedAndBranchStockKept) {
+    sql("UPDATE ic_t_check_bak SET bak_date = NULL WHERE item_no = 'I003'");
+    auto& f = restore();
+    EXPECT_EQ(stock(), kStockBefore);
+    EXPECT_EQ(lastMessage(), check_text::kRestoreOldBackup);
     EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
     EXPECT_TRUE(f.uo_1.isEnabled(SheetToolbar::kRestore));
     EXPECT_FALSE(sqlca_->inTransaction());

@@ -357,6 +357,23 @@ TEST_F(SupProperty, SharesAddUpToTheSalesAndEveryWayOfRunningAgrees) {
             EXPECT_EQ(note.find("\n："), std::string::npos) << note;
             pricesAreThePricesSoldAt(all);
             everyOwnRunAgrees(all, o);
+            // A run of all suppliers with an empty list stores nothing and
+            // names every sale; one with part of the list, the rest.
+            for (const std::vector<std::string>& list :
+                 {std::vector<std::string>{}, std::vector<std::string>{sups.front()}}) {
+                SupResults part;
+                SupEngine engine(*tx_, sourceDefinitions());
+                ASSERT_OK(engine.runAll(period("202611"), o, list, part));
+                account(part, engine.unstored());
+                for (const auto& [key, s] : sales) {
+                    const Accounted a = accounted.count(key) ? accounted.at(key) : Accounted{};
+                    EXPECT_EQ(a.qty.normalized().toString(), s.first.normalized().toString())
+                        << key << " of a list of " << list.size();
+                    EXPECT_EQ(a.amt.normalized().toString(),
+                              s.second.rounded(4).normalized().toString())
+                        << key << " of a list of " << list.size();
+                }
+            }
         }
         beyondLayers += beyondReceipts();
     }

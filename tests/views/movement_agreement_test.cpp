@@ -225,8 +225,9 @@ TEST_F(MovementDatabase, TheApprovalWritesEachKindsMovements) {
 
 // Each kind's approval moves the cost price of a warehouse that did not
 // hold the item by the table's arrival cost: at the line's price (2), at the
-// sending warehouse's cost (3) for a transfer; what goes out, and a kind
-// whose arrivals have no cost rule, leaves it unknown.
+// sending warehouse's cost (3) for a transfer, at the item's purchase price
+// (7) for goods whose price is no cost (a customer return); what goes out,
+// and a kind whose arrivals have no cost rule, leaves it unknown.
 TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
     using host::app::ArrivalCost;
     views_test::runScript(*tx_,
@@ -280,6 +281,7 @@ TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
             if (arrives && (m.arrivalCost == ArrivalCost::MovingAverage ||
                             m.arrivalCost == ArrivalCost::LinePrice))
                 expected = "2";
+            if (arrives && m.arrivalCost == ArrivalCost::KnownCost) expected = "7";
             const Value cost = tx_->selectValue(
                 "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = '0002'");
             EXPECT_EQ(cost.isNull() ? "null" : cost.toDecimal()->normalized().toString(), expected);

@@ -1,23 +1,33 @@
 // Property: whatever documents and count sheets are approved, in whatever
-// order, over three warehouses, branch stock equals the stock flow plus what
-// was there before, and each warehouse's cost price lies between the lowest
-// and highest price at which the pieces it holds came in.
+// order, over three warehouses, with the stock backed up and restored now and
+// then, branch stock equals the stock flow plus what was there before (or
+// restored), each warehouse's cost price lies between the lowest and highest
+// cost at which the pieces it holds came in, a known cost price never becomes
+// unknown (nor 0 but by goods that came in at 0), and a restore brings back
+// every row's quantity and cost price as backed up.
 //
-// The model keeps, per warehouse and item, the prices of the arrivals since
+// The model keeps, per warehouse and item, the costs of the arrivals since
 // its stock was last not above 0 (and the cost it started with, when known
-// and its stock was above 0); an arrival's price is the one the goods came
-// with: a receipt's line price, a return's, an other receipt's or a count
-// gain's line price (the item's purchase price when the line has none above
-// 0), a transfer's the sender's cost at that moment (else as the others). An
-// arrival with no price at all leaves the cost free to be unknown.
+// and its stock was above 0); an arrival's cost is the one the goods came
+// with: a receipt's line price, an other receipt's or a count gain's line
+// price when above 0, a transfer's the sender's cost at that moment. Goods
+// without a cost of their own (a customer return, whose price is the
+// customer's; a transfer from unknown cost; a line without a price) come in
+// at the warehouse's own known cost, else the item's purchase price when
+// above 0, else at no known cost, which leaves the cost free to be unknown.
+// Customers pay more than the purchase price, and their price never shows
+// in a cost.
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <utility>
 
 #include "app_fixture.h"
 #include "host/services/approval.h"
+#include "stockcheck/branch_stock_restore.h"
+#include "stockcheck/count_backup.h"
 
 namespace host::app {
 namespace {
@@ -32,6 +42,8 @@ constexpr const char* kItemPrices[] = {"2.7", "NULL", "0", "5"};
 constexpr const char* kPrices[] = {"0.05", "0.64", "1.17", "2.7", "4.5",
                                    "4.8",  "5",    "1",    "2",   "10"};
 constexpr const char* kQuantities[] = {"1", "2", "3", "5", "12", "24", "0.5", "1.5"};
+// What customers pay: above every purchase price.
+constexpr const char* kCustomerPrices[] = {"6", "9", "12.5"};
 constexpr const char* kKinds[] = {"PI", "GI", "RO", "RI", "JO", "KO", "OO+", "OO-", "IO", "PD"};
 
 using Key = std::pair<std::string, std::string>;  // warehouse, item
@@ -81,9 +93,11 @@ class ApprovalCostProperty : public AppTest {
 
     // Rows of a random branch stock, some missing, some of unknown cost.
     void seed() {
-        sql("DELETE FROM ic_t_branch_stock; DELETE FROM ic_t_flow;");
+        sql("DELETE FROM ic_t_branch_stock; DELETE FROM ic_t_flow; DELETE FROM ic_t_check_bak;");
         held_.clear();
         seeded_.clear();
+        backedUp_ = false;
+        flowFrom_ = 0;
         constexpr const char* kSeedQty[] = {"-2", "0", "3", "10", "24"};
         constexpr const char* kSeedCost[] = {"NULL", "0", "0.64", "2.7", "4.8"};
         for (const char* w : kWarehouses) {
@@ -117,6 +131,7 @@ class ApprovalCostProperty : public AppTest {
     void moveModel(const Key& key, const Decimal& delta, const std::optional<Decimal>& price) {
         Held& h = held_[key];
         if (delta.sign() > 0) {
+            if (price && price->isZero()) arrivedAtZero_.insert(key);
             if (price)
                 h.prices.push_back(*price);
             else
@@ -126,14 +141,20 @@ class ApprovalCostProperty : public AppTest {
         if (h.qty.sign() <= 0) h = Held{h.qty, {}, false};
     }
 
-    // A line's own price, else the item's, each when above 0.
-    std::optional<Decimal> ownPrice(const DocLine& l) {
-        if (l.price && l.price->sign() > 0) return l.price;
-        const std::optional<Decimal> item = itemPrice(l.item);
+    // The cost of goods without one of their own coming into `key`: the
+    // warehouse's known cost, else the item's purchase price when above 0.
+    std::optional<Decimal> ownCost(const Key& key) {
+        if (std::optional<Decimal> known = storedCost(key.first, key.second)) return known;
+        const std::optional<Decimal> item = itemPrice(key.second);
         return item && item->sign() > 0 ? item : std::nullopt;
     }
+    // A line price that is a cost (above 0), else as ownCost.
+    std::optional<Decimal> lineCost(const DocLine& l, const Key& key) {
+        if (l.price && l.price->sign() > 0) return l.price;
+        return ownCost(key);
+    }
 
-    std::vector<DocLine> lines(bool count, const std::string& w) {
+    std::vector<DocLine> lines(bool count, const std::string& w, const std::string& kind) {
         std::vector<DocLine> out;
         const int n = std::uniform_int_distribution<int>(1, 3)(random_);
         for (int i = 0; i < n; ++i) {
@@ -143,6 +164,7 @@ class ApprovalCostProperty : public AppTest {
             if (count && std::any_of(out.begin(), out.end(),
                                      [&](const DocLine& o) { return o.item == l.item; }))
                 continue;
+            if (kind == "RI" && chance(70)) l.price = dec(pick(kCustomerPrices));
             if (chance(10)) l.price = std::nullopt;
             if (chance(10)) l.price = Decimal();
             if (count) {
@@ -169,7 +191,7 @@ class ApprovalCostProperty : public AppTest {
         const std::string sheet = kind.substr(0, 2) + std::to_string(serial);
         SCOPED_TRACE(sheet + " " + kind + " at " + w + (kind == "IO" ? " to " + to : ""));
         const bool count = kind == "PD";
-        std::vector<DocLine> ls = lines(count, w);
+        std::vector<DocLine> ls = lines(count, w, kind);
         if (kind == "GI")
             for (DocLine& l : ls) l.price = Decimal();  // a gift is priced 0
 
@@ -203,37 +225,102 @@ class ApprovalCostProperty : public AppTest {
         }
         sql(text);
 
-        // The model, line by line; a transfer's pieces come in at the
-        // sender's cost as it stands before the document.
+        // The model, line by line, from the costs as they stand before the
+        // document (a transfer's sender's among them).
         for (const DocLine& l : ls) {
             const Key here{w, l.item};
             if (count) {
                 const Decimal diff = l.qty - l.book;
-                moveModel(here, diff, diff.sign() > 0 ? ownPrice(l) : std::nullopt);
+                moveModel(here, diff, diff.sign() > 0 ? lineCost(l, here) : std::nullopt);
             } else if (kind == "PI" || kind == "GI") {
-                moveModel(here, l.qty, l.price ? l.price : ownPrice(l));
-            } else if (kind == "RI" || kind == "OO+") {
-                moveModel(here, l.qty, ownPrice(l));
+                moveModel(here, l.qty, l.price ? l.price : ownCost(here));
+            } else if (kind == "RI") {
+                moveModel(here, l.qty, ownCost(here));
+            } else if (kind == "OO+") {
+                moveModel(here, l.qty, lineCost(l, here));
             } else if (kind == "IO") {
-                std::optional<Decimal> sender = storedCost(w, l.item);
+                const std::optional<Decimal> sender = storedCost(w, l.item);
+                const Key there{to, l.item};
+                const std::optional<Decimal> arriving = sender ? sender : ownCost(there);
                 moveModel(here, -l.qty, std::nullopt);
-                moveModel({to, l.item}, l.qty, sender ? sender : ownPrice(l));
+                moveModel(there, l.qty, arriving);
             } else {
                 moveModel(here, -l.qty, std::nullopt);
             }
         }
+        const std::map<Key, std::optional<Decimal>> before = costs();
         const Status done =
             Approval(*sqlca_, clock_.now(), "0001")
                 .approve(sheet, count ? "ic_t_check_master" : "ic_t_inout_store_master");
         ASSERT_TRUE(done.ok()) << done.message();
+        expectKnownCostsKept(before);
+        arrivedAtZero_.clear();
     }
 
-    // Stock equals the seed plus the flow, summed here row by row.
+    // Every row's cost price (nullopt: unknown).
+    std::map<Key, std::optional<Decimal>> costs() {
+        std::map<Key, std::optional<Decimal>> out;
+        db::Cursor c =
+            sqlca_->declare("SELECT branch_no, item_no, cost_price FROM ic_t_branch_stock");
+        EXPECT_EQ(c.open(), db::kSqlOk);
+        std::vector<Value> r;
+        while (c.fetch(r) == db::kSqlOk)
+            out[{r[0].toString(), r[1].toString()}] =
+                r[2].isNull() ? std::nullopt : r[2].toDecimal();
+        c.close();
+        return out;
+    }
+
+    // A known cost price stays known; it becomes 0 only by goods that came
+    // in at 0.
+    void expectKnownCostsKept(const std::map<Key, std::optional<Decimal>>& before) {
+        const std::map<Key, std::optional<Decimal>> after = costs();
+        for (const auto& [key, cost] : before) {
+            if (!cost) continue;
+            SCOPED_TRACE(key.first + "/" + key.second + " at " + cost->toString());
+            const auto now = after.find(key);
+            ASSERT_NE(now, after.end());
+            ASSERT_TRUE(now->second.has_value()) << "a known cost became unknown";
+            if (now->second->isZero() && !cost->isZero()) {
+                EXPECT_TRUE(arrivedAtZero_.count(key)) << "a cost became 0 with nothing at 0";
+            }
+        }
+    }
+
+    // Backs the stock up as a count beginning the next day does (the
+    // approvals of today's count sheets left behind), the model with it.
+    void backUp() {
+        clock_.set(clock_.now().addSeconds(86400));
+        db::UnitOfWork unit(*sqlca_);
+        ASSERT_TRUE(unit.started());
+        ASSERT_TRUE(stockcheck::CountBackup(*sqlca_).refresh(clock_.now()).ok());
+        ASSERT_TRUE(unit.commit().ok());
+        backup_ = held_;
+        backedUpCosts_ = costs();
+        backedUp_ = true;
+    }
+
+    // Puts the backup back: the model is the backed-up one, and the flow
+    // counts again from here.
+    void restore() {
+        if (!backedUp_) return;
+        ASSERT_TRUE(stockcheck::BranchStockRestore(*sqlca_).run().ok());
+        EXPECT_EQ(costs(), backedUpCosts_) << "a row's cost price was not restored";
+        held_ = backup_;
+        seeded_.clear();
+        for (const auto& [key, cost] : backedUpCosts_) seeded_[key] = backup_[key].qty;
+        flowFrom_ =
+            scalar("SELECT COALESCE(max(sheet_no), 0) FROM ic_t_flow").toInteger().value_or(0);
+    }
+
+    // Stock equals the seed (or what was restored) plus the flow since,
+    // summed here row by row.
     void expectStockIsTheFlow() {
         std::map<Key, Decimal> flowed = seeded_;
-        db::Cursor c =
-            sqlca_->declare("SELECT branch_no, item_no, trans_no, db_no, real_qty FROM ic_t_flow");
-        ASSERT_EQ(c.open(), db::kSqlOk);
+        db::Cursor c = sqlca_->declare(
+            "SELECT branch_no, item_no, trans_no, db_no, real_qty FROM ic_t_flow "
+            "WHERE sheet_no > :from");
+        ASSERT_EQ(c.open({{"from", Value(flowFrom_)}}), db::kSqlOk);
         std::vector<Value> r;
         while (c.fetch(r) == db::kSqlOk) {
             const Decimal q = r[4].toDecimal().value_or(Decimal());
@@ -276,6 +363,13 @@ class ApprovalCostProperty : public AppTest {
     std::mt19937 random_;
     std::map<Key, Held> held_;
     std::map<Key, Decimal> seeded_;
+    // The backup, as the model and as the rows' cost prices held it.
+    std::map<Key, Held> backup_;
+    std::map<Key, std::optional<Decimal>> backedUpCosts_;
+    bool backedUp_ = false;
+    // The rows goods came into at a cost of 0 by the document being approved.
+    std::set<Key> arrivedAtZero_;
+    int64_t flowFrom_ = 0;  // the flow counts from the row after this one
 };
 
 TEST_F(ApprovalCostProperty, StockIsTheFlowAndCostsLieWithinTheirPrices) {
@@ -284,6 +378,12 @@ TEST_F(ApprovalCostProperty, StockIsTheFlowAndCostsLieWithinTheirPrices) {
         random_.seed(run);
         seed();
         for (int serial = 1; serial <= 60; ++serial) {
+            if (chance(8)) {
+                ASSERT_NO_FATAL_FAILURE(backUp());
+            }
+            if (chance(6)) {
+                ASSERT_NO_FATAL_FAILURE(restore());
+            }
             ASSERT_NO_FATAL_FAILURE(oneDocument(static_cast<int>(run) * 1000 + serial));
             expectStockIsTheFlow();
             expectCostsWithinTheirPrices();

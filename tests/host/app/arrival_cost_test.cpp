@@ -1,7 +1,9 @@
 // The cost price of goods the approval brings into a warehouse: receipts
-// average at their price, every other arrival takes a price of its own where
-// the warehouse knows no cost of stock above 0, and nothing makes a cost of
-// 0 that no piece came in at.
+// average at their price, every other arrival takes a cost of its own where
+// the warehouse knows no cost of stock above 0, a selling price (a customer's,
+// a transfer's) is never taken for a cost, a known cost is never lost to an
+// arrival without one, and nothing makes a cost of 0 that no piece came in
+// at.
 #include <algorithm>
 #include <initializer_list>
 
@@ -125,11 +127,12 @@ std::vector<CostCase> costCases() {
          {{"IO1", document("IO1", "000001", {{"I1", "5", "2"}}, "000002")},
           {"PI1", document("PI1", "000002", {{"I1", "5", "5"}})}},
          {"000001 I1 5@4.8", "000002 I1 10@4.9"}},
-        {"a customer return into a new row, then a receipt averages with the return's price",
+        {"a customer return into a new row takes the item's purchase price, not the customer's; "
+         "a receipt then averages with it",
          "('000001', 'I1', 10, 4.8)",
          {{"RI1", document("RI1", "000003", {{"I1", "5", "4.5"}})},
           {"PI1", document("PI1", "000003", {{"I1", "5", "5"}})}},
-         {"000001 I1 10@4.8", "000003 I1 10@4.75"}},
+         {"000001 I1 10@4.8", "000003 I1 10@4"}},
         {"a receipt into stock of unknown cost takes its price",
          "('000001', 'I1', 50, NULL)",
          {{"PI1", document("PI1", "000001", {{"I1", "50", "5"}})}},
@@ -143,7 +146,8 @@ std::vector<CostCase> costCases() {
          {{"PI1", document("PI1", "000001", {{"I1", "5", "NULL"}})},
           {"PI2", document("PI2", "000002", {{"I1", "5", "NULL"}, {"I2", "5", "NULL"}})}},
          {"000001 I1 15@2", "000002 I1 5@3", "000002 I2 5@null"}},
-        {"a transfer from unknown cost: the line's price, else the item's, else none",
+        {"a transfer from unknown cost: the item's purchase price (the transfer's price may be "
+         "a selling price), else none",
          "('000001', 'I1', 10, NULL), ('000001', 'I2', 10, NULL), ('000001', 'I3', 10, NULL), "
          "('000001', 'I4', 10, NULL)",
          {{"IO1",
@@ -151,20 +155,21 @@ std::vector<CostCase> costCases() {
                     {{"I1", "2", "2.7"}, {"I2", "2", "0"}, {"I3", "2", "0"}, {"I4", "2", "0"}},
                     "000002")}},
          {"000001 I1 8@null", "000001 I2 8@null", "000001 I3 8@null", "000001 I4 8@null",
-          "000002 I1 2@2.7", "000002 I2 2@null", "000002 I3 2@null", "000002 I4 2@1.17"}},
+          "000002 I1 2@3", "000002 I2 2@null", "000002 I3 2@null", "000002 I4 2@1.17"}},
         {"a transfer out of stock not above 0 still brings the sender's cost",
          "('000001', 'I1', 2, 4.8)",
          {{"IO1", document("IO1", "000001", {{"I1", "5", "1"}}, "000002")},
           {"IO2", document("IO2", "000003", {{"I4", "2", "2.7"}}, "000002")}},
-         {"000001 I1 -3@4.8", "000002 I1 5@4.8", "000002 I4 2@2.7", "000003 I4 -2@null"}},
-        {"stock going out of a missing row leaves its cost unknown; a return then prices it",
+         {"000001 I1 -3@4.8", "000002 I1 5@4.8", "000002 I4 2@1.17", "000003 I4 -2@null"}},
+        {"stock going out of a missing row leaves its cost unknown; a return then prices it at "
+         "the item's purchase price",
          "('000001', 'I1', 1, 1)",
          {{"JO1", document("JO1", "000002", {{"I1", "3", "1"}})},
           {"KO1", document("KO1", "000002", {{"I2", "1", "1"}})},
           {"RO1", document("RO1", "000002", {{"I3", "1", "1"}})},
           {"OO1", document("OO1", "000002", {{"I4", "1", "1"}}, "", "-")},
           {"RI1", document("RI1", "000002", {{"I1", "5", "4.5"}})}},
-         {"000001 I1 1@1", "000002 I1 2@4.5", "000002 I2 -1@null", "000002 I3 -1@null",
+         {"000001 I1 1@1", "000002 I1 2@3", "000002 I2 -1@null", "000002 I3 -1@null",
           "000002 I4 -1@null"}},
         {"an other receipt prices stock not above 0 and keeps a known cost of stock above 0",
          "('000001', 'I1', -2, 4), ('000001', 'I4', 0, 9), ('000002', 'I1', 10, 2)",
@@ -183,6 +188,19 @@ std::vector<CostCase> costCases() {
                               {"I2", "2", "0", "NULL"},
                               {"I3", "0", "2", "5"}})}},
          {"000001 I1 4@1.17", "000001 I2 2@null", "000001 I3 -2@null", "000001 I4 3@1.17"}},
+        {"an arrival without a cost of its own keeps the known cost of empty or negative stock",
+         "('000001', 'I3', 0, 4.8), ('000002', 'I3', 5, NULL), ('000001', 'I1', 0, 4.8), "
+         "('000001', 'I2', -2, 4.8)",
+         {{"IO1", document("IO1", "000002", {{"I3", "2", "0"}}, "000001")},
+          {"RI1", document("RI1", "000001", {{"I1", "1", "0"}})},
+          {"PI1", document("PI1", "000001", {{"I2", "5", "NULL"}})},
+          {"PD1", countSheet("PD1", "000001", {{"I3", "3", "2", "0"}})}},
+         {"000001 I1 1@4.8", "000001 I2 3@4.8", "000001 I3 3@4.8", "000002 I3 3@null"}},
+        {"a customer's price is no cost: a return into empty or negative stock keeps its cost",
+         "('000001', 'I1', 0, 4.8), ('000001', 'I4', -2, 1), ('000001', 'I2', 0, NULL)",
+         {{"RI1",
+           document("RI1", "000001", {{"I1", "5", "9"}, {"I4", "5", "9"}, {"I2", "1", "9"}})}},
+         {"000001 I1 5@4.8", "000001 I2 1@null", "000001 I4 3@1"}},
         {"a known cost of stock above 0 stays whatever else comes in",
          "('000001', 'I1', 10, 4.8), ('000002', 'I1', 10, 2)",
          {{"IO1", document("IO1", "000001", {{"I1", "5", "4.8"}}, "000002")},

@@ -56,48 +56,18 @@ TEST_F(SystemVariablesTest, PutJoinsAnOpenUnitOfWork) {
     EXPECT_EQ(stockOf("000001", "A2"), "2.5");
 }
 
-TEST_F(SystemVariablesTest, LockingCopiesBranchStockIntoTheBackup) {
-    ASSERT_TRUE(vars().put("pd_stock", "1").ok());
-    EXPECT_EQ(backup(), "000001/A1=10 000001/A2=2.5 000002/A1=7 ");
-    EXPECT_EQ(*vars().get("pd_stock"), "1");
-}
-
-TEST_F(SystemVariablesTest, OnlyTheChangeToLockedTakesANewCopy) {
-    struct Case {
-        const char* before;  // nullptr: not set
-        const char* value;
-        bool copies;
-    };
-    const Case cases[] = {
-        {nullptr, "1", true},  {"0", "1", true},   {"", "1", true},
-        {"x", "1", true},      {"1", "1", false},  {"1", "0", false},
-        {nullptr, "0", false}, {"0", " 1", false},  // only the exact text "1" locks
-    };
-    for (const auto& c : cases) {
-        sql("DELETE FROM sys_t_system; DELETE FROM ic_t_check_bak;"
-            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', "
-            "99);");
-        if (c.before) {
-            ASSERT_TRUE(vars().put("pd_stock", c.before).ok());
-        }
-        sql("DELETE FROM ic_t_check_bak;"
-            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000009', 'OLD', "
-            "99);");
-        ASSERT_TRUE(vars().put("pd_stock", c.value).ok());
-        EXPECT_EQ(backup() != "000009/OLD=99 ", c.copies)
-            << (c.before ? c.before : "(unset)") << " -> " << c.value << ": " << backup();
-    }
-}
-
-TEST_F(SystemVariablesTest, FailedBackupLeavesFlagAndOldCopy) {
-    ASSERT_TRUE(vars().put("pd_stock", "0").ok());
+// The stock lock is a value like any other: the backup a restore puts back
+// is taken when a count begins (stockcheck/count_backup.h), never when the
+// lock goes (back) on.
+TEST_F(SystemVariablesTest, TheStockLockTakesNoBackup) {
     sqlca_->faults().failWritesTo("ic_t_check_bak");
-    EXPECT_FALSE(vars().put("pd_stock", "1").ok());
-    EXPECT_EQ(sqlca_->sqlcode(), kSqlFailed);
+    for (const char* value : {"1", "0", "1", "1"}) {
+        ASSERT_TRUE(vars().put("pd_stock", value).ok()) << value;
+        EXPECT_EQ(*vars().get("pd_stock"), value);
+    }
     sqlca_->faults().clear();
-    EXPECT_FALSE(sqlca_->inTransaction());
-    EXPECT_EQ(*vars().get("pd_stock"), "0");
     EXPECT_EQ(backup(), "000009/OLD=99 ");
+    EXPECT_FALSE(sqlca_->inTransaction());
 }
 
 }  // namespace

@@ -107,10 +107,11 @@ TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
          {"sheet_no", "voucher_no", "trans_no", "db_no", "branch_no", "d_branch_no", "supcust_no",
           "item_no", "oper_date", "real_qty", "in_price", "sale_price", "sheet_amount", "memo"}},
         {"ic_t_branch_stock", {"branch_no", "item_no", "stock_qty", "cost_price", "display_flag"}},
-        {"ic_t_check_master", {"sheet_no", "approve_flag", "branch_no", "meno", "check_date"}},
+        {"ic_t_check_master",
+         {"sheet_no", "approve_flag", "branch_no", "meno", "check_date", "count_no"}},
         {"ic_t_check_detail",
          {"flow_id", "sheet_no", "item_no", "real_qty", "stock_qty", "balance_qty", "memo"}},
-        {"ic_t_check_bak", {"branch_no", "item_no", "stock_qty"}},
+        {"ic_t_check_bak", {"branch_no", "item_no", "stock_qty", "cost_price", "bak_date"}},
         {"co_t_order_main",
          {"sheet_no", "trans_no", "sup_no", "branch_no", "approve_flag", "order_status",
           "valid_date"}},
@@ -273,6 +274,74 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
     // Again: nothing changes.
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(rows("SELECT count(*) FROM ic_t_jxc_daysum"), "3;");
+}
+
+// Version 3: a count sheet names its count and keeps its batch trimmed; the
+// backup keeps each row's cost price and when it was taken. A version 2
+// database is upgraded in place: every sheet entered with a date is given
+// the count it was entered in (a sheet entered while another of its
+// warehouse and batch waited for its approval, or on the day of the count's
+// last approval, joins that count; the same batch a month later is a count
+// of its own), the batch loses its blanks, the old backup keeps its rows
+// without a time (a restore refuses them).
+TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
+    ASSERT_EQ(
+        tx->executeScript(
+            "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
+            "INSERT INTO sys_t_schema_version VALUES (1, 2);"
+            "CREATE TABLE ic_t_check_master (sheet_no char(14) NOT NULL PRIMARY KEY, "
+            "approve_flag char(1) DEFAULT '0', oper_date datetime, oper_id varchar(4), "
+            "branch_no char(6), meno varchar(50), check_date datetime, confirm_man varchar(4), "
+            "confirm_date datetime);"
+            "CREATE TABLE ic_t_check_bak (branch_no char(6) NOT NULL, item_no varchar(13) NOT "
+            "NULL, stock_qty numeric(16,4) DEFAULT 0, PRIMARY KEY (branch_no, item_no));"
+            "INSERT INTO ic_t_check_bak VALUES ('000001', 'I1', 100);"
+            "INSERT INTO ic_t_check_master (sheet_no, approve_flag, oper_date, branch_no, meno, "
+            "check_date, confirm_date) VALUES "
+            "('PD260331000001', '1', '2026-03-31 09:00:00', '000001', '月盘', "
+            "'2026-03-31 00:00:00', '2026-03-31 18:00:00'),"
+            "('PD260331000002', '1', '2026-03-31 10:00:00', '000001', '月盘 ', "
+            "'2026-03-31 00:00:00', '2026-03-31 17:00:00'),"
+            "('PD260331000003', '1', '2026-03-31 19:00:00', '000001', ' 月盘', "
+            "'2026-03-31 00:00:00', '2026-04-01 08:00:00'),"
+            "('PD260331000004', '1', '2026-03-31 09:30:00', '000002', '月盘', "
+            "'2026-03-31 00:00:00', '2026-03-31 18:00:00'),"
+            "('PD260331000005', '1', '2026-03-31 09:40:00', '000001', '  ', "
+            "'2026-03-31 00:00:00', '2026-03-31 18:00:00'),"
+            "('PD260430000001', '0', '2026-04-30 09:00:00', '000001', '月盘', "
+            "'2026-04-30 00:00:00', NULL),"
+            "('PD260430000002', '0', NULL, '000001', '月盘', NULL, NULL);"),
+        kSqlOk)
+        << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
+    auto rows = [&](const char* sql) {
+        std::string out;
+        auto st = tx->prepare(sql);
+        while (st.step() == host::db::kSqlOk) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
+                       (c + 1 < st.columnCount() ? "|" : "\n");
+        }
+        st.reset();
+        return out;
+    };
+    EXPECT_EQ(rows("SELECT sheet_no, meno, count_no FROM ic_t_check_master ORDER BY sheet_no"),
+              "PD260331000001|月盘|PD260331000001\n"
+              "PD260331000002|月盘|PD260331000001\n"
+              "PD260331000003|月盘|PD260331000001\n"
+              "PD260331000004|月盘|PD260331000004\n"
+              "PD260331000005||PD260331000005\n"
+              "PD260430000001|月盘|PD260430000001\n"
+              "PD260430000002|月盘|null\n");
+    EXPECT_EQ(
+        rows("SELECT branch_no, item_no, stock_qty, cost_price, bak_date FROM ic_t_check_bak"),
+        "000001|I1|100|null|null\n");
+    EXPECT_TRUE(objects("index").count("ix_ic_t_check_master_count"));
+    // Again: nothing changes.
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_master WHERE count_no IS NOT NULL"), "6\n");
 }
 
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {

@@ -22,6 +22,9 @@ inline constexpr const char* kSaved = "数据保存成功！结算处理完毕�
 inline constexpr const char* kContinueQuestion = "是否继续结算其它供应商？";
 inline constexpr const char* kAllDone = "所有供应商数据结算成功！处理完毕！";
 inline constexpr const char* kDeleted = "删除数据成功！";
+// The stored result could not be read (the database's reason follows); the
+// grid keeps what it showed.
+inline constexpr const char* kReadFailed = "读取结算数据失败！";
 inline constexpr const char* kDeleteFailed = "删除数据失败！";
 inline constexpr const char* kNoSupplierFound = "没有满足条件的供应商信息！";
 // The supplier master could not be read (the database's reason follows).

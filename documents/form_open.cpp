@@ -225,6 +225,11 @@ void ic_w_sheet_parent_form::ue_new() {
     setFocus("dw_1");
 }
 
+void ic_w_sheet_parent_form::setFocus(std::string control) {
+    if (host::ui::Control* target = findControl(control)) target->setFocus();
+    focus_ = std::move(control);
+}
+
 std::optional<Value> ic_w_sheet_parent_form::variable(std::string_view name) const {
     const std::string key = host::asciiLower(std::string(name));
     if (key == "is_sheetno") return Value(is_sheetno);

@@ -111,7 +111,8 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     bool openingAllowed();
     void finishOpening();
     void showSourceButton(bool on);
-    void setFocus(std::string control) { focus_ = std::move(control); }
+    // Puts the input focus on the control ("dw_1", "dw_2").
+    void setFocus(std::string control);
     [[nodiscard]] std::string appEnv(std::string_view key,
                                      std::string_view defaultValue = {}) const;
     [[nodiscard]] std::string upperKind() const;

@@ -13,7 +13,8 @@ class DateField : public QDateEdit {
     using QDateEdit::QDateEdit;
 
   protected:
-    // NOLINTNEXTLINE(bugprone-parent-virtual-call): past the date edit's own, which steps its sections
+    // Past the date edit's own, which steps through the day, month and year.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): deliberately QWidget's
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
@@ -22,7 +23,8 @@ class DateTimeField : public QDateTimeEdit {
     using QDateTimeEdit::QDateTimeEdit;
 
   protected:
-    // NOLINTNEXTLINE(bugprone-parent-virtual-call): past the date edit's own, which steps its sections
+    // Past the date edit's own, which steps through the day, month and year.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): deliberately QWidget's
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 

@@ -54,9 +54,9 @@ class KeyDriver {
     void answerBox(const QString& text, Qt::Key key) {
         onDialog([this, text, key](QWidget& dialog) {
             auto* box = qobject_cast<QMessageBox*>(&dialog);
-            EXPECT_NE(box, nullptr) << "a dialog where a message box was expected: "
-                                    << dialog.metaObject()->className() << " "
-                                    << dialog.windowTitle().toStdString();
+            EXPECT_NE(box, nullptr)
+                << "a dialog where a message box was expected: " << dialog.metaObject()->className()
+                << " " << dialog.windowTitle().toStdString();
             if (box) {
                 EXPECT_EQ(box->text().toStdString(), text.toStdString());
             }
@@ -99,8 +99,9 @@ class KeyDriver {
         if (text.isEmpty())
             QTest::keyClick(to, key, modifiers);
         else  // a character as the keyboard (or the input method) types it
-            QTest::sendKeyEvent(QTest::Click, to, text.at(0).unicode() < 0x80 ? key : Qt::Key_unknown,
-                                text, modifiers);
+            QTest::sendKeyEvent(QTest::Click, to,
+                                text.at(0).unicode() < 0x80 ? key : Qt::Key_unknown, text,
+                                modifiers);
         settle();
         log_.push_back(QKeySequence(key | modifiers).toString().toStdString() + " -> " +
                        focusName());
@@ -133,7 +134,8 @@ class KeyDriver {
         if (steps_.empty()) {
             const auto* box = qobject_cast<QMessageBox*>(dialog);
             ADD_FAILURE() << "an unexpected dialog: "
-                          << (box ? box->text().toStdString() : dialog->windowTitle().toStdString());
+                          << (box ? box->text().toStdString()
+                                  : dialog->windowTitle().toStdString());
             press(Qt::Key_Escape);
         } else {
             auto step = std::move(steps_.front());

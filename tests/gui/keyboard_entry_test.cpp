@@ -77,7 +77,8 @@ class KeyboardEntry : public ::testing::Test {
         session_ = std::move(opened).value();
         host::db::Transaction& tx = session_->sqlca();
         ASSERT_TRUE(
-            host::app::createFirstOperator(tx, {"0001", "张三", "pw"}, registry_.classNames()).ok());
+            host::app::createFirstOperator(tx, {"0001", "张三", "pw"}, registry_.classNames())
+                .ok());
         for (const char* sql : kMasterData)
             ASSERT_EQ(tx.execute(sql), host::db::kSqlOk) << tx.sqlerrtext();
         ASSERT_EQ(tx.commit(), host::db::kSqlOk);
@@ -222,19 +223,19 @@ TEST_F(KeyboardEntry, TenLineReceiptWithoutTheMouse) {
     EXPECT_EQ(lines().getItemString(10, "item_no"), "6910");
 
     // Saving asks about the line without a quantity; No puts the cursor on it.
-    keys_->answerBox(
-        "第[10]行数量为零,确定保存吗?\r\n<是>--确定保存现有结果,<否>--修改后再保存", Qt::Key_N);
+    keys_->answerBox("第[10]行数量为零,确定保存吗?\r\n<是>--确定保存现有结果,<否>--修改后再保存",
+                     Qt::Key_N);
     keys_->press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(lineCursor(), "10/in_qty") << keys_->log();
     keys_->type("3");
     keys_->press(Qt::Key_S, Qt::ControlModifier);  // the quantity still being typed is saved
     EXPECT_TRUE(keys_->allAnswered());
 
-    EXPECT_EQ(stored("SELECT item_no, in_qty, valid_price FROM ic_t_inout_store_detail "
-                     "ORDER BY flow_id"),
-              (std::vector<std::string>{"6901|24|2.5", "6902|10|2", "6903|5|2", "6904|6|4",
-                                        "6905|7|4", "6906|8|1", "6907|9|3", "6908|11|3",
-                                        "6909|12|5", "6910|3|6"}))
+    EXPECT_EQ(
+        stored("SELECT item_no, in_qty, valid_price FROM ic_t_inout_store_detail "
+               "ORDER BY flow_id"),
+        (std::vector<std::string>{"6901|24|2.5", "6902|10|2", "6903|5|2", "6904|6|4", "6905|7|4",
+                                  "6906|8|1", "6907|9|3", "6908|11|3", "6909|12|5", "6910|3|6"}))
         << keys_->log();
     EXPECT_EQ(stored("SELECT supcust_no FROM ic_t_inout_store_master"),
               std::vector<std::string>{"S001"});
@@ -318,7 +319,8 @@ TEST_F(KeyboardEntry, CountSheetWithoutTheMouse) {
         EXPECT_NE(field, nullptr) << "the quantity field has no focus";
         if (field) {
             EXPECT_EQ(field->objectName().toStdString(), "em_1");
-            EXPECT_EQ(field->selectedText().toStdString(), "1") << field->text().toStdString() << " cursor " << field->cursorPosition();
+            EXPECT_EQ(field->selectedText().toStdString(), "1")
+                << field->text().toStdString() << " cursor " << field->cursorPosition();
         }
         keys_->type("2");
         keys_->press(Qt::Key_Return);
@@ -381,8 +383,8 @@ TEST_F(KeyboardEntry, FocusGoesWhereTheOperatorWorksNext) {
     ASSERT_NE(remark, nullptr);
     remark->setFocus(Qt::MouseFocusReason);
     keys_->type("急");
-    keys_->answerBox(
-        "第[1]行数量为零,确定保存吗?\r\n<是>--确定保存现有结果,<否>--修改后再保存", Qt::Key_N);
+    keys_->answerBox("第[1]行数量为零,确定保存吗?\r\n<是>--确定保存现有结果,<否>--修改后再保存",
+                     Qt::Key_N);
     keys_->press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(lineCursor(), "1/in_qty") << keys_->log();
     EXPECT_EQ(sheet()->dw_1.grid().getItemString(1, "other1"), "急");  // taken before the save

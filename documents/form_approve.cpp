@@ -59,6 +59,9 @@ void ic_w_sheet_parent_form::ue_approve() {
     }
     // A document that was never saved has no number: nothing to approve.
     if (is_sheetno.empty()) return;
+    // A line below the line rules (stored so before they were kept on every
+    // road) is not approved.
+    if (refuseNegativeLine()) return;
 
     // The stored document must be the one on the screen.
     if (pending && wf_save_sheet() != 1) {

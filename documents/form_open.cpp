@@ -40,6 +40,10 @@ std::string zeroQuantityQuestion(long row) {
            "]行数量为零,确定保存吗?\r\n<是>--确定保存现有结果,<否>--修改后再保存";
 }
 
+std::string negativeLine(long row, std::string_view what) {
+    return "第[" + std::to_string(row) + "]行的" + std::string(what) + "不能为负数！";
+}
+
 }  // namespace form_text
 
 ic_w_sheet_parent_form::ic_w_sheet_parent_form(host::ui::Context& context)
@@ -223,6 +227,11 @@ void ic_w_sheet_parent_form::ue_new() {
     applyNewDefaults(row);
     if (kindOrNone(findSheetKind(is_sheettype)).hasSourceDocument) showSourceButton(true);
     setFocus("dw_1");
+}
+
+void ic_w_sheet_parent_form::setFocus(std::string control) {
+    if (host::ui::Control* target = findControl(control)) target->setFocus();
+    focus_ = std::move(control);
 }
 
 std::optional<Value> ic_w_sheet_parent_form::variable(std::string_view name) const {

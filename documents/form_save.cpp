@@ -2,6 +2,8 @@
 // completion of the header row while it is written.
 
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/dataview/result_grid.h"
@@ -26,9 +28,32 @@ Value lineTotal(host::dataview::ResultGrid& lines, std::string_view column) {
 
 }  // namespace
 
+bool ic_w_sheet_parent_form::refuseNegativeLine() {
+    if (!dw_2.hasGrid() || !dw_2.grid().hasDefinition()) return false;
+    auto& lines = dw_2.grid();
+    for (long r = 1; r <= lines.rowCount(); ++r) {
+        for (const std::string_view column : {"in_qty", "orgi_price"}) {
+            if (lines.columnIndex(column) < 0) continue;
+            const std::optional<Decimal> value = lines.getItemDecimal(r, column);
+            if (!value || *value >= Decimal(0)) continue;
+            messageBox(form_text::negativeLine(r, column == "in_qty" ? "数量" : "单价"),
+                       host::ui::Icon::Exclamation);
+            dw_2.setRow(r);
+            dw_2.setColumn(std::string(column));
+            setFocus("dw_2");
+            return true;
+        }
+    }
+    return false;
+}
+
 int ic_w_sheet_parent_form::wf_save_sheet() {
     const long row = dw_1.row();
     const std::string code = upperKind();
+    // Whatever road a line took (a source document, the host's own change),
+    // it is stored only within the line rules.
+    dw_2.acceptText();
+    if (refuseNegativeLine()) return -1;
     const SheetKind& kind = kindOrNone(findSheetKind(code));
     if (kind.transfer) {
         if (row < 1) return -1;

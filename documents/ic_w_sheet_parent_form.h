@@ -25,7 +25,9 @@
 //     read is refused with a message, and the approving operator's stamp is
 //     written in the same unit of work as the approval;
 //   - the header's totals, dates, operator and movement codes are filled at
-//     every save even when the line grid has no current row (no lines: 0).
+//     every save even when the line grid has no current row (no lines: 0);
+//   - a line whose quantity or price is below 0, however it came there, is
+//     neither saved nor approved (a message names the line).
 
 #include <optional>
 #include <string>
@@ -51,6 +53,8 @@ std::string unknownKind(std::string_view kind);
 std::string noRight(std::string_view sheetName);
 // "第[r]行数量为零,确定保存吗?..."
 std::string zeroQuantityQuestion(long row);
+// "第[r]行的数量不能为负数！" (`what`: 数量, 单价)
+std::string negativeLine(long row, std::string_view what);
 }  // namespace form_text
 
 class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
@@ -111,10 +115,14 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     bool openingAllowed();
     void finishOpening();
     void showSourceButton(bool on);
-    void setFocus(std::string control) { focus_ = std::move(control); }
+    // Puts the input focus on the control ("dw_1", "dw_2").
+    void setFocus(std::string control);
     [[nodiscard]] std::string appEnv(std::string_view key,
                                      std::string_view defaultValue = {}) const;
     [[nodiscard]] std::string upperKind() const;
+    // A line whose quantity or price is below 0: true after the message,
+    // with the cursor on it (nothing is saved or approved then).
+    bool refuseNegativeLine();
     // Changes the operator would lose sight of: any change of the lines, or of
     // a header column other than the operator stamp.
     [[nodiscard]] bool hasPendingChanges(long headerRow) const;

@@ -16,7 +16,22 @@ std::optional<Decimal> typedNumber(const std::string& typed) {
     return Decimal::parse(host::trimBlanks(typed));
 }
 
+// The labels of the figures a quantity or price follows from.
+std::string labelOf(const std::string& column) {
+    if (column == "other2") return "大单位数量";
+    if (column == "other3") return "大单位金额";
+    return "金额";
+}
+
+bool negative(const std::optional<Decimal>& v) {
+    return v && *v < Decimal(0);
+}
+
 }  // namespace
+
+std::string negativeFigureText(const std::string& label) {
+    return "‘" + label + "’不能为负数！";
+}
 
 bool LineArithmetic::isTransfer() const {
     return cells_.sheetKind().transfer;
@@ -46,6 +61,11 @@ void LineArithmetic::amountFollowsPrice(long row) {
 
 int LineArithmetic::refuseAmountWithoutQuantity() {
     cells_.form().messageBox(kAmountNeedsQuantity, host::ui::Icon::Exclamation);
+    return 1;
+}
+
+int LineArithmetic::refuseNegative(const std::string& column) {
+    cells_.form().messageBox(negativeFigureText(labelOf(column)), host::ui::Icon::Exclamation);
     return 1;
 }
 
@@ -79,6 +99,8 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
         const std::optional<Decimal> amount = typedNumber(typed);
         const std::optional<Decimal> q = cells_.number(row, "in_qty");
         if (!positive(q) && amount && !amount->isZero()) return refuseAmountWithoutQuantity();
+        // Over a quantity it would be a negative price.
+        if (negative(amount)) return refuseNegative(column);
         std::optional<Decimal> price = Decimal(0);
         if (positive(q)) price = over(amount, q, LineCells::kScale);
         cells_.setNumber(row, "orgi_price", price);
@@ -88,6 +110,12 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     if (column != "other2" && column != "other3") return -1;
     // On transfers both are plain texts (stock after the transfer, remark).
     if (transfer) return -1;
+    return applyBigUnitRule(row, column, typed);
+}
+
+int LineArithmetic::applyBigUnitRule(long row, const std::string& column,
+                                     const std::string& typed) {
+    const Decimal u = unitFactor(row);
     const std::string text = host::trimBlanks(typed);
     if (text.empty()) return 0;
     // A number the database could not keep exactly is no number of the line
@@ -101,6 +129,8 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     }
 
     if (column == "other2") {
+        // A negative quantity.
+        if (negative(typedValue)) return refuseNegative(column);
         const Decimal& b = *typedValue;
         const std::optional<Decimal> amount = times(b, times(cells_.number(row, "orgi_price"), u));
         cells_.setNumber(row, "in_qty", b * u);
@@ -114,6 +144,8 @@ int LineArithmetic::applyColumnRule(long row, const std::string& column, const s
     std::optional<Decimal> q = cells_.number(row, "in_qty");
     std::optional<Decimal> p = cells_.number(row, "orgi_price");
     if (!positive(q) && !positive(p) && !amount.isZero()) return refuseAmountWithoutQuantity();
+    // A negative price over the quantity, or a negative quantity at the price.
+    if (negative(amount)) return refuseNegative(column);
     if (positive(q)) {
         p = over(amount, q, LineCells::kScale);
     } else if (positive(p)) {

@@ -15,6 +15,11 @@
 // no price either, so no quantity can follow from it) is refused with
 // kAmountNeedsQuantity, and nothing on the line changes.
 //
+// The quantity and the price of a line are never below 0 (the views refuse
+// such a typed in_qty or orgi_price), whichever column they follow from: a
+// negative big-unit quantity, amount or big-unit amount is refused as well,
+// with its column's label, and nothing on the line changes.
+//
 // u is the line's pack size num1 (1 when empty or not positive), p the line
 // price, q the quantity in small units. All arithmetic is exact decimal;
 // stored numbers keep four places, the big-unit texts are written with gvar's
@@ -35,6 +40,9 @@ class LineCells;
 class LineStockTexts;
 
 inline constexpr const char* kAmountNeedsQuantity = "数量为零时不能输入金额，请先输入数量！";
+// "‘大单位数量’不能为负数！": a figure from which a negative quantity or price
+// would follow.
+std::string negativeFigureText(const std::string& label);
 
 class LineArithmetic {
   public:
@@ -63,6 +71,9 @@ class LineArithmetic {
 
   private:
     int refuseAmountWithoutQuantity();
+    int refuseNegative(const std::string& column);
+    // The rule of other2 / other3 outside transfers, as applyColumnRule answers.
+    int applyBigUnitRule(long row, const std::string& column, const std::string& typed);
     [[nodiscard]] std::string masked(const std::optional<host::Decimal>& v) const;
 
     LineCells& cells_;

@@ -81,6 +81,8 @@ class ToolbarBinding : public ControlBinding {
                 const std::string event = b.event;
                 QObject::connect(action, &QAction::triggered, w, [this, number, event] {
                     if (!control_ || syncing()) return;
+                    if (beforeCommand && !beforeCommand()) return;
+                    if (!control_) return;
                     auto& toolbar = *static_cast<Toolbar*>(control_);
                     if (host::ui::toolbarHandles(toolbar, number))
                         toolbar.click(number);

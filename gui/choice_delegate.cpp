@@ -1,6 +1,7 @@
 #include "gui/choice_delegate.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStringList>
 
 #include "gui/grid_model.h"
@@ -26,6 +27,10 @@ QWidget* ChoiceDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 }
 
 void ChoiceDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // What the operator has typed into the open editor stays: the cells are
+    // shown afresh from the grid whenever it changed, also while one of them
+    // is being edited.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->isModified()) return;
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         combo->setCurrentIndex(combo->findData(index.data(Qt::EditRole).toString()));
         return;

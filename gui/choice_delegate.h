@@ -1,7 +1,9 @@
 #pragma once
 // Item delegate of grid cells: a combo box for columns with choices
 // (code table, drop-down list, radio codes) that hands the chosen value, not
-// its display text, to the model; the ordinary line editor otherwise.
+// its display text, to the model; the ordinary line editor otherwise. What
+// the operator has typed into an open editor is never replaced by the cell's
+// value when the grid is shown afresh meanwhile.
 
 #include <QStyledItemDelegate>
 

@@ -15,8 +15,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <map>
+#include <utility>
 
 #include "gui/bar_bindings.h"
+#include "gui/date_field.h"
 #include "gui/qt_text.h"
 #include "gui/tree_binding.h"
 #include "host/ui/buttons.h"
@@ -76,6 +78,10 @@ QKeySequence commandShortcut(const std::string& event) {
         {"ue_find", QKeySequence::Find},
         {"ue_delete", QKeySequence(Qt::Key_Delete)},
         {"ue_delete_row", QKeySequence(Qt::Key_Delete)},
+        {"ue_insert", QKeySequence(Qt::Key_Insert)},
+        {"ue_insert_row", QKeySequence(Qt::Key_Insert)},
+        // Not a key hit by chance: an approval is not taken back.
+        {"ue_approve", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
         {"ue_retrieve", QKeySequence::Refresh},
         {"ue_other2", QKeySequence(Qt::Key_F2)},
     };
@@ -196,6 +202,7 @@ class LineEditBinding : public ControlBinding {
         : ControlBinding(edit, new QLineEdit(parent)) {
         auto* line = static_cast<QLineEdit*>(widget_);
         line->setMinimumWidth(100);
+
         QObject::connect(line, &QLineEdit::editingFinished, line, [this, line] {
             if (!control_ || syncing()) return;
             auto& e = *static_cast<SingleLineEdit*>(control_);
@@ -209,14 +216,29 @@ class LineEditBinding : public ControlBinding {
     void syncState() override {
         auto& e = *static_cast<SingleLineEdit*>(control_);
         auto* line = static_cast<QLineEdit*>(widget_);
-        line->setMaxLength(e.limit() > 0 ? e.limit() : 32767);
-        line->setEchoMode(e.password() ? QLineEdit::Password : QLineEdit::Normal);
-        line->setReadOnly(e.displayOnly());
+        // Set only when they change: setting them drops the selection.
+        if (const int limit = e.limit() > 0 ? e.limit() : 32767; line->maxLength() != limit)
+            line->setMaxLength(limit);
+        if (const auto echo = e.password() ? QLineEdit::Password : QLineEdit::Normal;
+            line->echoMode() != echo)
+            line->setEchoMode(echo);
+        if (line->isReadOnly() != e.displayOnly()) line->setReadOnly(e.displayOnly());
         if (auto* mask = dynamic_cast<EditMask*>(control_);
             mask && mask->maskType() == EditMask::Type::Number)
             line->setAlignment(Qt::AlignRight);
         if (line->text() != toQ(e.text())) line->setText(toQ(e.text()));
+        // A selection the window made (the preset text, so that typing
+        // replaces it) shows once, as it was made.
+        const std::pair<int, int> selection{e.selectionStart(), e.selectionLength()};
+        if (selection != selection_) {
+            selection_ = selection;
+            if (selection.first >= 1 && selection.second > 0)
+                line->setSelection(selection.first - 1, selection.second);
+        }
     }
+
+  private:
+    std::pair<int, int> selection_{0, 0};
 };
 
 // A date or date-time edit mask: a QDateEdit / QDateTimeEdit with a calendar.
@@ -224,8 +246,8 @@ class DateMaskBinding : public ControlBinding {
   public:
     DateMaskBinding(EditMask& mask, QWidget* parent)
         : ControlBinding(mask, mask.maskType() == EditMask::Type::Date
-                                   ? new QDateEdit(parent)
-                                   : new QDateTimeEdit(parent)) {
+                                   ? static_cast<QDateTimeEdit*>(new DateField(parent))
+                                   : new DateTimeField(parent)) {
         auto* edit = static_cast<QDateTimeEdit*>(widget_);
         edit->setCalendarPopup(true);
         edit->setMinimumDate(kNullDate);
@@ -389,7 +411,7 @@ class DropDownBinding : public ControlBinding {
 class DatePickerBinding : public ControlBinding {
   public:
     DatePickerBinding(DatePicker& picker, QWidget* parent)
-        : ControlBinding(picker, new QDateEdit(parent)) {
+        : ControlBinding(picker, new DateField(parent)) {
         auto* edit = static_cast<QDateEdit*>(widget_);
         edit->setCalendarPopup(true);
         QObject::connect(edit, &QDateEdit::dateChanged, edit, [this](const QDate& date) {

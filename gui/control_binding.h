@@ -39,6 +39,9 @@ class ControlBinding {
     // A toolbar's button whose event nothing in the window handles runs the
     // host's own command for it here; false when the host has none.
     std::function<bool(const std::string& event)> genericCommand;
+    // A toolbar's command is about to run: what is still being typed goes
+    // to its control first; false when it was refused (the command waits).
+    std::function<bool()> beforeCommand;
 
   protected:
     virtual void syncState() {}

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -63,6 +64,40 @@ ItemChooseDialog::ItemChooseDialog(host::db::Transaction& sqlca, host::app::pub_
     connect(supplierOnly_, &QCheckBox::toggled, this, [this] { refresh(); });
     refresh();
     resize(760, 460);
+    search_->installEventFilter(this);
+    search_->setFocus();
+}
+
+void ItemChooseDialog::enterList() {
+    if (rows_.empty()) return;
+    if (table_->currentRow() < 0 || table_->selectionModel()->selectedRows().isEmpty())
+        table_->selectRow(0);
+    table_->setFocus(Qt::TabFocusReason);
+}
+
+bool ItemChooseDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !rows_.empty()) {
+        enterList();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ItemChooseDialog::accept() {
+    if (picked().empty()) {
+        // One item left by the search is the one meant; among several the
+        // operator picks in the list.
+        if (rows_.size() == 1) {
+            table_->selectRow(0);
+        } else if (table_->hasFocus() && table_->currentRow() >= 0) {
+            table_->selectRow(table_->currentRow());
+        } else {
+            enterList();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void ItemChooseDialog::refresh() {

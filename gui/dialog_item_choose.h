@@ -4,6 +4,12 @@
 // supplier's items), picks one or several items, and OK adds them to the grid
 // handed over in the pub_s_dwobject. The answer: the added item codes joined
 // by "|", "" when none was added.
+//
+// By keyboard: the dialog opens in the search field; Enter there takes the
+// one item the search leaves, or goes down into the list when it leaves
+// several (Down does too); Enter in the list takes the rows picked. OK with
+// nothing picked never closes the dialog on nothing: it takes the list's
+// current row, else stays open in the list.
 
 #include <QDialog>
 
@@ -31,9 +37,16 @@ class ItemChooseDialog : public QDialog {
     std::string addPicked();
     [[nodiscard]] QLineEdit* searchBox() const { return search_; }
     [[nodiscard]] QComboBox* searchBy() const { return by_; }
+    [[nodiscard]] QTableWidget* list() const { return table_; }
+    void accept() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void refresh();
+    // Into the list, on its first row (picked).
+    void enterList();
 
     host::db::Transaction& sqlca_;
     host::app::pub_s_dwobject target_;

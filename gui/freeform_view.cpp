@@ -1,5 +1,7 @@
 #include "gui/freeform_view.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,8 +15,10 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/control_binding.h"
+#include "gui/date_field.h"
 #include "gui/grid_model.h"
 #include "gui/layout_objects.h"
 #include "gui/qt_text.h"
@@ -45,6 +49,11 @@ void lookReadOnly(QLineEdit& field, bool readOnly) {
 }
 // A date field cannot be empty: its minimum shows as blank and stands for no date.
 const QDate kNoDate(1900, 1, 1);
+
+// The day a date field hands to the grid; no date: empty.
+std::string dateText(const QDate& date) {
+    return date == kNoDate ? std::string() : fromQ(date.toString(QStringLiteral("yyyy-MM-dd")));
+}
 
 bool isDateColumn(const Column& c) {
     return c.edit.kind == EditKind::Edit &&
@@ -171,10 +180,15 @@ QWidget* FreeformView::makeRadioEditor(const Column& c) {
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     const int across = std::max(1, c.edit.columnsAcross);
+    // The arrow keys move between the buttons and choose, as on any pair of
+    // radio buttons; the field is one stop of the Tab key.
+    auto* group = new QButtonGroup(box);
     int k = 0;
     for (const auto& code : c.edit.codes) {
         auto* radio = new QRadioButton(toQ(code.display), box);
+        radio->setObjectName(toQ(c.name + "_" + code.value));
         radio->setAutoExclusive(false);
+        group->addButton(radio);
         radio->setProperty("jxcValue", toQ(code.value));
         grid->addWidget(radio, k / across, k % across);
         ++k;
@@ -193,7 +207,7 @@ QWidget* FreeformView::makeCheckEditor(const Column& c) {
 }
 
 QWidget* FreeformView::makeDateEditor(const Column& c) {
-    auto* edit = new QDateEdit(this);
+    auto* edit = new DateField(this);
     edit->setCalendarPopup(true);
     edit->setMinimumDate(kNoDate);
     edit->setSpecialValueText(QStringLiteral(" "));
@@ -209,9 +223,7 @@ QWidget* FreeformView::makeDateEditor(const Column& c) {
     auto commitDate = [this, edit, name] {
         if (syncing_ || edit->isReadOnly() || edit->date() == edit->property(kShown).toDate())
             return;
-        const QDate date = edit->date();
-        commit(name, date == kNoDate ? std::string()
-                                     : fromQ(date.toString(QStringLiteral("yyyy-MM-dd"))));
+        commit(name, dateText(edit->date()));
     };
     connect(edit, &QDateEdit::editingFinished, this, commitDate);
     connect(edit->calendarWidget(), &QCalendarWidget::clicked, this,
@@ -270,16 +282,17 @@ long FreeformView::shownRow() const {
     return row >= 1 && row <= rows ? row : 1;
 }
 
-void FreeformView::commit(const std::string& column, const std::string& text) {
-    if (!control_ || syncing_) return;
+int FreeformView::commit(const std::string& column, const std::string& text) {
+    if (!control_ || syncing_) return -2;
     const long row = shownRow();
     if (row < 1) {
         sync();
-        return;
+        return -2;
     }
-    control_->typeText(row, column, text);
+    const int result = control_->typeText(row, column, text);
     inputDone();
     sync();  // a rejected text shows the stored value again
+    return result;
 }
 
 void FreeformView::syncChoice(Field& field, const Column& c, long row, const std::string& stored,
@@ -325,6 +338,7 @@ void FreeformView::syncField(Field& field, long row) {
     const bool visible = grid.columnVisible(field.index, row);
     field.label->setVisible(visible);
     field.editor->setVisible(visible);
+    field.editable = editable && visible;
     if (!isColumn) {
         static_cast<QLabel*>(field.editor)
             ->setText(row >= 1 ? toQ(host::dataview::shownText(grid, row, field.index))
@@ -337,12 +351,18 @@ void FreeformView::syncField(Field& field, long row) {
         case EditKind::DropDown:
             syncChoice(field, *c, row, stored, editable);
             break;
-        case EditKind::Radio:
+        case EditKind::Radio: {
+            // The field's value decides; no button is left on for a value
+            // the code table lacks.
+            auto* group = field.editor->findChild<QButtonGroup*>();
+            if (group) group->setExclusive(false);
             for (auto* radio : field.editor->findChildren<QRadioButton*>()) {
                 radio->setChecked(radio->property("jxcValue").toString() == toQ(stored));
                 radio->setEnabled(editable);
             }
+            if (group) group->setExclusive(true);
             break;
+        }
         case EditKind::CheckBox: {
             auto* check = static_cast<QCheckBox*>(field.editor);
             check->setChecked(stored == c->edit.onValue);
@@ -375,6 +395,89 @@ void FreeformView::syncField(Field& field, long row) {
             break;
         }
     }
+    syncFocusPolicy(field);
+}
+
+std::vector<QWidget*> FreeformView::focusWidgets(const Field& field) {
+    std::vector<QWidget*> widgets;
+    const auto radios = field.editor->findChildren<QRadioButton*>();
+    if (radios.isEmpty()) {
+        widgets.push_back(field.editor);
+        return widgets;
+    }
+    widgets.assign(radios.begin(), radios.end());
+    return widgets;
+}
+
+bool FreeformView::isStop(const Field& field) const {
+    if (!field.editable || !control_ || !control_->hasGrid()) return false;
+    const std::string tab = control_->grid().describe(field.column + ".tabsequence");
+    return !tab.empty() && tab != "0" && tab.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A field that takes typing is a stop of the Tab key (a radio field at its
+// chosen button); one that does not takes the focus by a click only.
+void FreeformView::syncFocusPolicy(Field& field) {
+    const bool stop = isStop(field);
+    const std::vector<QWidget*> widgets = focusWidgets(field);
+    QWidget* tabStop = widgets.front();
+    for (QWidget* w : widgets)
+        if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->isChecked()) tabStop = w;
+    for (QWidget* w : widgets)
+        w->setFocusPolicy(stop && w == tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+std::vector<QWidget*> FreeformView::tabStops() const {
+    std::vector<std::pair<int, const Field*>> ordered;
+    if (control_ && control_->hasGrid())
+        for (const Field& f : fields_) {
+            const std::string tab = control_->grid().describe(f.column + ".tabsequence");
+            if (tab.empty() || tab.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (const int order = std::stoi(tab.substr(0, 6)); order > 0)
+                ordered.emplace_back(order, &f);
+        }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> stops;
+    for (const auto& [order, field] : ordered)
+        for (QWidget* w : focusWidgets(*field)) stops.push_back(w);
+    for (const auto& [name, button] : buttons_) stops.push_back(button);
+    return stops;
+}
+
+QWidget* FreeformView::focusTarget() const {
+    if (!control_) return nullptr;
+    const std::string current = control_->column();
+    auto takes = [this](const Field& f) -> QWidget* {
+        if (!isStop(f)) return nullptr;
+        for (QWidget* w : focusWidgets(f))
+            if (w->focusPolicy() & Qt::TabFocus) return w;
+        return nullptr;
+    };
+    for (const Field& f : fields_)
+        if (f.column == current)
+            if (QWidget* w = takes(f)) return w;
+    for (QWidget* w : tabStops())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) return w;
+    return nullptr;
+}
+
+bool FreeformView::commitEditing() {
+    QWidget* focus = QApplication::focusWidget();
+    for (const Field& f : fields_) {
+        if (f.editor != focus) continue;
+        if (auto* date = qobject_cast<QDateEdit*>(focus)) {
+            if (date->isReadOnly() || date->date() == date->property(kShown).toDate()) return true;
+            return commit(f.column, dateText(date->date())) == 0;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+            if (edit->isReadOnly() || edit->text() == edit->property(kShown).toString())
+                return true;
+            return commit(f.column, fromQ(edit->text())) == 0;
+        }
+        return true;
+    }
+    return true;
 }
 
 void FreeformView::sync() {

@@ -5,6 +5,11 @@
 // computed fields as read-only texts, and the definition's title text and
 // buttons. It shows the control's current row (the first when none is
 // current). Fields the operator leaves go through GridControl::typeText.
+//
+// The Tab key goes through the fields that take typing in the definition's
+// tab order, one stop per field (a date is left as a whole, a pair of radio
+// buttons is one stop whose arrow keys move between them), then the
+// buttons; a read-only field takes the focus by a click only.
 
 #include <string>
 #include <vector>
@@ -31,6 +36,9 @@ class FreeformView : public GridPane {
     void sync() override;
     void detach() override;
     void showReadOnly(bool) override {}  // the fields follow the control's read-only state
+    [[nodiscard]] std::vector<QWidget*> tabStops() const override;
+    [[nodiscard]] QWidget* focusTarget() const override;
+    bool commitEditing() override;
     // The shown label and text of each visible field, in order (printing).
     [[nodiscard]] std::vector<std::pair<QString, QString>> shownFields() const;
     // The field widget of a column, nullptr when the column is not shown.
@@ -42,9 +50,17 @@ class FreeformView : public GridPane {
         int index = -1;  // grid column (computed fields after the columns)
         QLabel* label = nullptr;
         QWidget* editor = nullptr;
+        bool editable = false;  // takes typing now (as last shown)
     };
+    // The widgets of a field that take the focus (a radio field's buttons).
+    [[nodiscard]] static std::vector<QWidget*> focusWidgets(const Field& field);
+    // Takes typing and has a place in the tab order.
+    [[nodiscard]] bool isStop(const Field& field) const;
+    void syncFocusPolicy(Field& field);
     [[nodiscard]] long shownRow() const;
-    void commit(const std::string& column, const std::string& text);
+    // The typed text into the shown row's column: typeText's answer (0
+    // stored), -2 when there is no row.
+    int commit(const std::string& column, const std::string& text);
     void syncField(Field& field, long row);
     void buildObjects(QVBoxLayout* outer);
     void buildFields(QGridLayout* form);

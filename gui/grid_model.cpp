@@ -310,6 +310,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    editRefused_ = false;
     ResultGrid* g = grid();
     if (!g || !index.isValid() || isTotalsRow(index.row())) return false;
     const int c = gridColumn(index.column());
@@ -327,6 +328,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     }
     lastTypeResult_ = control_->typeText(index.row() + 1, column.name, text);
+    editRefused_ = lastTypeResult_ == 1 || lastTypeResult_ < 0;
     // Item-changed may have set other columns and the totals: repaint all.
     // Rows added or removed reset the model once the editor has closed.
     if (!control_) return false;

@@ -77,6 +77,12 @@ class GridModel : public QAbstractTableModel {
 
     // The last result of typeText (0 stored, see GridControl::typeText).
     [[nodiscard]] int lastTypeResult() const { return lastTypeResult_; }
+    // Whether the last edit handed over was refused with the cursor kept in
+    // its cell (item-changed 1, the validation rule, the column's type);
+    // false when it was stored, let the cursor move (item-changed 2) or
+    // changed nothing. Cleared before each edit is handed over.
+    [[nodiscard]] bool editRefused() const { return editRefused_; }
+    void clearEditRefused() { editRefused_ = false; }
 
   private:
     [[nodiscard]] host::dataview::ResultGrid* grid() const;
@@ -95,6 +101,7 @@ class GridModel : public QAbstractTableModel {
     std::string signature_;
     long rows_ = 0;
     int lastTypeResult_ = 0;
+    bool editRefused_ = false;
 };
 
 }  // namespace gui

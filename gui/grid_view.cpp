@@ -34,9 +34,62 @@ class GridTable : public QTableView {
         : QTableView(parent), control_(control), model_(model) {}
     std::function<void()> afterInput;
 
+    // The cell being edited goes to the grid, as leaving it would: false
+    // when the grid refused the value (the cell keeps its value).
+    bool finishEditing() {
+        QWidget* editor = QApplication::focusWidget();
+        if (state() != EditingState || !editor || !viewport()->isAncestorOf(editor)) return true;
+        commitData(editor);
+        const bool refused = model_->editRefused();
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return !refused;
+    }
+
   protected:
+    void commitData(QWidget* editor) override {
+        model_->clearEditRefused();
+        QTableView::commitData(editor);
+    }
+
+    // Enter, Tab and Shift+Tab in a cell being edited: the typed value goes
+    // to the grid and then - unless the grid refused it and keeps the cursor
+    // in the cell - the key goes on as outside the editor: Enter moves on at
+    // once, Tab to the next cell (or, at the end of the lines, as the grid's
+    // key handling says).
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        int key = 0;
+        if (hint == QAbstractItemDelegate::SubmitModelCache)
+            key = Qt::Key_Return;
+        else if (hint == QAbstractItemDelegate::EditNextItem)
+            key = Qt::Key_Tab;
+        else if (hint == QAbstractItemDelegate::EditPreviousItem)
+            key = Qt::Key_Backtab;
+        // A message box shown while the value went to the grid took the
+        // focus from the editor: the cell keeps it all the same, so that
+        // what is typed or scanned next lands there.
+        const bool editing = editor == window()->focusWidget() || editor->hasFocus();
+        if (key == 0 || !control_) {
+            QTableView::closeEditor(editor, hint);
+            if (editing) setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        QTableView::closeEditor(editor,
+                                key == Qt::Key_Return ? hint : QAbstractItemDelegate::NoHint);
+        if (editing) setFocus(Qt::OtherFocusReason);
+        if (model_->editRefused()) return;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        keyPressEvent(&press);
+    }
+
     // Keys go to the grid's key event first; a handled key goes no further.
+    // Up and Down leave a cell being edited as Enter does: its value goes to
+    // the grid first (a refused one keeps the cursor there).
     void keyPressEvent(QKeyEvent* event) override {
+        if (state() == EditingState &&
+            (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !finishEditing()) {
+            event->accept();
+            return;
+        }
         const int code = WindowView::keyCode(event->key());
         if (code != 0 && control_ && state() != QAbstractItemView::EditingState) {
             const long handled = control_->pressKey(code);
@@ -174,6 +227,22 @@ GridView::GridView(host::ui::GridControl& control, QWidget* parent)
 }
 
 GridView::~GridView() = default;
+
+std::vector<QWidget*> GridView::tabStops() const {
+    std::vector<QWidget*> stops{table_};
+    if (buttons_)
+        for (int i = 0; i < buttons_->count(); ++i)
+            if (QWidget* button = buttons_->itemAt(i)->widget()) stops.push_back(button);
+    return stops;
+}
+
+QWidget* GridView::focusTarget() const {
+    return table_;
+}
+
+bool GridView::commitEditing() {
+    return static_cast<GridTable*>(table_)->finishEditing();
+}
 
 void GridView::applyColumnWidths(bool force) {
     if (!control_ || !control_->hasGrid() || !control_->grid().hasDefinition()) return;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gui/grid_pane.h"
 
@@ -33,6 +34,12 @@ class GridView : public GridPane {
     void sync() override;
     void detach() override;
     void showReadOnly(bool on) override;
+    // The table, then the definition's buttons.
+    [[nodiscard]] std::vector<QWidget*> tabStops() const override;
+    // The table (its current cell).
+    [[nodiscard]] QWidget* focusTarget() const override;
+    // The cell being edited goes to the grid (its checks and item-changed).
+    bool commitEditing() override;
     // The rows whose shown text holds `text` stay, the others are hidden
     // (an empty text shows every row again); the number of rows left.
     int filterRows(const QString& text);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,7 +50,20 @@ LoginDialog::LoginDialog(host::app::Host& host, QWidget* parent) : QDialog(paren
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { tryLogin(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(operator_, &QLineEdit::editingFinished, this, [this] { operatorEntered(); });
+    operator_->installEventFilter(this);
     setMinimumWidth(360);
+}
+
+bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the operator code is not the login: the password comes next.
+    if (watched == operator_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            password_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LoginDialog::operatorEntered() {

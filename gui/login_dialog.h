@@ -1,7 +1,8 @@
 #pragma once
 // The login: operator code and password, checked by the host against the
 // operator table (salted crypt hash), and the warehouse to work in, chosen
-// from bi_t_branch_info (the operator's own one preselected).
+// from bi_t_branch_info (the operator's own one preselected). Enter in the
+// operator code goes on to the password; Enter there logs in.
 
 #include <QDialog>
 #include <string>
@@ -27,6 +28,9 @@ class LoginDialog : public QDialog {
     // Tries the login with what is entered; on success accepts the dialog,
     // otherwise shows why and stays. Returns the outcome.
     bool tryLogin();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void operatorEntered();

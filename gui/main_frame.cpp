@@ -140,6 +140,7 @@ MainFrame::MainFrame(host::ui::Frame& frame, const std::vector<MenuEntry>& menu,
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         // A screen of its own (the report screen) takes the commands it knows.
         updateCommands();
+
         if (activating_ || !sub) return;
         for (auto& [window, s] : subWindows_) {
             if (s != sub) continue;
@@ -215,13 +216,35 @@ void MainFrame::setSessionText(const QString& operatorText, const QString& branc
     database_->setText(database);
 }
 
+namespace {
+
+// The Alt letter of a menu of the window entries: its own, else the first
+// letter no other menu of the bar takes (系统 S, 报表 R, 操作 O, 窗口 W).
+QString withAltLetter(const std::string& title, QString& taken) {
+    static const std::map<std::string, QChar> letters = {
+        {"库存盘点", 'P'}, {"库存单据", 'D'},   {"智能补货", 'B'},
+        {"综合结算", 'J'}, {"供应商结算", 'G'}, {"单据查询", 'C'},
+    };
+    QChar letter;
+    if (auto it = letters.find(title); it != letters.end() && !taken.contains(it->second))
+        letter = it->second;
+    for (char c = 'A'; letter.isNull() && c <= 'Z'; ++c)
+        if (!taken.contains(QLatin1Char(c))) letter = QLatin1Char(c);
+    if (letter.isNull()) return toQ(title);
+    taken += letter;
+    return toQ(title) + QStringLiteral("(&") + letter + QLatin1Char(')');
+}
+
+}  // namespace
+
 void MainFrame::buildMenus(const std::vector<MenuEntry>& menu) {
     QMenu* system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
     system_ = system;
+    QString taken = QStringLiteral("SROW");
     std::map<std::string, QMenu*> menus;
     for (const MenuEntry& entry : menu) {
         QMenu*& m = menus[entry.menu];
-        if (!m) m = menuBar()->addMenu(toQ(entry.menu));
+        if (!m) m = menuBar()->addMenu(withAltLetter(entry.menu, taken));
         QAction* action = m->addAction(toQ(entry.title));
         const std::string className = entry.className, param = entry.param;
         connect(action, &QAction::triggered, this,
@@ -331,6 +354,14 @@ bool MainFrame::runCommand(const FrameCommand& command) {
     }
     host::ui::Window* active = frame_.active();
     if (!active || !active->isOpen() || !commandEnabled(command)) return false;
+    // What is still being typed is part of what the command works on (a
+    // shortcut leaves the field without leaving it); a value the grid refused
+    // stops the command, the operator has been told.
+    if (WindowView* view = viewOf(*active); view && !view->commitEditing()) {
+        syncViews();
+        return true;
+    }
+    if (!active->isOpen()) return true;
     bool handled = false;
     {
         BusyCursor busy;

@@ -1,5 +1,6 @@
 #include "gui/window_view.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,8 +54,12 @@ struct WindowView::Parts {
 WindowView::WindowView(host::ui::Window& window, QWidget* parent)
     : QWidget(parent), window_(&window), context_(&window.context()) {
     setObjectName(toQ(window.className()));
-    setFocusPolicy(Qt::StrongFocus);
+    // The view is no field: the focus goes to its controls. Keys they leave
+    // (Enter, Esc, function keys) still come here.
+    setFocusPolicy(Qt::NoFocus);
     build();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* from, QWidget* to) { focusMoved(from, to); });
     window.setChangeListener([this](host::ui::Window&) { windowChanged(); });
     // Grids change from code without telling: each finished event syncs.
     window.setEventEndListener([this](host::ui::Window&) { scheduleSync(); });
@@ -65,6 +70,7 @@ WindowView::WindowView(host::ui::Window& window, QWidget* parent)
 }
 
 WindowView::~WindowView() {
+    if (topLevel_) topLevel_->removeEventFilter(this);
     if (window_) {
         window_->setChangeListener(nullptr);
         window_->setEventEndListener(nullptr);
@@ -76,6 +82,7 @@ QWidget* WindowView::bind(Control* c) {
     auto binding = bindControl(*c, this);
     if (!binding) return nullptr;
     binding->afterInput = [this] { afterInput(); };
+    binding->beforeCommand = [this] { return commitEditing(); };
     binding->genericCommand = [this](const std::string& event) {
         const bool done = runGenericCommand(*this, event);
         afterInput();
@@ -137,42 +144,6 @@ void WindowView::build() {
     }
     for (Control* c : parts.bars) outer->addWidget(bind(c));
     applyTabOrder();
-}
-
-namespace {
-
-// The widget of a control that takes the focus: the widget itself, else its
-// first child that does (a grid's table); null when none does.
-QWidget* focusTarget(QWidget* w) {
-    if (!w) return nullptr;
-    if (w->focusPolicy() & Qt::TabFocus) return w;
-    for (QWidget* child : w->findChildren<QWidget*>())
-        if (child->focusPolicy() & Qt::TabFocus) return child;
-    return nullptr;
-}
-
-}  // namespace
-
-void WindowView::applyTabOrder() {
-    std::vector<std::pair<int, QWidget*>> stops;
-    std::vector<QWidget*> others;
-    for (const auto& control : window_->controls()) {
-        QWidget* w = focusTarget(widgetFor(control->name()));
-        if (!w) continue;
-        if (control->tabOrder() > 0)
-            stops.emplace_back(control->tabOrder(), w);
-        else
-            others.push_back(w);
-    }
-    if (stops.size() < 2) return;  // the window gives no order: Qt's own
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i - 1].second, stops[i].second);
-    // The window's other controls take the focus by a click only.
-    for (QWidget* w : others)
-        if (std::none_of(stops.begin(), stops.end(), [w](const auto& s) { return s.second == w; }))
-            w->setFocusPolicy(Qt::ClickFocus);
 }
 
 namespace {
@@ -443,6 +414,8 @@ void WindowView::sync() {
     if (rebuilt) applyTabOrder();
     const QString title = toQ(window_->title());
     syncing_ = false;
+    applyFocus();
+    restoreLostFocus();
     if (title != title_) {
         title_ = title;
         if (onTitleChanged) onTitleChanged(title);

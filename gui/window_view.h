@@ -13,8 +13,19 @@
 // in its top right corner.
 //
 // When the window gives its controls a tab order, the Tab key follows it and
-// the controls without one are no tab stops; in a grid, Tab goes from column
-// to column in the definition's tab order (grid_view.h).
+// the controls without one are no tab stops; otherwise it follows the
+// controls in the window's order. A grid is its fields (a form, in its
+// definition's tab order) or its table, then its buttons; in a table, Tab
+// goes from column to column in the definition's tab order (grid_view.h).
+//
+// The input focus: the view itself takes none. It goes where the window asks
+// (host::ui::Window::setFocus) once the event that asked has ended; a window
+// that asked for nothing when it opened starts at its first tab stop. When
+// the window comes back in front (a message box or dialog closed, the
+// operator switched back from another window) the focus returns to where
+// the operator was working, also when it was lost meanwhile (the cell editor
+// it was in went away while a message box showed); a click goes where it
+// was made.
 //
 // Toolbar buttons whose event nothing in the window handles but the host
 // does for any window (print, find, sort, filter) run the host's own command
@@ -80,9 +91,17 @@ class WindowView : public QWidget {
     // The runtime's key code for a Qt key; 0 when it has none.
     static int keyCode(int qtKey);
 
+    // Hands what is still being typed in a field or cell to its control,
+    // as leaving it would (before a command of the frame runs). False when
+    // a grid refused the value.
+    bool commitEditing();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The window that holds the view came back in front.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct GridSlot {
@@ -108,6 +127,18 @@ class WindowView : public QWidget {
     void scheduleSync();
     void afterInput();
     void windowChanged();
+    // Focus: the widget that stands for a control, the first tab stop, the
+    // window's request applied once it shows in front, the operator's place
+    // taken back when the focus got lost.
+    [[nodiscard]] QWidget* focusWidgetOf(const host::ui::Control& control) const;
+    [[nodiscard]] QWidget* firstTabStop() const;
+    [[nodiscard]] std::vector<QWidget*> tabStopsOf(host::ui::Control* control) const;
+    [[nodiscard]] bool inFront() const;
+    void applyFocus();
+    void restoreLostFocus();
+    // Focus moved: where the operator works now, or back there.
+    void focusMoved(QWidget* from, QWidget* to);
+    void placeFocus(QWidget* widget);
 
     host::ui::Window* window_;
     host::ui::Context* context_;
@@ -116,6 +147,12 @@ class WindowView : public QWidget {
     bool syncPending_ = false;
     bool syncing_ = false;
     QString title_;
+    unsigned long focusApplied_ = 0;  // the window's focus requests applied
+    bool shownFocus_ = false;         // the focus was placed once shown
+    QPointer<QWidget> lastFocus_;     // where the operator works
+    QPointer<GridPane> lastPane_;     // the grid of it
+    QPointer<QWidget> topLevel_;      // the window that holds the view
+    bool placing_ = false;            // the view itself moves the focus
 };
 
 }  // namespace gui

@@ -9,6 +9,7 @@
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/keys.h"
+#include "host/ui/line_entry_keys.h"
 #include "host/ui/popup_menu.h"
 #include "host/value/ascii.h"
 #include "replenishment/st_w_auto_purchase.h"
@@ -380,46 +381,21 @@ void st_w_auto_purchase::wf_check_sup() {
 }
 
 int st_w_auto_purchase::wf_set_tab(const std::string& lastColumn) {
-    if (!dw_1.hasGrid()) return -1;
-    const long row = dw_1.row();
-    if (row < 1) return -1;
-    const std::string current = host::asciiLower(dw_1.column());
-    if (current != host::asciiLower(lastColumn) || lastColumn.empty()) {
-        // Tab: the next column that takes input, else the next row.
-        const auto& def = dw_1.grid().definition();
-        int index = dw_1.grid().columnIndex(current);
-        for (int i = index + 1; i < static_cast<int>(def.columns.size()); ++i) {
-            if (def.columns[i].tabOrder > 0) return dw_1.setColumn(i + 1) == 1 ? 1 : -1;
-        }
-    }
-    long target = row + 1;
-    if (row >= dw_1.grid().rowCount()) target = dw_1.grid().insertRow(0);
-    dw_1.scrollToRow(target);
-    dw_1.setColumn("item_no");
-    return 1;
+    // The host's editable grid: Enter moves on as Tab does, from the last
+    // column to the item code of the next line (one is appended after the
+    // last).
+    return host::ui::moveOn(dw_1, lastColumn);
 }
 
 long st_w_auto_purchase::dw_1_key(int keyCode) {
     if (!dw_1.hasGrid()) return 0;
-    auto& g = dw_1.grid();
     if (keyCode == host::ui::keys::Enter) {
         dw_1.acceptText();
-        if (is_lastcol.empty()) {
-            // The last column that takes input in the view now shown.
-            const auto& def = g.definition();
-            for (const auto& c : def.columns)
-                if (c.tabOrder > 0) is_lastcol = c.name;
-        }
+        // The last column of the view shown at the first Enter.
+        if (is_lastcol.empty()) is_lastcol = host::ui::lastTabColumn(dw_1);
         return wf_set_tab(is_lastcol) == 1 ? 1 : 0;
     }
-    if (keyCode == host::ui::keys::Down) {
-        if (g.rowCount() < 1) {
-            g.insertRow(0);
-        } else if (dw_1.row() == g.rowCount() &&
-                   !str2str(g.getItem(g.rowCount(), "item_no")).empty()) {
-            g.insertRow(0);
-        }
-    }
+    if (keyCode == host::ui::keys::Down) host::ui::appendOnDown(dw_1);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/app/item_choose.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
@@ -26,6 +27,10 @@ constexpr const char* kPickClass =
 std::string classShown(const std::string& name, long rows) {
     if (rows == 0) return "类别[" + name + "]的商品还没有库存指标：可按[新增]或[选择商品]录入";
     return "类别[" + name + "]：共 " + std::to_string(rows) + " 条库存指标";
+}
+// Followed by the database's reason.
+std::string classUnread(const std::string& name) {
+    return "读取类别[" + name + "]的库存指标失败：\n\n";
 }
 constexpr int kRootPicture = 2;
 
@@ -123,7 +128,19 @@ void ic_w_stock_target_form::tv_selectionchanged(long oldHandle, long newHandle)
         return;
     }
     const long rows = dw_1.retrieve({tv_1.itemData(newHandle)});
-    if (rows >= 0) uo_statusbar.setPartText(1, classShown(tv_1.label(newHandle), rows));
+    if (rows < 0) {
+        // A read that failed is no class without targets: the grid keeps the
+        // lines of the class shown, the tree goes back to it, and the
+        // operator is told.
+        messageBox(
+            host::db::databaseFailure(sqlca(), {}, classUnread(tv_1.label(newHandle))).message(),
+            host::ui::Icon::Exclamation);
+        ib_reselecting_ = true;
+        if (tv_1.exists(oldHandle)) tv_1.select(oldHandle);
+        ib_reselecting_ = false;
+        return;
+    }
+    uo_statusbar.setPartText(1, classShown(tv_1.label(newHandle), rows));
 }
 
 long ic_w_stock_target_form::onCloseQuery() {

@@ -184,10 +184,14 @@ void cmdExpectControl(Execution& x, const Step& step) {
         auto* g = dynamic_cast<GridControl*>(&c);
         if (!g) throw StepFailure{c.name() + " is not a grid"};
         actual = property == "row" ? std::to_string(g->row()) : g->column();
+    } else if (property == "focus") {
+        flag = true;
+        const Control* asked = c.window() ? c.window()->focusRequest() : nullptr;
+        actual = asked == &c ? "true" : "false";
     } else {
         throw StepFailure{"unknown property '" + step.arg(1) +
                           "' (visible, enabled, text, tag, checked, selected, items, readonly, "
-                          "row, column, stamp)"};
+                          "row, column, stamp, focus)"};
     }
     const bool same = flag ? parseFlag(expected) == (actual == "true") : actual == expected;
     if (!same) differs(c.name() + "." + property + " differs", quoted(expected), quoted(actual));

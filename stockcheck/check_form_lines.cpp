@@ -176,6 +176,8 @@ void ic_w_check_form::uo_posttab() {
     if (row < 1 || !dw_2.hasGrid()) return;
     dw_2.scrollToRow(row);
     dw_2.setColumn("item_no");
+    // The next code typed or scanned lands in that cell.
+    dw_2.setFocus();
     // What the operator had typed there is dropped with the code.
     dw_2.grid().clearEditText();
     dw_2.grid().setItem(row, "item_no", Value(std::string()));

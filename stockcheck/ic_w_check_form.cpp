@@ -147,6 +147,8 @@ void ic_w_check_form::onOpen(const host::ui::Message& param) {
     }
     wf_amount_set();
     showStockLock();
+    // The operator starts at the header: warehouse, batch, entry mode.
+    dw_1.setFocus();
 }
 
 void ic_w_check_form::onActivate() {
@@ -180,6 +182,7 @@ void ic_w_check_form::ue_new() {
     setHeaderButton("cb_compare", true);
     // After 删单 too: the sheet deleted may have been the last one to approve.
     showStockLock();
+    dw_1.setFocus();
 }
 
 void ic_w_check_form::ue_delsheet() {

@@ -27,7 +27,9 @@ ic_w_check_inputqty::ic_w_check_inputqty(host::ui::Context& context)
 }
 
 void ic_w_check_inputqty::onOpen(const host::ui::Message&) {
-    // The preset "1" is selected, so what the operator types replaces it.
+    // The field has the focus and its preset "1" is selected, so what the
+    // operator types replaces it.
+    em_1.setFocus();
     em_1.selectText(1, 100);
 }
 

@@ -165,6 +165,8 @@ class st_w_sup_jxc_form : public host::ui::Window {
     // is_bef_month follow it).
     void takePeriodText(const std::string& text);
     // Retrieves the stored rows of the supplier and period; the row count.
+    // A read that fails is told (kReadFailed) and leaves the grid and the
+    // count as they were; -1 then.
     long retrieveResult();
     void showCount(long rows);
     // A failure told to the operator: `message` with the reason under it.

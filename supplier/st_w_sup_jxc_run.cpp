@@ -44,8 +44,15 @@ long st_w_sup_jxc_form::retrieveResult() {
         showCount(0);
         return 0;
     }
-    long rows = dw_jxc.grid().retrieve({Value(is_supno), Value(period_->code())});
-    showCount(rows < 0 ? 0 : rows);
+    const long rows = dw_jxc.grid().retrieve({Value(is_supno), Value(period_->code())});
+    if (rows < 0) {
+        // A read that failed is no empty result: the grid and its count stay
+        // as they were, and the operator is told.
+        tellFailure(texts::kReadFailed,
+                    host::db::databaseFailure(context().sqlca(), texts::kDatabaseBusy));
+        return rows;
+    }
+    showCount(rows);
     return rows;
 }
 

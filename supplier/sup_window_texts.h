@@ -26,6 +26,9 @@ inline constexpr const char* kAllDone = "所有供应商数据结算成功！处
 inline constexpr const char* kNoSupplierListed =
     "供应商列表中没有供应商（往来单位中没有标记为供应商的），没有保存任何供应商的结算数据。";
 inline constexpr const char* kDeleted = "删除数据成功！";
+// The stored result could not be read (the database's reason follows); the
+// grid keeps what it showed.
+inline constexpr const char* kReadFailed = "读取结算数据失败！";
 inline constexpr const char* kDeleteFailed = "删除数据失败！";
 inline constexpr const char* kNoSupplierFound = "没有满足条件的供应商信息！";
 // The supplier master could not be read (the database's reason follows).

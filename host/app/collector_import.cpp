@@ -9,6 +9,7 @@
 
 #include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/item_info.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
 
@@ -123,7 +124,7 @@ class ProgressShown {
 
 }  // namespace
 
-CollectorRead parseCollectorText(std::string_view bytes) {
+CollectorRead parseCollectorText(std::string_view bytes, const KnownItem& isItem) {
     CollectorRead read;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string text;
@@ -153,8 +154,17 @@ CollectorRead parseCollectorText(std::string_view bytes) {
             (rest.front() == ',' || rest.front() == ';')) {
             rest = trimBlanks(rest.substr(1));  // "A001 , 5": blanks around the separator
         }
-        const bool heading = first && !rest.empty() && !hasDigit(rest);
+        bool heading = first && !rest.empty() && !hasDigit(rest);
         first = false;
+        if (heading && isItem && !code.empty()) {
+            // A line that names an item is data, refused or taken as any other.
+            const Result<bool> known = isItem(std::string(code));
+            if (!known) {
+                read.error = itemReadFailedText(std::string(code), known.message());
+                return read;
+            }
+            heading = !*known;
+        }
         if (heading) continue;
         if (code.empty()) {
             read.error = lineError(number, "没有商品编码");
@@ -174,7 +184,7 @@ CollectorRead parseCollectorText(std::string_view bytes) {
     return read;
 }
 
-CollectorRead readCollectorFile(const std::string& path) {
+CollectorRead readCollectorFile(const std::string& path, const KnownItem& isItem) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         CollectorRead read;
@@ -183,11 +193,17 @@ CollectorRead readCollectorFile(const std::string& path) {
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
-    return parseCollectorText(bytes);
+    return parseCollectorText(bytes, isItem);
 }
 
 long importCollectorFile(pub_w_sheetno_input& w, const std::string& path) {
-    const CollectorRead read = readCollectorFile(path);
+    const KnownItem isItem = [&w](const std::string& code) -> Result<bool> {
+        const Result<std::optional<ItemInfo>> found =
+            ItemLookup(w.sqlca()).find(code, ItemCodeKind::ItemNo, {});
+        if (!found) return found.status();
+        return found->has_value();
+    };
+    const CollectorRead read = readCollectorFile(path, isItem);
     if (!read.ok()) {
         w.messageBox(read.error, ui::Icon::Exclamation);
         return -1;

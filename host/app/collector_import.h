@@ -5,9 +5,11 @@
 //   item code <TAB | , | ; | blanks> quantity
 //
 // An optional first line of headings (a line whose quantity field is there
-// but holds no digit, such as "商品编码,数量") is skipped, and so are blank lines. A line
-// whose quantity is not a plain number (digits with an optional decimal
-// point) stops the read: the message names the line and nothing is imported.
+// but holds no digit, such as "商品编码,数量") is skipped, and so are blank
+// lines; a first line whose code names an item of the master is no heading
+// but data like any other line. A line whose quantity is not a plain number
+// (digits with an optional decimal point) stops the read: the message names
+// the line and nothing is imported.
 //
 // The lines read go into the sheet's import buffer dw_4 (pub_d_pdtdata_import)
 // and are handed to the sheet one by one: is_import_itemno and il_check_qty
@@ -17,12 +19,14 @@
 // items into its earlier lines there). Long files show the host progress
 // indicator.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 
 namespace host::app {
 
@@ -47,11 +51,17 @@ inline constexpr const char* kCollectorFileFilter =
 // From this many lines on the progress indicator is shown.
 inline constexpr long kCollectorProgressFrom = 50;
 
+// Whether a code names an item of the master; the database's failure when
+// that could not be read.
+using KnownItem = std::function<Result<bool>(const std::string& code)>;
+
 // Parses the file's bytes: UTF-8 (a byte-order mark is dropped), or GBK when
-// the bytes are not valid UTF-8.
-CollectorRead parseCollectorText(std::string_view bytes);
+// the bytes are not valid UTF-8. `isItem` tells a first line of headings from
+// data (without it a first line whose quantity holds no digit is a heading);
+// a failed read of the item master stops the read.
+CollectorRead parseCollectorText(std::string_view bytes, const KnownItem& isItem = {});
 // Reads and parses the file at `path`.
-CollectorRead readCollectorFile(const std::string& path);
+CollectorRead readCollectorFile(const std::string& path, const KnownItem& isItem = {});
 
 // Imports the file at `path` into `w`: the number of lines handed over; 0
 // when the file holds none (after a message), -1 when it could not be read

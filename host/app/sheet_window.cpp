@@ -15,6 +15,8 @@
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
+#include "host/ui/keys.h"
+#include "host/ui/line_entry_keys.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
@@ -121,6 +123,7 @@ pub_w_sheetno_input::pub_w_sheetno_input(ui::Context& context, std::string class
     uo_1.events().on("ue_confirm", [this] { raiseEvent("ue_approve"); });
     uo_1.events().on("ue_update_detail", [this] { wf_import_collector(*this); });
     events().on("ue_import", [this] { uo_1.click(SheetToolbar::kImport); });
+    dw_2.onKey = [this](int keyCode) { return lineKey(keyCode); };
     events().on("ue_browse", [this] {
         const std::string kind =
             asciiUpper(trimBlanks(is_sheettype.empty() ? is_sheetcode : is_sheettype));
@@ -211,7 +214,10 @@ int pub_w_sheetno_input::wf_space_check(ui::GridControl& dw, const std::string& 
     long row = dw.row() > 0 ? dw.row() : 1;
     if (row > dw.grid().rowCount() || trimBlanks(dw.grid().getItemString(row, column)).empty()) {
         messageBox("‘" + label + "’不能为空！", ui::Icon::Exclamation);
-        if (row <= dw.grid().rowCount()) dw.setColumn(column);
+        if (row <= dw.grid().rowCount()) {
+            dw.setColumn(column);
+            dw.setFocus();  // the operator fills it in next
+        }
         return -1;
     }
     return 1;
@@ -498,6 +504,32 @@ void pub_w_sheetno_input::ue_insert() {
         row = lines.insertRow(0);
     dw_2.setRow(row);
     if (first >= 0) dw_2.setColumn(first + 1);
+    dw_2.setFocus();
+}
+
+long pub_w_sheetno_input::lineKey(int keyCode) {
+    if (!dw_2.hasGrid() || !dw_2.grid().hasDefinition() || dw_2.readOnly()) return 0;
+    // A line is started at its item code; an empty last line is filled
+    // before another is added.
+    const ui::LineEntryKeys keys{"item_no", false};
+    switch (keyCode) {
+        case ui::keys::Enter:
+            // A refused value keeps the cursor in its cell.
+            if (dw_2.acceptText() != 1) return 1;
+            return ui::moveOn(dw_2, ui::lastTabColumn(dw_2), keys) == 1 ? 1 : 0;
+        case ui::keys::Tab:
+            if (dw_2.acceptText() != 1) return 1;
+            return ui::tabAtEnd(dw_2, keys) ? 1 : 0;
+        case ui::keys::Down:
+            if (dw_2.acceptText() != 1) return 1;
+            ui::appendOnDown(dw_2, keys);
+            return 0;
+        case ui::keys::Insert:
+            raiseEvent("ue_insert");
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 void pub_w_sheetno_input::ue_delete() {

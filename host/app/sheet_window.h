@@ -15,6 +15,12 @@
 // The host does the line commands itself: insert row adds a line to dw_2 and
 // puts the operator on its first field, delete row takes the current line
 // out (the next save deletes it); neither acts on a read-only line grid.
+// The line grid takes lines as the host's editable grid does
+// (host/ui/line_entry_keys.h): Enter moves on as Tab does and from the last
+// column to the item code of the next line, appending one after the last
+// line that names its item; Tab at the last cell goes on the same way; Down
+// on the last line with an item appends one; the Insert key inserts a line
+// (ue_insert).
 // Once the document shows approved, the commands that no longer apply (save,
 // delete, edit, both line commands, select items, import) are disabled.
 // The toolbar's own events ue_exit (closes the window), ue_other2, ue_other3
@@ -250,6 +256,8 @@ class pub_w_sheetno_input : public ui::Window {
 
     // Binds every grid that holds a view to the transaction and the clock.
     void bindGrids();
+    // A key pressed in the line grid (see above): 1 when it was taken.
+    long lineKey(int keyCode);
     // Save follows the edits: an unsaved change to a stored document that is
     // not approved enables it (a save disables it again); a new document keeps
     // Save as the window sets it.

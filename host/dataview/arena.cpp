@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace host::dataview {
 
@@ -62,6 +63,16 @@ void Arena::clear() {
     used_ = 0;
     capacity_ = 0;
     allocated_ = 0;
+}
+
+void Arena::swap(Arena& other) noexcept {
+    blocks_.swap(other.blocks_);
+    owned_.swap(other.owned_);
+    std::swap(current_, other.current_);
+    std::swap(currentOwned_, other.currentOwned_);
+    std::swap(used_, other.used_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(allocated_, other.allocated_);
 }
 
 }  // namespace host::dataview

@@ -35,6 +35,8 @@ class Arena {
         return {blocks_[off >> kBlockShift] + (off & (kBlock - 1)), len};
     }
     void clear();
+    // Exchanges the texts of two arenas.
+    void swap(Arena& other) noexcept;
     // Bytes allocated.
     [[nodiscard]] size_t bytes() const { return allocated_; }
 

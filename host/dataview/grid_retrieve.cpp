@@ -153,10 +153,9 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
                  std::to_string(ncols));
         return -1;
     }
-    store_->clear();
-    pending_.reset();
-    currentRow_ = 0;
-    RowStore& store = *store_;
+    // The rows are read into a store of their own: a read that fails leaves
+    // the grid's rows as they were (a failure never shows as no rows).
+    RowStore store(ncols);
     Arena& arena = store.arena();
     auto& primary = store.buffer(Buffer::Primary);
     const std::vector<Column>& columns = def_->columns;
@@ -170,10 +169,11 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     stmt.reset();
     if (rc == host::db::kSqlFailed) {
         setError("检索数据窗口" + def_->name + "失败：" + tx_->sqlerrtext());
-        store_->clear();
         return -1;
     }
-    store_->touch();
+    store_->swapRows(store);
+    pending_.reset();
+    currentRow_ = 0;
     if (filter_) filter();
     if (!sortKeys_.empty()) sort();
     long rows = rowCount();

@@ -91,7 +91,8 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     const std::string& lastError() const { return lastError_; }
 
     // --- retrieve --------------------------------------------------------
-    // Arguments in the definition's order. Returns the row count, -1 on error.
+    // Arguments in the definition's order. Returns the row count, -1 on error
+    // (lastError() says why; the rows the grid held stay as they were).
     long retrieve(const std::vector<Value>& args = {});
     // Each argument as a list of values (one value for a plain argument).
     long retrieveLists(const std::vector<std::vector<Value>>& args);

@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <utility>
 
 #include "host/dataview/find_index.h"
 
@@ -89,6 +91,23 @@ void RowStore::release(uint32_t id) {
     indexes_->rowReleased(id);
     changes_.erase(id);
     free_.push_back(id);
+}
+
+void RowStore::swapRows(RowStore& other) {
+    chunks_.swap(other.chunks_);
+    slabs_.swap(other.slabs_);
+    std::swap(slabUsed_, other.slabUsed_);
+    std::swap(chunkBytesUsed_, other.chunkBytesUsed_);
+    std::swap(next_, other.next_);
+    free_.swap(other.free_);
+    status_.swap(other.status_);
+    changes_.swap(other.changes_);
+    for (size_t b = 0; b < std::size(buffers_); ++b) buffers_[b].swap(other.buffers_[b]);
+    arena_.swap(other.arena_);
+    indexes_->clear();
+    other.indexes_->clear();
+    touch();
+    other.touch();
 }
 
 void RowStore::clear() {

@@ -96,6 +96,10 @@ class RowStore {
 
     // Empties everything (retrieve, reset).
     void clear();
+    // Exchanges every row with `other` (a store of as many columns): a
+    // retrieve reads into a store of its own and takes its rows only once
+    // the read has succeeded. The find indexes of both start afresh.
+    void swapRows(RowStore& other);
     void reserve(size_t rows);
 
     // Bumped on every change of values, rows or order; caches compare it.

@@ -81,6 +81,12 @@ void Control::setTabOrder(int order) {
     changed();
 }
 
+int Control::setFocus() {
+    if (!window_) return -1;
+    window_->setFocus(*this);
+    return 1;
+}
+
 std::optional<long> Control::triggerEvent(std::string_view name) {
     const EventHandler* found = events_.find(name);
     if (!found) return std::nullopt;

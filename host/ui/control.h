@@ -71,6 +71,10 @@ class Control {
     [[nodiscard]] int tabOrder() const { return tabOrder_; }
     void setTabOrder(int order);
 
+    // Asks the window for the input focus on this control (the renderer
+    // moves it there after the event). 1, -1 for a control of no window.
+    int setFocus();
+
     // User events of the control (`ue_itemchanged` of a grid, `ue_other2` of a
     // toolbar): registered by the window, raised by name.
     EventTable& events() { return events_; }

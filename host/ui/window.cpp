@@ -169,6 +169,13 @@ void Window::adopt(std::unique_ptr<Control> control) {
     controls_.push_back(std::move(control));
 }
 
+void Window::setFocus(Control& control) {
+    if (control.window() != this) return;
+    focusRequest_ = &control;
+    ++focusRequests_;
+    changed();
+}
+
 Control* Window::findControl(std::string_view name) const {
     for (const auto& control : controls_)
         if (host::equalsNoCase(control->name(), name)) return control.get();

@@ -11,6 +11,12 @@
 //   close()          -> onCloseQuery() (non-zero refuses), then onClose()
 //   raiseEvent(name) -> the handler registered for `name` (ue_save, ...)
 //
+// The input focus: window code asks for it (setFocus of a control, the
+// system's SetFocus); the renderer moves it there once the event that asked
+// has ended, and otherwise leaves it where the operator put it. A window
+// that asks for nothing while it opens gets the focus on its first control
+// in the tab order (its first grid when it gives none).
+//
 // Every entry from outside runs as an event. Work posted with post() while an
 // event runs is queued and runs after the outermost event has finished;
 // yield() runs it at once and lets the UI port process operator input.
@@ -142,6 +148,14 @@ class Window {
         return controls_;
     }
 
+    // --- input focus ----------------------------------------------------------
+    // Asks for the input focus on `control` (a grid: on its current cell).
+    void setFocus(Control& control);
+    // The control the window last asked the focus for; nullptr when none.
+    [[nodiscard]] Control* focusRequest() const { return focusRequest_; }
+    // Counts the requests, so that the renderer applies each one once.
+    [[nodiscard]] unsigned long focusRequests() const { return focusRequests_; }
+
     // --- helpers for window code --------------------------------------------
     // A message box titled with the application title.
     int messageBox(std::string text, Icon icon = Icon::Information, Buttons buttons = Buttons::OK,
@@ -205,6 +219,8 @@ class Window {
     std::function<void(Window&)> closedListener_;
     std::function<void(Window&)> changeListener_;
     std::function<void(Window&)> eventEndListener_;
+    Control* focusRequest_ = nullptr;
+    unsigned long focusRequests_ = 0;
 };
 
 }  // namespace host::ui

@@ -150,6 +150,46 @@ TEST_F(LineArithmeticTest, AmountWithoutQuantityIsRefused) {
     }
 }
 
+// A quantity or price below 0 never follows from another column: a negative
+// big-unit quantity, amount or big-unit amount is refused with its label and
+// the line keeps its figures (a receipt would take stock out, a return put
+// it in, and the cost price would be dragged down).
+TEST_F(LineArithmeticTest, NoNegativeQuantityOrPriceFollowsFromAnotherColumn) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* inQty;
+        const char* price;
+        const char* column;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"packs -2 of 12", "PI", "0", "2.5", "other2", "-2", "‘大单位数量’不能为负数！"},
+        {"packs on a return to supplier", "RO", "12", "2.5", "other2", "-1",
+         "‘大单位数量’不能为负数！"},
+        {"amount -50 over 10", "PI", "10", "4.8", "sub_amount", "-50", "‘金额’不能为负数！"},
+        {"amount on another kind", "JO", "10", "4.8", "sub_amount", "-0.01", "‘金额’不能为负数！"},
+        {"pack amount -20 over 2", "PI", "2", "4.8", "other3", "-20", "‘大单位金额’不能为负数！"},
+        {"pack amount without quantity, at a price", "RO", "0", "5", "other3", "-20",
+         "‘大单位金额’不能为负数！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithLine(c.kind);
+        auto& l = lines();
+        l.setItem(1, "num1", Value(dec("12")));
+        l.setItem(1, "in_qty", Value(dec(c.inQty)));
+        l.setItem(1, "orgi_price", Value(dec(c.price)));
+        ui_.answerMessageBox(1, c.message);
+        EXPECT_EQ(type(1, c.column, c.typed), 1);
+        EXPECT_TRUE(ui_.unusedAnswers().empty());
+        EXPECT_EQ(cell(1, "in_qty"), four(c.inQty));
+        EXPECT_EQ(cell(1, "orgi_price"), four(c.price));
+        EXPECT_EQ(cell(1, "other2"), "null");
+        EXPECT_EQ(cell(1, "other3"), "null");
+    }
+}
+
 TEST_F(LineArithmeticTest, NumberMaskShapesTheBigUnitTexts) {
     host_->gvar.numbermask = "#,##0.000";
     openWithLine("PI");

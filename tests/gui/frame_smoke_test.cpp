@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <unistd.h>
@@ -85,6 +87,31 @@ TEST_F(FrameSmoke, EmptyFrameShowsTheHostCommands) {
     EXPECT_GE(commands, 13);
     // Without an open sheet a command reaches nobody.
     EXPECT_FALSE(frame.runCommand(gui::frameCommands().front()));
+}
+
+// Every menu of the bar has an Alt letter of its own; the line commands and
+// the approval have keys, shown on the 操作 menu.
+TEST_F(FrameSmoke, EveryMenuHasItsAltLetterAndTheLineCommandsTheirKeys) {
+    std::vector<gui::MenuEntry> menu;
+    for (const auto& e : app::windowMenu()) menu.push_back({e.menu, e.title, e.className, e.param});
+    gui::MainFrame frame(session_->frame(), menu);
+    std::set<QString> letters;
+    for (QAction* action : frame.menuBar()->actions()) {
+        if (!action->menu()) continue;
+        const QString text = action->text();
+        const auto at = text.indexOf(QStringLiteral("(&"));
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_TRUE(letters.insert(text.mid(at + 2, 1)).second) << text.toStdString();
+    }
+    EXPECT_GE(letters.size(), 8u);
+    auto keys = [&frame](const char* event) {
+        auto* action = frame.findChild<QAction*>(QString::fromLatin1(event));
+        return action ? action->shortcut().toString().toStdString() : std::string("none");
+    };
+    EXPECT_EQ(keys("ue_insert_row"), "Ins");
+    EXPECT_EQ(keys("ue_delete_row"), "Del");
+    EXPECT_EQ(keys("ue_approve"), "Ctrl+Shift+A");
+    EXPECT_EQ(keys("ue_save"), "Ctrl+S");
 }
 
 TEST_F(FrameSmoke, EveryRegisteredWindowOpensAndRenders) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTableWidget>
+#include <QTest>
 #include <cstdlib>
 
 #include "gui/dialog_choose_code.h"
@@ -111,6 +112,38 @@ TEST_F(DialogDbTest, ItemChoiceAddsThePickedItemsToTheGrid) {
     EXPECT_EQ(dialog.addPicked(), "I001|I002");
     EXPECT_EQ(dw.grid().rowCount(), 2);
     EXPECT_EQ(dw.grid().getItemString(2, "item_name"), "商品二");
+}
+
+// By keyboard: the dialog opens in its search field; Enter takes the one
+// item a search leaves; among several it goes down into the list (nothing is
+// taken, the dialog stays), where Enter takes the current row. Before, Enter
+// closed the dialog and added nothing, without a word.
+TEST_F(DialogDbTest, ItemChoiceByKeyboard) {
+    host::dataview::Registry views(JXC_SOURCE_DIR);
+    host::ui::GridControl dw("dw_2");
+    auto grid = std::make_unique<host::dataview::ResultGrid>(nullptr, &views);
+    ASSERT_TRUE(grid->setDefinition(std::string("ic_d_inout_pifrom_detail")));
+    dw.attach(std::move(grid));
+    host::app::pub_s_dwobject target;
+    target.dw_control = &dw;
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several left" : "one left");
+        ItemChooseDialog dialog(*sqlca_, target);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.searchBox());
+        QTest::keyClicks(dialog.searchBox(), several ? "I00" : "I002");
+        QTest::keyClick(dialog.searchBox(), Qt::Key_Return);
+        if (several) {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), dialog.list());
+            QTest::keyClick(dialog.list(), Qt::Key_Down);
+            QTest::keyClick(dialog.list(), Qt::Key_Return);
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.picked(), std::vector<std::string>{"I002"});
+    }
 }
 
 }  // namespace

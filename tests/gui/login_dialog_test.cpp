@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include "gui/login_dialog.h"
 #include "host/app/host.h"
@@ -47,6 +48,29 @@ TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(host.gvar.operinfo.opername, "管理员");
     EXPECT_EQ(host.gvar.g_branch_no, "000002");
+}
+
+// Enter in the operator code goes on to the password, not to a login with
+// no password; Enter there logs in.
+TEST_F(LoginDialogTest, EnterInTheOperatorCodeGoesToThePassword) {
+    gui::testing::application();
+    ASSERT_TRUE(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}).ok());
+    EXPECT_EQ(tx->commit(), kSqlOk);
+    host::app::Host host(*tx, clock);
+    gui::LoginDialog dialog(host);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.operatorEdit()->setFocus();
+    QTest::keyClicks(dialog.operatorEdit(), "0001");
+    QTest::keyClick(dialog.operatorEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.passwordEdit());
+    QTest::keyClicks(dialog.passwordEdit(), "s3cret");
+    QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(host.gvar.operinfo.opername, "管理员");
 }
 
 }  // namespace

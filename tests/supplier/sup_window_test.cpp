@@ -166,5 +166,35 @@ TEST_F(SupWindowTest, SupplierThatCannotBeReadIsSaidNotTakenForNobody) {
     }
 }
 
+// A run that saved, whose result cannot be read back, says so before its
+// closing question: the rows are stored, the grid is not taken for a run
+// that found nothing and the count stays as it was. Before, the window said
+// 数据保存成功！ over an empty grid and counted 0.
+TEST_F(SupWindowTest, RunWhoseResultCannotBeReadBackSaysSo) {
+    st_w_sup_jxc_form& f = open();
+    chooseS001(f);
+    const std::string countBefore = f.uo_statusbar.partText(2);
+    // The result's query is broken for this window alone; the run writes
+    // through its engine.
+    ASSERT_EQ(
+        f.dw_jxc.grid().modify("datawindow.table.select='SELECT no_such_column FROM ic_t_fifo'"),
+        "");
+    ui_.clearRecords();
+    ui_.answerMessageBox(1).answerMessageBox(1).answerMessageBox(2);
+    f.cb_stat.click();
+    ASSERT_EQ(ui_.messageBoxes().size(), 3u) << messages();
+    const std::string& failure = ui_.messageBoxes()[1].shape.text;
+    EXPECT_EQ(failure.rfind("读取结算数据失败！\n\n", 0), 0u) << failure;
+    EXPECT_NE(failure.find("no_such_column"), std::string::npos) << failure;
+    EXPECT_EQ(ui_.messageBoxes()[2].shape.text.rfind("数据保存成功！", 0), 0u) << messages();
+    EXPECT_EQ(f.uo_statusbar.partText(2), countBefore);
+    EXPECT_EQ(sqlca_
+                  ->selectValue("SELECT count(*) FROM ic_t_fifo WHERE sup_no = 'S001' AND "
+                                "issue_date = '202611'")
+                  .toInteger()
+                  .value_or(0),
+              1);
+}
+
 }  // namespace
 }  // namespace supplier::testing

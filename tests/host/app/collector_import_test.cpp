@@ -72,6 +72,33 @@ TEST(CollectorReadTest, ParsesTheCollectorFormats) {
     }
 }
 
+TEST(CollectorReadTest, AFirstLineThatNamesAnItemIsData) {
+    // The item master knows 6901 (and its bar code); "db" stands for a read
+    // of the master that fails.
+    const KnownItem isItem = [](const std::string& code) -> Result<bool> {
+        if (code == "db") return Status::failure("disk I/O error");
+        return code == "6901" || code == "6900000000017";
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"an item's line with a bad quantity is refused as on any line", "6901,abc\n6902,1\n",
+         "error: 导入文件第1行的数量[abc]不正确，没有导入任何数据！"},
+        {"a bar code is an item too", "6900000000017\tx\n",
+         "error: 导入文件第1行的数量[x]不正确，没有导入任何数据！"},
+        {"headings name no item", "商品编码,数量\n6901,5\n", "6901=5@2"},
+        {"an unknown code over no number is still a heading", "abc,def\n6901,2\n", "6901=2@2"},
+        {"a read that fails says so", "db,qty\n6901,2\n",
+         "error: 读取商品[db]的资料失败！\r\n\n错误信息:disk I/O error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(described(parseCollectorText(c.bytes, isItem)), c.expected);
+    }
+}
+
 TEST(CollectorReadTest, ReadsAGbkFileAndNamesAFileThatCannotBeRead) {
     const auto path = std::filesystem::path(::testing::TempDir()) /
                       ("collector_" + std::to_string(::getpid()) + ".txt");

@@ -77,6 +77,28 @@ TEST_F(GridRetrieve, RetrieveErrorsAreReported) {
     EXPECT_NE(wrong->lastError().find("2 columns"), std::string::npos) << wrong->lastError();
 }
 
+// A read that fails while its rows come is no empty result: the grid keeps
+// the rows it held (values, statuses, the row a find gives), and the next
+// read that succeeds replaces them.
+TEST_F(GridRetrieve, AFailedReadKeepsTheRowsShown) {
+    auto g = grid("ic_d_chech_input_form");
+    ASSERT_EQ(g->retrieve({Value("PD0001")}), 3) << g->lastError();
+    ASSERT_EQ(g->setItem(2, "real_qty", Value(dec("9"))), 1);
+    const long found = g->find("item_no = 'I2'", 1, g->rowCount());
+    tx->faults().failNthStatement(1);
+    EXPECT_EQ(g->retrieve({Value("PD%")}), -1);
+    EXPECT_NE(g->lastError().find("injected fault"), std::string::npos) << g->lastError();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->getItemString(1, "item_no"), "I1");
+    EXPECT_EQ(g->getItem(2, "real_qty"), Value(dec("9")));
+    EXPECT_EQ(g->getRowStatus(2), RowStatus::DataModified);
+    EXPECT_EQ(g->find("item_no = 'I2'", 1, g->rowCount()), found);
+    tx->faults().clear();
+    ASSERT_EQ(g->retrieve({Value("PD%")}), 4) << g->lastError();
+    EXPECT_EQ(g->getRowStatus(2), RowStatus::NotModified);
+    EXPECT_EQ(g->find("item_no = 'I2'", 1, g->rowCount()), found);
+}
+
 // A list argument binds one placeholder per value; an empty list matches nothing.
 TEST_F(GridRetrieve, ListArguments) {
     auto g = gridFromText(R"Y(

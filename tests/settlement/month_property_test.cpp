@@ -248,7 +248,10 @@ class MonthPropertyTest : public EngineTest {
                                                 "oper_date = :d",
                                             {{"b", host::Value(std::get<0>(k))},
                                              {"i", host::Value(std::get<1>(k))},
-                                             {"d", host::Value(std::get<2>(k))}});
+                                             {"d", host::Value(std::get<2>(k))}})
+                                // A column the table does not have is not read.
+                                .valueOr(std::nullopt)
+                                .value_or(host::Value());
             if (tx->sqlcode() == host::db::kSqlOk && !v.isNull())
                 out[name] = v.toDecimal()->rounded(4);
         }

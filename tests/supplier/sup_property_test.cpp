@@ -307,10 +307,15 @@ class SupProperty : public SupFixture {
     int beyondReceipts() {
         int beyond = 0;
         for (const auto& [key, s] : sales) {
-            auto sum = tx_->selectValue(
-                "SELECT coalesce(sum(CASE trans_no WHEN 'A' THEN real_qty ELSE -real_qty END), 0) "
-                "FROM ic_t_flow WHERE trans_no IN ('A', 'F') AND branch_no = :b AND item_no = :i",
-                {{"b", host::Value(key.substr(0, 2))}, {"i", host::Value(key.substr(3))}});
+            auto sum =
+                tx_->selectValue(
+                       "SELECT coalesce(sum(CASE trans_no WHEN 'A' THEN real_qty ELSE -real_qty "
+                       "END), 0) "
+                       "FROM ic_t_flow WHERE trans_no IN ('A', 'F') AND branch_no = :b AND item_no "
+                       "= :i",
+                       {{"b", host::Value(key.substr(0, 2))}, {"i", host::Value(key.substr(3))}})
+                    .value()
+                    .value_or(host::Value());
             if (auto d = sum.toDecimal(); d && s.first > *d) ++beyond;
         }
         return beyond;

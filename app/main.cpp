@@ -46,6 +46,7 @@
 #include "host/app/host.h"
 #include "host/db/transaction.h"
 #include "host/services/operators.h"
+#include "host/services/warehouses.h"
 #include "host/ui/buttons.h"
 #include "host/ui/choice_controls.h"
 #include "host/ui/clock.h"
@@ -292,7 +293,12 @@ void setUpFrame(gui::MainFrame& frame, gui::Session& session, const QString& db)
     const host::app::Global& gvar = session.host().gvar;
     frame.setWindowTitle(toQ(gvar.apptitle));
     gui::installReportMenu(frame, session);
-    const std::string branchName = host::app::branchName(session.sqlca(), gvar.g_branch_no);
+    // The title names the warehouse by its number alone when its name cannot
+    // be read; the windows that work on it say the failure themselves.
+    const std::string branchName = host::app::Warehouses(session.sqlca())
+                                       .name(gvar.g_branch_no)
+                                       .valueOr(std::nullopt)
+                                       .value_or(std::string());
     frame.setSessionText(toQ(gvar.operinfo.operid + " " + gvar.operinfo.opername),
                          toQ(gvar.g_branch_no + " " + branchName), db);
 }

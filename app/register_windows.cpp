@@ -9,6 +9,7 @@
 #include "host/app/order_sheet.h"
 #include "host/app/sheet_browse.h"
 #include "host/app/sheet_setup.h"
+#include "host/services/document_kind_names.h"
 #include "host/ui/window_registry.h"
 #include "replenishment/ic_w_stock_target_form.h"
 #include "replenishment/st_w_auto_purchase.h"
@@ -19,6 +20,14 @@
 #include "supplier/st_w_sup_jxc_form.h"
 
 namespace app {
+namespace {
+
+// A document kind's menu entry is its name.
+std::string kindTitle(std::string_view kind) {
+    return std::string(host::app::documentKindName(kind));
+}
+
+}  // namespace
 
 void registerWindows(host::ui::WindowRegistry& registry) {
     // One line per window class, e.g.
@@ -69,7 +78,7 @@ std::vector<host::app::BrowseKind> browseKinds() {
     }
     // The purchase orders, the automatic purchase's among them, open in the
     // host's order sheet.
-    kinds.push_back({"PO", "采购订单", host::app::co_w_sheet_orderinfo::kClassName,
+    kinds.push_back({"PO", kindTitle("PO"), host::app::co_w_sheet_orderinfo::kClassName,
                      "co_d_order_sheet_browse", true});
     return kinds;
 }
@@ -84,15 +93,15 @@ std::vector<WindowMenuEntry> browseMenu() {
 
 std::vector<WindowMenuEntry> windowMenu() {
     return {
-        {"库存盘点", "盘点录入单", "ic_w_check_form", "/PD"},
-        {"库存单据", "验收入库单", "ic_w_sheet_parent_form", "/PI"},
-        {"库存单据", "赠送入库单", "ic_w_sheet_parent_form", "/GI"},
-        {"库存单据", "采购退货单", "ic_w_sheet_parent_form", "/RO"},
-        {"库存单据", "销售退货单", "ic_w_sheet_parent_form", "/RI"},
-        {"库存单据", "报损单", "ic_w_sheet_parent_form", "/JO"},
-        {"库存单据", "领用单", "ic_w_sheet_parent_form", "/KO"},
-        {"库存单据", "其他单", "ic_w_sheet_parent_form", "/OO"},
-        {"库存单据", "调拨单", "ic_w_sheet_parent_form", "/IO"},
+        {"库存盘点", kindTitle("PD"), "ic_w_check_form", "/PD"},
+        {"库存单据", kindTitle("PI"), "ic_w_sheet_parent_form", "/PI"},
+        {"库存单据", kindTitle("GI"), "ic_w_sheet_parent_form", "/GI"},
+        {"库存单据", kindTitle("RO"), "ic_w_sheet_parent_form", "/RO"},
+        {"库存单据", kindTitle("RI"), "ic_w_sheet_parent_form", "/RI"},
+        {"库存单据", kindTitle("JO"), "ic_w_sheet_parent_form", "/JO"},
+        {"库存单据", kindTitle("KO"), "ic_w_sheet_parent_form", "/KO"},
+        {"库存单据", kindTitle("OO"), "ic_w_sheet_parent_form", "/OO"},
+        {"库存单据", kindTitle("IO"), "ic_w_sheet_parent_form", "/IO"},
         {"智能补货", "库存指标设置", "ic_w_stock_target_form", ""},
         {"综合结算", "综合数据日结", "st_w_stat_jxc_daysum", ""},
         {"综合结算", "综合数据月结", "st_w_stat_jxc_form", ""},

@@ -143,7 +143,8 @@ void BM_Insert34Columns(benchmark::State& state) {
         rawDb.reset();
         auto tx = freshDb(stmtPath);
         wrapped = insertStatement(*tx, rows);
-        if (tx->selectValue("SELECT count(*) FROM t_bench") != host::Value(rows))
+        if (tx->selectValue("SELECT count(*) FROM t_bench").value().value_or(host::Value()) !=
+            host::Value(rows))
             state.SkipWithError("rows missing");
     }
     state.counters["raw_s"] = raw;

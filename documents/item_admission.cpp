@@ -12,10 +12,10 @@ namespace {
 using host::Value;
 
 bool disabled(host::db::Transaction& sqlca, const std::string& item) {
-    const Value flag = sqlca.selectValue(
+    const host::Result<std::optional<Value>> flag = sqlca.selectValue(
         "SELECT display_flag FROM bi_t_item_info WHERE item_no = :item", {{"item", Value(item)}});
     // A null flag, a missing item and a failed read let the entry go on.
-    return sqlca.sqlcode() == host::db::kSqlOk && !flag.isNull() && flag.toString() != "1";
+    return flag.ok() && flag->has_value() && !(*flag)->isNull() && (*flag)->toString() != "1";
 }
 
 // True unless the header's supplier must supply the item and does not; the
@@ -27,10 +27,11 @@ bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& i
     supplier = LineCells(form).header("sup_no", 0);
     if (host::trimBlanks(supplier).empty()) return true;
     auto& sqlca = form.sqlca();
-    sqlca.selectValue("SELECT 1 FROM bi_t_item_info WHERE item_no = :item AND sup_no = :sup",
-                      {{"item", Value(item)}, {"sup", Value(supplier)}});
+    const host::Result<std::optional<Value>> supplied =
+        sqlca.selectValue("SELECT 1 FROM bi_t_item_info WHERE item_no = :item AND sup_no = :sup",
+                          {{"item", Value(item)}, {"sup", Value(supplier)}});
     // Not found and a failed read both refuse.
-    return sqlca.sqlcode() == host::db::kSqlOk;
+    return supplied.ok() && supplied->has_value();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
+#include "host/services/warehouses.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -52,9 +53,13 @@ void ue_other2(ic_w_sheet_parent_form& form) {
         branch = host::app::str2str(header.getItem(row, "branch_no"));
     }
     if (branch.empty()) branch = form.gvar().g_branch_no;
-    form.sqlca().selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
-                             {{"b", Value(branch)}});
-    if (form.sqlca().sqlcode() != host::db::kSqlOk) {
+    const host::Result<std::optional<std::string>> warehouse =
+        host::app::Warehouses(form.sqlca()).name(branch);
+    if (!warehouse) {
+        form.messageBox(warehouse.message(), host::ui::Icon::StopSign);
+        return;
+    }
+    if (!*warehouse) {
         form.messageBox(choice_text::unknownWarehouse(branch), host::ui::Icon::Exclamation);
         return;
     }
@@ -64,9 +69,14 @@ void ue_other2(ic_w_sheet_parent_form& form) {
         if (row < 1) return;
         supplier = host::app::str2str(header.getItem(row, "sup_no"));
         if (!supplier.empty()) {
-            form.sqlca().selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :s",
-                                     {{"s", Value(supplier)}});
-            if (form.sqlca().sqlcode() != host::db::kSqlOk) {
+            const host::Result<std::optional<Value>> name = form.sqlca().selectValue(
+                "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :s",
+                {{"s", Value(supplier)}});
+            if (!name) {
+                form.messageBox(name.message(), host::ui::Icon::StopSign);
+                return;
+            }
+            if (!*name) {
                 form.messageBox(choice_text::unknownSupplier(supplier),
                                 host::ui::Icon::Exclamation);
                 return;

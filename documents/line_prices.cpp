@@ -7,6 +7,7 @@
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
 #include "host/db/transaction.h"
+#include "host/services/branch_stock.h"
 
 namespace documents {
 
@@ -81,9 +82,12 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 1. US dollar rate of the dollar layout.
     if (cells_.setting("pisheet_specform") == "pi_mbow") {
-        std::optional<Decimal> rate = numberOf(
-            sqlca.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'"));
-        if (sqlca.sqlcode() != host::db::kSqlOk || !positive(rate)) rate = kDefaultDollarRate;
+        // No rate kept (or none that can be read) is the default rate.
+        const host::Result<std::optional<Value>> kept =
+            sqlca.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'");
+        std::optional<Decimal> rate =
+            kept.ok() && kept->has_value() ? numberOf(**kept) : std::nullopt;
+        if (!positive(rate)) rate = kDefaultDollarRate;
         cells_.setNumber(row, "coin_rate", rate);
     }
 
@@ -106,11 +110,14 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 3. The warehouse's own retail price, when it keeps one.
     if (kind.warehouseRetailPrice) {
-        Value branchPrice = sqlca.selectValue(
+        // No price of the warehouse (or none that can be read) leaves the
+        // item's.
+        const host::Result<std::optional<Value>> branchPrice = sqlca.selectValue(
             "SELECT sale_price FROM bi_t_item_price WHERE branch_no = :branch AND item_no = :item",
             {{"branch", Value(cells_.header("branch_no", 1))}, {"item", Value(item.item_no)}});
-        const std::optional<Decimal> p = numberOf(branchPrice);
-        if (sqlca.sqlcode() == host::db::kSqlOk && p && !p->isZero()) salePrice_ = p;
+        const std::optional<Decimal> p =
+            branchPrice.ok() && branchPrice->has_value() ? numberOf(**branchPrice) : std::nullopt;
+        if (p && !p->isZero()) salePrice_ = p;
     }
 
     // 4. The retail column (transfers have none).
@@ -120,7 +127,6 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 bool LinePrices::afterFill(long row, const ItemInfo& item) {
     ic_w_sheet_parent_form& form = cells_.form();
     const SheetKind& kind = cells_.sheetKind();
-    auto& sqlca = form.sqlca();
 
     // 5. The amount follows the price just set.
     arithmetic_.amountFollowsPrice(row);
@@ -131,17 +137,14 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
     // 7. The warehouse's cost price for returns, losses and other documents
     // of the "vrlq" edition.
     if (kind.editionCostPrice && form.gvar().gs_cust_version == "vrlq") {
-        Value cost = sqlca.selectValue(
-            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = "
-            ":item",
-            {{"branch", Value(cells_.header("branch_no", 1))},
-             {"item", Value(cells_.text(row, "item_no"))}});
-        if (sqlca.sqlcode() == host::db::kSqlOk) {
-            const Decimal c = numberOf(cost).value_or(Decimal());
-            if (c.sign() > 0) {
-                cells_.setNumber(row, "orgi_price", c);
-                arithmetic_.amountFollowsPrice(row);
-            }
+        const host::Result<std::optional<Decimal>> cost =
+            host::app::BranchStock(form.sqlca())
+                .costPrice(cells_.header("branch_no", 1), cells_.text(row, "item_no"));
+        // A cost that cannot be read is said; the line keeps its price.
+        if (!cost) form.messageBox(cost.message(), host::ui::Icon::StopSign);
+        if (cost.ok() && cost->value_or(Decimal()).sign() > 0) {
+            cells_.setNumber(row, "orgi_price", **cost);
+            arithmetic_.amountFollowsPrice(row);
         }
     }
 

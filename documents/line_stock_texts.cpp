@@ -18,16 +18,15 @@ using host::Value;
 host::Result<std::optional<LineStockTexts::PurchasePrice>> LineStockTexts::lastPurchasePrice(
     const std::string& item) {
     auto& sqlca = cells_.form().sqlca();
-    Value v = sqlca.selectValue(
+    const host::Result<std::optional<Value>> v = sqlca.selectValue(
         "SELECT valid_price FROM ic_t_inout_store_detail WHERE flow_id = "
         "(SELECT max(flow_id) FROM ic_t_inout_store_detail "
         "WHERE item_no = :item AND sheet_no LIKE 'PI%')",
         {{"item", Value(item)}});
-    if (sqlca.sqlcode() == host::db::kSqlNotFound) return std::optional<PurchasePrice>();
-    if (sqlca.sqlcode() != host::db::kSqlOk) {
-        return host::db::databaseFailure(sqlca, {});
-    }
-    return std::optional<PurchasePrice>(PurchasePrice{v.isNull() ? std::nullopt : v.toDecimal()});
+    if (!v) return v.status();
+    if (!*v) return std::optional<PurchasePrice>();
+    return std::optional<PurchasePrice>(
+        PurchasePrice{(*v)->isNull() ? std::nullopt : (*v)->toDecimal()});
 }
 
 bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
@@ -48,17 +47,21 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
         moved = cells_.number(row, "in_qty");
     } else if (column == "item_subno") {
         auto& sqlca = form.sqlca();
-        Value found = sqlca.selectValue(
+        const host::Result<std::optional<Value>> found = sqlca.selectValue(
             "SELECT item_no FROM bi_t_item_info WHERE item_subno = :code ORDER BY item_no LIMIT 1",
             {{"code", Value(host::trimBlanks(value))}});
-        if (sqlca.sqlcode() != host::db::kSqlOk) {
+        if (!found) {
+            form.messageBox(found.message(), host::ui::Icon::StopSign);
+            return -1;
+        }
+        if (!*found) {
             host::ui::MessageBoxRequest box;
             box.title = form.gvar().appname;
             box.text = "Item Subno is not Found!";
             form.context().ui().messageBox(box);
             return -1;
         }
-        item = found.toString();
+        item = (*found)->toString();
         moved = cells_.number(row, "in_qty");
     } else if (column == "in_qty") {
         item = host::trimBlanks(cells_.text(row, "item_no"));
@@ -66,7 +69,12 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
     } else {
         return 1;
     }
-    const Decimal stock = form.gfunc().pub_f_get_item_stock(warehouse, item);
+    const host::Result<Decimal> read = form.gfunc().pub_f_get_item_stock(warehouse, item);
+    if (!read) {
+        form.messageBox(read.message(), host::ui::Icon::StopSign);
+        return -1;
+    }
+    const Decimal stock = *read;
     cells_.setText(row, "other1", stock.normalized().toString());
     std::optional<Decimal> after;
     if (moved) after = stock - *moved;

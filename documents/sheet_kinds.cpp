@@ -1,5 +1,6 @@
 #include "documents/sheet_kinds.h"
 
+#include "host/services/document_kind_names.h"
 #include "host/services/stock_movements.h"
 #include "host/value/ascii.h"
 
@@ -10,7 +11,7 @@ namespace {
 // PI: the purchase receipt: goods received from a supplier, against a purchase order.
 SheetKind purchaseReceipt() {
     return {.code = "PI",
-            .name = "验收入库单",
+            .name = host::app::documentKindName("PI"),
             .headerView = "ic_d_form_supply_master",
             .lineView = "",
             .codeColumns = "sup_no/branch_no",
@@ -31,7 +32,7 @@ SheetKind purchaseReceipt() {
 // GI: goods a supplier gives free of charge.
 SheetKind giftReceipt() {
     return {.code = "GI",
-            .name = "赠送入库单",
+            .name = host::app::documentKindName("GI"),
             .headerView = "ic_d_form_supsend_master",
             .lineView = "ic_d_inout_pifrom_detail",
             .codeColumns = "sup_no/branch_no",
@@ -48,7 +49,7 @@ SheetKind giftReceipt() {
 // RO: goods returned to a supplier, against a purchase receipt.
 SheetKind purchaseReturn() {
     return {.code = "RO",
-            .name = "采购退货单",
+            .name = host::app::documentKindName("RO"),
             .headerView = "ic_d_form_supply_master",
             .lineView = "ic_d_inout_pifrom_detail",
             .codeColumns = "sup_no/branch_no",
@@ -68,7 +69,7 @@ SheetKind purchaseReturn() {
 // RI: goods a customer returns, against a sales sheet.
 SheetKind salesReturn() {
     return {.code = "RI",
-            .name = "销售退货单",
+            .name = host::app::documentKindName("RI"),
             .headerView = "ic_d_form_customer_master",
             .lineView = "",
             .codeColumns = "customer_no/branch_no",
@@ -85,7 +86,7 @@ SheetKind salesReturn() {
 // JO: stock written off as lost or spoilt.
 SheetKind lossSheet() {
     return {.code = "JO",
-            .name = "报损单",
+            .name = host::app::documentKindName("JO"),
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
@@ -100,7 +101,7 @@ SheetKind lossSheet() {
 // KO: stock taken out for own use.
 SheetKind issueSheet() {
     return {.code = "KO",
-            .name = "领用单",
+            .name = host::app::documentKindName("KO"),
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
@@ -113,7 +114,7 @@ SheetKind issueSheet() {
 // OO: any other movement; the operator chooses its direction.
 SheetKind otherSheet() {
     return {.code = "OO",
-            .name = "其他单",
+            .name = host::app::documentKindName("OO"),
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
@@ -127,7 +128,7 @@ SheetKind otherSheet() {
 // IO: a transfer between two warehouses.
 SheetKind transferSheet() {
     return {.code = "IO",
-            .name = "调拨单",
+            .name = host::app::documentKindName("IO"),
             .headerView = "ic_d_form_io_master",
             .lineView = "ic_d_redeploy_detail",
             .codeColumns = "branch_no/d_branch_no",

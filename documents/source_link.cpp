@@ -195,10 +195,11 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
     std::string supplier;
     if (kind.source == SourceDocument::PurchaseOrder) {
         supplier = text(header.getItem(form.dw_1.row(), "sup_no"));
-        const Value stored = form.sqlca().selectValue(
+        const host::Result<std::optional<Value>> stored = form.sqlca().selectValue(
             "SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :sup",
             {{"sup", Value(supplier)}});
-        if (form.sqlca().sqlcode() == host::db::kSqlOk) supplier = text(stored);
+        // The supplier as stored; the list tells a failed read itself.
+        if (stored.ok() && stored->has_value()) supplier = text(**stored);
     }
     const host::Date today = form.context().clock().today();
     const auto list =

@@ -106,10 +106,14 @@ bool st_w_auto_purchase::offerNewItem(const std::string& question, const std::st
 }
 
 std::string st_w_auto_purchase::chooseSharedBarcodeItem(const std::string& code) {
-    const Value shared = sqlca().selectValue(
-        "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND "
-        "item_barcode = :c",
-        {{"c", Value(code)}});
+    const Value shared =
+        sqlca()
+            .selectValue(
+                "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND "
+                "item_barcode = :c",
+                {{"c", Value(code)}})
+            .valueOr(std::nullopt)
+            .value_or(Value());
     if (shared.toInteger().value_or(0) <= 0) return code;
     const std::string q = host::expr::quoteLiteral(code);
     const std::string query =
@@ -173,9 +177,12 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupByItemCode(long row, st
         }
         if (*read) return LineLookup{ItemAnswer::Found, **read};
         const std::string second =
-            str2str(sqlca().selectValue("SELECT min(item_no) FROM bi_t_item_multi_barcode "
-                                        "WHERE bar_flag = '1' AND item_barcode = :c",
-                                        {{"c", Value(code)}}));
+            str2str(sqlca()
+                        .selectValue("SELECT min(item_no) FROM bi_t_item_multi_barcode "
+                                     "WHERE bar_flag = '1' AND item_barcode = :c",
+                                     {{"c", Value(code)}})
+                        .valueOr(std::nullopt)
+                        .value_or(Value()));
         // A second bar code leads to its item.
         if (!second.empty() && followed.insert(code).second && !followed.count(second)) {
             code = second;
@@ -189,13 +196,14 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupBySubno(long row,
                                                                  const std::string& subno) {
     LineLookup refused{ItemAnswer::Refused};
     for (;;) {
-        const Value count = sqlca().selectValue(
+        const host::Result<std::optional<Value>> count = sqlca().selectValue(
             "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :c", {{"c", Value(subno)}});
-        if (sqlca().sqlcode() == host::db::kSqlFailed) {
-            messageBox(readFailure().message(), host::ui::Icon::StopSign);
+        if (!count) {
+            messageBox(host::db::databaseFailure(count.status(), {}, kReadFailed).message(),
+                       host::ui::Icon::StopSign);
             return refused;
         }
-        const int64_t n = count.toInteger().value_or(0);
+        const int64_t n = count->value_or(Value()).toInteger().value_or(0);
         if (n == 0) {
             if (!offerNewItem("不存在商品[自定义码为:" + subno + "], 是否增加?", subno))
                 return refused;
@@ -206,8 +214,12 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupBySubno(long row,
             code = chooseItemOfSubno(subno);
             if (code.empty()) return refused;
         } else {
-            code = str2str(sqlca().selectValue(
-                "SELECT item_no FROM bi_t_item_info WHERE item_subno = :c", {{"c", Value(subno)}}));
+            code =
+                str2str(sqlca()
+                            .selectValue("SELECT item_no FROM bi_t_item_info WHERE item_subno = :c",
+                                         {{"c", Value(subno)}})
+                            .valueOr(std::nullopt)
+                            .value_or(Value()));
         }
         if (refuseDuplicate(row, code, false)) return refused;
         const host::Result<std::optional<ItemRecord>> read = readItem(code);
@@ -264,9 +276,13 @@ int st_w_auto_purchase::dw_1_itemchanged(long row, const std::string& column,
     g.setItem(row, "sup_no", Value(item.sup_no));
     // The line is ordered for the warehouse it was looked up in.
     if (g.columnIndex("line_branch") >= 0) g.setItem(row, "line_branch", Value(is_branch));
-    const std::string name = str2str(sqlca().selectValue(
-        "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :sup AND supcust_flag = 'S'",
-        {{"sup", Value(item.sup_no)}}));
+    const std::string name =
+        str2str(sqlca()
+                    .selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :sup "
+                                 "AND supcust_flag = 'S'",
+                                 {{"sup", Value(item.sup_no)}})
+                    .valueOr(std::nullopt)
+                    .value_or(Value()));
     const bool first = is_initsup == "init";
     addSupplierEntry("[" + item.sup_no + "]\t" + name, first);
     if (first) is_initsup = "complete";

@@ -106,7 +106,7 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
     // Asks whether to add the unknown item `text`; true when one was saved.
     bool offerNewItem(const std::string& text);
     // "读取商品资料失败：" with the database's text of the read that failed.
-    host::Status readFailure() const;
+    static host::Status readFailure(const host::Status& failed);
     // Another line than `row` with the same warehouse and item.
     [[nodiscard]] long duplicatePair(long row, const std::string& branch,
                                      const std::string& itemNo) const;

@@ -65,15 +65,15 @@ int ic_w_stock_target_form::dw_1_itemchanged(long row, const std::string& column
     return 0;
 }
 
-host::Status ic_w_stock_target_form::readFailure() const {
-    return host::db::databaseFailure(sqlca(), {}, kReadFailed);
+host::Status ic_w_stock_target_form::readFailure(const host::Status& failed) {
+    return host::db::databaseFailure(failed, {}, kReadFailed);
 }
 
 host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(
     const std::string& code) {
     const host::Result<std::optional<host::app::ItemInfo>> found =
         host::app::ItemLookup(sqlca()).byCode(code);
-    if (!found) return readFailure();
+    if (!found) return readFailure(found.status());
     if (!*found) return std::optional<TargetItem>();
     const host::app::ItemInfo& f = **found;
     return std::optional<TargetItem>(
@@ -82,15 +82,17 @@ host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(
 
 host::Result<std::optional<std::string>> ic_w_stock_target_form::itemOfSubno(
     const std::string& subno) {
-    const Value count = sqlca().selectValue(
+    const host::Result<std::optional<Value>> count = sqlca().selectValue(
         "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :subno", {{"subno", Value(subno)}});
-    if (sqlca().sqlcode() != host::db::kSqlOk) return readFailure();
-    const int64_t n = count.toInteger().value_or(0);
+    if (!count) return readFailure(count.status());
+    const int64_t n = count->value_or(Value()).toInteger().value_or(0);
     if (n == 0) return std::optional<std::string>();
     if (n == 1) {
-        return std::optional<std::string>(str2str(
+        const host::Result<std::optional<Value>> item =
             sqlca().selectValue("SELECT item_no FROM bi_t_item_info WHERE item_subno = :subno",
-                                {{"subno", Value(subno)}})));
+                                {{"subno", Value(subno)}});
+        if (!item) return readFailure(item.status());
+        return std::optional<std::string>(str2str(item->value_or(Value())));
     }
     // Several items carry the code: the operator says which one is meant,
     // so that the line shows one item's fields; "" when none is chosen.

@@ -40,7 +40,9 @@ std::string journalModeOf(const std::string& path) {
     plain.wal = false;
     auto tx = host::db::Transaction::connect(path, plain);
     if (!tx) throw StepFailure{"cannot read " + path + ": " + tx.message()};
-    return (*tx)->selectValue("PRAGMA journal_mode").toString();
+    const host::Result<std::optional<host::Value>> mode = (*tx)->selectValue("PRAGMA journal_mode");
+    if (!mode) throw StepFailure{"the journal mode cannot be read: " + mode.message()};
+    return mode->value_or(host::Value()).toString();
 }
 
 }  // namespace

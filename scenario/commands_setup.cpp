@@ -43,8 +43,14 @@ void cmdSetOperator(Execution& x, const Step& step) {
     const std::string& code = step.arg(0);
     h.gvar.operinfo.operid = code;
     // The name as the login would show it, when the operator is on file.
-    host::Value name = x.env().sqlca().selectValue(
-        "SELECT oper_name FROM sa_t_operator_i WHERE oper_id = :id", {{"id", host::Value(code)}});
+    // An operator the table does not hold (or cannot give) has no name.
+    const host::Value name =
+        x.env()
+            .sqlca()
+            .selectValue("SELECT oper_name FROM sa_t_operator_i WHERE oper_id = :id",
+                         {{"id", host::Value(code)}})
+            .valueOr(std::nullopt)
+            .value_or(host::Value());
     h.gvar.operinfo.opername = name.toString();
 }
 

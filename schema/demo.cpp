@@ -71,18 +71,24 @@ host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& opt
     if (std::string problem = checkOptions(options); !problem.empty()) return tx.fail(0, problem);
     if (create(tx) != host::db::kSqlOk) return host::db::kSqlFailed;
 
-    host::Value existing = tx.selectValue("SELECT count(*) FROM bi_t_item_info");
-    if (tx.sqlcode() == host::db::kSqlFailed) return host::db::kSqlFailed;
+    const host::Result<std::optional<host::Value>> counted =
+        tx.selectValue("SELECT count(*) FROM bi_t_item_info");
+    if (!counted) return host::db::kSqlFailed;
+    const host::Value existing = counted->value_or(host::Value());
     if (!existing.isNull() && existing.type() == host::ValueType::Integer && existing.integer() > 0)
         return tx.fail(0,
                        "the database already holds items; demo data goes into an empty database");
 
     // A large page cache keeps the index inserts of big runs in memory.
-    host::Value oldCache = tx.selectValue("PRAGMA cache_size");
+    // A setting that cannot be read is left as the run sets it.
+    auto setting = [&](const char* sql) {
+        return tx.selectValue(sql).valueOr(std::nullopt).value_or(host::Value());
+    };
+    const host::Value oldCache = setting("PRAGMA cache_size");
     tx.execute("PRAGMA cache_size = -262144");
     // Index builds sort in memory, with helper threads where the library has them.
-    host::Value oldThreads = tx.selectValue("PRAGMA threads");
-    host::Value oldTempStore = tx.selectValue("PRAGMA temp_store");
+    const host::Value oldThreads = setting("PRAGMA threads");
+    const host::Value oldTempStore = setting("PRAGMA temp_store");
     tx.execute("PRAGMA threads = 4");
     tx.execute("PRAGMA temp_store = MEMORY");
     auto restoreCache = [&] {

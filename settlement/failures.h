@@ -18,6 +18,8 @@ namespace settlement {
 inline constexpr const char* kDatabaseBusy =
     "数据库正忙（其他工作站正在写入数据），本次处理没有写入任何数据。\r\n请稍后再做一次。";
 host::Status databaseFailure(const host::db::Transaction& tx);
+// The same words for a read's failure that a call has answered.
+host::Status databaseFailure(const host::Status& failed);
 // A figure of warehouse `branch` and item `item` that passed the range of
 // exact numbers (38 digits).
 host::Status overflowFailure(std::string_view branch, std::string_view item);

@@ -74,12 +74,12 @@ host::Result<ItemCodeRepair::DaySumPlan> ItemCodeRepair::planDaySums(const host:
     std::set<std::tuple<std::string, std::string, std::string>> taken;
     for (const Change& c : plan.changes) {
         const std::string day = c.key[1].toString(), branch = c.key[2].toString();
-        const host::Value there = tx_.selectValue(
+        const host::Result<std::optional<host::Value>> there = tx_.selectValue(
             "SELECT 1 FROM pos_t_daysum WHERE branch_no = :b AND item_no = :i AND oper_date = "
             ":d",
             {{"b", host::Value(branch)}, {"i", host::Value(c.newCode)}, {"d", host::Value(day)}});
-        if (tx_.sqlcode() == host::db::kSqlFailed) return databaseFailure(tx_);
-        if (!there.isNull() || !taken.insert({branch, c.newCode, day}).second)
+        if (!there) return databaseFailure(there.status());
+        if (there->has_value() || !taken.insert({branch, c.newCode, day}).second)
             plan.conflicts.push_back("仓库 " + branch + " 日期 " + day + "：" +
                                      c.key[0].toString() + " → " + c.newCode);
     }

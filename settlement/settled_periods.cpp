@@ -1,17 +1,17 @@
 #include "settlement/settled_periods.h"
 
-#include "host/db/run_alone.h"
+#include "host/db/run_in_unit.h"
 #include "host/db/sql_code.h"
 #include "settlement/failures.h"
 
 namespace settlement {
 
 host::Result<bool> periodSettled(host::db::Transaction& tx, const settle::Period& period) {
-    const host::Value found =
+    const host::Result<std::optional<host::Value>> found =
         tx.selectValue("SELECT 1 FROM ic_t_total_inout_info WHERE oper_date = :ym LIMIT 1",
                        {{"ym", host::Value(period.code())}});
-    if (tx.sqlcode() == host::db::kSqlFailed) return databaseFailure(tx);
-    return !found.isNull();
+    if (!found) return databaseFailure(found.status());
+    return found->has_value();
 }
 
 host::Result<std::vector<std::string>> periodsSettledAfter(host::db::Transaction& tx,
@@ -32,8 +32,8 @@ host::Result<std::vector<std::string>> periodsSettledAfter(host::db::Transaction
 
 host::Status deleteSettledPeriod(host::db::Transaction& tx, const settle::Period& period) {
     const host::Result<int64_t> deleted =
-        host::db::runAlone(tx, "DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
-                           {{"ym", host::Value(period.code())}}, kDatabaseBusy);
+        host::db::runInUnit(tx, "DELETE FROM ic_t_total_inout_info WHERE oper_date = :ym",
+                            {{"ym", host::Value(period.code())}}, kDatabaseBusy);
     if (!deleted) return deleted.status();
     if (*deleted == 0)
         return host::Status::refusal("期间[ " + period.code() + " ]的月结数据不存在！");

@@ -3,7 +3,7 @@
 #include "host/app/host.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
-#include "host/db/run_alone.h"
+#include "host/db/run_in_unit.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -114,7 +114,7 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
     for (;;) {
         // Each attempt is one unit of work: committed, or rolled back whole
         // before the operator is asked anything.
-        const host::Status done = host::db::runAlone(
+        const host::Status done = host::db::runInUnit(
             tx, [&tx] { return tx.callProcedure("POS_PR_DAYSUM", {}); },
             std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy);
         if (!done) {
@@ -181,7 +181,7 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (switches->followUp) {
         // The day rows are saved; the procedure's own work is one unit of
         // its own, undone whole when it fails.
-        const host::Status done = host::db::runAlone(
+        const host::Status done = host::db::runInUnit(
             tx,
             [&] {
                 return tx.callProcedure("ic_pr_jxc_daysum",

@@ -91,9 +91,11 @@ static void fillLine(ic_w_check_form& w, long row, const CheckItem& item) {
     const long header = w.dw_1.row();
     if (w.dw_1.hasGrid() && header >= 1)
         branch = host::app::str2str(w.dw_1.grid().getItem(header, "branch_no"));
-    // No stock row, a null price or a failed read: the line keeps its price.
+    // No stock row or a null price: the line keeps its price; a failed read
+    // is said, and the line keeps its price too.
     const host::Result<std::optional<Decimal>> cost =
         WarehouseReads(w.sqlca()).costPrice(branch, host::app::str2str(g.getItem(row, "item_no")));
+    if (!cost) w.messageBox(cost.message(), host::ui::Icon::StopSign);
     const Decimal costPrice = cost ? cost->value_or(Decimal()) : Decimal();
     if (costPrice > Decimal(0)) g.setItem(row, "out_price1", Value(costPrice));
 }
@@ -195,9 +197,9 @@ std::string ic_w_check_form::wf_item_check(long al_currow, const std::string& as
     return lookupCode(checkItem(al_currow, as_dwoname, as_data, item));
 }
 
-host::Decimal ic_w_check_form::wf_get_item_stockqty(const std::string& as_branchno,
-                                                    const std::string& as_itemno) {
-    return readBookStock(sqlca(), as_branchno, as_itemno).valueOr(host::Decimal());
+host::Result<host::Decimal> ic_w_check_form::wf_get_item_stockqty(const std::string& as_branchno,
+                                                                  const std::string& as_itemno) {
+    return WarehouseReads(sqlca()).quantity(as_branchno, as_itemno);
 }
 
 // --- the collector's codes -------------------------------------------------
@@ -293,10 +295,15 @@ void ic_w_check_form::ue_other2() {
         messageBox(line_text::kChooseWarehouseFirst, host::ui::Icon::Exclamation);
         return;
     }
-    // A warehouse not on file, or one that cannot be read, is not offered.
+    // A warehouse not on file is not offered; one that cannot be read is
+    // said.
     const host::Result<std::optional<std::string>> warehouse =
         WarehouseReads(sqlca()).warehouseName(branch);
-    if (!warehouse || !*warehouse) {
+    if (!warehouse) {
+        messageBox(warehouse.message(), host::ui::Icon::StopSign);
+        return;
+    }
+    if (!*warehouse) {
         messageBox(line_text::warehouseMissing(branch), host::ui::Icon::Exclamation);
         dw_1.grid().setItem(header, "branch_no", Value(std::string()));
         return;

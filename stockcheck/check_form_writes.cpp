@@ -19,6 +19,7 @@
 #include "host/db/failure_text.h"
 #include "host/db/transaction.h"
 #include "host/services/approval_unit.h"
+#include "host/services/count_difference.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
@@ -191,8 +192,8 @@ bool ic_w_check_form::prepareLines() {
     auto prepare = [&](long r, Buffer buffer) {
         lines.setItem(r, "out_price2",
                       Value(gfunc().pub_f_dec2dec(lines.getItem(r, "sale_price", buffer))), buffer);
-        const Decimal difference = gfunc().pub_f_dec2dec(lines.getItem(r, "real_qty", buffer)) -
-                                   gfunc().pub_f_dec2dec(lines.getItem(r, "stock_qty", buffer));
+        const Decimal difference = host::app::countDifference(
+            lines.getItem(r, "real_qty", buffer), lines.getItem(r, "stock_qty", buffer));
         lines.setItem(r, "balance_qty", Value(difference), buffer);
         if (!is_sheetno.empty()) lines.setItem(r, "sheet_no", Value(is_sheetno), buffer);
         const std::optional<Decimal> counted = lines.getItemDecimal(r, "real_qty", buffer);
@@ -240,21 +241,20 @@ void ic_w_check_form::numberSheet(long headerRow, const Value& sheet) {
     }
 }
 
-host::Status ic_w_check_form::writeRows(bool adding, long headerRow, const std::string& sheet,
-                                        bool& changedElsewhere) {
+host::Status ic_w_check_form::writeRows(bool adding, long headerRow, const std::string& sheet) {
     if (adding) numberSheet(headerRow, Value(sheet));
     for (host::app::SheetGrid* grid : {&dw_1, &dw_2}) {
         const int rc = grid->update();
         if (rc == 1) continue;
         // The header's update gate refused it (no warehouse) and said why.
-        if (rc == 0) return host::Status::refusal("");
-        // A header or line another workstation changed or deleted since
-        // this window read it: its change is not overwritten. The grid
+        if (rc == 0) return host::Status::alreadyTold();
+        // The grid's update answers the data window's 1 / 0 / -1 and leaves
+        // its failure on the transaction and in its last error: read here,
+        // at that edge. A header or line another workstation changed or
+        // deleted since this window read it is not overwritten; the grid
         // names it.
-        if (host::dataview::failedRowChanged(sqlca())) {
-            changedElsewhere = true;
-            return host::Status::refusal(grid->grid().lastError());
-        }
+        if (host::dataview::failedRowChanged(sqlca()))
+            return host::Status::changedElsewhere(changedElsewhereText(grid->grid().lastError()));
         return host::db::databaseFailure(sqlca(), {}, check_text::kDatabaseFailure);
     }
     return host::Status::success();
@@ -275,27 +275,22 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         request.lines = savedLines(lines);
         request.deleted = deletedLines(lines);
         request.lockStock = autoLockWay();
-        bool changedElsewhere = false;
         // The store's unit of work has ended when it answers: the operator
         // is asked with no lock held.
-        const host::Result<std::optional<std::string>> saved =
-            store().save(request, [&](const std::string& sheet) {
-                return writeRows(adding, headerRow, sheet, changedElsewhere);
-            });
-        if (saved && *saved) {
+        const host::Result<std::string> saved = store().save(
+            request, [&](const std::string& sheet) { return writeRows(adding, headerRow, sheet); });
+        if (saved) {
             header.resetUpdate();
             lines.resetUpdate();
-            is_sheetno = **saved;
+            is_sheetno = *saved;
             break;
         }
-        // Another workstation approved the sheet first: nothing written.
-        if (saved) {
-            messageBox(kApproved);
-            return SaveOutcome::Failed;
-        }
-        // Trying again would meet the same change: the sheet is opened again.
-        if (changedElsewhere) {
-            messageBox(changedElsewhereText(saved.message()), Icon::Exclamation);
+        const host::Status& why = saved.status();
+        // Another workstation approved the sheet or changed a row of it
+        // first: nothing written, and trying again would meet the same
+        // change (the sheet is opened again).
+        if (why.code() == host::StatusCode::ChangedElsewhere) {
+            messageBox(why.message(), Icon::Exclamation);
             return SaveOutcome::Failed;
         }
         if (adding) {
@@ -305,8 +300,9 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         // Trying again would meet the same refusal: an item on two lines, or
         // a header the update gate refused (it has told the operator what is
         // missing).
-        if (saved.status().isRefusal()) {
-            if (!saved.message().empty()) messageBox(saved.message(), Icon::Exclamation);
+        if (why.code() == host::StatusCode::AlreadyTold) return SaveOutcome::Failed;
+        if (why.isRefusal()) {
+            messageBox(why.message(), Icon::Exclamation);
             return SaveOutcome::Failed;
         }
         // A database file gone, replaced or damaged: said, as no retry helps.
@@ -359,10 +355,12 @@ void ic_w_check_form::showAsBooked(const std::vector<int64_t>& againstWhatWasLef
         for (long r = 1; r <= n; ++r) {
             const std::optional<int64_t> id = lines.getItem(r, "flow_id", buffer).toInteger();
             if (!id || ids.count(*id) == 0) continue;
-            lines.setItem(r, "stock_qty", host::Value(host::Decimal()), buffer);
-            lines.setItem(r, "balance_qty",
-                          host::Value(gfunc().pub_f_dec2dec(lines.getItem(r, "real_qty", buffer))),
-                          buffer);
+            const host::Value book{host::Decimal()};
+            lines.setItem(r, "stock_qty", book, buffer);
+            lines.setItem(
+                r, "balance_qty",
+                host::Value(host::app::countDifference(lines.getItem(r, "real_qty", buffer), book)),
+                buffer);
         }
     }
     // The lines were stored as the screen showed them before: now they are

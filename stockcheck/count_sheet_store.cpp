@@ -52,35 +52,41 @@ const host::app::StoredCopyShape& CountSheetStore::storedCopy() {
     return shape;
 }
 
-Status CountSheetStore::failure() const {
+Status CountSheetStore::failure(const Status& failed) {
+    return db::databaseFailure(failed, {}, check_text::kDatabaseFailure);
+}
+
+Status CountSheetStore::unitNotStarted() const {
+    // A unit that does not start answers no status of its own: the
+    // transaction holds why (another workstation's lock, a snapshot open).
     return db::databaseFailure(tx_, {}, check_text::kDatabaseFailure);
 }
 
 host::Result<bool> CountSheetStore::isApproved(std::string_view sheetNo) {
     const host::Result<bool> approved = host::app::isSheetApproved(tx_, kHeaderTable, sheetNo);
-    if (!approved) return failure();
+    if (!approved) return failure(approved.status());
     return *approved;
 }
 
-host::Result<std::optional<std::string>> CountSheetStore::save(const CountSheetSave& request,
-                                                               const SheetWriter& write) {
+host::Result<std::string> CountSheetStore::save(const CountSheetSave& request,
+                                                const SheetWriter& write) {
     // The unit rolls back whole as it ends without its commit; a new sheet's
     // number drawn in it is given back with it.
     db::UnitOfWork unit(tx_, db::StrayWork::Discard);
-    if (!unit.started()) return failure();
-    host::Result<std::optional<std::string>> saved = saveInUnit(request, write);
-    if (!saved || !*saved) return saved;
-    if (!unit.commit()) return failure();
+    if (!unit.started()) return unitNotStarted();
+    host::Result<std::string> saved = saveInUnit(request, write);
+    if (!saved) return saved;
+    if (Status committed = unit.commit(); !committed) return failure(committed);
     return saved;
 }
 
-host::Result<std::optional<std::string>> CountSheetStore::saveInUnit(const CountSheetSave& request,
-                                                                     const SheetWriter& write) {
+host::Result<std::string> CountSheetStore::saveInUnit(const CountSheetSave& request,
+                                                      const SheetWriter& write) {
     std::string sheet = request.sheetNo;
     if (sheet.empty()) {
         host::Result<std::string> drawn =
             host::app::SheetNumbers(tx_).draw(request.kind, request.now.date);
-        if (!drawn) return tx_.sqlcode() == db::kSqlFailed ? failure() : drawn.status();
+        if (!drawn) return failure(drawn.status());
         sheet = std::move(*drawn);
     } else {
         // Tested again inside the unit, which holds the write lock: an
@@ -88,45 +94,53 @@ host::Result<std::optional<std::string>> CountSheetStore::saveInUnit(const Count
         // save, and one that starts now waits for this commit.
         const host::Result<bool> approved = isApproved(sheet);
         if (!approved) return approved.status();
-        if (*approved) return std::optional<std::string>();
+        if (*approved) return Status::changedElsewhere(store_text::kApprovedElsewhere);
     }
     // An item this save adds that another workstation has put on the sheet
     // since the window read it (or that two lines of the save hold) would
     // stand on two lines: refused before anything is written.
     const host::Result<std::optional<AddedItemRefusal>> twice =
         AddedItems(tx_).check(sheet, request.lines, request.deleted);
-    if (!twice) return failure();
+    if (!twice) return failure(twice.status());
     if (*twice) return Status::refusal(addedItemRefused(**twice));
     if (Status written = write(sheet); !written) return written;
     // The sheet joins the open count of its warehouse and batch, or begins
     // one, which backs up the stock as it stands before the count.
     const host::Result<CountPlace> place =
         CountBoundary(tx_).place(sheet, request.sheetNo.empty(), request.now.date);
-    if (!place) return failure();
-    if (place->begins && !CountBackup(tx_).refresh(request.now, sheet)) return failure();
+    if (!place) return failure(place.status());
+    if (place->begins) {
+        if (Status backedUp = CountBackup(tx_).refresh(request.now, sheet); !backedUp)
+            return failure(backedUp);
+    }
     // The stock lock is written with the sheet.
-    if (request.lockStock &&
-        !host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "1"))
-        return failure();
-    return std::optional<std::string>(sheet);
+    if (request.lockStock) {
+        if (Status locked = host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "1");
+            !locked)
+            return failure(locked);
+    }
+    return sheet;
 }
 
 host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetApproval& request) {
     std::vector<int64_t> againstWhatWasLeft;
-    auto stepFailed = [this] {
-        return host::app::approvalStepFailure(tx_, check_text::kDatabaseFailure);
+    auto stepFailed = [](const Status& failed) {
+        return host::app::approvalStepFailure(failed, check_text::kDatabaseFailure);
     };
     const Status done = host::app::approveInOneUnit(
         tx_, check_text::kDatabaseFailure,
         [&] {
             const host::Result<bool> same =
                 host::app::StoredCopy(tx_, storedCopy()).matches(request.sheetNo, request.shown);
-            if (!same) return stepFailed();
+            if (!same) return stepFailed(same.status());
             if (!*same) return Status::refusal(store_text::kChangedElsewhere);
             // Under the automatic lock the unlock belongs to the approval.
-            if (request.unlockStock &&
-                !host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "0"))
-                return stepFailed();
+            if (request.unlockStock) {
+                if (Status unlocked =
+                        host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "0");
+                    !unlocked)
+                    return stepFailed(unlocked);
+            }
             return Status::success();
         },
         [&] {
@@ -135,7 +149,8 @@ host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetAppr
             auto batchRule = [&](db::Transaction& tx, const std::string& sheetNo) {
                 host::Result<std::vector<int64_t>> counted =
                     CountBatch(tx).prepareApproval(sheetNo);
-                if (!counted) return stepFailed();
+                // The rule's own words, after the count's lead.
+                if (!counted) return stepFailed(counted.status());
                 againstWhatWasLeft = std::move(*counted);
                 return Status::success();
             };
@@ -154,30 +169,35 @@ host::Result<bool> CountSheetStore::isAsRetrieved(std::string_view sheetNo,
 host::Result<std::string> CountSheetStore::stockLockFlag() {
     const host::Result<std::optional<std::string>> flag =
         host::app::SystemVariables(tx_).get(host::app::kStockLockVariable);
-    if (!flag) return failure();
+    if (!flag) return failure(flag.status());
     return flag->value_or(std::string());
 }
 
 Status CountSheetStore::setStockLock(bool locked, const host::DateTime& now) {
     // Nothing half-done may ride along with the flag (and the backup that
     // comes with the lock).
-    auto failed = [this] { return db::databaseFailure(tx_, {}, check_text::kLockNotStored); };
+    auto failed = [](const Status& why) {
+        return db::databaseFailure(why, {}, check_text::kLockNotStored);
+    };
     db::UnitOfWork unit(tx_, db::StrayWork::Discard);
-    if (!unit.started()) return failed();
-    if (locked && !CountBackup(tx_).refresh(now)) return failed();
-    if (!host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, locked ? "1" : "0"))
-        return failed();
-    if (!unit.commit()) return failed();
+    // A unit that does not start leaves why on the transaction.
+    if (!unit.started()) return db::databaseFailure(tx_, {}, check_text::kLockNotStored);
+    if (locked) {
+        if (Status backedUp = CountBackup(tx_).refresh(now); !backedUp) return failed(backedUp);
+    }
+    if (Status put =
+            host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, locked ? "1" : "0");
+        !put)
+        return failed(put);
+    if (Status committed = unit.commit(); !committed) return failed(committed);
     return Status::success();
 }
 
 host::Result<bool> CountSheetStore::sheetsAwaitApproval() {
-    std::vector<Value> found;
-    const db::SqlCode rc = tx_.selectInto(
-        "SELECT count(*) FROM ic_t_check_master WHERE COALESCE(approve_flag, '0') <> '1'", {},
-        found);
-    if (rc != db::kSqlOk || found.empty()) return failure();
-    return found[0].toInteger().value_or(0) > 0;
+    const host::Result<std::optional<Value>> waiting = tx_.selectValue(
+        "SELECT count(*) FROM ic_t_check_master WHERE COALESCE(approve_flag, '0') <> '1'");
+    if (!waiting) return failure(waiting.status());
+    return waiting->value_or(Value()).toInteger().value_or(0) > 0;
 }
 
 Status CountSheetStore::restoreBranchStock() {

@@ -40,6 +40,8 @@ namespace stockcheck {
 // The store's operator texts.
 namespace store_text {
 inline constexpr const char* kChangedElsewhere = "单据已被其他用户修改，请重新打开该单据后再审核！";
+// A save of a sheet another workstation approved since the window read it.
+inline constexpr const char* kApprovedElsewhere = "此单据已审核，不可再对其操作!";
 }  // namespace store_text
 
 // What a save is asked for, besides the rows the window writes.
@@ -59,9 +61,10 @@ struct CountSheetSave {
 };
 
 // Writes the sheet's header and lines under number `sheetNo` inside the
-// save's unit of work. A refusal says what the operator is told ("" when the
-// writer has told it already); a failure is the database's in the operator's
-// words.
+// save's unit of work. A refusal says what the operator is told:
+// ChangedElsewhere for a row another workstation changed, AlreadyTold when
+// the writer has told the operator already; a failure is the database's in
+// the operator's words.
 using SheetWriter = std::function<host::Status(const std::string& sheetNo)>;
 
 // What an approval is asked for.
@@ -94,12 +97,11 @@ class CountSheetStore {
     // refuses it, naming the line; then `write`, the sheet's place in its
     // count (count_boundary.h; a count that begins backs the stock up,
     // count_backup.h), the stock lock, the commit.
-    // The sheet's number; nullopt when another workstation approved it first
-    // (nothing written). Refused (nothing written): an item on two lines, or
-    // the writer's refusal. Otherwise the database's failure, the database's
-    // code kept.
-    host::Result<std::optional<std::string>> save(const CountSheetSave& request,
-                                                  const SheetWriter& write);
+    // The sheet's number. Refused, nothing written: ChangedElsewhere
+    // (kApprovedElsewhere) when another workstation approved it first, an
+    // item on two lines, or the writer's refusal as it answered it.
+    // Otherwise the database's failure, the database's code kept.
+    host::Result<std::string> save(const CountSheetSave& request, const SheetWriter& write);
 
     // Approves the stored sheet as one unit of work: the stored sheet must be
     // `shown` (kChangedElsewhere), stock is unlocked with it, and the host's
@@ -127,10 +129,12 @@ class CountSheetStore {
 
   private:
     // The steps of save inside its unit of work.
-    host::Result<std::optional<std::string>> saveInUnit(const CountSheetSave& request,
-                                                        const SheetWriter& write);
-    // The transaction's last failure as the operator reads it.
-    [[nodiscard]] host::Status failure() const;
+    host::Result<std::string> saveInUnit(const CountSheetSave& request, const SheetWriter& write);
+    // A step's failure as the operator reads it: the count's lead before the
+    // step's own words (Busy when another workstation held the database).
+    static host::Status failure(const host::Status& failed);
+    // Why the store's unit of work did not start, as the operator reads it.
+    [[nodiscard]] host::Status unitNotStarted() const;
 
     host::db::Transaction& tx_;
 };

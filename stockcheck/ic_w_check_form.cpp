@@ -12,6 +12,7 @@
 
 #include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/branch_stock.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
@@ -292,7 +293,8 @@ int ic_w_check_form::wf_branch_change(const std::string& /*as_branch*/) {
     for (long r = 1; r <= n; ++r) {
         const std::string code = host::trimBlanks(host::app::str2str(lines.getItem(r, "item_no")));
         if (code.empty()) continue;
-        const host::Result<host::Decimal> stock = readBookStock(sqlca(), is_branch_no, code);
+        const host::Result<host::Decimal> stock =
+            host::app::BranchStock(sqlca()).quantity(is_branch_no, code);
         if (!stock) {
             messageBox(kBranchStockFailed + code + "]\r\n" + stock.message(), Icon::StopSign);
             return -1;

@@ -88,9 +88,10 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // line, "2" nothing to do.
     std::string wf_item_check(long al_currow, const std::string& as_dwoname,
                               const std::string& as_data, CheckItem& item);
-    // Book stock of the item in the warehouse; 0 when there is none.
-    host::Decimal wf_get_item_stockqty(const std::string& as_branchno,
-                                       const std::string& as_itemno);
+    // Book stock of the item in the warehouse; 0 when there is none, the
+    // failure when it cannot be read.
+    host::Result<host::Decimal> wf_get_item_stockqty(const std::string& as_branchno,
+                                                     const std::string& as_itemno);
     // Count line entry (line_entry.cpp): the line grid's item-changed check
     // (1 refuses the typed value and keeps the focus, 0 accepts it) and the
     // host's user event ue_itemchanged of dw_2.
@@ -201,10 +202,10 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
                            bool askApproveNow);
     // The store's SheetWriter: header and lines through the grids' checked
     // update under number `sheet` (a new sheet's rows numbered first).
-    // `changedElsewhere` is set when a row another workstation changed
-    // refused it, the refusal's message then the grid's account of it.
-    host::Status writeRows(bool adding, long headerRow, const std::string& sheet,
-                           bool& changedElsewhere);
+    // ChangedElsewhere (the grid's account of it, as the operator reads it)
+    // when a row another workstation changed refused it; AlreadyTold when
+    // the header's update gate refused it and said why.
+    host::Status writeRows(bool adding, long headerRow, const std::string& sheet);
     // Puts a number into the header and every line (null takes it out again).
     void numberSheet(long headerRow, const host::Value& sheet);
     // The sheet has changes not yet written.

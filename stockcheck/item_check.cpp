@@ -8,6 +8,7 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/branch_stock.h"
 #include "host/services/item_info.h"
 #include "host/services/item_line_columns.h"
 #include "host/services/text_helpers.h"
@@ -16,20 +17,16 @@
 #include "stockcheck/item_lookup_steps.h"
 #include "stockcheck/line_texts.h"
 #include "stockcheck/repeated_items.h"
+#include "stockcheck/warehouse_reads.h"
 
 namespace stockcheck {
 
 using host::Decimal;
 using host::Value;
+using host::app::dec2dec;
+using host::app::str2str;
 
 namespace {
-
-std::string str(const Value& v) {
-    return host::app::str2str(v);
-}
-Decimal dec(const Value& v) {
-    return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
-}
 
 // Items listed for a shared bar code: every item carrying it (bar_flag "2")
 // and the item whose own code it is, its code in the bar-code column.
@@ -62,8 +59,8 @@ LookupAnswer lookup(ic_w_check_form& w, long row, const std::string& column,
     w.dw_1.acceptText();
     const long header = w.dw_1.row();
     if (w.dw_1.hasGrid() && header >= 1) {
-        start.checkFlag = str(w.dw_1.grid().getItem(header, "check_flag"));
-        w.is_branch_no = str(w.dw_1.grid().getItem(header, "branch_no"));
+        start.checkFlag = str2str(w.dw_1.grid().getItem(header, "check_flag"));
+        w.is_branch_no = str2str(w.dw_1.grid().getItem(header, "branch_no"));
     }
     if (data.empty()) return LookupAnswer::NothingToDo;
     if (column == "item_no") return lookupByItemCode(w, row, data, item, start, followed);
@@ -80,11 +77,15 @@ LookupAnswer lookupByItemCode(ic_w_check_form& w, long row, const std::string& d
     std::string code = data;
 
     // One bar code for several items: the operator picks the item.
-    const Value shared = sqlca.selectValue(
+    const host::Result<std::optional<Value>> shared = sqlca.selectValue(
         "SELECT count(*) FROM bi_t_item_multi_barcode WHERE bar_flag = '2' AND item_barcode = "
         ":code",
         {{"code", Value(code)}});
-    if (sqlca.sqlcode() == host::db::kSqlOk && dec(shared) > Decimal(0)) {
+    if (!shared) {
+        w.messageBox(line_text::itemReadFailed(code, shared.message()), host::ui::Icon::StopSign);
+        return LookupAnswer::None;
+    }
+    if (dec2dec(shared->value_or(Value())) > Decimal(0)) {
         w.gfunc().pub_f_choose_code(line_text::kSharedBarcodeTitle, "grid",
                                     sharedBarcodeQuery(code), "bi_t_item_info_item_no",
                                     "bi_t_item_info_item_no", "N", "",
@@ -110,11 +111,15 @@ LookupAnswer lookupByItemCode(ic_w_check_form& w, long row, const std::string& d
     }
 
     // A second bar code of one item: the lookup again with that item's code.
-    const Value owner = sqlca.selectValue(
+    const host::Result<std::optional<Value>> owner = sqlca.selectValue(
         "SELECT min(item_no) FROM bi_t_item_multi_barcode WHERE bar_flag = '1' AND item_barcode = "
         ":code",
         {{"code", Value(code)}});
-    const std::string ownerCode = sqlca.sqlcode() == host::db::kSqlOk ? str(owner) : std::string();
+    if (!owner) {
+        w.messageBox(line_text::itemReadFailed(code, owner.message()), host::ui::Icon::StopSign);
+        return LookupAnswer::None;
+    }
+    const std::string ownerCode = str2str(owner->value_or(Value()));
     if (!ownerCode.empty()) {
         followed.push_back(code);
         if (std::find(followed.begin(), followed.end(), ownerCode) != followed.end()) {
@@ -174,12 +179,16 @@ host::Result<std::optional<CheckItem>> readItemMaster(host::db::Transaction& sql
 }
 
 LookupAnswer finishFoundItem(ic_w_check_form& w, CheckItem& item) {
-    host::db::Transaction& sqlca = w.sqlca();
-    const Value cost = sqlca.selectValue(
-        "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
-        {{"branch", Value(w.is_branch_no)}, {"item", Value(item.item_no)}});
-    // No row, a null cost price or a failed read: the master's price stays.
-    const Decimal costPrice = sqlca.sqlcode() == host::db::kSqlOk ? dec(cost) : Decimal();
+    const host::Result<std::optional<Decimal>> cost =
+        WarehouseReads(w.sqlca()).costPrice(w.is_branch_no, item.item_no);
+    // A cost price that cannot be read is said, and the item is not taken.
+    if (!cost) {
+        w.messageBox(line_text::itemReadFailed(item.item_no, cost.message()),
+                     host::ui::Icon::StopSign);
+        return LookupAnswer::None;
+    }
+    // No row or a null cost price: the master's price stays.
+    const Decimal costPrice = cost->value_or(Decimal());
     if (!costPrice.isZero()) item.base_price = costPrice;
     return LookupAnswer::Found;
 }
@@ -191,21 +200,13 @@ bool offerNewItem(ic_w_check_form& w, const std::string& question, const std::st
     w.host().message.stringParm.clear();
     const Value answer = w.openResponse("bi_w_item_input_form", host::ui::Message(code + "/new"));
     std::string saved = w.host().message.stringParm;
-    if (saved.empty()) saved = str(answer);
+    if (saved.empty()) saved = str2str(answer);
     return !saved.empty();
 }
 
-host::Result<Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
-                                    const std::string& itemNo) {
-    const Value qty = sqlca.selectValue(
-        "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
-        {{"branch", Value(branch)}, {"item", Value(itemNo)}});
-    if (sqlca.sqlcode() == host::db::kSqlFailed) return sqlca.status();
-    return sqlca.sqlcode() == host::db::kSqlOk ? dec(qty) : Decimal();
-}
-
 bool takeBookStock(ic_w_check_form& w, CheckItem& item, const std::string& itemNo) {
-    const host::Result<Decimal> stock = readBookStock(w.sqlca(), w.is_branch_no, itemNo);
+    const host::Result<Decimal> stock =
+        host::app::BranchStock(w.sqlca()).quantity(w.is_branch_no, itemNo);
     if (!stock) {
         w.messageBox(line_text::itemReadFailed(itemNo, stock.message()), host::ui::Icon::StopSign);
         return false;

@@ -29,7 +29,8 @@ struct LookupStart {
 };
 
 // The common end of a found item: the warehouse's cost price (is_branch_no)
-// replaces base_price when it is not 0. Found.
+// replaces base_price when it is not 0. Found; None (after the message) when
+// the cost price could not be read.
 LookupAnswer finishFoundItem(ic_w_check_form& w, CheckItem& item);
 
 // The item master row of `itemNo` (stock_qty 0); nullopt when there is no
@@ -37,13 +38,8 @@ LookupAnswer finishFoundItem(ic_w_check_form& w, CheckItem& item);
 host::Result<std::optional<CheckItem>> readItemMaster(host::db::Transaction& sqlca,
                                                       const std::string& itemNo);
 
-// The book stock of `itemNo` in warehouse `branch`: 0 when the warehouse has
-// no row for it (or a null quantity), the database's failure when the read
-// failed.
-host::Result<host::Decimal> readBookStock(host::db::Transaction& sqlca, const std::string& branch,
-                                          const std::string& itemNo);
-
-// readBookStock into item.stock_qty for the lookup: a failed read is reported
+// The book stock (host::app::BranchStock::quantity) into item.stock_qty for the lookup: a failed
+// read is reported
 // ("读取商品[..]的资料失败，本行未录入！" with the database's text) and false
 // tells the lookup to give "0", so that no count is entered against a book
 // stock that was never read.

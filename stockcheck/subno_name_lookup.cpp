@@ -18,15 +18,10 @@ namespace stockcheck {
 
 using host::Decimal;
 using host::Value;
+using host::app::dec2dec;
+using host::app::str2str;
 
 namespace {
-
-std::string str(const Value& v) {
-    return host::app::str2str(v);
-}
-Decimal dec(const Value& v) {
-    return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
-}
 
 // The choice list of the path: the items meeting its condition, with their
 // stock in `branch` (0 where the warehouse has no row).
@@ -58,7 +53,7 @@ std::string listWarehouse(ic_w_check_form& w) {
     std::string branch;
     const long header = w.dw_1.row();
     if (w.dw_1.hasGrid() && w.dw_1.grid().columnIndex("branch_no") >= 0 && header >= 1) {
-        branch = str(w.dw_1.grid().getItem(header, "branch_no"));
+        branch = str2str(w.dw_1.grid().getItem(header, "branch_no"));
     }
     return branch.empty() ? w.gvar().g_branch_no : branch;
 }
@@ -87,7 +82,7 @@ LookupAnswer lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string
                      host::ui::Icon::StopSign);
         return LookupAnswer::None;
     }
-    const Decimal matches = rc == host::db::kSqlOk ? dec(f[0]) : Decimal();
+    const Decimal matches = rc == host::db::kSqlOk ? dec2dec(f[0]) : Decimal();
 
     if (matches <= Decimal(0)) {
         if (byName) return LookupAnswer::None;
@@ -96,18 +91,18 @@ LookupAnswer lookupBySubnoOrName(ic_w_check_form& w, long row, const std::string
     }
 
     if (matches == Decimal(1)) {
-        item.item_no = str(f[1]);
-        item.item_subno = str(f[2]);
-        item.item_name = str(f[3]);
-        item.unit_no = str(f[4]);
-        item.item_size = str(f[5]);
-        item.sale_price = dec(f[6]);
-        item.base_price = dec(f[7]);
-        item.item_subname = str(f[8]);
-        item.product_area = str(f[9]);
-        item.other1 = str(f[10]);
-        item.other2 = str(f[11]);
-        item.other3 = str(f[12]);
+        item.item_no = str2str(f[1]);
+        item.item_subno = str2str(f[2]);
+        item.item_name = str2str(f[3]);
+        item.unit_no = str2str(f[4]);
+        item.item_size = str2str(f[5]);
+        item.sale_price = dec2dec(f[6]);
+        item.base_price = dec2dec(f[7]);
+        item.item_subname = str2str(f[8]);
+        item.product_area = str2str(f[9]);
+        item.other1 = str2str(f[10]);
+        item.other2 = str2str(f[11]);
+        item.other3 = str2str(f[12]);
         if (!takeBookStock(w, item, item.item_no)) return LookupAnswer::None;
         if (const long repeat = findRepeatLine(w, row, item.item_no)) {
             return applyRepeatRule(w, row, repeat, data, RepeatPath::OneMatch, start.checkFlag);

@@ -4,6 +4,8 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/services/branch_stock.h"
+#include "host/services/warehouses.h"
 #include "stockcheck/check_texts.h"
 
 namespace stockcheck {
@@ -20,41 +22,38 @@ constexpr const char* kStockQuery =
 
 }  // namespace
 
-host::Status WarehouseReads::failure() const {
-    return db::databaseFailure(tx_, {}, check_text::kDatabaseFailure);
-}
-
 host::Result<std::optional<Decimal>> WarehouseReads::costPrice(const std::string& branch,
                                                                const std::string& itemNo) {
-    const Value cost = tx_.selectValue(
-        "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
-        {{"branch", Value(branch)}, {"item", Value(itemNo)}});
-    if (tx_.sqlcode() == db::kSqlFailed) return failure();
-    if (tx_.sqlcode() != db::kSqlOk || cost.isNull()) return std::optional<Decimal>();
-    return std::optional<Decimal>(cost.toDecimal().value_or(Decimal()));
+    host::Result<std::optional<Decimal>> cost =
+        host::app::BranchStock(tx_).costPrice(branch, itemNo);
+    if (!cost) return cost.status().withContext(check_text::kDatabaseFailure);
+    return cost;
 }
 
 host::Result<std::optional<std::string>> WarehouseReads::warehouseName(const std::string& branch) {
-    const Value name =
-        tx_.selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :branch",
-                        {{"branch", Value(branch)}});
-    if (tx_.sqlcode() == db::kSqlFailed) return failure();
-    if (tx_.sqlcode() != db::kSqlOk) return std::optional<std::string>();
-    return std::optional<std::string>(name.isNull() ? std::string() : name.toString());
+    host::Result<std::optional<std::string>> name = host::app::Warehouses(tx_).name(branch);
+    if (!name) return name.status().withContext(check_text::kDatabaseFailure);
+    return name;
+}
+
+host::Result<Decimal> WarehouseReads::quantity(const std::string& branch,
+                                               const std::string& itemNo) {
+    host::Result<Decimal> stock = host::app::BranchStock(tx_).quantity(branch, itemNo);
+    if (!stock) return stock.status().withContext(check_text::kDatabaseFailure);
+    return stock;
 }
 
 host::Result<std::map<std::string, Decimal>> WarehouseReads::bookStock(const std::string& branch) {
     // Read through a result grid, so each stock takes the column's own type
     // as the count lines do.
     const auto definition = host::dataview::definitionFromSql(tx_, kStockQuery);
-    if (!definition) {
-        if (tx_.sqlcode() == db::kSqlFailed) return failure();
-        return definition.status();
-    }
+    if (!definition) return definition.status().withContext(check_text::kDatabaseFailure);
     host::dataview::ResultGrid rows(*definition);
     rows.setTransaction(&tx_);
     const long n = rows.retrieve({Value(branch)});
-    if (n < 0) return failure();
+    // The result grid's retrieve answers the data window's row count; its
+    // failure is the transaction's, read at this edge.
+    if (n < 0) return db::databaseFailure(tx_, {}, check_text::kDatabaseFailure);
     std::map<std::string, Decimal> stock;
     for (long i = 1; i <= n; ++i) {
         // The first row of an item holds its stock.

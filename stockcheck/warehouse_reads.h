@@ -1,9 +1,11 @@
 #pragma once
-// What the count sheet window reads of a warehouse: an item's cost price
-// there, the warehouse's name (whether it is on file), and its whole book
-// stock for the refresh of the lines. Window-free: the window asks and shows
-// what it is answered. A failed read is the database's failure in the
-// operator's words, never taken for "no row".
+// What the count sheet window reads of a warehouse: an item's cost price and
+// book stock there, the warehouse's name (whether it is on file), and its
+// whole book stock for the refresh of the lines. The single reads are the
+// host's shared readers (host/services/branch_stock.h, warehouses.h) with the
+// count's lead before a failure. Window-free: the window asks and shows what
+// it is answered. A failed read is the database's failure in the operator's
+// words, never taken for "no row".
 
 #include <map>
 #include <optional>
@@ -27,6 +29,10 @@ class WarehouseReads {
     host::Result<std::optional<host::Decimal>> costPrice(const std::string& branch,
                                                          const std::string& itemNo);
 
+    // Item `itemNo`'s book stock in warehouse `branch`; 0 when the warehouse
+    // holds no stock row for it (or the stock is null).
+    host::Result<host::Decimal> quantity(const std::string& branch, const std::string& itemNo);
+
     // Warehouse `branch`'s name ("" when it is null); nullopt when no
     // warehouse has that number.
     host::Result<std::optional<std::string>> warehouseName(const std::string& branch);
@@ -36,9 +42,6 @@ class WarehouseReads {
     host::Result<std::map<std::string, host::Decimal>> bookStock(const std::string& branch);
 
   private:
-    // The transaction's last failure as the operator reads it.
-    [[nodiscard]] host::Status failure() const;
-
     host::db::Transaction& tx_;
 };
 

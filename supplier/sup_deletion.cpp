@@ -1,6 +1,6 @@
 #include "supplier/sup_deletion.h"
 
-#include "host/db/run_alone.h"
+#include "host/db/run_in_unit.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {
@@ -8,12 +8,12 @@ namespace supplier {
 host::Status deleteSettlement(host::db::Transaction& tx, const settle::Period& period,
                               const std::optional<std::string>& supNo) {
     const host::Result<int64_t> deleted =
-        supNo ? host::db::runAlone(
+        supNo ? host::db::runInUnit(
                     tx, "DELETE FROM ic_t_fifo WHERE issue_date = :ym AND sup_no = :sup",
                     {{"ym", host::Value(period.code())}, {"sup", host::Value(*supNo)}},
                     texts::kDatabaseBusy)
-              : host::db::runAlone(tx, "DELETE FROM ic_t_fifo WHERE issue_date = :ym",
-                                   {{"ym", host::Value(period.code())}}, texts::kDatabaseBusy);
+              : host::db::runInUnit(tx, "DELETE FROM ic_t_fifo WHERE issue_date = :ym",
+                                    {{"ym", host::Value(period.code())}}, texts::kDatabaseBusy);
     return deleted.status();
 }
 

@@ -9,13 +9,12 @@ namespace supplier {
 
 host::Result<bool> layoutTemplateExists(host::db::Transaction& tx, const std::string& owner,
                                         const std::string& name) {
-    const host::Value count = tx.selectValue(
+    const host::Result<std::optional<host::Value>> count = tx.selectValue(
         "SELECT count(*) FROM sys_t_sheet_master_info WHERE main_name = :owner AND "
         "template_name = :name AND type_flag = '2'",
         {{"owner", host::Value(owner)}, {"name", host::Value(name)}});
-    if (tx.sqlcode() == host::db::kSqlFailed)
-        return host::db::databaseFailure(tx, texts::kDatabaseBusy);
-    return count.toInteger().value_or(0) > 0;
+    if (!count) return host::db::databaseFailure(count.status(), texts::kDatabaseBusy);
+    return count->value_or(host::Value()).toInteger().value_or(0) > 0;
 }
 
 host::Result<std::vector<LayoutLine>> layoutTemplate(host::db::Transaction& tx,

@@ -62,7 +62,7 @@ std::string Functions::pub_f_if_sheetapproved(std::string_view headerTable,
     return *approved ? "1" : "0";
 }
 
-Decimal Functions::pub_f_get_item_stock(std::string_view branch, std::string_view item) {
+Result<Decimal> Functions::pub_f_get_item_stock(std::string_view branch, std::string_view item) {
     return BranchStock(sqlca_).quantity(branch, item);
 }
 

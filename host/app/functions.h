@@ -56,8 +56,9 @@ class Functions {
     // missing), "-1" when the read failed (sqlca holds the error): callers
     // refuse on anything but "0".
     std::string pub_f_if_sheetapproved(std::string_view headerTable, std::string_view sheetNo);
-    // Book stock of the item in the warehouse; 0 when there is none.
-    Decimal pub_f_get_item_stock(std::string_view branch, std::string_view item);
+    // Book stock of the item in the warehouse; 0 when there is none. A read
+    // that failed is the failure, never 0.
+    Result<Decimal> pub_f_get_item_stock(std::string_view branch, std::string_view item);
 
     // 1 approved, 0 not: the reason is shown to the operator (exclamation box
     // titled with apptitle) and kept in lastMessage().

@@ -9,6 +9,7 @@
 #include "host/db/transaction.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
+#include "host/services/warehouses.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/value/ascii.h"
@@ -47,12 +48,9 @@ Status Host::login(std::string_view operidIn, std::string_view password,
     std::string branch = trimBlanks(branchIn);
     if (branch.empty()) branch = trimBlanks(str2str(row[2]));
     if (branch.empty()) return Status::failure("请选择登录的仓库！");
-    Value found = sqlca_.selectValue("SELECT branch_no FROM bi_t_branch_info WHERE branch_no = :b",
-                                     {{"b", Value(branch)}});
-    if (sqlca_.sqlcode() == db::kSqlFailed) {
-        return sqlca_.status().withContext("读取仓库失败：");
-    }
-    if (found.isNull()) return Status::failure("仓库[" + branch + "]不存在！");
+    const Result<std::optional<std::string>> warehouse = Warehouses(sqlca_).name(branch);
+    if (!warehouse) return warehouse.status().withContext("读取仓库失败：");
+    if (!*warehouse) return Status::failure("仓库[" + branch + "]不存在！");
 
     gvar.operinfo.operid = operid;
     gvar.operinfo.opername = trimBlanks(str2str(row[0]));
@@ -76,11 +74,12 @@ void Host::loadSettings() {
 
 int Host::wf_oper_grant(std::string_view windowClass, int right) {
     if (gvar.operinfo.operid.empty() || right < 1) return 0;
-    Value flag = sqlca_.selectValue(
+    const Result<std::optional<Value>> flag = sqlca_.selectValue(
         "SELECT grant_flag FROM sa_t_oper_grant WHERE oper_id = :oper "
         "AND lower(win_name) = lower(:win)",
         {{"oper", Value(gvar.operinfo.operid)}, {"win", Value(windowClass)}});
-    return sqlca_.sqlcode() == db::kSqlOk && trimBlanks(str2str(flag)) == "1" ? 1 : 0;
+    // A right that cannot be read is not granted.
+    return flag.ok() && flag->has_value() && trimBlanks(str2str(**flag)) == "1" ? 1 : 0;
 }
 
 }  // namespace host::app

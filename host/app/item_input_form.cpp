@@ -159,9 +159,14 @@ bool bi_w_item_input_form::check(std::string& itemNo) {
         return false;
     }
     db::Transaction& sqlca = context().sqlca();
-    sqlca.selectValue("SELECT item_no FROM bi_t_item_info WHERE item_no = :item",
-                      {{"item", Value(itemNo)}});
-    if (sqlca.sqlcode() == host::db::kSqlOk) {
+    const Result<std::optional<Value>> stored = sqlca.selectValue(
+        "SELECT item_no FROM bi_t_item_info WHERE item_no = :item", {{"item", Value(itemNo)}});
+    // A code whose use cannot be read is not taken as free.
+    if (!stored) {
+        messageBox(stored.message(), ui::Icon::StopSign);
+        return false;
+    }
+    if (stored->has_value()) {
         messageBox("商品编码[" + itemNo + "]已存在！", ui::Icon::Exclamation);
         return false;
     }

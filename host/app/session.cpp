@@ -27,14 +27,21 @@ namespace {
 // another program's: the schema is not added to it.
 bool isForeignDatabase(db::Transaction& tx) {
     if (schema::storedVersion(tx) != 0) return false;
-    const Value tables = tx.selectValue(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
-    if (tables.toInteger().value_or(0) == 0) return false;
+    // A catalogue that cannot be read counts no table.
+    auto count = [&](std::string_view sql, const db::Params& params) {
+        return tx.selectValue(sql, params)
+            .valueOr(std::nullopt)
+            .value_or(Value())
+            .toInteger()
+            .value_or(0);
+    };
+    if (count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
+              {}) == 0)
+        return false;
     for (const std::string& name : schema::tableNames()) {
-        const Value ours = tx.selectValue(
-            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
-            {{"name", Value(name)}});
-        if (ours.toInteger().value_or(0) > 0) return false;
+        if (count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
+                  {{"name", Value(name)}}) > 0)
+            return false;
     }
     return true;
 }

@@ -23,12 +23,12 @@ enum class Deletion { Deleted, Approved, Gone, Changed, Failed };
 // document; nullopt when the read failed (the transaction says why).
 std::optional<std::string> storedFlag(db::Transaction& tx, const std::string& headerTable,
                                       const std::string& sheet) {
-    const Value flag = tx.selectValue(
+    const Result<std::optional<Value>> flag = tx.selectValue(
         "SELECT COALESCE(approve_flag, '0') FROM " + headerTable + " WHERE sheet_no = :sheet",
         {{"sheet", Value(sheet)}});
-    if (tx.sqlcode() == db::kSqlFailed) return std::nullopt;
-    if (tx.sqlcode() == db::kSqlNotFound) return std::string();
-    return trimBlanks(str2str(flag)) == "1" ? "1" : "0";
+    if (!flag) return std::nullopt;
+    if (!flag->has_value()) return std::string();
+    return trimBlanks(str2str(**flag)) == "1" ? "1" : "0";
 }
 
 // The deletion's unit of work: under the write lock the document is tested

@@ -12,6 +12,7 @@
 #include "host/db/transaction.h"
 #include "host/services/stock_shortage.h"
 #include "host/services/text_helpers.h"
+#include "host/services/warehouses.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
@@ -148,26 +149,37 @@ int pub_w_sheetno_input::wf_oper_grant(int right) {
 std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std::string& value) {
     const std::string code = trimBlanks(value);
     if (code.empty() || !dw_1.hasGrid()) return kCodeKnown;
-    std::string sql, nameColumn, what;
+    std::string nameColumn, what;
+    Result<std::optional<std::string>> name = std::optional<std::string>();
     if (column == "branch_no" || column == "d_branch_no") {
-        sql = "SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :code";
         nameColumn = column == "branch_no" ? "t_branch_t" : "t_d_branch_t";
         what = "仓库";
+        name = Warehouses(sqlca()).name(code);
     } else if (column == "sup_no" || column == "customer_no" || column == "supcust_no") {
-        sql = "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :code";
         nameColumn = "t_supcust_t";
         what = column == "customer_no" ? "客户" : "供应商";
+        const Result<std::optional<Value>> read =
+            sqlca().selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :code",
+                                {{"code", Value(code)}});
+        if (!read)
+            name = read.status();
+        else if (*read)
+            name = std::optional<std::string>(str2str(**read));
     } else {
         return kCodeKnown;
     }
-    Value name = sqlca().selectValue(sql, {{"code", Value(code)}});
-    if (sqlca().sqlcode() != db::kSqlOk) {
+    // A name that cannot be read is said; the code is not taken.
+    if (!name) {
+        messageBox(name.message(), ui::Icon::StopSign);
+        return kCodeUnknown;
+    }
+    if (!*name) {
         messageBox(what + "编码[" + code + "]不存在！", ui::Icon::Exclamation);
         return kCodeUnknown;
     }
     long row = dw_1.row();
     if (row > 0 && hasColumn(dw_1.grid(), nameColumn)) {
-        dw_1.grid().setItem(row, nameColumn, Value(str2str(name)));
+        dw_1.grid().setItem(row, nameColumn, Value(**name));
         // A display name is not a change of the document.
         dw_1.grid().setItemStatus(row, nameColumn, dataview::Buffer::Primary,
                                   dataview::RowStatus::NotModified);
@@ -291,7 +303,12 @@ void pub_w_sheetno_input::onEventsDone() {
 
 int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::string& item,
                                        const Decimal& qty) {
-    const Decimal stock = gfunc().pub_f_get_item_stock(branch, item);
+    const Result<Decimal> read = gfunc().pub_f_get_item_stock(branch, item);
+    if (!read) {
+        messageBox(read.message(), ui::Icon::StopSign);
+        return 0;
+    }
+    const Decimal stock = *read;
     if (qty <= stock) return 1;
     messageBox(stockShortageText(StockShortage{item, stock, qty}), ui::Icon::Exclamation);
     return 0;

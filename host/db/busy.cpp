@@ -40,4 +40,14 @@ Status databaseFailure(const Transaction& tx, std::string_view busyText, std::st
     return Status::failure(std::move(message), tx.sqldbcode());
 }
 
+Status databaseFailure(const Status& failed, std::string_view busyText, std::string_view lead) {
+    if (failed.ok()) return failed;
+    const bool busy = isBusyFailure(failed);
+    if (busy && !busyText.empty()) return Status::busy(std::string(busyText), failed.dbCode());
+    const std::string& text = failed.message();
+    std::string message = std::string(lead) + (text.empty() ? "数据库操作失败" : text);
+    if (busy) return Status::busy(std::move(message), failed.dbCode());
+    return Status::failure(std::move(message), failed.dbCode());
+}
+
 }  // namespace host::db

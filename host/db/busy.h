@@ -34,6 +34,13 @@ bool failedBusy(const Transaction& tx);
 Status databaseFailure(const Transaction& tx, std::string_view busyText,
                        std::string_view lead = {});
 
+// The same words for a database failure a call has already answered (a
+// read's Result): another connection holding the database as `busyText`
+// (an empty one leaves it to the failure's text), anything else as `lead`
+// followed by the failure's text ("数据库操作失败" when it has none), the
+// database's code kept. Success stays success.
+Status databaseFailure(const Status& failed, std::string_view busyText, std::string_view lead = {});
+
 // True when `failure` was another connection holding the database: a Busy
 // status, or a failure whose code is the database's busy or locked.
 bool isBusyFailure(const Status& failure);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "host/db/busy.h"
 #include "host/db/exact_aggregates.h"
 #include "host/db/failure_text.h"
 #include "host/db/sql_text.h"
@@ -316,10 +317,12 @@ SqlCode Transaction::selectInto(std::string_view sql, const Params& params,
     return kSqlOk;
 }
 
-Value Transaction::selectValue(std::string_view sql, const Params& params) {
+Result<std::optional<Value>> Transaction::selectValue(std::string_view sql, const Params& params) {
     std::vector<Value> row;
-    if (selectInto(sql, params, row) != kSqlOk || row.empty()) return Value();
-    return row[0];
+    const SqlCode rc = selectInto(sql, params, row);
+    if (rc == kSqlFailed) return databaseFailure(*this, {});
+    if (rc == kSqlNotFound || row.empty()) return std::optional<Value>();
+    return std::optional<Value>(std::move(row[0]));
 }
 
 int Transaction::runControl(const char* sql) {

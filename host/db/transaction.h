@@ -183,9 +183,12 @@ class Transaction {
     // no row, kSqlFailed when there are several (the variables are then left
     // unchanged).
     SqlCode selectInto(std::string_view sql, const Params& params, std::vector<Value>& into);
-    // One value of one row, for the common "select x into :v" form; null when
-    // there is no row (sqlcode tells which).
-    Value selectValue(std::string_view sql, const Params& params = {});
+    // One value of one row, for the common "select x into :v" form: the
+    // value (null when the column is), nullopt when there is no row, or the
+    // failure (databaseFailure(tx, {}): Busy when another workstation held
+    // the database), never taken for no row. sqlcode is left as selectInto
+    // leaves it, for sqlca's readers.
+    Result<std::optional<Value>> selectValue(std::string_view sql, const Params& params = {});
 
     Cursor declare(std::string_view sql) { return Cursor(this, std::string(sql)); }
     // A cached prepared statement (shared by all callers of the same text).

@@ -52,9 +52,12 @@ const std::vector<Added>& addedColumns() {
 constexpr const char* kTrimmedBatch = "trim(meno, ' ' || char(9, 10, 11, 12, 13))";
 
 bool tableExists(host::db::Transaction& tx, const std::string& name) {
+    // A catalogue that cannot be read holds no table to migrate.
     const host::Value n =
         tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :n",
-                       {{"n", host::Value(name)}});
+                       {{"n", host::Value(name)}})
+            .valueOr(std::nullopt)
+            .value_or(host::Value());
     return n.toInteger().value_or(0) > 0;
 }
 

@@ -38,12 +38,17 @@ std::vector<std::string> tableNames() {
 }
 
 int storedVersion(host::db::Transaction& tx) {
-    host::Value exists = tx.selectValue(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-        "'sys_t_schema_version'");
+    // A database that cannot be read has no version of its own.
+    const host::Value exists = tx.selectValue(
+                                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                     "AND name = 'sys_t_schema_version'")
+                                   .valueOr(std::nullopt)
+                                   .value_or(host::Value());
     if (exists.isNull() || exists.type() != host::ValueType::Integer || exists.integer() == 0)
         return 0;
-    host::Value v = tx.selectValue("SELECT version FROM sys_t_schema_version WHERE id = 1");
+    const host::Value v = tx.selectValue("SELECT version FROM sys_t_schema_version WHERE id = 1")
+                              .valueOr(std::nullopt)
+                              .value_or(host::Value());
     if (v.isNull() || v.type() != host::ValueType::Integer) return 0;
     return static_cast<int>(v.integer());
 }

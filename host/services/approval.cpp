@@ -1,5 +1,6 @@
 #include "host/services/approval.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
+#include "host/services/count_difference.h"
 #include "host/services/item_info.h"
 #include "host/services/stock_movements.h"
 #include "host/services/system_variables.h"
@@ -131,16 +133,31 @@ Status refuse(std::string reason) {
     return Status::refusal(std::move(reason));
 }
 
+// The one reader of a document's lines: `sql` (its lines of :sheet, in
+// flow_id order) run for `sheetNo`, each line handed to `take` with its
+// number from 1. False when the read failed (the transaction holds why).
+bool readLines(db::Transaction& tx, const char* sql, const std::string& sheetNo,
+               const std::function<void(const std::vector<Value>& line, long lineNo)>& take) {
+    db::Cursor lines = tx.declare(sql);
+    if (lines.open({{"sheet", Value(sheetNo)}}) != db::kSqlOk) return false;
+    std::vector<Value> line;
+    long lineNo = 0;
+    db::SqlCode rc = db::kSqlOk;
+    while ((rc = lines.fetch(line)) == db::kSqlOk) take(line, ++lineNo);
+    lines.close();
+    return rc != db::kSqlFailed;
+}
+
 }  // namespace
 
 Result<bool> isSheetApproved(db::Transaction& tx, std::string_view headerTable,
                              std::string_view sheetNo) {
     if (!host::isIdentifier(headerTable)) return false;
-    const Value flag = tx.selectValue(
+    const Result<std::optional<Value>> flag = tx.selectValue(
         "SELECT approve_flag FROM " + std::string(headerTable) + " WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}});
-    if (tx.sqlcode() == db::kSqlFailed) return tx.status();
-    return tx.sqlcode() == db::kSqlOk && str2str(flag) == "1";
+    if (!flag) return flag.status();
+    return flag->has_value() && str2str(**flag) == "1";
 }
 
 Status Approval::databaseFailure() const {
@@ -237,7 +254,7 @@ Result<bool> stockLocked(db::Transaction& tx) {
 
 Status Approval::approveStockDocument(const std::string& sheetNo) {
     std::vector<Value> h;
-    db::SqlCode rc = tx_.selectInto(
+    const db::SqlCode rc = tx_.selectInto(
         "SELECT approve_flag, trans_no, db_no, branch_no, d_branch_no, supcust_no "
         "FROM ic_t_inout_store_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
@@ -271,17 +288,10 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
     const Value supcust = supcustText.empty() ? Value() : Value(supcustText);
 
     std::vector<FlowRow> rows;
-    db::Cursor lines = tx_.declare(
-        "SELECT item_no, in_qty, valid_price, orgi_price, sub_amount "
-        "FROM ic_t_inout_store_detail WHERE sheet_no = :sheet ORDER BY flow_id");
-    if (lines.open({{"sheet", Value(sheetNo)}}) != db::kSqlOk) return databaseFailure();
-    std::vector<Value> line;
-    long lineNo = 0;
-    while ((rc = lines.fetch(line)) == db::kSqlOk) {
-        ++lineNo;
+    auto take = [&](const std::vector<Value>& line, long lineNo) {
         const std::string item = trimBlanks(str2str(line[0]));
         const Decimal qty = dec2dec(line[1]);
-        if (item.empty() || qty.isZero()) continue;
+        if (item.empty() || qty.isZero()) return;
         const Decimal price = dec2dec(line[2]);
         const Decimal amount =
             line[4].isNull() ? (price * qty).rounded(BranchStock::kScale) : dec2dec(line[4]);
@@ -300,9 +310,12 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
             row.otherBranch = Value(branch);
         }
         rows.push_back(row);
-    }
-    lines.close();
-    if (rc == db::kSqlFailed) return databaseFailure();
+    };
+    if (!readLines(tx_,
+                   "SELECT item_no, in_qty, valid_price, orgi_price, sub_amount "
+                   "FROM ic_t_inout_store_detail WHERE sheet_no = :sheet ORDER BY flow_id",
+                   sheetNo, take))
+        return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
     if (!ArrivalPrices(tx_).price(rows, movement->arrivalCost)) return databaseFailure();
@@ -316,7 +329,7 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
 Status Approval::approveCountSheet(const std::string& sheetNo) {
     const StockMovement& count = *movementOfKind("PD");
     std::vector<Value> h;
-    db::SqlCode rc = tx_.selectInto(
+    const db::SqlCode rc = tx_.selectInto(
         "SELECT approve_flag, branch_no FROM ic_t_check_master WHERE sheet_no = :sheet",
         {{"sheet", Value(sheetNo)}}, h);
     if (rc == db::kSqlFailed) return databaseFailure();
@@ -329,17 +342,10 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
     }
 
     std::vector<FlowRow> rows;
-    db::Cursor lines = tx_.declare(
-        "SELECT item_no, real_qty, stock_qty, in_price, sale_price "
-        "FROM ic_t_check_detail WHERE sheet_no = :sheet ORDER BY flow_id");
-    if (lines.open({{"sheet", Value(sheetNo)}}) != db::kSqlOk) return databaseFailure();
-    std::vector<Value> line;
-    long lineNo = 0;
-    while ((rc = lines.fetch(line)) == db::kSqlOk) {
-        ++lineNo;
+    auto take = [&](const std::vector<Value>& line, long lineNo) {
         const std::string item = trimBlanks(str2str(line[0]));
-        if (item.empty()) continue;
-        const Decimal diff = dec2dec(line[1]) - dec2dec(line[2]);
+        if (item.empty()) return;
+        const Decimal diff = countDifference(line[1], line[2]);
         const Decimal price = dec2dec(line[3]);
         const std::optional<Decimal> linePrice =
             line[3].isNull() ? std::nullopt : std::optional<Decimal>(price);
@@ -347,9 +353,12 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
                                item, diff, price, dec2dec(line[4]),
                                (diff * price).rounded(BranchStock::kScale), lineNo, linePrice,
                                CostEffect::Keeps, std::nullopt, std::nullopt});
-    }
-    lines.close();
-    if (rc == db::kSqlFailed) return databaseFailure();
+    };
+    if (!readLines(tx_,
+                   "SELECT item_no, real_qty, stock_qty, in_price, sale_price "
+                   "FROM ic_t_check_detail WHERE sheet_no = :sheet ORDER BY flow_id",
+                   sheetNo, take))
+        return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
     if (!ArrivalPrices(tx_).price(rows, count.arrivalCost)) return databaseFailure();

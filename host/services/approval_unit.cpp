@@ -20,6 +20,10 @@ Status approvalStepFailure(const db::Transaction& tx, std::string_view failureLe
     return db::databaseFailure(tx, approval_text::kDatabaseBusy, failureLead);
 }
 
+Status approvalStepFailure(const Status& failed, std::string_view failureLead) {
+    return db::databaseFailure(failed, approval_text::kDatabaseBusy, failureLead);
+}
+
 bool isWarning(const Status& status) {
     return status.isRefusal() || db::isBusyFailure(status);
 }

@@ -28,6 +28,8 @@ Status approveInOneUnit(db::Transaction& tx, std::string_view failureLead,
 // approval_text::kDatabaseBusy (Busy), anything else as `failureLead` and the
 // database's text (Failed).
 Status approvalStepFailure(const db::Transaction& tx, std::string_view failureLead);
+// The same words for the failure a step of the caller's part answered.
+Status approvalStepFailure(const Status& failed, std::string_view failureLead);
 
 // Whether the operator is warned rather than told of a fault: a refusal
 // (nothing written, look first) or another workstation's lock (try again).

@@ -59,21 +59,22 @@ std::optional<Decimal> costAfter(CostEffect effect, const std::optional<Decimal>
 
 }  // namespace
 
-Decimal BranchStock::quantity(std::string_view branch, std::string_view item) {
-    Value v = tx_.selectValue(
+Result<Decimal> BranchStock::quantity(std::string_view branch, std::string_view item) {
+    const Result<std::optional<Value>> v = tx_.selectValue(
         "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
         {{"branch", Value(branch)}, {"item", Value(item)}});
-    return tx_.sqlcode() == db::kSqlOk ? decimalOr0(v) : Decimal();
+    if (!v) return v.status();
+    return *v ? decimalOr0(**v) : Decimal();
 }
 
 Result<std::optional<Decimal>> BranchStock::costPrice(std::string_view branch,
                                                       std::string_view item) {
-    Value v = tx_.selectValue(
+    const Result<std::optional<Value>> v = tx_.selectValue(
         "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
         {{"branch", Value(branch)}, {"item", Value(item)}});
-    if (tx_.sqlcode() == db::kSqlFailed) return tx_.status();
-    if (tx_.sqlcode() == db::kSqlNotFound) return std::optional<Decimal>();
-    return decimalOrNone(v);
+    if (!v) return v.status();
+    if (!*v) return std::optional<Decimal>();
+    return decimalOrNone(**v);
 }
 
 Status BranchStock::move(std::string_view branch, std::string_view item, const Decimal& delta,

@@ -43,11 +43,13 @@ class BranchStock {
     explicit BranchStock(db::Transaction& tx) : tx_(tx) {}
 
     // The book quantity; 0 when the warehouse has no row for the item (or the
-    // quantity is null).
-    Decimal quantity(std::string_view branch, std::string_view item);
+    // quantity is null). A read that failed is the database's failure (Busy
+    // when another workstation held the database), never 0.
+    Result<Decimal> quantity(std::string_view branch, std::string_view item);
 
     // The cost price; nullopt when the warehouse has no row for the item or
-    // its cost price is unknown (null). The failure of the read.
+    // its cost price is unknown (null). A read that failed is the database's
+    // failure, never "no price".
     Result<std::optional<Decimal>> costPrice(std::string_view branch, std::string_view item);
 
     // Moves the quantity by `delta` (negative for stock going out), inserting

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/db/transaction.h"
+#include "host/services/branch_stock.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
@@ -16,34 +17,31 @@ std::optional<Decimal> decimalOf(const Value& v) {
     return v.toDecimal();
 }
 
-// The item code a one-value read of `tx` gave: none for no row or a null.
-Result<std::optional<std::string>> itemCodeRead(const db::Transaction& tx, const Value& v) {
-    if (tx.sqlcode() == db::kSqlFailed) return tx.status();
-    if (tx.sqlcode() == db::kSqlNotFound || v.isNull()) return std::optional<std::string>();
-    return std::optional<std::string>(v.toString());
+// The item code a one-value read gave: none for no row or a null.
+Result<std::optional<std::string>> itemCodeRead(const Result<std::optional<Value>>& v) {
+    if (!v) return v.status();
+    if (!*v || (*v)->isNull()) return std::optional<std::string>();
+    return std::optional<std::string>((*v)->toString());
 }
 
 }  // namespace
 
 ItemLookup::Found ItemLookup::byItemNo(const std::string& code) {
-    return itemCodeRead(
-        sqlca_, sqlca_.selectValue("SELECT item_no FROM bi_t_item_info WHERE item_no = :code",
-                                   {{"code", Value(code)}}));
+    return itemCodeRead(sqlca_.selectValue(
+        "SELECT item_no FROM bi_t_item_info WHERE item_no = :code", {{"code", Value(code)}}));
 }
 
 ItemLookup::Found ItemLookup::byBarcode(const std::string& code) {
     // Only codes of items that exist count; a code shared by several items
     // names the smallest item code.
-    return itemCodeRead(
-        sqlca_, sqlca_.selectValue(
-                    "SELECT min(b.item_no) FROM bi_t_item_multi_barcode b "
-                    "JOIN bi_t_item_info i ON i.item_no = b.item_no WHERE b.item_barcode = :code",
-                    {{"code", Value(code)}}));
+    return itemCodeRead(sqlca_.selectValue(
+        "SELECT min(b.item_no) FROM bi_t_item_multi_barcode b "
+        "JOIN bi_t_item_info i ON i.item_no = b.item_no WHERE b.item_barcode = :code",
+        {{"code", Value(code)}}));
 }
 
 ItemLookup::Found ItemLookup::bySubNo(const std::string& code) {
     return itemCodeRead(
-        sqlca_,
         sqlca_.selectValue("SELECT min(item_no) FROM bi_t_item_info WHERE item_subno = :code",
                            {{"code", Value(code)}}));
 }
@@ -81,15 +79,10 @@ Result<std::optional<ItemInfo>> ItemLookup::load(const std::string& itemNo,
     info.cost_price = info.price;
     const std::string warehouse = trimBlanks(branch);
     if (!warehouse.empty()) {
-        Value cost = sqlca_.selectValue(
-            "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = "
-            ":item",
-            {{"branch", Value(warehouse)}, {"item", Value(itemNo)}});
-        if (sqlca_.sqlcode() == db::kSqlFailed) return sqlca_.status();
-        if (sqlca_.sqlcode() == db::kSqlOk) {
-            std::optional<Decimal> c = decimalOf(cost);
-            if (c && c->sign() > 0) info.cost_price = c;
-        }
+        const Result<std::optional<Decimal>> cost =
+            BranchStock(sqlca_).costPrice(warehouse, itemNo);
+        if (!cost) return cost.status();
+        if (*cost && (*cost)->sign() > 0) info.cost_price = *cost;
     }
     return std::optional<ItemInfo>(std::move(info));
 }

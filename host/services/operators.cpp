@@ -3,13 +3,17 @@
 #include "host/auth/password.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/services/text_helpers.h"
 
 namespace host::app {
 
 using host::Value;
 
 bool hasOperators(host::db::Transaction& tx) {
-    Value n = tx.selectValue("SELECT count(*) FROM sa_t_operator_i");
+    // A table that cannot be read holds no operator the login could check.
+    const Value n = tx.selectValue("SELECT count(*) FROM sa_t_operator_i")
+                        .valueOr(std::nullopt)
+                        .value_or(Value());
     auto count = n.toInteger();
     return count && *count > 0;
 }
@@ -17,7 +21,6 @@ bool hasOperators(host::db::Transaction& tx) {
 host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
                                  const std::vector<std::string>& windowClasses) {
     using host::Status;
-    using host::db::kSqlFailed;
     using host::db::kSqlOk;
     if (op.code.empty() || op.code.size() > 4) return Status::failure("操作员编号须为1至4个字符。");
     if (op.password.empty()) return Status::failure("密码不能为空。");
@@ -29,20 +32,21 @@ host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator&
         return host::db::databaseFailure(tx, {}, what + "：");
     };
     if (!unit.started()) return fail("无法开始事务");
-    Value exists = tx.selectValue("SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id",
-                                  {{"id", Value(op.code)}});
-    if (tx.sqlcode() == kSqlFailed) return fail("读取操作员失败");
-    if (exists.toInteger().value_or(0) > 0) return Status::failure("操作员" + op.code + "已存在。");
-    Value branchCount = tx.selectValue("SELECT count(*) FROM bi_t_branch_info");
-    if (tx.sqlcode() == kSqlFailed) return fail("读取仓库失败");
-    std::string branch;
-    if (branchCount.toInteger().value_or(0) == 0) {
+    const Result<std::optional<Value>> exists = tx.selectValue(
+        "SELECT count(*) FROM sa_t_operator_i WHERE oper_id = :id", {{"id", Value(op.code)}});
+    if (!exists) return exists.status().withContext("读取操作员失败：");
+    if (exists->value_or(Value()).toInteger().value_or(0) > 0)
+        return Status::failure("操作员" + op.code + "已存在。");
+    // The head office of a database without warehouses, else the first one.
+    const Result<std::optional<Value>> first =
+        tx.selectValue("SELECT min(branch_no) FROM bi_t_branch_info");
+    if (!first) return first.status().withContext("读取仓库失败：");
+    std::string branch = str2str(first->value_or(Value()));
+    if (branch.empty()) {
         branch = "000001";
         if (tx.execute("INSERT INTO bi_t_branch_info (branch_no, branch_name, branch_type) "
                        "VALUES ('000001', '总店', '0')") != kSqlOk)
             return fail("建立总店失败");
-    } else {
-        branch = tx.selectValue("SELECT min(branch_no) FROM bi_t_branch_info").toString();
     }
     if (tx.execute(
             "INSERT INTO sa_t_operator_i (oper_id, oper_name, oper_pw, branch_no, oper_status) "
@@ -74,18 +78,12 @@ std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction&
     return out;
 }
 
-std::string branchName(host::db::Transaction& tx, const std::string& branchNo) {
-    return tx
-        .selectValue("SELECT branch_name FROM bi_t_branch_info WHERE branch_no = :b",
-                     {{"b", Value(branchNo)}})
-        .toString();
-}
-
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code) {
-    return tx
-        .selectValue("SELECT branch_no FROM sa_t_operator_i WHERE oper_id = :id",
-                     {{"id", Value(code)}})
-        .toString();
+    // Only a hint for the login dialog: the login itself reads the operator.
+    return str2str(tx.selectValue("SELECT branch_no FROM sa_t_operator_i WHERE oper_id = :id",
+                                  {{"id", Value(code)}})
+                       .valueOr(std::nullopt)
+                       .value_or(Value()));
 }
 
 }  // namespace host::app

@@ -1,6 +1,7 @@
 #pragma once
 // Operator services the login needs: whether a database has an operator yet,
-// the first operator of a new database, the warehouse list. The login check
+// the first operator of a new database, the warehouse list (a warehouse's
+// name is host/services/warehouses.h's). The login check
 // itself is Host::login.
 
 #include <string>
@@ -33,9 +34,6 @@ host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator&
 
 // Warehouses (branch_no, branch_name) in number order.
 std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx);
-
-// The warehouse's name; "" when there is no such warehouse.
-std::string branchName(host::db::Transaction& tx, const std::string& branchNo);
 
 // The operator's own warehouse; "" when there is no such operator.
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code);

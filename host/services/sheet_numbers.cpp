@@ -7,25 +7,13 @@
 
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/services/document_kind_names.h"
 #include "host/services/stock_movements.h"
 
 namespace host::app {
 namespace {
 
 constexpr int64_t kLastSerial = 999999;
-
-struct KindName {
-    std::string_view kind;
-    std::string_view name;
-};
-
-// The names of the kinds numbered here, as the windows that number them
-// call them.
-constexpr KindName kNames[] = {
-    {"PI", "验收入库单"}, {"GI", "赠送入库单"}, {"RO", "采购退货单"}, {"RI", "销售退货单"},
-    {"JO", "报损单"},     {"KO", "领用单"},     {"OO", "其他单"},     {"IO", "调拨单"},
-    {"PD", "盘点录入单"}, {"PO", "采购订单"},
-};
 
 // The serial of a stored number, the last six characters of it.
 std::optional<int64_t> serialOf(const std::string& number) {
@@ -56,8 +44,8 @@ std::string_view SheetNumbers::headerTable(std::string_view kind) {
 }
 
 std::string SheetNumbers::documentName(std::string_view kind) {
-    for (const KindName& k : kNames)
-        if (k.kind == kind) return std::string(k.name);
+    const std::string_view name = documentKindName(kind);
+    if (!name.empty()) return std::string(name);
     return std::string(kind) + "单";
 }
 
@@ -77,6 +65,13 @@ Status SheetNumbers::failure() {
     return failed;
 }
 
+Status SheetNumbers::failure(const Status& read) {
+    Status failed = db::databaseFailure(read, sheet_number_text::kDatabaseBusy,
+                                        std::string(sheet_number_text::kReadFailed) + "\r\n");
+    tx_.fail(failed.dbCode(), failed.message());
+    return failed;
+}
+
 Status SheetNumbers::failure(const std::string& text) {
     tx_.fail(0, text);
     return Status::failure(text);
@@ -86,13 +81,13 @@ Result<int64_t> SheetNumbers::highestStored(const std::string& code, const std::
     const std::string_view table = headerTable(code);
     if (table.empty()) return int64_t{0};
     const std::string day = code + prefix;
-    const Value stored = tx_.selectValue(
+    const Result<std::optional<Value>> stored = tx_.selectValue(
         highestStoredSql(table), {{"low", Value(day + "000000")},
                                   {"high", Value(day + "999999")},
                                   {"pattern", Value(day + "[0-9][0-9][0-9][0-9][0-9][0-9]")}});
-    if (tx_.sqlcode() == db::kSqlFailed) return failure();
-    if (tx_.sqlcode() == db::kSqlNotFound) return int64_t{0};
-    return serialOf(stored.toString()).value_or(0);
+    if (!stored) return failure(stored.status());
+    if (!*stored) return int64_t{0};
+    return serialOf((*stored)->toString()).value_or(0);
 }
 
 Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
@@ -119,11 +114,11 @@ Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
                     key) != db::kSqlOk) {
         return failure();
     }
-    Value last = tx_.selectValue(
+    const Result<std::optional<Value>> last = tx_.selectValue(
         "SELECT last_no FROM sys_t_sheet_no WHERE sheet_kind = :kind AND prefix = :prefix", key);
-    if (tx_.sqlcode() == db::kSqlFailed) return failure();
-    std::optional<int64_t> serial = last.toInteger();
-    if (tx_.sqlcode() != db::kSqlOk || !serial) {
+    if (!last) return failure(last.status());
+    const std::optional<int64_t> serial = *last ? (*last)->toInteger() : std::optional<int64_t>();
+    if (!serial) {
         return failure(sheet_number_text::kReadFailed);
     }
     if (*serial > kLastSerial) {

@@ -70,6 +70,8 @@ class SheetNumbers {
     // The failure of the statement that failed, in the operator's words, left
     // on the transaction as well.
     Status failure();
+    // A read's failure in the same words, left on the transaction as well.
+    Status failure(const Status& read);
     Status failure(const std::string& text);
 
     db::Transaction& tx_;

@@ -10,11 +10,11 @@ Result<std::optional<StockShortage>> firstStockShortage(db::Transaction& tx,
                                                         const std::vector<StockNeed>& needs) {
     BranchStock stock(tx);
     for (const StockNeed& need : needs) {
-        const Decimal held = stock.quantity(branch, need.item);
+        const Result<Decimal> held = stock.quantity(branch, need.item);
         // A read that failed must never pass for a warehouse without stock.
-        if (tx.sqlcode() == db::kSqlFailed) return tx.status();
-        if (need.qty > held)
-            return std::optional<StockShortage>(StockShortage{need.item, held, need.qty});
+        if (!held) return held.status();
+        if (need.qty > *held)
+            return std::optional<StockShortage>(StockShortage{need.item, *held, need.qty});
     }
     return std::optional<StockShortage>();
 }

@@ -5,11 +5,11 @@
 namespace host::app {
 
 Result<std::optional<std::string>> SystemVariables::get(std::string_view name) {
-    Value v = tx_.selectValue("SELECT var_value FROM sys_t_system WHERE var_name = :name",
-                              {{"name", Value(name)}});
-    if (tx_.sqlcode() == db::kSqlFailed) return tx_.status();
-    if (tx_.sqlcode() == db::kSqlNotFound || v.isNull()) return std::optional<std::string>();
-    return std::optional<std::string>(v.toString());
+    const Result<std::optional<Value>> v = tx_.selectValue(
+        "SELECT var_value FROM sys_t_system WHERE var_name = :name", {{"name", Value(name)}});
+    if (!v) return v.status();
+    if (!*v || (*v)->isNull()) return std::optional<std::string>();
+    return std::optional<std::string>((*v)->toString());
 }
 
 Status SystemVariables::put(std::string_view name, std::string_view value) {

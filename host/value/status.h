@@ -37,6 +37,14 @@ enum class StatusCode : uint8_t {
     Busy,     // another workstation held the database past the busy timeout:
               // nothing was written, the same work can simply be tried again
     Failed,   // a statement, the database or its file failed
+    // Refusals of their own kind, for a caller that answers them otherwise
+    // than an ordinary refusal (isRefusal() is true for both):
+    ChangedElsewhere,  // the stored document was changed (or approved) on
+                       // another workstation since the window read it:
+                       // nothing was written, and trying again would meet
+                       // the same change; the message says what changed
+    AlreadyTold,       // refused, and the operator has been told why already
+                       // (a grid's own check): no message to show
 };
 
 class [[nodiscard]] Status {
@@ -55,6 +63,15 @@ class [[nodiscard]] Status {
     static Status refusal(std::string message) {
         return Status(StatusCode::Refused, std::move(message), 0);
     }
+    // The stored document changed on another workstation
+    // (StatusCode::ChangedElsewhere): nothing was written; the message says
+    // what changed, as the operator reads it.
+    static Status changedElsewhere(std::string message) {
+        return Status(StatusCode::ChangedElsewhere, std::move(message), 0);
+    }
+    // A refusal the operator has been told of already
+    // (StatusCode::AlreadyTold): nothing was written, nothing more to show.
+    static Status alreadyTold() { return Status(StatusCode::AlreadyTold, {}, 0); }
     // Another workstation held the database (StatusCode::Busy), with the
     // database's busy or locked code.
     static Status busy(std::string message, int64_t dbCode = 0) {
@@ -64,7 +81,12 @@ class [[nodiscard]] Status {
     [[nodiscard]] bool ok() const { return code_ == StatusCode::Ok; }
     explicit operator bool() const { return ok(); }
     [[nodiscard]] StatusCode code() const { return code_; }
-    [[nodiscard]] bool isRefusal() const { return code_ == StatusCode::Refused; }
+    // Nothing was written because something said no: Refused,
+    // ChangedElsewhere or AlreadyTold.
+    [[nodiscard]] bool isRefusal() const {
+        return code_ == StatusCode::Refused || code_ == StatusCode::ChangedElsewhere ||
+               code_ == StatusCode::AlreadyTold;
+    }
     [[nodiscard]] bool isBusy() const { return code_ == StatusCode::Busy; }
     // "" on success.
     [[nodiscard]] const std::string& message() const { return message_; }

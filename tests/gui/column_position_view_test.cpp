@@ -112,6 +112,8 @@ TEST_F(ColumnPositionView, AColumnMovedInTheSetUpShowsInItsNewPlace) {
                 "SELECT x FROM sys_t_sheet_detail_info WHERE main_name = '供应商代销结算' AND "
                 "template_name = '缺省' AND column_code = :c",
                 {{"c", Value(column)}})
+            .value()
+            .value_or(host::Value())
             .toString();
     };
     ASSERT_EQ(dw_.grid().modify(std::string("item_name.x=") + x("item_name") +

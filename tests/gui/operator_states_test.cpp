@@ -308,6 +308,8 @@ TEST_F(OperatorStatesTest, SaveFollowsTheEditsOfAStoredReceipt) {
     EXPECT_EQ(session_->sqlca()
                   .selectValue("SELECT in_qty FROM ic_t_inout_store_detail WHERE sheet_no = "
                                "'PI260312000001'")
+                  .value()
+                  .value_or(host::Value())
                   .toString(),
               "6");
     EXPECT_FALSE(button(*view, "ue_save")->isEnabled());

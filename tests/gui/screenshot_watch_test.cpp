@@ -116,6 +116,8 @@ TEST_F(ScreenshotWatchTest, TheDailySettlementIsPicturedAtItsClosingMessage) {
     ASSERT_NE(w, nullptr);
     const std::string last = session_->sqlca()
                                  .selectValue("SELECT max(substr(oper_date, 1, 10)) FROM ic_t_flow")
+                                 .value()
+                                 .value_or(host::Value())
                                  .toString();
     w->em_from.setText(last.substr(0, 8) + "01");
     w->em_to.setText(last);

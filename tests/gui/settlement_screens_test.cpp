@@ -55,6 +55,8 @@ class SettlementScreens : public ::testing::Test {
     std::string lastDay() {
         return session_->sqlca()
             .selectValue("SELECT max(substr(oper_date, 1, 10)) FROM ic_t_flow")
+            .value()
+            .value_or(host::Value())
             .toString();
     }
 
@@ -94,7 +96,11 @@ TEST_F(SettlementScreens, DailyRunInTheFrame) {
     w->cb_stat.click();
     EXPECT_TRUE(saidSaved());
     EXPECT_FALSE(w->cb_stat.enabled());
-    EXPECT_GT(session_->sqlca().selectValue("SELECT count(*) FROM ic_t_jxc_daysum").toString(),
+    EXPECT_GT(session_->sqlca()
+                  .selectValue("SELECT count(*) FROM ic_t_jxc_daysum")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
               "0");
     save(frame, "settlement_daily.png");
     session_->frame().closeAll();
@@ -116,9 +122,12 @@ TEST_F(SettlementScreens, PeriodRunInTheFrame) {
     w->cb_stat.click();
     EXPECT_TRUE(saidSaved());
     EXPECT_FALSE(w->cb_stat.enabled());
-    EXPECT_GT(
-        session_->sqlca().selectValue("SELECT count(*) FROM ic_t_total_inout_info").toString(),
-        "0");
+    EXPECT_GT(session_->sqlca()
+                  .selectValue("SELECT count(*) FROM ic_t_total_inout_info")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
+              "0");
     save(frame, "settlement_period.png");
     session_->frame().closeAll();
 }

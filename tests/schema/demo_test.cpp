@@ -35,18 +35,22 @@ std::unique_ptr<Transaction> openMemory() {
 }
 
 int64_t count(Transaction& tx, const std::string& sql) {
-    host::Value v = tx.selectValue(sql);
+    host::Value v = tx.selectValue(sql).value().value_or(host::Value());
     EXPECT_NE(tx.sqlcode(), kSqlFailed) << sql << ": " << tx.sqlerrtext();
     return v.isNull() ? -1 : v.toDecimal()->toInt64();
 }
 
 // A fingerprint of the generated data, to compare two runs.
 std::string fingerprint(Transaction& tx) {
-    host::Value v = tx.selectValue(
-        "SELECT (SELECT group_concat(voucher_no || trans_no || db_no || branch_no || item_no || "
-        "oper_date || real_qty || sheet_amount, ',') FROM ic_t_flow) || '|' || "
-        "(SELECT group_concat(item_no || item_name || price || sale_price, ',') FROM "
-        "bi_t_item_info)");
+    host::Value v =
+        tx.selectValue(
+              "SELECT (SELECT group_concat(voucher_no || trans_no || db_no || branch_no || item_no "
+              "|| "
+              "oper_date || real_qty || sheet_amount, ',') FROM ic_t_flow) || '|' || "
+              "(SELECT group_concat(item_no || item_name || price || sale_price, ',') FROM "
+              "bi_t_item_info)")
+            .value()
+            .value_or(host::Value());
     return v.isNull() ? "" : v.toString();
 }
 
@@ -428,6 +432,8 @@ TEST_F(DemoData, MasterDataIsConsistent) {
                     "OR oper_date > '2025-03-10 23:59:59'"),
               0);
     EXPECT_EQ(tx().selectValue("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'")
+                  .value()
+                  .value_or(host::Value())
                   .toString(),
               "0");
 }

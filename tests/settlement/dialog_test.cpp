@@ -92,7 +92,10 @@ TEST_F(DialogTest, DayEndRetriedTwiceThenStamped) {
     EXPECT_EQ(ui_.messageBoxes()[1].shape.text, "后台数据处理错误!\r\n\r\n547: deadlock 2");
     EXPECT_EQ(ui_.messageBoxes()[0].shape.buttons, host::ui::Buttons::OKCancel);
     // The failed attempts were rolled back, the third committed.
-    EXPECT_EQ(sqlca_->selectValue("SELECT group_concat(item_no) FROM pos_t_daysum").toString(),
+    EXPECT_EQ(sqlca_->selectValue("SELECT group_concat(item_no) FROM pos_t_daysum")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
               "I3");
     EXPECT_FALSE(sqlca_->inTransaction());
     EXPECT_EQ(sysvar("Account_Date"), "20240305/18:00:07/张三(0001 )/成功");
@@ -136,9 +139,11 @@ TEST_F(DialogTest, AFailedFollowUpProcedureIsReportedNotSaved) {
     EXPECT_EQ(ui_.messageBoxes()[1].shape.text, "数据处理失败！\r\n\n错误信息:procedure broke");
     EXPECT_TRUE(w.cb_stat.enabled());
     // The day rows were saved before; the procedure's own change is undone.
-    EXPECT_EQ(
-        sqlca_->selectValue("SELECT count(*) FROM ic_t_jxc_daysum WHERE memo IS NULL").toString(),
-        "1");
+    EXPECT_EQ(sqlca_->selectValue("SELECT count(*) FROM ic_t_jxc_daysum WHERE memo IS NULL")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
+              "1");
 }
 
 // The system variables of a daily run are read before it writes anything: a
@@ -189,9 +194,11 @@ TEST_P(UnreadVariable, StopsTheDailyRunBeforeItWritesAnything) {
     EXPECT_EQ(box.icon, host::ui::Icon::StopSign);
     EXPECT_EQ(dayEnds, 0);
     EXPECT_EQ(followUps, 0);
-    EXPECT_EQ(
-        sqlca_->selectValue("SELECT group_concat(item_no || memo) FROM ic_t_jxc_daysum").toString(),
-        "I9stored");
+    EXPECT_EQ(sqlca_->selectValue("SELECT group_concat(item_no || memo) FROM ic_t_jxc_daysum")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
+              "I9stored");
     EXPECT_TRUE(w.cb_stat.enabled());
     EXPECT_FALSE(sqlca_->inTransaction());
 }
@@ -224,13 +231,13 @@ TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
         "ret_qnty "
         "|| '/' || giv_qnty || '/' || round(sale_amount, 4) || '/' || round(ret_amount, 4), ';') "
         "FROM (SELECT * FROM pos_t_daysum ORDER BY branch_no, item_no, oper_date)";
-    const std::string generated = tx->selectValue(all).toString();
+    const std::string generated = tx->selectValue(all).value().value_or(host::Value()).toString();
     ASSERT_FALSE(generated.empty());
     ASSERT_EQ(tx->execute("UPDATE pos_t_daysum SET sale_qnty = 0"), kSqlOk);
     schema::registerProcedures(*tx);
     ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), kSqlOk) << tx->sqlerrtext();
     ASSERT_EQ(tx->commit(), kSqlOk);
-    EXPECT_EQ(tx->selectValue(all).toString(), generated);
+    EXPECT_EQ(tx->selectValue(all).value().value_or(host::Value()).toString(), generated);
 }
 
 TEST(Procedures, FollowUpSetsTheAverageSellingPriceOfTheRange) {
@@ -248,6 +255,8 @@ TEST(Procedures, FollowUpSetsTheAverageSellingPriceOfTheRange) {
         tx->selectValue(
               "SELECT group_concat(out_price, ' ') FROM (SELECT out_price FROM ic_t_jxc_daysum "
               "ORDER BY item_no)")
+            .value()
+            .value_or(host::Value())
             .toString(),
         "3.3333 0 0");
     EXPECT_EQ(tx->executeProcedureText("EXECUTE ic_pr_jxc_daysum 'x', '2024-03-02'"), kSqlFailed);

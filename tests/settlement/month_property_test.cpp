@@ -17,6 +17,7 @@
 
 #include "host/db/transaction.h"
 #include "tests/settlement/engine_fixture.h"
+#include "tests/support/movement_letters.h"
 
 using host::db::kSqlOk;
 
@@ -127,9 +128,13 @@ class MonthPropertyTest : public EngineTest {
         }
         // Flow rows: receipts, returns (more than received at times),
         // sales, customer returns, losses, transfers both ways, counts.
-        const char* kinds[][2] = {{"A", "+"}, {"A", "+"}, {"F", "-"}, {"F", "-"}, {"E", "+"},
-                                  {"O", "+"}, {"O", "-"}, {"I", "-"}, {"I", "-"}, {"D", "+"},
-                                  {"K", "-"}, {"J", "-"}, {"G", "-"}, {"G", "+"}, {"P", "+"}};
+        const testing_support::MovementLetters& l = testing_support::movementLetters();
+        const std::pair<char, char> kinds[] = {
+            {l.receipt, '+'},        {l.receipt, '+'},     {l.supplierReturn, '-'},
+            {l.supplierReturn, '-'}, {l.gift, '+'},        {l.other, '+'},
+            {l.other, '-'},          {l.wholesale, '-'},   {l.wholesale, '-'},
+            {l.customerReturn, '+'}, {l.requisition, '-'}, {l.loss, '-'},
+            {l.transfer, '-'},       {l.transfer, '+'},    {l.count, '+'}};
         for (int r = 0; r < 1200; ++r) {
             const auto& k = kinds[rng() % 15];
             const std::string b = bs[rng() % bs.size()], i = is[rng() % is.size()];
@@ -140,52 +145,41 @@ class MonthPropertyTest : public EngineTest {
                           static_cast<int>(rng() % 60));
             Decimal q = rng() % 4 == 0 ? *Decimal::parse("0.561") : dec(rng, 0, 40);
             Decimal a = dec(rng, 0, 900);
-            if (k[0][0] == 'P') q = dec(rng, -5, 5);
+            if (k.first == l.count) q = dec(rng, -5, 5);
             tx->execute(
                 "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
                 "real_qty, sheet_amount) VALUES (:t, :d, :b, :i, :w, :q, :a)",
-                {{"t", host::Value(k[0])},
-                 {"d", host::Value(k[1])},
+                {{"t", host::Value(testing_support::letterText(k.first))},
+                 {"d", host::Value(std::string(1, k.second))},
                  {"b", host::Value(b)},
                  {"i", host::Value(i)},
                  {"w", host::Value(when)},
                  {"q", host::Value(q)},
                  {"a", host::Value(a)}});
-            switch (k[0][0]) {
-                case 'A':
-                    add(m, b, i, d10, {{pi_qty, q}, {pi_amt, a}, {in_qty, q}, {in_amt, a}});
-                    break;
-                case 'F':
-                    add(m, b, i, d10, {{pi_qty, -q}, {pi_amt, -a}, {in_qty, -q}, {in_amt, -a}});
-                    break;
-                case 'E':
+            if (k.first == l.receipt) {
+                add(m, b, i, d10, {{pi_qty, q}, {pi_amt, a}, {in_qty, q}, {in_amt, a}});
+            } else if (k.first == l.supplierReturn) {
+                add(m, b, i, d10, {{pi_qty, -q}, {pi_amt, -a}, {in_qty, -q}, {in_amt, -a}});
+            } else if (k.first == l.gift) {
+                add(m, b, i, d10, {{in_qty, q}, {in_amt, a}});
+            } else if (k.first == l.other) {
+                if (k.second == '+')
                     add(m, b, i, d10, {{in_qty, q}, {in_amt, a}});
-                    break;
-                case 'O':
-                    if (k[1][0] == '+')
-                        add(m, b, i, d10, {{in_qty, q}, {in_amt, a}});
-                    else
-                        add(m, b, i, d10, {{out_qty, q}, {out_amt, a}});
-                    break;
-                case 'I':
-                    add(m, b, i, d10, {{pf_qty, q}, {pf_amt, a}, {out_qty, q}, {out_amt, a}});
-                    break;
-                case 'D':
-                    add(m, b, i, d10, {{pf_qty, -q}, {pf_amt, -a}, {out_qty, -q}, {out_amt, -a}});
-                    break;
-                case 'K':
-                case 'J':
+                else
                     add(m, b, i, d10, {{out_qty, q}, {out_amt, a}});
-                    break;
-                case 'G':
-                    if (k[1][0] == '+')
-                        add(m, b, i, d10, {{deploy_qty, -q}, {deploy_amt, -a}});
-                    else
-                        add(m, b, i, d10, {{deploy_qty, q}, {deploy_amt, a}});
-                    break;
-                case 'P':
-                    add(m, b, i, d10, {{check_qty, q}, {check_amt, a}});
-                    break;
+            } else if (k.first == l.wholesale) {
+                add(m, b, i, d10, {{pf_qty, q}, {pf_amt, a}, {out_qty, q}, {out_amt, a}});
+            } else if (k.first == l.customerReturn) {
+                add(m, b, i, d10, {{pf_qty, -q}, {pf_amt, -a}, {out_qty, -q}, {out_amt, -a}});
+            } else if (k.first == l.requisition || k.first == l.loss) {
+                add(m, b, i, d10, {{out_qty, q}, {out_amt, a}});
+            } else if (k.first == l.transfer) {
+                if (k.second == '+')
+                    add(m, b, i, d10, {{deploy_qty, -q}, {deploy_amt, -a}});
+                else
+                    add(m, b, i, d10, {{deploy_qty, q}, {deploy_amt, a}});
+            } else if (k.first == l.count) {
+                add(m, b, i, d10, {{check_qty, q}, {check_amt, a}});
             }
         }
         // Day sums with null terms: each null counts 0 on its own.
@@ -248,7 +242,10 @@ class MonthPropertyTest : public EngineTest {
                                                 "oper_date = :d",
                                             {{"b", host::Value(std::get<0>(k))},
                                              {"i", host::Value(std::get<1>(k))},
-                                             {"d", host::Value(std::get<2>(k))}});
+                                             {"d", host::Value(std::get<2>(k))}})
+                                // A column the table does not have is not read.
+                                .valueOr(std::nullopt)
+                                .value_or(host::Value());
             if (tx->sqlcode() == host::db::kSqlOk && !v.isNull())
                 out[name] = v.toDecimal()->rounded(4);
         }

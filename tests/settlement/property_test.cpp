@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "tests/settlement/engine_fixture.h"
+#include "tests/support/movement_letters.h"
 
 using host::db::kSqlOk;
 
@@ -37,24 +38,25 @@ void apply(Expected& x, const Key& k, NumCol col, const Decimal& v) {
 }
 
 void expect(const Movement& m, const Key& k, bool period, Expected& x) {
+    const testing_support::MovementLetters& l = testing_support::movementLetters();
     const Decimal q = m.qty, a = m.amt;
     const char t = m.trans[0];
-    if (t == 'A' || t == 'F') {
-        const Decimal sq = t == 'A' ? q : -q, sa = t == 'A' ? a : -a;
+    if (t == l.receipt || t == l.supplierReturn) {
+        const Decimal sq = t == l.receipt ? q : -q, sa = t == l.receipt ? a : -a;
         apply(x, k, pi_qty, sq), apply(x, k, pi_amt, sa), apply(x, k, in_qty, sq),
             apply(x, k, in_amt, sa);
-    } else if (t == 'E' || (t == 'O' && m.db == "+")) {
+    } else if (t == l.gift || (t == l.other && m.db == "+")) {
         apply(x, k, in_qty, q), apply(x, k, in_amt, a);
-    } else if (t == 'I' || t == 'D') {
-        const Decimal sq = t == 'I' ? q : -q, sa = t == 'I' ? a : -a;
+    } else if (t == l.wholesale || t == l.customerReturn) {
+        const Decimal sq = t == l.wholesale ? q : -q, sa = t == l.wholesale ? a : -a;
         apply(x, k, pf_qty, sq), apply(x, k, pf_amt, sa), apply(x, k, out_qty, sq),
             apply(x, k, out_amt, sa);
-    } else if (t == 'K' || t == 'J' || t == 'O') {
+    } else if (t == l.requisition || t == l.loss || t == l.other) {
         apply(x, k, out_qty, q), apply(x, k, out_amt, a);
-    } else if (t == 'G') {
+    } else if (t == l.transfer) {
         const bool in = m.db == "+";
         apply(x, k, deploy_qty, in ? -q : q), apply(x, k, deploy_amt, in ? -a : a);
-    } else if (t == 'P') {
+    } else if (t == l.count) {
         apply(x, k, check_qty, q), apply(x, k, check_amt, a);
     }
     (void)period;
@@ -62,14 +64,16 @@ void expect(const Movement& m, const Key& k, bool period, Expected& x) {
 
 TEST_F(EngineTest, RandomMovementsSettleExactly) {
     std::mt19937 rng(20240301);
-    const char* letters[] = {"A", "F", "E", "O", "I", "D", "K", "J", "G", "P"};
+    const testing_support::MovementLetters& l = testing_support::movementLetters();
+    const char letters[] = {l.receipt,        l.supplierReturn, l.gift, l.other,    l.wholesale,
+                            l.customerReturn, l.requisition,    l.loss, l.transfer, l.count};
     const char* branches[] = {"000001", "000002", "000003"};
     const char* items[] = {"6901", "6902", "6903", "6904", "abc'1"};
     std::vector<Movement> moves;
     ASSERT_EQ(tx->begin(), kSqlOk);
     for (int i = 0; i < 1500; ++i) {
         Movement m;
-        m.trans = letters[rng() % 10];
+        m.trans = testing_support::letterText(letters[rng() % 10]);
         m.db = (rng() % 2) ? "+" : "-";
         m.branch = branches[rng() % 3];
         m.item = items[rng() % 5];

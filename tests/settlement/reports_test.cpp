@@ -129,8 +129,10 @@ TEST_F(SettlementReports, EveryReportOpensOnTheDemoDatabaseAfterSettlementRuns) 
     ResultGrid entry(nullptr, &settlement_test::registry());
     ASSERT_TRUE(entry.setDefinition(kEntryForm));
     entry.setTransaction(tx.get());
-    EXPECT_EQ(entry.retrieve(),
-              tx->selectValue("SELECT count(*) FROM ic_t_stock_settle_info").toInteger());
+    EXPECT_EQ(entry.retrieve(), tx->selectValue("SELECT count(*) FROM ic_t_stock_settle_info")
+                                    .value()
+                                    .value_or(host::Value())
+                                    .toInteger());
 
     // The demo's monthly stock settlement closes its last month on the current
     // stock: the browse's balance (结余) equals it on every January line.
@@ -156,6 +158,8 @@ TEST_F(SettlementReports, EveryReportOpensOnTheDemoDatabaseAfterSettlementRuns) 
                                                    "ic_t_jxc_daysum WHERE (pf_qty + ls_qty <> 0 "
                                                    "OR pf_amt + ls_amt <> 0) AND oper_date "
                                                    "BETWEEN '2026-01-01' AND '2026-01-31'")
+                                       .value()
+                                       .value_or(host::Value())
                                        .toString())
                   ->rounded(2)
                   .toString());

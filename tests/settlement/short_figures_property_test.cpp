@@ -18,6 +18,7 @@
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "settlement/st_w_stat_jxc_form.h"
 #include "tests/settlement/dialog_fixture.h"
+#include "tests/support/movement_letters.h"
 
 using host::db::kSqlOk;
 
@@ -156,9 +157,13 @@ class ShortFiguresTest : public settlement_test::DialogTest,
                      {"p", host::Value(o.avg)}});
             }
         }
-        const char* kinds[][2] = {{"A", "+"}, {"A", "+"}, {"F", "-"}, {"E", "+"}, {"O", "+"},
-                                  {"O", "-"}, {"I", "-"}, {"I", "-"}, {"D", "+"}, {"K", "-"},
-                                  {"J", "-"}, {"G", "-"}, {"G", "+"}, {"P", "+"}};
+        const testing_support::MovementLetters& l = testing_support::movementLetters();
+        const std::pair<char, char> kinds[] = {
+            {l.receipt, '+'},     {l.receipt, '+'},   {l.supplierReturn, '-'},
+            {l.gift, '+'},        {l.other, '+'},     {l.other, '-'},
+            {l.wholesale, '-'},   {l.wholesale, '-'}, {l.customerReturn, '+'},
+            {l.requisition, '-'}, {l.loss, '-'},      {l.transfer, '-'},
+            {l.transfer, '+'},    {l.count, '+'}};
         for (int r = 0; r < 100; ++r) {
             const auto& k = kinds[rng() % 14];
             const std::string b = bs[rng() % 2], i = is[rng() % is.size()];
@@ -167,53 +172,40 @@ class ShortFiguresTest : public settlement_test::DialogTest,
             std::snprintf(when, sizeof when, "%s %02d:00:00", day, static_cast<int>(rng() % 24));
             Decimal q = typed(rng);
             const Decimal a = rng() % 2 ? typed(rng) : q * typed(rng);
-            if (k[0][0] == 'P' && rng() % 2) q = -q;
+            if (k.first == l.count && rng() % 2) q = -q;
             exec(
                 "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
                 "real_qty, sheet_amount) VALUES (:t, :d, :b, :i, :w, :q, :a)",
-                {{"t", host::Value(k[0])},
-                 {"d", host::Value(k[1])},
+                {{"t", host::Value(testing_support::letterText(k.first))},
+                 {"d", host::Value(std::string(1, k.second))},
                  {"b", host::Value(b)},
                  {"i", host::Value(i)},
                  {"w", host::Value(when)},
                  {"q", host::Value(q)},
                  {"a", host::Value(a)}});
-            const bool in = k[1][0] == '+';
-            switch (k[0][0]) {
-                case 'A':
-                    add(m, b, i, day, {{"pi_qty", q}, {"pi_amt", a}, {"in_qty", q}, {"in_amt", a}});
-                    break;
-                case 'F':
-                    add(m, b, i, day,
-                        {{"pi_qty", -q}, {"pi_amt", -a}, {"in_qty", -q}, {"in_amt", -a}});
-                    break;
-                case 'E':
+            const bool in = k.second == '+';
+            if (k.first == l.receipt) {
+                add(m, b, i, day, {{"pi_qty", q}, {"pi_amt", a}, {"in_qty", q}, {"in_amt", a}});
+            } else if (k.first == l.supplierReturn) {
+                add(m, b, i, day, {{"pi_qty", -q}, {"pi_amt", -a}, {"in_qty", -q}, {"in_amt", -a}});
+            } else if (k.first == l.gift) {
+                add(m, b, i, day, {{"in_qty", q}, {"in_amt", a}});
+            } else if (k.first == l.other) {
+                if (in)
                     add(m, b, i, day, {{"in_qty", q}, {"in_amt", a}});
-                    break;
-                case 'O':
-                    if (in)
-                        add(m, b, i, day, {{"in_qty", q}, {"in_amt", a}});
-                    else
-                        add(m, b, i, day, {{"out_qty", q}, {"out_amt", a}});
-                    break;
-                case 'I':
-                    add(m, b, i, day,
-                        {{"pf_qty", q}, {"pf_amt", a}, {"out_qty", q}, {"out_amt", a}});
-                    break;
-                case 'D':
-                    add(m, b, i, day,
-                        {{"pf_qty", -q}, {"pf_amt", -a}, {"out_qty", -q}, {"out_amt", -a}});
-                    break;
-                case 'K':
-                case 'J':
+                else
                     add(m, b, i, day, {{"out_qty", q}, {"out_amt", a}});
-                    break;
-                case 'G':
-                    add(m, b, i, day, {{"deploy_qty", in ? -q : q}, {"deploy_amt", in ? -a : a}});
-                    break;
-                case 'P':
-                    add(m, b, i, day, {{"check_qty", q}, {"check_amt", a}});
-                    break;
+            } else if (k.first == l.wholesale) {
+                add(m, b, i, day, {{"pf_qty", q}, {"pf_amt", a}, {"out_qty", q}, {"out_amt", a}});
+            } else if (k.first == l.customerReturn) {
+                add(m, b, i, day,
+                    {{"pf_qty", -q}, {"pf_amt", -a}, {"out_qty", -q}, {"out_amt", -a}});
+            } else if (k.first == l.requisition || k.first == l.loss) {
+                add(m, b, i, day, {{"out_qty", q}, {"out_amt", a}});
+            } else if (k.first == l.transfer) {
+                add(m, b, i, day, {{"deploy_qty", in ? -q : q}, {"deploy_amt", in ? -a : a}});
+            } else if (k.first == l.count) {
+                add(m, b, i, day, {{"check_qty", q}, {"check_amt", a}});
             }
         }
         // The till: day sums, and sale lines off the regular price.

@@ -127,9 +127,13 @@ TEST_F(ItemCodeRepairTest, ChangesAreFoundAndWrittenTableByTable) {
     ASSERT_OK(r.saveFlow(*flow));
     EXPECT_EQ(tx->selectValue("SELECT group_concat(item_no, ',') FROM (SELECT item_no FROM "
                               "pos_t_daysum ORDER BY item_no)")
+                  .value()
+                  .value_or(host::Value())
                   .toString(),
               "ABC01,nomatch");
-    EXPECT_EQ(tx->selectValue("SELECT item_no FROM ic_t_flow").toString(), "XYZ9");
+    EXPECT_EQ(
+        tx->selectValue("SELECT item_no FROM ic_t_flow").value().value_or(host::Value()).toString(),
+        "XYZ9");
 }
 
 // Each read of the repair that fails answers the database's failure: a table
@@ -173,7 +177,9 @@ TEST_F(ItemCodeRepairTest, AFailedSaveKeepsTheTableAndTheCode) {
     EXPECT_FALSE(saved.ok());
     EXPECT_EQ(saved.dbCode(), host::db::FaultInjector::kInjectedCode);
     EXPECT_FALSE(tx->inTransaction());
-    EXPECT_EQ(tx->selectValue("SELECT item_no FROM ic_t_flow").toString(), "xyz9");
+    EXPECT_EQ(
+        tx->selectValue("SELECT item_no FROM ic_t_flow").value().value_or(host::Value()).toString(),
+        "xyz9");
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ TEST_F(EngineTest, ADailyRunAgainReadsThePricesAgain) {
     EXPECT_EQ(run(), "2024-03-01 40.0000; 2024-03-02 60.0000; ");
     EXPECT_EQ(tx->selectValue("SELECT group_concat(sale_cost_tax, ' ') FROM (SELECT "
                               "sale_cost_tax FROM ic_t_jxc_daysum ORDER BY oper_date)")
+                  .value()
+                  .value_or(host::Value())
                   .toString(),
               "40 60");
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check_fixture.h"
+#include "tests/support/movement_letters.h"
 
 namespace stockcheck::testing {
 namespace {
@@ -194,7 +195,9 @@ class CountBatchProperty : public CheckTest {
                                    ofItem)),
                       shown(expectedStock));
             const std::string flow =
-                "FROM ic_t_flow WHERE trans_no = 'P' AND branch_no = "
+                "FROM ic_t_flow WHERE trans_no = '" +
+                testing_support::letterText(testing_support::movementLetters().count) +
+                "' AND branch_no = "
                 "'000001' AND voucher_no IN (" +
                 vouchers + ")" + ofItem;
             EXPECT_EQ(count("SELECT count(*) " + flow), approvedLines);

@@ -25,6 +25,7 @@
 
 #include "check_fixture.h"
 #include "host/services/approval.h"
+#include "tests/support/movement_letters.h"
 
 namespace stockcheck::testing {
 namespace {
@@ -101,7 +102,10 @@ class CountMonthsProperty : public CheckTest {
         const std::string out = "JO" + std::to_string(month);
         sql("INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
             "approve_flag) VALUES ('" +
-            in + "', 'A', '+', '000001', '0'), ('" + out + "', 'J', '-', '000001', '0');");
+            in + "', '" + testing_support::letterText(testing_support::movementLetters().receipt) +
+            "', '+', '000001', '0'), ('" + out + "', '" +
+            testing_support::letterText(testing_support::movementLetters().loss) +
+            "', '-', '000001', '0');");
         for (const char* item : kItems) {
             if (chance(50)) continue;
             const bool receipt = chance(60);
@@ -188,12 +192,14 @@ class CountMonthsProperty : public CheckTest {
             EXPECT_EQ(shown(quantity(item)), shown(expected));
             const Decimal booked = any.count(item) ? counted[item] - start.at(item) : Decimal();
             const std::string of = " AND item_no = '" + std::string(item) + "'";
-            EXPECT_EQ(shown(scalar("SELECT COALESCE(sum(real_qty), 0) FROM ic_t_flow WHERE "
-                                   "trans_no = 'P' AND voucher_no IN (" +
-                                   vouchers + ")" + of)
-                                .toDecimal()
-                                .value_or(Decimal())),
-                      shown(booked));
+            EXPECT_EQ(
+                shown(scalar("SELECT COALESCE(sum(real_qty), 0) FROM ic_t_flow WHERE "
+                             "trans_no = '" +
+                             testing_support::letterText(testing_support::movementLetters().count) +
+                             "' AND voucher_no IN (" + vouchers + ")" + of)
+                          .toDecimal()
+                          .value_or(Decimal())),
+                shown(booked));
             EXPECT_EQ(shown(scalar("SELECT COALESCE(sum(d.balance_qty), 0) FROM "
                                    "ic_t_check_detail d JOIN ic_t_check_master m ON m.sheet_no = "
                                    "d.sheet_no WHERE m.approve_flag = '1' AND m.sheet_no IN (" +

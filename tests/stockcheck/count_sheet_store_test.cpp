@@ -67,23 +67,24 @@ class CountSheetStoreTest : public CheckTest {
 };
 
 TEST_F(CountSheetStoreTest, ASaveThatDoesNotCommitGivesItsNumberAndLockBack) {
-    // The writer refuses (a header gate): nothing kept, the number unused.
-    const host::Result<std::optional<std::string>> refused =
+    // The writer refuses (a header gate that has told the operator):
+    // nothing kept, the number unused, the writer's answer as it gave it.
+    const host::Result<std::string> refused =
         store().save(newSheet(), [&](const std::string& sheet) {
             written_.push_back(sheet);
-            return Status::refusal("");
+            return Status::alreadyTold();
         });
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.status().isRefusal());
+    EXPECT_EQ(refused.status().code(), host::StatusCode::AlreadyTold);
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 0);
     EXPECT_EQ(lockFlag(), "null");
     EXPECT_FALSE(sqlca_->inTransaction());
 
-    const host::Result<std::optional<std::string>> saved =
+    const host::Result<std::string> saved =
         store().save(newSheet(), [&](const std::string& sheet) { return writeSheet(sheet); });
     ASSERT_TRUE(saved.ok()) << saved.message();
-    ASSERT_TRUE(saved->has_value());
-    EXPECT_EQ(**saved, "PD260314000001");
+    EXPECT_EQ(*saved, "PD260314000001");
     EXPECT_EQ(written_, (std::vector<std::string>{"PD260314000001", "PD260314000001"}));
     EXPECT_EQ(rows("SELECT sheet_no, item_no FROM ic_t_check_detail"), "PD260314000001|I001\n");
     // The automatic lock is written with the sheet; backed up with it.
@@ -98,7 +99,7 @@ TEST_F(CountSheetStoreTest, ACountBacksItsWarehouseUpOnceWhenItBegins) {
     sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
         "('000002', 'I001', 5, 2.5)");
     auto write = [&](const std::string& sheet) { return writeSheet(sheet); };
-    const host::Result<std::optional<std::string>> first = store().save(newSheet(), write);
+    const host::Result<std::string> first = store().save(newSheet(), write);
     ASSERT_TRUE(first.ok()) << first.message();
     EXPECT_EQ(text("SELECT count_no FROM ic_t_check_master"), "PD260314000001");
     const std::string backedUp = "000002|I001|5|2.5|2026-03-14 10:30:00\n";
@@ -110,7 +111,7 @@ TEST_F(CountSheetStoreTest, ACountBacksItsWarehouseUpOnceWhenItBegins) {
 
     sql("UPDATE ic_t_branch_stock SET stock_qty = 9");
     clock_.advance(60);
-    const host::Result<std::optional<std::string>> second = store().save(newSheet(), write);
+    const host::Result<std::string> second = store().save(newSheet(), write);
     ASSERT_TRUE(second.ok()) << second.message();
     ASSERT_TRUE(store().setStockLock(true, clock_.now()).ok());
     EXPECT_EQ(backup(), backedUp);
@@ -125,19 +126,20 @@ TEST_F(CountSheetStoreTest, ASheetApprovedOrAddedToElsewhereIsNotWritten) {
 
     // Another workstation put I002 on the sheet this save adds on its third line.
     again.lines = {SavedLine{"第3行", std::nullopt, "I002", true}};
-    const host::Result<std::optional<std::string>> twice = store().save(again, write);
+    const host::Result<std::string> twice = store().save(again, write);
     ASSERT_FALSE(twice.ok());
     EXPECT_TRUE(twice.status().isRefusal());
     EXPECT_TRUE(twice.message().starts_with(
         "数据保存失败：第3行（商品编码 I002）的商品已由其他工作站录入本单。"))
         << twice.message();
 
-    // Approved first on another workstation: answered as nothing to save.
+    // Approved first on another workstation: refused as changed elsewhere.
     sql("UPDATE ic_t_check_master SET approve_flag = '1'");
     again.lines.clear();
-    const host::Result<std::optional<std::string>> approved = store().save(again, write);
-    ASSERT_TRUE(approved.ok()) << approved.message();
-    EXPECT_FALSE(approved->has_value());
+    const host::Result<std::string> approved = store().save(again, write);
+    ASSERT_FALSE(approved.ok());
+    EXPECT_EQ(approved.status().code(), host::StatusCode::ChangedElsewhere);
+    EXPECT_EQ(approved.message(), store_text::kApprovedElsewhere);
     EXPECT_TRUE(written_.empty());
     EXPECT_EQ(lockFlag(), "null");
     EXPECT_EQ(*store().isApproved("PD260301000001"), true);

@@ -22,11 +22,18 @@
 #include <vector>
 
 #include "tests/supplier/sup_fixture.h"
+#include "tests/support/movement_letters.h"
 
 namespace supplier::testing {
 namespace {
 
 using host::Decimal;
+using Letters = testing_support::MovementLetters;
+
+// A movement's letter as a flow row holds it, read from the movement table.
+std::string letter(char Letters::*which) {
+    return testing_support::letterText(testing_support::movementLetters().*which);
+}
 
 // Every stored column of a row as text, four places, to compare two runs.
 std::string rowText(const SupRow& r) {
@@ -150,20 +157,22 @@ class SupProperty : public SupFixture {
             if (kind < 38) {
                 const bool ret = kind >= 30;
                 const std::string q = ret ? number(0, 5) : number(0, 30);
-                flow(ret ? "F" : "A", ret ? "-" : "+", b.c_str(), receiver(i).c_str(), i.c_str(),
-                     when.c_str(), q.c_str(), price.c_str(), "0",
+                flow(letter(ret ? &Letters::supplierReturn : &Letters::receipt).c_str(),
+                     ret ? "-" : "+", b.c_str(), receiver(i).c_str(), i.c_str(), when.c_str(),
+                     q.c_str(), price.c_str(), "0",
                      (*Decimal::parse(q) * *Decimal::parse(price)).toString().c_str(),
                      ret ? ("RO" + std::to_string(++doc)).c_str() : voucher.c_str());
             } else if (kind < 43) {
                 const std::string sheet = "EI" + std::to_string(++doc);
-                document(sheet.c_str(), "E", "+", b.c_str(), "", "1", when.c_str(), i.c_str(),
-                         number(0, 6).c_str(), "0", "0");
+                document(sheet.c_str(), letter(&Letters::gift).c_str(), "+", b.c_str(), "", "1",
+                         when.c_str(), i.c_str(), number(0, 6).c_str(), "0", "0");
             } else if (kind < 88) {
                 sale(kind, b, i, when, price, zeroPriceRule, doc);
             } else {
-                const char* letters[] = {"K", "J", "P", "G"};
-                flow(letters[pick(4)], pick(2) ? "+" : "-", b.c_str(), "", i.c_str(), when.c_str(),
-                     number(0, 5).c_str(), "0", "0", "0");
+                char Letters::*const letters[] = {&Letters::requisition, &Letters::loss,
+                                                  &Letters::count, &Letters::transfer};
+                flow(letter(letters[pick(4)]).c_str(), pick(2) ? "+" : "-", b.c_str(), "",
+                     i.c_str(), when.c_str(), number(0, 5).c_str(), "0", "0", "0");
             }
         }
     }
@@ -174,8 +183,8 @@ class SupProperty : public SupFixture {
               const std::string& price, bool zeroPriceRule, int& doc) {
         if (kind < 68) {
             const std::string q = number(0, 40, pick(3) == 0 ? 3 : 2);
-            flow("S", "-", b.c_str(), "", i.c_str(), when.c_str(), q.c_str(), "0", price.c_str(),
-                 "0");
+            flow(letter(&Letters::till).c_str(), "-", b.c_str(), "", i.c_str(), when.c_str(),
+                 q.c_str(), "0", price.c_str(), "0");
             const Decimal amount = *Decimal::parse(q) * *Decimal::parse(price);
             if (!(zeroPriceRule && amount.isZero())) sold(b, i, q, amount);
         } else if (kind < 80) {
@@ -188,8 +197,9 @@ class SupProperty : public SupFixture {
         } else {
             const bool approved = pick(7) != 0;
             const std::string sheet = "RI" + std::to_string(++doc), q = number(0, 4);
-            document(sheet.c_str(), "D", "+", b.c_str(), "C001", approved ? "1" : "0", when.c_str(),
-                     i.c_str(), q.c_str(), price.c_str(), "0");
+            document(sheet.c_str(), letter(&Letters::customerReturn).c_str(), "+", b.c_str(),
+                     "C001", approved ? "1" : "0", when.c_str(), i.c_str(), q.c_str(),
+                     price.c_str(), "0");
             if (approved) sold(b, i, "-" + q, -(*Decimal::parse(q) * *Decimal::parse(price)));
         }
     }
@@ -199,12 +209,13 @@ class SupProperty : public SupFixture {
     void netted(const char* item, int& doc) {
         const std::string b = kBranches[pick(2)], q = number(1, 6, 0);
         const std::string p1 = number(2, 12), p2 = number(2, 12);
-        flow("S", "-", b.c_str(), "", item, moment().c_str(), q.c_str(), "0", p1.c_str(), "0");
+        flow(letter(&Letters::till).c_str(), "-", b.c_str(), "", item, moment().c_str(), q.c_str(),
+             "0", p1.c_str(), "0");
         sold(b, item, q, *Decimal::parse(q) * *Decimal::parse(p1));
         const std::string sheet = "RI" + std::to_string(++doc);
         const std::string back = pick(4) == 0 ? number(1, 6, 0) : q;
-        document(sheet.c_str(), "D", "+", b.c_str(), "C001", "1", moment().c_str(), item,
-                 back.c_str(), p2.c_str(), "0");
+        document(sheet.c_str(), letter(&Letters::customerReturn).c_str(), "+", b.c_str(), "C001",
+                 "1", moment().c_str(), item, back.c_str(), p2.c_str(), "0");
         sold(b, item, "-" + back, -(*Decimal::parse(back) * *Decimal::parse(p2)));
     }
 
@@ -229,7 +240,7 @@ class SupProperty : public SupFixture {
         if (missing && pick(3) == 0)
             for (const char* b : kBranches)
                 if (sales.count(std::string(b) + "/TX"))
-                    flow("A", "+", b,
+                    flow(letter(&Letters::receipt).c_str(), "+", b,
                          sups[static_cast<size_t>(pick(static_cast<int>(sups.size())))].c_str(),
                          "TX", "2026-11-01 00:00:00", "5", "2", "0", "10", "PI0");
     }
@@ -307,10 +318,18 @@ class SupProperty : public SupFixture {
     int beyondReceipts() {
         int beyond = 0;
         for (const auto& [key, s] : sales) {
-            auto sum = tx_->selectValue(
-                "SELECT coalesce(sum(CASE trans_no WHEN 'A' THEN real_qty ELSE -real_qty END), 0) "
-                "FROM ic_t_flow WHERE trans_no IN ('A', 'F') AND branch_no = :b AND item_no = :i",
-                {{"b", host::Value(key.substr(0, 2))}, {"i", host::Value(key.substr(3))}});
+            auto sum =
+                tx_->selectValue(
+                       "SELECT coalesce(sum(CASE trans_no WHEN :a THEN real_qty ELSE -real_qty "
+                       "END), 0) "
+                       "FROM ic_t_flow WHERE trans_no IN (:a, :f) AND branch_no = :b AND item_no "
+                       "= :i",
+                       {{"a", host::Value(letter(&Letters::receipt))},
+                        {"f", host::Value(letter(&Letters::supplierReturn))},
+                        {"b", host::Value(key.substr(0, 2))},
+                        {"i", host::Value(key.substr(3))}})
+                    .value()
+                    .value_or(host::Value());
             if (auto d = sum.toDecimal(); d && s.first > *d) ++beyond;
         }
         return beyond;

@@ -326,6 +326,8 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
         }
     }
     EXPECT_EQ(tx_->selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S001'")
+                  .value()
+                  .value_or(host::Value())
                   .toString(),
               "2026-11-20");
     const std::string before = dump();
@@ -339,6 +341,8 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
     tx_->faults().clear();
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(tx_->selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S001'")
+                  .value()
+                  .value_or(host::Value())
                   .toString(),
               "2026-11-20");
 }
@@ -359,6 +363,8 @@ TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
                 "SELECT group_concat(out_qty || '/' || settle_qty) FROM ic_t_fifo "
                 "WHERE issue_date = '202611' AND sup_no = :s",
                 {{"s", host::Value(sup)}})
+            .value()
+            .value_or(host::Value())
             .toString();
     };
     SupEngine engine(*tx_, sourceDefinitions());

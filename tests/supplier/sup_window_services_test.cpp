@@ -57,6 +57,8 @@ class SupServicesTest : public testing_support::SchemaTest {
             ->selectValue(
                 "SELECT group_concat(r, ' ') FROM (SELECT sup_no || '/' || issue_date || '/' || "
                 "item_no AS r FROM ic_t_fifo ORDER BY 1)")
+            .value()
+            .value_or(host::Value())
             .toString();
     }
     static bool injected(const host::Status& s) {
@@ -152,6 +154,8 @@ TEST_F(SupServicesTest, DeletionTakesThePeriodOfOneOrEverySupplier) {
     EXPECT_EQ(fifo(), "S001/202610/I001");
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(tx_->selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S001'")
+                  .value()
+                  .value_or(host::Value())
                   .toString(),
               " 2026-10-31 ");
 }

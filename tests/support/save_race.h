@@ -100,6 +100,8 @@ inline void raceSaveAgainstApproval(host::db::Transaction& tx, const std::string
         const std::string key = "'" + sheet + "'";
         EXPECT_EQ(tx.selectValue("SELECT approve_flag FROM " + std::string(w.table) +
                                  " WHERE sheet_no = " + key)
+                      .value()
+                      .value_or(host::Value())
                       .toString(),
                   "1");
         // The approval held the lock first: the save must not have written.

@@ -145,7 +145,7 @@ class WindowTest : public ::testing::Test {
         }
     }
     host::Value scalar(const std::string& text) {
-        host::Value v = sqlca_->selectValue(text);
+        host::Value v = sqlca_->selectValue(text).value().value_or(host::Value());
         EXPECT_NE(sqlca_->sqlcode(), host::db::kSqlFailed) << sqlca_->sqlerrtext() << "\n" << text;
         return v;
     }

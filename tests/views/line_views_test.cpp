@@ -258,12 +258,26 @@ TEST_F(LineViews, SavedLinesLandInTheRenamedTableColumns) {
         Value id = grid->getItem(row, "ic_t_inout_store_detail_flow_id");
         ASSERT_FALSE(id.isNull()) << "the identity is not read back";
         std::string where = " FROM ic_t_inout_store_detail WHERE flow_id = " + id.toString();
-        EXPECT_EQ(Value::compare(tx->selectValue("SELECT valid_price" + where), dec("2.5")), 0);
-        EXPECT_EQ(Value::compare(tx->selectValue("SELECT orgi_price" + where), dec("3.8")), 0);
-        EXPECT_EQ(tx->selectValue("SELECT substr(valid_date, 1, 10)" + where).toString(),
+        EXPECT_EQ(Value::compare(
+                      tx->selectValue("SELECT valid_price" + where).value().value_or(host::Value()),
+                      dec("2.5")),
+                  0);
+        EXPECT_EQ(Value::compare(
+                      tx->selectValue("SELECT orgi_price" + where).value().value_or(host::Value()),
+                      dec("3.8")),
+                  0);
+        EXPECT_EQ(tx->selectValue("SELECT substr(valid_date, 1, 10)" + where)
+                      .value()
+                      .value_or(host::Value())
+                      .toString(),
                   "2025-01-31");
-        EXPECT_EQ(Value::compare(tx->selectValue("SELECT unit_factor" + where), dec("1")), 0);
-        EXPECT_EQ(tx->selectValue("SELECT is_tax" + where).toString(), "0");
+        EXPECT_EQ(Value::compare(
+                      tx->selectValue("SELECT unit_factor" + where).value().value_or(host::Value()),
+                      dec("1")),
+                  0);
+        EXPECT_EQ(
+            tx->selectValue("SELECT is_tax" + where).value().value_or(host::Value()).toString(),
+            "0");
         runScript(*tx, "DELETE FROM ic_t_inout_store_detail WHERE sheet_no = 'XX0001';");
     }
 }

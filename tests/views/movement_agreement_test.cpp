@@ -282,8 +282,11 @@ TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
                             m.arrivalCost == ArrivalCost::LinePrice))
                 expected = "2";
             if (arrives && m.arrivalCost == ArrivalCost::KnownCost) expected = "7";
-            const Value cost = tx_->selectValue(
-                "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = '0002'");
+            const Value cost =
+                tx_->selectValue(
+                       "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = '0002'")
+                    .value()
+                    .value_or(host::Value());
             EXPECT_EQ(cost.isNull() ? "null" : cost.toDecimal()->normalized().toString(), expected);
         }
     }

@@ -49,9 +49,12 @@ void damage(const std::string& path, Desk& desk) {
     ASSERT_EQ(tx.executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk) << tx.sqlerrtext();
     const int64_t page = tx.selectValue("SELECT rootpage FROM sqlite_master WHERE name = '" +
                                         std::string(desk.table()) + "'")
+                             .value()
+                             .value_or(host::Value())
                              .toInteger()
                              .value_or(0);
-    const int64_t pageSize = tx.selectValue("PRAGMA page_size").toInteger().value_or(0);
+    const int64_t pageSize =
+        tx.selectValue("PRAGMA page_size").value().value_or(host::Value()).toInteger().value_or(0);
     ASSERT_GT(page, 1);
     ASSERT_GT(pageSize, 0);
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -200,7 +203,8 @@ TEST_P(DatabaseFileChanged, SaveIsRefusedSayingWhatHappenedToTheFile) {
         auto opened = host::db::Transaction::connect(stored);
         ASSERT_TRUE(opened.ok()) << opened.message();
         auto tx = std::move(opened).valueOr(nullptr);
-        EXPECT_EQ(testing_support::plain(tx->selectValue(window.unchanged.query)),
+        EXPECT_EQ(testing_support::plain(
+                      tx->selectValue(window.unchanged.query).value().value_or(host::Value())),
                   window.unchanged.value);
     }
     if (stored != file.path()) {

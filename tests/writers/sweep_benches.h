@@ -410,6 +410,8 @@ class SupplierBench : public On<supplier::testing::SupWindowTest> {
                sqlca_
                    ->selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = :s",
                                  {{"s", host::Value(sup)}})
+                   .value()
+                   .value_or(host::Value())
                    .toString();
     }
 

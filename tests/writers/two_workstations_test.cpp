@@ -278,7 +278,7 @@ const TwoWorkstationsCase kCases[] = {
 };
 
 std::string stored(host::db::Transaction& tx, const char* query) {
-    const Value v = tx.selectValue(query);
+    const Value v = tx.selectValue(query).value().value_or(host::Value());
     if (tx.sqlcode() == host::db::kSqlFailed) return "query failed: " + tx.sqlerrtext();
     return testing_support::plain(v);
 }

@@ -90,7 +90,7 @@ class AppTest : public ::testing::Test {
     }
 
     Value scalar(const std::string& text, const db::Params& params = {}) {
-        Value v = sqlca_->selectValue(text, params);
+        Value v = sqlca_->selectValue(text, params).value().value_or(host::Value());
         EXPECT_NE(sqlca_->sqlcode(), host::db::kSqlFailed) << sqlca_->sqlerrtext() << "\n" << text;
         return v;
     }

@@ -592,6 +592,8 @@ TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
         return other
             ->selectValue("SELECT approve_flag FROM ic_t_inout_store_master WHERE sheet_no = :s",
                           {{"s", Value(sheet)}})
+            .value()
+            .value_or(host::Value())
             .toString();
     };
     {

@@ -81,7 +81,9 @@ class EntryFormTest : public ::testing::Test {
 
     dataview::ResultGrid& grid() { return form_->dw_1.grid(); }
 
-    std::string scalar(const std::string& text) { return sqlca().selectValue(text).toString(); }
+    std::string scalar(const std::string& text) {
+        return sqlca().selectValue(text).value().value_or(host::Value()).toString();
+    }
 
     // One line changed, one deleted, one added.
     void edit() {

@@ -89,9 +89,9 @@ TEST_F(FunctionsUiTest, ProgressGoesToTheUiInPercent) {
 TEST_F(FunctionsUiTest, ItemStockIsZeroWhenThereIsNone) {
     sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES "
         "('000001', 'A1', 12.5), ('000001', 'A2', NULL)");
-    EXPECT_EQ(host_->gfunc.pub_f_get_item_stock("000001", "A1"), testing::dec("12.5"));
-    EXPECT_EQ(host_->gfunc.pub_f_get_item_stock("000001", "A2"), Decimal(0));
-    EXPECT_EQ(host_->gfunc.pub_f_get_item_stock("000002", "A1"), Decimal(0));
+    EXPECT_EQ(host_->gfunc.pub_f_get_item_stock("000001", "A1").value(), testing::dec("12.5"));
+    EXPECT_EQ(host_->gfunc.pub_f_get_item_stock("000001", "A2").value(), Decimal(0));
+    EXPECT_EQ(host_->gfunc.pub_f_get_item_stock("000002", "A1").value(), Decimal(0));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The first operator of a new database, the warehouse list and the login check.
 
 #include "host/services/operators.h"
+#include "host/services/warehouses.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,24 @@ TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
                     .ok());
     EXPECT_TRUE(host::app::hasOperators(*tx));
     const std::string stored =
-        tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'").toString();
+        tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'")
+            .value()
+            .value_or(host::Value())
+            .toString();
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
     EXPECT_TRUE(host::auth::verifyPassword("s3cret", stored));
     EXPECT_EQ(host::app::operatorBranch(*tx, "0001"), "000001");
-    EXPECT_EQ(host::app::branchName(*tx, "000001"), "总店");
-    EXPECT_EQ(host::app::branchName(*tx, "999999"), "");
+    EXPECT_EQ(host::app::Warehouses(*tx).name("000001").value(),
+              std::optional<std::string>("总店"));
+    EXPECT_EQ(host::app::Warehouses(*tx).name("999999").value(), std::nullopt);
     auto list = host::app::branches(*tx);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].second, "总店");
     EXPECT_EQ(
         tx->selectValue(
               "SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '0001' AND grant_flag = '1'")
+            .value()
+            .value_or(host::Value())
             .toString(),
         "2");
 
@@ -71,7 +78,11 @@ TEST_F(FirstOperatorTest, BadInputWritesNothing) {
     // A second operator of the same code is refused and the first one stays.
     ASSERT_TRUE(host::app::createFirstOperator(*tx, {"0001", "甲", "a"}, {}).ok());
     EXPECT_FALSE(host::app::createFirstOperator(*tx, {"0001", "乙", "b"}, {}).ok());
-    EXPECT_EQ(tx->selectValue("SELECT oper_name FROM sa_t_operator_i").toString(), "甲");
+    EXPECT_EQ(tx->selectValue("SELECT oper_name FROM sa_t_operator_i")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
+              "甲");
 }
 
 }  // namespace

@@ -62,7 +62,10 @@ TEST_F(SessionTest, WiresTheContextOverANewDatabaseWithTheSchema) {
     ASSERT_TRUE(opened) << opened.message();
     std::unique_ptr<Session>& session = *opened;
 
-    Value version = session->sqlca().selectValue("SELECT max(version) FROM sys_t_schema_version");
+    Value version = session->sqlca()
+                        .selectValue("SELECT max(version) FROM sys_t_schema_version")
+                        .value()
+                        .value_or(host::Value());
     EXPECT_EQ(version.toInteger(), schema::kVersion);
     EXPECT_EQ(session->ini().path(), (dir_ / "jxc.ini").string());
     EXPECT_EQ(session->host().gvar.initfile, (dir_ / "jxc.ini").string());
@@ -146,8 +149,11 @@ TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
     EXPECT_NE(error.find("别的程序"), std::string::npos) << error;
     auto tx = db::Transaction::connect(options_.database).valueOr(nullptr);
     ASSERT_TRUE(tx);
-    EXPECT_EQ(
-        tx->selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table'").toInteger(), 1);
+    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table'")
+                  .value()
+                  .value_or(host::Value())
+                  .toInteger(),
+              1);
 
     // An empty file, and one of ours, open.
     options_.database = (dir_ / "empty.db").string();
@@ -171,7 +177,8 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
                   kSqlOk);
         ASSERT_EQ(tx->execute("INSERT INTO invoices (total) VALUES (12.5), (7)"), kSqlOk);
         ASSERT_EQ(tx->commit(), kSqlOk);
-        ASSERT_EQ(tx->selectValue("PRAGMA journal_mode").toString(), "delete");
+        ASSERT_EQ(tx->selectValue("PRAGMA journal_mode").value().value_or(host::Value()).toString(),
+                  "delete");
     }
     auto bytes = [&] {
         std::ifstream in(options_.database, std::ios::binary);
@@ -188,7 +195,8 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
     plain.wal = false;
     auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
     ASSERT_TRUE(tx);
-    EXPECT_EQ(tx->selectValue("PRAGMA journal_mode").toString(), "delete");
+    EXPECT_EQ(tx->selectValue("PRAGMA journal_mode").value().value_or(host::Value()).toString(),
+              "delete");
 
     // A file of ours still goes to write-ahead logging as it opens.
     options_.database = (dir_ / "ours.db").string();
@@ -198,7 +206,8 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
     }
     auto ours = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
     ASSERT_TRUE(ours);
-    EXPECT_EQ(ours->selectValue("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(ours->selectValue("PRAGMA journal_mode").value().value_or(host::Value()).toString(),
+              "wal");
 }
 
 // A definition whose SQL would write is refused as it loads: the window's

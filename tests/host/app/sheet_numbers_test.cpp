@@ -171,6 +171,8 @@ TEST_F(SheetNumbersTest, FailureAtEveryStatementGivesNoNumber) {
         sqlca_->rollback();
         EXPECT_FALSE(sqlca_->inTransaction());
         EXPECT_EQ(sqlca_->selectValue("SELECT last_no FROM sys_t_sheet_no WHERE sheet_kind = 'PI'")
+                      .value()
+                      .value_or(host::Value())
                       .toInteger(),
                   6);
     }

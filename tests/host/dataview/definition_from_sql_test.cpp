@@ -71,7 +71,9 @@ TEST_F(DefinitionFromSql, StatementsThatAreNotQueriesAreRefused) {
         EXPECT_FALSE(def);
         EXPECT_FALSE(def.message().empty());
     }
-    EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM stock").toInteger(), 3);
+    EXPECT_EQ(
+        tx_->selectValue("SELECT count(*) FROM stock").value().value_or(host::Value()).toInteger(),
+        3);
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ class GridFixture : public ::testing::Test {
         return g;
     }
 
-    Value scalar(const std::string& sql) { return tx->selectValue(sql); }
+    Value scalar(const std::string& sql) {
+        return tx->selectValue(sql).value().value_or(host::Value());
+    }
 
     std::unique_ptr<db::Transaction> tx;
 };

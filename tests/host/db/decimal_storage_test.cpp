@@ -42,7 +42,8 @@ TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
     }
     EXPECT_EQ(sel.step(), kSqlNotFound);
 
-    const Value sum = tx_->selectValue("SELECT SUM(qty) FROM t_line");
+    const Value sum =
+        tx_->selectValue("SELECT SUM(qty) FROM t_line").value().value_or(host::Value());
     ASSERT_TRUE(sum.isNumber());
     EXPECT_EQ(sum.toDecimal()->rounded(4), exactSum);
     EXPECT_EQ(sum.toDecimal()->rounded(4).toString(), exactSum.toString());
@@ -52,11 +53,20 @@ TEST_F(DecimalStorageTest, ValuesAndSumsAreExactAtTheColumnScale) {
         const Decimal d = *Decimal::parse(text);
         ASSERT_EQ(tx_->execute("UPDATE t_line SET amount = :a WHERE k = 1", {{"a", Value(d)}}),
                   kSqlOk);
-        EXPECT_EQ(tx_->selectValue("SELECT amount FROM t_line WHERE k = 1").toDecimal()->rounded(2),
+        EXPECT_EQ(tx_->selectValue("SELECT amount FROM t_line WHERE k = 1")
+                      .value()
+                      .value_or(host::Value())
+                      .toDecimal()
+                      ->rounded(2),
                   d)
             << text;
     }
-    EXPECT_EQ(tx_->selectValue("SELECT 0.1 + 0.2").toDecimal()->toString(), "0.3");
+    EXPECT_EQ(tx_->selectValue("SELECT 0.1 + 0.2")
+                  .value()
+                  .value_or(host::Value())
+                  .toDecimal()
+                  ->toString(),
+              "0.3");
 }
 
 // A number column read as a decimal at a scale: each storage class, text
@@ -120,14 +130,22 @@ TEST_F(DecimalStorageTest, NumbersOfUpToFifteenWrittenDigitsComeBackExactly) {
         ASSERT_EQ(
             tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(d)}}),
             kSqlOk);
-        EXPECT_EQ(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1").toDecimal(), d);
+        EXPECT_EQ(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1")
+                       .value()
+                       .value_or(host::Value())
+                       .toDecimal(),
+                  d);
     }
     // The case the limit is for.
     const Decimal past = *Decimal::parse("999999999999.9999");
     ASSERT_EQ(
         tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(past)}}),
         kSqlOk);
-    EXPECT_NE(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1").toDecimal(), past);
+    EXPECT_NE(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1")
+                   .value()
+                   .value_or(host::Value())
+                   .toDecimal(),
+              past);
 }
 
 }  // namespace

@@ -74,13 +74,27 @@ TEST(ExactSum, MillionFourPlaceAmountsAddUpExactly) {
     }
     ASSERT_EQ(tx->commit(), kSqlOk);
 
-    const Value sum = tx->selectValue("SELECT sum(amount) FROM t_amount");
+    const Value sum =
+        tx->selectValue("SELECT sum(amount) FROM t_amount").value().value_or(host::Value());
     ASSERT_TRUE(sum.isNumber());
     EXPECT_EQ(*sum.toDecimal(), exact) << "exact " << exact.toString();
-    EXPECT_EQ(*tx->selectValue("SELECT SUM(amount) FROM t_amount").toDecimal(), exact);
-    EXPECT_EQ(*tx->selectValue("SELECT total(amount) FROM t_amount").toDecimal(), exact);
+    EXPECT_EQ(*tx->selectValue("SELECT SUM(amount) FROM t_amount")
+                   .value()
+                   .value_or(host::Value())
+                   .toDecimal(),
+              exact);
+    EXPECT_EQ(*tx->selectValue("SELECT total(amount) FROM t_amount")
+                   .value()
+                   .value_or(host::Value())
+                   .toDecimal(),
+              exact);
     const Decimal mean = *Decimal::divide(exact, Decimal(1000000), 10);
-    EXPECT_EQ(tx->selectValue("SELECT avg(amount) FROM t_amount").toDecimal()->rounded(10), mean);
+    EXPECT_EQ(tx->selectValue("SELECT avg(amount) FROM t_amount")
+                  .value()
+                  .value_or(host::Value())
+                  .toDecimal()
+                  ->rounded(10),
+              mean);
 
     // Every partial sum of a grouped query is exact as well.
     std::vector<Value> row;

@@ -98,7 +98,9 @@ TEST_F(DatabaseFileTest, AUnitRefusesAFileThatIsNoLongerTheOneOpened) {
         if (fs::exists(path_)) {
             auto fresh = connect();
             ASSERT_TRUE(fresh);
-            EXPECT_EQ(fresh->selectValue("SELECT group_concat(sheet_no) FROM t_sheet"),
+            EXPECT_EQ(fresh->selectValue("SELECT group_concat(sheet_no) FROM t_sheet")
+                          .value()
+                          .value_or(host::Value()),
                       Value("S1,S2"));
         }
     }
@@ -126,8 +128,11 @@ class DamagedPageTest : public DatabaseFileTest {
         ASSERT_EQ(tx_->executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk);
         const int64_t page =
             *tx_->selectValue("SELECT rootpage FROM sqlite_master WHERE name = 't_sheet'")
+                 .value()
+                 .value_or(host::Value())
                  .toInteger();
-        const int64_t pageSize = *tx_->selectValue("PRAGMA page_size").toInteger();
+        const int64_t pageSize =
+            *tx_->selectValue("PRAGMA page_size").value().value_or(host::Value()).toInteger();
         tx_.reset();
         // A table leaf's header takes 8 bytes and the cell pointers follow
         // it; a cell begins with the size of its row.
@@ -177,7 +182,8 @@ TEST_F(DamagedPageTest, ASaveOverADamagedPageIsRefusedInChineseAndWritesNothing)
         options.mmapBytes = c.mmapBytes;
         tx_ = connect(options);
         ASSERT_TRUE(tx_);
-        if (c.readFirst) tx_->selectValue("SELECT amount FROM t_sheet WHERE rowid = 4");
+        if (c.readFirst)
+            static_cast<void>(tx_->selectValue("SELECT amount FROM t_sheet WHERE rowid = 4"));
 
         EXPECT_EQ(writeSheet(*tx_, "S5"), kSqlFailed);
         EXPECT_EQ(tx_->sqldbcode() & 0xff, SQLITE_CORRUPT);
@@ -200,7 +206,9 @@ TEST_F(DamagedPageTest, ASaveOverADamagedPageIsRefusedInChineseAndWritesNothing)
 }
 
 TEST_F(DatabaseFileTest, PagesAreCheckedWhileAUnitOfWorkIsOpenAndNotForReadingAlone) {
-    auto checked = [this] { return tx_->selectValue("PRAGMA cell_size_check"); };
+    auto checked = [this] {
+        return tx_->selectValue("PRAGMA cell_size_check").value().value_or(host::Value());
+    };
     EXPECT_EQ(checked(), Value(0));
     {
         UnitOfWork unit(*tx_);

@@ -40,6 +40,8 @@ class LogFilesTest : public testing::TempDatabase {
             .selectValue(
                 "SELECT group_concat(sheet_no) FROM (SELECT sheet_no FROM t_sheet "
                 "ORDER BY sheet_no)")
+            .value()
+            .value_or(host::Value())
             .toString();
     }
     // The refusal of a unit on files that are no longer the connection's.
@@ -150,7 +152,9 @@ TEST_F(LogFilesTest, AnotherWorkstationOpeningAfterTheCleanUpKeepsItsWrites) {
         auto after = connect();
         ASSERT_TRUE(after);
         EXPECT_EQ(sheets(*after), "S1,S2,S3");
-        EXPECT_EQ(after->selectValue("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(
+            after->selectValue("PRAGMA integrity_check").value().value_or(host::Value()).toString(),
+            "ok");
         after.reset();
         tx_ = connect();
     }

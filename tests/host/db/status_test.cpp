@@ -3,6 +3,7 @@
 
 #include <concepts>
 
+#include "host/db/busy.h"
 #include "temp_database.h"
 
 namespace host::db {
@@ -57,9 +58,62 @@ TEST_F(SqlCodeTest, SelectIntoOneNoneOrSeveralRows) {
     EXPECT_EQ(into, std::vector<Value>{Value("unchanged")});
 
     // The statement is usable again after each outcome.
-    EXPECT_EQ(tx_->selectValue("SELECT qty FROM item WHERE code = 'B'"), Value(2));
-    EXPECT_TRUE(tx_->selectValue("SELECT qty FROM item WHERE code = 'C'").isNull());
+    EXPECT_EQ(
+        tx_->selectValue("SELECT qty FROM item WHERE code = 'B'").value().value_or(host::Value()),
+        Value(2));
+    EXPECT_TRUE(tx_->selectValue("SELECT qty FROM item WHERE code = 'C'")
+                    .value()
+                    .value_or(host::Value())
+                    .isNull());
     EXPECT_EQ(tx_->sqlcode(), kSqlOk);
+}
+
+// One value answers itself: a value (null included), no row, or the
+// failure, which is never taken for no row.
+TEST_F(SqlCodeTest, SelectValueAnswersValueNoRowOrFailure) {
+    const auto found =
+        tx_->selectValue("SELECT name FROM item WHERE code = :c", {{"c", Value("A")}});
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(*found, std::optional<Value>(Value("apple")));
+
+    const auto null = tx_->selectValue("SELECT qty FROM item WHERE code = 'C'");
+    ASSERT_TRUE(null.ok() && null->has_value());
+    EXPECT_TRUE((*null)->isNull());
+
+    const auto none = tx_->selectValue("SELECT name FROM item WHERE code = 'Z'");
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->has_value());
+
+    const auto several = tx_->selectValue("SELECT name FROM item");
+    ASSERT_FALSE(several.ok());
+    EXPECT_EQ(several.status().code(), StatusCode::Failed);
+    EXPECT_EQ(several.message(),
+              "查询应只得到一行数据，却得到了多行（SELECT ... INTO returned more than one row）");
+
+    const auto broken = tx_->selectValue("SELECT name FROM no_such_table");
+    ASSERT_FALSE(broken.ok());
+    EXPECT_NE(broken.message().find("no_such_table"), std::string::npos) << broken.message();
+    EXPECT_EQ(broken.status().dbCode() & 0xff, SQLITE_ERROR);
+}
+
+// A read's failure, answered already, words as the transaction's would: the
+// busy text for another workstation's lock, else the lead and the text.
+TEST(DatabaseFailureOfAStatus, WordsAsTheTransactionsFailureWould) {
+    const Status locked = Status::failure("database is locked", SQLITE_BUSY);
+    const Status busy = databaseFailure(locked, "忙", "失败：");
+    EXPECT_EQ(busy.code(), StatusCode::Busy);
+    EXPECT_EQ(busy.message(), "忙");
+    EXPECT_EQ(busy.dbCode(), SQLITE_BUSY);
+    const Status unworded = databaseFailure(locked, "", "失败：");
+    EXPECT_EQ(unworded.code(), StatusCode::Busy);
+    EXPECT_EQ(unworded.message(), "失败：database is locked");
+
+    const Status failed = databaseFailure(Status::failure("no such table: t", 1), "忙", "失败：");
+    EXPECT_EQ(failed.code(), StatusCode::Failed);
+    EXPECT_EQ(failed.message(), "失败：no such table: t");
+    EXPECT_EQ(failed.dbCode(), 1);
+    EXPECT_EQ(databaseFailure(Status::failure(""), {}, "失败：").message(), "失败：数据库操作失败");
+    EXPECT_TRUE(databaseFailure(Status::success(), "忙").ok());
 }
 
 TEST_F(SqlCodeTest, CursorFetchesEveryRowThenReportsTheEnd) {
@@ -131,14 +185,20 @@ TEST_F(SqlCodeTest, ParametersBindValuesNeverSql) {
                            {{"code", Value("Q")}, {":name", Value(tricky)}}),
               kSqlOk)
         << tx_->sqlerrtext();
-    EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = ?", {{"", Value("Q")}}),
+    EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = ?", {{"", Value("Q")}})
+                  .value()
+                  .value_or(host::Value()),
               Value(tricky));
     // '%' in a bound value is text to LIKE's pattern only where the SQL says so.
     EXPECT_EQ(
-        tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p", {{"p", Value("%50\\%%")}}),
+        tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p", {{"p", Value("%50\\%%")}})
+            .value()
+            .value_or(host::Value()),
         Value(0));
     EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p ESCAPE '\\'",
-                               {{"p", Value("%50\\%%")}}),
+                               {{"p", Value("%50\\%%")}})
+                  .value()
+                  .value_or(host::Value()),
               Value(1));
     EXPECT_EQ(count(*tx_, "item"), 4);
 }
@@ -148,12 +208,17 @@ TEST_F(SqlCodeTest, MissingParameterIsAnError) {
         tx_->execute("UPDATE item SET name = :name WHERE code = :code", {{"name", Value("x")}}),
         kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(), "missing parameter :code");
-    EXPECT_EQ(tx_->selectValue("SELECT name FROM item WHERE code = 'A'"), Value("apple"));
+    EXPECT_EQ(
+        tx_->selectValue("SELECT name FROM item WHERE code = 'A'").value().value_or(host::Value()),
+        Value("apple"));
     // Values the statement does not use are ignored; a null is a value.
     EXPECT_EQ(tx_->execute("UPDATE item SET name = :name WHERE code = 'A'",
                            {{"name", Value()}, {"unused", Value(1)}}),
               kSqlOk);
-    EXPECT_TRUE(tx_->selectValue("SELECT name FROM item WHERE code = 'A'").isNull());
+    EXPECT_TRUE(tx_->selectValue("SELECT name FROM item WHERE code = 'A'")
+                    .value()
+                    .value_or(host::Value())
+                    .isNull());
     EXPECT_EQ(tx_->execute("UPDATE item SET name = ? WHERE code = ?", {{"", Value("x")}}),
               kSqlFailed);
     EXPECT_EQ(tx_->sqlerrtext(), "missing parameter ?2");
@@ -182,10 +247,16 @@ TEST_F(SqlCodeTest, ValueKindsBindAndReadBack) {
         ++k;
         ASSERT_EQ(tx_->execute("INSERT INTO t VALUES (:k, :v)", {{"k", Value(k)}, {"v", r.in}}),
                   kSqlOk);
-        EXPECT_EQ(tx_->selectValue("SELECT typeof(v) FROM t WHERE k = :k", {{"k", Value(k)}}),
+        EXPECT_EQ(tx_->selectValue("SELECT typeof(v) FROM t WHERE k = :k", {{"k", Value(k)}})
+                      .value()
+                      .value_or(host::Value()),
                   Value(r.storedType))
             << k;
-        EXPECT_EQ(tx_->selectValue("SELECT v FROM t WHERE k = :k", {{"k", Value(k)}}), r.out) << k;
+        EXPECT_EQ(tx_->selectValue("SELECT v FROM t WHERE k = :k", {{"k", Value(k)}})
+                      .value()
+                      .value_or(host::Value()),
+                  r.out)
+            << k;
     }
 }
 

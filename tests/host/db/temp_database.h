@@ -42,7 +42,10 @@ class TempDatabase : public ::testing::Test {
         ASSERT_EQ(tx_->commit(), kSqlOk) << tx_->sqlerrtext();
     }
     int64_t count(Transaction& tx, const std::string& table) {
-        return *tx.selectValue("SELECT count(*) FROM " + table).toInteger();
+        return *tx.selectValue("SELECT count(*) FROM " + table)
+                    .value()
+                    .value_or(host::Value())
+                    .toInteger();
     }
 
     std::string path_;

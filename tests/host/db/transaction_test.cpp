@@ -41,7 +41,10 @@ class TransactionTest : public testing::TempDatabase {
     // What a fresh reader sees: sheets and the stock of 'A'.
     std::string committedState() {
         return std::to_string(count(*other_, "t_sheet")) + " sheets, qty " +
-               other_->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'").toString();
+               other_->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'")
+                   .value()
+                   .value_or(host::Value())
+                   .toString();
     }
 
     std::unique_ptr<Transaction> other_;
@@ -97,13 +100,15 @@ TEST_F(TransactionTest, TextsBoundInPlaceAndBindingsKeptUntilCleared) {
 // reader with the map sees what another connection committed after the
 // map was taken, and a connection without it reads the same.
 TEST_F(TransactionTest, ReadsGoThroughAMemoryMapUnlessTurnedOff) {
-    EXPECT_EQ(tx_->selectValue("PRAGMA mmap_size").toInteger(), Transaction::Options{}.mmapBytes);
+    EXPECT_EQ(tx_->selectValue("PRAGMA mmap_size").value().value_or(host::Value()).toInteger(),
+              Transaction::Options{}.mmapBytes);
     Transaction::Options off;
     off.mmapBytes = 0;
     auto opened = Transaction::connect(path_, off);
     ASSERT_TRUE(opened.ok()) << opened.message();
     auto plain = std::move(opened).valueOr(nullptr);
-    EXPECT_EQ(plain->selectValue("PRAGMA mmap_size").toInteger(), 0);
+    EXPECT_EQ(plain->selectValue("PRAGMA mmap_size").value().value_or(host::Value()).toInteger(),
+              0);
 
     EXPECT_EQ(committedState(), "0 sheets, qty 10");
     ASSERT_EQ(writeDocument(*plain), 0);
@@ -113,7 +118,11 @@ TEST_F(TransactionTest, ReadsGoThroughAMemoryMapUnlessTurnedOff) {
     ASSERT_EQ(other_->execute("UPDATE T_Stock SET qty = 5 WHERE item = 'A'"), kSqlOk);
     ASSERT_EQ(other_->commit(), kSqlOk);
     for (Transaction* reader : {tx_.get(), plain.get()})
-        EXPECT_EQ(reader->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'").toString(), "5");
+        EXPECT_EQ(reader->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'")
+                      .value()
+                      .value_or(host::Value())
+                      .toString(),
+                  "5");
 }
 
 TEST_F(TransactionTest, ReadsDoNotOpenAUnit) {
@@ -127,7 +136,8 @@ TEST_F(TransactionTest, ReadsDoNotOpenAUnit) {
     // So the other connection can write without waiting.
     EXPECT_EQ(other_->execute("UPDATE T_Stock SET qty = 11"), kSqlOk);
     EXPECT_EQ(other_->commit(), kSqlOk);
-    EXPECT_EQ(tx_->selectValue("SELECT qty FROM T_Stock"), Value(11));
+    EXPECT_EQ(tx_->selectValue("SELECT qty FROM T_Stock").value().value_or(host::Value()),
+              Value(11));
 }
 
 TEST_F(TransactionTest, UnitOfWorkRollsBackOnScopeExit) {
@@ -310,7 +320,10 @@ TEST_F(TransactionTest, ASnapshotSeesOneMomentWhileAnotherWorkstationCommits) {
         }
         // ...and the run goes on seeing the moment it began at.
         EXPECT_EQ(count(*tx_, "t_sheet"), 0);
-        EXPECT_EQ(tx_->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'"), Value(10));
+        EXPECT_EQ(tx_->selectValue("SELECT qty FROM T_Stock WHERE item = 'A'")
+                      .value()
+                      .value_or(host::Value()),
+                  Value(10));
         // A unit cannot start inside the snapshot: its writes would be made
         // on a moment that has passed.
         UnitOfWork refused(*tx_);
@@ -377,7 +390,7 @@ TEST_F(TransactionTest, UnitStatementsAloneAreCountedWhenAsked) {
                                   {{"no", Value("S1")}, {"amt", Value(1)}});
         if (rc == kSqlOk) rc = tx_->execute("UPDATE T_Stock SET qty = qty - 1 WHERE item = 'A'");
         if (rc == kSqlOk)
-            rc = tx_->selectValue("SELECT count(*) FROM t_sheet").isNull() ? kSqlFailed : kSqlOk;
+            rc = tx_->selectValue("SELECT count(*) FROM t_sheet").ok() ? kSqlOk : kSqlFailed;
         if (rc == kSqlOk) rc = tx_->execute("INSERT INTO t_sheet VALUES ('S2', 1)");
         if (rc == kSqlOk) rc = tx_->commit();
         if (n <= 5) {

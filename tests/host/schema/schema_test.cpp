@@ -78,7 +78,11 @@ TEST_F(SchemaTest, CreatesEveryTableAndIsIdempotent) {
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(objects("table"), tables);
     EXPECT_EQ(objects("index"), indexesBefore);
-    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM bi_t_branch_info").integer(), 1);
+    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM bi_t_branch_info")
+                  .value()
+                  .value_or(host::Value())
+                  .integer(),
+              1);
     EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
 }
 

@@ -188,11 +188,18 @@ TEST_F(GridFixture, UpdateStartCanCancelTheWrite) {
     dw->onUpdateStart = [] { return 1L; };
     EXPECT_EQ(dw->update(), 0);
     EXPECT_TRUE(dw->lastUpdateCancelled());
-    EXPECT_EQ(tx->selectValue("select qty from t_lines where item_no = 'A001'").toString(), "1");
+    EXPECT_EQ(tx->selectValue("select qty from t_lines where item_no = 'A001'")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
+              "1");
     dw->onUpdateStart = nullptr;
     EXPECT_EQ(dw->update(), 1);
     EXPECT_FALSE(dw->lastUpdateCancelled());
-    EXPECT_EQ(tx->selectValue("select qty from t_lines where item_no = 'A001'").toDecimal(),
+    EXPECT_EQ(tx->selectValue("select qty from t_lines where item_no = 'A001'")
+                  .value()
+                  .value_or(host::Value())
+                  .toDecimal(),
               std::optional<Decimal>(Decimal(9)));
 }
 

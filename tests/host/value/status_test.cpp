@@ -46,6 +46,28 @@ TEST(StatusTest, SuccessAndFailureCarryWhatHappened) {
     }
 }
 
+// The refusals a save answers otherwise than an ordinary one: each is a
+// refusal (nothing written), told apart by its code alone.
+TEST(StatusTest, ChangedElsewhereAndAlreadyToldAreRefusalsOfTheirOwnKind) {
+    const Status changed = Status::changedElsewhere("第1行已被其他用户修改");
+    EXPECT_FALSE(changed.ok());
+    EXPECT_TRUE(changed.isRefusal());
+    EXPECT_FALSE(changed.isBusy());
+    EXPECT_EQ(changed.code(), StatusCode::ChangedElsewhere);
+    EXPECT_EQ(changed.message(), "第1行已被其他用户修改");
+    EXPECT_EQ(changed.withContext("保存：").code(), StatusCode::ChangedElsewhere);
+
+    const Status told = Status::alreadyTold();
+    EXPECT_FALSE(told.ok());
+    EXPECT_TRUE(told.isRefusal());
+    EXPECT_EQ(told.code(), StatusCode::AlreadyTold);
+    EXPECT_EQ(told.message(), "");
+    const Result<int> carried = told;
+    EXPECT_EQ(carried.status().code(), StatusCode::AlreadyTold);
+
+    EXPECT_NE(changed.code(), Status::refusal("第1行已被其他用户修改").code());
+}
+
 TEST(StatusTest, ContextGoesInFrontOfAFailureOnly) {
     const Status failed =
         Status::failure("UNIQUE constraint failed", 19).withContext("数据保存失败：");

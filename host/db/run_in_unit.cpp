@@ -1,11 +1,11 @@
-#include "host/db/run_alone.h"
+#include "host/db/run_in_unit.h"
 
 #include "host/db/busy.h"
 
 namespace host::db {
 
-Status runAlone(Transaction& tx, const std::function<SqlCode()>& statement,
-                std::string_view busyText, std::string_view lead) {
+Status runInUnit(Transaction& tx, const std::function<SqlCode()>& statement,
+                 std::string_view busyText, std::string_view lead) {
     {
         UnitOfWork unit(tx);
         if (unit.started() && statement() != kSqlFailed && unit.commit()) return {};
@@ -15,10 +15,10 @@ Status runAlone(Transaction& tx, const std::function<SqlCode()>& statement,
     return databaseFailure(tx, busyText, lead);
 }
 
-Result<int64_t> runAlone(Transaction& tx, std::string_view sql, const Params& params,
-                         std::string_view busyText, std::string_view lead) {
+Result<int64_t> runInUnit(Transaction& tx, std::string_view sql, const Params& params,
+                          std::string_view busyText, std::string_view lead) {
     int64_t rows = 0;
-    Status done = runAlone(
+    Status done = runInUnit(
         tx,
         [&] {
             const SqlCode rc = tx.execute(sql, params);

@@ -1,6 +1,6 @@
 // One write on its own: committed, or nothing written and the failure in the
 // operator's words.
-#include "host/db/run_alone.h"
+#include "host/db/run_in_unit.h"
 
 #include <sqlite3.h>
 
@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kBusy = "数据库正忙，本次没有写入任何数据。";
 constexpr const char* kLead = "删除失败！";
 
-class RunAloneTest : public testing::TempDatabase {
+class RunInUnitTest : public testing::TempDatabase {
   protected:
     void SetUp() override {
         TempDatabase::SetUp();
@@ -26,15 +26,17 @@ class RunAloneTest : public testing::TempDatabase {
             .selectValue(
                 "SELECT group_concat(ym || ':' || qty, ',') FROM "
                 "(SELECT ym, qty FROM t_period ORDER BY ym, qty)")
+            .value()
+            .value_or(host::Value())
             .toString();
     }
     Result<int64_t> deletePeriod(Transaction& tx, const char* ym) {
-        return runAlone(tx, "DELETE FROM t_period WHERE ym = :ym", {{"ym", Value(ym)}}, kBusy,
-                        kLead);
+        return runInUnit(tx, "DELETE FROM t_period WHERE ym = :ym", {{"ym", Value(ym)}}, kBusy,
+                         kLead);
     }
 };
 
-TEST_F(RunAloneTest, CommitsTheWriteAndAnswersTheRowsItChanged) {
+TEST_F(RunInUnitTest, CommitsTheWriteAndAnswersTheRowsItChanged) {
     const Result<int64_t> deleted = deletePeriod(*tx_, "202403");
     ASSERT_TRUE(deleted) << deleted.message();
     EXPECT_EQ(*deleted, 2);
@@ -49,7 +51,7 @@ TEST_F(RunAloneTest, CommitsTheWriteAndAnswersTheRowsItChanged) {
 
 // A failed statement and a failed commit both leave nothing written and read
 // as the lead and the database's text, its code kept.
-TEST_F(RunAloneTest, AFailedStatementOrCommitWritesNothingAndReadsInTheOperatorsWords) {
+TEST_F(RunInUnitTest, AFailedStatementOrCommitWritesNothingAndReadsInTheOperatorsWords) {
     for (const int nth : {1, 2}) {  // the DELETE, the COMMIT
         SCOPED_TRACE(nth);
         tx_->faults().failNthUnitStatement(nth);
@@ -66,7 +68,7 @@ TEST_F(RunAloneTest, AFailedStatementOrCommitWritesNothingAndReadsInTheOperators
     }
 }
 
-TEST_F(RunAloneTest, AnotherWorkstationsLockReadsAsTheBusyText) {
+TEST_F(RunInUnitTest, AnotherWorkstationsLockReadsAsTheBusyText) {
     Transaction::Options quick;
     quick.busyTimeoutMs = 50;
     auto impatient = connect(quick);
@@ -83,7 +85,7 @@ TEST_F(RunAloneTest, AnotherWorkstationsLockReadsAsTheBusyText) {
 
 // Inside a unit already open the write joins it: the unit's opener commits,
 // and its rollback undoes the write too.
-TEST_F(RunAloneTest, InsideAnOpenUnitTheOpenerDecides) {
+TEST_F(RunInUnitTest, InsideAnOpenUnitTheOpenerDecides) {
     {
         UnitOfWork outer(*tx_);
         ASSERT_TRUE(outer.started());
@@ -97,14 +99,14 @@ TEST_F(RunAloneTest, InsideAnOpenUnitTheOpenerDecides) {
 
 // A statement the caller runs (a procedure): finding no row is done, a
 // failure is rolled back whole, the procedure's own writes included.
-TEST_F(RunAloneTest, AProcedureFindingNoRowIsDoneItsFailureUndoneWhole) {
+TEST_F(RunInUnitTest, AProcedureFindingNoRowIsDoneItsFailureUndoneWhole) {
     tx_->registerProcedure("p_clear", [](Transaction& tx, const std::vector<Value>& args) {
         if (tx.execute("DELETE FROM t_period WHERE ym = :ym", {{"ym", args[0]}}) != kSqlOk)
             return kSqlFailed;
         return args[1].toString() == "fail" ? tx.fail(7, "procedure broke") : kSqlNotFound;
     });
     auto clear = [&](const char* ym, const char* how) {
-        return runAlone(
+        return runInUnit(
             *tx_,
             [&] {
                 return tx_->callProcedure("p_clear", {Value(ym), Value(how)});

@@ -1,8 +1,9 @@
 #pragma once
-// One write on its own: a statement in a unit of work of its own, committed,
-// and on failure the operator's words for it. A window that deletes a
-// period's rows, or runs a procedure as a step of its own, says only what the
-// statement is and how its failure reads.
+// One write in a unit of work: the statement in a unit of its own, committed
+// (or, inside a unit already open, joining it: its opener commits), and on
+// failure the operator's words for it. A window that deletes a period's rows,
+// or runs a procedure as a step of its own, says only what the statement is
+// and how its failure reads.
 
 #include <cstdint>
 #include <functional>
@@ -20,11 +21,11 @@ namespace host::db {
 // commit leave nothing written and answer databaseFailure(tx, busyText,
 // lead) (host/db/busy.h): the busy text when another workstation held the
 // database, else the lead and the database's own text.
-Status runAlone(Transaction& tx, const std::function<SqlCode()>& statement,
-                std::string_view busyText, std::string_view lead = {});
+Status runInUnit(Transaction& tx, const std::function<SqlCode()>& statement,
+                 std::string_view busyText, std::string_view lead = {});
 
 // The same for one write `sql` with its `params`: the rows it changed.
-Result<int64_t> runAlone(Transaction& tx, std::string_view sql, const Params& params,
-                         std::string_view busyText, std::string_view lead = {});
+Result<int64_t> runInUnit(Transaction& tx, std::string_view sql, const Params& params,
+                          std::string_view busyText, std::string_view lead = {});
 
 }  // namespace host::db

@@ -1,0 +1,109 @@
+// The host's readers of the tables several modules share: an item's book
+// stock and cost price in a warehouse, a warehouse's name, a document kind's
+// name, a count line's difference. Each answers what it found, what it did
+// not find, and a read that failed as that failure, never as no row.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "host/db/fault_injector.h"
+#include "host/services/branch_stock.h"
+#include "host/services/count_difference.h"
+#include "host/services/document_kind_names.h"
+#include "host/services/sheet_numbers.h"
+#include "host/services/warehouses.h"
+
+namespace host::app {
+namespace {
+
+using testing::AppTest;
+using testing::dec;
+
+class SharedReadersTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+            "('W01', '一号仓'), ('W02', NULL);"
+            "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
+            "('W01', 'A1', 12.5, 3.25), ('W01', 'A2', NULL, NULL), ('W02', 'A1', -2, 0)");
+    }
+    BranchStock stock() { return BranchStock(*sqlca_); }
+};
+
+TEST_F(SharedReadersTest, BookStockIsTheRowsQuantityOr0ForNoRowOrNull) {
+    struct Case {
+        const char* branch;
+        const char* item;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"W01", "A1", "12.5"}, Case{"W02", "A1", "-2"},
+                          Case{"W01", "A2", "0"}, Case{"W02", "A2", "0"}, Case{"W09", "A1", "0"}}) {
+        SCOPED_TRACE(std::string(c.branch) + "/" + c.item);
+        const Result<Decimal> held = stock().quantity(c.branch, c.item);
+        ASSERT_TRUE(held.ok()) << held.message();
+        EXPECT_EQ(*held, dec(c.expected));
+    }
+}
+
+TEST_F(SharedReadersTest, CostPriceIsTheRowsPriceOrNoneForNoRowOrNull) {
+    EXPECT_EQ(stock().costPrice("W01", "A1").value(), std::optional<Decimal>(dec("3.25")));
+    EXPECT_EQ(stock().costPrice("W02", "A1").value(), std::optional<Decimal>(Decimal(0)));
+    EXPECT_EQ(stock().costPrice("W01", "A2").value(), std::nullopt) << "a null price";
+    EXPECT_EQ(stock().costPrice("W02", "A2").value(), std::nullopt) << "no stock row";
+}
+
+TEST_F(SharedReadersTest, AWarehousesNameSaysWhetherItIsOnFile) {
+    EXPECT_EQ(Warehouses(*sqlca_).name("W01").value(), std::optional<std::string>("一号仓"));
+    EXPECT_EQ(Warehouses(*sqlca_).name("W02").value(), std::optional<std::string>(""))
+        << "a null name";
+    EXPECT_EQ(Warehouses(*sqlca_).name("W09").value(), std::nullopt);
+}
+
+// The one test the issue of every shared reader needs: the read fails, and
+// the caller is handed that failure (the database's code and text), never 0,
+// no price or no warehouse.
+TEST_F(SharedReadersTest, AFailedReadIsSaidNotTakenForNoRow) {
+    const std::vector<std::pair<const char*, std::function<Status()>>> readers = {
+        {"book stock", [&] { return stock().quantity("W01", "A1").status(); }},
+        {"cost price", [&] { return stock().costPrice("W01", "A1").status(); }},
+        {"warehouse name", [&] { return Warehouses(*sqlca_).name("W01").status(); }},
+        {"the gfunc's book stock",
+         [&] { return host_->gfunc.pub_f_get_item_stock("W01", "A1").status(); }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        sqlca_->faults().failNthStatement(1);
+        const Status failed = read();
+        sqlca_->faults().clear();
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.code(), StatusCode::Failed);
+        EXPECT_EQ(failed.message(), db::FaultInjector::kInjectedText);
+        EXPECT_EQ(failed.dbCode(), db::FaultInjector::kInjectedCode);
+        // The same read without the fault finds the row.
+        EXPECT_TRUE(read().ok());
+    }
+}
+
+TEST_F(SharedReadersTest, AKindsNameIsWrittenOnceAndNumberingUsesIt) {
+    EXPECT_EQ(documentKindName("PI"), "验收入库单");
+    EXPECT_EQ(documentKindName("PD"), "盘点录入单");
+    EXPECT_EQ(documentKindName("PO"), "采购订单");
+    EXPECT_EQ(documentKindName("ZZ"), "");
+    for (const char* kind : {"PI", "GI", "RO", "RI", "JO", "KO", "OO", "IO", "PD", "PO"})
+        EXPECT_EQ(SheetNumbers::documentName(kind), documentKindName(kind)) << kind;
+    EXPECT_EQ(SheetNumbers::documentName("ZZ"), "ZZ单");
+}
+
+TEST_F(SharedReadersTest, ACountsDifferenceIsCountedLessBookNullAs0) {
+    EXPECT_EQ(countDifference(Value(dec("9")), Value(dec("12.5"))), dec("-3.5"));
+    EXPECT_EQ(countDifference(Value(dec("4")), Value()), dec("4"));
+    EXPECT_EQ(countDifference(Value(), Value(dec("2"))), dec("-2"));
+    EXPECT_EQ(countDifference(Value(), Value()), Decimal(0));
+}
+
+}  // namespace
+}  // namespace host::app

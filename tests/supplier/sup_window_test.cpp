@@ -191,6 +191,8 @@ TEST_F(SupWindowTest, RunWhoseResultCannotBeReadBackSaysSo) {
     EXPECT_EQ(sqlca_
                   ->selectValue("SELECT count(*) FROM ic_t_fifo WHERE sup_no = 'S001' AND "
                                 "issue_date = '202611'")
+                  .value()
+                  .value_or(host::Value())
                   .toInteger()
                   .value_or(0),
               1);

@@ -36,9 +36,8 @@ constexpr const char* kDamaged = "数据库文件已损坏";
 std::string freshPath(const char* prefix) {
     static std::atomic<int> counter{0};
     const std::string path =
-        (fs::path(::testing::TempDir()) /
-         (std::string(prefix) + "_" + std::to_string(::getpid()) + "_" +
-          std::to_string(counter++) + ".db"))
+        (fs::path(::testing::TempDir()) / (std::string(prefix) + "_" + std::to_string(::getpid()) +
+                                           "_" + std::to_string(counter++) + ".db"))
             .string();
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path + suffix);
     return path;
@@ -80,10 +79,10 @@ class SettlementRunsTest : public supplier::testing::SupWindowTest {
         settlement::SettlementEngine engine(
             *sqlca_, [](const std::string& name) { return testing_support::views().find(name); },
             port);
-        auto request = form == settlement::Form::Daily
-                           ? settlement::RunRequest::daily("2026-11-01", "2026-11-30")
-                           : settlement::RunRequest::forPeriod("202611", "2026-11-01",
-                                                               "2026-11-30");
+        auto request =
+            form == settlement::Form::Daily
+                ? settlement::RunRequest::daily("2026-11-01", "2026-11-30")
+                : settlement::RunRequest::forPeriod("202611", "2026-11-01", "2026-11-30");
         if (!request) return {false, "the request: " + request.message()};
         engine.start(std::move(*request));
         const host::Status run =
@@ -103,10 +102,8 @@ struct SettlementRun {
 
 const SettlementRun kSettlementRuns[] = {
     {"SupplierRun", [](SettlementRunsTest& t) { return t.supplierRun(); }},
-    {"DailyRun",
-     [](SettlementRunsTest& t) { return t.settlementRun(settlement::Form::Daily); }},
-    {"PeriodRun",
-     [](SettlementRunsTest& t) { return t.settlementRun(settlement::Form::Period); }},
+    {"DailyRun", [](SettlementRunsTest& t) { return t.settlementRun(settlement::Form::Daily); }},
+    {"PeriodRun", [](SettlementRunsTest& t) { return t.settlementRun(settlement::Form::Period); }},
 };
 
 void PrintTo(const SettlementRun& r, std::ostream* os) {

@@ -3,9 +3,10 @@
 // page's cells as it reads the page (PRAGMA cell_size_check): the cell
 // nearest the end of the table's root page (a leaf: the table's few rows)
 // claims 127 bytes of row, more than are left of the page. The row's own
-// header still names its columns, so a read without the check gives the
-// right figures and says nothing of the damage; a read with it fails with
-// SQLITE_CORRUPT.
+// header still names its columns, so a read without the check of any but the
+// row's last column gives the right figures and says nothing of the damage
+// (a read of the last one sees the columns end before the size claimed); a
+// read with the check fails with SQLITE_CORRUPT.
 
 #include <gtest/gtest.h>
 

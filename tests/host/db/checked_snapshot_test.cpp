@@ -20,13 +20,16 @@ class CheckedSnapshotTest : public testing::TempDatabase {
     void SetUp() override {
         TempDatabase::SetUp();
         setup(
-            "CREATE TABLE t_flow (flow_id INTEGER PRIMARY KEY, item_no TEXT, qty NUMERIC);"
+            "CREATE TABLE t_flow (flow_id INTEGER PRIMARY KEY, item_no TEXT, qty NUMERIC, memo "
+            "TEXT);"
             "INSERT INTO t_flow (item_no, qty) VALUES ('I1', 1), ('I2', 2), ('I3', 3);");
     }
     Value checked() {
         return tx_->selectValue("PRAGMA cell_size_check").value().value_or(host::Value());
     }
-    // The sum of the rows, read by their keys as a run reads them.
+    // The sum of the rows, read by their keys as a run reads them: the
+    // columns before the last (a read of the last one sees that the row's
+    // columns end before the size its cell claims).
     SqlCode readSum(std::vector<Value>& into) {
         return tx_->selectInto("SELECT sum(qty) FROM t_flow WHERE flow_id BETWEEN 1 AND 3", {},
                                into);

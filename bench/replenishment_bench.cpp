@@ -5,7 +5,8 @@
 //   warehouse (1,860,000 rows); the proposal over all warehouses, classes,
 //   items and suppliers for the 28 days that end on 2026-03-31.
 //
-//   BM_Proposal        the grid's retrieve of pm_d_safety_avgsmqty (the SQL,
+//   BM_Proposal        the grid's retrieve of pm_d_safety_avgsmqty in a checked
+//                      snapshot, as the window reads it (the SQL,
 //                      the rows into the grid); baseline: SELECT item_no,
 //                      sum(out_qty) FROM ic_t_jxc_daysum WHERE oper_date in
 //                      the same 28 days GROUP BY item_no, on a plain SQLite
@@ -37,6 +38,7 @@
 
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/checked_snapshot.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "tests/support/suggestion_reference_sql.h"
@@ -195,6 +197,10 @@ double proposalMs(Data& d, long* rows = nullptr) {
     host::dataview::ResultGrid grid(nullptr, &d.registry);
     if (!grid.setDefinition("pm_d_safety_avgsmqty")) std::abort();
     grid.setTransaction(d.tx.get());
+    // As the window retrieves it: in a snapshot whose pages are checked, since
+    // the orders are written from these rows.
+    host::db::CheckedSnapshot snapshot(*d.tx);
+    if (!snapshot.started()) std::abort();
     const long n = grid.retrieve(kArguments);
     if (n < 0) {
         std::fprintf(stderr, "%s\n", grid.lastError().c_str());

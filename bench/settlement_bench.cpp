@@ -31,8 +31,10 @@
 // then INSERT ... SELECT of the grouped sums with the cost price; its forms in
 // bench/daily_sql_baseline.h, the fastest of them in each iteration:
 // upsert_ms, delins_ms and days_ms over stored rows, insert_ms and days_ms as
-// a first run), ratio_write = ours / write. For the period run passes_ms, value_ms (valuation and
-// carry-forward) and save_ms split ours_ms.
+// a first run), ratio_write = ours / write. For the period run until_save_ms (passes, valuation
+// and carry-forward) and save_ms split ours_ms. The engine's side runs as the program runs it: the
+// period run through runPeriod (its one unit of work, whose pages are checked as they are read),
+// the passes alone in a unit of work of their own.
 // JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -285,11 +287,10 @@ void report(benchmark::State& state, double scan, double ours, size_t result) {
     state.counters["peak_mb"] = statusMb("VmHWM:");
 }
 
-// Where the engine's time went: passes, valuation (with the carry-forward of a
-// period run) and save.
-void phases(benchmark::State& state, double passes, double value, double save) {
-    state.counters["passes_ms"] = passes;
-    state.counters["value_ms"] = value;
+// Where the period run's time went: passes, valuation and carry-forward,
+// then the save.
+void phases(benchmark::State& state, double untilSave, double save) {
+    state.counters["until_save_ms"] = untilSave;
     state.counters["save_ms"] = save;
 }
 
@@ -312,7 +313,12 @@ void BM_PeriodPasses(benchmark::State& state) {
         scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
         const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
-        collect(*e);
+        {
+            // The program runs the passes inside the period run's unit of work.
+            host::db::UnitOfWork unit(*d.tx);
+            if (!unit.started()) throw std::runtime_error(d.tx->sqlerrtext());
+            collect(*e);
+        }
         result = e->buffer().size();
         ours += msSince(start);
     }
@@ -324,28 +330,28 @@ void BM_PeriodRun(benchmark::State& state) {
     Data& d = data(state.range(0));
     QuietHost host;
     size_t result = 0;
-    double scan = 0, reads = 0, ours = 0, passes = 0, value = 0, save = 0, anon = 0;
+    double scan = 0, reads = 0, ours = 0, untilSave = 0, save = 0, anon = 0;
     for (auto _ : state) {
         groupByScanMs(d.tx->handle(), "2024-03-31", false);  // warm-up, untimed
         scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
         reads += groupByScanMs(d.tx->handle(), "2024-03-31", false, nullptr, true);
         const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
-        collect(*e);
-        const auto valued = Clock::now();
-        passes += valued - start;
-        if (!e->value() || !e->carryForward()) state.SkipWithError("valuation failed");
-        const auto saving = Clock::now();
-        value += saving - valued;
-        if (!e->save()) state.SkipWithError("save failed");
-        save += msSince(saving);
+        Clock::time_point saving = start;
+        if (host::Status run =
+                e->runPeriod([&](const settlement::ResultBuffer&) { saving = Clock::now(); });
+            !run)
+            state.SkipWithError(run.message().c_str());
+        const auto end = Clock::now();
+        untilSave += saving - start;
+        save += end - saving;
         result = e->buffer().size();
-        ours += msSince(start);
+        ours += end - start;
         anon = statusMb("RssAnon:");
     }
     state.counters["anon_mb"] = anon;
     state.counters["rows"] = static_cast<double>(state.range(0));
-    phases(state, passes, value, save);
+    phases(state, untilSave, save);
     state.counters["reads_ms"] = reads;
     state.counters["ratio_reads"] = ours / reads;
     report(state, scan, ours, result);

@@ -8,6 +8,7 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/dataview/shown_text.h"
+#include "host/db/checked_snapshot.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
@@ -185,8 +186,11 @@ int st_w_auto_purchase::wf_get_condition() {
     if (messageBox(c.summary, host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1)
         return -1;
     // The rows and the names of their suppliers are read at one moment of the
-    // database, whatever other workstations commit meanwhile.
-    host::db::ReadSnapshot snapshot(sqlca());
+    // database, whatever other workstations commit meanwhile. The orders are
+    // written from these rows: their pages are checked as they are read, and
+    // a damaged one fails the retrieve instead of proposing figures built on
+    // it.
+    host::db::CheckedSnapshot snapshot(sqlca());
     if (!snapshot.started()) {
         messageBox("检索数据失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
         return -1;

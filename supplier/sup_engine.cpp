@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "host/db/busy.h"
+#include "host/db/checked_snapshot.h"
 #include "host/db/sql_code.h"
 #include "host/ui/busy_scope.h"
 #include "host/value/ascii.h"
@@ -245,8 +246,9 @@ host::Status SupEngine::compute(const settle::Period& period, const SupOptions& 
                                 SupResults& results) {
     // Every read of the run in one moment of the database: approvals that
     // commit meanwhile on other workstations are either all seen or not at
-    // all.
-    host::db::ReadSnapshot snapshot(tx_);
+    // all. The run's answer is stored: its pages are checked as they are
+    // read, and a damaged one stops the run before anything is saved.
+    host::db::CheckedSnapshot snapshot(tx_);
     if (!snapshot.started()) return databaseFailure();
     try {
         return computeInSnapshot(period, options, results);

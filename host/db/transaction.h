@@ -272,8 +272,10 @@ class Transaction {
     int runControl(const char* sql);
     // Whether every page read is checked for damage as it is read (SQLite's
     // cell size check): on while a unit of work is open, so that a write
-    // that meets a damaged page fails instead of spreading the damage; off
-    // for reading alone, where the check took some 40% of a long scan.
+    // that meets a damaged page fails instead of spreading the damage, and
+    // in a checked snapshot (host/db/checked_snapshot.h), so that a run whose
+    // answer is stored never builds it on a damaged page; off for reading
+    // alone, where the check took some 40% of a long scan.
     void checkPages(bool on);
     // Runs one prepared statement to the end: execute() and scripts.
     SqlCode run(sqlite3_stmt* stmt, std::string_view sql);
@@ -292,6 +294,7 @@ class Transaction {
     ConnectionFiles files_;      // the file opened, its -wal and -shm; none in memory
     friend class UnitOfWork;
     friend class ReadSnapshot;
+    friend class CheckedSnapshot;
 };
 
 // A unit of work: the one way to write several statements as one.

@@ -461,7 +461,7 @@ Status writeReportXlsx(const ReportLayout& layout, const std::string& path) {
     // says what happened. Its other reasons follow as a detail.
     const bool writing = result == LXW_ERROR_CREATING_XLSX_FILE ||
                          (result >= LXW_ERROR_ZIP_FILE_OPERATION && result <= LXW_ERROR_ZIP_CLOSE);
-    const Status failed = file->failed(error);
+    Status failed = file->failed(error);
     if (writing || error != 0) return failed;
     return Status::failure(failed.message() + "（系统提示：" + lxw_strerror(result) + "）");
 }

@@ -23,8 +23,8 @@ std::string nothingToCopy(std::string_view table) {
 }
 
 std::string daySumDays(std::string_view first, std::string_view last) {
-    return "进销存日汇总的日期应写作“2026-03-01”的形式，收到的是“" + std::string(first) +
-           "”和“" + std::string(last) + "”";
+    return "进销存日汇总的日期应写作“2026-03-01”的形式，收到的是“" + std::string(first) + "”和“" +
+           std::string(last) + "”";
 }
 
 }  // namespace schema::schema_text

@@ -54,20 +54,16 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"CSV",
-     [](const ReportLayout& r, const std::string& p) {
-         return host::dataview::writeReportCsv(r, p, {});
-     }},
+    {"CSV", [](const ReportLayout& r,
+               const std::string& p) { return host::dataview::writeReportCsv(r, p, {}); }},
     {"GBK CSV",
      [](const ReportLayout& r, const std::string& p) {
          host::dataview::CsvOptions gbk;
          gbk.encoding = host::dataview::CsvEncoding::Gbk;
          return host::dataview::writeReportCsv(r, p, gbk);
      }},
-    {"workbook",
-     [](const ReportLayout& r, const std::string& p) {
-         return host::dataview::writeReportXlsx(r, p);
-     }},
+    {"workbook", [](const ReportLayout& r,
+                    const std::string& p) { return host::dataview::writeReportXlsx(r, p); }},
 };
 
 class ExportPlace : public report_test::FlowReports {
@@ -99,9 +95,7 @@ class ExportPlace : public report_test::FlowReports {
             if (!prepare()) ::_exit(77);
             int wrong = 0;
             for (const Writer& w : kWriters) {
-                {
-                    std::ofstream(dir_ / "old.csv") << "old";
-                }
+                { std::ofstream(dir_ / "old.csv") << "old"; }
                 const std::set<std::string> before = namesIn(dir_);
                 const host::Status done = w.write(report_, (dir_ / "old.csv").string());
                 const bool ok = !done && done.message().rfind(said, 0) == 0 &&
@@ -193,12 +187,12 @@ TEST_F(ExportPlace, AFullDiskIsSaidSoAndLeavesTheOldFile) {
 }
 
 TEST_F(ExportPlace, AReadOnlyFolderIsSaidSoAndLeavesTheOldFile) {
-    const std::string said = "无法写入文件“" + (dir_ / "old.csv").string() + "”：目录只读或无写权限";
+    const std::string said =
+        "无法写入文件“" + (dir_ / "old.csv").string() + "”：目录只读或无写权限";
     int wrong = 0;
     if (::geteuid() != 0) {
         // Permissions bite an ordinary user.
-        wrong = exportsFailInChild(
-            [this] { return ::chmod(dir_.c_str(), 0555) == 0; }, said);
+        wrong = exportsFailInChild([this] { return ::chmod(dir_.c_str(), 0555) == 0; }, said);
     } else {
         // The superuser is stopped by a read-only file system only.
         wrong = exportsFailInChild(

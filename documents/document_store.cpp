@@ -20,7 +20,7 @@ using host::app::CopyValue;
 const host::app::StoredCopyShape& DocumentStore::storedCopy() {
     static const host::app::StoredCopyShape shape{
         std::string(kHeaderTable),
-        {"branch_no", "d_branch_no", "db_no", "supcust_no"},
+        {"approve_flag", "confirm_man", "confirm_date"},
         std::string(kLineTable),
         {CopyColumn{"item_no", CopyValue::Text}, CopyColumn{"in_qty", CopyValue::Number},
          CopyColumn{"valid_price", CopyValue::Number},

@@ -53,9 +53,9 @@ class DocumentStore {
   public:
     explicit DocumentStore(host::db::Transaction& tx) : tx_(tx) {}
 
-    // What of a stored document the form's copy is compared with: the
-    // header's warehouses, direction and partner; each line's item,
-    // quantity, line price and amount.
+    // What of a stored document the form's copy is compared with: every
+    // header field the form's save writes, but the approval's flag and stamp;
+    // each line's item, quantity, line price and amount.
     static const host::app::StoredCopyShape& storedCopy();
 
     // Approves the stored document as one unit of work. Success: approved

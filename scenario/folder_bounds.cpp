@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -29,6 +30,11 @@ std::string writeRefusal(const std::string& path) {
     if (ec || status.type() == fs::file_type::not_found) return {};
     if (status.type() == fs::file_type::symlink) return "is a link";
     if (status.type() != fs::file_type::regular) return "is not a regular file";
+    // A second name (a hard link) may lie outside the folder: writing the file
+    // in place would write there too.
+    const std::uintmax_t names = fs::hard_link_count(path, ec);
+    if (ec) return "cannot be examined";
+    if (names > 1) return "has another name (a hard link), which may lie outside the folder";
     return {};
 }
 

@@ -16,8 +16,9 @@ bool insideFolder(const std::string& folder, const std::string& path);
 
 // Why a step may not write to `path` (or hand it to a window) although it
 // lies inside the folder: its last part is a link (whose target, existing or
-// not, is what would be written, wherever it lies), or something other than
-// a regular file (a FIFO, a device, a folder). "" when it may.
+// not, is what would be written, wherever it lies), something other than a
+// regular file (a FIFO, a device, a folder), or a file with a second name (a
+// hard link, which the folder test cannot follow). "" when it may.
 std::string writeRefusal(const std::string& path);
 
 // The bytes of the regular file at `path` (links followed). Anything else

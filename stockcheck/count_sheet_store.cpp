@@ -42,7 +42,7 @@ std::string addedItemRefused(const AddedItemRefusal& refusal) {
 const host::app::StoredCopyShape& CountSheetStore::storedCopy() {
     static const host::app::StoredCopyShape shape{
         kHeaderTable,
-        {"branch_no"},
+        {"approve_flag", "confirm_man", "confirm_date"},
         "ic_t_check_detail",
         {CopyColumn{"flow_id", CopyValue::Key}, CopyColumn{"item_no", CopyValue::Text},
          CopyColumn{"real_qty", CopyValue::Number, 4},

@@ -82,10 +82,10 @@ class CountSheetStore {
   public:
     explicit CountSheetStore(host::db::Transaction& tx) : tx_(tx) {}
 
-    // What of a stored sheet the window's copy is compared with: the
-    // header's warehouse; each line by its flow_id, with its item, count,
-    // book stock and the two prices, at the stored four places, as the
-    // approval reads them.
+    // What of a stored sheet the window's copy is compared with: every
+    // header field the window's save writes (the warehouse, the batch, the
+    // count date, ...), but the approval's flag and stamp; each line by its flow_id, with its item,
+    // count, book stock and the two prices, at the stored four places, as the approval reads them.
     static const host::app::StoredCopyShape& storedCopy();
 
     // Whether stored sheet `sheetNo` is approved; false when there is none.

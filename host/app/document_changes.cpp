@@ -5,6 +5,7 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/stored_value.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
@@ -34,20 +35,9 @@ std::string labelOf(const dataview::Column& column) {
 }
 
 // A value read by the window and one stored are the same as the operator
-// sees them: numbers by value, times to the second, text without trailing
-// blanks, nothing and an empty text alike.
+// sees them (host/services/stored_value.h).
 bool sameValue(const Value& read, const Value& stored) {
-    if (read.isNumber() || stored.isNumber()) {
-        const auto a = read.toDecimal();
-        const auto b = stored.toDecimal();
-        if (a || b) return a && b && *a == *b;
-    }
-    if (read.type() == ValueType::DateTime || read.type() == ValueType::Date) {
-        const auto a = read.toDateTime();
-        const auto b = stored.toDateTime();
-        if (a || b) return a && b && a->toString() == b->toString();
-    }
-    return trimBlanks(read.toString()) == trimBlanks(stored.toString());
+    return sameStoredValue(read, stored);
 }
 
 std::string shown(const Value& v) {

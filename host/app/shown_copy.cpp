@@ -21,6 +21,25 @@ std::string columnOf(const ResultGrid& grid, const std::string& table, const std
     return {};
 }
 
+// The header fields the header grid's save writes (its updatable columns
+// bound to `table`), with the values the window read: a change the operator
+// has not saved is the operator's own, not another workstation's.
+std::vector<HeaderField> headerAsRead(const ResultGrid& header, long row,
+                                      const std::string& table) {
+    std::vector<HeaderField> fields;
+    const std::string prefix = table + ".";
+    const auto& definition = header.definition();
+    for (const std::string& name : definition.update.updatable) {
+        const int index = header.columnIndex(name);
+        if (index < 0 || index >= header.columnCount()) continue;
+        const std::string& bound = definition.columns[static_cast<size_t>(index)].dbName;
+        if (bound.size() <= prefix.size() || bound.compare(0, prefix.size(), prefix) != 0) continue;
+        fields.push_back(
+            {bound.substr(prefix.size()), header.getItem(row, index, Buffer::Primary, true)});
+    }
+    return fields;
+}
+
 long rowsIn(const ResultGrid& grid, Buffer buffer) {
     switch (buffer) {
         case Buffer::Primary:
@@ -39,14 +58,7 @@ ShownCopy copyOfGrids(const ResultGrid& header, long headerRow, const ResultGrid
                       const StoredCopyShape& shape, CopyAs as) {
     const bool retrieved = as == CopyAs::Retrieved;
     ShownCopy copy;
-    for (const std::string& column : shape.headerColumns) {
-        const std::string shown = columnOf(header, shape.headerTable, column);
-        if (shown.empty()) {
-            copy.header.emplace_back(std::nullopt);
-            continue;
-        }
-        copy.header.emplace_back(header.getItem(headerRow, shown, Buffer::Primary, retrieved));
-    }
+    copy.header = headerAsRead(header, headerRow, shape.headerTable);
 
     std::vector<std::string> columns;
     for (const CopyColumn& column : shape.lineColumns)

@@ -14,7 +14,9 @@ class ResultGrid;
 
 namespace host::app {
 
-// Which rows and values of the grids are the window's copy.
+// Which rows and values of the line grid are the window's copy. The header
+// is the same for both: the fields its save writes, as the window read them
+// (retrieved, or written by its last save).
 enum class CopyAs : uint8_t {
     // The rows the operator sees (those a filter hides included) with their
     // values now; a row never filled (status New) is none: it is never saved.

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 
+#include "host/dataview/export_file.h"
 #include "host/expr/format.h"
 #include "host/value/ascii.h"
 
@@ -25,11 +25,6 @@ bool isDateFormat(const std::string& format) {
 // "2026-12-01 00:00:00": a date kept as a date-time.
 bool endsWithMidnight(const std::string& text) {
     return text.size() > 9 && text.compare(text.size() - 9, 9, " 00:00:00") == 0;
-}
-
-// The system's own text of the last failed call, as the detail of a failure.
-std::string systemDetail(int error) {
-    return "（系统提示：" + std::string(std::strerror(error)) + "）";
 }
 
 // Line `i` is a group header whose every value stands in the same column of
@@ -300,13 +295,7 @@ Status writeReportCsv(const ReportLayout& layout, const std::string& path,
 }
 
 Status writeFileBytes(const std::string& path, const std::string& bytes) {
-    errno = 0;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return Status::failure("无法写入文件“" + path + "”" + systemDetail(errno));
-    f << bytes;
-    f.close();
-    if (!f) return Status::failure("写入文件“" + path + "”失败" + systemDetail(errno));
-    return Status::success();
+    return writeExportBytes(path, bytes);
 }
 
 namespace {
@@ -446,8 +435,14 @@ class XlsxSheet {
 }  // namespace
 
 Status writeReportXlsx(const ReportLayout& layout, const std::string& path) {
-    lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) return Status::failure("无法创建Excel工作簿“" + path + "”");
+    // The library writes the workbook by its name: a new file beside the
+    // target, put in its place once the workbook is complete.
+    Result<ExportFile> file = ExportFile::create(path);
+    if (!file) return file.status();
+    file->closeForWriter();
+    errno = 0;
+    lxw_workbook* book = workbook_new(file->path().c_str());
+    if (!book) return file->failed(errno);
     std::string sheetName = layout.title.empty() ? "Sheet1" : layout.title;
     if (workbook_validate_sheet_name(book, sheetName.c_str()) != LXW_NO_ERROR) sheetName = "Sheet1";
     lxw_worksheet* worksheet = workbook_add_worksheet(book, sheetName.c_str());
@@ -457,11 +452,18 @@ Status writeReportXlsx(const ReportLayout& layout, const std::string& path) {
     sheet.writeLines(layout);
     sheet.setWidths();
     if (headingRows > 0) worksheet_freeze_panes(worksheet, headingRows, 0);
-    lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR)
-        return Status::failure("无法写入Excel工作簿“" + path + "”（系统提示：" +
-                               lxw_strerror(result) + "）");
-    return Status::success();
+    errno = 0;
+    const lxw_error result = workbook_close(book);
+    const int error = errno;
+    if (result == LXW_NO_ERROR) return file->commit();
+    // The library's own reasons of a file it could not write mislead ("a
+    // permissions error" on a full disk, "ZIP_ERRNO"): the system's answer
+    // says what happened. Its other reasons follow as a detail.
+    const bool writing = result == LXW_ERROR_CREATING_XLSX_FILE ||
+                         (result >= LXW_ERROR_ZIP_FILE_OPERATION && result <= LXW_ERROR_ZIP_CLOSE);
+    Status failed = file->failed(error);
+    if (writing || error != 0) return failed;
+    return Status::failure(failed.message() + "（系统提示：" + lxw_strerror(result) + "）");
 }
 
 }  // namespace host::dataview

@@ -65,8 +65,10 @@ Result<std::string> reportCsv(const ReportLayout& layout, const CsvOptions& opti
 Status writeReportCsv(const ReportLayout& layout, const std::string& path,
                       const CsvOptions& options = {});
 
-// Writes `bytes` to the file at `path`, replacing it; the failure names the
-// file, the system's own text after it.
+// Writes `bytes` to the file at `path`, replacing it whole: written to a new
+// file beside it and renamed into place (export_file.h), so that a failure
+// leaves the old file (or none) and no empty or partial one. The failure
+// names the file in the operator's words, the system's own text after it.
 Status writeFileBytes(const std::string& path, const std::string& bytes);
 
 // The end of the failure of a text GBK cannot hold, and the failure when the
@@ -75,7 +77,10 @@ inline constexpr const char* kOtherEncoding = "请改用UTF-8编码的CSV或Exce
 inline constexpr const char* kNoGbk = "系统不能转换GBK编码，请改用UTF-8编码的CSV或Excel工作簿导出";
 
 // One worksheet named after the report: bold merged heading rows, bold group
-// and total lines, column widths from the texts, panes frozen under the headings.
+// and total lines, column widths from the texts, panes frozen under the
+// headings. Written beside the target and renamed into place like the above;
+// a failure says what the system answered (a read-only folder, a full disk),
+// not the library's guess.
 Status writeReportXlsx(const ReportLayout& layout, const std::string& path);
 
 // UTF-8 to GBK through iconv; the failure names the first character that has

@@ -1,9 +1,11 @@
 #include "host/schema/migration.h"
 
+#include <optional>
 #include <set>
 
 #include "host/db/transaction.h"
 #include "host/schema/count_numbers.h"
+#include "host/schema/schema_texts.h"
 
 namespace schema {
 
@@ -51,23 +53,26 @@ const std::vector<Added>& addedColumns() {
 // The blanks trimmed from a batch, as the count window trims it.
 constexpr const char* kTrimmedBatch = "trim(meno, ' ' || char(9, 10, 11, 12, 13))";
 
-bool tableExists(host::db::Transaction& tx, const std::string& name) {
-    // A catalogue that cannot be read holds no table to migrate.
-    const host::Value n =
+// Whether the database holds table `name`. A catalogue that cannot be read
+// is a failure, never a table that is not there: the upgrade would skip it.
+host::Result<bool> tableExists(host::db::Transaction& tx, const std::string& name) {
+    const host::Result<std::optional<host::Value>> n =
         tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :n",
-                       {{"n", host::Value(name)}})
-            .valueOr(std::nullopt)
-            .value_or(host::Value());
-    return n.toInteger().value_or(0) > 0;
+                       {{"n", host::Value(name)}});
+    if (!n) return n.status();
+    return n->value_or(host::Value()).toInteger().value_or(0) > 0;
 }
 
-std::set<std::string> columnsOf(host::db::Transaction& tx, const std::string& table) {
+// The columns of `table`; the failure when they cannot be read.
+host::Result<std::set<std::string>> columnsOf(host::db::Transaction& tx, const std::string& table) {
     std::set<std::string> names;
     host::db::Statement st = tx.prepare("SELECT name FROM pragma_table_info(?)");
-    if (!st.valid()) return names;
+    if (!st.valid()) return tx.status();
     st.reset();
     st.bindText(1, table);
-    while (st.step() == host::db::kSqlOk) names.insert(std::string(st.columnText(0)));
+    host::db::SqlCode rc = host::db::kSqlOk;
+    while ((rc = st.step()) == host::db::kSqlOk) names.insert(std::string(st.columnText(0)));
+    if (rc == host::db::kSqlFailed) return tx.status();
     st.reset();
     return names;
 }
@@ -94,10 +99,9 @@ host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
     if (addColumns(tx, existing) != host::db::kSqlOk) return host::db::kSqlFailed;
     for (const Changed& c : changedTables()) {
         if (existing >= c.before) continue;
-        if (!tableExists(tx, c.table)) {
-            if (tx.sqlcode() == host::db::kSqlFailed) return host::db::kSqlFailed;
-            continue;
-        }
+        const host::Result<bool> exists = tableExists(tx, c.table);
+        if (!exists) return host::db::kSqlFailed;
+        if (!*exists) continue;
         for (const char* index : c.indexes)
             if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != host::db::kSqlOk)
                 return host::db::kSqlFailed;
@@ -113,14 +117,17 @@ host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
 host::db::SqlCode refillSetAsideTables(host::db::Transaction& tx,
                                        const std::vector<SetAside>& aside) {
     for (const SetAside& a : aside) {
-        const std::set<std::string> now = columnsOf(tx, a.table);
+        const host::Result<std::set<std::string>> now = columnsOf(tx, a.table);
+        if (!now) return host::db::kSqlFailed;
+        const host::Result<std::set<std::string>> old = columnsOf(tx, a.old);
+        if (!old) return host::db::kSqlFailed;
         std::string cols;
-        for (const std::string& c : columnsOf(tx, a.old)) {
-            if (!now.count(c)) continue;
+        for (const std::string& c : *old) {
+            if (!now->count(c)) continue;
             if (!cols.empty()) cols += ", ";
             cols += quoted(c);
         }
-        if (cols.empty()) return tx.fail(0, "no columns to copy from " + a.old);
+        if (cols.empty()) return tx.fail(0, schema_text::nothingToCopy(a.old));
         if (tx.execute("INSERT INTO " + quoted(a.table) + " (" + cols + ") SELECT " + cols +
                        " FROM " + quoted(a.old) + " ORDER BY oper_date, branch_no, item_no") !=
             host::db::kSqlOk)
@@ -136,16 +143,20 @@ namespace {
 host::db::SqlCode addColumns(host::db::Transaction& tx, int existing) {
     for (const Added& a : addedColumns()) {
         if (existing >= a.before) continue;
-        if (!tableExists(tx, a.table)) {
-            if (tx.sqlcode() == host::db::kSqlFailed) return host::db::kSqlFailed;
-            continue;
-        }
-        if (columnsOf(tx, a.table).count(a.column)) continue;
+        const host::Result<bool> exists = tableExists(tx, a.table);
+        if (!exists) return host::db::kSqlFailed;
+        if (!*exists) continue;
+        const host::Result<std::set<std::string>> columns = columnsOf(tx, a.table);
+        if (!columns) return host::db::kSqlFailed;
+        if (columns->count(a.column)) continue;
         if (tx.execute("ALTER TABLE " + quoted(a.table) + " ADD COLUMN " + quoted(a.column) + " " +
                        a.type) != host::db::kSqlOk)
             return host::db::kSqlFailed;
     }
-    if (existing >= 3 || !tableExists(tx, "ic_t_check_master")) return host::db::kSqlOk;
+    if (existing >= 3) return host::db::kSqlOk;
+    const host::Result<bool> counted = tableExists(tx, "ic_t_check_master");
+    if (!counted) return host::db::kSqlFailed;
+    if (!*counted) return host::db::kSqlOk;
     // The batch trimmed ("B1 " was a batch of its own), then each stored
     // sheet given the count it was entered in.
     if (tx.execute(std::string("UPDATE ic_t_check_master SET meno = ") + kTrimmedBatch +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/db/transaction.h"
+#include "host/schema/schema_texts.h"
 #include "host/value/datetime.h"
 #include "host/value/decimal.h"
 
@@ -96,8 +97,7 @@ host::db::SqlCode posDaySum(host::db::Transaction& tx) {
 
 host::db::SqlCode jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
     if (!host::Date::parse(first) || !host::Date::parse(last))
-        return tx.fail(1, std::string("ic_pr_jxc_daysum: the days must read yyyy-mm-dd: ") + first +
-                              ", " + last);
+        return tx.fail(1, schema_text::daySumDays(first, last));
     std::vector<std::tuple<host::Value, host::Value, host::Value, Decimal>> prices;
     {
         auto cursor = tx.declare(
@@ -133,7 +133,7 @@ void registerProcedures(host::db::Transaction& tx) {
     tx.registerProcedure(
         "ic_pr_jxc_daysum", [](host::db::Transaction& t, const std::vector<host::Value>& args) {
             if (args.size() != 2 || args[0].isNull() || args[1].isNull())
-                return t.fail(1, "ic_pr_jxc_daysum takes the first and the last day");
+                return t.fail(1, schema_text::kDaySumArguments);
             return jxcDaySum(t, args[0].toString().c_str(), args[1].toString().c_str());
         });
 }

@@ -6,6 +6,7 @@
 
 #include "host/db/transaction.h"
 #include "host/schema/migration.h"
+#include "host/schema/schema_texts.h"
 
 namespace schema {
 
@@ -55,11 +56,24 @@ int storedVersion(host::db::Transaction& tx) {
 
 namespace {
 
-// The status names what failed; the unit of work rolls back as it ends and
-// keeps this status.
+// True when `text` begins with a Chinese character (U+4E00 and up: three
+// bytes of UTF-8 from 0xE4).
+bool beginsChinese(const std::string& text) {
+    return !text.empty() && static_cast<unsigned char>(text[0]) >= 0xE4 &&
+           static_cast<unsigned char>(text[0]) <= 0xEF;
+}
+
+// The status names what failed, in the operator's words; the database's
+// account follows, its English only as a detail in brackets. The unit of work
+// rolls back as it ends and keeps this status.
 host::db::SqlCode failAndRollBack(host::db::Transaction& tx, const std::string& what) {
     std::string text = what;
-    if (!tx.sqlerrtext().empty()) text += ": " + tx.sqlerrtext();
+    const std::string& detail = tx.sqlerrtext();
+    if (beginsChinese(detail)) {
+        text += "：" + detail;
+    } else if (!detail.empty()) {
+        text += "（" + detail + "）";
+    }
     return tx.fail(tx.sqldbcode(), text);
 }
 
@@ -69,37 +83,34 @@ host::db::SqlCode create(host::db::Transaction& tx) {
     // One unit of work: the whole schema, or nothing of it. Inside an open
     // unit it joins it, and the unit's opener commits.
     host::db::UnitOfWork unit(tx);
-    if (!unit.started()) return failAndRollBack(tx, "cannot start the schema transaction");
+    if (!unit.started()) return failAndRollBack(tx, schema_text::kCannotStart);
 
     int existing = storedVersion(tx);
     if (tx.sqlcode() == host::db::kSqlFailed)
-        return failAndRollBack(tx, "cannot read the schema version");
+        return failAndRollBack(tx, schema_text::kCannotReadVersion);
     if (existing > kVersion) {
-        return tx.fail(0, "the database has schema version " + std::to_string(existing) +
-                              ", newer than this program's version " + std::to_string(kVersion));
+        return tx.fail(0, schema_text::newerThanProgram(existing));
     }
 
     // Tables an earlier version made differently are set aside, made anew by
     // the scripts and filled with their rows.
     std::vector<SetAside> aside;
     if (setAsideChangedTables(tx, existing, aside) != host::db::kSqlOk)
-        return failAndRollBack(
-            tx, "cannot upgrade the schema from version " + std::to_string(existing));
+        return failAndRollBack(tx, schema_text::cannotUpgrade(existing));
     for (const Script& script : scripts()) {
         if (tx.executeScript(script.sql) != host::db::kSqlOk)
-            return failAndRollBack(tx, "schema script " + std::string(script.name) + " failed");
+            return failAndRollBack(tx, schema_text::scriptFailed(script.name));
     }
     if (refillSetAsideTables(tx, aside) != host::db::kSqlOk)
-        return failAndRollBack(
-            tx, "cannot upgrade the schema from version " + std::to_string(existing));
+        return failAndRollBack(tx, schema_text::cannotUpgrade(existing));
 
     if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "
                    "ON CONFLICT (id) DO UPDATE SET version = excluded.version "
                    "WHERE version <> excluded.version",
                    {{":v", host::Value(kVersion)}}) != host::db::kSqlOk)
-        return failAndRollBack(tx, "cannot record the schema version");
+        return failAndRollBack(tx, schema_text::kCannotRecordVersion);
 
-    if (!unit.commit()) return failAndRollBack(tx, "cannot commit the schema");
+    if (!unit.commit()) return failAndRollBack(tx, schema_text::kCannotCommit);
     return host::db::kSqlOk;
 }
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "host/db/transaction.h"
+#include "host/services/stored_value.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 #include "host/value/decimal.h"
@@ -50,23 +51,34 @@ std::string joined(const std::vector<std::string>& names) {
 StoredCopy::StoredCopy(db::Transaction& tx, StoredCopyShape shape)
     : tx_(tx), shape_(std::move(shape)) {
     bool names = isIdentifier(shape_.headerTable) && isIdentifier(shape_.lineTable) &&
-                 !shape_.headerColumns.empty() && !shape_.lineColumns.empty();
-    for (const std::string& column : shape_.headerColumns) names = names && isIdentifier(column);
+                 !shape_.lineColumns.empty();
     for (const CopyColumn& column : shape_.lineColumns) names = names && isIdentifier(column.name);
     if (!names) throw std::invalid_argument("StoredCopy: a table or column is no name");
 }
 
 Result<bool> StoredCopy::matches(std::string_view sheetNo, const ShownCopy& shown) {
     const db::Params key = {{"sheet", Value(sheetNo)}};
+    // The header's fields as the window read them, but the approval's stamps.
+    std::vector<const HeaderField*> compared;
+    std::vector<std::string> columns;
+    for (const HeaderField& field : shown.header) {
+        if (!isIdentifier(field.column))
+            throw std::invalid_argument("StoredCopy: a header field is no name");
+        if (std::find(shape_.headerStamps.begin(), shape_.headerStamps.end(), field.column) !=
+            shape_.headerStamps.end())
+            continue;
+        compared.push_back(&field);
+        columns.push_back(field.column);
+    }
     std::vector<Value> header;
-    const db::SqlCode found = tx_.selectInto("SELECT " + joined(shape_.headerColumns) + " FROM " +
-                                                 shape_.headerTable + " WHERE sheet_no = :sheet",
-                                             key, header);
+    const db::SqlCode found =
+        tx_.selectInto("SELECT " + (columns.empty() ? std::string("1") : joined(columns)) +
+                           " FROM " + shape_.headerTable + " WHERE sheet_no = :sheet",
+                       key, header);
     if (found == db::kSqlFailed) return tx_.status();
     if (found == db::kSqlNotFound) return false;
-    for (size_t i = 0; i < shape_.headerColumns.size() && i < shown.header.size(); ++i) {
-        if (!shown.header[i]) continue;
-        if (trimBlanks(str2str(*shown.header[i])) != trimBlanks(str2str(header[i]))) return false;
+    for (size_t i = 0; i < compared.size() && i < header.size(); ++i) {
+        if (!sameStoredValue(compared[i]->value, header[i])) return false;
     }
 
     std::vector<std::string> lineColumns;

@@ -284,6 +284,10 @@ TEST_F(DocumentApproveTest, DocumentChangedElsewhereSinceItWasReadIsRefused) {
         "DELETE FROM ic_t_inout_store_detail WHERE item_no = 'I002'",
         "UPDATE ic_t_inout_store_master SET branch_no = '000002'",
         "UPDATE ic_t_inout_store_master SET supcust_no = 'S002'",
+        // The header alone: a memo, the payment date, the source document.
+        "UPDATE ic_t_inout_store_master SET other1 = '改过的备注'",
+        "UPDATE ic_t_inout_store_master SET pay_date = '2026-04-01 00:00:00'",
+        "UPDATE ic_t_inout_store_master SET voucher_no = 'PO2603010001'",
         "DELETE FROM ic_t_inout_store_master",
     };
     for (const char* change : changes) {
@@ -385,6 +389,9 @@ TEST_F(DocumentApproveTest, DeleteTakesOnlyTheDocumentAsThisWindowRetrievedIt) {
          host::app::kChangedNotDeleted, false},
         {"the supplier changed elsewhere", nullptr,
          "UPDATE ic_t_inout_store_master SET supcust_no = 'S002'", host::app::kChangedNotDeleted,
+         false},
+        {"the memo changed elsewhere", nullptr,
+         "UPDATE ic_t_inout_store_master SET other1 = '改过的备注'", host::app::kChangedNotDeleted,
          false},
         {"deleted elsewhere", nullptr,
          "DELETE FROM ic_t_inout_store_detail; DELETE FROM ic_t_inout_store_master",

@@ -36,9 +36,10 @@ class DocumentStoreTest : public FormTest {
         r.checkStock = true;
         r.branch = "000001";
         r.needs = {{"I001", dec(i001)}, {"I002", dec("2")}};
-        r.shown = {{Value("000001"), std::nullopt, Value("-"), Value("S001")},
-                   {{Value("I002"), Value(dec("2")), Value(dec("5")), Value(dec("10"))},
-                    {Value("I001"), Value(dec("4")), Value(dec("2.5")), Value(dec("10"))}}};
+        r.shown = {
+            {{"branch_no", Value("000001")}, {"db_no", Value("-")}, {"supcust_no", Value("S001")}},
+            {{Value("I002"), Value(dec("2")), Value(dec("5")), Value(dec("10"))},
+             {Value("I001"), Value(dec("4")), Value(dec("2.5")), Value(dec("10"))}}};
         return r;
     }
     std::string stored() {
@@ -59,7 +60,7 @@ TEST_F(DocumentStoreTest, ApprovesOnlyTheDocumentShownAndOnlyWithTheStockItTakes
     DocumentApproval changed = request();
     changed.shown.lines[1][1] = Value(dec("3"));  // the form shows I001 3 times
     DocumentApproval otherPartner = request();
-    otherPartner.shown.header[3] = Value("S002");
+    otherPartner.shown.header[2].value = Value("S002");
     const Case cases[] = {
         {"stock short", request(), "商品[I001]的库存数量不足！\r\n当前库存：3，需要数量：4"},
         {"changed elsewhere", changed, store_text::kChangedElsewhere},

@@ -195,6 +195,11 @@ TEST_F(IncludeFixture, LinksAtTheEndOfAPathAndFifosAreRefused) {
     fs::create_symlink(outside / "new.txt", dir / "link.txt");
     write("inside.csv", "x");
     fs::create_symlink(dir / "inside.csv", dir / "inside_link.csv");
+    // A file inside with a second name outside: written in place, the
+    // export would reach the name outside.
+    { std::ofstream(outside / "hard.csv") << "kept"; }
+    fs::create_hard_link(outside / "hard.csv", dir / "hard.csv");
+    fs::create_hard_link(outside / "hard.csv", dir / "hard.xlsx");
     ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((dir / "fixtures" / "pipe.scn").c_str(), 0600), 0);
     write("lines.scn", kPrefix + "report sc_d_report_lines %\n");
@@ -207,6 +212,8 @@ TEST_F(IncludeFixture, LinksAtTheEndOfAPathAndFifosAreRefused) {
          "the file inside_link.csv is a link"},
         {"include lines.scn\nfile link.txt\n", "the file link.txt is a link"},
         {"include lines.scn\nexport report pipe.csv\n", "the file pipe.csv is not a regular file"},
+        {"include lines.scn\nexport report hard.csv\n", "the file hard.csv has another name"},
+        {"include lines.scn\nexport report hard.xlsx\n", "the file hard.xlsx has another name"},
         {"include lines.scn\nexpect csv pipe.csv\nx\nend\n", "not a regular file"},
         {"include fixtures/pipe.scn\n", "not a regular file"},
     };
@@ -220,6 +227,9 @@ TEST_F(IncludeFixture, LinksAtTheEndOfAPathAndFifosAreRefused) {
     EXPECT_FALSE(fs::exists(outside / "new.csv"));
     EXPECT_FALSE(fs::exists(outside / "new.txt"));
     EXPECT_EQ(fs::file_size(dir / "inside.csv"), 1u);
+    std::string kept;
+    std::getline(std::ifstream(outside / "hard.csv"), kept);
+    EXPECT_EQ(kept, "kept");
     fs::remove_all(outside);
 }
 

@@ -244,6 +244,11 @@ TEST_F(CheckTest, DeleteTakesOnlyTheSheetAsThisWindowRetrievedIt) {
         {"a line taken out elsewhere", false,
          "DELETE FROM ic_t_check_detail WHERE item_no = 'I002'", host::app::kChangedNotDeleted,
          "MOD"},
+        {"the batch changed elsewhere", false, "UPDATE ic_t_check_master SET meno = 'B9'",
+         host::app::kChangedNotDeleted, "MOD"},
+        {"the count date changed elsewhere", false,
+         "UPDATE ic_t_check_master SET check_date = '2026-03-09 00:00:00'",
+         host::app::kChangedNotDeleted, "MOD"},
         {"deleted elsewhere", false, "DELETE FROM ic_t_check_detail; DELETE FROM ic_t_check_master",
          host::app::kDeletedElsewhere, "ADD"},
     };

@@ -202,6 +202,12 @@ TEST_F(CountApproveTest, AStoredSheetChangedElsewhereIsNotApproved) {
         expectEditableWindow(f);
         if (undo) sql(undo);
     }
+    // The header's batch alone changed elsewhere.
+    sql("UPDATE ic_t_check_master SET meno = 'B9'");
+    ASSERT_TRUE(f.raiseEvent("ue_approve"));
+    EXPECT_EQ(lastMessage(), "单据已被其他用户修改，请重新打开该单据后再审核！");
+    EXPECT_EQ(flow(), "");
+    EXPECT_EQ(rows("SELECT approve_flag FROM ic_t_check_master"), "0\n");
     // The header's warehouse changed elsewhere.
     sql("UPDATE ic_t_check_master SET branch_no = '000002'");
     ASSERT_TRUE(f.raiseEvent("ue_approve"));

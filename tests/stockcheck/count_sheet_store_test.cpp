@@ -48,7 +48,7 @@ class CountSheetStoreTest : public CheckTest {
     }
     // The stored sheet as a window that read it shows it.
     host::app::ShownCopy shownAsStored(const std::string& sheet) {
-        host::app::ShownCopy shown{{Value("000002")}, {}};
+        host::app::ShownCopy shown{{{"branch_no", Value("000002")}}, {}};
         for (const std::string& line : {std::string("I001"), std::string("I002")}) {
             std::vector<Value> l;
             sqlca_->selectInto(

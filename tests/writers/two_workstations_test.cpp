@@ -34,8 +34,8 @@ namespace {
 // How the later save must end.
 enum class Outcome { BothKept, LaterRefused };
 
-// What a workstation does after its change: save, or 删单.
-enum class Action { Save, Delete };
+// What a workstation does after its change: save, 删单, or approve.
+enum class Action { Save, Delete, Approve };
 
 struct TwoWorkstationsCase {
     const char* name;
@@ -234,6 +234,49 @@ const TwoWorkstationsCase kCases[] = {
      "单据已被其他工作站修改，没有删除",
      Action::Save,
      Action::Delete},
+    // 删单 and the approval in a window that read the document before
+    // another workstation changed its header alone (a receipt's memo, a
+    // count sheet's batch).
+    {"ReceiptMemoThenStaleDelete",
+     make<ReceiptDesk>,
+     [](Desk& d) { d.typeHeader("other1", "改过的备注"); },
+     nullptr,
+     Outcome::LaterRefused,
+     {"SELECT other1 FROM ic_t_inout_store_master", "改过的备注"},
+     {nullptr, nullptr},
+     "单据已被其他工作站修改，没有删除",
+     Action::Save,
+     Action::Delete},
+    {"ReceiptMemoThenStaleApproval",
+     make<ReceiptDesk>,
+     [](Desk& d) { d.typeHeader("other1", "改过的备注"); },
+     nullptr,
+     Outcome::LaterRefused,
+     {"SELECT other1 FROM ic_t_inout_store_master", "改过的备注"},
+     {"SELECT approve_flag FROM ic_t_inout_store_master", "1"},
+     "单据已被修改或删除，请重新打开单据后再审核！",
+     Action::Save,
+     Action::Approve},
+    {"CountSheetBatchThenStaleDelete",
+     make<CountDesk>,
+     [](Desk& d) { d.typeHeader("other", "B2"); },
+     nullptr,
+     Outcome::LaterRefused,
+     {"SELECT meno FROM ic_t_check_master", "B2"},
+     {nullptr, nullptr},
+     "单据已被其他工作站修改，没有删除",
+     Action::Save,
+     Action::Delete},
+    {"CountSheetBatchThenStaleApproval",
+     make<CountDesk>,
+     [](Desk& d) { d.typeHeader("other", "B2"); },
+     nullptr,
+     Outcome::LaterRefused,
+     {"SELECT meno FROM ic_t_check_master", "B2"},
+     {"SELECT approve_flag FROM ic_t_check_master", "1"},
+     "单据已被其他用户修改，请重新打开该单据后再审核！",
+     Action::Save,
+     Action::Approve},
     // The document another workstation deleted: deleted again, or saved.
     {"ReceiptDeletedElsewhereThenDeleted",
      make<ReceiptDesk>,
@@ -287,7 +330,15 @@ class TwoWorkstations : public ::testing::TestWithParam<TwoWorkstationsCase> {};
 
 // The action of a workstation: 1 done.
 int act(Desk& d, Action action) {
-    return action == Action::Save ? d.save() : d.deleteDocument();
+    switch (action) {
+        case Action::Save:
+            return d.save();
+        case Action::Delete:
+            return d.deleteDocument();
+        case Action::Approve:
+            break;
+    }
+    return d.approve();
 }
 
 TEST_P(TwoWorkstations, LaterSaveKeepsBothOrIsRefusedWritingNothing) {

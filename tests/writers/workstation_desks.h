@@ -40,6 +40,11 @@ class Desk {
     // Types `text` into `column` of the line of `key` (an item code; for a
     // stock target "warehouse/item"), as the operator does.
     virtual void type(const std::string& key, const char* column, const char* text) = 0;
+    // Types `text` into `column` of the header, as the operator does. Count
+    // sheets and stock documents only.
+    virtual void typeHeader(const char* column, const char* /*text*/) {
+        ADD_FAILURE() << "no header to type " << column << " into";
+    }
     // Deletes the line of `key`, as the operator does.
     virtual void remove(const std::string& key) = 0;
     // The window's save: 1 saved, anything else not.
@@ -47,6 +52,9 @@ class Desk {
     // The window's 删单, confirmed: 1 deleted, anything else not. Count
     // sheets and stock documents only.
     virtual int deleteDocument() { return -1; }
+    // The window's approval: 1 approved, anything else not. Count sheets and
+    // stock documents only.
+    virtual int approve() { return -1; }
     // True when the window holds a new document (nothing stored yet).
     virtual bool newDocument() { return false; }
     virtual std::string lastMessage() = 0;
@@ -130,6 +138,9 @@ class ReceiptDesk : public DeskOn<documents::testing::FormTest> {
         ASSERT_GT(r, 0) << key;
         ASSERT_EQ(form_->dw_2.typeText(r, column, text), 0) << FormTest::lastMessage();
     }
+    void typeHeader(const char* column, const char* text) override {
+        ASSERT_EQ(form_->dw_1.typeText(1, column, text), 0) << FormTest::lastMessage();
+    }
     void remove(const std::string& key) override {
         const long r = rowWith(lines(), "item_no", key);
         ASSERT_GT(r, 0) << key;
@@ -146,6 +157,12 @@ class ReceiptDesk : public DeskOn<documents::testing::FormTest> {
         return confirmedDeletion(ui_, [this] {
             return form_->wf_delete_sheet("ic_t_inout_store_detail", "ic_t_inout_store_master");
         });
+    }
+    int approve() override {
+        ui_.allowDefaultAnswers(true);
+        form_->raiseEvent("ue_approve");
+        ui_.allowDefaultAnswers(false);
+        return form_->dw_1.marked() ? 1 : 0;
     }
     bool newDocument() override { return form_->is_optype == "ADD"; }
     const char* table() const override { return "ic_t_inout_store_master"; }
@@ -194,6 +211,9 @@ class CountDesk : public DeskOn<stockcheck::testing::CheckTest> {
         ASSERT_GT(r, 0) << key;
         ASSERT_EQ(form_->dw_2.typeText(r, column, text), 0) << CheckTest::lastMessage();
     }
+    void typeHeader(const char* column, const char* text) override {
+        ASSERT_EQ(form_->dw_1.typeText(1, column, text), 0) << CheckTest::lastMessage();
+    }
     void remove(const std::string& key) override {
         const long r = rowWith(lines(), "item_no", key);
         ASSERT_GT(r, 0) << key;
@@ -208,6 +228,10 @@ class CountDesk : public DeskOn<stockcheck::testing::CheckTest> {
         return confirmedDeletion(ui_, [this] {
             return form_->wf_delete_sheet("ic_t_check_detail", "ic_t_check_master");
         });
+    }
+    int approve() override {
+        form_->raiseEvent("ue_approve");
+        return form_->dw_1.marked() ? 1 : 0;
     }
     bool newDocument() override { return form_->is_optype == "ADD"; }
     const char* table() const override { return "ic_t_check_detail"; }

@@ -119,7 +119,9 @@ TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
     }
     error = open().message();
     EXPECT_FALSE(error.empty());
-    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+    EXPECT_EQ(error, "无法建立数据库结构：数据库结构的版本为 " +
+                         std::to_string(schema::kVersion + 1) + "，比本程序（版本 " +
+                         std::to_string(schema::kVersion) + "）新，请先升级本程序后再使用");
 }
 
 // Start-up refusals: a views folder that is not there, and a database of

@@ -1,6 +1,6 @@
 // The stored-copy compare: a stored document against a window's copy of it,
-// header columns and lines (in any order, each as often as stored, by key
-// where the line carries one), and a read that fails.
+// every header field the copy holds but the approval's stamps, and lines (in any order, each as
+// often as stored, by key where the line carries one), and a read that fails.
 
 #include "host/services/stored_copy.h"
 
@@ -16,15 +16,16 @@ class StoredCopyTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno) VALUES "
-            "('PD01', '0', '000001', 'B1');"
+        sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno, check_date) "
+            "VALUES ('PD01', '0', '000001', 'B1', '2026-03-01 00:00:00');"
             "INSERT INTO ic_t_check_detail (flow_id, sheet_no, item_no, real_qty) VALUES "
             "(7, 'PD01', 'I001', 3), (8, 'PD01', 'I002', 2.5), (9, 'PD01', 'I001 ', 3);");
     }
 
-    // Header: the warehouse and the batch; lines by flow_id, item and count.
+    // Header: the fields the copy holds, but the approval's flag; lines by
+    // flow_id, item and count.
     static StoredCopyShape shape(bool keyed) {
-        StoredCopyShape s{"ic_t_check_master", {"branch_no", "meno"}, "ic_t_check_detail", {}};
+        StoredCopyShape s{"ic_t_check_master", {"approve_flag"}, "ic_t_check_detail", {}};
         if (keyed) s.lineColumns.push_back({"flow_id", CopyValue::Key});
         s.lineColumns.push_back({"item_no", CopyValue::Text});
         s.lineColumns.push_back({"real_qty", CopyValue::Number, 2});
@@ -36,7 +37,9 @@ class StoredCopyTest : public AppTest {
 };
 
 TEST_F(StoredCopyTest, TheStoredDocumentIsTheCopyOnlyWhenHeaderAndLinesAgree) {
-    const ShownCopy same{{Value("000001"), Value("B1")},
+    const ShownCopy same{{{"branch_no", Value("000001")},
+                          {"meno", Value("B1")},
+                          {"check_date", Value(*DateTime::parse("2026-03-01 00:00:00"))}},
                          {line(8, "I002", "2.5"), line(9, "I001", "3"), line(7, "I001", "3")}};
     struct Case {
         const char* name;
@@ -45,12 +48,21 @@ TEST_F(StoredCopyTest, TheStoredDocumentIsTheCopyOnlyWhenHeaderAndLinesAgree) {
         bool matches;
     };
     ShownCopy otherBranch = same;
-    otherBranch.header[0] = Value("000002");
-    ShownCopy branchNotShown = same;
-    branchNotShown.header[0] = std::nullopt;
-    branchNotShown.header[1] = std::nullopt;
+    otherBranch.header[0].value = Value("000002");
+    // Another workstation gave the sheet another batch: the header alone.
+    ShownCopy otherBatch = same;
+    otherBatch.header[1].value = Value("B2");
+    ShownCopy otherDate = same;
+    otherDate.header[2].value = Value(*DateTime::parse("2026-03-02 00:00:00"));
+    ShownCopy noDate = same;
+    noDate.header[2].value = Value();
+    ShownCopy headerNotShown = same;
+    headerNotShown.header.clear();
     ShownCopy blanks = same;
-    blanks.header[0] = Value(" 000001 ");
+    blanks.header[0].value = Value(" 000001 ");
+    // The approval's flag is its own test, not the copy's.
+    ShownCopy flagRead = same;
+    flagRead.header.push_back({"approve_flag", Value("1")});
     ShownCopy recounted = same;
     recounted.lines[0] = line(8, "I002", "2.6");
     ShownCopy rounded = same;
@@ -70,8 +82,12 @@ TEST_F(StoredCopyTest, TheStoredDocumentIsTheCopyOnlyWhenHeaderAndLinesAgree) {
         {"same, in another order", same, true, true},
         {"same, no keys compared", same, false, true},
         {"another warehouse", otherBranch, true, false},
-        {"header not shown: not compared", branchNotShown, true, true},
+        {"another batch", otherBatch, true, false},
+        {"another count date", otherDate, true, false},
+        {"a count date read as none", noDate, true, false},
+        {"header not held: not compared", headerNotShown, true, true},
         {"texts compared trimmed", blanks, true, true},
+        {"the approval's flag is left out", flagRead, true, true},
         {"a line recounted", recounted, true, false},
         {"numbers at the shape's places", rounded, true, true},
         {"a stored line not shown", lineMissing, true, false},
@@ -93,7 +109,7 @@ TEST_F(StoredCopyTest, TheStoredDocumentIsTheCopyOnlyWhenHeaderAndLinesAgree) {
 }
 
 TEST_F(StoredCopyTest, ADeletedDocumentIsNoLongerTheCopyAndAFailedReadSaysSo) {
-    const ShownCopy empty{{Value("000001"), Value("B1")}, {}};
+    const ShownCopy empty{{{"branch_no", Value("000001")}, {"meno", Value("B1")}}, {}};
     const Result<bool> gone = StoredCopy(*sqlca_, shape(true)).matches("PD99", empty);
     ASSERT_TRUE(gone.ok());
     EXPECT_FALSE(*gone);
@@ -108,9 +124,12 @@ TEST_F(StoredCopyTest, ADeletedDocumentIsNoLongerTheCopyAndAFailedReadSaysSo) {
         EXPECT_EQ(sqlca_->sqlerrtext(), db::FaultInjector::kInjectedText);
     }
     EXPECT_THROW(StoredCopy(*sqlca_, StoredCopyShape{"ic_t_check_master; --",
-                                                     {"branch_no"},
+                                                     {"approve_flag"},
                                                      "ic_t_check_detail",
                                                      {{"item_no", CopyValue::Text}}}),
+                 std::invalid_argument);
+    const ShownCopy badField{{{"meno = meno; --", Value("B1")}}, {}};
+    EXPECT_THROW((void)StoredCopy(*sqlca_, shape(true)).matches("PD01", badField),
                  std::invalid_argument);
 }
 

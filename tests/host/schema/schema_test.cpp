@@ -355,7 +355,9 @@ TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {
               kSqlOk);
     ASSERT_EQ(tx->commit(), kSqlOk);
     EXPECT_EQ(schema::create(*tx), kSqlFailed);
-    EXPECT_NE(tx->sqlerrtext().find("newer"), std::string::npos) << tx->sqlerrtext();
+    EXPECT_NE(tx->sqlerrtext().find("比本程序（版本 " + std::to_string(schema::kVersion) + "）新"),
+              std::string::npos)
+        << tx->sqlerrtext();
     EXPECT_FALSE(tx->inTransaction());
 }
 

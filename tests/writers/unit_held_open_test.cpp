@@ -6,7 +6,8 @@
 // database is busy (it waits for A's unit, here past its timeout, since A is
 // held until B's try has ended) and saves once A's unit has ended; A's save
 // is refused in Chinese, since its files are no longer the database's. Every
-// save told saved is in the file, and the file is whole.
+// save told saved is in the file, and the file is whole. And a workstation
+// whose index was deleted reads nothing stale without a word.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <tuple>
 
+#include "host/dataview/report_query.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "settlement/settlement_dialog.h"
@@ -249,6 +251,60 @@ INSTANTIATE_TEST_SUITE_P(EveryDeletion, UnitHeldOpen,
                              return std::string(std::get<0>(paramInfo.param).name) +
                                     std::get<1>(paramInfo.param).name;
                          });
+
+// Reads after the index was deleted under workstation B: A, opening after
+// the clean-up, saves a change; B's report screen and B's reads are refused
+// in Chinese, saying the database files changed and to reopen, instead of
+// showing the stock as it was before A's save.
+TEST(ReadsAfterADeletedIndex, AreRefusedInChineseTheReportScreenIncluded) {
+    testing_support::DatabaseFile file("reads_after_deleted_index");
+    const std::string path = file.path();
+    testing_support::RivalProcess a(
+        [&](const std::function<void()>& /*ready*/) {
+            ReceiptDesk desk(path, false);
+            desk.setUp();
+            desk.open();
+            desk.type("I001", "in_qty", "11");
+            const int saved = desk.save();
+            desk.tearDown();
+            return ::testing::Test::HasFailure() ? 3 : (saved == 1 ? 0 : 4);
+        },
+        testing_support::RivalProcess::Start::OnGo);
+    ASSERT_TRUE(a.started());
+    auto b = std::make_unique<ReceiptDesk>(path, true);
+    b->setUp();
+    if (::testing::Test::HasFatalFailure()) return;
+    b->store();
+    b->open();
+    if (::testing::Test::HasFatalFailure()) return b->tearDown();
+    fs::remove(path + "-shm");
+    a.go();
+    a.waitReady();  // told when A's save has ended
+    ASSERT_EQ(a.join(), 0);
+
+    host::db::Transaction& tx = b->database();
+    host::dataview::ReportQuery query;
+    query.registry = &testing_support::views();
+    query.transaction = &tx;
+    query.clock = [] { return *host::DateTime::parse("2026-03-31 09:00:00"); };
+    auto report =
+        host::dataview::runReport(query, "ic_d_report_stock_detail", {"2026-03-01", "2026-03-31"});
+    EXPECT_FALSE(report.ok());
+    EXPECT_NE(report.message().find("读到的会是旧的数据"), std::string::npos) << report.message();
+    EXPECT_NE(report.message().find("重新打开数据库"), std::string::npos) << report.message();
+    const std::string line = stored(tx,
+                                    "SELECT in_qty FROM ic_t_inout_store_detail "
+                                    "WHERE item_no = 'I001'");
+    EXPECT_NE(line.find("读到的会是旧的数据"), std::string::npos) << line;
+    b->tearDown();
+    b.reset();  // B's operator quits
+
+    // The file holds A's save.
+    auto next = host::db::Transaction::connect(path);
+    ASSERT_TRUE(next.ok()) << next.message();
+    EXPECT_EQ(stored(**next, "SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'"),
+              "11");
+}
 
 }  // namespace
 }  // namespace writers_test

@@ -306,5 +306,71 @@ TEST(ReadsAfterADeletedIndex, AreRefusedInChineseTheReportScreenIncluded) {
               "11");
 }
 
+// The database file renamed away and a backup copied to its path while
+// workstation A has a receipt open; C's last save stands only in the -wal.
+// A's save is refused in Chinese, saying where the original is now; A folds
+// the log into the original and sets the old -wal and -shm aside, so that
+// the restored file opens whole after A restarts and the original keeps
+// C's save.
+TEST(BackupRestoredUnderAnOpenWorkstation, OpensCleanAndTheOriginalKeepsEverySave) {
+    testing_support::DatabaseFile file("backup_restored");
+    const std::string path = file.path();
+    const std::string backup = path + ".backup";
+    const std::string renamed = path + ".renamed";
+    testing_support::RivalProcess c(
+        [&](const std::function<void()>& /*ready*/) {
+            ReceiptDesk desk(path, false);
+            desk.setUp();
+            desk.open();
+            desk.type("I002", "in_qty", "7");
+            const int saved = desk.save();
+            desk.tearDown();
+            return ::testing::Test::HasFailure() ? 3 : (saved == 1 ? 0 : 4);
+        },
+        testing_support::RivalProcess::Start::OnGo);
+    ASSERT_TRUE(c.started());
+    auto a = std::make_unique<ReceiptDesk>(path, true);
+    a->setUp();
+    if (::testing::Test::HasFatalFailure()) return;
+    a->store();
+    ASSERT_EQ(a->database().executeScript("VACUUM INTO '" + backup + "'"), host::db::kSqlOk)
+        << a->database().sqlerrtext();
+    a->open();
+    if (::testing::Test::HasFatalFailure()) return a->tearDown();
+    c.go();
+    c.waitReady();
+    ASSERT_EQ(c.join(), 0);
+    ASSERT_GT(fs::file_size(path + "-wal"), 0U);  // C's save stands in the log
+    fs::rename(path, renamed);
+    fs::copy_file(backup, path);
+
+    a->type("I001", "in_qty", "11");
+    EXPECT_NE(a->save(), 1);
+    const std::string said = a->lastMessage();
+    EXPECT_NE(said.find("已被另一个文件替换"), std::string::npos) << said;
+    EXPECT_NE(said.find("现在的文件名为 " + renamed), std::string::npos) << said;
+    EXPECT_NE(said.find("改名保存为"), std::string::npos) << said;
+    a->tearDown();
+    a.reset();  // A's operator restarts the program
+
+    const char* const kLine2 = "SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I002'";
+    auto restarted = host::db::Transaction::connect(path);
+    ASSERT_TRUE(restarted.ok()) << restarted.message();
+    EXPECT_EQ(stored(**restarted, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(stored(**restarted, kLine2), "4");  // the backup, as it was
+    auto original = host::db::Transaction::connect(renamed);
+    ASSERT_TRUE(original.ok()) << original.message();
+    EXPECT_EQ(stored(**original, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(stored(**original, kLine2), "7");
+    restarted->reset();
+    original->reset();
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+        const std::string name = entry.path().string();
+        if (name.rfind(path + "-", 0) == 0 || name.rfind(backup, 0) == 0 ||
+            name.rfind(renamed, 0) == 0)
+            fs::remove(entry.path());
+    }
+}
+
 }  // namespace
 }  // namespace writers_test

@@ -103,11 +103,12 @@ std::string Transaction::afterFileChanged() {
     const bool ours =
         logNotOfIndex(main->path(), files_.heldName(*wal), files_.heldName(*shm), kNothingWritten)
             .empty();
+    const uint32_t pending = ours ? framesNotFolded(files_.heldName(*shm)) : 0;
     int rc = SQLITE_OK;
     if (ours)
         rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (!mainGone) {
-        if (!ours) return {};
+        if (!ours || pending == 0) return {};
         if (rc == SQLITE_OK)
             return "本工作站已把它的日志文件中已保存的数据写入了数据库文件，没有丢失。";
         return "本工作站未能把它的日志文件中已保存的数据全部写入数据库文件（" +

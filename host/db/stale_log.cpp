@@ -39,6 +39,7 @@ constexpr size_t kIsInit = 12;
 constexpr size_t kMaxFrame = 16;
 constexpr size_t kIndexSalt = 32;
 constexpr size_t kIndexHeader = 48;
+constexpr size_t kBackfilled = 96;  // nBackfill, after the header's two copies
 constexpr size_t kLogPageSize = 8;
 constexpr size_t kLogSalt = 16;
 constexpr size_t kLogHeader = 32;
@@ -67,6 +68,17 @@ std::string logNotOfIndex(const std::string& dbPath, const std::string& walPath,
     return "数据库文件 " + dbPath + " 的日志文件 " + walPath +
            " 已被删除或替换（例如被当作临时文件清理掉了），索引文件中记载的数据已不在日志文件中，" +
            std::string(outcome) + "请所有工作站退出程序后重新打开数据库。";
+}
+
+uint32_t framesNotFolded(const std::string& shmPath) {
+    std::array<unsigned char, kBackfilled + 4> index{};
+    uint64_t size = 0;
+    if (!readHead(shmPath, index.data(), index.size(), size) || index[kIsInit] == 0) return 0;
+    uint32_t frames = 0;
+    uint32_t backfilled = 0;
+    std::memcpy(&frames, index.data() + kMaxFrame, sizeof frames);
+    std::memcpy(&backfilled, index.data() + kBackfilled, sizeof backfilled);
+    return frames > backfilled ? frames - backfilled : 0;
 }
 
 std::vector<std::string> setAsideLogFiles(const ConnectionFiles& files, uint64_t inode) {

@@ -33,6 +33,10 @@ class ConnectionFiles;
 std::string logNotOfIndex(const std::string& dbPath, const std::string& walPath,
                           const std::string& shmPath, std::string_view outcome);
 
+// How many committed frames of the log the -shm at `shmPath` counts that
+// are not yet in the database file (0 when it cannot be read).
+uint32_t framesNotFolded(const std::string& shmPath);
+
 // Renames the -wal and -shm at their paths, when they are still the ones
 // `files` took, to "<name>.old-<inode>" (with a number after it when that
 // name is taken), `inode` being the old database file's. The new names, in

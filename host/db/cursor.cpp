@@ -44,6 +44,7 @@ SqlCode Cursor::open(const Params& params) {
     open_ = false;
     exhausted_ = false;
     if (!tx_->bindParams(stmt_.stmt_, params)) return kSqlFailed;
+    if (tx_->refusedRead()) return kSqlFailed;
     open_ = true;
     tx_->ok(0);
     return kSqlOk;

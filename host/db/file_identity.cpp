@@ -1,15 +1,17 @@
 #include "host/db/file_identity.h"
 
 #include <dirent.h>
-#include <limits.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace host::db {
 
@@ -22,56 +24,96 @@ int statOf(const std::string& path, struct stat& st) {
 
 }  // namespace
 
-// The file this process holds open under `path` (a canonical absolute path),
-// as SQLite opened it: when one of the process's descriptors for that name
-// is not the file at the path now (deleted, or another put in its place),
-// that one; otherwise the file at the path. nullopt when there is neither.
-// The process's descriptors are read from /proc/self/fd; a connection opened
-// later in the same process shares SQLite's -shm of the first, so the file
-// at the path alone could be another workstation's.
-std::optional<FileIdentity> ConnectionFiles::heldOpen(const std::string& path) {
-    std::optional<FileIdentity> atPath = FileIdentity::of(path);
+namespace {
+
+// The -wal and -shm the first connection of this process to a database file
+// (by device and inode) took, and how many connections of the process have
+// that file open.
+struct SharedLogs {
+    std::optional<FileIdentity> wal;
+    std::optional<FileIdentity> shm;
+    int users = 0;
+};
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::pair<uint64_t, uint64_t>, SharedLogs>& registry() {
+    static std::map<std::pair<uint64_t, uint64_t>, SharedLogs> r;
+    return r;
+}
+
+}  // namespace
+
+ConnectionFiles::~ConnectionFiles() {
+    leave();
+}
+
+ConnectionFiles::ConnectionFiles(ConnectionFiles&& other) noexcept
+    : main_(std::move(other.main_)),
+      wal_(std::move(other.wal_)),
+      shm_(std::move(other.shm_)),
+      overwritten_(std::move(other.overwritten_)) {
+    registered_ = other.registered_;
+    other.registered_ = false;
+}
+
+ConnectionFiles& ConnectionFiles::operator=(ConnectionFiles&& other) noexcept {
+    if (this != &other) {
+        leave();
+        main_ = std::move(other.main_);
+        wal_ = std::move(other.wal_);
+        shm_ = std::move(other.shm_);
+        overwritten_ = std::move(other.overwritten_);
+        registered_ = other.registered_;
+        other.registered_ = false;
+    }
+    return *this;
+}
+
+void ConnectionFiles::leave() {
+    if (!registered_ || !main_) return;
+    registered_ = false;
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find({main_->device_, main_->inode_});
+    if (it != registry().end() && --it->second.users <= 0) registry().erase(it);
+}
+
+std::string ConnectionFiles::heldName(const FileIdentity& file) {
     DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds) return atPath;
-    std::optional<FileIdentity> stale;
-    static const std::string kDeleted = " (deleted)";
+    if (!fds) return file.path();
+    std::string found;
     while (const dirent* entry = ::readdir(fds)) {
         if (entry->d_name[0] == '.') continue;
         const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        char target[PATH_MAX + 16];
-        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        std::string name(target, static_cast<size_t>(n));
-        if (name.size() > kDeleted.size() &&
-            name.compare(name.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
-            name.resize(name.size() - kDeleted.size());
-        if (name != path) continue;
-        // The open file itself, wherever (or whether) a path names it.
         struct stat st {};
         if (statOf(link, st) != 0) continue;
-        const FileIdentity held(path, static_cast<uint64_t>(st.st_dev),
-                                static_cast<uint64_t>(st.st_ino));
-        if (!atPath || atPath->device_ != held.device_ || atPath->inode_ != held.inode_)
-            stale = held;
+        if (static_cast<uint64_t>(st.st_dev) == file.device_ &&
+            static_cast<uint64_t>(st.st_ino) == file.inode_) {
+            found = link;
+            break;
+        }
     }
     ::closedir(fds);
-    if (!stale) return atPath;
-    return stale;
+    return found.empty() ? file.path() : found;
 }
 
 namespace {
 
 // Why a unit is refused when the -wal or -shm beside database `db` is no
 // longer the one the connection has open.
-std::string logFileText(const FileIdentity& file, const char* what, const std::string& db) {
+std::string logFileText(const FileIdentity& file, const char* what, const std::string& db,
+                        std::string_view outcome) {
     struct stat st {};
     if (const int error = statOf(file.path(), st);
         error != 0 && error != ENOENT && error != ENOTDIR)
         return "无法检查数据库的" + std::string(what) + " " + file.path() + "（" +
-               std::generic_category().message(error) + "），本次操作没有写入任何数据。";
+               std::generic_category().message(error) + "），" + std::string(outcome);
     return "数据库文件 " + db + " 的" + what + " " + file.path() +
-           " 已被删除或替换（例如被当作临时文件清理掉了），本次操作没有写入任何数据。请退出程序后"
-           "重新打开数据库。";
+           " 已被删除或替换（例如被当作临时文件清理掉了），" + std::string(outcome) +
+           "请退出程序后重新打开数据库。";
 }
 
 }  // namespace
@@ -96,20 +138,19 @@ FileIdentity::AtPath FileIdentity::atPath() const {
     return AtPath::Same;
 }
 
-std::string FileIdentity::changed() const {
+std::string FileIdentity::changed(std::string_view outcome) const {
     struct stat st {};
+    const std::string done(outcome);
     if (const int error = statOf(path_, st); error != 0) {
         if (error != ENOENT && error != ENOTDIR)
             return "无法检查数据库文件 " + path_ + "（" + std::generic_category().message(error) +
-                   "），本次操作没有写入任何数据。";
-        return "数据库文件 " + path_ +
-               " 已不存在（已被删除或移走），本次操作没有写入任何数据。请退出程序，"
-               "确认数据库文件后重新打开。";
+                   "），" + done;
+        return "数据库文件 " + path_ + " 已不存在（已被删除或移走），" + done +
+               "请退出程序，确认数据库文件后重新打开。";
     }
     if (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_)
-        return "数据库文件 " + path_ +
-               " 已被另一个文件替换（例如从备份恢复），本次操作没有写入任何数据。请退出程序后"
-               "重新打开数据库。";
+        return "数据库文件 " + path_ + " 已被另一个文件替换（例如从备份恢复），" + done +
+               "请退出程序后重新打开数据库。";
     return {};
 }
 
@@ -119,19 +160,28 @@ void ConnectionFiles::takeLogFiles() {
     std::error_code ec;
     std::string db = std::filesystem::canonical(main_->path(), ec).string();
     if (ec) db = main_->path();
-    wal_ = heldOpen(db + "-wal");
-    shm_ = heldOpen(db + "-shm");
+    leave();
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    SharedLogs& shared = registry()[{main_->device_, main_->inode_}];
+    if (shared.users == 0) {
+        shared.wal = FileIdentity::of(db + "-wal");
+        shared.shm = FileIdentity::of(db + "-shm");
+    }
+    ++shared.users;
+    registered_ = true;
+    wal_ = shared.wal;
+    shm_ = shared.shm;
 }
 
-std::string ConnectionFiles::changed() const {
+std::string ConnectionFiles::changed(std::string_view outcome) const {
     if (!overwritten_.empty()) return overwritten_;
     if (main_) {
-        if (std::string text = main_->changed(); !text.empty()) return text;
+        if (std::string text = main_->changed(outcome); !text.empty()) return text;
     }
     if (shm_ && shm_->atPath() != FileIdentity::AtPath::Same)
-        return logFileText(*shm_, "索引文件", main_->path());
+        return logFileText(*shm_, "索引文件", main_->path(), outcome);
     if (wal_ && wal_->atPath() != FileIdentity::AtPath::Same)
-        return logFileText(*wal_, "日志文件", main_->path());
+        return logFileText(*wal_, "日志文件", main_->path(), outcome);
     return {};
 }
 

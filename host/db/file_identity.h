@@ -21,12 +21,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host::db {
 
 // The failure code (sqldbcode) of a unit refused because the file at the
 // path is gone or another one.
 inline constexpr int64_t kFileChangedCode = -5;
+
+// How a refusal ends: for a unit of work, and for a read (what it would have
+// read is no longer what the other workstations see).
+inline constexpr std::string_view kNothingWritten = "本次操作没有写入任何数据。";
+inline constexpr std::string_view kNothingRead =
+    "数据库文件已改变，本工作站读到的会是旧的数据，本次没有读取，也没有写入任何数据。";
 
 class FileIdentity {
   public:
@@ -35,8 +42,9 @@ class FileIdentity {
     static std::optional<FileIdentity> of(const std::string& path);
 
     // "" when the file at the path this identity was taken of is still the
-    // same file; otherwise why not, as the operator reads it.
-    [[nodiscard]] std::string changed() const;
+    // same file; otherwise why not, as the operator reads it, ending in
+    // `outcome` (what the refused operation did not do).
+    [[nodiscard]] std::string changed(std::string_view outcome = kNothingWritten) const;
 
     // What is at the path now, compared with this file.
     enum class AtPath { Same, Missing, Another, Unreadable };
@@ -58,17 +66,37 @@ class ConnectionFiles {
   public:
     ConnectionFiles() = default;  // no file on disk (":memory:"): nothing to check
     explicit ConnectionFiles(const std::string& path) : main_(FileIdentity::of(path)) {}
+    ~ConnectionFiles();
+    ConnectionFiles(ConnectionFiles&& other) noexcept;
+    ConnectionFiles& operator=(ConnectionFiles&& other) noexcept;
+    ConnectionFiles(const ConnectionFiles&) = delete;
+    ConnectionFiles& operator=(const ConnectionFiles&) = delete;
 
-    // Takes the -wal and -shm this process has open for the database as the
-    // connection's own; called once the connection logs ahead and has read
-    // the database (then SQLite holds both open). A file the process holds
-    // that is no longer the one at the path (deleted, or another put there)
-    // is taken as it is: every later unit is refused.
+    // Takes the -wal and -shm the connection works on; called once it logs
+    // ahead and has read the database (then SQLite holds both open). SQLite
+    // gives every connection of one process to the same database file the
+    // index the first one opened: while another connection of the process
+    // has this database file open, its -wal and -shm are taken, as they are
+    // (a file no longer at its path among them: every later unit is then
+    // refused); otherwise the files at the paths.
     void takeLogFiles();
 
     // "" when the database file and the -wal and -shm taken are still the
-    // files at their paths; otherwise why not, as the operator reads it.
-    [[nodiscard]] std::string changed() const;
+    // files at their paths; otherwise why not, as the operator reads it,
+    // ending in `outcome` and in asking to reopen the database.
+    [[nodiscard]] std::string changed(std::string_view outcome = kNothingWritten) const;
+
+    // The files as taken: the database file, its -wal and -shm (nullopt
+    // when there is none on disk, or none was taken).
+    [[nodiscard]] const std::optional<FileIdentity>& mainFile() const { return main_; }
+    [[nodiscard]] const std::optional<FileIdentity>& walFile() const { return wal_; }
+    [[nodiscard]] const std::optional<FileIdentity>& shmFile() const { return shm_; }
+    // A name under which `file` (one of the files above) can be read as the
+    // process holds it open: one of its descriptors ("/proc/self/fd/N"),
+    // wherever (or whether) a path names it; its path when none is open.
+    [[nodiscard]] static std::string heldName(const FileIdentity& file);
+    // True once the database file was found overwritten in place.
+    [[nodiscard]] bool overwritten() const { return !overwritten_.empty(); }
 
     // True when a file stands at one of the paths that is not the
     // connection's own: another workstation's database, log or index, or
@@ -86,7 +114,8 @@ class ConnectionFiles {
     [[nodiscard]] std::string replacedInPlace();
 
   private:
-    static std::optional<FileIdentity> heldOpen(const std::string& path);
+    void leave();  // no longer one of the process's connections to the file
+    bool registered_ = false;
     std::optional<FileIdentity> main_;
     std::optional<FileIdentity> wal_;
     std::optional<FileIdentity> shm_;

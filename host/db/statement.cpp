@@ -189,6 +189,7 @@ SqlCode Statement::step() {
         // First step of a run.
         if (tx_->faults_.armed() && tx_->injectFault(sql_, opensWriteUnit_)) return kSqlFailed;
         if (opensWriteUnit_ && !tx_->inTransaction() && tx_->begin() != kSqlOk) return kSqlFailed;
+        if (!opensWriteUnit_ && tx_->refusedRead()) return kSqlFailed;
     }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {

@@ -92,6 +92,7 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     // The file as it is now, opened: what every later unit of work must
     // still find at the path.
     tx->files_ = ConnectionFiles(path);
+    tx->writerLock_.open(path);
     if (options.wal) tx->takeLogFiles();
     return tx;
 }
@@ -125,6 +126,9 @@ Transaction::~Transaction() {
     cache_.clear();
     if (db_) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        writerLock_.release();
+        // Files changed under it: what it saved goes into the file it holds.
+        (void)afterFileChanged();
         // Another workstation's file, log or index at the paths: this
         // connection's log is not theirs, and folding it into the database
         // file as it closes (then deleting the log and the index at the
@@ -161,6 +165,7 @@ SqlCode Transaction::setFromSqlite(int rc) {
         msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc);
     sqlerrtext_ = describeFailure(rc, detail);
     sqlnrows_ = 0;
+    releaseWriterLock();  // a failure that ended the unit
     // Damage met in a file another database was copied over: said as such.
     if (fileUnusable(rc)) {
         if (std::string replaced = files_.replacedInPlace(); !replaced.empty()) {
@@ -300,6 +305,7 @@ SqlCode Transaction::selectInto(std::string_view sql, const Params& params,
     if (busy && !(stmt = prepareOwned(sql))) return kSqlFailed;
     Lease lease(stmt, busy);
     if (!bindParams(stmt, params)) return kSqlFailed;
+    if (refusedRead()) return kSqlFailed;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return noRow();
     if (rc != SQLITE_ROW) return setFromSqlite(rc);
@@ -365,13 +371,20 @@ SqlCode Transaction::begin() {
         return kSqlOk;
     }
     if (std::string changed = files_.changed(); !changed.empty())
-        return fail(kFileChangedCode, std::move(changed));
-    if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) return kSqlFailed;
+        return fail(kFileChangedCode, std::move(changed) + afterFileChanged());
+    if (takeWriterLock() != kSqlOk) return kSqlFailed;
+    if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) {
+        releaseWriterLock();
+        return kSqlFailed;
+    }
+    // The files may have changed while it waited for another unit.
+    if (refusedUnit()) return kSqlFailed;
     ok(0);
     return kSqlOk;
 }
 
 SqlCode Transaction::beginRead() {
+    if (refusedRead()) return kSqlFailed;
     if (runControl("BEGIN DEFERRED") != SQLITE_OK) return kSqlFailed;
     // BEGIN alone takes no snapshot: the first read does. Reading the schema
     // version takes it now.
@@ -396,17 +409,22 @@ SqlCode Transaction::commit() {
         ok(0);
         return kSqlOk;
     }
-    if (injectFault("COMMIT") || runControl("COMMIT") != SQLITE_OK) {
+    // The files are checked again just before COMMIT: one deleted while the
+    // unit ran would take the save where no other workstation finds it.
+    if (injectFault("COMMIT") || refusedCommit() || runControl("COMMIT") != SQLITE_OK) {
         // Keep the commit's error as the status and undo the unit.
         const SqlCode code = sqlcode_;
         const int64_t dbCode = sqldbcode_;
         std::string text = sqlerrtext_;
         if (inTransaction()) runControl("ROLLBACK");
         if (!inTransaction()) openedBy_ = OpenedBy::Nobody;
+        if (dbCode == kFileChangedCode) text += afterFileChanged();
+        releaseWriterLock();
         setStatus(code, dbCode, std::move(text), 0);
         return kSqlFailed;
     }
     openedBy_ = OpenedBy::Nobody;
+    releaseWriterLock();
     ok(0);
     return kSqlOk;
 }
@@ -418,6 +436,7 @@ SqlCode Transaction::rollback() {
     }
     if (runControl("ROLLBACK") != SQLITE_OK) return kSqlFailed;
     openedBy_ = OpenedBy::Nobody;
+    releaseWriterLock();
     ok(0);
     return kSqlOk;
 }
@@ -475,6 +494,7 @@ UnitOfWork::~UnitOfWork() {
         (void)tx_.rollback();
         tx_.setStatus(code, dbCode, std::move(text), rows);
     }
+    tx_.releaseWriterLock();
     tx_.openedBy_ = OpenedBy::Nobody;
 }
 

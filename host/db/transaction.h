@@ -23,6 +23,7 @@
 #include "host/db/fault_injector.h"
 #include "host/db/file_identity.h"
 #include "host/db/sql_code.h"
+#include "host/db/writer_lock.h"
 #include "host/value/status.h"
 #include "host/value/value.h"
 
@@ -280,6 +281,33 @@ class Transaction {
     // Runs one prepared statement to the end: execute() and scripts.
     SqlCode run(sqlite3_stmt* stmt, std::string_view sql);
 
+    // The files under the connection while it works (host/db/file_guard.cpp).
+    // Takes the writer lock of the database file before a unit begins,
+    // waiting for another workstation's unit up to the busy timeout: kSqlOk,
+    // or kSqlFailed with the status set (busy past the timeout).
+    SqlCode takeWriterLock();
+    // Lets the writer lock go once no unit is open any more.
+    void releaseWriterLock();
+    // After BEGIN IMMEDIATE: true (the unit rolled back, the lock let go, the
+    // status the refusal) when the files changed while it waited, or the log
+    // at the path is not the one the index describes.
+    bool refusedUnit();
+    // Just before COMMIT: true (the status set to the refusal) when the
+    // files under the open unit are no longer the ones at the paths.
+    bool refusedCommit();
+    // Before a read outside a unit: true (the status set to the refusal)
+    // when the files are no longer the ones at the paths: what it would read
+    // is a moment the other workstations have left.
+    bool refusedRead();
+    // Once the files changed: folds the connection's log into the file it
+    // holds and sets aside the old file's log and index at the paths, when
+    // that is what keeps every saved document (stale_log.h); what was done,
+    // as the operator reads it ("" when nothing). Done once; never inside a
+    // unit.
+    std::string afterFileChanged();
+    // The connection's busy timeout in milliseconds.
+    int busyTimeout();
+
     sqlite3* db_ = nullptr;
     std::string path_;
     SqlCode sqlcode_ = kSqlOk;
@@ -292,6 +320,8 @@ class Transaction {
     OpenedBy openedBy_ = OpenedBy::Nobody;
     bool pagesChecked_ = false;  // checkPages()
     ConnectionFiles files_;      // the file opened, its -wal and -shm; none in memory
+    WriterLock writerLock_;      // held while a unit of work is open
+    bool logRescued_ = false;    // afterFileChanged() has run
     friend class UnitOfWork;
     friend class ReadSnapshot;
     friend class CheckedSnapshot;

@@ -110,4 +110,34 @@ class RivalProcess {
     int status_ = -1;
 };
 
+// A gate a child waits at until the parent opens it: made before the child
+// is forked, opened once.
+class Gate {
+  public:
+    Gate() {
+        if (::pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~Gate() {
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    // Blocks until the gate is opened (or the parent has gone).
+    void wait() const {
+        char c;
+        (void)!::read(fds_[0], &c, 1);
+    }
+    void open() {
+        if (fds_[1] < 0) return;
+        const char c = 1;
+        (void)!::write(fds_[1], &c, 1);
+        ::close(fds_[1]);
+        fds_[1] = -1;
+    }
+
+  private:
+    int fds_[2];
+};
+
 }  // namespace testing_support

@@ -387,11 +387,14 @@ TEST_P(TwoWorkstations, LaterSaveKeepsBothOrIsRefusedWritingNothing) {
     std::filesystem::remove(messageFile);
     ASSERT_EQ(aCode, 0) << "workstation A did not save: " << aMessage;
 
-    // What B sees of the database (B on files that are no longer the
-    // database's sees them as they were).
+    // What B sees of the database. B on files that are no longer the
+    // database's reads nothing: it would read a moment the other
+    // workstations have left, and is told so.
     host::db::Transaction& tx = b->database();
     const std::string afterA = testing_support::databaseDump(tx);
-    if (!c.meanwhile) {
+    if (c.meanwhile) {
+        EXPECT_NE(afterA.find("读到的会是旧的数据"), std::string::npos) << afterA;
+    } else {
         EXPECT_EQ(stored(tx, c.keptA.query), c.keptA.value);
     }
 
@@ -399,7 +402,11 @@ TEST_P(TwoWorkstations, LaterSaveKeepsBothOrIsRefusedWritingNothing) {
     const int done = act(*b, c.actB);
     const std::string message = b->lastMessage();
     EXPECT_FALSE(tx.inTransaction());
-    EXPECT_EQ(b->inconsistency(), "");
+    // B on files no longer the database's reads nothing more, the check of
+    // its stored figures included (the next workstation checks the file).
+    if (!c.meanwhile) {
+        EXPECT_EQ(b->inconsistency(), "");
+    }
     if (c.outcome == Outcome::BothKept) {
         EXPECT_EQ(done, 1) << message;
     } else {

@@ -2,8 +2,8 @@
 // clean-up of "temporary" files does) while a workstation has the database
 // open, they leave that workstation on files no other workstation shares:
 // a workstation opening now makes a new index, and the two no longer see
-// each other's locks. The workstation on the old files writes nothing more
-// (every unit refused in Chinese, naming the file) and, as it closes, does
+// each other's locks. The workstation on the old files writes and reads
+// nothing more (refused in Chinese, naming the file) and, as it closes, does
 // not fold its old log into the database over what the other wrote.
 
 #include <sqlite3.h>
@@ -81,8 +81,12 @@ TEST_F(LogFilesTest, AUnitRefusesALogOrIndexDeletedUnderIt) {
         if (d.shm) fs::remove(path_ + "-shm");
         expectRefused(*tx_, real() + d.named);
         EXPECT_NE(tx_->sqlerrtext().find(d.what), std::string::npos) << tx_->sqlerrtext();
-        // Reading what it had goes on: a stale moment loses nothing.
-        EXPECT_EQ(count(*tx_, "t_sheet"), 2);
+        // Nor does it read on: what it reads is a moment the other
+        // workstations have left (reads are refused in words of their own).
+        EXPECT_FALSE(tx_->selectValue("SELECT count(*) FROM t_sheet").ok());
+        EXPECT_EQ(tx_->sqldbcode(), kFileChangedCode);
+        EXPECT_NE(tx_->sqlerrtext().find("读到的会是旧的数据"), std::string::npos)
+            << tx_->sqlerrtext();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "host/db/transaction.h"
 
@@ -55,6 +56,15 @@ class TempDatabase : public ::testing::Test {
     void removeFiles() {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             std::filesystem::remove(path_ + suffix);
+        // The old log and index a connection set aside (renamed, never
+        // deleted) when it found its file replaced.
+        const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string name = entry.path().string();
+            if (name.rfind(path_ + "-wal.old-", 0) == 0 || name.rfind(path_ + "-shm.old-", 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
+        }
     }
 };
 

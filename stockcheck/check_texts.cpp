@@ -19,4 +19,14 @@ std::string noRight(const std::string& sheetName) {
     return "您没有打开[" + sheetName + "]的权限！";
 }
 
+std::string notcheckQuestion(const std::string& batch, const std::string& branch) {
+    return "是否生成一张批次为[‘" + batch + "’]，仓库[‘" + branch + "’]的商品漏盘单据？";
+}
+
+std::string approveNowQuestion() {
+    return std::string("保存成功！是否现在审核该单据？") +
+           "\n\n<是>--该单据立即生效，且不能再修改；" +
+           "\n<否>--只保存该单据但不生效，直到您下次审核后才生效。";
+}
+
 }  // namespace stockcheck::check_text

@@ -48,6 +48,43 @@ inline constexpr const char* kRestoreOldBackup =
 // "您没有打开[盘点录入单]的权限！"
 std::string noRight(const std::string& sheetName);
 
+// The header's warehouse change and its three buttons.
+inline constexpr const char* kBranchQuestion =
+    "您是否要改变[盘点录入单]的[仓库],\n注意:选[是], 数据列表中的[系统库存]将会改变!";
+// Followed by the item code, "]" and the database's error text.
+inline constexpr const char* kBranchStockFailed = "读取新仓库的库存失败，仓库没有改变！\r\n商品[";
+inline constexpr const char* kCompareApproved = "单据已审核不能复查！";
+inline constexpr const char* kCompareExplained =
+    "“复查比较”是将盘点实数和备注中数字比较，将有差异的数据过滤出来！如果不需要复查，"
+    "可以按右键过滤中的[取消]按钮即可！";
+inline constexpr const char* kNotcheckApproved = "单据已审核，不能得到漏盘商品，请新增一张单据！";
+inline constexpr const char* kSaveFirst = "请先保存，再进行此操作!";
+inline constexpr const char* kRecheckApproved = "此单据已审核，不能执行此操作！";
+inline constexpr const char* kRecheckQuestion = "是否执行电脑库存重新检索的操作！";
+inline constexpr const char* kRecheckProgress = "开始检索......";
+
+// The missed-items pass.
+inline constexpr const char* kNoBatch = "请输入本次盘点的批次号！";
+inline constexpr const char* kNoBranch = "请输入本次盘点的仓库号！";
+inline constexpr const char* kNotcheckProgress = "数据处理";
+inline constexpr const char* kNotcheckReadFailed = "读取盘点数据失败，不能生成漏盘商品！\r\n";
+inline constexpr const char* kNotcheckBusy = "正在生成漏盘商品，请等待处理结束后再操作！";
+inline constexpr const char* kNotcheckBusyClose =
+    "正在生成漏盘商品，已通知中止，请等待处理结束后再关闭窗口！";
+// "是否生成一张批次为[‘<batch>’]，仓库[‘<branch>’]的商品漏盘单据？"
+std::string notcheckQuestion(const std::string& batch, const std::string& branch);
+
+// The save and the approval.
+inline constexpr const char* kSaveProgress = "正在盘点单处理";
+inline constexpr const char* kNoLines =
+    "没有输入单据的明细内容，不能保存！如果你想不保存退出，请选择[退出]。";
+inline constexpr const char* kApproved = "此单据已审核，不可再对其操作!";
+inline constexpr const char* kRetry = "单据保存失败，是否再试一次？";
+inline constexpr const char* kApprovedMark = "已审核";
+inline constexpr const char* kNotSaved = "单据有未保存的修改，保存没有成功，不能审核！";
+// "保存成功！是否现在审核该单据？" with what each answer does.
+std::string approveNowQuestion();
+
 // The quantity-entry dialog.
 inline constexpr const char* kQtyTitle = "盘点数量";
 inline constexpr const char* kQtyLabel = "本次累加数量：";

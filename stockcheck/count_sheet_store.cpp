@@ -5,6 +5,7 @@
 #include "host/db/transaction.h"
 #include "host/services/approval.h"
 #include "host/services/approval_unit.h"
+#include "host/services/count_difference.h"
 #include "host/services/sheet_numbers.h"
 #include "host/services/system_variables.h"
 #include "stockcheck/branch_stock_restore.h"
@@ -38,6 +39,27 @@ std::string addedItemRefused(const AddedItemRefusal& refusal) {
 }
 
 }  // namespace
+
+std::string store_text::countTooLarge(const std::string& itemNo) {
+    return "系统提示!\r\n\n商品" + itemNo +
+           "的实盘数量太大\r\n请检查数据的正确性，并重新调整数据！";
+}
+
+host::Decimal CountSheetStore::lineDifference(const Value& counted, const Value& book) {
+    return host::app::countDifference(counted, book);
+}
+
+const host::Decimal& CountSheetStore::countLimit() {
+    static const host::Decimal limit(100000);
+    return limit;
+}
+
+Status CountSheetStore::checkCount(const std::optional<host::Decimal>& counted,
+                                   const std::string& itemNo) {
+    if (counted && *counted > countLimit())
+        return Status::refusal(store_text::countTooLarge(itemNo));
+    return Status::success();
+}
 
 const host::app::StoredCopyShape& CountSheetStore::storedCopy() {
     static const host::app::StoredCopyShape shape{

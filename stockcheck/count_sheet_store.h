@@ -28,7 +28,9 @@
 
 #include "host/services/stored_copy.h"
 #include "host/value/datetime.h"
+#include "host/value/decimal.h"
 #include "host/value/status.h"
+#include "host/value/value.h"
 #include "stockcheck/added_items.h"
 
 namespace host::db {
@@ -42,6 +44,8 @@ namespace store_text {
 inline constexpr const char* kChangedElsewhere = "单据已被其他用户修改，请重新打开该单据后再审核！";
 // A save of a sheet another workstation approved since the window read it.
 inline constexpr const char* kApprovedElsewhere = "此单据已审核，不可再对其操作!";
+// A save refused for a count above the count limit, naming the item.
+std::string countTooLarge(const std::string& itemNo);
 }  // namespace store_text
 
 // What a save is asked for, besides the rows the window writes.
@@ -87,6 +91,17 @@ class CountSheetStore {
     // count date, ...), but the approval's flag and stamp; each line by its flow_id, with its item,
     // count, book stock and the two prices, at the stored four places, as the approval reads them.
     static const host::app::StoredCopyShape& storedCopy();
+
+    // The difference a count line stores (balance_qty): what was counted
+    // less the book stock the line recorded (host/services/count_difference.h),
+    // a null count or book stock 0.
+    static host::Decimal lineDifference(const host::Value& counted, const host::Value& book);
+    // The most a count line may count; a larger count stops the save.
+    static const host::Decimal& countLimit();
+    // Whether item `itemNo`'s count `counted` (nullopt: none) may be saved:
+    // above countLimit() a refusal (countTooLarge) that stops the save.
+    static host::Status checkCount(const std::optional<host::Decimal>& counted,
+                                   const std::string& itemNo);
 
     // Whether stored sheet `sheetNo` is approved; false when there is none.
     host::Result<bool> isApproved(std::string_view sheetNo);

@@ -6,41 +6,41 @@
 
 #include "stockcheck/ic_w_check_form.h"
 
-#include <cctype>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
+#include "host/db/transaction.h"
+#include "host/expr/expression.h"
 #include "host/services/branch_stock.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
 #include "stockcheck/check_texts.h"
+#include "stockcheck/command_hold.h"
 #include "stockcheck/count_sheet_store.h"
-#include "stockcheck/item_lookup_steps.h"
+#include "stockcheck/warehouse_reads.h"
 
 namespace stockcheck {
 namespace {
 
+using host::Decimal;
 using host::Value;
 using host::app::SheetToolbar;
 using host::ui::Buttons;
 using host::ui::Icon;
 
-constexpr const char* kBranchQuestion1 = "您是否要改变[盘点录入单]的[仓库],\n";
-constexpr const char* kBranchQuestion2 = "注意:选[是], 数据列表中的[系统库存]将会改变!";
-constexpr const char* kCompareApproved = "单据已审核不能复查！";
-constexpr const char* kCompareExplained =
-    "“复查比较”是将盘点实数和备注中数字比较，将有差异的数据过滤出来！如果不需要复查，"
-    "可以按右键过滤中的[取消]按钮即可！";
+// The re-check comparison's filter: the lines whose count differs from the
+// recount in their memo.
+// The refresh moves its progress indicator, and scrolls the grid, every this
+// many lines.
+constexpr long kRecheckProgressEvery = 20;
+
 constexpr const char* kCompareFilter = "len(memo)>0 and real_qty<>dec(memo)";
-constexpr const char* kNotcheckApproved = "单据已审核，不能得到漏盘商品，请新增一张单据！";
-constexpr const char* kSaveFirst = "请先保存，再进行此操作!";
-constexpr const char* kRecheckApproved = "此单据已审核，不能执行此操作！";
-constexpr const char* kRecheckQuestion = "是否执行电脑库存重新检索的操作！";
-// Followed by the item code, "]" and the database's error text.
-constexpr const char* kBranchStockFailed = "读取新仓库的库存失败，仓库没有改变！\r\n商品[";
 
 }  // namespace
 
@@ -204,6 +204,12 @@ long ic_w_check_form::headerUpdateStart() {
     return wf_space_check(dw_1, "branch_no", check_text::kWarehouseLabel) == -1 ? 1 : 0;
 }
 
+std::string ic_w_check_form::headerText(const char* column) const {
+    const long row = dw_1.row();
+    if (!dw_1.hasGrid() || row < 1) return std::string();
+    return host::app::str2str(dw_1.grid().getItem(row, column));
+}
+
 int ic_w_check_form::wf_amount_set() {
     if (!dw_2.hasGrid() || dw_2.grid().rowCount() < 1) return -1;
     const long row = dw_2.row();
@@ -256,8 +262,8 @@ int ic_w_check_form::headerItemChanged(long row, const std::string& column,
     is_branch_no = data;
     if (!dw_2.hasGrid() || dw_2.grid().rowCount() < 1) return 0;
 
-    const int answer = messageBox(std::string(kBranchQuestion1) + kBranchQuestion2,
-                                  Icon::Exclamation, Buttons::YesNoCancel, 2);
+    const int answer =
+        messageBox(check_text::kBranchQuestion, Icon::Exclamation, Buttons::YesNoCancel, 2);
     if (answer != 1) {
         // The question asks whether the warehouse changes: only Yes changes
         // it, so that the lines' book stock always belongs to the header's
@@ -296,7 +302,8 @@ int ic_w_check_form::wf_branch_change(const std::string& /*as_branch*/) {
         const host::Result<host::Decimal> stock =
             host::app::BranchStock(sqlca()).quantity(is_branch_no, code);
         if (!stock) {
-            messageBox(kBranchStockFailed + code + "]\r\n" + stock.message(), Icon::StopSign);
+            messageBox(check_text::kBranchStockFailed + code + "]\r\n" + stock.message(),
+                       Icon::StopSign);
             return -1;
         }
         stocks.emplace_back(r, *stock);
@@ -312,33 +319,148 @@ void ic_w_check_form::headerButtonClicked(long row, const std::string& button) {
     const bool approved = dw_1.grid().getItemString(row, "approve_flag") == "1" || dw_1.marked();
     if (button == "cb_compare") {
         if (approved) {
-            messageBox(kCompareApproved);
+            messageBox(check_text::kCompareApproved);
             return;
         }
-        messageBox(kCompareExplained);
+        messageBox(check_text::kCompareExplained);
         if (dw_2.hasGrid() && dw_2.grid().setFilter(kCompareFilter) == 1) dw_2.grid().filter();
     } else if (button == "cb_notcheck") {
         if (approved) {
-            messageBox(kNotcheckApproved);
+            messageBox(check_text::kNotcheckApproved);
             return;
         }
         // The batch's saved lines stand for this sheet's lines in the pass:
         // any change not yet saved must be saved first.
         if (uo_1.isEnabled(SheetToolbar::kSave) || hasPendingChanges()) {
-            messageBox(kSaveFirst);
+            messageBox(check_text::kSaveFirst);
             return;
         }
         wf_notcheck_item();
         uo_1.uf_cb_enabled(SheetToolbar::kSave, true);
     } else if (button == "cb_recheck_sysstock") {
         if (approved) {
-            messageBox(kRecheckApproved);
+            messageBox(check_text::kRecheckApproved);
             return;
         }
-        if (messageBox(kRecheckQuestion, Icon::Question, Buttons::YesNo, 2) == 1) {
+        if (messageBox(check_text::kRecheckQuestion, Icon::Question, Buttons::YesNo, 2) == 1) {
             wf_recheck_sysstock();
         }
     }
+}
+
+// --- missed items and the book-stock refresh -------------------------------
+// The missed-items pass: for the warehouse and batch of the open count sheet,
+// one line for every item with non-zero book stock that is not a counter
+// item and that no sheet of the sheet's count (count_boundary.h) has counted
+// yet, with count 0; it yields to the message loop before each stock row, and
+// while it runs the window cannot be closed, saved or changed under it
+// (command_hold.h). The book-stock refresh: the warehouse's book stock read
+// again, in one query (warehouse_reads.h), into every line.
+
+long ic_w_check_form::onCloseQuery() {
+    if (!ib_notcheck_running_) return 0;
+    // The pass stops at its next row; the window closes after that.
+    ib_interrupt = true;
+    messageBox(check_text::kNotcheckBusyClose, Icon::Exclamation);
+    return 1;
+}
+
+int ic_w_check_form::wf_notcheck_item() {
+    if (ib_notcheck_running_ || !dw_1.hasGrid() || !dw_2.hasGrid()) return 0;
+    dw_1.acceptText();
+    const long headerRow = dw_1.row();
+    auto& header = dw_1.grid();
+    const Value batch = headerRow >= 1 ? header.getItem(headerRow, "other") : Value();
+    if (batch.isNull() || batch.toString().empty()) {
+        messageBox(check_text::kNoBatch);
+        return -1;
+    }
+    const Value branch = header.getItem(headerRow, "branch_no");
+    if (branch.isNull() || branch.toString().empty()) {
+        messageBox(check_text::kNoBranch);
+        return -1;
+    }
+    if (messageBox(check_text::notcheckQuestion(batch.toString(), branch.toString()),
+                   Icon::Exclamation, Buttons::YesNo, 1) != 1) {
+        return 0;
+    }
+    ib_interrupt = false;
+
+    // A list that cannot be read would make every item look missed.
+    long n = -1, already = -1, counters = -1;
+    std::string error;
+    for (host::ui::GridControl* work : {&dw_stock, &dw_already, &dw_zhuangui}) {
+        if (work->hasGrid()) work->grid().setTransaction(&sqlca());
+    }
+    if (dw_stock.hasGrid()) n = dw_stock.retrieve({branch});
+    // The batch's items counted so far in the count of this sheet.
+    if (n >= 0 && dw_already.hasGrid())
+        already = dw_already.retrieve({branch, batch, Value(is_sheetno)});
+    if (already >= 0 && dw_zhuangui.hasGrid()) counters = dw_zhuangui.retrieve();
+    if (n < 0 || already < 0 || counters < 0) {
+        messageBox(
+            host::db::databaseFailure(sqlca(), {}, check_text::kNotcheckReadFailed).message(),
+            Icon::StopSign);
+        return -1;
+    }
+
+    const CommandHold hold(*this, ib_notcheck_running_, check_text::kNotcheckBusy,
+                           check_text::kNotcheckProgress);
+    auto& stock = dw_stock.grid();
+    auto& lines = dw_2.grid();
+    for (long i = 1; i <= n; ++i) {
+        yield();
+        if (ib_interrupt || !isOpen()) break;
+        gfunc().pub_f_process(check_text::kNotcheckProgress,
+                              Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
+        const std::string code = stock.getItemString(i, "item_no");
+        const Value bookStock = stock.getItem(i, "stock_qty");
+        const std::string match = "item_no=" + host::expr::quoteLiteral(code);
+        if (dw_zhuangui.grid().find(match, 1, counters) > 0) continue;
+        if (dw_already.grid().find(match, 1, dw_already.grid().rowCount()) > 0) continue;
+
+        const long r = lines.insertRow(0);
+        if (r < 1) continue;
+        dw_2.scrollToRow(r);
+        CheckItem item;
+        if (checkItem(r, "item_no", code, item) != LookupAnswer::Found) continue;
+        takeFoundItem(lines, r, item);
+        // The pass's own stock list holds the book stock it counted from.
+        lines.setItem(r, "stock_qty", bookStock);
+    }
+    return 1;
+}
+
+void ic_w_check_form::wf_recheck_sysstock() {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid()) return;
+    const long headerRow = dw_1.row();
+    if (headerRow < 1) return;
+    const Value branch = dw_1.grid().getItem(headerRow, "branch_no");
+    if (branch.isNull() || branch.toString().empty()) return;
+
+    const host::Result<std::map<std::string, Decimal>> stock =
+        WarehouseReads(sqlca()).bookStock(branch.toString());
+    // No stock row at all (or a failed read): the lines keep what they have.
+    if (!stock || stock->empty()) return;
+
+    auto& lines = dw_2.grid();
+    const long n = lines.rowCount();
+    gfunc().pub_f_process_init(check_text::kRecheckProgress);
+    for (long i = 1; i <= n; ++i) {
+        const std::string code = lines.getItemString(i, "item_no");
+        Decimal bookStock;
+        if (!code.empty()) {
+            const auto found = stock->find(code);
+            if (found != stock->end()) bookStock = found->second;
+        }
+        lines.setItem(i, "stock_qty", Value(bookStock));
+        if (i % kRecheckProgressEvery == 0) {
+            gfunc().pub_f_process(code,
+                                  Decimal::divide(Decimal(i), Decimal(n)).value_or(Decimal()));
+            dw_2.scrollToRow(i);
+        }
+    }
+    gfunc().pub_f_process_stop();
 }
 
 // --- the stock lock and the restore ----------------------------------------

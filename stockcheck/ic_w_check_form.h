@@ -24,10 +24,12 @@
 //
 // The window reads its grids and asks; what is stored - the save, the
 // approval, the deletion's test, the stock lock, the restore - is its store's
-// (count_sheet_store.h), which knows no window. Its members live in four
-// files: ic_w_check_form.cpp (opening, commands, header, stock lock),
-// check_form_writes.cpp (save and approval), check_form_lines.cpp (the count
-// lines) and check_form_stock.cpp (missed items, book-stock refresh).
+// (count_sheet_store.h), which knows no window; the lines' item lookup is
+// window-free (item_check.h) and asks the window as its port; what the
+// window does to its line grid beyond a cell is count_lines.h's. Its members
+// live in two files: ic_w_check_form.cpp (opening, commands, header, stock
+// lock, missed items, book-stock refresh) and check_form_entry.cpp (the count
+// lines, save and approval).
 
 #include <cstdint>
 #include <optional>
@@ -46,7 +48,10 @@
 
 namespace stockcheck {
 
-class ic_w_check_form : public host::app::pub_w_sheetno_input {
+// The window is the port of its lines' item lookup (item_check.h): the
+// header, the pick-list dialog, the new-item offer and the repeated-item
+// rule over its lines.
+class ic_w_check_form : public host::app::pub_w_sheetno_input, private CountLinePort {
   public:
     static constexpr const char* kClassName = "ic_w_check_form";
     static constexpr const char* kHeaderView = "ic_d_check_form_master";
@@ -81,7 +86,8 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
 
     // --- count lines ----------------------------------------------------------
     // The item lookup of a line (item_check.h); the item found goes to
-    // `item`.
+    // `item`. A failed read (or a cycle of second bar codes) is told here,
+    // and the line gets no item.
     LookupAnswer checkItem(long row, const std::string& column, const std::string& data,
                            CheckItem& item);
     // The window function over checkItem: "1" found, "0" no item for the
@@ -120,16 +126,14 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // without reading it again.
     void showStockLock(const std::string& flag);
 
-    // --- saving (check_form_writes.cpp) ------------------------------------------
+    // --- saving (check_form_entry.cpp) -------------------------------------------
     // The count sheet's save: 1 written and committed, 0 no lines (after the
     // message, nothing written), -1 stopped, refused or failed (nothing
     // written). wf_save_sheet gives the same for a count sheet ("PD").
     int wf_save_pdsheet(const std::string& as_sheetid);
     int wf_save_sheet() override;
-    // A counted quantity above this stops the save.
-    static const host::Decimal& countLimit();
 
-    // --- book stock (check_form_stock.cpp) ---------------------------------------
+    // --- book stock (ic_w_check_form.cpp) ----------------------------------------
     // Reads the header warehouse's book stock again into every line's stock_qty.
     void wf_recheck_sysstock();
 
@@ -137,7 +141,7 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // and its commands refuse to run.
     [[nodiscard]] bool notcheckRunning() const { return ib_notcheck_running_; }
 
-    // --- missed items and header (check_form_stock.cpp, ic_w_check_form.cpp) -----
+    // --- missed items and header (ic_w_check_form.cpp) ---------------------------
     // The missed-items pass: -1 no batch or warehouse (after the message) or a
     // list that could not be read, 0 not confirmed, 1 ran (to its end or until
     // ib_interrupt was set).
@@ -154,6 +158,8 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt; status_lock and
     // status_lock_end (the status bar's parts).
     [[nodiscard]] std::optional<host::Value> variable(std::string_view name) const override;
+    // Column `column` of the header's current row as text; "" without one.
+    [[nodiscard]] std::string headerText(const char* column) const;
 
   protected:
     void onOpen(const host::ui::Message& param) override;
@@ -167,18 +173,26 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     virtual void ue_pdlock();
     virtual void ue_pdunlock();
     virtual void ue_other3();
-    // Save and approve commands (check_form_writes.cpp).
+    // Save and approve commands (check_form_entry.cpp).
     void ue_save() override;
     void ue_approve() override;
     // Refuses to close while the missed-items pass runs (and asks it to stop).
     long onCloseQuery() override;
 
   private:
+    // CountLinePort (check_form_entry.cpp).
+    LookupStart lookupStart() override;
+    std::string chooseItem(const char* title, const std::string& list,
+                           const char* heading) override;
+    bool offerNewItem(const std::string& question, const std::string& code) override;
+    long repeatLine(long row, const std::string& itemNo) override;
+    void applyRepeat(long row, long repeatLine, const std::string& entered, RepeatPath path,
+                     const std::string& checkFlag) override;
     // The found item as the window's current item (is_itemno ...) and into
     // line `row` of `lines` (fillCountLine).
     void takeFoundItem(host::dataview::ResultGrid& lines, long row, const CheckItem& item);
     // The line grid's item-changed, ue_itemchanged, ue_update_detail,
-    // ue_other2 and uo_posttab (check_form_lines.cpp).
+    // ue_other2 and uo_posttab (check_form_entry.cpp).
     void wireLineEntry();
     // Operator, dates and warehouse of a new header row.
     void applyNewDefaults(long row);
@@ -191,12 +205,10 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
         Failed,   // not saved (the operator was told why, or refused the retry)
     };
     static int saveCode(SaveOutcome outcome);
-    // check_form_writes.cpp: the save without or with the approve-now
+    // check_form_entry.cpp: the save without or with the approve-now
     // question, the line pass (false after the too-large message) and the
     // store's save, tried again on the operator's word.
     SaveOutcome savePdSheet(const std::string& kind, bool askApproveNow);
-    // The header's batch without blanks at its ends ("B1 " is batch "B1").
-    void trimBatch();
     bool prepareLines();
     SaveOutcome writeSheet(const std::string& kind, bool adding, long headerRow,
                            bool askApproveNow);
@@ -210,18 +222,13 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input {
     void numberSheet(long headerRow, const host::Value& sheet);
     // The sheet has changes not yet written.
     [[nodiscard]] bool hasPendingChanges() const;
-    // After the approval: the lines (by flow_id) the batch's rule counted
-    // against what was left show book stock 0 and their count as the
-    // difference, as stored; no line is left to write.
-    void showAsBooked(const std::vector<int64_t>& againstWhatWasLeft);
     // "pd_lockway" is "pd_autolock" (its default).
     [[nodiscard]] bool autoLockWay() const;
     // The header grid's item-changed and button clicks.
     void wireHeader();
     int headerItemChanged(long row, const std::string& column, const std::string& data);
     void headerButtonClicked(long row, const std::string& button);
-    // check_form_stock.cpp: the window's state while the pass runs.
-    class NotcheckRun;
+    // True while the missed-items pass holds the window (command_hold.h).
     bool ib_notcheck_running_ = false;
     // Saved count sheets waited for their approval when the flag was last
     // read (the sheet in the window counts as it stands).

@@ -5,9 +5,9 @@
 
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
-#include "stockcheck/ic_w_check_form.h"
+#include "host/services/text_helpers.h"
+#include "host/ui/window.h"
 #include "stockcheck/ic_w_check_inputqty.h"
-#include "stockcheck/item_check.h"
 #include "stockcheck/line_texts.h"
 
 namespace stockcheck {
@@ -17,9 +17,9 @@ using host::Value;
 
 namespace {
 
-const char* questionFor(const ic_w_check_form& w, RepeatPath path) {
+const char* questionFor(const RepeatPolicy& policy, RepeatPath path) {
     if (path != RepeatPath::ItemCode) return line_text::kRepeatSubnoNameQuestion;
-    return w.ib_pdj_import ? line_text::kRepeatImportQuestion : line_text::kRepeatCodeQuestion;
+    return policy.importing ? line_text::kRepeatImportQuestion : line_text::kRepeatCodeQuestion;
 }
 
 // memo read as a number; null, empty or not a number gives 0.
@@ -30,9 +30,7 @@ Decimal memoQuantity(const Value& memo) {
 
 }  // namespace
 
-long findRepeatLine(ic_w_check_form& w, long currow, const std::string& itemNo) {
-    if (!w.dw_2.hasGrid()) return 0;
-    auto& lines = w.dw_2.grid();
+long findRepeatLine(host::dataview::ResultGrid& lines, long currow, const std::string& itemNo) {
     const long last = lines.rowCount();
     const std::string expression = "item_no = " + host::expr::quoteLiteral(itemNo);
     long found = 0;
@@ -43,46 +41,43 @@ long findRepeatLine(ic_w_check_form& w, long currow, const std::string& itemNo) 
     return found > 0 ? found : 0;
 }
 
-LookupAnswer applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
-                             const std::string& entered, RepeatPath path,
-                             const std::string& checkFlag) {
-    if (w.is_sumqty != "GOTO" && w.is_sumqty != "ADD") {
-        const int answer = w.messageBox(questionFor(w, path), host::ui::Icon::Question,
+void applyRepeatRule(host::ui::Window& w, host::dataview::ResultGrid& lines, RepeatPolicy policy,
+                     const RepeatCase& repeat) {
+    if (policy.choice != "GOTO" && policy.choice != "ADD") {
+        const int answer = w.messageBox(questionFor(policy, repeat.path), host::ui::Icon::Question,
                                         host::ui::Buttons::YesNo, 2);
-        w.is_sumqty = answer == 2 ? "GOTO" : "ADD";
+        policy.choice = answer == 2 ? "GOTO" : "ADD";
     }
 
-    if (w.is_sumqty == "GOTO") {
-        w.messageBox(
-            line_text::repeatRefused(entered, repeatRow, path == RepeatPath::ChosenFromList));
+    if (policy.choice == "GOTO") {
+        w.messageBox(line_text::repeatRefused(repeat.entered, repeat.repeatRow,
+                                              repeat.path == RepeatPath::ChosenFromList));
         w.post("uo_posttab");
-        return LookupAnswer::None;
+        return;
     }
 
-    auto& lines = w.dw_2.grid();
-    const Decimal counted = w.gfunc().pub_f_dec2dec(lines.getItem(repeatRow, "real_qty"));
-    const Decimal recounted = memoQuantity(lines.getItem(repeatRow, "memo"));
+    const Decimal counted = host::app::dec2dec(lines.getItem(repeat.repeatRow, "real_qty"));
+    const Decimal recounted = memoQuantity(lines.getItem(repeat.repeatRow, "memo"));
 
     std::optional<Decimal> added;
-    if (path == RepeatPath::ItemCode && w.ib_pdj_import) {
-        added = w.il_check_qty;
+    if (repeat.path == RepeatPath::ItemCode && policy.importing) {
+        added = policy.importedQty;
     } else {
         added = askAddedQuantity(w);
     }
     if (!added) {
         w.post("uo_posttab");
-        return LookupAnswer::None;
+        return;
     }
 
-    if (checkFlag == "1") {
-        lines.setItem(repeatRow, "memo", Value((recounted + *added).toString(2)));
+    if (repeat.checkFlag == "1") {
+        lines.setItem(repeat.repeatRow, "memo", Value((recounted + *added).toString(2)));
     } else {
-        lines.setItem(repeatRow, "real_qty", Value(counted + *added));
+        lines.setItem(repeat.repeatRow, "real_qty", Value(counted + *added));
     }
-    if (currow >= 1 && currow <= lines.rowCount())
-        lines.setItem(currow, "item_no", Value(std::string()));
+    if (repeat.currow >= 1 && repeat.currow <= lines.rowCount())
+        lines.setItem(repeat.currow, "item_no", Value(std::string()));
     w.post("uo_posttab");
-    return LookupAnswer::None;
 }
 
 }  // namespace stockcheck

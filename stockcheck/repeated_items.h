@@ -12,31 +12,49 @@
 //   "GOTO": "编码为 "..." 的商品已存在,不用再输入!\n与第 N 行重复".
 // Either way the window's uo_posttab is posted (the cursor goes back to the
 // current line's emptied item code once the triggering event has finished)
-// and the lookup answers "0".
+// and the line gets no item.
 
 #include <string>
 
-#include "stockcheck/item_check.h"
+#include "host/value/decimal.h"
+#include "stockcheck/check_item.h"
+
+namespace host::dataview {
+class ResultGrid;
+}
+namespace host::ui {
+class Window;
+}
 
 namespace stockcheck {
 
-class ic_w_check_form;
+// What the window holds of the rule: the operator's choice, and whether a
+// collector import runs, with its quantity.
+struct RepeatPolicy {
+    std::string& choice;        // is_sumqty: "ADD", "GOTO", else not asked yet
+    bool importing = false;     // ib_pdj_import
+    host::Decimal importedQty;  // il_check_qty
+};
 
-// How the lookup reached the item: its item code (entered or chosen as a
-// shared bar code), the one item carrying a custom code or matching a name,
-// or an item chosen from the custom-code or name list.
-enum class RepeatPath { ItemCode, OneMatch, ChosenFromList };
+// One repeat: line `currow` took the item that line `repeatRow` holds;
+// `entered` is the text the operator entered, quoted in the refusal;
+// `checkFlag` the header's entry mode.
+struct RepeatCase {
+    long currow = 0;
+    long repeatRow = 0;
+    std::string entered;
+    RepeatPath path = RepeatPath::ItemCode;
+    std::string checkFlag;
+};
 
-// The repeat line of `itemNo` for line `currow`: the first line above it that
-// holds the item, else the first below it; 0 when none. The current line is
-// never compared; the code is quoted, whatever it holds.
-long findRepeatLine(ic_w_check_form& w, long currow, const std::string& itemNo);
+// The repeat line of `itemNo` for line `currow` of `lines`: the first line
+// above it that holds the item, else the first below it; 0 when none. The
+// current line is never compared; the code is quoted, whatever it holds.
+long findRepeatLine(host::dataview::ResultGrid& lines, long currow, const std::string& itemNo);
 
-// Applies the policy to the repeat line `repeatRow` (asking for it first when
-// the window has none yet). `entered` is the text the operator entered,
-// quoted in the refusal; `checkFlag` the header's entry mode. Always None.
-LookupAnswer applyRepeatRule(ic_w_check_form& w, long currow, long repeatRow,
-                             const std::string& entered, RepeatPath path,
-                             const std::string& checkFlag);
+// Applies the policy to the repeat line of `repeat` on `lines`, asking for it
+// first (in window `w`) when the window has none yet.
+void applyRepeatRule(host::ui::Window& w, host::dataview::ResultGrid& lines, RepeatPolicy policy,
+                     const RepeatCase& repeat);
 
 }  // namespace stockcheck

@@ -12,11 +12,12 @@
 // The window holds no SQL: it reads the supplier master through
 // sup_suppliers.h, the layout templates through sup_layout.h, deletes a
 // stored settlement through sup_deletion.h and runs SupEngine, each in its
-// own unit of work, and shows what they answer. Its code is split by
-// concern: st_w_sup_jxc_form.cpp (controls, opening, period),
-// st_w_sup_jxc_supplier.cpp (the supplier's choice and search),
-// st_w_sup_jxc_run.cpp (run, query, deletion) and st_w_sup_jxc_output.cpp
-// (layout, edit menu, export, preview).
+// own unit of work, and shows what they answer; what it makes of a result
+// shown (the layout, the count, the preview's heading, the export's name and
+// type) is sup_output.h's, the words of its questions sup_run_texts.h's. Its
+// members sit in two files: st_w_sup_jxc_form.cpp (controls, opening,
+// period, the supplier's choice and search) and st_w_sup_jxc_run.cpp (run,
+// query, deletion, layout, edit menu, export, preview).
 
 #include <optional>
 #include <string>
@@ -147,12 +148,9 @@ class st_w_sup_jxc_form : public host::ui::Window {
     void searchField(host::ui::SingleLineEdit& field, int position);
     // The host's edit menu over the result grid.
     long dw_jxc_rbuttondown();
-    // The print preview's heading: the supplier, then the period.
-    [[nodiscard]] std::string previewHeading() const;
-    // The file name 数据导出 offers: the title, the supplier and the period
-    // ("供应商进销存结算_S001_202611"), so that one period's file does not
-    // take the place of another's.
-    [[nodiscard]] std::string exportName() const;
+    // The period the shown result belongs to: the chosen one, else the
+    // list's text (sup_output.h names the preview and the export by it).
+    [[nodiscard]] std::string periodShown() const;
     // The supplier `supNo` becomes the settled one: its fields and, with
     // `proposeStart`, the start of the range after its last settlement.
     // False when there is no such supplier, or when it could not be read

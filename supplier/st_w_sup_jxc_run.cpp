@@ -1,16 +1,27 @@
 // st_w_sup_jxc_form: the run of one supplier or of every supplier, the
-// browsing of a stored result and its deletion.
+// browsing of a stored result and its deletion; what the window makes of a
+// shown result: the stored layout template applied to the grid
+// (sup_output.h), the grid's edit menu, the export and the print preview.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/app/grid_dialog.h"
+#include "host/app/sheet_setup.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
+#include "host/ui/busy_scope.h"
 #include "host/ui/context.h"
+#include "host/ui/popup_menu.h"
+#include "host/value/ascii.h"
 #include "settle_core/run_port.h"
 #include "supplier/st_w_sup_jxc_form.h"
 #include "supplier/sup_deletion.h"
 #include "supplier/sup_engine.h"
+#include "supplier/sup_layout.h"
+#include "supplier/sup_output.h"
+#include "supplier/sup_run_texts.h"
 #include "supplier/sup_suppliers.h"
 #include "supplier/sup_texts.h"
 #include "supplier/sup_window_texts.h"
@@ -19,19 +30,6 @@ namespace supplier {
 
 using host::Value;
 using host::ui::Icon;
-
-namespace {
-
-std::string withThousands(long n) {
-    std::string digits = std::to_string(n < 0 ? -n : n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
-
-}  // namespace
 
 void st_w_sup_jxc_form::tellFailure(const char* message, const host::Status& why) {
     messageBox(why.message().empty() ? std::string(message)
@@ -57,7 +55,7 @@ long st_w_sup_jxc_form::retrieveResult() {
 }
 
 void st_w_sup_jxc_form::showCount(long rows) {
-    uo_statusbar.setPartText(2, texts::kCount + withThousands(rows));
+    uo_statusbar.setPartText(2, countText(rows));
 }
 
 void st_w_sup_jxc_form::cb_stat_clicked() {
@@ -78,9 +76,9 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
     const std::string name = supplierName(context().sqlca(), is_supno)
                                  .valueOr(std::optional(em_supname.text()))
                                  .value_or(std::string());
-    std::string question = "是否要确认生成供应商“" + is_supno + "--" + name + "”的[" +
-                           period_->code() + "]的进销存结算数据？" + texts::kRunNote;
-    if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+    if (messageBox(texts::runQuestion(is_supno, name, period_->code()), Icon::Exclamation,
+                   host::ui::Buttons::YesNo, 1) != 1)
+        return;
     auto period = f_getdate();
     if (!period) return;
     dw_jxc.grid().reset();
@@ -93,11 +91,8 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
     }
     retrieveResult();
     // Sales shared to parties no run can store are named before the question.
-    const std::string note = unstoredNote(engine.unstored());
-    const std::string closing = note.empty() ? std::string(texts::kSavedContinue)
-                                             : std::string(texts::kSaved) + "\n\n" + note + "\n\n" +
-                                                   texts::kContinueQuestion;
-    if (messageBox(closing, Icon::Exclamation, host::ui::Buttons::YesNo, 1) == 1)
+    if (messageBox(texts::runClosing(unstoredNote(engine.unstored())), Icon::Exclamation,
+                   host::ui::Buttons::YesNo, 1) == 1)
         f_sup_reset();
     else
         cb_stat.setEnabled(false);
@@ -108,9 +103,9 @@ void st_w_sup_jxc_form::f_allsup_process() {
         messageBox(texts::kBadPeriod);
         return;
     }
-    std::string question = "是否要确认生成“所有”供应商的[" + period_->code() +
-                           "]的进销存结算数据？" + texts::kAllRunNote;
-    if (messageBox(question, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+    if (messageBox(texts::allRunQuestion(period_->code()), Icon::Exclamation,
+                   host::ui::Buttons::YesNo, 1) != 1)
+        return;
     auto period = f_getdate();
     if (!period) return;
     if (!dw_sup.hasGrid() && !dw_sup.setDefinition(kSupplierView)) {
@@ -130,13 +125,12 @@ void st_w_sup_jxc_form::f_allsup_process() {
     SupResults results;
     settle::UiRunPort port(context());
     SupEngine engine(context().sqlca(), sourceDefinitions(), &port);
-    const host::Status run = engine.runAll(
-        *period, options(), order, results,
-        [this](size_t place, size_t total, const std::string& supNo) {
-            is_supno = supNo;
-            uo_statusbar.setPartText(1, "正在进行供应商‘" + supNo + "’(" + std::to_string(place) +
-                                            "/" + std::to_string(total) + ")的进销存结算......");
-        });
+    const host::Status run =
+        engine.runAll(*period, options(), order, results,
+                      [this](size_t place, size_t total, const std::string& supNo) {
+                          is_supno = supNo;
+                          uo_statusbar.setPartText(1, texts::runProgress(place, total, supNo));
+                      });
     if (!run) {
         uo_statusbar.setPartText(1, texts::kStatusText);
         tellFailure(texts::kProcessFailed, run);
@@ -146,11 +140,7 @@ void st_w_sup_jxc_form::f_allsup_process() {
     // that supplier's saved rows, its fields name it.
     if (!order.empty() && takeSupplier(is_supno, false)) retrieveResult();
     // Every sale of the period is stored or named, whatever the list held.
-    std::string closing = texts::kAllDone;
-    if (order.empty()) closing += std::string("\n\n") + texts::kNoSupplierListed;
-    const std::string note = unstoredNote(engine.unstored());
-    if (!note.empty()) closing += "\n\n" + note;
-    messageBox(closing);
+    messageBox(texts::allRunClosing(order.empty(), unstoredNote(engine.unstored())));
     cb_stat.setEnabled(false);
 }
 
@@ -177,12 +167,9 @@ void st_w_sup_jxc_form::cb_del_clicked() {
         messageBox(texts::kBadPeriod);
         return;
     }
-    const std::string& ym = period_->code();
-    const std::string q =
-        all ? "是否要确认删除“所有”供应商的[" + ym + "]期间的进销存结算数据？" + texts::kDeleteNote
-            : "是否要确认删除供应商[" + is_supno + "]的[" + ym + "]期间的进销存结算数据？" +
-                  texts::kDeleteNote;
-    if (messageBox(q, Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1) return;
+    if (messageBox(texts::deleteQuestion(all, is_supno, period_->code()), Icon::Exclamation,
+                   host::ui::Buttons::YesNo, 1) != 1)
+        return;
     // The deletion's unit has ended when it answers, before any message.
     const host::Status deleted =
         deleteSettlement(context().sqlca(), *period_, all ? std::nullopt : std::optional(is_supno));
@@ -192,6 +179,100 @@ void st_w_sup_jxc_form::cb_del_clicked() {
     }
     messageBox(texts::kDeleted);
     dw_jxc.grid().reset();
+}
+
+// --- the result shown ------------------------------------------------------
+
+int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owner,
+                                  const std::string& as_template) {
+    is_master_modi_str.clear();
+    is_detail_modi_str.clear();
+    // A template that cannot be read leaves the grid's layout as it is.
+    const host::Result<std::vector<LayoutLine>> lines =
+        layoutTemplate(context().sqlca(), as_owner, as_template);
+    if (!lines) return 1;
+    is_master_modi_str = applyLayout(dw_jxc.grid(), *lines);
+    return 1;
+}
+
+long st_w_sup_jxc_form::dw_jxc_rbuttondown() {
+    // The host's edit menu: its browsing items work on the result grid; the
+    // window has nothing to print, insert, delete or save from it.
+    host::ui::PopupMenu menu;
+    menu.addItem("m_query", "查找(&F)");
+    menu.addItem("m_filter", "过滤(&L)");
+    menu.addItem("m_sort", "排序(&S)");
+    menu.addSeparator();
+    menu.addItem("m_print", "打印(&P)", false);
+    menu.addItem("m_preview", "打印预览(&V)", false);
+    menu.addItem("m_insert", "插入行(&I)", false);
+    menu.addItem("m_delete", "删除行(&D)", false);
+    menu.addItem("m_update", "保存(&U)", false);
+    menu.show(context().ui());
+    const std::string& chosen = menu.chosenName();
+    if (chosen == "m_query") host::app::openGridDialog(*this, "pub_w_dw_find", dw_jxc);
+    if (chosen == "m_filter") host::app::openGridDialog(*this, "pub_w_dw_filter", dw_jxc);
+    if (chosen == "m_sort") host::app::openGridDialog(*this, "pub_w_dw_sort", dw_jxc);
+    return 0;
+}
+
+std::string st_w_sup_jxc_form::periodShown() const {
+    return period_ ? period_->code() : host::trimBlanks(is_yearmonth);
+}
+
+void st_w_sup_jxc_form::cb_exec_clicked() {
+    host::app::pub_s_sheet_setup setup;
+    setup.sheetname = kTemplateOwner;
+    setup.tempname = kTemplateName;
+    setup.dw_1 = &dw_jxc;
+    setup.dw_2 = &dw_reporttitle;
+    setup.is_type = "单据";
+    if (host::app::openSheetSetup(*this, setup) == "1")
+        f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
+}
+
+void st_w_sup_jxc_form::cb_print_clicked(bool second) {
+    // The rows without headings. 数据导出 offers what the report screen's
+    // exports offer: a workbook, CSV in UTF-8 (marked as such, so that a
+    // spreadsheet program reads the Chinese texts) and CSV in GBK; the hidden
+    // second export writes tab-separated text.
+    // Nothing to export is said, before a file is chosen; no empty file.
+    if (dw_jxc.grid().rowCount() == 0) {
+        messageBox(texts::kNothingToExport);
+        return;
+    }
+    host::dataview::SaveAsFormat format = host::dataview::SaveAsFormat::Text;
+    std::optional<std::string> path;
+    if (second) {
+        path = context().ui().fileSaveDialog(texts::kTitle, exportName(is_supno, periodShown()),
+                                             texts::kTextFilter);
+    } else {
+        const auto chosen = context().ui().fileSaveChoice(
+            texts::kTitle, exportName(is_supno, periodShown()), texts::kExportFilter);
+        if (chosen) {
+            path = chosen->path;
+            format = exportFormat(chosen->type);
+        }
+    }
+    if (!path) return;
+    // A workbook's sheet is named after the window.
+    if (host::Status saved = dw_jxc.grid().saveAs(*path, format, false, texts::kTitle); !saved)
+        messageBox(texts::kExportFailed + saved.message(), Icon::Exclamation);
+}
+void st_w_sup_jxc_form::cb_preview_clicked() {
+    if (!dw_jxc.hasGrid()) {
+        messageBox(texts::kInvalidGrid);
+        return;
+    }
+    // The heading: "[number]name" of the chosen supplier (else the window's
+    // title), then the period on a line of its own.
+    settle::UiRunPort port(context());
+    host::ui::BusyScope busy(port);
+    const std::string who =
+        is_supno.empty() ? title() : "[" + em_supno.text() + "]" + em_supname.text();
+    host::ui::Message param(previewHeading(who, periodShown(), dw_jxc.grid()));
+    param.objectParm = &dw_jxc;
+    context().ui().openDialog(kPreviewDialog, param);
 }
 
 }  // namespace supplier

@@ -116,7 +116,8 @@ TEST_F(LineTest, TheRepeatLineIsTheTopmostAboveElseTheFirstBelow) {
     for (const Case& c : cases) {
         openNew();
         lines(c.codes);
-        EXPECT_EQ(findRepeatLine(*form_, c.current, c.code), c.expected) << c.current << c.code;
+        EXPECT_EQ(findRepeatLine(form_->dw_2.grid(), c.current, c.code), c.expected)
+            << c.current << c.code;
     }
 }
 

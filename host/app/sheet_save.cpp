@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/dataview/result_grid.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/services/approval.h"
 #include "host/services/sheet_numbers.h"
@@ -59,9 +60,11 @@ class Numbering {
     std::vector<Line> lines_;
 };
 
-// The database's error of the last statement, as the operator reads it.
+// The database's error of the last statement (a grid's update, the commit
+// or the begin answer with the data window's numbers and leave it in the
+// transaction), as the operator reads it.
 Status lastFailure(const db::Transaction& tx) {
-    return Status::failure(tx.sqlerrtext(), tx.sqldbcode());
+    return db::databaseFailure(tx, {});
 }
 
 // The writes inside `unit`: the number on success.

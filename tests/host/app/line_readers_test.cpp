@@ -62,8 +62,8 @@ TEST_F(LineReadersTest, TheDollarRateIsTheKeptRateAbove0ElseTheDefault) {
         const char* kept;  // nullptr: no row
         const char* line;
     };
-    for (const Case& c : {Case{nullptr, "8.2"}, Case{"7.1", "7.1"}, Case{"0", "8.2"},
-                          Case{"-1", "8.2"}}) {
+    for (const Case& c :
+         {Case{nullptr, "8.2"}, Case{"7.1", "7.1"}, Case{"0", "8.2"}, Case{"-1", "8.2"}}) {
         SCOPED_TRACE(c.kept ? c.kept : "no row");
         sql("DELETE FROM bi_t_currency_info");
         if (c.kept)
@@ -81,13 +81,13 @@ TEST_F(LineReadersTest, ACustomerReturnTakesTheCustomersPriceAndFactor) {
         const char* line;       // nullptr: no price
     };
     for (const Case& c : {
-             Case{"C1", "8", "9"},         // price x factor
-             Case{"C2", "8", "10"},        // a factor of 0 is no discount
-             Case{"C3", "8", "4"},         // no price: the item's price x factor
+             Case{"C1", "8", "9"},          // price x factor
+             Case{"C2", "8", "10"},         // a factor of 0 is no discount
+             Case{"C3", "8", "4"},          // no price: the item's price x factor
              Case{"C3", nullptr, nullptr},  // ... of no price is none
-             Case{"C4", "8", "8"},         // nothing kept: the item's price
-             Case{"A1", "6", "6"},         // no customer row
-             Case{"ZZ", "6", "6"},         // no such item
+             Case{"C4", "8", "8"},          // nothing kept: the item's price
+             Case{"A1", "6", "6"},          // no customer row
+             Case{"ZZ", "6", "6"},          // no such item
          }) {
         SCOPED_TRACE(c.item);
         EXPECT_EQ(prices().customerReturnPrice("K1", c.item, opt(c.itemPrice)), opt(c.line));

@@ -53,12 +53,12 @@ std::string withoutSupplierNote(const std::vector<PurchaseLine>& lines) {
 host::Result<std::optional<st_w_auto_purchase::ItemRecord>> st_w_auto_purchase::readItem(
     const std::string& code) {
     host::Result<std::optional<ItemRecord>> read = readPurchaseItem(sqlca(), is_branch, code);
-    if (!read) return readFailure();
+    if (!read) return readFailure(read.status());
     return read;
 }
 
-host::Status st_w_auto_purchase::readFailure() const {
-    return host::db::databaseFailure(sqlca(), {}, kReadFailed);
+host::Status st_w_auto_purchase::readFailure(const host::Status& failed) {
+    return host::db::databaseFailure(failed, {}, kReadFailed);
 }
 
 long st_w_auto_purchase::duplicateRow(long row, const std::string& code) const {
@@ -164,8 +164,7 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupBySubno(long row,
     for (;;) {
         const host::Result<int64_t> count = host::app::ItemCodes(sqlca()).subnoCount(subno);
         if (!count) {
-            messageBox(host::db::databaseFailure(count.status(), {}, kReadFailed).message(),
-                       host::ui::Icon::StopSign);
+            messageBox(readFailure(count.status()).message(), host::ui::Icon::StopSign);
             return refused;
         }
         const int64_t n = *count;
@@ -188,7 +187,8 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupBySubno(long row,
         const host::Result<std::optional<ItemRecord>> read = readItem(code);
         if (!read || !*read) {
             // An item that went missing since the count reads as a failed read.
-            messageBox(read ? readFailure().message() : read.message(), host::ui::Icon::StopSign);
+            messageBox(read ? readFailure(host::Status::failure("")).message() : read.message(),
+                       host::ui::Icon::StopSign);
             return refused;
         }
         return LineLookup{ItemAnswer::Found, **read};

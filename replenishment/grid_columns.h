@@ -23,7 +23,6 @@ int setColumnByFlag(host::dataview::ResultGrid& grid, const std::string& column,
 // Column `column` of row `row` as text (null for a null value); "" for a
 // type it does not read (time); the number -1 for a row below 1 or a column
 // the grid does not know.
-host::Value columnText(const host::dataview::ResultGrid& grid, long row,
-                       const std::string& column);
+host::Value columnText(const host::dataview::ResultGrid& grid, long row, const std::string& column);
 
 }  // namespace replenishment

@@ -22,9 +22,9 @@
 
 namespace replenishment {
 
+using host::Decimal;
 using host::Value;
 using host::ui::EditMask;
-using host::Decimal;
 
 namespace {
 

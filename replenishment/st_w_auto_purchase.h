@@ -250,7 +250,9 @@ class st_w_auto_purchase : public host::ui::Window {
     // The item `code` with its stock in is_branch; nullopt when there is none.
     host::Result<std::optional<ItemRecord>> readItem(const std::string& code);
     // "读取商品资料失败：" with the database's text of the read that failed.
-    host::Status readFailure() const;
+    // (An item gone since it was counted reads as a failure without a text
+    // of its own.)
+    static host::Status readFailure(const host::Status& failed);
     // Another line than `row` with item `code` in the warehouse is_branch
     // (lines of other warehouses are no repeats); 0 when there is none.
     [[nodiscard]] long duplicateRow(long row, const std::string& code) const;

@@ -24,7 +24,7 @@ class Numbering {
     // A new document's number, drawn inside the unit of work and written
     // into its header and its stored lines.
     Result<std::string> draw(db::Transaction& tx) {
-        const Result<std::string> drawn = SheetNumbers(tx).draw(request_.kind, request_.today);
+        Result<std::string> drawn = SheetNumbers(tx).draw(request_.kind, request_.today);
         if (!drawn) {
             return Status::failure(drawn.message().empty() ? "取单据号失败！" : drawn.message(),
                                    drawn.status().dbCode());

@@ -7,7 +7,9 @@
 namespace documents {
 namespace {
 
-std::string text(const host::Value& v) { return v.isNull() ? std::string() : v.toString(); }
+std::string text(const host::Value& v) {
+    return v.isNull() ? std::string() : v.toString();
+}
 
 // The one statement of a source kind; "" for None.
 std::string headerQuery(SourceDocument source) {

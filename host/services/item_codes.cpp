@@ -21,8 +21,8 @@ Result<int64_t> countRead(const Result<std::optional<Value>>& v) {
 }  // namespace
 
 Result<std::optional<std::string>> ItemCodes::displayFlag(std::string_view item) {
-    return codeRead(tx_.selectValue(
-        "SELECT display_flag FROM bi_t_item_info WHERE item_no = :item", {{"item", Value(item)}}));
+    return codeRead(tx_.selectValue("SELECT display_flag FROM bi_t_item_info WHERE item_no = :item",
+                                    {{"item", Value(item)}}));
 }
 
 Result<bool> ItemCodes::suppliedBy(std::string_view item, std::string_view supplier) {
@@ -51,10 +51,10 @@ Result<int64_t> ItemCodes::sharedBarcodeCount(std::string_view barcode) {
 }
 
 Result<std::optional<std::string>> ItemCodes::secondBarcodeItem(std::string_view barcode) {
-    return codeRead(tx_.selectValue(
-        "SELECT min(item_no) FROM bi_t_item_multi_barcode "
-        "WHERE bar_flag = '1' AND item_barcode = :c",
-        {{"c", Value(barcode)}}));
+    return codeRead(
+        tx_.selectValue("SELECT min(item_no) FROM bi_t_item_multi_barcode "
+                        "WHERE bar_flag = '1' AND item_barcode = :c",
+                        {{"c", Value(barcode)}}));
 }
 
 }  // namespace host::app

@@ -21,19 +21,22 @@ Result<std::optional<Decimal>> priceRead(const Result<std::optional<Value>>& v) 
     return numberOf(**v);
 }
 
-bool above0(const std::optional<Decimal>& v) { return v && v->sign() > 0; }
+bool above0(const std::optional<Decimal>& v) {
+    return v && v->sign() > 0;
+}
 
 }  // namespace
 
-Decimal ItemPrices::defaultDollarRate() { return *Decimal::parse("8.2"); }
+Decimal ItemPrices::defaultDollarRate() {
+    return *Decimal::parse("8.2");
+}
 
 Result<std::optional<Decimal>> ItemPrices::keptDollarRate() {
     return priceRead(
         tx_.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'"));
 }
 
-Result<CustomerPrice> ItemPrices::customerPrice(std::string_view customer,
-                                                std::string_view item) {
+Result<CustomerPrice> ItemPrices::customerPrice(std::string_view customer, std::string_view item) {
     std::vector<Value> row;
     const db::SqlCode rc = tx_.selectInto(
         "SELECT p.new_price, p.discount FROM bi_t_item_info i "

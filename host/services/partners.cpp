@@ -26,9 +26,8 @@ Result<std::optional<std::string>> Partners::supplierName(std::string_view code)
 }
 
 Result<std::optional<std::string>> Partners::storedCode(std::string_view code) {
-    return textRead(
-        tx_.selectValue("SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :s",
-                        {{"s", Value(code)}}));
+    return textRead(tx_.selectValue(
+        "SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :s", {{"s", Value(code)}}));
 }
 
 }  // namespace host::app

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "host/dataview/result_grid.h"
-#include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/services/item_codes.h"
@@ -23,7 +22,7 @@
 #include "host/ui/popup_menu.h"
 #include "host/value/ascii.h"
 #include "replenishment/choice_lists.h"
-#include "replenishment/purchase_item.h"
+#include "replenishment/purchase_line_lookup.h"
 #include "replenishment/st_w_auto_purchase.h"
 
 namespace replenishment {
@@ -33,8 +32,6 @@ using host::Value;
 using host::app::str2str;
 
 namespace {
-
-const std::string kReadFailed = "读取商品资料失败：\n\n";
 
 constexpr const char* kNoData = "没有满足当前条件的数据，不能生成新的采购订单！";
 constexpr const char* kNoBranch = "请先选择具体某一仓库[如“00仓库”]并检索数据，再生成采购订单！";
@@ -49,17 +46,6 @@ std::string withoutSupplierNote(const std::vector<PurchaseLine>& lines) {
 }
 
 }  // namespace
-
-host::Result<std::optional<st_w_auto_purchase::ItemRecord>> st_w_auto_purchase::readItem(
-    const std::string& code) {
-    host::Result<std::optional<ItemRecord>> read = readPurchaseItem(sqlca(), is_branch, code);
-    if (!read) return readFailure(read.status());
-    return read;
-}
-
-host::Status st_w_auto_purchase::readFailure(const host::Status& failed) {
-    return host::db::databaseFailure(failed, {}, kReadFailed);
-}
 
 long st_w_auto_purchase::duplicateRow(long row, const std::string& code) const {
     const auto& g = dw_1.grid();
@@ -79,16 +65,6 @@ void st_w_auto_purchase::reopenOrderedRow(long row) {
     g.setItem(row, "check_flag", Value("1"));
 }
 
-bool st_w_auto_purchase::refuseDuplicate(long row, const std::string& code, bool typedItemCode) {
-    const long n = duplicateRow(row, code);
-    if (n == 0) return false;
-    messageBox(typedItemCode ? "编码为" + code + "的商品已存在,不用再输入!\n与第 " +
-                                   std::to_string(n) + " 行重复"
-                             : "编码为 " + code + " 的商品已存在,不用再输入!\n与第 " +
-                                   std::to_string(n) + " 行重复");
-    return true;
-}
-
 bool st_w_auto_purchase::offerNewItem(const std::string& question, const std::string& code) {
     if (messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo) != 1) return false;
     host().message.stringParm.clear();
@@ -96,25 +72,6 @@ bool st_w_auto_purchase::offerNewItem(const std::string& question, const std::st
     std::string saved = host().message.stringParm;
     if (saved.empty()) saved = str2str(answer);
     return !saved.empty();
-}
-
-std::string st_w_auto_purchase::chooseSharedBarcodeItem(const std::string& code) {
-    // A count that cannot be read offers no choice: the code is looked up
-    // as it is.
-    const int64_t shared = host::app::ItemCodes(sqlca()).sharedBarcodeCount(code).valueOr(0);
-    if (shared <= 0) return code;
-    const std::string query = sharedBarcodeChoice(code);
-    host().gfunc.pub_f_choose_code("选择一码多品", "grid", query, "bi_t_item_info_item_no",
-                                   "bi_t_item_info_item_no", "N", "",
-                                   "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'");
-    return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
-}
-
-std::string st_w_auto_purchase::chooseItemOfSubno(const std::string& subno) {
-    const std::string query = subnoChoiceWithStock(host().gvar.g_branch_no, subno);
-    host().gfunc.pub_f_choose_code("相同简码的商品信息", "grid", query, "bi_t_item_info_item_no",
-                                   "bi_t_item_info_item_no", "N", "", "stock_qty1_t.text='库存'");
-    return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
 }
 
 st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const std::string& columnIn,
@@ -125,74 +82,20 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const st
         return {};
     }
     const std::string column = host::asciiLower(host::trimBlanks(columnIn));
-    if (column == "item_no") return lookupByItemCode(row, data);
-    if (column == "item_subno") return lookupBySubno(row, data);
+    PurchaseLineLookup lookup(sqlca(), *this, is_branch, host().gvar.g_branch_no);
+    if (column == "item_no") return lookup.byItemCode(row, data);
+    if (column == "item_subno") return lookup.bySubno(row, data);
     return {};
 }
 
-st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupByItemCode(long row, std::string code) {
-    LineLookup refused{ItemAnswer::Refused};
-    // The second bar codes already followed: a code met again ends the chain
-    // as not found.
-    std::set<std::string> followed;
-    for (;;) {
-        code = chooseSharedBarcodeItem(code);
-        if (code.empty()) return refused;
-        if (refuseDuplicate(row, code, true)) return refused;
-        const host::Result<std::optional<ItemRecord>> read = readItem(code);
-        if (!read) {
-            messageBox(read.message(), host::ui::Icon::StopSign);
-            return refused;
-        }
-        if (*read) return LineLookup{ItemAnswer::Found, **read};
-        const std::string second = host::app::ItemCodes(sqlca())
-                                       .secondBarcodeItem(code)
-                                       .valueOr(std::nullopt)
-                                       .value_or(std::string());
-        // A second bar code leads to its item.
-        if (!second.empty() && followed.insert(code).second && !followed.count(second)) {
-            code = second;
-            continue;
-        }
-        if (!offerNewItem("不存在商品[编码为:" + code + "], 是否增加?", code)) return refused;
-    }
+void st_w_auto_purchase::tell(const std::string& text, host::ui::Icon icon) {
+    messageBox(text, icon);
 }
 
-st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupBySubno(long row,
-                                                                 const std::string& subno) {
-    LineLookup refused{ItemAnswer::Refused};
-    for (;;) {
-        const host::Result<int64_t> count = host::app::ItemCodes(sqlca()).subnoCount(subno);
-        if (!count) {
-            messageBox(readFailure(count.status()).message(), host::ui::Icon::StopSign);
-            return refused;
-        }
-        const int64_t n = *count;
-        if (n == 0) {
-            if (!offerNewItem("不存在商品[自定义码为:" + subno + "], 是否增加?", subno))
-                return refused;
-            continue;
-        }
-        std::string code;
-        if (n > 1) {
-            code = chooseItemOfSubno(subno);
-            if (code.empty()) return refused;
-        } else {
-            code = host::app::ItemCodes(sqlca())
-                       .firstOfSubno(subno)
-                       .valueOr(std::nullopt)
-                       .value_or(std::string());
-        }
-        if (refuseDuplicate(row, code, false)) return refused;
-        const host::Result<std::optional<ItemRecord>> read = readItem(code);
-        if (!read || !*read) {
-            // An item that went missing since the count reads as a failed read.
-            messageBox(read ? readFailure(host::Status::failure("")).message() : read.message(),
-                       host::ui::Icon::StopSign);
-            return refused;
-        }
-        return LineLookup{ItemAnswer::Found, **read};
-    }
+std::string st_w_auto_purchase::choose(const std::string& title, const std::string& query,
+                                       const std::string& column, const std::string& modify) {
+    host().gfunc.pub_f_choose_code(title, "grid", query, column, column, "N", "", modify);
+    return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
 }
 
 void st_w_auto_purchase::addSupplierEntry(const std::string& entry, bool select) {

@@ -76,6 +76,7 @@
 #include "replenishment/order_walk.h"
 #include "replenishment/purchase_conditions.h"
 #include "replenishment/purchase_item.h"
+#include "replenishment/purchase_line_lookup.h"
 #include "replenishment/purchase_order_writer.h"
 
 namespace host::db {
@@ -84,7 +85,7 @@ class Transaction;
 
 namespace replenishment {
 
-class st_w_auto_purchase : public host::ui::Window {
+class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
   public:
     static constexpr const char* kClassName = "st_w_auto_purchase";
     static constexpr const char* kTitle = "智能补货处理";
@@ -237,31 +238,17 @@ class st_w_auto_purchase : public host::ui::Window {
     long dw_1_key(int keyCode);
     long dw_1_rbuttondown();
     void addSupplierEntry(const std::string& entry, bool select);
-    // Steps of lookupItem (auto_purchase_entry.cpp): the item-code path
-    // (shared bar code, item, second bar code, new item) and the custom-code
-    // path.
-    LineLookup lookupByItemCode(long row, std::string code);
-    LineLookup lookupBySubno(long row, const std::string& subno);
-    // The item chosen among those sharing bar code `code`; `code` itself when
-    // it is no shared bar code; "" when the operator chose none.
-    std::string chooseSharedBarcodeItem(const std::string& code);
-    // The item chosen among those carrying custom code `subno`; "" for none.
-    std::string chooseItemOfSubno(const std::string& subno);
-    // The item `code` with its stock in is_branch; nullopt when there is none.
-    host::Result<std::optional<ItemRecord>> readItem(const std::string& code);
-    // "读取商品资料失败：" with the database's text of the read that failed.
-    // (An item gone since it was counted reads as a failure without a text
-    // of its own.)
-    static host::Status readFailure(const host::Status& failed);
     // Another line than `row` with item `code` in the warehouse is_branch
     // (lines of other warehouses are no repeats); 0 when there is none.
-    [[nodiscard]] long duplicateRow(long row, const std::string& code) const;
-    // Another line than `row` with item `code`: refused with a message
-    // (worded for a typed item code or a custom code).
-    bool refuseDuplicate(long row, const std::string& code, bool typedItemCode);
+    [[nodiscard]] long duplicateRow(long row, const std::string& code) const override;
     // Asks `question`; on yes opens the new-item entry for `code`: true when
     // an item was saved.
-    bool offerNewItem(const std::string& question, const std::string& code);
+    bool offerNewItem(const std::string& question, const std::string& code) override;
+    // The rest of the lookup's port (purchase_line_lookup.h): a message box,
+    // and the host's generic choice answering the chosen row's first column.
+    void tell(const std::string& text, host::ui::Icon icon) override;
+    std::string choose(const std::string& title, const std::string& query,
+                       const std::string& column, const std::string& modify) override;
     void bindGrid();
     // The construction's steps (st_w_auto_purchase.cpp): titles, labels,
     // radio groups and the defaults; the controls' places; the events.

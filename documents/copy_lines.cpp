@@ -3,8 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "documents/ic_w_sheet_parent_form.h"
-#include "documents/item_admission.h"
+#include "documents/sheet_kinds.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/services/item_line_columns.h"
@@ -159,21 +158,6 @@ void copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transacti
                 });
             });
     }
-}
-
-int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet) {
-    if (!form.dw_2.hasGrid()) return 1;
-    copyPurchaseOrderLines(form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
-                           [&form](const std::string& item) { return admitItem(form, item); });
-    return 1;
-}
-
-int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
-                const std::string& as_sheettype) {
-    if (!form.dw_2.hasGrid()) return 1;
-    copySourceSheetLines(form.dw_2.grid(), form.sqlca(), as_sheet, as_sheettype,
-                         [&form](const std::string& item) { return admitItem(form, item); });
-    return 1;
 }
 
 }  // namespace documents

@@ -27,8 +27,6 @@ class Transaction;
 
 namespace documents {
 
-class ic_w_sheet_parent_form;
-
 // Decides whether a source line's item (its code) is copied; an empty filter
 // copies every line.
 using ItemFilter = std::function<bool(const std::string& item)>;
@@ -47,11 +45,5 @@ void copyPurchaseOrderLines(host::dataview::ResultGrid& lines, host::db::Transac
 void copySourceSheetLines(host::dataview::ResultGrid& lines, host::db::Transaction& sqlca,
                           const std::string& as_sheet, std::string_view as_sheettype,
                           const ItemFilter& admit = {});
-
-// The form's window functions: the same on the form's dw_2, with the form's
-// kind and its item rules.
-int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet);
-int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
-                const std::string& as_sheettype);
 
 }  // namespace documents

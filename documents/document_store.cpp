@@ -1,5 +1,6 @@
 #include "documents/document_store.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "documents/sheet_kinds.h"
@@ -26,6 +27,34 @@ const host::app::StoredCopyShape& DocumentStore::storedCopy() {
          CopyColumn{"valid_price", CopyValue::Number},
          CopyColumn{"sub_amount", CopyValue::Number}}};
     return shape;
+}
+
+bool DocumentStore::checksStock(const SheetKind* kind, std::string_view dbNo) {
+    if (!kind) return false;
+    return kind->stockCheck == StockCheck::Always ||
+           (kind->stockCheck == StockCheck::WhenOutgoingOnly && dbNo == "-");
+}
+
+std::vector<host::app::StockNeed> DocumentStore::neededPerItem(
+    const std::vector<host::app::StockNeed>& lines) {
+    std::vector<host::app::StockNeed> needs;
+    for (const host::app::StockNeed& line : lines) {
+        if (line.item.empty()) continue;
+        auto need = std::find_if(needs.begin(), needs.end(), [&](const host::app::StockNeed& n) {
+            return n.item == line.item;
+        });
+        if (need == needs.end()) {
+            needs.push_back(line);
+        } else {
+            need->qty += line.qty;
+        }
+    }
+    return needs;
+}
+
+host::Result<std::string> DocumentStore::save(host::app::SheetSaveRequest request) {
+    request.headerTable = std::string(kHeaderTable);
+    return host::app::saveSheet(tx_, request);
 }
 
 host::Result<bool> DocumentStore::isAsRetrieved(std::string_view sheetNo,

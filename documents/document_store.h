@@ -3,8 +3,8 @@
 // document form asks for them: the approval of the stored document the
 // operator sees, and the deletion's test that the stored document is still
 // the one the form retrieved. Window-free: the form reads its grids into the
-// request, asks, and shows what the store answers. (The form saves through
-// its sheet ancestor's checked update, host/app/sheet_window.h.)
+// request, asks, and shows what the store answers. The save writes through
+// the form's grids (their checked update) in the store's one save path.
 //
 // The approval is one unit of work, opened here: the stock an outgoing kind
 // takes (the first item short refuses it, named), the stored document
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/sheet_kinds.h"
+#include "host/app/sheet_save.h"
 #include "host/services/stock_shortage.h"
 #include "host/services/stored_copy.h"
 #include "host/value/datetime.h"
@@ -58,6 +60,17 @@ class DocumentStore {
     // each line's item, quantity, line price and amount.
     static const host::app::StoredCopyShape& storedCopy();
 
+    // Whether approving a document of `kind` first checks the stock its
+    // lines take: an outgoing kind always, a kind that goes out only by its
+    // header's direction when `dbNo` (the header's db_no, trimmed) is "-";
+    // no kind (nullptr) never.
+    static bool checksStock(const SheetKind* kind, std::string_view dbNo);
+    // What `lines` (one entry per line shown) take per item: the quantities
+    // of an item added up, in the order the items first appear; a line
+    // without an item is passed over.
+    static std::vector<host::app::StockNeed> neededPerItem(
+        const std::vector<host::app::StockNeed>& lines);
+
     // Approves the stored document as one unit of work. Success: approved
     // and committed. Refused (nothing written): the stock short
     // (host::app::stockShortageText), the document changed or deleted since
@@ -65,6 +78,12 @@ class DocumentStore {
     // Otherwise the database's failure in the operator's words (Busy when
     // another workstation held the database).
     host::Status approve(const DocumentApproval& request);
+
+    // Saves the document the form shows (host/app/sheet_save.h), its header
+    // in kHeaderTable: a new one numbered, header and lines in one unit of
+    // work, refused when it was approved or changed elsewhere meanwhile. The
+    // document's number once committed.
+    host::Result<std::string> save(host::app::SheetSaveRequest request);
 
     // Whether stored document `sheetNo` is still `retrieved`, the form's copy
     // as it retrieved it (host::app::CopyAs::Retrieved), read in the caller's

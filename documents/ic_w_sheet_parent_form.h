@@ -99,6 +99,8 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
 
   protected:
     void onOpen(const host::ui::Message& param) override;
+    // The save's writes go through the store (DocumentStore::save).
+    host::Result<std::string> saveSheetData(const host::app::SheetSaveRequest& request) override;
     void ue_new() override;
     void ue_approve() override;
     void ue_delsheet() override;

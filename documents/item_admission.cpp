@@ -2,20 +2,18 @@
 
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
-#include "host/db/transaction.h"
+#include "host/services/item_codes.h"
 #include "host/ui/context.h"
 #include "host/value/ascii.h"
 
 namespace documents {
 namespace {
 
-using host::Value;
-
 bool disabled(host::db::Transaction& sqlca, const std::string& item) {
-    const host::Result<std::optional<Value>> flag = sqlca.selectValue(
-        "SELECT display_flag FROM bi_t_item_info WHERE item_no = :item", {{"item", Value(item)}});
+    const host::Result<std::optional<std::string>> flag =
+        host::app::ItemCodes(sqlca).displayFlag(item);
     // A null flag, a missing item and a failed read let the entry go on.
-    return flag.ok() && flag->has_value() && !(*flag)->isNull() && (*flag)->toString() != "1";
+    return flag.ok() && flag->has_value() && **flag != "1";
 }
 
 // True unless the header's supplier must supply the item and does not; the
@@ -26,12 +24,10 @@ bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& i
     if (!kindOrNone(findSheetKind(form.is_sheetcode)).supplierDocument()) return true;
     supplier = LineCells(form).header("sup_no", 0);
     if (host::trimBlanks(supplier).empty()) return true;
-    auto& sqlca = form.sqlca();
-    const host::Result<std::optional<Value>> supplied =
-        sqlca.selectValue("SELECT 1 FROM bi_t_item_info WHERE item_no = :item AND sup_no = :sup",
-                          {{"item", Value(item)}, {"sup", Value(supplier)}});
+    const host::Result<bool> supplied =
+        host::app::ItemCodes(form.sqlca()).suppliedBy(item, supplier);
     // Not found and a failed read both refuse.
-    return supplied.ok() && supplied->has_value();
+    return supplied.ok() && *supplied;
 }
 
 }  // namespace

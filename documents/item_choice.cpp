@@ -6,7 +6,7 @@
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/item_choose.h"
 #include "host/dataview/result_grid.h"
-#include "host/db/transaction.h"
+#include "host/services/partners.h"
 #include "host/services/text_helpers.h"
 #include "host/services/warehouses.h"
 #include "host/value/ascii.h"
@@ -69,9 +69,8 @@ void ue_other2(ic_w_sheet_parent_form& form) {
         if (row < 1) return;
         supplier = host::app::str2str(header.getItem(row, "sup_no"));
         if (!supplier.empty()) {
-            const host::Result<std::optional<Value>> name = form.sqlca().selectValue(
-                "SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :s",
-                {{"s", Value(supplier)}});
+            const host::Result<std::optional<std::string>> name =
+                host::app::Partners(form.sqlca()).name(supplier);
             if (!name) {
                 form.messageBox(name.message(), host::ui::Icon::StopSign);
                 return;

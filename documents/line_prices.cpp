@@ -6,26 +6,13 @@
 #include "documents/line_arithmetic.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
-#include "host/db/transaction.h"
-#include "host/services/branch_stock.h"
+#include "host/services/item_prices.h"
 
 namespace documents {
 
 using host::Decimal;
 using host::Value;
 using host::app::ItemInfo;
-
-namespace {
-
-// The rate used when no US dollar rate above 0 is kept.
-const Decimal kDefaultDollarRate = *Decimal::parse("8.2");
-
-std::optional<Decimal> numberOf(const Value& v) {
-    if (v.isNull()) return std::nullopt;
-    return v.toDecimal();
-}
-
-}  // namespace
 
 std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item, bool receiving) {
     switch (type) {
@@ -38,7 +25,7 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
         case 4: {
             // The sending price's search counts for the receiving price too.
             const bool foundBefore = purPrice_ && !purPrice_->isZero();
-            const host::Result<std::optional<LineStockTexts::PurchasePrice>> last =
+            const host::Result<std::optional<host::app::ReceiptLinePrice>> last =
                 stock_.lastPurchasePrice(item.item_no);
             // A failed read counts as no receipt line: the item's price stays.
             const bool found = last.ok() && last->has_value();
@@ -52,43 +39,20 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
 }
 
 std::optional<Decimal> LinePrices::customerPrice(const ItemInfo& item) {
-    const std::string customer = cells_.header("customer_no", 0);
-    auto& sqlca = cells_.form().sqlca();
-    std::vector<Value> row;
-    Decimal newPrice, discount;
-    if (sqlca.selectInto(
-            "SELECT p.new_price, p.discount FROM bi_t_item_info i "
-            "LEFT JOIN bi_t_cust_price p ON p.item_no = i.item_no AND p.cust_id = :cust "
-            "WHERE i.item_no = :item",
-            {{"cust", Value(customer)}, {"item", Value(item.item_no)}}, row) == host::db::kSqlOk) {
-        newPrice = numberOf(row[0]).value_or(Decimal());
-        discount = numberOf(row[1]).value_or(Decimal());
-    }
-    if (newPrice.sign() > 0) {
-        // A customer price whose factor is not above 0 carries no discount: a
-        // factor of 0 would refund the return at nothing.
-        return discount.sign() > 0 ? newPrice * discount : newPrice;
-    }
-    if (discount.sign() > 0) return times(item.item_price, discount);
-    return item.item_price;
+    return host::app::ItemPrices(cells_.form().sqlca())
+        .customerReturnPrice(cells_.header("customer_no", 0), item.item_no, item.item_price);
 }
 
 void LinePrices::priceLine(long row, const ItemInfo& item) {
     host::app::Global& gvar = cells_.form().gvar();
     const SheetKind& kind = cells_.sheetKind();
-    auto& sqlca = cells_.form().sqlca();
+    host::app::ItemPrices prices(cells_.form().sqlca());
     salePrice_ = item.sale_price;
     purPrice_ = Decimal(0);
 
     // 1. US dollar rate of the dollar layout.
     if (cells_.setting("pisheet_specform") == "pi_mbow") {
-        // No rate kept (or none that can be read) is the default rate.
-        const host::Result<std::optional<Value>> kept =
-            sqlca.selectValue("SELECT coin_rate FROM bi_t_currency_info WHERE coin_no = 'USD'");
-        std::optional<Decimal> rate =
-            kept.ok() && kept->has_value() ? numberOf(**kept) : std::nullopt;
-        if (!positive(rate)) rate = kDefaultDollarRate;
-        cells_.setNumber(row, "coin_rate", rate);
+        cells_.setNumber(row, "coin_rate", prices.dollarRateForLine());
     }
 
     // 2. The line price by kind.
@@ -110,14 +74,8 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 3. The warehouse's own retail price, when it keeps one.
     if (kind.warehouseRetailPrice) {
-        // No price of the warehouse (or none that can be read) leaves the
-        // item's.
-        const host::Result<std::optional<Value>> branchPrice = sqlca.selectValue(
-            "SELECT sale_price FROM bi_t_item_price WHERE branch_no = :branch AND item_no = :item",
-            {{"branch", Value(cells_.header("branch_no", 1))}, {"item", Value(item.item_no)}});
-        const std::optional<Decimal> p =
-            branchPrice.ok() && branchPrice->has_value() ? numberOf(**branchPrice) : std::nullopt;
-        if (p && !p->isZero()) salePrice_ = p;
+        salePrice_ =
+            prices.retailPriceForLine(cells_.header("branch_no", 1), item.item_no, salePrice_);
     }
 
     // 4. The retail column (transfers have none).
@@ -138,11 +96,11 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
     // of the "vrlq" edition.
     if (kind.editionCostPrice && form.gvar().gs_cust_version == "vrlq") {
         const host::Result<std::optional<Decimal>> cost =
-            host::app::BranchStock(form.sqlca())
-                .costPrice(cells_.header("branch_no", 1), cells_.text(row, "item_no"));
+            host::app::ItemPrices(form.sqlca())
+                .costPriceForLine(cells_.header("branch_no", 1), cells_.text(row, "item_no"));
         // A cost that cannot be read is said; the line keeps its price.
         if (!cost) form.messageBox(cost.message(), host::ui::Icon::StopSign);
-        if (cost.ok() && cost->value_or(Decimal()).sign() > 0) {
+        if (cost.ok() && cost->has_value()) {
             cells_.setNumber(row, "orgi_price", **cost);
             arithmetic_.amountFollowsPrice(row);
         }

@@ -4,8 +4,8 @@
 #include "documents/line_cells.h"
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
-#include "host/db/transaction.h"
 #include "host/expr/format.h"
+#include "host/services/item_codes.h"
 #include "host/ui/context.h"
 #include "host/ui/ui_port.h"
 #include "host/value/ascii.h"
@@ -15,22 +15,13 @@ namespace documents {
 using host::Decimal;
 using host::Value;
 
-host::Result<std::optional<LineStockTexts::PurchasePrice>> LineStockTexts::lastPurchasePrice(
+host::Result<std::optional<host::app::ReceiptLinePrice>> LineStockTexts::lastPurchasePrice(
     const std::string& item) {
-    auto& sqlca = cells_.form().sqlca();
-    const host::Result<std::optional<Value>> v = sqlca.selectValue(
-        "SELECT valid_price FROM ic_t_inout_store_detail WHERE flow_id = "
-        "(SELECT max(flow_id) FROM ic_t_inout_store_detail "
-        "WHERE item_no = :item AND sheet_no LIKE 'PI%')",
-        {{"item", Value(item)}});
-    if (!v) return v.status();
-    if (!*v) return std::optional<PurchasePrice>();
-    return std::optional<PurchasePrice>(
-        PurchasePrice{(*v)->isNull() ? std::nullopt : (*v)->toDecimal()});
+    return host::app::ItemPrices(cells_.form().sqlca()).lastPurchasePrice(item);
 }
 
 bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
-    const host::Result<std::optional<PurchasePrice>> last = lastPurchasePrice(item);
+    const host::Result<std::optional<host::app::ReceiptLinePrice>> last = lastPurchasePrice(item);
     if (!last || !*last) return false;
     price = (*last)->price;
     return true;
@@ -46,10 +37,8 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
         item = host::trimBlanks(value);
         moved = cells_.number(row, "in_qty");
     } else if (column == "item_subno") {
-        auto& sqlca = form.sqlca();
-        const host::Result<std::optional<Value>> found = sqlca.selectValue(
-            "SELECT item_no FROM bi_t_item_info WHERE item_subno = :code ORDER BY item_no LIMIT 1",
-            {{"code", Value(host::trimBlanks(value))}});
+        const host::Result<std::optional<std::string>> found =
+            host::app::ItemCodes(form.sqlca()).firstOfSubno(host::trimBlanks(value));
         if (!found) {
             form.messageBox(found.message(), host::ui::Icon::StopSign);
             return -1;
@@ -61,7 +50,7 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
             form.context().ui().messageBox(box);
             return -1;
         }
-        item = (*found)->toString();
+        item = **found;
         moved = cells_.number(row, "in_qty");
     } else if (column == "in_qty") {
         item = host::trimBlanks(cells_.text(row, "item_no"));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/services/item_prices.h"
 #include "host/value/decimal.h"
 #include "host/value/status.h"
 
@@ -22,13 +23,11 @@ class LineStockTexts {
   public:
     explicit LineStockTexts(LineCells& cells) : cells_(cells) {}
 
-    // The price of a purchase receipt line: null when the line has none.
-    struct PurchasePrice {
-        std::optional<host::Decimal> price;
-    };
-    // The price of the item's latest purchase receipt line; nullopt when the
-    // item has none; the database's failure when the read failed.
-    host::Result<std::optional<PurchasePrice>> lastPurchasePrice(const std::string& item);
+    // The price of the item's latest purchase receipt line
+    // (host::app::ItemPrices); nullopt when the item has none; the
+    // database's failure when the read failed.
+    host::Result<std::optional<host::app::ReceiptLinePrice>> lastPurchasePrice(
+        const std::string& item);
 
     // The window function over lastPurchasePrice: true when the item has a
     // purchase receipt line; its price (null when the line has none) then

@@ -6,9 +6,11 @@
 
 #include "documents/copy_lines.h"
 #include "documents/ic_w_sheet_parent_form.h"
+#include "documents/item_admission.h"
+#include "documents/source_header.h"
 #include "documents/source_lists.h"
 #include "host/dataview/result_grid.h"
-#include "host/db/transaction.h"
+#include "host/services/partners.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
 
@@ -21,45 +23,13 @@ std::string text(const Value& v) {
     return v.isNull() ? std::string() : v.toString();
 }
 
-// The header values a source hands over.
-struct SourceHeader {
-    Value partner;
-    Value branch;
-    Value memo;
-    bool approved = false;
-};
-
 // Reads the source `number` in one statement (the number bound); nullopt
 // when there is no such source of the right kind or the read failed.
 std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, SourceDocument source,
                                        const std::string& number) {
-    std::string sql;
-    switch (source) {
-        case SourceDocument::PurchaseOrder:
-            sql =
-                "SELECT sup_no, branch_no, memo, approve_flag FROM co_t_order_main "
-                "WHERE sheet_no = :n AND trans_no = 'P'";
-            break;
-        case SourceDocument::SalesSheet:
-            sql =
-                "SELECT cust_no, branch_no, NULL, approve_flag FROM sm_t_salesheet "
-                "WHERE sheet_no = :n";
-            break;
-        case SourceDocument::PurchaseReceipt:
-            sql =
-                "SELECT supcust_no, branch_no, NULL, approve_flag FROM ic_t_inout_store_master "
-                "WHERE sheet_no = :n AND trans_no = :letter";
-            break;
-        case SourceDocument::None:
-            return std::nullopt;
-    }
-    std::vector<Value> row;
-    if (sqlca.selectInto(sql, {{"n", Value(number)}, {"letter", Value(purchaseReceiptLetter())}},
-                         row) != host::db::kSqlOk ||
-        row.size() < 4) {
-        return std::nullopt;
-    }
-    return SourceHeader{row[0], row[1], row[2], text(row[3]) == "1"};
+    const host::Result<std::optional<SourceHeader>> read = readSourceHeader(sqlca, source, number);
+    if (!read) return std::nullopt;
+    return *read;
 }
 
 bool saved(ic_w_sheet_parent_form& form, long headerRow) {
@@ -195,11 +165,10 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
     std::string supplier;
     if (kind.source == SourceDocument::PurchaseOrder) {
         supplier = text(header.getItem(form.dw_1.row(), "sup_no"));
-        const host::Result<std::optional<Value>> stored = form.sqlca().selectValue(
-            "SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :sup",
-            {{"sup", Value(supplier)}});
+        const host::Result<std::optional<std::string>> stored =
+            host::app::Partners(form.sqlca()).storedCode(supplier);
         // The supplier as stored; the list tells a failed read itself.
-        if (stored.ok() && stored->has_value()) supplier = text(**stored);
+        if (stored.ok() && stored->has_value()) supplier = **stored;
     }
     const host::Date today = form.context().clock().today();
     const auto list =
@@ -220,6 +189,21 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
     if (kind.purchaseReceipt) settleExistingLines(form, row, false);
     header.setItem(row, "voucher_no", Value(number));
     return applySource(form, row, kind, number, *source, true) != -1;
+}
+
+int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet) {
+    if (!form.dw_2.hasGrid()) return 1;
+    copyPurchaseOrderLines(form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
+                           [&form](const std::string& item) { return admitItem(form, item); });
+    return 1;
+}
+
+int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
+                const std::string& as_sheettype) {
+    if (!form.dw_2.hasGrid()) return 1;
+    copySourceSheetLines(form.dw_2.grid(), form.sqlca(), as_sheet, as_sheettype,
+                         [&form](const std::string& item) { return admitItem(form, item); });
+    return 1;
 }
 
 }  // namespace documents

@@ -50,4 +50,10 @@ int linkTypedSource(ic_w_sheet_parent_form& form, long row, const std::string& n
 // was linked and the click's closing steps are to run.
 bool linkChosenSource(ic_w_sheet_parent_form& form, long row);
 
+// The form's window functions of copy_lines.h: the copies on the form's dw_2, with the form's
+// kind and its item rules.
+int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet);
+int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
+                const std::string& as_sheettype);
+
 }  // namespace documents

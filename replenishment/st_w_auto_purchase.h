@@ -74,6 +74,9 @@
 #include "host/value/status.h"
 #include "replenishment/item_answer.h"
 #include "replenishment/order_walk.h"
+#include "replenishment/purchase_conditions.h"
+#include "replenishment/purchase_item.h"
+#include "replenishment/purchase_line_lookup.h"
 #include "replenishment/purchase_order_writer.h"
 
 namespace host::db {
@@ -82,38 +85,7 @@ class Transaction;
 
 namespace replenishment {
 
-// What wf_get_condition builds from the condition inputs.
-struct PurchaseConditions {
-    std::string summary;       // the text of the confirmation question
-    std::string clsArg;        // "%" or the one class code
-    std::string itemArg;       // "%" or the one item code
-    std::string filter;        // the client filter of dw_1: classes, items, stock
-    std::string adviceFilter;  // the advice threshold's term, "" without one
-    std::string sort;          // "item_clsno A, item_no A" or "item_no A, item_name A"
-    std::string error;         // the refusal message, empty when the inputs are good
-};
-
-// The inputs the conditions are built from.
-struct ConditionInputs {
-    std::string branchText;   // ddlb_1's text
-    std::string supText;      // ddlb_sup's text
-    std::string cls;          // em_cls
-    std::string items;        // em_brand
-    std::string stock;        // em_stock
-    std::string advice;       // em_advqty
-    bool sortByClass = true;  // rb_item, else rb_cls
-};
-
-// The conditions of a retrieval (pure: no window, no database).
-PurchaseConditions buildConditions(const ConditionInputs& in);
-// The code of a bracketed list entry "[code]\tname": the text between the
-// leading "[" and the first "]" of the trimmed text; "" when there is none.
-std::string entryCode(std::string_view text);
-// A whole code as a LIKE pattern ("\" escapes "%", "_" and itself); "%" for
-// an empty code or "ALL".
-std::string codePattern(const std::string& code);
-
-class st_w_auto_purchase : public host::ui::Window {
+class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
   public:
     static constexpr const char* kClassName = "st_w_auto_purchase";
     static constexpr const char* kTitle = "智能补货处理";
@@ -181,20 +153,21 @@ class st_w_auto_purchase : public host::ui::Window {
     std::string is_base_filter;
     std::string is_advice_filter;
 
-    // --- frame and lists (auto_purchase_form.cpp) ------------------------------
+    // --- frame and lists (st_w_auto_purchase.cpp) ------------------------------
     int wf_open_init();
     std::string wf_get_branch();
     // The mode switch of the three radio buttons.
     void wf_set_mode(host::ui::RadioButton& mode);
 
-    // --- conditions and retrieval (auto_purchase_conditions.cpp) -----------------
+    // --- conditions and retrieval (st_w_auto_purchase.cpp; built by purchase_conditions.h)
+    // -----------------
     int wf_get_condition();
     int wf_dw_retrieve(const std::string& as_clsno, const std::string& as_itemno);
     int wf_filter_statment(const std::string& as_filter);
     void em_cycle_modified();
     void cbx_actqty_clicked();
 
-    // --- orders (auto_purchase_orders.cpp) ---------------------------------------
+    // --- orders (auto_purchase_entry.cpp) ---------------------------------------
     // The order of supplier `ls_supno` for warehouse `branch` (the retrieved
     // one when empty): 1 written, committed and announced; 0 no line; -1
     // failed, nothing kept, the operator told.
@@ -208,12 +181,8 @@ class st_w_auto_purchase : public host::ui::Window {
     // The shown rows of dw_1 as the order writer reads them.
     [[nodiscard]] std::vector<PurchaseLine> orderLines() const;
 
-    // --- manual lines, choosers, keys (auto_purchase_lines.cpp) ------------------
-    struct ItemRecord {
-        std::string item_no, item_subno, item_name, unit_no, item_size;
-        host::Decimal stock_qty, sale_price, base_price;
-        std::string item_subname, product_area, other1, other2, other3, sup_no, item_clsno;
-    };
+    // --- manual lines, choosers, keys (auto_purchase_entry.cpp) ------------------
+    using ItemRecord = PurchaseItem;
     using LineLookup = LookedUp<ItemRecord>;
     // The item of a typed item code or custom code on manual line `row`.
     LineLookup lookupItem(long row, const std::string& column, const std::string& data);
@@ -222,8 +191,8 @@ class st_w_auto_purchase : public host::ui::Window {
     void wf_check_sup();
     int wf_set_tab(const std::string& lastColumn);
 
-    // --- generic column functions (auto_purchase_columns.cpp) --------------------
-    // Sets column `as_column` of row `al_row` of the grid to `as_data` (flag
+    // --- generic column functions (st_w_auto_purchase.cpp over grid_columns.h)
+    // -------------------- Sets column `as_column` of row `al_row` of the grid to `as_data` (flag
     // "S"), `ad_data` ("N") or `adt_data` ("D"), any letter case, when the
     // grid's view has that object; "orgi_price" is also copied into
     // "sub_amount". 1, or -1 for a row below 1.
@@ -269,31 +238,19 @@ class st_w_auto_purchase : public host::ui::Window {
     long dw_1_key(int keyCode);
     long dw_1_rbuttondown();
     void addSupplierEntry(const std::string& entry, bool select);
-    // Steps of lookupItem (auto_purchase_lines.cpp): the item-code path
-    // (shared bar code, item, second bar code, new item) and the custom-code
-    // path.
-    LineLookup lookupByItemCode(long row, std::string code);
-    LineLookup lookupBySubno(long row, const std::string& subno);
-    // The item chosen among those sharing bar code `code`; `code` itself when
-    // it is no shared bar code; "" when the operator chose none.
-    std::string chooseSharedBarcodeItem(const std::string& code);
-    // The item chosen among those carrying custom code `subno`; "" for none.
-    std::string chooseItemOfSubno(const std::string& subno);
-    // The item `code` with its stock in is_branch; nullopt when there is none.
-    host::Result<std::optional<ItemRecord>> readItem(const std::string& code);
-    // "读取商品资料失败：" with the database's text of the read that failed.
-    host::Status readFailure() const;
     // Another line than `row` with item `code` in the warehouse is_branch
     // (lines of other warehouses are no repeats); 0 when there is none.
-    [[nodiscard]] long duplicateRow(long row, const std::string& code) const;
-    // Another line than `row` with item `code`: refused with a message
-    // (worded for a typed item code or a custom code).
-    bool refuseDuplicate(long row, const std::string& code, bool typedItemCode);
+    [[nodiscard]] long duplicateRow(long row, const std::string& code) const override;
     // Asks `question`; on yes opens the new-item entry for `code`: true when
     // an item was saved.
-    bool offerNewItem(const std::string& question, const std::string& code);
+    bool offerNewItem(const std::string& question, const std::string& code) override;
+    // The rest of the lookup's port (purchase_line_lookup.h): a message box,
+    // and the host's generic choice answering the chosen row's first column.
+    void tell(const std::string& text, host::ui::Icon icon) override;
+    std::string choose(const std::string& title, const std::string& query,
+                       const std::string& column, const std::string& modify) override;
     void bindGrid();
-    // The construction's steps (auto_purchase_form.cpp): titles, labels,
+    // The construction's steps (st_w_auto_purchase.cpp): titles, labels,
     // radio groups and the defaults; the controls' places; the events.
     void setInitialState();
     void layOut();

@@ -7,11 +7,12 @@
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
-#include "host/expr/expression.h"
+#include "host/services/item_codes.h"
 #include "host/services/item_info.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 #include "host/value/decimal.h"
+#include "replenishment/choice_lists.h"
 #include "replenishment/ic_w_stock_target_form.h"
 
 namespace replenishment {
@@ -82,24 +83,19 @@ host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(
 
 host::Result<std::optional<std::string>> ic_w_stock_target_form::itemOfSubno(
     const std::string& subno) {
-    const host::Result<std::optional<Value>> count = sqlca().selectValue(
-        "SELECT count(*) FROM bi_t_item_info WHERE item_subno = :subno", {{"subno", Value(subno)}});
+    const host::Result<int64_t> count = host::app::ItemCodes(sqlca()).subnoCount(subno);
     if (!count) return readFailure(count.status());
-    const int64_t n = count->value_or(Value()).toInteger().value_or(0);
+    const int64_t n = *count;
     if (n == 0) return std::optional<std::string>();
     if (n == 1) {
-        const host::Result<std::optional<Value>> item =
-            sqlca().selectValue("SELECT item_no FROM bi_t_item_info WHERE item_subno = :subno",
-                                {{"subno", Value(subno)}});
+        const host::Result<std::optional<std::string>> item =
+            host::app::ItemCodes(sqlca()).firstOfSubno(subno);
         if (!item) return readFailure(item.status());
-        return std::optional<std::string>(str2str(item->value_or(Value())));
+        return std::optional<std::string>(item->value_or(std::string()));
     }
     // Several items carry the code: the operator says which one is meant,
     // so that the line shows one item's fields; "" when none is chosen.
-    const std::string query =
-        "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info "
-        "WHERE item_subno = " +
-        host::expr::quoteLiteral(subno) + " ORDER BY item_no";
+    const std::string query = subnoChoice(subno);
     if (gfunc().pub_f_choose_code("通用选择", "grid", query, "item_no", "item_name", "N") != 1)
         return std::optional<std::string>(std::string());
     return std::optional<std::string>(gfunc().pub_f_xsubs(host().message.stringParm, "^", 1));

@@ -8,6 +8,7 @@
 #include "host/app/changed_elsewhere.h"
 #include "host/app/collector_import.h"
 #include "host/app/document_changes.h"
+#include "host/app/sheet_save.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/services/stock_shortage.h"
@@ -338,106 +339,24 @@ int pub_w_sheetno_input::wf_approve_check(const std::string& branchColumn,
     return 1;
 }
 
-void pub_w_sheetno_input::failSave(const std::string& text) {
-    messageBox("数据保存失败，错误代码为：\n\n" + text, ui::Icon::StopSign);
+Result<std::string> pub_w_sheetno_input::saveSheetData(const SheetSaveRequest& request) {
+    return saveSheet(sqlca(), request);
 }
 
-namespace {
-
-// One save: what it writes, how its unit of work ended and the number it
-// gave a new document.
-struct SaveRun {
-    enum class Ended { Committed, Failed, Cancelled, Approved, ChangedElsewhere };
-    struct Numbered {
-        dataview::Buffer buffer;
-        long row;
-    };
-
-    std::string kind;  // the document kind a new number is drawn for
-    bool adding = false;
-    std::string headerTable;
-    long headerRow = 0;
-    Ended ended = Ended::Failed;
-    std::string error;   // the database's text of a failure
-    std::string number;  // the document's number once saved
-    std::vector<Numbered> numberedLines;
-    bool numbered = false;
-
-    bool failed(std::string text) {
-        error = std::move(text);
-        ended = Ended::Failed;
-        return false;
+void pub_w_sheetno_input::showSaveFailure(const Status& failure) {
+    switch (failure.code()) {
+        case StatusCode::AlreadyTold:
+            return;  // a check has shown its own message
+        case StatusCode::Refused:
+            messageBox(failure.message());
+            return;
+        case StatusCode::ChangedElsewhere:
+            messageBox(changedElsewhereText(failure.message()), ui::Icon::Exclamation);
+            return;
+        default:
+            messageBox("数据保存失败，错误代码为：\n\n" + failure.message(), ui::Icon::StopSign);
     }
-};
-
-// A new document's number, drawn inside the unit of work and written into
-// its header and its stored lines.
-bool numberNewSheet(pub_w_sheetno_input& w, SaveRun& run) {
-    db::Transaction& tx = w.sqlca();
-    auto& lines = w.dw_2.grid();
-    run.number = w.gfunc().pub_f_get_sheeno(run.kind);
-    if (run.number.empty())
-        return run.failed(tx.sqlerrtext().empty() ? "取单据号失败！" : tx.sqlerrtext());
-    w.dw_1.grid().setItem(run.headerRow, "sheet_no", Value(run.number));
-    run.numbered = true;
-    if (lines.columnIndex("sheet_no") < 0) return true;
-    for (auto buffer : {dataview::Buffer::Primary, dataview::Buffer::Filtered}) {
-        long n = buffer == dataview::Buffer::Primary ? lines.rowCount() : lines.filteredCount();
-        for (long r = 1; r <= n; ++r) {
-            if (lines.getRowStatus(r, buffer) == dataview::RowStatus::New) continue;
-            lines.setItem(r, "sheet_no", Value(run.number), buffer);
-            run.numberedLines.push_back({buffer, r});
-        }
-    }
-    return true;
 }
-
-// The writes of one save inside `unit`: true when it committed; else
-// run.ended tells how it stopped.
-bool writeSheet(pub_w_sheetno_input& w, SaveRun& run, db::UnitOfWork& unit) {
-    db::Transaction& tx = w.sqlca();
-    if (!unit.started()) return run.failed(tx.sqlerrtext());
-    // Tested inside the unit of work, which holds the write lock: an
-    // approval on another workstation either committed before (and the save
-    // is refused) or waits until the save has committed.
-    if (!run.adding && isIdentifier(run.headerTable)) {
-        const std::string approved =
-            w.gfunc().pub_f_if_sheetapproved(run.headerTable, w.is_sheetno);
-        if (approved == "1") {
-            run.ended = SaveRun::Ended::Approved;
-            return false;
-        }
-        if (approved != "0") return run.failed(tx.sqlerrtext());
-    }
-    if (run.adding && !numberNewSheet(w, run)) return false;
-    int rc = w.dw_1.update();
-    if (rc == 1) rc = w.wf_update() == 0 ? 0 : w.dw_2.update();
-    if (rc == 0) {
-        run.ended = SaveRun::Ended::Cancelled;  // by a check that has shown its own message
-        return false;
-    }
-    // Another workstation saved the document since this one read it: its
-    // save is not overwritten, and nothing of this one is written.
-    if (rc != 1 && dataview::failedRowChanged(tx)) {
-        run.error = tx.sqlerrtext();
-        run.ended = SaveRun::Ended::ChangedElsewhere;
-        return false;
-    }
-    if (rc != 1 || !unit.commit()) return run.failed(tx.sqlerrtext());
-    run.ended = SaveRun::Ended::Committed;
-    return true;
-}
-
-// A number drawn by a save that did not commit, taken back from the header
-// and the lines.
-void takeBackNumber(pub_w_sheetno_input& w, const SaveRun& run) {
-    if (!run.numbered) return;
-    w.dw_1.grid().setItem(run.headerRow, "sheet_no", Value());
-    for (const SaveRun::Numbered& n : run.numberedLines)
-        w.dw_2.grid().setItem(n.row, "sheet_no", Value(), n.buffer);
-}
-
-}  // namespace
 
 int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     if (!dw_1.hasGrid() || !dw_2.hasGrid()) return -1;
@@ -457,30 +376,25 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
         return -1;
     }
 
-    SaveRun run;
-    run.kind = asciiUpper(trimBlanks(kindIn));
-    run.adding = asciiUpper(is_optype) == "ADD";
-    run.headerTable = header.definition().update.table;
-    run.headerRow = headerRow;
-    // A new document takes its number inside the unit of work.
-    run.number = is_sheetno;
-    {
-        // The unit rolls back whole as it ends without its commit; the
-        // operator is told after that, with no lock held.
-        db::UnitOfWork unit(sqlca(), db::StrayWork::Discard);
-        writeSheet(*this, run, unit);
-    }
-    if (run.ended != SaveRun::Ended::Committed) {
-        if (run.ended == SaveRun::Ended::Approved) messageBox("此单据已审核，不可再对其操作!");
-        if (run.ended == SaveRun::Ended::ChangedElsewhere)
-            messageBox(changedElsewhereText(run.error), ui::Icon::Exclamation);
-        if (run.ended == SaveRun::Ended::Failed) failSave(run.error);
-        takeBackNumber(*this, run);
+    SheetSaveRequest request;
+    request.kind = asciiUpper(trimBlanks(kindIn));
+    request.adding = asciiUpper(is_optype) == "ADD";
+    request.headerTable = header.definition().update.table;
+    request.sheetNo = is_sheetno;
+    request.today = context().clock().today();
+    request.header = &header;
+    request.headerRow = headerRow;
+    request.lines = &lines;
+    request.writeHeader = [this] { return dw_1.update(); };
+    request.writeLines = [this] { return wf_update() == 0 ? 0 : dw_2.update(); };
+    const Result<std::string> saved = saveSheetData(request);
+    if (!saved) {
+        showSaveFailure(saved.status());
         return -1;
     }
     header.resetUpdate();
     lines.resetUpdate();
-    is_sheetno = run.number;
+    is_sheetno = *saved;
     is_optype = "MOD";
     uo_1.uf_cb_enabled(SheetToolbar::kSave, false);
     uo_1.uf_cb_enabled(SheetToolbar::kApprove, true);

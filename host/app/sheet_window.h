@@ -32,20 +32,22 @@
 // ue_update_detail, which code may also raise directly with one line. The
 // frame's "导入" raises the window event ue_import, which clicks button 9.
 //
-// Saving (wf_save): a new document ("ADD") draws its number from the host
-// numbering and writes it into the header row and every line; header and
-// lines are written through their grids (update-start runs for each; 1
-// cancels) in one unit of work, which is committed; only after the commit
-// are the row statuses reset, the number kept and the mode set to "MOD". On
-// any failure the unit is rolled back, the database error is shown
-// ("数据保存失败，错误代码为：\n\n" + error text), a drawn number is taken out
-// of the rows again, and rows and statuses stay as they were for a retry.
+// Saving (wf_save): the window hands its grids to the one save path
+// (host/app/sheet_save.h; a document window through its store,
+// saveSheetData): a new document ("ADD") is numbered, header and lines are
+// written through their grids (update-start runs for each; 1 cancels) in one
+// unit of work, which is committed; only after the commit are the row
+// statuses reset, the number kept and the mode set to "MOD". Otherwise the
+// window shows the answer (showSaveFailure: the database error as
+// "数据保存失败，错误代码为：\n\n" + error text), a drawn number is out of the
+// rows again, and rows and statuses stay as they were for a retry.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/app/host.h"
+#include "host/app/sheet_save.h"
 #include "host/app/shown_copy.h"
 #include "host/services/item_info.h"
 #include "host/ui/grid_control.h"
@@ -265,8 +267,16 @@ class pub_w_sheetno_input : public ui::Window {
     // Rows of either grid changed, added or deleted since the last save.
     [[nodiscard]] bool hasUnsavedChanges() const;
 
+    // The writes of one save (host/app/sheet_save.h): the ancestor's save
+    // as it is; a document window hands it to its store.
+    virtual Result<std::string> saveSheetData(const SheetSaveRequest& request);
+    // What the operator is told of a save that wrote nothing: a refusal as
+    // it is, another workstation's change by what it changed
+    // (changedElsewhereText), a failure as "数据保存失败，错误代码为：" with the
+    // database's text; nothing when a check has said why already.
+    void showSaveFailure(const Status& failure);
+
   private:
-    void failSave(const std::string& text);
     // Every value of the header and line grids, to tell whether anything was
     // typed into a new document since it was started.
     [[nodiscard]] std::string contents() const;

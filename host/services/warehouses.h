@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/value/status.h"
 
@@ -23,6 +24,14 @@ class Warehouses {
     // Warehouse `branch`'s name ("" when it is null); nullopt when no
     // warehouse has that number.
     Result<std::optional<std::string>> name(std::string_view branch);
+
+    // A warehouse as a list shows it.
+    struct Entry {
+        std::string branch;
+        std::string name;  // "" when null
+    };
+    // Every warehouse, by number.
+    Result<std::vector<Entry>> all();
 
   private:
     db::Transaction& tx_;

@@ -127,5 +127,44 @@ TEST_F(DocumentStoreTest, TheDeletionsTestComparesWhatTheFormRetrieved) {
     EXPECT_FALSE(*DocumentStore(*sqlca_).isAsRetrieved(kSheet, retrieved));
 }
 
+TEST(DocumentStoreRules, TheKindAndTheHeadersDirectionSayWhetherTheStockIsChecked) {
+    // Which kind approves only with the stock its lines take, read off the
+    // kinds' table (PI GI RO RI JO KO OO IO), for either direction.
+    struct Case {
+        const char* kind;
+        bool out;  // db_no "-"
+        bool in;   // db_no "+"
+    };
+    for (const Case& c :
+         {Case{"PI", false, false}, Case{"GI", false, false}, Case{"RO", true, true},
+          Case{"RI", false, false}, Case{"JO", true, true}, Case{"KO", true, true},
+          Case{"OO", true, false}, Case{"IO", true, true}}) {
+        SCOPED_TRACE(c.kind);
+        const SheetKind* kind = findSheetKind(c.kind);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(DocumentStore::checksStock(kind, "-"), c.out);
+        EXPECT_EQ(DocumentStore::checksStock(kind, "+"), c.in);
+    }
+    EXPECT_FALSE(DocumentStore::checksStock(nullptr, "-")) << "no kind";
+    EXPECT_FALSE(DocumentStore::checksStock(findSheetKind("OO"), "")) << "no header row";
+}
+
+TEST(DocumentStoreRules, TheLinesNeedsAreAddedUpPerItemInTheOrderTheyFirstAppear) {
+    using host::app::StockNeed;
+    const std::vector<StockNeed> needs = DocumentStore::neededPerItem({{"I002", dec("2")},
+                                                                       {"", dec("9")},
+                                                                       {"I001", dec("1.5")},
+                                                                       {"I002", dec("-0.5")},
+                                                                       {"I001", dec("0")},
+                                                                       {"I003", dec("1")}});
+    ASSERT_EQ(needs.size(), 3U);
+    EXPECT_EQ(needs[0].item, "I002");
+    EXPECT_EQ(needs[0].qty, dec("1.5"));
+    EXPECT_EQ(needs[1].item, "I001");
+    EXPECT_EQ(needs[1].qty, dec("1.5"));
+    EXPECT_EQ(needs[2].item, "I003");
+    EXPECT_TRUE(DocumentStore::neededPerItem({}).empty());
+}
+
 }  // namespace
 }  // namespace documents::testing

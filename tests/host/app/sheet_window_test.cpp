@@ -1,5 +1,7 @@
 #include "host/app/sheet_window.h"
 
+#include "host/app/sheet_save.h"
+
 #include "app_fixture.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/scripted_ui.h"
@@ -199,6 +201,60 @@ TEST_F(SheetWindowTest, ApprovedDocumentIsNotSavedAgain) {
     window_->dw_2.grid().setItem(1, "in_qty", Value(9));
     ui_.answerMessageBox(1, "此单据已审核");
     EXPECT_EQ(window_->wf_save_sheet(), -1);
+    EXPECT_EQ(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'A1'").toDecimal(),
+              Decimal(4));
+}
+
+// The save path without the window's showing: each way a save can end is
+// one kind of answer, and a number drawn for a save that did not commit is
+// out of the rows again.
+TEST_F(SheetWindowTest, TheSavePathAnswersEachEndAsItsOwnKind) {
+    fill();
+    auto& header = window_->dw_1.grid();
+    auto& lines = window_->dw_2.grid();
+    int headerAnswer = 1;
+    SheetSaveRequest request;
+    request.kind = "PI";
+    request.adding = true;
+    request.headerTable = "ic_t_inout_store_master";
+    request.today = clock_.today();
+    request.header = &header;
+    request.headerRow = 1;
+    request.lines = &lines;
+    request.writeHeader = [&] { return headerAnswer == 1 ? header.update(*sqlca_) : headerAnswer; };
+    request.writeLines = [&] { return lines.update(*sqlca_); };
+
+    headerAnswer = 0;  // a check cancelled and told the operator
+    Result<std::string> saved = saveSheet(*sqlca_, request);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.status().code(), StatusCode::AlreadyTold);
+    EXPECT_TRUE(header.getItem(1, "sheet_no").isNull()) << "the number taken back";
+    EXPECT_TRUE(lines.getItem(1, "sheet_no").isNull());
+
+    headerAnswer = 1;
+    sqlca_->faults().failWritesTo("ic_t_inout_store_detail");
+    saved = saveSheet(*sqlca_, request);
+    sqlca_->faults().clear();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.status().code(), StatusCode::Failed);
+    EXPECT_EQ(saved.message(), db::FaultInjector::kInjectedText);
+    EXPECT_TRUE(header.getItem(1, "sheet_no").isNull());
+    EXPECT_EQ(count("ic_t_inout_store_master"), 0);
+
+    saved = saveSheet(*sqlca_, request);
+    ASSERT_TRUE(saved.ok()) << saved.message();
+    EXPECT_EQ(*saved, "PI260314000001");
+    header.resetUpdate();
+    lines.resetUpdate();
+
+    sql("UPDATE ic_t_inout_store_master SET approve_flag = '1'");
+    request.adding = false;
+    request.sheetNo = *saved;
+    lines.setItem(1, "in_qty", Value(9));
+    saved = saveSheet(*sqlca_, request);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.status().code(), StatusCode::Refused);
+    EXPECT_EQ(saved.message(), kSheetApprovedNoSave);
     EXPECT_EQ(scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'A1'").toDecimal(),
               Decimal(4));
 }

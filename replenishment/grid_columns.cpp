@@ -1,10 +1,7 @@
-// The automatic purchase window's two generic column functions: set one
-// column of a grid row by the kind of value, and read one column of a dw_1
-// row as text by the column's type.
+#include "replenishment/grid_columns.h"
 
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
-#include "replenishment/st_w_auto_purchase.h"
 
 namespace replenishment {
 
@@ -30,12 +27,10 @@ bool hasObject(const host::dataview::ResultGrid& grid, const std::string& name) 
 
 }  // namespace
 
-int st_w_auto_purchase::wf_pos_column(host::ui::GridControl& adw_check,
-                                      const std::string& as_column, long al_row,
-                                      const std::string& as_data, const Value& ad_data,
-                                      const std::string& as_flag, const Value& adt_data) {
-    if (al_row < 1 || !adw_check.hasGrid()) return -1;
-    auto& g = adw_check.grid();
+int setColumnByFlag(host::dataview::ResultGrid& g, const std::string& as_column, long al_row,
+                    const std::string& as_data, const Value& ad_data, const std::string& as_flag,
+                    const Value& adt_data) {
+    if (al_row < 1) return -1;
     const bool known = hasObject(g, as_column);
     const std::string flag = host::asciiUpper(as_flag);
     if (known) {
@@ -52,9 +47,8 @@ int st_w_auto_purchase::wf_pos_column(host::ui::GridControl& adw_check,
     return 1;
 }
 
-Value st_w_auto_purchase::wf_col_value(long al_row, const std::string& as_column) const {
-    if (al_row < 1 || !dw_1.hasGrid()) return Value(-1);
-    const auto& g = dw_1.grid();
+Value columnText(const host::dataview::ResultGrid& g, long al_row, const std::string& as_column) {
+    if (al_row < 1) return Value(-1);
     const std::string type = host::asciiLower(g.describe(as_column + ".coltype"));
     if (type == "!" || type == "?") return Value(-1);
     const Value v = g.getItem(al_row, as_column);

@@ -1,39 +1,44 @@
 // The automatic purchase window: its controls, opening, the warehouse list,
-// the mode switch, the resize rule and the exit button.
+// the mode switch, the resize rule, the conditions and retrieval (built by
+// purchase_conditions.h), the purchase cycle, the copy of the suggestions and
+// the generic column functions (grid_columns.h).
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include "host/app/grid_dialog.h"
 #include "host/dataview/result_grid.h"
+#include "host/dataview/shown_text.h"
+#include "host/db/checked_snapshot.h"
 #include "host/db/transaction.h"
+#include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
+#include "host/services/warehouses.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"
+#include "replenishment/grid_columns.h"
 #include "replenishment/st_w_auto_purchase.h"
 
 namespace replenishment {
 
+using host::Decimal;
 using host::Value;
 using host::ui::EditMask;
 
-std::string entryCode(std::string_view text) {
-    const std::string t = host::trimBlanks(text);
-    const size_t close = t.find(']');
-    if (t.empty() || t[0] != '[' || close == std::string::npos) return "";
-    return t.substr(1, close - 1);
+namespace {
+
+// The number a cell shows ("1,234.50" is 1234.50); the value itself when
+// the text is no number; 0 for an empty cell.
+Decimal shownDecimal(const host::dataview::ResultGrid& g, long row, int column) {
+    std::string text = host::dataview::shownText(g, row, column);
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    if (const std::optional<Decimal> shown = Decimal::parse(host::trimBlanks(text))) return *shown;
+    return host::app::dec2dec(g.getItem(row, column));
 }
 
-std::string codePattern(const std::string& code) {
-    if (code.empty() || code == "ALL") return "%";
-    std::string out;
-    for (char c : code) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
+}  // namespace
 
 st_w_auto_purchase::st_w_auto_purchase(host::ui::Context& context)
     : host::ui::Window(context, kClassName, host::ui::WindowKind::Sheet),
@@ -238,27 +243,14 @@ int st_w_auto_purchase::wf_open_init() {
 
 std::string st_w_auto_purchase::wf_get_branch() {
     if (ddlb_1.totalItems() < 2) {
-        auto cursor = sqlca().declare(
-            "SELECT bi_t_branch_info.branch_no , bi_t_branch_info.branch_name FROM "
-            "bi_t_branch_info "
-            "ORDER BY bi_t_branch_info.branch_no ASC");
-        if (cursor.open() == host::db::kSqlOk) {
-            std::vector<Value> row;
-            while (cursor.fetch(row) == host::db::kSqlOk) {
-                ddlb_1.addItem("[" + host::app::str2str(row[0]) + "]\t" +
-                               host::app::str2str(row[1]));
-            }
-            cursor.close();
-        }
-        std::vector<Value> found;
-        if (sqlca().selectInto("SELECT max(branch_no), max(branch_name) FROM bi_t_branch_info "
-                               "WHERE branch_no = :branch",
-                               {{"branch", Value(is_branch)}}, found) != host::db::kSqlOk ||
-            found[0].isNull()) {
-            return "";
-        }
-        std::string text =
-            "[" + host::app::str2str(found[0]) + "]\t" + host::app::str2str(found[1]);
+        host::app::Warehouses warehouses(sqlca());
+        // A list that cannot be read shows the choice of all warehouses alone.
+        for (const host::app::Warehouses::Entry& w :
+             warehouses.all().valueOr(std::vector<host::app::Warehouses::Entry>{}))
+            ddlb_1.addItem("[" + w.branch + "]\t" + w.name);
+        const host::Result<std::optional<std::string>> name = warehouses.name(is_branch);
+        if (!name.ok() || !name->has_value()) return "";
+        std::string text = "[" + is_branch + "]\t" + **name;
         const int index = ddlb_1.findItem(text);
         if (index > 0) ddlb_1.selectItem(index);
         return text;
@@ -297,6 +289,182 @@ void st_w_auto_purchase::wf_set_mode(host::ui::RadioButton& mode) {
 void st_w_auto_purchase::onResize(int width, int height) {
     dw_1.setGeometry(
         {dw_1.geometry().x, dw_1.geometry().y, std::max(0, width - 16), std::max(0, height - 230)});
+}
+
+int st_w_auto_purchase::wf_get_condition() {
+    ConditionInputs in{ddlb_1.text(),   ddlb_sup.text(),  em_cls.text(),    em_brand.text(),
+                       em_stock.text(), em_advqty.text(), rb_item.checked()};
+    const PurchaseConditions c = buildConditions(in);
+    if (!c.error.empty()) {
+        messageBox(c.error, host::ui::Icon::None);
+        return -1;
+    }
+    if (rb_sale.checked()) {
+        const auto days = Decimal::parse(host::trimBlanks(em_bhdays.text()));
+        if (!days || *days < Decimal(1) || *days != days->rounded(0)) {
+            messageBox("日均补货时间必须是大于0的整数天数，请重新输入！", host::ui::Icon::None);
+            return -1;
+        }
+    }
+    if (messageBox(c.summary, host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 1) != 1)
+        return -1;
+    // The rows and the names of their suppliers are read at one moment of the
+    // database, whatever other workstations commit meanwhile. The orders are
+    // written from these rows: their pages are checked as they are read, and
+    // a damaged one fails the retrieve instead of proposing figures built on
+    // it.
+    host::db::CheckedSnapshot snapshot(sqlca());
+    if (!snapshot.started()) {
+        messageBox("检索数据失败：\n\n" + sqlca().sqlerrtext(), host::ui::Icon::StopSign);
+        return -1;
+    }
+    wf_dw_retrieve(c.clsArg, c.itemArg);
+    // The new rows carry no purchase cycle and no quantity to order: the
+    // cycle field and 实际数=建议数 say so too, and take effect again when
+    // the operator sets them.
+    em_cycle.setText("");
+    cbx_actqty.setChecked(false);
+    is_base_filter = c.filter;
+    is_advice_filter = c.adviceFilter;
+    wf_filter_statment(is_advice_filter.empty() ? c.filter : c.filter + " and " + c.adviceFilter);
+    if (dw_1.hasGrid()) {
+        dw_1.grid().setSort(c.sort);
+        dw_1.grid().sort();
+    }
+    wf_check_sup();
+    startWalk();
+    if (nothingRetrieved()) messageBox(nothingFound(), host::ui::Icon::Information);
+    return 1;
+}
+
+bool st_w_auto_purchase::nothingRetrieved() {
+    if (retrieveFailed_ || !dw_1.hasGrid()) return false;
+    auto& g = dw_1.grid();
+    if (g.rowCount() > 0) return false;
+    if (is_advice_filter.empty() || !rb_sale.checked()) return true;
+    // The average-sales suggestions wait for a purchase cycle: rows the
+    // advice threshold alone holds back come as soon as one is entered.
+    wf_filter_statment(is_base_filter);
+    const bool none = g.rowCount() == 0;
+    wf_filter_statment(is_base_filter + " and " + is_advice_filter);
+    g.sort();
+    return none;
+}
+
+std::string st_w_auto_purchase::nothingFound() const {
+    if (rb_sale.checked()) {
+        return "没有需要补货的商品：参考终止日期" + uo_dateto.value().date.toString() + "及之前" +
+               host::trimBlanks(em_bhdays.text()) +
+               "天内，没有满足检索条件的商品出库数据（日结数据）。";
+    }
+    return "没有需要补货的商品：没有满足检索条件的商品。";
+}
+
+void st_w_auto_purchase::applyAdviceThreshold(const std::function<void()>& update) {
+    if (!dw_1.hasGrid()) return;
+    auto& g = dw_1.grid();
+    if (is_advice_filter.empty()) {
+        if (update) update();
+        return;
+    }
+    // The rows held back by the threshold alone come back, take the change,
+    // and are kept again by their suggestion as it now stands.
+    wf_filter_statment(is_base_filter);
+    if (update) update();
+    wf_filter_statment(is_base_filter + " and " + is_advice_filter);
+    g.sort();
+    wf_check_sup();
+}
+
+int st_w_auto_purchase::wf_dw_retrieve(const std::string& as_clsno, const std::string& as_itemno) {
+    std::string branch = entryCode(ddlb_1.text());
+    if (branch == "ALL") branch.clear();
+    std::string sup = entryCode(ddlb_sup.text());
+    if (sup == "ALL") sup.clear();
+    const Decimal days = Decimal::parse(host::trimBlanks(em_bhdays.text())).value_or(Decimal(0));
+    const std::string dateTo = uo_dateto.value().date.toString();
+    bindGrid();
+    is_retrieved_branch = branch;
+    retrieveFailed_ = false;
+    if (!dw_1.hasGrid()) return 1;
+    long rows;
+    if (rb_stock.checked()) {
+        rows = dw_1.retrieve({Value(codePattern(branch)), Value(as_clsno), Value(as_itemno),
+                              Value(codePattern(sup)),
+                              Value(std::string(cbx_maxqty.checked() ? "1" : "0"))});
+    } else {
+        rows = dw_1.retrieve({Value(codePattern(branch)), Value(as_clsno), Value(as_itemno),
+                              Value(days), Value(codePattern(sup)), Value(dateTo)});
+    }
+    retrieveFailed_ = rows < 0;
+    if (rows < 0) {
+        messageBox("检索数据失败：\n\n" + dw_1.grid().lastError(), host::ui::Icon::StopSign);
+    }
+    return 1;
+}
+
+int st_w_auto_purchase::wf_filter_statment(const std::string& as_filter) {
+    if (!dw_1.hasGrid()) return 1;
+    dw_1.grid().setFilter(as_filter);
+    dw_1.grid().filter();
+    return 1;
+}
+
+void st_w_auto_purchase::em_cycle_modified() {
+    if (rb_stock.checked() || !dw_1.hasGrid()) return;
+    auto& g = dw_1.grid();
+    if (g.columnIndex("po_cycle") < 0) return;
+    // A whole number of days, as on a row: a fraction is refused and the
+    // rows keep their cycle.
+    const std::string text = host::trimBlanks(em_cycle.text());
+    Decimal cycle(0);
+    if (!text.empty()) {
+        const std::optional<Decimal> typed = Decimal::parse(text);
+        if (!typed || *typed != typed->rounded(0)) {
+            messageBox("“采购周期”：输入值“" + text + "”未通过有效性检查",
+                       host::ui::Icon::Exclamation);
+            return;
+        }
+        cycle = *typed;
+    }
+    applyAdviceThreshold([&] {
+        for (long r = 1; r <= g.rowCount(); ++r) g.setItem(r, "po_cycle", Value(cycle));
+    });
+}
+
+void st_w_auto_purchase::cbx_actqty_clicked() {
+    if (!dw_1.hasGrid()) return;
+    auto& g = dw_1.grid();
+    if (g.rowCount() < 1 || g.definition().computed.empty()) return;
+    const int advice = g.columnIndex("advice_qty");
+    for (long r = 1; r <= g.rowCount(); ++r) {
+        Decimal qty(0);
+        if (cbx_actqty.checked()) {
+            // The suggestion as the grid shows it (10.001 shows 10.00), a
+            // fraction ordered as the next whole quantity (1.50 orders 2):
+            // what is ordered follows from what the operator reads.
+            const Decimal shown = shownDecimal(g, r, advice);
+            qty = shown.rounded(0);
+            if (qty < shown) qty = qty + Decimal(1);
+        }
+        // A quantity changed on a row whose order was written: a new line.
+        if (g.getItem(r, "actual_qty").toDecimal() != qty) reopenOrderedRow(r);
+        g.setItem(r, "actual_qty", Value(qty));
+    }
+}
+
+int st_w_auto_purchase::wf_pos_column(host::ui::GridControl& adw_check,
+                                      const std::string& as_column, long al_row,
+                                      const std::string& as_data, const Value& ad_data,
+                                      const std::string& as_flag, const Value& adt_data) {
+    if (al_row < 1 || !adw_check.hasGrid()) return -1;
+    return setColumnByFlag(adw_check.grid(), as_column, al_row, as_data, ad_data, as_flag,
+                           adt_data);
+}
+
+Value st_w_auto_purchase::wf_col_value(long al_row, const std::string& as_column) const {
+    if (al_row < 1 || !dw_1.hasGrid()) return Value(-1);
+    return columnText(dw_1.grid(), al_row, as_column);
 }
 
 }  // namespace replenishment

@@ -153,12 +153,12 @@ int createDemo(host::db::Transaction& tx, const host::Date& today) {
 
 int initDatabase(gui::Session& session, const QCommandLineParser& args,
                  const host::ui::WindowRegistry& registry) {
-    if (host::app::hasOperators(session.sqlca())) {
+    if (host::services::hasOperators(session.sqlca())) {
         std::fprintf(stderr, "jxc: %s already has operators; nothing to do.\n",
                      session.options().database.c_str());
         return 0;
     }
-    host::app::FirstOperator op;
+    host::services::FirstOperator op;
     op.code = fromQ(args.value("operator"));
     if (op.code.empty())
         op.code = askLine("操作员编号 (operator code, up to 4 characters): ", false);
@@ -175,7 +175,7 @@ int initDatabase(gui::Session& session, const QCommandLineParser& args,
         }
     }
     const host::Status created =
-        host::app::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
+        host::services::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
     if (!created) {
         fail(created.message());
         return 1;
@@ -237,7 +237,7 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
                   const host::ui::WindowRegistry& registry, bool demo, bool screenshot) {
     host::app::Host& host = session.host();
     const std::string branch = fromQ(parser.value("branch"));
-    if (!host::app::hasOperators(session.sqlca())) {
+    if (!host::services::hasOperators(session.sqlca())) {
         if (screenshot) {
             fail("数据库中还没有操作员：请先运行 jxc --init-db");
             return LoginResult::Failed;
@@ -295,7 +295,7 @@ void setUpFrame(gui::MainFrame& frame, gui::Session& session, const QString& db)
     gui::installReportMenu(frame, session);
     // The title names the warehouse by its number alone when its name cannot
     // be read; the windows that work on it say the failure themselves.
-    const std::string branchName = host::app::Warehouses(session.sqlca())
+    const std::string branchName = host::services::Warehouses(session.sqlca())
                                        .name(gvar.g_branch_no)
                                        .valueOr(std::nullopt)
                                        .value_or(std::string());
@@ -478,7 +478,7 @@ gui::SessionOptions sessionOptions(const QCommandLineParser& parser, const QStri
 // --demo: the demo data, made in a database this run created or in one
 // without operators. False, told to the operator, when it could not be made.
 bool demoReady(gui::Session& session, bool existed, bool screenshot) {
-    if (existed && host::app::hasOperators(session.sqlca())) return true;
+    if (existed && host::services::hasOperators(session.sqlca())) return true;
     if (createDemo(session.sqlca(), session.context().clock().today()) == 0) return true;
     if (operatorSees(screenshot))
         QMessageBox::critical(nullptr, QStringLiteral("进销存管理"),

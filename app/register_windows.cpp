@@ -24,7 +24,7 @@ namespace {
 
 // A document kind's menu entry is its name.
 std::string kindTitle(std::string_view kind) {
-    return std::string(host::app::documentKindName(kind));
+    return std::string(host::services::documentKindName(kind));
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ void eachLine(host::db::Transaction& sqlca, std::string_view sql, const std::str
 std::string itemMapColumns() {
     std::string sql;
     for (const auto* columns :
-         {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
-        for (const host::app::ItemLineColumn& c : *columns) {
+         {&host::services::kItemIdentityColumns, &host::services::kItemDescriptionColumns}) {
+        for (const host::services::ItemLineColumn& c : *columns) {
             sql += (sql.empty() ? "i." : ", i.") + std::string(c.master);
         }
     }
@@ -57,8 +57,8 @@ void putItemColumns(host::dataview::ResultGrid& g, long row, const std::vector<V
                     size_t first) {
     size_t i = first;
     for (const auto* columns :
-         {&host::app::kItemIdentityColumns, &host::app::kItemDescriptionColumns}) {
-        for (const host::app::ItemLineColumn& c : *columns) put(g, row, c.line, f[i++]);
+         {&host::services::kItemIdentityColumns, &host::services::kItemDescriptionColumns}) {
+        for (const host::services::ItemLineColumn& c : *columns) put(g, row, c.line, f[i++]);
     }
 }
 

@@ -13,13 +13,13 @@ namespace {
 
 using host::Status;
 using host::Value;
-using host::app::CopyColumn;
-using host::app::CopyValue;
+using host::services::CopyColumn;
+using host::services::CopyValue;
 
 }  // namespace
 
-const host::app::StoredCopyShape& DocumentStore::storedCopy() {
-    static const host::app::StoredCopyShape shape{
+const host::services::StoredCopyShape& DocumentStore::storedCopy() {
+    static const host::services::StoredCopyShape shape{
         std::string(kHeaderTable),
         {"approve_flag", "confirm_man", "confirm_date"},
         std::string(kLineTable),
@@ -35,14 +35,14 @@ bool DocumentStore::checksStock(const SheetKind* kind, std::string_view dbNo) {
            (kind->stockCheck == StockCheck::WhenOutgoingOnly && dbNo == "-");
 }
 
-std::vector<host::app::StockNeed> DocumentStore::neededPerItem(
-    const std::vector<host::app::StockNeed>& lines) {
-    std::vector<host::app::StockNeed> needs;
-    for (const host::app::StockNeed& line : lines) {
+std::vector<host::services::StockNeed> DocumentStore::neededPerItem(
+    const std::vector<host::services::StockNeed>& lines) {
+    std::vector<host::services::StockNeed> needs;
+    for (const host::services::StockNeed& line : lines) {
         if (line.item.empty()) continue;
-        auto need = std::find_if(needs.begin(), needs.end(), [&](const host::app::StockNeed& n) {
-            return n.item == line.item;
-        });
+        auto need =
+            std::find_if(needs.begin(), needs.end(),
+                         [&](const host::services::StockNeed& n) { return n.item == line.item; });
         if (need == needs.end()) {
             needs.push_back(line);
         } else {
@@ -58,22 +58,22 @@ host::Result<std::string> DocumentStore::save(host::app::SheetSaveRequest reques
 }
 
 host::Result<bool> DocumentStore::isAsRetrieved(std::string_view sheetNo,
-                                                const host::app::ShownCopy& retrieved) {
-    return host::app::StoredCopy(tx_, storedCopy()).matches(sheetNo, retrieved);
+                                                const host::services::ShownCopy& retrieved) {
+    return host::services::StoredCopy(tx_, storedCopy()).matches(sheetNo, retrieved);
 }
 
 Status DocumentStore::beforeApproval(const DocumentApproval& request) {
     auto failed = [this] {
-        return host::app::approvalStepFailure(tx_, store_text::kDatabaseFailure);
+        return host::services::approvalStepFailure(tx_, store_text::kDatabaseFailure);
     };
     if (request.checkStock) {
-        const host::Result<std::optional<host::app::StockShortage>> shortage =
-            host::app::firstStockShortage(tx_, request.branch, request.needs);
+        const host::Result<std::optional<host::services::StockShortage>> shortage =
+            host::services::firstStockShortage(tx_, request.branch, request.needs);
         if (!shortage) return failed();
-        if (*shortage) return Status::refusal(host::app::stockShortageText(**shortage));
+        if (*shortage) return Status::refusal(host::services::stockShortageText(**shortage));
     }
     const host::Result<bool> same =
-        host::app::StoredCopy(tx_, storedCopy()).matches(request.sheetNo, request.shown);
+        host::services::StoredCopy(tx_, storedCopy()).matches(request.sheetNo, request.shown);
     if (!same) return failed();
     if (!*same) return Status::refusal(store_text::kChangedElsewhere);
     if (request.stampOperator &&
@@ -86,10 +86,10 @@ Status DocumentStore::beforeApproval(const DocumentApproval& request) {
 }
 
 Status DocumentStore::approve(const DocumentApproval& request) {
-    return host::app::approveInOneUnit(
+    return host::services::approveInOneUnit(
         tx_, store_text::kDatabaseFailure, [&] { return beforeApproval(request); },
         [&] {
-            return host::app::Approval(tx_, request.now, request.operId)
+            return host::services::Approval(tx_, request.now, request.operId)
                 .approve(request.sheetNo, kHeaderTable);
         });
 }

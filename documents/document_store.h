@@ -46,9 +46,9 @@ struct DocumentApproval {
     // An outgoing document: what its lines take of `branch`, checked first.
     bool checkStock = false;
     std::string branch;
-    std::vector<host::app::StockNeed> needs;
+    std::vector<host::services::StockNeed> needs;
     // The document as the form shows it (DocumentStore::storedCopy()).
-    host::app::ShownCopy shown;
+    host::services::ShownCopy shown;
 };
 
 class DocumentStore {
@@ -58,7 +58,7 @@ class DocumentStore {
     // What of a stored document the form's copy is compared with: every
     // header field the form's save writes, but the approval's flag and stamp;
     // each line's item, quantity, line price and amount.
-    static const host::app::StoredCopyShape& storedCopy();
+    static const host::services::StoredCopyShape& storedCopy();
 
     // Whether approving a document of `kind` first checks the stock its
     // lines take: an outgoing kind always, a kind that goes out only by its
@@ -68,12 +68,12 @@ class DocumentStore {
     // What `lines` (one entry per line shown) take per item: the quantities
     // of an item added up, in the order the items first appear; a line
     // without an item is passed over.
-    static std::vector<host::app::StockNeed> neededPerItem(
-        const std::vector<host::app::StockNeed>& lines);
+    static std::vector<host::services::StockNeed> neededPerItem(
+        const std::vector<host::services::StockNeed>& lines);
 
     // Approves the stored document as one unit of work. Success: approved
     // and committed. Refused (nothing written): the stock short
-    // (host::app::stockShortageText), the document changed or deleted since
+    // (host::services::stockShortageText), the document changed or deleted since
     // the form read it (kChangedElsewhere), the approval's own refusals.
     // Otherwise the database's failure in the operator's words (Busy when
     // another workstation held the database).
@@ -89,7 +89,7 @@ class DocumentStore {
     // as it retrieved it (host::app::CopyAs::Retrieved), read in the caller's
     // unit of work. The database's failure when it could not be read.
     host::Result<bool> isAsRetrieved(std::string_view sheetNo,
-                                     const host::app::ShownCopy& retrieved);
+                                     const host::services::ShownCopy& retrieved);
 
   private:
     // The stock check, the stored copy and the stamp, ahead of the approval.

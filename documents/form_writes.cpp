@@ -65,8 +65,8 @@ int ic_w_sheet_parent_form::wf_save_sheet() {
     const SheetKind& kind = kindOrNone(findSheetKind(code));
     if (kind.transfer) {
         if (row < 1) return -1;
-        const std::string from = host::app::str2str(dw_1.grid().getItem(row, "branch_no"));
-        const std::string to = host::app::str2str(dw_1.grid().getItem(row, "d_branch_no"));
+        const std::string from = host::services::str2str(dw_1.grid().getItem(row, "branch_no"));
+        const std::string to = host::services::str2str(dw_1.grid().getItem(row, "d_branch_no"));
         if (from.empty() || to.empty()) {
             messageBox(form_text::kWarehousesEmpty);
             return -1;
@@ -84,7 +84,7 @@ int ic_w_sheet_parent_form::wf_save_sheet() {
             // entry row that holds no item yet is passed over.
             long last = lines.rowCount();
             if (last >= 1 &&
-                host::trimBlanks(host::app::str2str(lines.getItem(last, "item_no"))).empty()) {
+                host::trimBlanks(host::services::str2str(lines.getItem(last, "item_no"))).empty()) {
                 --last;
             }
             for (long r = 1; r <= last; ++r) {
@@ -198,7 +198,7 @@ void ic_w_sheet_parent_form::ue_approve() {
     if (row < 1) return;
     auto& header = dw_1.grid();
 
-    is_sheetno = host::trimBlanks(host::app::str2str(header.getItem(row, "sheet_no")));
+    is_sheetno = host::trimBlanks(host::services::str2str(header.getItem(row, "sheet_no")));
     const bool pending = hasPendingChanges(row);
     if (kind_ && kind_->stampsOperator) {
         header.setItem(row, "oper_id", Value(gvar().operinfo.operid));
@@ -239,8 +239,8 @@ bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {
     // told after it ended, with no lock held.
     const host::Status done = DocumentStore(sqlca()).approve(request);
     if (!done) {
-        messageBox(done.message(), host::app::isWarning(done) ? host::ui::Icon::Exclamation
-                                                              : host::ui::Icon::StopSign);
+        messageBox(done.message(), host::services::isWarning(done) ? host::ui::Icon::Exclamation
+                                                                   : host::ui::Icon::StopSign);
         return false;
     }
     if (writeStamp) {
@@ -261,7 +261,7 @@ void ic_w_sheet_parent_form::stockTaken(DocumentApproval& request) const {
     // shown per item.
     request.branch = host::trimBlanks(dw_1.grid().getItemString(1, "branch_no"));
     const auto& lines = dw_2.grid();
-    std::vector<host::app::StockNeed> shown;
+    std::vector<host::services::StockNeed> shown;
     for (long r = 1; r <= lines.rowCount(); ++r) {
         shown.push_back({host::trimBlanks(lines.getItemString(r, "item_no")),
                          lines.getItemDecimal(r, "in_qty").value_or(host::Decimal())});

@@ -11,7 +11,7 @@ namespace {
 
 bool disabled(host::db::Transaction& sqlca, const std::string& item) {
     const host::Result<std::optional<std::string>> flag =
-        host::app::ItemCodes(sqlca).displayFlag(item);
+        host::services::ItemCodes(sqlca).displayFlag(item);
     // A null flag, a missing item and a failed read let the entry go on.
     return flag.ok() && flag->has_value() && **flag != "1";
 }
@@ -25,7 +25,7 @@ bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& i
     supplier = LineCells(form).header("sup_no", 0);
     if (host::trimBlanks(supplier).empty()) return true;
     const host::Result<bool> supplied =
-        host::app::ItemCodes(form.sqlca()).suppliedBy(item, supplier);
+        host::services::ItemCodes(form.sqlca()).suppliedBy(item, supplier);
     // Not found and a failed read both refuse.
     return supplied.ok() && *supplied;
 }

@@ -50,11 +50,11 @@ void ue_other2(ic_w_sheet_parent_form& form) {
     if (viewHas(header, "branch_no")) {
         const long row = form.dw_1.row();
         if (row < 1) return;
-        branch = host::app::str2str(header.getItem(row, "branch_no"));
+        branch = host::services::str2str(header.getItem(row, "branch_no"));
     }
     if (branch.empty()) branch = form.gvar().g_branch_no;
     const host::Result<std::optional<std::string>> warehouse =
-        host::app::Warehouses(form.sqlca()).name(branch);
+        host::services::Warehouses(form.sqlca()).name(branch);
     if (!warehouse) {
         form.messageBox(warehouse.message(), host::ui::Icon::StopSign);
         return;
@@ -67,10 +67,10 @@ void ue_other2(ic_w_sheet_parent_form& form) {
     if (viewHas(header, "sup_no")) {
         const long row = form.dw_1.row();
         if (row < 1) return;
-        supplier = host::app::str2str(header.getItem(row, "sup_no"));
+        supplier = host::services::str2str(header.getItem(row, "sup_no"));
         if (!supplier.empty()) {
             const host::Result<std::optional<std::string>> name =
-                host::app::Partners(form.sqlca()).name(supplier);
+                host::services::Partners(form.sqlca()).name(supplier);
             if (!name) {
                 form.messageBox(name.message(), host::ui::Icon::StopSign);
                 return;
@@ -95,7 +95,7 @@ void ue_other2(ic_w_sheet_parent_form& form) {
     host::ui::Message param(form.is_sheettype);
     param.objectParm = target;
     const std::string answer = form.context().hasUi()
-                                   ? host::app::str2str(form.context().ui().openDialog(
+                                   ? host::services::str2str(form.context().ui().openDialog(
                                          host::app::kItemChooseDialog, param))
                                    : std::string();
     form.host().message.stringParm = answer;
@@ -121,12 +121,13 @@ long lineUpdateStart(ic_w_sheet_parent_form& form) {
     const long headerRow = form.dw_1.row() > 0 ? form.dw_1.row() : 1;
     if (headerRow > form.dw_1.grid().rowCount()) return 0;
     const Value number = form.dw_1.grid().getItem(headerRow, "sheet_no");
-    if (host::trimBlanks(host::app::str2str(number)).empty()) return 0;
+    if (host::trimBlanks(host::services::str2str(number)).empty()) return 0;
     for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
         const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
         for (long r = 1; r <= n; ++r) {
             if (lines.getRowStatus(r, buffer) == RowStatus::New) continue;  // never written
-            if (!host::trimBlanks(host::app::str2str(lines.getItem(r, "sheet_no", buffer))).empty())
+            if (!host::trimBlanks(host::services::str2str(lines.getItem(r, "sheet_no", buffer)))
+                     .empty())
                 continue;
             lines.setItem(r, "sheet_no", number, buffer);
         }

@@ -13,7 +13,7 @@ namespace {
 
 using host::Decimal;
 using host::Value;
-using host::app::ItemInfo;
+using host::services::ItemInfo;
 
 // The form's copies of what the lookup found.
 void keepItem(ic_w_sheet_parent_form& form, const ItemInfo& item) {
@@ -28,7 +28,7 @@ void keepItem(ic_w_sheet_parent_form& form, const ItemInfo& item) {
 // Descriptive columns and the default expiry date.
 void fillDescription(ic_w_sheet_parent_form& form, LineCells& cells, long row,
                      const ItemInfo& item) {
-    cells.setItemColumns(row, item, host::app::kItemDescriptionColumns);
+    cells.setItemColumns(row, item, host::services::kItemDescriptionColumns);
     const int days = form.gvar().item_valid_day;
     if (days != 0) {
         const host::Date end = form.context().clock().today().addDays(days);
@@ -100,7 +100,7 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
         return;
     }
 
-    cells.setItemColumns(row, item, host::app::kItemIdentityColumns);
+    cells.setItemColumns(row, item, host::services::kItemIdentityColumns);
     cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
 
     // The kind's line price; the retail column keeps the item's own retail
@@ -155,7 +155,7 @@ void ue_update_detail(ic_w_sheet_parent_form& form) {
         // A refused item is reported and brings in no line; the row stays as
         // it was, so the next item handed over fills an appended row.
         if (!admitItem(form, item.item_no)) return;
-        cells.setItemColumns(row, item, host::app::kItemIdentityColumns);
+        cells.setItemColumns(row, item, host::services::kItemIdentityColumns);
         cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
 
         const auto& gvar = form.gvar();

@@ -91,9 +91,9 @@ void LineCells::setText(long row, std::string_view column, const std::string& te
     setValue(row, column, Value(text));
 }
 
-void LineCells::setItemColumns(long row, const host::app::ItemInfo& item,
-                               std::span<const host::app::ItemLineColumn> columns) {
-    host::app::fillItemColumns(
+void LineCells::setItemColumns(long row, const host::services::ItemInfo& item,
+                               std::span<const host::services::ItemLineColumn> columns) {
+    host::services::fillItemColumns(
         item, columns,
         [&](std::string_view column, const std::string& text) { setText(row, column, text); });
 }

@@ -54,8 +54,8 @@ class LineCells {
     void setValue(long row, std::string_view column, const host::Value& value);
     // The item's texts in `columns` of the item -> line column map
     // (host/services/item_line_columns.h): its identity or its descriptive columns.
-    void setItemColumns(long row, const host::app::ItemInfo& item,
-                        std::span<const host::app::ItemLineColumn> columns);
+    void setItemColumns(long row, const host::services::ItemInfo& item,
+                        std::span<const host::services::ItemLineColumn> columns);
 
     // A header cell as text ("" for null or no such column); row 0 means the
     // header grid's current row.

@@ -11,7 +11,7 @@ namespace documents {
 
 using host::Decimal;
 using host::Value;
-using host::app::ItemInfo;
+using host::services::ItemInfo;
 
 void LineItem::clearItem(long row) {
     cells_.setText(row, "item_no", "");
@@ -51,12 +51,12 @@ int LineItem::enter(long row, const std::string& column, const std::string& type
 }
 
 void LineItem::fill(long row, const ItemInfo& item) {
-    cells_.setItemColumns(row, item, host::app::kItemIdentityColumns);
+    cells_.setItemColumns(row, item, host::services::kItemIdentityColumns);
     cells_.setNumber(row, "num1", item.num1.value_or(Decimal(1)));
 
     prices_.priceLine(row, item);
 
-    cells_.setItemColumns(row, item, host::app::kItemDescriptionColumns);
+    cells_.setItemColumns(row, item, host::services::kItemDescriptionColumns);
 
     const int validDays = cells_.form().gvar().item_valid_day;
     if (validDays != 0) {

@@ -31,7 +31,7 @@ class LineItem {
 
   private:
     void clearItem(long row);
-    void fill(long row, const host::app::ItemInfo& item);
+    void fill(long row, const host::services::ItemInfo& item);
 
     LineCells& cells_;
     LinePrices& prices_;

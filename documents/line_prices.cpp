@@ -12,7 +12,7 @@ namespace documents {
 
 using host::Decimal;
 using host::Value;
-using host::app::ItemInfo;
+using host::services::ItemInfo;
 
 std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item, bool receiving) {
     switch (type) {
@@ -25,7 +25,7 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
         case 4: {
             // The sending price's search counts for the receiving price too.
             const bool foundBefore = purPrice_ && !purPrice_->isZero();
-            const host::Result<std::optional<host::app::ReceiptLinePrice>> last =
+            const host::Result<std::optional<host::services::ReceiptLinePrice>> last =
                 stock_.lastPurchasePrice(item.item_no);
             // A failed read counts as no receipt line: the item's price stays.
             const bool found = last.ok() && last->has_value();
@@ -39,14 +39,14 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
 }
 
 std::optional<Decimal> LinePrices::customerPrice(const ItemInfo& item) {
-    return host::app::ItemPrices(cells_.form().sqlca())
+    return host::services::ItemPrices(cells_.form().sqlca())
         .customerReturnPrice(cells_.header("customer_no", 0), item.item_no, item.item_price);
 }
 
 void LinePrices::priceLine(long row, const ItemInfo& item) {
     host::app::Global& gvar = cells_.form().gvar();
     const SheetKind& kind = cells_.sheetKind();
-    host::app::ItemPrices prices(cells_.form().sqlca());
+    host::services::ItemPrices prices(cells_.form().sqlca());
     salePrice_ = item.sale_price;
     purPrice_ = Decimal(0);
 
@@ -96,7 +96,7 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
     // of the "vrlq" edition.
     if (kind.editionCostPrice && form.gvar().gs_cust_version == "vrlq") {
         const host::Result<std::optional<Decimal>> cost =
-            host::app::ItemPrices(form.sqlca())
+            host::services::ItemPrices(form.sqlca())
                 .costPriceForLine(cells_.header("branch_no", 1), cells_.text(row, "item_no"));
         // A cost that cannot be read is said; the line keeps its price.
         if (!cost) form.messageBox(cost.message(), host::ui::Icon::StopSign);

@@ -43,18 +43,18 @@ class LinePrices {
         : cells_(cells), arithmetic_(arithmetic), stock_(stock) {}
 
     // Dollar rate, line price, warehouse retail price and retail column.
-    void priceLine(long row, const host::app::ItemInfo& item);
+    void priceLine(long row, const host::services::ItemInfo& item);
     // Amount, transfer stock texts, warehouse cost price, stock check and the
     // "pi_book" discount price, in that order. true when the stock check of
     // an outgoing kind ran: item entry ends there.
-    bool afterFill(long row, const host::app::ItemInfo& item);
+    bool afterFill(long row, const host::services::ItemInfo& item);
 
     // The price of the transfer source `type` (remove_pricetype[1]).
-    std::optional<host::Decimal> transferPrice(int type, const host::app::ItemInfo& item,
+    std::optional<host::Decimal> transferPrice(int type, const host::services::ItemInfo& item,
                                                bool receiving);
 
   private:
-    std::optional<host::Decimal> customerPrice(const host::app::ItemInfo& item);
+    std::optional<host::Decimal> customerPrice(const host::services::ItemInfo& item);
 
     LineCells& cells_;
     LineArithmetic& arithmetic_;

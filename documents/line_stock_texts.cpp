@@ -15,13 +15,14 @@ namespace documents {
 using host::Decimal;
 using host::Value;
 
-host::Result<std::optional<host::app::ReceiptLinePrice>> LineStockTexts::lastPurchasePrice(
+host::Result<std::optional<host::services::ReceiptLinePrice>> LineStockTexts::lastPurchasePrice(
     const std::string& item) {
-    return host::app::ItemPrices(cells_.form().sqlca()).lastPurchasePrice(item);
+    return host::services::ItemPrices(cells_.form().sqlca()).lastPurchasePrice(item);
 }
 
 bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
-    const host::Result<std::optional<host::app::ReceiptLinePrice>> last = lastPurchasePrice(item);
+    const host::Result<std::optional<host::services::ReceiptLinePrice>> last =
+        lastPurchasePrice(item);
     if (!last || !*last) return false;
     price = (*last)->price;
     return true;
@@ -38,7 +39,7 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
         moved = cells_.number(row, "in_qty");
     } else if (column == "item_subno") {
         const host::Result<std::optional<std::string>> found =
-            host::app::ItemCodes(form.sqlca()).firstOfSubno(host::trimBlanks(value));
+            host::services::ItemCodes(form.sqlca()).firstOfSubno(host::trimBlanks(value));
         if (!found) {
             form.messageBox(found.message(), host::ui::Icon::StopSign);
             return -1;

@@ -24,9 +24,9 @@ class LineStockTexts {
     explicit LineStockTexts(LineCells& cells) : cells_(cells) {}
 
     // The price of the item's latest purchase receipt line
-    // (host::app::ItemPrices); nullopt when the item has none; the
+    // (host::services::ItemPrices); nullopt when the item has none; the
     // database's failure when the read failed.
-    host::Result<std::optional<host::app::ReceiptLinePrice>> lastPurchasePrice(
+    host::Result<std::optional<host::services::ReceiptLinePrice>> lastPurchasePrice(
         const std::string& item);
 
     // The window function over lastPurchasePrice: true when the item has a

@@ -11,7 +11,7 @@ namespace {
 // PI: the purchase receipt: goods received from a supplier, against a purchase order.
 SheetKind purchaseReceipt() {
     return {.code = "PI",
-            .name = host::app::documentKindName("PI"),
+            .name = host::services::documentKindName("PI"),
             .headerView = "ic_d_form_supply_master",
             .lineView = "",
             .codeColumns = "sup_no/branch_no",
@@ -32,7 +32,7 @@ SheetKind purchaseReceipt() {
 // GI: goods a supplier gives free of charge.
 SheetKind giftReceipt() {
     return {.code = "GI",
-            .name = host::app::documentKindName("GI"),
+            .name = host::services::documentKindName("GI"),
             .headerView = "ic_d_form_supsend_master",
             .lineView = "ic_d_inout_pifrom_detail",
             .codeColumns = "sup_no/branch_no",
@@ -49,7 +49,7 @@ SheetKind giftReceipt() {
 // RO: goods returned to a supplier, against a purchase receipt.
 SheetKind purchaseReturn() {
     return {.code = "RO",
-            .name = host::app::documentKindName("RO"),
+            .name = host::services::documentKindName("RO"),
             .headerView = "ic_d_form_supply_master",
             .lineView = "ic_d_inout_pifrom_detail",
             .codeColumns = "sup_no/branch_no",
@@ -69,7 +69,7 @@ SheetKind purchaseReturn() {
 // RI: goods a customer returns, against a sales sheet.
 SheetKind salesReturn() {
     return {.code = "RI",
-            .name = host::app::documentKindName("RI"),
+            .name = host::services::documentKindName("RI"),
             .headerView = "ic_d_form_customer_master",
             .lineView = "",
             .codeColumns = "customer_no/branch_no",
@@ -86,7 +86,7 @@ SheetKind salesReturn() {
 // JO: stock written off as lost or spoilt.
 SheetKind lossSheet() {
     return {.code = "JO",
-            .name = host::app::documentKindName("JO"),
+            .name = host::services::documentKindName("JO"),
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
@@ -101,7 +101,7 @@ SheetKind lossSheet() {
 // KO: stock taken out for own use.
 SheetKind issueSheet() {
     return {.code = "KO",
-            .name = host::app::documentKindName("KO"),
+            .name = host::services::documentKindName("KO"),
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
@@ -114,7 +114,7 @@ SheetKind issueSheet() {
 // OO: any other movement; the operator chooses its direction.
 SheetKind otherSheet() {
     return {.code = "OO",
-            .name = host::app::documentKindName("OO"),
+            .name = host::services::documentKindName("OO"),
             .headerView = "ic_d_form_interuse_master",
             .lineView = "",
             .codeColumns = "branch_no",
@@ -128,7 +128,7 @@ SheetKind otherSheet() {
 // IO: a transfer between two warehouses.
 SheetKind transferSheet() {
     return {.code = "IO",
-            .name = host::app::documentKindName("IO"),
+            .name = host::services::documentKindName("IO"),
             .headerView = "ic_d_form_io_master",
             .lineView = "ic_d_redeploy_detail",
             .codeColumns = "branch_no/d_branch_no",
@@ -174,12 +174,12 @@ const SheetKind& noSheetKind() {
 }
 
 std::string SheetKind::transNo() const {
-    const host::app::StockMovement* movement = host::app::movementOfKind(code);
+    const host::services::StockMovement* movement = host::services::movementOfKind(code);
     return movement ? movement->letterText() : std::string();
 }
 
 std::string_view SheetKind::dbNo() const {
-    const host::app::StockMovement* movement = host::app::movementOfKind(code);
+    const host::services::StockMovement* movement = host::services::movementOfKind(code);
     return movement ? movement->headerDirection() : std::string_view();
 }
 

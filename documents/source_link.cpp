@@ -166,7 +166,7 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
     if (kind.source == SourceDocument::PurchaseOrder) {
         supplier = text(header.getItem(form.dw_1.row(), "sup_no"));
         const host::Result<std::optional<std::string>> stored =
-            host::app::Partners(form.sqlca()).storedCode(supplier);
+            host::services::Partners(form.sqlca()).storedCode(supplier);
         // The supplier as stored; the list tells a failed read itself.
         if (stored.ok() && stored->has_value()) supplier = **stored;
     }

@@ -36,7 +36,7 @@ LoginDialog::LoginDialog(host::app::Host& host, QWidget* parent) : QDialog(paren
     password_->setEchoMode(QLineEdit::Password);
     branch_ = new QComboBox(this);
     branch_->setObjectName(QStringLiteral("branch"));
-    for (const auto& [no, name] : host::app::branches(host.sqlca()))
+    for (const auto& [no, name] : host::services::branches(host.sqlca()))
         branch_->addItem(toQ(no + " " + name), toQ(no));
     form->addRow(QStringLiteral("操作员编号："), operator_);
     form->addRow(QStringLiteral("密码："), password_);
@@ -68,7 +68,7 @@ bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void LoginDialog::operatorEntered() {
     const std::string own =
-        host::app::operatorBranch(host_.sqlca(), fromQ(operator_->text().trimmed()));
+        host::services::operatorBranch(host_.sqlca(), fromQ(operator_->text().trimmed()));
     if (own.empty()) return;
     const int at = branch_->findData(toQ(own));
     if (at >= 0) branch_->setCurrentIndex(at);
@@ -130,9 +130,10 @@ void FirstOperatorDialog::accept() {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("两次输入的密码不一致！"));
         return;
     }
-    host::app::FirstOperator op{fromQ(code_->text().trimmed()), fromQ(name_->text().trimmed()),
-                                fromQ(password_->text())};
-    const host::Status created = host::app::createFirstOperator(host_.sqlca(), op, windowClasses_);
+    host::services::FirstOperator op{fromQ(code_->text().trimmed()), fromQ(name_->text().trimmed()),
+                                     fromQ(password_->text())};
+    const host::Status created =
+        host::services::createFirstOperator(host_.sqlca(), op, windowClasses_);
     if (!created) {
         QMessageBox::warning(this, windowTitle(), toQ(created.message()));
         return;

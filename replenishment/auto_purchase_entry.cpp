@@ -29,7 +29,7 @@ namespace replenishment {
 
 using host::Decimal;
 using host::Value;
-using host::app::str2str;
+using host::services::str2str;
 
 namespace {
 
@@ -142,7 +142,7 @@ int st_w_auto_purchase::dw_1_itemchanged(long row, const std::string& column,
     g.setItem(row, "sup_no", Value(item.sup_no));
     // The line is ordered for the warehouse it was looked up in.
     if (g.columnIndex("line_branch") >= 0) g.setItem(row, "line_branch", Value(is_branch));
-    const std::string name = host::app::Partners(sqlca())
+    const std::string name = host::services::Partners(sqlca())
                                  .supplierName(item.sup_no)
                                  .valueOr(std::nullopt)
                                  .value_or(std::string());
@@ -266,9 +266,9 @@ std::vector<PurchaseLine> st_w_auto_purchase::orderLines() const {
         line.item = str2str(g.getItem(r, "item_no"));
         line.ticked = str2str(g.getItem(r, "check_flag")) == "1";
         const Value qty = g.getItem(r, "actual_qty");
-        if (!qty.isNull()) line.quantity = host::app::dec2dec(qty);
-        line.stock = host::app::dec2dec(g.getItem(r, "stock_qty"));
-        if (advice) line.advice = host::app::dec2dec(g.getItem(r, "advice_qty"));
+        if (!qty.isNull()) line.quantity = host::services::dec2dec(qty);
+        line.stock = host::services::dec2dec(g.getItem(r, "stock_qty"));
+        if (advice) line.advice = host::services::dec2dec(g.getItem(r, "advice_qty"));
         lines.push_back(std::move(line));
     }
     return lines;

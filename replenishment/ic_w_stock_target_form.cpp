@@ -16,7 +16,7 @@
 namespace replenishment {
 
 using host::Value;
-using host::app::str2str;
+using host::services::str2str;
 
 namespace {
 

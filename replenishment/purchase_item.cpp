@@ -9,8 +9,8 @@ namespace replenishment {
 namespace {
 
 using host::Value;
-using host::app::dec2dec;
-using host::app::str2str;
+using host::services::dec2dec;
+using host::services::str2str;
 
 PurchaseItem itemOf(const std::vector<Value>& f) {
     PurchaseItem r;

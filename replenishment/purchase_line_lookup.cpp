@@ -23,18 +23,18 @@ host::Status readFailure(const host::Status& failed) {
 bool PurchaseLineLookup::refuseDuplicate(long row, const std::string& code, bool typedItemCode) {
     const long n = port_.duplicateRow(row, code);
     if (n == 0) return false;
-    port_.tell(typedItemCode ? "编码为" + code + "的商品已存在,不用再输入!\n与第 " +
-                                   std::to_string(n) + " 行重复"
-                             : "编码为 " + code + " 的商品已存在,不用再输入!\n与第 " +
-                                   std::to_string(n) + " 行重复",
-               host::ui::Icon::Information);
+    port_.tell(
+        typedItemCode
+            ? "编码为" + code + "的商品已存在,不用再输入!\n与第 " + std::to_string(n) + " 行重复"
+            : "编码为 " + code + " 的商品已存在,不用再输入!\n与第 " + std::to_string(n) + " 行重复",
+        host::ui::Icon::Information);
     return true;
 }
 
 std::string PurchaseLineLookup::chooseSharedBarcodeItem(const std::string& code) {
     // A count that cannot be read offers no choice: the code is looked up
     // as it is.
-    const int64_t shared = host::app::ItemCodes(tx_).sharedBarcodeCount(code).valueOr(0);
+    const int64_t shared = host::services::ItemCodes(tx_).sharedBarcodeCount(code).valueOr(0);
     if (shared <= 0) return code;
     return port_.choose("选择一码多品", sharedBarcodeChoice(code), "bi_t_item_info_item_no",
                         "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'");
@@ -55,7 +55,7 @@ Answer PurchaseLineLookup::byItemCode(long row, std::string code) {
             return refused;
         }
         if (*read) return Answer{ItemAnswer::Found, **read};
-        const std::string second = host::app::ItemCodes(tx_)
+        const std::string second = host::services::ItemCodes(tx_)
                                        .secondBarcodeItem(code)
                                        .valueOr(std::nullopt)
                                        .value_or(std::string());
@@ -71,7 +71,7 @@ Answer PurchaseLineLookup::byItemCode(long row, std::string code) {
 Answer PurchaseLineLookup::bySubno(long row, const std::string& subno) {
     Answer refused{ItemAnswer::Refused};
     for (;;) {
-        const host::Result<int64_t> count = host::app::ItemCodes(tx_).subnoCount(subno);
+        const host::Result<int64_t> count = host::services::ItemCodes(tx_).subnoCount(subno);
         if (!count) {
             port_.tell(readFailure(count.status()).message(), host::ui::Icon::StopSign);
             return refused;
@@ -87,7 +87,7 @@ Answer PurchaseLineLookup::bySubno(long row, const std::string& subno) {
                                 "bi_t_item_info_item_no", "stock_qty1_t.text='库存'");
             if (code.empty()) return refused;
         } else {
-            code = host::app::ItemCodes(tx_)
+            code = host::services::ItemCodes(tx_)
                        .firstOfSubno(subno)
                        .valueOr(std::nullopt)
                        .value_or(std::string());

@@ -75,7 +75,7 @@ struct WrittenOrder {
 class PurchaseOrderWriter {
   public:
     // Draws the next purchase order number on the writer's transaction, or
-    // says why none can be had (as host::app::SheetNumbers::draw).
+    // says why none can be had (as host::services::SheetNumbers::draw).
     using NumberSource = std::function<host::Result<std::string>()>;
 
     PurchaseOrderWriter(host::db::Transaction& tx, NumberSource drawNumber);

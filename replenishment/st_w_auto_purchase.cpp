@@ -35,7 +35,7 @@ Decimal shownDecimal(const host::dataview::ResultGrid& g, long row, int column) 
     std::string text = host::dataview::shownText(g, row, column);
     text.erase(std::remove(text.begin(), text.end(), ','), text.end());
     if (const std::optional<Decimal> shown = Decimal::parse(host::trimBlanks(text))) return *shown;
-    return host::app::dec2dec(g.getItem(row, column));
+    return host::services::dec2dec(g.getItem(row, column));
 }
 
 }  // namespace
@@ -243,10 +243,10 @@ int st_w_auto_purchase::wf_open_init() {
 
 std::string st_w_auto_purchase::wf_get_branch() {
     if (ddlb_1.totalItems() < 2) {
-        host::app::Warehouses warehouses(sqlca());
+        host::services::Warehouses warehouses(sqlca());
         // A list that cannot be read shows the choice of all warehouses alone.
-        for (const host::app::Warehouses::Entry& w :
-             warehouses.all().valueOr(std::vector<host::app::Warehouses::Entry>{}))
+        for (const host::services::Warehouses::Entry& w :
+             warehouses.all().valueOr(std::vector<host::services::Warehouses::Entry>{}))
             ddlb_1.addItem("[" + w.branch + "]\t" + w.name);
         const host::Result<std::optional<std::string>> name = warehouses.name(is_branch);
         if (!name.ok() || !name->has_value()) return "";

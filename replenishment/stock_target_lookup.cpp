@@ -19,7 +19,7 @@ namespace replenishment {
 
 using host::Decimal;
 using host::Value;
-using host::app::str2str;
+using host::services::str2str;
 
 namespace {
 
@@ -72,24 +72,24 @@ host::Status ic_w_stock_target_form::readFailure(const host::Status& failed) {
 
 host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(
     const std::string& code) {
-    const host::Result<std::optional<host::app::ItemInfo>> found =
-        host::app::ItemLookup(sqlca()).byCode(code);
+    const host::Result<std::optional<host::services::ItemInfo>> found =
+        host::services::ItemLookup(sqlca()).byCode(code);
     if (!found) return readFailure(found.status());
     if (!*found) return std::optional<TargetItem>();
-    const host::app::ItemInfo& f = **found;
+    const host::services::ItemInfo& f = **found;
     return std::optional<TargetItem>(
         TargetItem{f.item_no, f.item_subno, f.item_name, f.unit_no, f.item_size});
 }
 
 host::Result<std::optional<std::string>> ic_w_stock_target_form::itemOfSubno(
     const std::string& subno) {
-    const host::Result<int64_t> count = host::app::ItemCodes(sqlca()).subnoCount(subno);
+    const host::Result<int64_t> count = host::services::ItemCodes(sqlca()).subnoCount(subno);
     if (!count) return readFailure(count.status());
     const int64_t n = *count;
     if (n == 0) return std::optional<std::string>();
     if (n == 1) {
         const host::Result<std::optional<std::string>> item =
-            host::app::ItemCodes(sqlca()).firstOfSubno(subno);
+            host::services::ItemCodes(sqlca()).firstOfSubno(subno);
         if (!item) return readFailure(item.status());
         return std::optional<std::string>(item->value_or(std::string()));
     }

@@ -80,7 +80,7 @@ void cmdSetIni(Execution& x, const Step& step) {
 }
 
 void cmdSetSysvar(Execution& x, const Step& step) {
-    host::app::SystemVariables vars(x.env().sqlca());
+    host::services::SystemVariables vars(x.env().sqlca());
     if (const host::Status put = vars.put(step.arg(0), step.rest(1)); !put)
         throw StepFailure{"cannot set the system variable " + step.arg(0) + ": " + put.message()};
     reloadSettings(x);

@@ -25,8 +25,8 @@ namespace settle {
 // The ledgers and their passes are those of the movement table, which says
 // which pass counts which movement; a rule here says what a movement of its
 // pass adds, where the pass's movements post apart.
-using Ledger = host::app::Ledger;
-using Pass = host::app::Pass;
+using Ledger = host::services::Ledger;
+using Pass = host::services::Pass;
 
 // The forms a rule holds in (stock ledger): the daily settlement, the
 // period settlement, and the period settlement of the "vrlq" edition, whose

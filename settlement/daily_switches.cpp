@@ -13,7 +13,8 @@ namespace settlement {
 namespace {
 
 host::Result<std::string> read(host::db::Transaction& tx, std::string_view name) {
-    const host::Result<std::optional<std::string>> value = host::app::SystemVariables(tx).get(name);
+    const host::Result<std::optional<std::string>> value =
+        host::services::SystemVariables(tx).get(name);
     if (!value)
         return host::db::databaseFailure(tx, kDatabaseBusy,
                                          kSwitchUnread + std::string(name) + kSwitchUnreadTail);
@@ -23,7 +24,7 @@ host::Result<std::string> read(host::db::Transaction& tx, std::string_view name)
 }  // namespace
 
 host::Result<DailySwitches> readDailySwitches(host::db::Transaction& tx) {
-    const host::Result<std::string> lock = read(tx, host::app::kStockLockVariable);
+    const host::Result<std::string> lock = read(tx, host::services::kStockLockVariable);
     if (!lock) return lock.status();
     const host::Result<std::string> daySettle = read(tx, "day_settle");
     if (!daySettle) return daySettle.status();

@@ -4,8 +4,8 @@
 
 namespace settlement {
 
-std::vector<host::app::PassMovements> passMovements(settle::Pass pass, uint8_t form) {
-    std::vector<host::app::PassMovements> movements{{pass}};
+std::vector<host::services::PassMovements> passMovements(settle::Pass pass, uint8_t form) {
+    std::vector<host::services::PassMovements> movements{{pass}};
     // The edition's period form: also the movements the table gives the pass
     // in that edition.
     if (form == settle::kPeriodEdition) movements.push_back({pass, '+', true});
@@ -13,7 +13,7 @@ std::vector<host::app::PassMovements> passMovements(settle::Pass pass, uint8_t f
 }
 
 std::string passMovementCodes(settle::Pass pass, uint8_t form) {
-    return host::app::movementCodes(host::app::Ledger::Stock, passMovements(pass, form));
+    return host::services::movementCodes(host::services::Ledger::Stock, passMovements(pass, form));
 }
 
 std::string_view passSource(settle::Pass pass, uint8_t form) {

@@ -18,7 +18,7 @@ namespace settlement {
 // (settle::Forms): its own; in the period form of the "vrlq" edition also
 // the "+" movements the table gives the pass in that edition
 // (StockMovement::stockInEdition: the receipts take the transfers in).
-std::vector<host::app::PassMovements> passMovements(settle::Pass pass, uint8_t form);
+std::vector<host::services::PassMovements> passMovements(settle::Pass pass, uint8_t form);
 
 // Those movements as the codes bound to the pass's source.
 std::string passMovementCodes(settle::Pass pass, uint8_t form);

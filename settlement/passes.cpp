@@ -39,7 +39,7 @@ host::Status flowPass(Frame& frame) {
         ResultRow& r =
             frame.rowFor(s.text(c.branch), s.text(c.item), SettlementEngine::dayOf(s.text(c.date)));
         const Decimal q = s.number(c.qty), a = s.number(c.amt);
-        frame.rules().post(r, host::app::movementLetter(s.text(c.letter)),
+        frame.rules().post(r, host::services::movementLetter(s.text(c.letter)),
                            directionOf(s, c.direction), q, a);
     });
 }

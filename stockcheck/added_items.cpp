@@ -49,7 +49,7 @@ host::Result<std::optional<AddedItemRefusal>> AddedItems::check(
         if (refusal) continue;
         const std::optional<int64_t> flowId = row[0].toInteger();
         if (flowId && replaced.count(*flowId) > 0) continue;
-        const auto it = added.find(host::trimBlanks(host::app::str2str(row[1])));
+        const auto it = added.find(host::trimBlanks(host::services::str2str(row[1])));
         if (it == added.end()) continue;
         refusal = AddedItemRefusal{Kind::AddedElsewhere, it->first, it->second->place, {}};
     }

@@ -51,7 +51,7 @@ const Decimal& largeQuantity() {
 }
 
 std::string str(const Value& v) {
-    return host::app::str2str(v);
+    return host::services::str2str(v);
 }
 
 bool isItemColumn(const std::string& column) {
@@ -564,8 +564,9 @@ void ic_w_check_form::ue_approve() {
     // told after it ended, with no lock held.
     const host::Result<std::vector<int64_t>> approved = store().approve(request);
     if (!approved) {
-        messageBox(approved.message(),
-                   host::app::isWarning(approved.status()) ? Icon::Exclamation : Icon::StopSign);
+        messageBox(approved.message(), host::services::isWarning(approved.status())
+                                           ? Icon::Exclamation
+                                           : Icon::StopSign);
         return;
     }
     if (dw_2.hasGrid()) showAsBooked(dw_2.grid(), *approved);

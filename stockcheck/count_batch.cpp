@@ -41,7 +41,7 @@ host::Result<std::set<std::string>> countedInBatch(db::Transaction& tx, const Va
     std::vector<Value> row;
     db::SqlCode rc = db::kSqlOk;
     while ((rc = cursor.fetch(row)) == db::kSqlOk) {
-        const std::string item = host::trimBlanks(host::app::str2str(row[0]));
+        const std::string item = host::trimBlanks(host::services::str2str(row[0]));
         if (!item.empty()) items.insert(item);
     }
     cursor.close();
@@ -66,7 +66,7 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
 
     // A sheet without a batch is a count of its own.
     std::set<std::string> counted;
-    if (!host::app::str2str(header[1]).empty()) {
+    if (!host::services::str2str(header[1]).empty()) {
         host::Result<std::set<std::string>> batch =
             countedInBatch(tx_, header[0], header[1], header[2], sheetNo);
         if (!batch) return batch.status();
@@ -81,7 +81,7 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
     std::vector<Value> line;
     db::SqlCode rc = db::kSqlOk;
     while ((rc = lines.fetch(line)) == db::kSqlOk) {
-        const std::string item = host::trimBlanks(host::app::str2str(line[1]));
+        const std::string item = host::trimBlanks(host::services::str2str(line[1]));
         if (item.empty()) continue;
         if (!counted.insert(item).second) repeats.push_back(line[0].toInteger().value_or(-1));
     }

@@ -48,12 +48,12 @@ host::Result<CountPlace> CountBoundary::place(std::string_view sheetNoIn, bool i
         {{"sheet", Value(sheetNo)}, {"today", Value(today)}}, sheet);
     if (rc == db::kSqlFailed) return tx_.status();
     if (rc == db::kSqlNotFound) return CountPlace{};
-    const std::string count = host::app::str2str(sheet[2]);
+    const std::string count = host::services::str2str(sheet[2]);
     const Value& branch = sheet[0];
     const Value& batch = sheet[1];
 
     // Without a batch a sheet is a count of its own.
-    if (host::app::str2str(batch).empty()) {
+    if (host::services::str2str(batch).empty()) {
         if (count == sheetNo) return CountPlace{sheetNo, false};
         if (host::Status set = setCount(sheetNo, sheetNo); !set) return set;
         return CountPlace{sheetNo, true};
@@ -82,7 +82,7 @@ host::Result<CountPlace> CountBoundary::place(std::string_view sheetNoIn, bool i
                         of, found);
     if (rc == db::kSqlFailed) return tx_.status();
     const bool joins = rc == db::kSqlOk;
-    const std::string to = joins ? host::app::str2str(found[0]) : sheetNo;
+    const std::string to = joins ? host::services::str2str(found[0]) : sheetNo;
     if (!isNew && joins && to == count) return CountPlace{count, false};
     if (host::Status set = setCount(sheetNo, to); !set) return set;
     return CountPlace{to, !joins};

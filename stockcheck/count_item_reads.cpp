@@ -11,8 +11,8 @@ namespace stockcheck {
 
 using host::Decimal;
 using host::Value;
-using host::app::dec2dec;
-using host::app::str2str;
+using host::services::dec2dec;
+using host::services::str2str;
 
 host::Result<bool> CountItemReads::isSharedBarcode(const std::string& code) {
     const host::Result<std::optional<Value>> shared = tx_.selectValue(
@@ -36,11 +36,11 @@ host::Result<std::optional<std::string>> CountItemReads::secondBarcodeOwner(
 }
 
 host::Result<std::optional<CheckItem>> CountItemReads::master(const std::string& itemNo) {
-    host::Result<std::optional<host::app::ItemInfo>> found =
-        host::app::ItemLookup(tx_).byCode(itemNo);
+    host::Result<std::optional<host::services::ItemInfo>> found =
+        host::services::ItemLookup(tx_).byCode(itemNo);
     if (!found) return found.status();
     if (!*found) return std::optional<CheckItem>();
-    const host::app::ItemInfo& f = **found;
+    const host::services::ItemInfo& f = **found;
     CheckItem item;
     item.item_no = f.item_no;
     item.item_subno = f.item_subno;

@@ -24,7 +24,7 @@ bool emptyCode(const Value& code) {
 }
 
 std::string str(const Value& v) {
-    return host::app::str2str(v);
+    return host::services::str2str(v);
 }
 
 // Null stays null only when both are; a count is never lost to a null on the
@@ -38,7 +38,7 @@ Value addCounts(const Value& a, const Value& b) {
 
 host::Status prepareLine(ResultGrid& lines, long r, Buffer buffer, const std::string& sheetNo) {
     lines.setItem(r, "out_price2",
-                  Value(host::app::dec2dec(lines.getItem(r, "sale_price", buffer))), buffer);
+                  Value(host::services::dec2dec(lines.getItem(r, "sale_price", buffer))), buffer);
     const Decimal difference = CountSheetStore::lineDifference(
         lines.getItem(r, "real_qty", buffer), lines.getItem(r, "stock_qty", buffer));
     lines.setItem(r, "balance_qty", Value(difference), buffer);

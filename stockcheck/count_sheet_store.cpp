@@ -19,8 +19,8 @@ namespace {
 
 using host::Status;
 using host::Value;
-using host::app::CopyColumn;
-using host::app::CopyValue;
+using host::services::CopyColumn;
+using host::services::CopyValue;
 namespace db = host::db;
 
 constexpr const char* kHeaderTable = "ic_t_check_master";
@@ -46,7 +46,7 @@ std::string store_text::countTooLarge(const std::string& itemNo) {
 }
 
 host::Decimal CountSheetStore::lineDifference(const Value& counted, const Value& book) {
-    return host::app::countDifference(counted, book);
+    return host::services::countDifference(counted, book);
 }
 
 const host::Decimal& CountSheetStore::countLimit() {
@@ -61,8 +61,8 @@ Status CountSheetStore::checkCount(const std::optional<host::Decimal>& counted,
     return Status::success();
 }
 
-const host::app::StoredCopyShape& CountSheetStore::storedCopy() {
-    static const host::app::StoredCopyShape shape{
+const host::services::StoredCopyShape& CountSheetStore::storedCopy() {
+    static const host::services::StoredCopyShape shape{
         kHeaderTable,
         {"approve_flag", "confirm_man", "confirm_date"},
         "ic_t_check_detail",
@@ -85,7 +85,7 @@ Status CountSheetStore::unitNotStarted() const {
 }
 
 host::Result<bool> CountSheetStore::isApproved(std::string_view sheetNo) {
-    const host::Result<bool> approved = host::app::isSheetApproved(tx_, kHeaderTable, sheetNo);
+    const host::Result<bool> approved = host::services::isSheetApproved(tx_, kHeaderTable, sheetNo);
     if (!approved) return failure(approved.status());
     return *approved;
 }
@@ -107,7 +107,7 @@ host::Result<std::string> CountSheetStore::saveInUnit(const CountSheetSave& requ
     std::string sheet = request.sheetNo;
     if (sheet.empty()) {
         host::Result<std::string> drawn =
-            host::app::SheetNumbers(tx_).draw(request.kind, request.now.date);
+            host::services::SheetNumbers(tx_).draw(request.kind, request.now.date);
         if (!drawn) return failure(drawn.status());
         sheet = std::move(*drawn);
     } else {
@@ -137,7 +137,8 @@ host::Result<std::string> CountSheetStore::saveInUnit(const CountSheetSave& requ
     }
     // The stock lock is written with the sheet.
     if (request.lockStock) {
-        if (Status locked = host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "1");
+        if (Status locked =
+                host::services::SystemVariables(tx_).put(host::services::kStockLockVariable, "1");
             !locked)
             return failure(locked);
     }
@@ -147,19 +148,19 @@ host::Result<std::string> CountSheetStore::saveInUnit(const CountSheetSave& requ
 host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetApproval& request) {
     std::vector<int64_t> againstWhatWasLeft;
     auto stepFailed = [](const Status& failed) {
-        return host::app::approvalStepFailure(failed, check_text::kDatabaseFailure);
+        return host::services::approvalStepFailure(failed, check_text::kDatabaseFailure);
     };
-    const Status done = host::app::approveInOneUnit(
+    const Status done = host::services::approveInOneUnit(
         tx_, check_text::kDatabaseFailure,
         [&] {
-            const host::Result<bool> same =
-                host::app::StoredCopy(tx_, storedCopy()).matches(request.sheetNo, request.shown);
+            const host::Result<bool> same = host::services::StoredCopy(tx_, storedCopy())
+                                                .matches(request.sheetNo, request.shown);
             if (!same) return stepFailed(same.status());
             if (!*same) return Status::refusal(store_text::kChangedElsewhere);
             // Under the automatic lock the unlock belongs to the approval.
             if (request.unlockStock) {
-                if (Status unlocked =
-                        host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, "0");
+                if (Status unlocked = host::services::SystemVariables(tx_).put(
+                        host::services::kStockLockVariable, "0");
                     !unlocked)
                     return stepFailed(unlocked);
             }
@@ -176,7 +177,7 @@ host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetAppr
                 againstWhatWasLeft = std::move(*counted);
                 return Status::success();
             };
-            return host::app::Approval(tx_, request.now, request.operId, batchRule)
+            return host::services::Approval(tx_, request.now, request.operId, batchRule)
                 .approve(request.sheetNo, kHeaderTable);
         });
     if (!done) return done;
@@ -184,13 +185,13 @@ host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetAppr
 }
 
 host::Result<bool> CountSheetStore::isAsRetrieved(std::string_view sheetNo,
-                                                  const host::app::ShownCopy& retrieved) {
-    return host::app::StoredCopy(tx_, storedCopy()).matches(sheetNo, retrieved);
+                                                  const host::services::ShownCopy& retrieved) {
+    return host::services::StoredCopy(tx_, storedCopy()).matches(sheetNo, retrieved);
 }
 
 host::Result<std::string> CountSheetStore::stockLockFlag() {
     const host::Result<std::optional<std::string>> flag =
-        host::app::SystemVariables(tx_).get(host::app::kStockLockVariable);
+        host::services::SystemVariables(tx_).get(host::services::kStockLockVariable);
     if (!flag) return failure(flag.status());
     return flag->value_or(std::string());
 }
@@ -207,8 +208,8 @@ Status CountSheetStore::setStockLock(bool locked, const host::DateTime& now) {
     if (locked) {
         if (Status backedUp = CountBackup(tx_).refresh(now); !backedUp) return failed(backedUp);
     }
-    if (Status put =
-            host::app::SystemVariables(tx_).put(host::app::kStockLockVariable, locked ? "1" : "0");
+    if (Status put = host::services::SystemVariables(tx_).put(host::services::kStockLockVariable,
+                                                              locked ? "1" : "0");
         !put)
         return failed(put);
     if (Status committed = unit.commit(); !committed) return failed(committed);

@@ -79,7 +79,7 @@ struct CountSheetApproval {
     // The automatic lock: the approval unlocks stock, both or neither.
     bool unlockStock = false;
     // The sheet as the window shows it (CountSheetStore::storedCopy()).
-    host::app::ShownCopy shown;
+    host::services::ShownCopy shown;
 };
 
 class CountSheetStore {
@@ -90,7 +90,7 @@ class CountSheetStore {
     // header field the window's save writes (the warehouse, the batch, the
     // count date, ...), but the approval's flag and stamp; each line by its flow_id, with its item,
     // count, book stock and the two prices, at the stored four places, as the approval reads them.
-    static const host::app::StoredCopyShape& storedCopy();
+    static const host::services::StoredCopyShape& storedCopy();
 
     // The difference a count line stores (balance_qty): what was counted
     // less the book stock the line recorded (host/services/count_difference.h),
@@ -130,7 +130,7 @@ class CountSheetStore {
     // Whether stored sheet `sheetNo` is still `retrieved`, the window's copy
     // as it retrieved it, read in the caller's unit of work.
     host::Result<bool> isAsRetrieved(std::string_view sheetNo,
-                                     const host::app::ShownCopy& retrieved);
+                                     const host::services::ShownCopy& retrieved);
 
     // The stock lock flag "pd_stock" ("" when not set); "1" is the lock.
     host::Result<std::string> stockLockFlag();

@@ -207,7 +207,7 @@ long ic_w_check_form::headerUpdateStart() {
 std::string ic_w_check_form::headerText(const char* column) const {
     const long row = dw_1.row();
     if (!dw_1.hasGrid() || row < 1) return std::string();
-    return host::app::str2str(dw_1.grid().getItem(row, column));
+    return host::services::str2str(dw_1.grid().getItem(row, column));
 }
 
 int ic_w_check_form::wf_amount_set() {
@@ -269,7 +269,7 @@ int ic_w_check_form::headerItemChanged(long row, const std::string& column,
         // it, so that the lines' book stock always belongs to the header's
         // warehouse. The old warehouse and its name come back.
         is_branch_no = previous;
-        wf_textset(column, host::app::str2str(header.getItem(row, "branch_no")));
+        wf_textset(column, host::services::str2str(header.getItem(row, "branch_no")));
         return 2;
     }
     const Value before = header.getItem(row, "branch_no");
@@ -279,7 +279,7 @@ int ic_w_check_form::headerItemChanged(long row, const std::string& column,
         // warehouse and the book stock read for it.
         is_branch_no = previous;
         header.setItem(row, "branch_no", before);
-        wf_textset(column, host::app::str2str(before));
+        wf_textset(column, host::services::str2str(before));
         return 2;
     }
     return 0;
@@ -297,10 +297,11 @@ int ic_w_check_form::wf_branch_change(const std::string& /*as_branch*/) {
     // leaves all lines as they were.
     std::vector<std::pair<long, host::Decimal>> stocks;
     for (long r = 1; r <= n; ++r) {
-        const std::string code = host::trimBlanks(host::app::str2str(lines.getItem(r, "item_no")));
+        const std::string code =
+            host::trimBlanks(host::services::str2str(lines.getItem(r, "item_no")));
         if (code.empty()) continue;
         const host::Result<host::Decimal> stock =
-            host::app::BranchStock(sqlca()).quantity(is_branch_no, code);
+            host::services::BranchStock(sqlca()).quantity(is_branch_no, code);
         if (!stock) {
             messageBox(check_text::kBranchStockFailed + code + "]\r\n" + stock.message(),
                        Icon::StopSign);

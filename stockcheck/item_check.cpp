@@ -141,7 +141,7 @@ Result<LookupAnswer> CountItemLookup::bySubnoOrName(long row, const std::string&
 
 Status CountItemLookup::takeBookStock(CheckItem& item, const std::string& itemNo,
                                       const std::string& branch) {
-    const Result<Decimal> stock = host::app::BranchStock(tx_).quantity(branch, itemNo);
+    const Result<Decimal> stock = host::services::BranchStock(tx_).quantity(branch, itemNo);
     if (!stock) return readFailed(itemNo, stock.status());
     item.stock_qty = *stock;
     return Status::success();
@@ -167,13 +167,13 @@ void fillCountLine(host::dataview::ResultGrid& lines, long row, const CheckItem&
     auto put = [&](std::string_view column, const std::string& text) {
         lines.setItem(row, column, Value(text));
     };
-    host::app::fillItemColumns(item, host::app::kItemIdentityColumns, put);
+    host::services::fillItemColumns(item, host::services::kItemIdentityColumns, put);
     lines.setItem(row, "stock_qty", Value(item.stock_qty));
     lines.setItem(row, "out_price1", Value(item.base_price));
     lines.setItem(row, "out_price2", Value(item.sale_price));
     lines.setItem(row, "sale_price", Value(item.sale_price));
     lines.setItem(row, "in_price", Value(item.base_price));
-    host::app::fillItemColumns(item, host::app::kItemDescriptionColumns, put);
+    host::services::fillItemColumns(item, host::services::kItemDescriptionColumns, put);
 }
 
 }  // namespace stockcheck

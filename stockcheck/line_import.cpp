@@ -14,7 +14,7 @@ int importCountedCodes(ic_w_check_form& w, const std::vector<CountedCode>& count
     auto& g = w.dw_2.grid();
     // The first row the import produces: the empty last line is reused.
     long begin = g.rowCount() + 1;
-    if (g.rowCount() >= 1 && host::app::str2str(g.getItem(g.rowCount(), "item_no")).empty()) {
+    if (g.rowCount() >= 1 && host::services::str2str(g.getItem(g.rowCount(), "item_no")).empty()) {
         begin = g.rowCount();
     }
     for (const CountedCode& c : counted) {

@@ -56,7 +56,7 @@ void applyRepeatRule(host::ui::Window& w, host::dataview::ResultGrid& lines, Rep
         return;
     }
 
-    const Decimal counted = host::app::dec2dec(lines.getItem(repeat.repeatRow, "real_qty"));
+    const Decimal counted = host::services::dec2dec(lines.getItem(repeat.repeatRow, "real_qty"));
     const Decimal recounted = memoQuantity(lines.getItem(repeat.repeatRow, "memo"));
 
     std::optional<Decimal> added;

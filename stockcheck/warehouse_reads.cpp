@@ -25,20 +25,20 @@ constexpr const char* kStockQuery =
 host::Result<std::optional<Decimal>> WarehouseReads::costPrice(const std::string& branch,
                                                                const std::string& itemNo) {
     host::Result<std::optional<Decimal>> cost =
-        host::app::BranchStock(tx_).costPrice(branch, itemNo);
+        host::services::BranchStock(tx_).costPrice(branch, itemNo);
     if (!cost) return cost.status().withContext(check_text::kDatabaseFailure);
     return cost;
 }
 
 host::Result<std::optional<std::string>> WarehouseReads::warehouseName(const std::string& branch) {
-    host::Result<std::optional<std::string>> name = host::app::Warehouses(tx_).name(branch);
+    host::Result<std::optional<std::string>> name = host::services::Warehouses(tx_).name(branch);
     if (!name) return name.status().withContext(check_text::kDatabaseFailure);
     return name;
 }
 
 host::Result<Decimal> WarehouseReads::quantity(const std::string& branch,
                                                const std::string& itemNo) {
-    host::Result<Decimal> stock = host::app::BranchStock(tx_).quantity(branch, itemNo);
+    host::Result<Decimal> stock = host::services::BranchStock(tx_).quantity(branch, itemNo);
     if (!stock) return stock.status().withContext(check_text::kDatabaseFailure);
     return stock;
 }

@@ -93,7 +93,7 @@ host::Status SupEngine::collect(const settle::Period& period, const SupOptions& 
         host::Status read =
             readSource(tx_, *sql, source, period, one, sourceCodes, [&](const Movement& m) {
                 if (data.feeds(m.sup)) {
-                    const host::app::StockMovement* movement =
+                    const host::services::StockMovement* movement =
                         m.letter ? movementOfCode(*m.letter) : nullptr;
                     if (source == Source::In && m.sup != kNoCode && movement &&
                         movement->supplierLot) {

@@ -76,7 +76,7 @@ const SupplierRules& supplierRules() {
 // The letter a rule matches: the movement's code when it is one letter, in
 // capitals; none for a longer or a null code.
 char letterOf(const Text& code) {
-    return code ? host::app::movementLetter(*code) : 0;
+    return code ? host::services::movementLetter(*code) : 0;
 }
 
 // The direction a rule matches (a transfer's db_no): '+' or '-', none else.

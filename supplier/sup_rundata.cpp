@@ -60,10 +60,11 @@ Text optText(const host::db::Statement& st, int col) {
 
 }  // namespace
 
-ReceiptLine::Kind ReceiptLine::kindOf(const host::app::StockMovement& movement) {
-    if (movement.direction == host::app::MovementDirection::Out) return Return;
-    return movement.pass(host::app::Ledger::Supplier, '+') == settle::Pass::OtherReceipts ? Gift
-                                                                                          : Receipt;
+ReceiptLine::Kind ReceiptLine::kindOf(const host::services::StockMovement& movement) {
+    if (movement.direction == host::services::MovementDirection::Out) return Return;
+    return movement.pass(host::services::Ledger::Supplier, '+') == settle::Pass::OtherReceipts
+               ? Gift
+               : Receipt;
 }
 
 host::Status RunData::loadItems(host::db::Transaction& tx, const SourceStatements& sql) {
@@ -140,7 +141,7 @@ host::Status RunData::loadUnseen(host::db::Transaction& tx, const SourceStatemen
             ReceiptLine l;
             l.sup = supCode(st.columnText(0));
             l.voucher_no = optText(st, 3);
-            const host::app::StockMovement* movement = movementOfCode(text(st, 5));
+            const host::services::StockMovement* movement = movementOfCode(text(st, 5));
             l.kind = movement ? ReceiptLine::kindOf(*movement) : ReceiptLine::Return;
             l.qty = numberColumn(st, 6);
             l.price = numberColumn(st, 7);

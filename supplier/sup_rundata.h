@@ -31,7 +31,7 @@ struct ReceiptLine {
     // The lot a supplier's lot movement makes: a return where it goes back to
     // the supplier, a gift where the supplier settlement counts it among the
     // other receipts, else a receipt.
-    static Kind kindOf(const host::app::StockMovement& movement);
+    static Kind kindOf(const host::services::StockMovement& movement);
     Code sup = kNoCode;
     Kind kind = Receipt;
     Text voucher_no;

@@ -89,14 +89,15 @@ bool readsFlow(Source source) {
 }
 
 std::string sourceMoves(Source source, bool lotsOnly) {
-    return host::app::movementCodes(host::app::Ledger::Supplier, {{passOf(source)}}, lotsOnly);
+    return host::services::movementCodes(host::services::Ledger::Supplier, {{passOf(source)}},
+                                         lotsOnly);
 }
 
 std::string flowMoves(bool lotsOnly) {
-    std::vector<host::app::PassMovements> passes;
+    std::vector<host::services::PassMovements> passes;
     for (Source source : kSources)
         if (readsFlow(source)) passes.push_back({passOf(source)});
-    return host::app::movementCodes(host::app::Ledger::Supplier, passes, lotsOnly);
+    return host::services::movementCodes(host::services::Ledger::Supplier, passes, lotsOnly);
 }
 
 const char* sourceDefinition(Source source, bool oneSupplier) {
@@ -149,14 +150,14 @@ host::Result<SourceStatements> sourceStatements(const DefinitionLookup& definiti
     return sql;
 }
 
-const host::app::StockMovement* movementOfCode(std::string_view trans) {
-    return host::app::movementOfLetter(host::app::movementLetter(trans));
+const host::services::StockMovement* movementOfCode(std::string_view trans) {
+    return host::services::movementOfLetter(host::services::movementLetter(trans));
 }
 
 bool flowSource(const FlowRow& row, Source& source) {
     if (!row.movement) return false;
     const char direction = row.db_no && row.db_no->size() == 1 ? (*row.db_no)[0] : 0;
-    const settle::Pass pass = row.movement->pass(host::app::Ledger::Supplier, direction);
+    const settle::Pass pass = row.movement->pass(host::services::Ledger::Supplier, direction);
     for (Source s : kSources)
         if (readsFlow(s) && passOf(s) == pass) {
             source = s;
@@ -183,7 +184,7 @@ host::Status readFlow(host::db::Transaction& tx, const SourceStatements& sql,
                           r.m.oper_date = st.columnText(6);
                           r.m.qty = numberColumn(st, 7);
                           const settle::Pass pass =
-                              r.movement ? r.movement->pass(host::app::Ledger::Supplier, 0)
+                              r.movement ? r.movement->pass(host::services::Ledger::Supplier, 0)
                                          : settle::Pass::None;
                           // Till sales are valued at their sale price, the rest at the
                           // purchase price.

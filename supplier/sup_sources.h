@@ -96,7 +96,7 @@ struct FlowRow {
     Movement m;  // sup is the supplier the row belongs to; letter holds trans_no
     // The movement table's row of trans_no (in capitals); nullptr for a code
     // that is no letter of it.
-    const host::app::StockMovement* movement = nullptr;
+    const host::services::StockMovement* movement = nullptr;
     Text db_no;
     Code flowSup = kNoCode;  // ic_t_flow.supcust_no; kNoCode when null
     Code mainSup = kNoCode;  // the item's main supplier
@@ -106,7 +106,7 @@ using FlowSink = std::function<void(const FlowRow&)>;
 
 // The movement table's row of a movement code (trans_no, in any case);
 // nullptr for a code that is no letter of the table.
-const host::app::StockMovement* movementOfCode(std::string_view trans);
+const host::services::StockMovement* movementOfCode(std::string_view trans);
 
 // The source a flow row belongs to by the pass the movement table gives its
 // letter and direction: receipts and returns, point-of-sale sales, other

@@ -198,8 +198,8 @@ CollectorRead readCollectorFile(const std::string& path, const KnownItem& isItem
 
 long importCollectorFile(pub_w_sheetno_input& w, const std::string& path) {
     const KnownItem isItem = [&w](const std::string& code) -> Result<bool> {
-        const Result<std::optional<ItemInfo>> found =
-            ItemLookup(w.sqlca()).find(code, ItemCodeKind::ItemNo, {});
+        const Result<std::optional<services::ItemInfo>> found =
+            services::ItemLookup(w.sqlca()).find(code, services::ItemCodeKind::ItemNo, {});
         if (!found) return found.status();
         return found->has_value();
     };
@@ -230,7 +230,8 @@ long importCollectorFile(pub_w_sheetno_input& w, const std::string& path) {
     // The first line row the import produces: an empty last line is reused.
     auto& lines = w.dw_2.grid();
     long begin = lines.rowCount() + 1;
-    if (lines.rowCount() >= 1 && str2str(lines.getItem(lines.rowCount(), "item_no")).empty()) {
+    if (lines.rowCount() >= 1 &&
+        services::str2str(lines.getItem(lines.rowCount(), "item_no")).empty()) {
         begin = lines.rowCount();
     }
 
@@ -239,7 +240,7 @@ long importCollectorFile(pub_w_sheetno_input& w, const std::string& path) {
     {
         ProgressShown progress(w.gfunc(), total >= kCollectorProgressFrom);
         for (long r = 1; r <= total && w.isOpen(); ++r) {
-            w.is_import_itemno = str2str(buffer.getItem(r, "item_no"));
+            w.is_import_itemno = services::str2str(buffer.getItem(r, "item_no"));
             w.il_check_qty = buffer.getItemDecimal(r, "qty").value_or(Decimal());
             w.raiseEvent("ue_update_detail");
             w.yield();  // the line's posted work runs before the next line

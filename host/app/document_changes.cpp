@@ -37,7 +37,7 @@ std::string labelOf(const dataview::Column& column) {
 // A value read by the window and one stored are the same as the operator
 // sees them (host/services/stored_value.h).
 bool sameValue(const Value& read, const Value& stored) {
-    return sameStoredValue(read, stored);
+    return services::sameStoredValue(read, stored);
 }
 
 std::string shown(const Value& v) {

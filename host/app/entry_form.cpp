@@ -199,7 +199,7 @@ int pub_w_entry_form::wf_check_keys() {
         if (untouched(r)) continue;
         std::vector<std::string> key;
         for (const auto& column : keys) {
-            std::string value = trimBlanks(str2str(g.getItem(r, column)));
+            std::string value = trimBlanks(services::str2str(g.getItem(r, column)));
             if (value.empty()) {
                 messageBox("第[" + std::to_string(r) + "]行的[" + keyLabel(column) +
                                "]不能为空，不能保存！",

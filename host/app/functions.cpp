@@ -26,28 +26,32 @@ Functions::Functions(db::Transaction& sqlca, Global& gvar, const ui::Clock& cloc
     : sqlca_(sqlca), gvar_(gvar), clock_(clock), message_(message), ui_(ui) {}
 
 std::string Functions::pub_f_xsubs(std::string_view text, std::string_view sep, int64_t pos) const {
-    return xsubs(text, sep, pos);
+    return services::xsubs(text, sep, pos);
 }
 
 std::string Functions::pub_f_str2str(const Value& value) const {
-    return str2str(value);
+    return services::str2str(value);
 }
 
 Decimal Functions::pub_f_dec2dec(const Value& value) const {
-    return dec2dec(value);
+    return services::dec2dec(value);
 }
 
 std::string Functions::pub_f_get_sysvar(std::string_view name) {
     // Not set and a failed read both read as "" (sqlca tells which).
-    return SystemVariables(sqlca_).get(name).valueOr(std::nullopt).value_or(std::string());
+    return services::SystemVariables(sqlca_)
+        .get(name)
+        .valueOr(std::nullopt)
+        .value_or(std::string());
 }
 
 int Functions::pub_f_put_sysvar(std::string_view name, std::string_view value) {
-    return db::toInt(SystemVariables(sqlca_).put(name, value).ok() ? db::kSqlOk : db::kSqlFailed);
+    return db::toInt(services::SystemVariables(sqlca_).put(name, value).ok() ? db::kSqlOk
+                                                                             : db::kSqlFailed);
 }
 
 Result<std::string> Functions::drawSheetNumber(std::string_view kind) {
-    return SheetNumbers(sqlca_).draw(kind, clock_.today());
+    return services::SheetNumbers(sqlca_).draw(kind, clock_.today());
 }
 
 std::string Functions::pub_f_get_sheeno(std::string_view kind) {
@@ -56,18 +60,19 @@ std::string Functions::pub_f_get_sheeno(std::string_view kind) {
 
 std::string Functions::pub_f_if_sheetapproved(std::string_view headerTable,
                                               std::string_view sheetNo) {
-    const Result<bool> approved = isSheetApproved(sqlca_, headerTable, sheetNo);
+    const Result<bool> approved = services::isSheetApproved(sqlca_, headerTable, sheetNo);
     // A read that fails must not pass for "not approved": "-1" refuses.
     if (!approved) return "-1";
     return *approved ? "1" : "0";
 }
 
 Result<Decimal> Functions::pub_f_get_item_stock(std::string_view branch, std::string_view item) {
-    return BranchStock(sqlca_).quantity(branch, item);
+    return services::BranchStock(sqlca_).quantity(branch, item);
 }
 
 Status Functions::approve(std::string_view sheetNo, std::string_view headerTable) {
-    return Approval(sqlca_, clock_.now(), gvar_.operinfo.operid).approve(sheetNo, headerTable);
+    return services::Approval(sqlca_, clock_.now(), gvar_.operinfo.operid)
+        .approve(sheetNo, headerTable);
 }
 
 int Functions::pub_f_approve(std::string_view sheetNo, std::string_view headerTable) {
@@ -119,7 +124,7 @@ int Functions::pub_f_choose_code(std::string_view title, std::string_view style,
     ui::Message param{std::string(title)};
     param.objectParm = request;
     Value answer = ui_->openDialog(kChooseCodeDialog, param);
-    message_.stringParm = str2str(answer);
+    message_.stringParm = services::str2str(answer);
     return message_.stringParm.empty() ? 0 : 1;
 }
 

@@ -41,19 +41,20 @@ Status Host::login(std::string_view operidIn, std::string_view password,
         "WHERE oper_id = :oper",
         {{"oper", Value(operid)}}, row);
     if (rc == db::kSqlFailed) return sqlca_.status().withContext("读取操作员失败：");
-    if (rc == db::kSqlNotFound || !host::auth::verifyPassword(password, str2str(row[1])))
+    if (rc == db::kSqlNotFound || !host::auth::verifyPassword(password, services::str2str(row[1])))
         return Status::failure(kBadLogin);
-    if (trimBlanks(str2str(row[3])) == "0") return Status::failure("该操作员已停用，不能登录！");
+    if (trimBlanks(services::str2str(row[3])) == "0")
+        return Status::failure("该操作员已停用，不能登录！");
 
     std::string branch = trimBlanks(branchIn);
-    if (branch.empty()) branch = trimBlanks(str2str(row[2]));
+    if (branch.empty()) branch = trimBlanks(services::str2str(row[2]));
     if (branch.empty()) return Status::failure("请选择登录的仓库！");
-    const Result<std::optional<std::string>> warehouse = Warehouses(sqlca_).name(branch);
+    const Result<std::optional<std::string>> warehouse = services::Warehouses(sqlca_).name(branch);
     if (!warehouse) return warehouse.status().withContext("读取仓库失败：");
     if (!*warehouse) return Status::failure("仓库[" + branch + "]不存在！");
 
     gvar.operinfo.operid = operid;
-    gvar.operinfo.opername = trimBlanks(str2str(row[0]));
+    gvar.operinfo.opername = trimBlanks(services::str2str(row[0]));
     gvar.g_branch_no = branch;
     loadSettings();
     return Status::success();
@@ -67,7 +68,7 @@ void Host::loadSettings() {
     }
     // A variable that cannot be read counts as not set: the default stays.
     SettingLookup fromSystem = [this](std::string_view key) {
-        return SystemVariables(sqlca_).get(key).valueOr(std::nullopt);
+        return services::SystemVariables(sqlca_).get(key).valueOr(std::nullopt);
     };
     gvar.applySettings({fromIni, fromSystem});
 }
@@ -79,7 +80,7 @@ int Host::wf_oper_grant(std::string_view windowClass, int right) {
         "AND lower(win_name) = lower(:win)",
         {{"oper", Value(gvar.operinfo.operid)}, {"win", Value(windowClass)}});
     // A right that cannot be read is not granted.
-    return flag.ok() && flag->has_value() && trimBlanks(str2str(**flag)) == "1" ? 1 : 0;
+    return flag.ok() && flag->has_value() && trimBlanks(services::str2str(**flag)) == "1" ? 1 : 0;
 }
 
 }  // namespace host::app

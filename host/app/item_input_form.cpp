@@ -102,7 +102,7 @@ void bi_w_item_input_form::onOpen(const ui::Message& param) {
         finish(std::string());
         return;
     }
-    const std::string code = host::trimBlanks(xsubs(param.stringParm, "/", 1));
+    const std::string code = host::trimBlanks(services::xsubs(param.stringParm, "/", 1));
     if (characters(code) <= 13) sle_item_no.setText(code);
     sle_item_subno.setText(code);
 
@@ -112,7 +112,7 @@ void bi_w_item_input_form::onOpen(const ui::Message& param) {
         "ORDER BY unit_no");
     std::vector<Value> f;
     if (units.open() == host::db::kSqlOk) {
-        while (units.fetch(f) == host::db::kSqlOk) ddlb_unit.addItem(str2str(f[0]));
+        while (units.fetch(f) == host::db::kSqlOk) ddlb_unit.addItem(services::str2str(f[0]));
         units.close();
     }
     db::Cursor classes = sqlca.declare(
@@ -120,7 +120,7 @@ void bi_w_item_input_form::onOpen(const ui::Message& param) {
         "ORDER BY item_clsno");
     if (classes.open() == host::db::kSqlOk) {
         while (classes.fetch(f) == host::db::kSqlOk)
-            ddlb_cls.addItem(str2str(f[0]) + " " + str2str(f[1]));
+            ddlb_cls.addItem(services::str2str(f[0]) + " " + services::str2str(f[1]));
         classes.close();
     }
 }
@@ -175,7 +175,7 @@ bool bi_w_item_input_form::check(std::string& itemNo) {
 
 std::string bi_w_item_input_form::write(const std::string& itemNo) {
     db::Transaction& tx = context().sqlca();
-    const std::string cls = host::trimBlanks(xsubs(ddlb_cls.text(), " ", 1));
+    const std::string cls = host::trimBlanks(services::xsubs(ddlb_cls.text(), " ", 1));
     const auto orNull = [](const std::string& text) {
         return text.empty() ? Value() : Value(text);
     };

@@ -28,7 +28,7 @@ std::optional<std::string> storedFlag(db::Transaction& tx, const std::string& he
         {{"sheet", Value(sheet)}});
     if (!flag) return std::nullopt;
     if (!flag->has_value()) return std::string();
-    return trimBlanks(str2str(**flag)) == "1" ? "1" : "0";
+    return trimBlanks(services::str2str(**flag)) == "1" ? "1" : "0";
 }
 
 // The deletion's unit of work: under the write lock the document is tested

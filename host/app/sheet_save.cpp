@@ -24,7 +24,7 @@ class Numbering {
     // A new document's number, drawn inside the unit of work and written
     // into its header and its stored lines.
     Result<std::string> draw(db::Transaction& tx) {
-        Result<std::string> drawn = SheetNumbers(tx).draw(request_.kind, request_.today);
+        Result<std::string> drawn = services::SheetNumbers(tx).draw(request_.kind, request_.today);
         if (!drawn) {
             return Status::failure(drawn.message().empty() ? "取单据号失败！" : drawn.message(),
                                    drawn.status().dbCode());
@@ -72,7 +72,8 @@ Result<std::string> writeInUnit(db::Transaction& tx, const SheetSaveRequest& req
                                 Numbering& numbering, db::UnitOfWork& unit) {
     if (!unit.started()) return lastFailure(tx);
     if (!request.adding && isIdentifier(request.headerTable)) {
-        const Result<bool> approved = isSheetApproved(tx, request.headerTable, request.sheetNo);
+        const Result<bool> approved =
+            services::isSheetApproved(tx, request.headerTable, request.sheetNo);
         if (!approved) return Status::failure(approved.message(), approved.status().dbCode());
         if (*approved) return Status::refusal(kSheetApprovedNoSave);
     }

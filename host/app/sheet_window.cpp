@@ -155,7 +155,7 @@ std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std
     if (column == "branch_no" || column == "d_branch_no") {
         nameColumn = column == "branch_no" ? "t_branch_t" : "t_d_branch_t";
         what = "仓库";
-        name = Warehouses(sqlca()).name(code);
+        name = services::Warehouses(sqlca()).name(code);
     } else if (column == "sup_no" || column == "customer_no" || column == "supcust_no") {
         nameColumn = "t_supcust_t";
         what = column == "customer_no" ? "客户" : "供应商";
@@ -165,7 +165,7 @@ std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std
         if (!read)
             name = read.status();
         else if (*read)
-            name = std::optional<std::string>(str2str(**read));
+            name = std::optional<std::string>(services::str2str(**read));
     } else {
         return kCodeKnown;
     }
@@ -193,10 +193,10 @@ int pub_w_sheetno_input::wf_data_init(const std::string& codeColumns) {
     const long row = dw_1.row() > 0 ? dw_1.row() : 1;
     if (row > dw_1.grid().rowCount()) return 1;
     for (int64_t i = 1;; ++i) {
-        std::string column = trimBlanks(xsubs(codeColumns, "/", i));
+        std::string column = trimBlanks(services::xsubs(codeColumns, "/", i));
         if (column.empty()) break;
         if (!hasColumn(dw_1.grid(), column)) continue;
-        wf_textset(column, str2str(dw_1.grid().getItem(row, column)));
+        wf_textset(column, services::str2str(dw_1.grid().getItem(row, column)));
     }
     return 1;
 }
@@ -311,7 +311,8 @@ int pub_w_sheetno_input::wf_check_qnty(const std::string& branch, const std::str
     }
     const Decimal stock = *read;
     if (qty <= stock) return 1;
-    messageBox(stockShortageText(StockShortage{item, stock, qty}), ui::Icon::Exclamation);
+    messageBox(services::stockShortageText(services::StockShortage{item, stock, qty}),
+               ui::Icon::Exclamation);
     return 0;
 }
 

@@ -221,7 +221,8 @@ class pub_w_sheetno_input : public ui::Window {
     // dw_1's current header row (else row 1) and the lines of dw_2, as shown
     // or as retrieved (host/app/shown_copy.h). Empty without both grids or a
     // header row.
-    [[nodiscard]] ShownCopy copyOf(const StoredCopyShape& shape, CopyAs as) const;
+    [[nodiscard]] services::ShownCopy copyOf(const services::StoredCopyShape& shape,
+                                             CopyAs as) const;
     // Clean-up after a failed first write: nothing is left to clean, a failed
     // save is rolled back whole.
     virtual int wf_delete_sheet() { return 1; }
@@ -235,7 +236,7 @@ class pub_w_sheetno_input : public ui::Window {
     // message; an empty code says nothing); "2" for every other column. The cost price handed over
     // is that of the header's warehouse (dw_1 row 1 branch_no).
     virtual std::string wf_item_info(const std::string& column, const std::string& data,
-                                     ItemInfo& item);
+                                     services::ItemInfo& item);
 
     // The message of a save refused because another workstation changed or
     // deleted the document since this window read it: what it changed that

@@ -39,9 +39,9 @@ int pub_w_sheetno_input::wf_set_supcust(const std::string& title, const std::str
     ui::Message param(title);
     param.objectParm = SupcustChooseRequest{title, flag, keyColumn};
     const Value answer = context().ui().openDialog(kSupcustChooseDialog, param);
-    const std::string chosen = str2str(answer);
+    const std::string chosen = services::str2str(answer);
     host().message.stringParm = chosen;
-    const std::string code = xsubs(chosen, "^", 1);
+    const std::string code = services::xsubs(chosen, "^", 1);
     if (code.empty()) return 0;
     dw.setRow(row);
     return dw.typeText(row, targetColumn, code) == 0 ? 1 : -1;

@@ -13,14 +13,14 @@
 namespace host::app {
 
 std::string pub_w_sheetno_input::wf_item_info(const std::string& column, const std::string& data,
-                                              ItemInfo& item) {
+                                              services::ItemInfo& item) {
     std::string name = column;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ItemCodeKind kind;
+    services::ItemCodeKind kind;
     if (name == "item_no") {
-        kind = ItemCodeKind::ItemNo;
+        kind = services::ItemCodeKind::ItemNo;
     } else if (name == "item_subno") {
-        kind = ItemCodeKind::SubNo;
+        kind = services::ItemCodeKind::SubNo;
     } else {
         return kNotItemColumn;
     }
@@ -28,9 +28,10 @@ std::string pub_w_sheetno_input::wf_item_info(const std::string& column, const s
     if (code.empty()) return kNoItem;
     std::string branch;
     if (dw_1.hasGrid() && dw_1.grid().rowCount() > 0 && dw_1.grid().columnIndex("branch_no") >= 0) {
-        branch = str2str(dw_1.grid().getItem(1, "branch_no"));
+        branch = services::str2str(dw_1.grid().getItem(1, "branch_no"));
     }
-    Result<std::optional<ItemInfo>> found = ItemLookup(sqlca()).find(code, kind, branch);
+    Result<std::optional<services::ItemInfo>> found =
+        services::ItemLookup(sqlca()).find(code, kind, branch);
     if (!found) {
         // A failed read is told as such, never as an item that does not exist.
         messageBox(itemReadFailedText(code, found.message()), ui::Icon::StopSign);

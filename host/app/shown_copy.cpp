@@ -24,9 +24,9 @@ std::string columnOf(const ResultGrid& grid, const std::string& table, const std
 // The header fields the header grid's save writes (its updatable columns
 // bound to `table`), with the values the window read: a change the operator
 // has not saved is the operator's own, not another workstation's.
-std::vector<HeaderField> headerAsRead(const ResultGrid& header, long row,
-                                      const std::string& table) {
-    std::vector<HeaderField> fields;
+std::vector<services::HeaderField> headerAsRead(const ResultGrid& header, long row,
+                                                const std::string& table) {
+    std::vector<services::HeaderField> fields;
     const std::string prefix = table + ".";
     const auto& definition = header.definition();
     for (const std::string& name : definition.update.updatable) {
@@ -54,14 +54,14 @@ long rowsIn(const ResultGrid& grid, Buffer buffer) {
 
 }  // namespace
 
-ShownCopy copyOfGrids(const ResultGrid& header, long headerRow, const ResultGrid& lines,
-                      const StoredCopyShape& shape, CopyAs as) {
+services::ShownCopy copyOfGrids(const ResultGrid& header, long headerRow, const ResultGrid& lines,
+                                const services::StoredCopyShape& shape, CopyAs as) {
     const bool retrieved = as == CopyAs::Retrieved;
-    ShownCopy copy;
+    services::ShownCopy copy;
     copy.header = headerAsRead(header, headerRow, shape.headerTable);
 
     std::vector<std::string> columns;
-    for (const CopyColumn& column : shape.lineColumns)
+    for (const services::CopyColumn& column : shape.lineColumns)
         columns.push_back(columnOf(lines, shape.lineTable, column.name));
     for (Buffer buffer : {Buffer::Primary, Buffer::Filtered, Buffer::Deleted}) {
         if (buffer == Buffer::Deleted && !retrieved) continue;
@@ -81,7 +81,8 @@ ShownCopy copyOfGrids(const ResultGrid& header, long headerRow, const ResultGrid
     return copy;
 }
 
-ShownCopy pub_w_sheetno_input::copyOf(const StoredCopyShape& shape, CopyAs as) const {
+services::ShownCopy pub_w_sheetno_input::copyOf(const services::StoredCopyShape& shape,
+                                                CopyAs as) const {
     if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return {};
     const long row = dw_1.row() > 0 && dw_1.row() <= dw_1.grid().rowCount() ? dw_1.row() : 1;
     return copyOfGrids(dw_1.grid(), row, dw_2.grid(), shape, as);

@@ -29,7 +29,8 @@ enum class CopyAs : uint8_t {
 
 // Header row `headerRow` of `header` and the lines of `lines`, in the columns
 // of `shape`; a grid column is found by the table column it is bound to.
-ShownCopy copyOfGrids(const dataview::ResultGrid& header, long headerRow,
-                      const dataview::ResultGrid& lines, const StoredCopyShape& shape, CopyAs as);
+services::ShownCopy copyOfGrids(const dataview::ResultGrid& header, long headerRow,
+                                const dataview::ResultGrid& lines,
+                                const services::StoredCopyShape& shape, CopyAs as);
 
 }  // namespace host::app

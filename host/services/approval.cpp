@@ -16,7 +16,7 @@
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 constexpr std::string_view kStockHeader = "ic_t_inout_store_master";
@@ -367,4 +367,4 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
     return Status::success();
 }
 
-}  // namespace host::app
+}  // namespace host::services

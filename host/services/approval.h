@@ -86,7 +86,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 // Messages of the refusals.
 namespace approval_text {
@@ -143,4 +143,4 @@ class Approval {
     CountSheetStep countStep_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

@@ -3,7 +3,7 @@
 #include "host/db/busy.h"
 #include "host/services/approval.h"
 
-namespace host::app {
+namespace host::services {
 
 Status approveInOneUnit(db::Transaction& tx, std::string_view failureLead,
                         const std::function<Status()>& before,
@@ -28,4 +28,4 @@ bool isWarning(const Status& status) {
     return status.isRefusal() || db::isBusyFailure(status);
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -12,7 +12,7 @@
 #include "host/db/transaction.h"
 #include "host/value/status.h"
 
-namespace host::app {
+namespace host::services {
 
 // Runs `before` and then `approve` in one unit of work on `tx` and commits
 // them. Success: approved and committed. Otherwise what the operator is told:
@@ -35,4 +35,4 @@ Status approvalStepFailure(const Status& failed, std::string_view failureLead);
 // (nothing written, look first) or another workstation's lock (try again).
 bool isWarning(const Status& status);
 
-}  // namespace host::app
+}  // namespace host::services

@@ -6,7 +6,7 @@
 #include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 // A stock the database could not keep exactly (nothing written).
@@ -113,4 +113,4 @@ Status BranchStock::move(std::string_view branch, std::string_view item, const D
     return tx_.status();
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -16,7 +16,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 // What a movement of stock does to the warehouse's cost price.
 enum class CostEffect : uint8_t {
@@ -67,4 +67,4 @@ class BranchStock {
     db::Transaction& tx_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

@@ -9,7 +9,7 @@
 #include "host/value/decimal.h"
 #include "host/value/value.h"
 
-namespace host::app {
+namespace host::services {
 
 inline Decimal countDifference(const Decimal& counted, const Decimal& book) {
     return counted - book;
@@ -19,4 +19,4 @@ inline Decimal countDifference(const Value& counted, const Value& book) {
     return countDifference(dec2dec(counted), dec2dec(book));
 }
 
-}  // namespace host::app
+}  // namespace host::services

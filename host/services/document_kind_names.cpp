@@ -1,6 +1,6 @@
 #include "host/services/document_kind_names.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 struct KindName {
@@ -22,4 +22,4 @@ std::string_view documentKindName(std::string_view kind) {
     return {};
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace host::app {
+namespace host::services {
 
 // The name of document kind `kind` (in capitals: "PI", "PD", "PO"); "" for a
 // kind of no name known here.
 std::string_view documentKindName(std::string_view kind);
 
-}  // namespace host::app
+}  // namespace host::services

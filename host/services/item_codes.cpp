@@ -2,7 +2,7 @@
 
 #include "host/db/transaction.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 // A one-value read as a code: nullopt for no row or a null.
@@ -57,4 +57,4 @@ Result<std::optional<std::string>> ItemCodes::secondBarcodeItem(std::string_view
                         {{"c", Value(barcode)}}));
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -16,7 +16,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 class ItemCodes {
   public:
@@ -41,4 +41,4 @@ class ItemCodes {
     db::Transaction& tx_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

@@ -9,7 +9,7 @@
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 std::optional<Decimal> decimalOf(const Value& v) {
@@ -106,4 +106,4 @@ Result<std::optional<ItemInfo>> ItemLookup::find(std::string_view typed, ItemCod
     return std::optional<ItemInfo>();
 }
 
-}  // namespace host::app
+}  // namespace host::services

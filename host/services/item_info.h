@@ -21,7 +21,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 // What the lookup hands over, in the order of wf_item_info's arguments 3 to 20.
 // Prices that the item master holds as null stay empty.
@@ -76,4 +76,4 @@ class ItemLookup {
     db::Transaction& sqlca_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace host::app {
+namespace host::services {
 
 struct ItemLineColumn {
     std::string_view line;    // the line view's column
@@ -60,4 +60,4 @@ void fillItemColumns(const Item& item, const Columns& columns, Put put) {
     for (const ItemLineColumn& c : columns) put(c.line, itemText(item, c.master));
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -6,7 +6,7 @@
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 std::optional<Decimal> numberOf(const Value& v) {
@@ -101,4 +101,4 @@ Result<std::optional<Decimal>> ItemPrices::costPriceForLine(std::string_view bra
     return *cost;
 }
 
-}  // namespace host::app
+}  // namespace host::services

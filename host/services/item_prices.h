@@ -18,7 +18,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 // A customer's own price of an item (bi_t_cust_price): its price and its
 // factor, each nullopt when not kept (or null).
@@ -81,4 +81,4 @@ class ItemPrices {
     db::Transaction& tx_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

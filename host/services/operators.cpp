@@ -5,7 +5,7 @@
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
 
-namespace host::app {
+namespace host::services {
 
 using host::Value;
 
@@ -86,4 +86,4 @@ std::string operatorBranch(host::db::Transaction& tx, const std::string& code) {
                        .value_or(Value()));
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -14,7 +14,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 struct FirstOperator {
     std::string code;      // oper_id, up to 4 characters
@@ -38,4 +38,4 @@ std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction&
 // The operator's own warehouse; "" when there is no such operator.
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code);
 
-}  // namespace host::app
+}  // namespace host::services

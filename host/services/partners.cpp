@@ -3,7 +3,7 @@
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 Result<std::optional<std::string>> textRead(const Result<std::optional<Value>>& v) {
@@ -30,4 +30,4 @@ Result<std::optional<std::string>> Partners::storedCode(std::string_view code) {
         "SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :s", {{"s", Value(code)}}));
 }
 
-}  // namespace host::app
+}  // namespace host::services

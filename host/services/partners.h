@@ -14,7 +14,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 class Partners {
   public:
@@ -34,4 +34,4 @@ class Partners {
     db::Transaction& tx_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

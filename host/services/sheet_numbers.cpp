@@ -10,7 +10,7 @@
 #include "host/services/document_kind_names.h"
 #include "host/services/stock_movements.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 constexpr int64_t kLastSerial = 999999;
@@ -129,4 +129,4 @@ Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
     return code + prefix + digits;
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -29,7 +29,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 class SheetNumbers {
   public:
@@ -86,4 +86,4 @@ inline constexpr const char* kDatabaseBusy =
     "数据库正忙（其他工作站正在写入数据），没有取得单号。\r\n请稍后再试一次。";
 }  // namespace sheet_number_text
 
-}  // namespace host::app
+}  // namespace host::services

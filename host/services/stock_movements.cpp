@@ -2,7 +2,7 @@
 
 #include "host/value/ascii.h"
 
-namespace host::app {
+namespace host::services {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::string movementCodes(Ledger ledger, std::span<const PassMovements> passes,
     return codes + "]";
 }
 
-}  // namespace host::app
+}  // namespace host::services

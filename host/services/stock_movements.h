@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace host::app {
+namespace host::services {
 
 // Where the movements of a kind come from.
 enum class MovementOrigin : uint8_t {
@@ -162,4 +162,4 @@ inline std::string movementCodes(Ledger ledger, std::initializer_list<PassMoveme
                          supplierLotsOnly);
 }
 
-}  // namespace host::app
+}  // namespace host::services

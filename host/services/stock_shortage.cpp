@@ -3,7 +3,7 @@
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
 
-namespace host::app {
+namespace host::services {
 
 Result<std::optional<StockShortage>> firstStockShortage(db::Transaction& tx,
                                                         std::string_view branch,
@@ -25,4 +25,4 @@ std::string stockShortageText(const StockShortage& shortage) {
            shortage.needed.normalized().toString();
 }
 
-}  // namespace host::app
+}  // namespace host::services

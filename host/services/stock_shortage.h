@@ -16,7 +16,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 // What a document takes of one item: its lines' quantities added up.
 struct StockNeed {
@@ -41,4 +41,4 @@ Result<std::optional<StockShortage>> firstStockShortage(db::Transaction& tx,
 // "商品[I001]的库存数量不足！\r\n当前库存：3，需要数量：4"
 std::string stockShortageText(const StockShortage& shortage);
 
-}  // namespace host::app
+}  // namespace host::services

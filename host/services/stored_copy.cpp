@@ -10,7 +10,7 @@
 #include "host/value/ascii.h"
 #include "host/value/decimal.h"
 
-namespace host::app {
+namespace host::services {
 namespace {
 
 // One compared value: a key (none for a line never stored), a text or a
@@ -104,4 +104,4 @@ Result<bool> StoredCopy::matches(std::string_view sheetNo, const ShownCopy& show
     return stored == held;
 }
 
-}  // namespace host::app
+}  // namespace host::services

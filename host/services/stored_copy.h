@@ -27,7 +27,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 // How one column of a line is compared.
 enum class CopyValue : uint8_t {
@@ -89,4 +89,4 @@ class StoredCopy {
     StoredCopyShape shape_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

@@ -2,7 +2,7 @@
 
 #include "host/value/ascii.h"
 
-namespace host::app {
+namespace host::services {
 
 bool sameStoredValue(const Value& read, const Value& stored) {
     if (read.isNumber() || stored.isNumber()) {
@@ -21,4 +21,4 @@ bool sameStoredValue(const Value& read, const Value& stored) {
     return trimBlanks(read.toString()) == trimBlanks(stored.toString());
 }
 
-}  // namespace host::app
+}  // namespace host::services

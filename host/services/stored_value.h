@@ -7,8 +7,8 @@
 
 #include "host/value/value.h"
 
-namespace host::app {
+namespace host::services {
 
 bool sameStoredValue(const Value& read, const Value& stored);
 
-}  // namespace host::app
+}  // namespace host::services

@@ -2,7 +2,7 @@
 
 #include "host/db/transaction.h"
 
-namespace host::app {
+namespace host::services {
 
 Result<std::optional<std::string>> SystemVariables::get(std::string_view name) {
     const Result<std::optional<Value>> v = tx_.selectValue(
@@ -28,4 +28,4 @@ Status SystemVariables::put(std::string_view name, std::string_view value) {
     return Status::success();
 }
 
-}  // namespace host::app
+}  // namespace host::services

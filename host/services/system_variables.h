@@ -22,7 +22,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 inline constexpr std::string_view kStockLockVariable = "pd_stock";
 
@@ -41,4 +41,4 @@ class SystemVariables {
     db::Transaction& tx_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

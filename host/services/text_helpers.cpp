@@ -1,6 +1,6 @@
 #include "host/services/text_helpers.h"
 
-namespace host::app {
+namespace host::services {
 
 std::string xsubs(std::string_view text, std::string_view sep, int64_t pos) {
     if (pos < 1) return {};
@@ -26,4 +26,4 @@ Decimal dec2dec(const Value& value) {
     return value.toDecimal().value_or(Decimal());
 }
 
-}  // namespace host::app
+}  // namespace host::services

@@ -10,7 +10,7 @@
 #include "host/value/decimal.h"
 #include "host/value/value.h"
 
-namespace host::app {
+namespace host::services {
 
 // Field `pos` (counted from 1) of `text` split at every occurrence of `sep`.
 // "" when `pos` is below 1 or past the last field. An empty separator leaves
@@ -23,4 +23,4 @@ std::string str2str(const Value& value);
 // The value as a decimal; null (or text that is no number) gives 0.
 Decimal dec2dec(const Value& value);
 
-}  // namespace host::app
+}  // namespace host::services

@@ -3,7 +3,7 @@
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
 
-namespace host::app {
+namespace host::services {
 
 Result<std::optional<std::string>> Warehouses::name(std::string_view branch) {
     const Result<std::optional<Value>> name =
@@ -28,4 +28,4 @@ Result<std::vector<Warehouses::Entry>> Warehouses::all() {
     return list;
 }
 
-}  // namespace host::app
+}  // namespace host::services

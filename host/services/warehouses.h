@@ -15,7 +15,7 @@ namespace host::db {
 class Transaction;
 }
 
-namespace host::app {
+namespace host::services {
 
 class Warehouses {
   public:
@@ -37,4 +37,4 @@ class Warehouses {
     db::Transaction& tx_;
 };
 
-}  // namespace host::app
+}  // namespace host::services

@@ -71,7 +71,7 @@ TEST_F(DocumentStoreTest, ApprovesOnlyTheDocumentShownAndOnlyWithTheStockItTakes
         const std::string before = stored();
         const host::Status refused = DocumentStore(*sqlca_).approve(c.request);
         EXPECT_TRUE(refused.isRefusal());
-        EXPECT_TRUE(host::app::isWarning(refused));
+        EXPECT_TRUE(host::services::isWarning(refused));
         EXPECT_EQ(refused.message(), c.refusal);
         EXPECT_EQ(stored(), before) << "the operator's stamp is not kept either";
         EXPECT_FALSE(sqlca_->inTransaction());
@@ -84,7 +84,7 @@ TEST_F(DocumentStoreTest, ApprovesOnlyTheDocumentShownAndOnlyWithTheStockItTakes
     DocumentApproval again = request();
     again.checkStock = false;
     EXPECT_EQ(DocumentStore(*sqlca_).approve(again),
-              host::Status::refusal(host::app::approval_text::kAlreadyApproved));
+              host::Status::refusal(host::services::approval_text::kAlreadyApproved));
     EXPECT_EQ(stored(), "1|0001\nI001|0\nI002|8\n2");
 }
 
@@ -108,7 +108,7 @@ TEST_F(DocumentStoreTest, AFailedStatementAnywhereIsAFaultThatLeavesNothingWritt
         }
         ++injected;
         EXPECT_EQ(done.code(), host::StatusCode::Failed);
-        EXPECT_FALSE(host::app::isWarning(done));
+        EXPECT_FALSE(host::services::isWarning(done));
         EXPECT_EQ(done.dbCode(), host::db::FaultInjector::kInjectedCode);
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(sqlca_->inTransaction());
@@ -119,7 +119,7 @@ TEST_F(DocumentStoreTest, AFailedStatementAnywhereIsAFaultThatLeavesNothingWritt
 }
 
 TEST_F(DocumentStoreTest, TheDeletionsTestComparesWhatTheFormRetrieved) {
-    const host::app::ShownCopy retrieved = request().shown;
+    const host::services::ShownCopy retrieved = request().shown;
     EXPECT_TRUE(*DocumentStore(*sqlca_).isAsRetrieved(kSheet, retrieved));
     sql("UPDATE ic_t_inout_store_detail SET sub_amount = 11 WHERE item_no = 'I002'");
     EXPECT_FALSE(*DocumentStore(*sqlca_).isAsRetrieved(kSheet, retrieved));
@@ -150,7 +150,7 @@ TEST(DocumentStoreRules, TheKindAndTheHeadersDirectionSayWhetherTheStockIsChecke
 }
 
 TEST(DocumentStoreRules, TheLinesNeedsAreAddedUpPerItemInTheOrderTheyFirstAppear) {
-    using host::app::StockNeed;
+    using host::services::StockNeed;
     const std::vector<StockNeed> needs = DocumentStore::neededPerItem({{"I002", dec("2")},
                                                                        {"", dec("9")},
                                                                        {"I001", dec("1.5")},

@@ -59,8 +59,8 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
         "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) VALUES "
         "('2100000000018', 'Q002', '2'), ('2100000000018', 'Q001', '2'),"
         "('2100000000025', 'GONE', '1')");
-    host::app::ItemLookup lookup(*sqlca_);
-    using host::app::ItemCodeKind;
+    host::services::ItemLookup lookup(*sqlca_);
+    using host::services::ItemCodeKind;
     auto found = [&](const char* code, ItemCodeKind kind) {
         auto item = lookup.find(code, kind, "000001");
         if (!item) return "failed: " + item.message();
@@ -80,9 +80,9 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
     auto item = [&](const char* code, const char* branch) {
         auto answer = lookup.find(code, ItemCodeKind::ItemNo, branch);
         EXPECT_TRUE(answer.ok() && answer->has_value()) << code << ": " << answer.message();
-        return answer.ok() && answer->has_value() ? **answer : host::app::ItemInfo{};
+        return answer.ok() && answer->has_value() ? **answer : host::services::ItemInfo{};
     };
-    const host::app::ItemInfo p001 = item("P001", "000001");
+    const host::services::ItemInfo p001 = item("P001", "000001");
     EXPECT_EQ(p001.cost_price, dec("1.8"));
     EXPECT_EQ(p001.item_price, dec("2.7"));
     EXPECT_FALSE(p001.num1.has_value());
@@ -104,10 +104,10 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
 // exist: the lookup hands it up and the line says so.
 TEST_F(LineItemTest, AFailedReadIsNotTakenForAMissingItem) {
     auto& f = openWithLine("PI");
-    host::app::ItemLookup lookup(*sqlca_);
+    host::services::ItemLookup lookup(*sqlca_);
     for (int n = 1; n <= 3; ++n) {  // the item code, its bar code, its custom code
         sqlca_->faults().failNthStatement(n);
-        auto found = lookup.find("NOSUCH", host::app::ItemCodeKind::ItemNo, "000001");
+        auto found = lookup.find("NOSUCH", host::services::ItemCodeKind::ItemNo, "000001");
         EXPECT_FALSE(found.ok()) << n;
         EXPECT_EQ(found.message(), host::db::FaultInjector::kInjectedText) << n;
         sqlca_->faults().clear();
@@ -117,7 +117,7 @@ TEST_F(LineItemTest, AFailedReadIsNotTakenForAMissingItem) {
     EXPECT_FALSE(byCode.ok());
     EXPECT_EQ(byCode.message(), host::db::FaultInjector::kInjectedText);
     sqlca_->faults().clear();
-    host::app::ItemInfo info;
+    host::services::ItemInfo info;
     sqlca_->faults().failNthStatement(1);
     ui_.answerMessageBox(1);
     EXPECT_EQ(f.wf_item_info("item_no", "P001", info), host::app::kNoItem);

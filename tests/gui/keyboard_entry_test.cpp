@@ -77,7 +77,7 @@ class KeyboardEntry : public ::testing::Test {
         session_ = std::move(opened).value();
         host::db::Transaction& tx = session_->sqlca();
         ASSERT_TRUE(
-            host::app::createFirstOperator(tx, {"0001", "张三", "pw"}, registry_.classNames())
+            host::services::createFirstOperator(tx, {"0001", "张三", "pw"}, registry_.classNames())
                 .ok());
         for (const char* sql : kMasterData)
             ASSERT_EQ(tx.execute(sql), host::db::kSqlOk) << tx.sqlerrtext();

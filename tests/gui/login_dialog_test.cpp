@@ -30,7 +30,7 @@ class LoginDialogTest : public ::testing::Test {
 
 TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
     gui::testing::application();
-    ASSERT_TRUE(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}).ok());
+    ASSERT_TRUE(host::services::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}).ok());
     ASSERT_EQ(
         tx->execute(
             "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000002', '东门店')"),
@@ -54,7 +54,7 @@ TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
 // no password; Enter there logs in.
 TEST_F(LoginDialogTest, EnterInTheOperatorCodeGoesToThePassword) {
     gui::testing::application();
-    ASSERT_TRUE(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}).ok());
+    ASSERT_TRUE(host::services::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}).ok());
     EXPECT_EQ(tx->commit(), kSqlOk);
     host::app::Host host(*tx, clock);
     gui::LoginDialog dialog(host);

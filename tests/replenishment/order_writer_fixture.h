@@ -59,7 +59,7 @@ class PurchaseOrderWriterTest : public testing_support::SchemaTest {
                                                     const std::vector<PurchaseLine>& lines) {
         PurchaseOrderWriter writer(*tx_, [this] {
             ++drawn_;
-            return host::app::SheetNumbers(*tx_).draw("PO", *host::Date::parse("2026-03-31"));
+            return host::services::SheetNumbers(*tx_).draw("PO", *host::Date::parse("2026-03-31"));
         });
         return writer.write(order, lines);
     }

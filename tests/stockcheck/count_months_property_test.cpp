@@ -114,7 +114,7 @@ class CountMonthsProperty : public CheckTest {
                 (receipt ? in : out) + "', '" + item + "', " + pick(kCounts) + ", 3)");
         }
         for (const std::string& sheet : {in, out}) {
-            const host::Status done = host::app::Approval(*sqlca_, clock_.now(), "0001")
+            const host::Status done = host::services::Approval(*sqlca_, clock_.now(), "0001")
                                           .approve(sheet, "ic_t_inout_store_master");
             ASSERT_TRUE(done.ok()) << done.message();
         }

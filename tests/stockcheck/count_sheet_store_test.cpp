@@ -47,8 +47,8 @@ class CountSheetStoreTest : public CheckTest {
         return plain(scalar("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'"));
     }
     // The stored sheet as a window that read it shows it.
-    host::app::ShownCopy shownAsStored(const std::string& sheet) {
-        host::app::ShownCopy shown{{{"branch_no", Value("000002")}}, {}};
+    host::services::ShownCopy shownAsStored(const std::string& sheet) {
+        host::services::ShownCopy shown{{{"branch_no", Value("000002")}}, {}};
         for (const std::string& line : {std::string("I001"), std::string("I002")}) {
             std::vector<Value> l;
             sqlca_->selectInto(
@@ -159,7 +159,7 @@ TEST_F(CountSheetStoreTest, TheApprovalBooksTheStoredCopyWithTheBatchsRuleAndUnl
     const host::Result<std::vector<int64_t>> refused = store().approve(stale);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.message(), store_text::kChangedElsewhere);
-    EXPECT_TRUE(host::app::isWarning(refused.status()));
+    EXPECT_TRUE(host::services::isWarning(refused.status()));
     EXPECT_EQ(lockFlag(), "1");
     sql("UPDATE ic_t_check_detail SET real_qty = 2 WHERE item_no = 'I002'");
 

@@ -16,16 +16,16 @@ namespace testing_support {
 
 // The letter of the movement document kind `kind` makes ("PI").
 inline char kindLetter(std::string_view kind) {
-    const host::app::StockMovement* m = host::app::movementOfKind(kind);
+    const host::services::StockMovement* m = host::services::movementOfKind(kind);
     if (!m) throw std::logic_error("no movement of kind " + std::string(kind));
     return m->letter;
 }
 
 // The letter of the movement made elsewhere that the supplier ledger counts
 // in `pass` (Wholesale, PointOfSale).
-inline char elsewhereLetter(host::app::Pass pass) {
-    for (const host::app::StockMovement& m : host::app::stockMovements()) {
-        if (m.origin == host::app::MovementOrigin::Elsewhere && m.supplierOut == pass)
+inline char elsewhereLetter(host::services::Pass pass) {
+    for (const host::services::StockMovement& m : host::services::stockMovements()) {
+        if (m.origin == host::services::MovementOrigin::Elsewhere && m.supplierOut == pass)
             return m.letter;
     }
     throw std::logic_error("no movement made elsewhere in that pass");
@@ -41,8 +41,8 @@ struct MovementLetters {
     char other = kindLetter("OO");
     char transfer = kindLetter("IO");
     char count = kindLetter("PD");
-    char wholesale = elsewhereLetter(host::app::Pass::Wholesale);
-    char till = elsewhereLetter(host::app::Pass::PointOfSale);
+    char wholesale = elsewhereLetter(host::services::Pass::Wholesale);
+    char till = elsewhereLetter(host::services::Pass::PointOfSale);
 };
 
 // The table's letters, read once.

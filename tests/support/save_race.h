@@ -87,7 +87,7 @@ inline void raceSaveAgainstApproval(host::db::Transaction& tx, const std::string
             if (!unit.started()) return 3;
             ready();
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-            host::app::Approval approval(*other, approvedAt, "0009");
+            host::services::Approval approval(*other, approvedAt, "0009");
             if (!approval.approve(sheet, w.table).ok()) return 4;
             return unit.commit().ok() ? 0 : 5;
         });

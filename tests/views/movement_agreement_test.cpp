@@ -27,13 +27,13 @@
 namespace {
 
 using host::Value;
-using host::app::Ledger;
-using host::app::MovementDirection;
-using host::app::MovementOrigin;
-using host::app::Pass;
-using host::app::PassMovements;
-using host::app::StockMovement;
-using host::app::stockMovements;
+using host::services::Ledger;
+using host::services::MovementDirection;
+using host::services::MovementOrigin;
+using host::services::Pass;
+using host::services::PassMovements;
+using host::services::StockMovement;
+using host::services::stockMovements;
 
 // A movement as a row holds it: its letter and its db_no (0: null).
 using Move = std::pair<char, char>;
@@ -62,7 +62,7 @@ std::set<Move> selected(Ledger ledger, const std::vector<PassMovements>& passes,
                         bool lotsOnly = false) {
     std::set<Move> out;
     for (const Move& move : everyMove()) {
-        const StockMovement* m = host::app::movementOfLetter(move.first);
+        const StockMovement* m = host::services::movementOfLetter(move.first);
         if (!m || (lotsOnly && !m->supplierLot)) continue;
         for (const PassMovements& want : passes) {
             if (want.direction != 0 && want.direction != move.second) continue;
@@ -83,7 +83,7 @@ TEST(MovementTable, LettersAndKindsAreEachOnce) {
         if (!m.kind.empty()) {
             EXPECT_TRUE(kinds.insert(std::string(m.kind)).second) << m.kind;
         }
-        EXPECT_EQ(host::app::movementOfLetter(m.letter), &m);
+        EXPECT_EQ(host::services::movementOfLetter(m.letter), &m);
         // A movement no document of the module makes comes from elsewhere.
         EXPECT_EQ(m.kind.empty(), m.origin == MovementOrigin::Elsewhere) << m.letter;
     }
@@ -94,12 +94,13 @@ TEST(MovementTable, LettersAndKindsAreEachOnce) {
 TEST(MovementTable, ACodeNamesItsMovementByItsLetter) {
     for (const StockMovement& m : stockMovements()) {
         const char lower = static_cast<char>(m.letter - 'A' + 'a');
-        EXPECT_EQ(host::app::movementOfLetter(host::app::movementLetter(m.letterText())), &m);
-        EXPECT_EQ(host::app::movementLetter(std::string(1, lower)), m.letter);
-        EXPECT_EQ(host::app::movementLetter(m.letterText() + "+"), 0) << m.letter;
+        EXPECT_EQ(host::services::movementOfLetter(host::services::movementLetter(m.letterText())),
+                  &m);
+        EXPECT_EQ(host::services::movementLetter(std::string(1, lower)), m.letter);
+        EXPECT_EQ(host::services::movementLetter(m.letterText() + "+"), 0) << m.letter;
     }
-    EXPECT_EQ(host::app::movementLetter(""), 0);
-    EXPECT_EQ(host::app::movementOfLetter(host::app::movementLetter("x")), nullptr);
+    EXPECT_EQ(host::services::movementLetter(""), 0);
+    EXPECT_EQ(host::services::movementOfLetter(host::services::movementLetter("x")), nullptr);
 }
 
 // The document form's eight kinds are the table's stock documents, each
@@ -112,24 +113,24 @@ TEST(MovementTable, DocumentKindsWriteTheTablesLettersAndDirections) {
     EXPECT_EQ(documents::sheetKinds().size(), stockDocuments);
     for (const documents::SheetKind& kind : documents::sheetKinds()) {
         SCOPED_TRACE(std::string(kind.code));
-        const StockMovement* m = host::app::movementOfKind(kind.code);
+        const StockMovement* m = host::services::movementOfKind(kind.code);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->origin, MovementOrigin::StockDocument);
         EXPECT_EQ(kind.transNo(), std::string(1, m->letter));
         EXPECT_EQ(kind.dbNo(), m->headerDirection());
         EXPECT_EQ(kind.operatorDirection(), m->direction == MovementDirection::Chosen);
     }
-    const StockMovement* count = host::app::movementOfKind(stockcheck::check_text::kSheetKind);
+    const StockMovement* count = host::services::movementOfKind(stockcheck::check_text::kSheetKind);
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->origin, MovementOrigin::CountSheet);
     EXPECT_EQ(documents::purchaseReceiptLetter(),
-              std::string(1, host::app::movementOfKind("PI")->letter));
+              std::string(1, host::services::movementOfKind("PI")->letter));
 }
 
 // The numbering names each kind as its window does and finds its numbers in
 // the header table the window saves it to.
 TEST(MovementTable, TheNumberingKnowsEachKindsNameAndTable) {
-    using host::app::SheetNumbers;
+    using host::services::SheetNumbers;
     for (const documents::SheetKind& kind : documents::sheetKinds()) {
         EXPECT_EQ(SheetNumbers::documentName(kind.code), kind.name) << kind.code;
         EXPECT_EQ(SheetNumbers::headerTable(kind.code), "ic_t_inout_store_master") << kind.code;
@@ -157,7 +158,7 @@ TEST_F(MovementDatabase, TheApprovalWritesEachKindsMovements) {
                           "('0001', '总仓'), ('0002', '一店');");
     int serial = 0;
     auto approve = [&](const std::string& table, const std::string& sheet) {
-        host::app::Approval approval(*tx_, views_test::testClock(), "1001");
+        host::services::Approval approval(*tx_, views_test::testClock(), "1001");
         const host::Status done = approval.approve(sheet, table);
         EXPECT_TRUE(done) << sheet << ": " << done.message();
         std::set<Move> written;
@@ -229,7 +230,7 @@ TEST_F(MovementDatabase, TheApprovalWritesEachKindsMovements) {
 // (7) for goods whose price is no cost (a customer return); what goes out,
 // and a kind whose arrivals have no cost rule, leaves it unknown.
 TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
-    using host::app::ArrivalCost;
+    using host::services::ArrivalCost;
     views_test::runScript(*tx_,
                           "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
                           "('0001', '总仓'), ('0002', '一店');"
@@ -272,7 +273,7 @@ TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
                     sheet + "', '6901', 2, 2);";
             }
             views_test::runScript(*tx_, sql);
-            host::app::Approval approval(*tx_, views_test::testClock(), "1001");
+            host::services::Approval approval(*tx_, views_test::testClock(), "1001");
             const host::Status done = approval.approve(sheet, table);
             ASSERT_TRUE(done) << sheet << ": " << done.message();
             const bool arrives = m.direction != MovementDirection::Out && own != '-';

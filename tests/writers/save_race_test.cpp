@@ -174,7 +174,7 @@ SideOutcome writeOrder(host::db::Transaction& tx, int side) {
     order.operId = side == 0 ? "0001" : "0002";
     order.madeAt = *host::DateTime::parse("2026-03-31 10:30:00");
     replenishment::PurchaseOrderWriter writer(tx, [&tx] {
-        return host::app::SheetNumbers(tx).draw("PO", *host::Date::parse("2026-03-31"));
+        return host::services::SheetNumbers(tx).draw("PO", *host::Date::parse("2026-03-31"));
     });
     const auto written = writer.write(order, lines);
     if (!written) {

@@ -250,7 +250,7 @@ class ApprovalCostProperty : public AppTest {
         }
         const std::map<Key, std::optional<Decimal>> before = costs();
         const Status done =
-            Approval(*sqlca_, clock_.now(), "0001")
+            services::Approval(*sqlca_, clock_.now(), "0001")
                 .approve(sheet, count ? "ic_t_check_master" : "ic_t_inout_store_master");
         ASSERT_TRUE(done.ok()) << done.message();
         expectKnownCostsKept(before);

@@ -254,7 +254,7 @@ TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
                    "UPDATE ic_t_inout_store_master SET oper_id = '0007' "
                    "WHERE sheet_no = 'PI0001'") == db::kSqlOk;
     };
-    auto failed = [this] { return approvalStepFailure(*sqlca_, "保存失败："); };
+    auto failed = [this] { return services::approvalStepFailure(*sqlca_, "保存失败："); };
     const Case cases[] = {
         {"approved", [&] { return stamp() ? Status::success() : failed(); }, false, "", false},
         {"refused before", [&] { return stamp() ? Status::refusal("已被修改") : failed(); }, false,
@@ -274,7 +274,7 @@ TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
         sql("DELETE FROM ic_t_inout_store_master; DELETE FROM ic_t_inout_store_detail;"
             "DELETE FROM ic_t_flow;");
         document("PI0001", "A", "+");
-        const Status done = approveInOneUnit(*sqlca_, "保存失败：", c.before, [&] {
+        const Status done = services::approveInOneUnit(*sqlca_, "保存失败：", c.before, [&] {
             return host_->gfunc.approve(
                 "PI0001", c.approveFails ? "no_such_header" : "ic_t_inout_store_master");
         });
@@ -285,7 +285,7 @@ TEST_F(ApprovalTest, OneUnitApprovalKeepsAllOrNothing) {
                 << done.message();
         else
             EXPECT_EQ(done.message(), c.failure);
-        EXPECT_EQ(isWarning(done), c.warning);
+        EXPECT_EQ(services::isWarning(done), c.warning);
         const bool kept = c.failure.empty();
         EXPECT_EQ(approveFlag("PI0001", "ic_t_inout_store_master"), kept ? "1" : "0");
         EXPECT_EQ(scalar("SELECT oper_id FROM ic_t_inout_store_master WHERE sheet_no = 'PI0001'")
@@ -305,7 +305,7 @@ TEST_F(ApprovalTest, ACountSheetsApprovalRunsTheCountStepFirst) {
         "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, in_price) VALUES "
         "('PD01', 'A1', 7, 10, 2), ('PD02', 'A1', 7, 10, 2);");
     std::vector<std::string> ran;
-    const CountSheetStep step = [&](db::Transaction& tx, const std::string& sheet) {
+    const services::CountSheetStep step = [&](db::Transaction& tx, const std::string& sheet) {
         ran.push_back(sheet);
         // As the batch's rule does: the line counts against nothing left.
         if (tx.execute("UPDATE ic_t_check_detail SET stock_qty = 0 WHERE sheet_no = :s",
@@ -314,7 +314,7 @@ TEST_F(ApprovalTest, ACountSheetsApprovalRunsTheCountStepFirst) {
         return Status::success();
     };
     auto approve = [&](const std::string& sheet, const char* table) {
-        return Approval(*sqlca_, clock_.now(), "0001", step).approve(sheet, table);
+        return services::Approval(*sqlca_, clock_.now(), "0001", step).approve(sheet, table);
     };
 
     document("PI260313000001", "A", "+");
@@ -327,11 +327,12 @@ TEST_F(ApprovalTest, ACountSheetsApprovalRunsTheCountStepFirst) {
     EXPECT_EQ(stockOf("000001", "A1"), "21");  // 10, 4 received, 7 counted on top
 
     ran.clear();
-    EXPECT_EQ(approve("PD01", "ic_t_check_master").message(), approval_text::kAlreadyApproved);
+    EXPECT_EQ(approve("PD01", "ic_t_check_master").message(),
+              services::approval_text::kAlreadyApproved);
     EXPECT_TRUE(ran.empty()) << "a refused approval never reaches the step";
 
     const Status stopped =
-        Approval(*sqlca_, clock_.now(), "0001", [](db::Transaction&, const std::string&) {
+        services::Approval(*sqlca_, clock_.now(), "0001", [](db::Transaction&, const std::string&) {
             return Status::refusal("批次尚未盘点完毕");
         }).approve("PD02", "ic_t_check_master");
     EXPECT_EQ(stopped, Status::refusal("批次尚未盘点完毕"));
@@ -491,11 +492,12 @@ TEST_F(ApprovalTest, OnlyOneOfTwoWorkstationsApproves) {
     auto workstation = [&](int w) {
         auto tx = testing::openDatabase(path_);
         if (!tx) return;
-        results[w] = Approval(*tx, testing::at("2026-03-14 11:00:00"), "000" + std::to_string(w))
-                             .approve("KO260313000001", "ic_t_inout_store_master")
-                             .ok()
-                         ? 1
-                         : 0;
+        results[w] =
+            services::Approval(*tx, testing::at("2026-03-14 11:00:00"), "000" + std::to_string(w))
+                    .approve("KO260313000001", "ic_t_inout_store_master")
+                    .ok()
+                ? 1
+                : 0;
     };
     std::thread a(workstation, 0), b(workstation, 1);
     a.join();
@@ -553,7 +555,7 @@ TEST_F(ApprovalTest, BusyDatabaseRefusesTheApprovalForARetry) {
     db::setBusyTimeout(*sqlca_, 50);
     host::Status out = host_->gfunc.approve("PI260313000001", "ic_t_inout_store_master");
     EXPECT_FALSE(out.ok());
-    EXPECT_EQ(out.message(), approval_text::kDatabaseBusy);
+    EXPECT_EQ(out.message(), services::approval_text::kDatabaseBusy);
     EXPECT_FALSE(sqlca_->inTransaction());
     ASSERT_EQ(other->rollback(), kSqlOk);
     EXPECT_EQ(snapshot(), before);
@@ -618,7 +620,7 @@ TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
         // Already approved, within the same unit: refused, nothing committed.
         host::Status again = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");
         EXPECT_FALSE(again.ok());
-        EXPECT_EQ(again.message(), approval_text::kAlreadyApproved);
+        EXPECT_EQ(again.message(), services::approval_text::kAlreadyApproved);
         EXPECT_TRUE(sqlca_->inTransaction());
         // The window reads the refusal and does not commit.
     }

@@ -36,7 +36,7 @@ struct CountLine {
 std::string document(const std::string& sheet, const char* branch,
                      std::initializer_list<Line> lines, const char* other = "",
                      const char* dbNo = nullptr) {
-    const StockMovement* m = movementOfKind(sheet.substr(0, 2));
+    const services::StockMovement* m = services::movementOfKind(sheet.substr(0, 2));
     const std::string db = dbNo ? dbNo : std::string(m->headerDirection());
     std::string sql =
         "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, d_branch_no, "
@@ -81,7 +81,7 @@ class ArrivalCostTest : public AppTest {
         sql(text);
         const bool count = sheet.starts_with("PD");
         const Status done =
-            Approval(*sqlca_, clock_.now(), "0001")
+            services::Approval(*sqlca_, clock_.now(), "0001")
                 .approve(sheet, count ? "ic_t_check_master" : "ic_t_inout_store_master");
         ASSERT_TRUE(done.ok()) << sheet << ": " << done.message();
     }

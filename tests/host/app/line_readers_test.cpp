@@ -53,8 +53,8 @@ class LineReadersTest : public AppTest {
             "('PI2601010001', 'A1', 4), ('RO2601010001', 'A1', 9), ('PI2601010002', 'A1', 5),"
             "('PI2601010003', 'A2', NULL)");
     }
-    ItemPrices prices() { return ItemPrices(*sqlca_); }
-    ItemCodes codes() { return ItemCodes(*sqlca_); }
+    services::ItemPrices prices() { return services::ItemPrices(*sqlca_); }
+    services::ItemCodes codes() { return services::ItemCodes(*sqlca_); }
 };
 
 TEST_F(LineReadersTest, TheDollarRateIsTheKeptRateAbove0ElseTheDefault) {
@@ -131,7 +131,7 @@ TEST_F(LineReadersTest, ItemCodesSayWhatTheMasterHolds) {
 }
 
 TEST_F(LineReadersTest, PartnersAndTheWarehouseListSayWhatIsOnFile) {
-    Partners partners(*sqlca_);
+    services::Partners partners(*sqlca_);
     EXPECT_EQ(partners.name("K1").value(), std::optional<std::string>("一号客户"));
     EXPECT_EQ(partners.name("P3").value(), std::optional<std::string>("")) << "a null name";
     EXPECT_EQ(partners.name("ZZ").value(), std::nullopt);
@@ -139,12 +139,14 @@ TEST_F(LineReadersTest, PartnersAndTheWarehouseListSayWhatIsOnFile) {
     EXPECT_EQ(partners.supplierName("K1").value(), std::nullopt) << "a customer";
     EXPECT_EQ(partners.storedCode("P1").value(), std::optional<std::string>("P1"));
     EXPECT_EQ(partners.storedCode("ZZ").value(), std::nullopt);
-    const std::vector<Warehouses::Entry> all = Warehouses(*sqlca_).all().value();
+    const std::vector<services::Warehouses::Entry> all =
+        services::Warehouses(*sqlca_).all().value();
     ASSERT_GE(all.size(), 2U);
     // By number, whatever else the fixture holds.
     for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].branch, all[i].branch);
-    const auto w02 = std::find_if(all.begin(), all.end(),
-                                  [](const Warehouses::Entry& e) { return e.branch == "W02"; });
+    const auto w02 = std::find_if(all.begin(), all.end(), [](const services::Warehouses::Entry& e) {
+        return e.branch == "W02";
+    });
     ASSERT_NE(w02, all.end());
     EXPECT_EQ(w02->name, "") << "a null name";
 }
@@ -164,10 +166,10 @@ TEST_F(LineReadersTest, AFailedReadIsSaidNotTakenForNoRow) {
         {"first of subno", [&] { return codes().firstOfSubno("S2").status(); }},
         {"shared barcode", [&] { return codes().sharedBarcodeCount("B2").status(); }},
         {"second barcode", [&] { return codes().secondBarcodeItem("B1").status(); }},
-        {"partner", [&] { return Partners(*sqlca_).name("K1").status(); }},
-        {"supplier", [&] { return Partners(*sqlca_).supplierName("P1").status(); }},
-        {"stored code", [&] { return Partners(*sqlca_).storedCode("P1").status(); }},
-        {"warehouse list", [&] { return Warehouses(*sqlca_).all().status(); }},
+        {"partner", [&] { return services::Partners(*sqlca_).name("K1").status(); }},
+        {"supplier", [&] { return services::Partners(*sqlca_).supplierName("P1").status(); }},
+        {"stored code", [&] { return services::Partners(*sqlca_).storedCode("P1").status(); }},
+        {"warehouse list", [&] { return services::Warehouses(*sqlca_).all().status(); }},
     };
     for (const auto& [name, read] : readers) {
         SCOPED_TRACE(name);

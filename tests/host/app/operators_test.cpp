@@ -26,11 +26,11 @@ class FirstOperatorTest : public ::testing::Test {
 };
 
 TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
-    EXPECT_FALSE(host::app::hasOperators(*tx));
-    EXPECT_TRUE(host::app::createFirstOperator(*tx, {"0001", "管理员", "s3cret"},
-                                               {"ic_w_check_form", "ic_w_sheet_parent_form"})
+    EXPECT_FALSE(host::services::hasOperators(*tx));
+    EXPECT_TRUE(host::services::createFirstOperator(*tx, {"0001", "管理员", "s3cret"},
+                                                    {"ic_w_check_form", "ic_w_sheet_parent_form"})
                     .ok());
-    EXPECT_TRUE(host::app::hasOperators(*tx));
+    EXPECT_TRUE(host::services::hasOperators(*tx));
     const std::string stored =
         tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'")
             .value()
@@ -38,11 +38,11 @@ TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
             .toString();
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
     EXPECT_TRUE(host::auth::verifyPassword("s3cret", stored));
-    EXPECT_EQ(host::app::operatorBranch(*tx, "0001"), "000001");
-    EXPECT_EQ(host::app::Warehouses(*tx).name("000001").value(),
+    EXPECT_EQ(host::services::operatorBranch(*tx, "0001"), "000001");
+    EXPECT_EQ(host::services::Warehouses(*tx).name("000001").value(),
               std::optional<std::string>("总店"));
-    EXPECT_EQ(host::app::Warehouses(*tx).name("999999").value(), std::nullopt);
-    auto list = host::app::branches(*tx);
+    EXPECT_EQ(host::services::Warehouses(*tx).name("999999").value(), std::nullopt);
+    auto list = host::services::branches(*tx);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].second, "总店");
     EXPECT_EQ(
@@ -61,7 +61,7 @@ TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
 
 TEST_F(FirstOperatorTest, BadInputWritesNothing) {
     struct Case {
-        host::app::FirstOperator op;
+        host::services::FirstOperator op;
         const char* reason;
     };
     for (const Case& c : std::vector<Case>{
@@ -69,15 +69,15 @@ TEST_F(FirstOperatorTest, BadInputWritesNothing) {
              {{"00001", "x", "pw"}, "编号"},
              {{"0001", "x", ""}, "密码"},
          }) {
-        EXPECT_NE(host::app::createFirstOperator(*tx, c.op, {}).message().find(c.reason),
+        EXPECT_NE(host::services::createFirstOperator(*tx, c.op, {}).message().find(c.reason),
                   std::string::npos)
             << c.op.code;
     }
-    EXPECT_FALSE(host::app::hasOperators(*tx));
-    EXPECT_TRUE(host::app::branches(*tx).empty());
+    EXPECT_FALSE(host::services::hasOperators(*tx));
+    EXPECT_TRUE(host::services::branches(*tx).empty());
     // A second operator of the same code is refused and the first one stays.
-    ASSERT_TRUE(host::app::createFirstOperator(*tx, {"0001", "甲", "a"}, {}).ok());
-    EXPECT_FALSE(host::app::createFirstOperator(*tx, {"0001", "乙", "b"}, {}).ok());
+    ASSERT_TRUE(host::services::createFirstOperator(*tx, {"0001", "甲", "a"}, {}).ok());
+    EXPECT_FALSE(host::services::createFirstOperator(*tx, {"0001", "乙", "b"}, {}).ok());
     EXPECT_EQ(tx->selectValue("SELECT oper_name FROM sa_t_operator_i")
                   .value()
                   .value_or(host::Value())

@@ -31,7 +31,7 @@ class SharedReadersTest : public AppTest {
             "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
             "('W01', 'A1', 12.5, 3.25), ('W01', 'A2', NULL, NULL), ('W02', 'A1', -2, 0)");
     }
-    BranchStock stock() { return BranchStock(*sqlca_); }
+    services::BranchStock stock() { return services::BranchStock(*sqlca_); }
 };
 
 TEST_F(SharedReadersTest, BookStockIsTheRowsQuantityOr0ForNoRowOrNull) {
@@ -57,10 +57,11 @@ TEST_F(SharedReadersTest, CostPriceIsTheRowsPriceOrNoneForNoRowOrNull) {
 }
 
 TEST_F(SharedReadersTest, AWarehousesNameSaysWhetherItIsOnFile) {
-    EXPECT_EQ(Warehouses(*sqlca_).name("W01").value(), std::optional<std::string>("一号仓"));
-    EXPECT_EQ(Warehouses(*sqlca_).name("W02").value(), std::optional<std::string>(""))
+    EXPECT_EQ(services::Warehouses(*sqlca_).name("W01").value(),
+              std::optional<std::string>("一号仓"));
+    EXPECT_EQ(services::Warehouses(*sqlca_).name("W02").value(), std::optional<std::string>(""))
         << "a null name";
-    EXPECT_EQ(Warehouses(*sqlca_).name("W09").value(), std::nullopt);
+    EXPECT_EQ(services::Warehouses(*sqlca_).name("W09").value(), std::nullopt);
 }
 
 // The one test the issue of every shared reader needs: the read fails, and
@@ -70,7 +71,7 @@ TEST_F(SharedReadersTest, AFailedReadIsSaidNotTakenForNoRow) {
     const std::vector<std::pair<const char*, std::function<Status()>>> readers = {
         {"book stock", [&] { return stock().quantity("W01", "A1").status(); }},
         {"cost price", [&] { return stock().costPrice("W01", "A1").status(); }},
-        {"warehouse name", [&] { return Warehouses(*sqlca_).name("W01").status(); }},
+        {"warehouse name", [&] { return services::Warehouses(*sqlca_).name("W01").status(); }},
         {"the gfunc's book stock",
          [&] { return host_->gfunc.pub_f_get_item_stock("W01", "A1").status(); }},
     };
@@ -89,20 +90,21 @@ TEST_F(SharedReadersTest, AFailedReadIsSaidNotTakenForNoRow) {
 }
 
 TEST_F(SharedReadersTest, AKindsNameIsWrittenOnceAndNumberingUsesIt) {
-    EXPECT_EQ(documentKindName("PI"), "验收入库单");
-    EXPECT_EQ(documentKindName("PD"), "盘点录入单");
-    EXPECT_EQ(documentKindName("PO"), "采购订单");
-    EXPECT_EQ(documentKindName("ZZ"), "");
+    EXPECT_EQ(services::documentKindName("PI"), "验收入库单");
+    EXPECT_EQ(services::documentKindName("PD"), "盘点录入单");
+    EXPECT_EQ(services::documentKindName("PO"), "采购订单");
+    EXPECT_EQ(services::documentKindName("ZZ"), "");
     for (const char* kind : {"PI", "GI", "RO", "RI", "JO", "KO", "OO", "IO", "PD", "PO"})
-        EXPECT_EQ(SheetNumbers::documentName(kind), documentKindName(kind)) << kind;
-    EXPECT_EQ(SheetNumbers::documentName("ZZ"), "ZZ单");
+        EXPECT_EQ(services::SheetNumbers::documentName(kind), services::documentKindName(kind))
+            << kind;
+    EXPECT_EQ(services::SheetNumbers::documentName("ZZ"), "ZZ单");
 }
 
 TEST_F(SharedReadersTest, ACountsDifferenceIsCountedLessBookNullAs0) {
-    EXPECT_EQ(countDifference(Value(dec("9")), Value(dec("12.5"))), dec("-3.5"));
-    EXPECT_EQ(countDifference(Value(dec("4")), Value()), dec("4"));
-    EXPECT_EQ(countDifference(Value(), Value(dec("2"))), dec("-2"));
-    EXPECT_EQ(countDifference(Value(), Value()), Decimal(0));
+    EXPECT_EQ(services::countDifference(Value(dec("9")), Value(dec("12.5"))), dec("-3.5"));
+    EXPECT_EQ(services::countDifference(Value(dec("4")), Value()), dec("4"));
+    EXPECT_EQ(services::countDifference(Value(), Value(dec("2"))), dec("-2"));
+    EXPECT_EQ(services::countDifference(Value(), Value()), Decimal(0));
 }
 
 }  // namespace

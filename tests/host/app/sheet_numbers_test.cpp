@@ -117,10 +117,10 @@ TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
 // top end, never by a scan of the table.
 TEST_F(SheetNumbersTest, StoredNumbersAreReadFromTheKeyIndex) {
     for (const char* kind : {"PI", "PD", "PO"}) {
-        const std::string_view table = SheetNumbers::headerTable(kind);
+        const std::string_view table = services::SheetNumbers::headerTable(kind);
         SCOPED_TRACE(std::string(table));
-        db::Cursor plan =
-            sqlca_->declare("EXPLAIN QUERY PLAN " + SheetNumbers::highestStoredSql(table));
+        db::Cursor plan = sqlca_->declare("EXPLAIN QUERY PLAN " +
+                                          services::SheetNumbers::highestStoredSql(table));
         ASSERT_EQ(plan.open({{"low", Value("PI260314000000")},
                              {"high", Value("PI260314999999")},
                              {"pattern", Value("PI260314*")}}),
@@ -135,7 +135,7 @@ TEST_F(SheetNumbersTest, StoredNumbersAreReadFromTheKeyIndex) {
         EXPECT_EQ(steps.find("SCAN"), std::string::npos) << steps;
         EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
     }
-    EXPECT_EQ(SheetNumbers::headerTable("XX"), "");
+    EXPECT_EQ(services::SheetNumbers::headerTable("XX"), "");
 }
 
 // Drawing a number under a failure at each statement of its unit of work,
@@ -190,7 +190,7 @@ TEST_F(SheetNumbersTest, UniqueAcrossTwoConnections) {
     auto workstation = [&](int w) {
         auto tx = testing::openDatabase(path_);
         if (!tx) return;
-        SheetNumbers numbers(*tx);
+        services::SheetNumbers numbers(*tx);
         const Date day{2026, 3, 14};
         for (int i = 0; i < kEach; ++i) {
             std::string no = numbers.draw("PI", day).valueOr(std::string());
@@ -273,7 +273,7 @@ TEST_F(SheetNumbersTest, EveryFailureTextIsChinese) {
     db::setBusyTimeout(*sqlca_, 50);
     failedDraw("RI");
     ASSERT_EQ(other->rollback(), db::kSqlOk);
-    EXPECT_EQ(texts.back(), sheet_number_text::kDatabaseBusy);
+    EXPECT_EQ(texts.back(), services::sheet_number_text::kDatabaseBusy);
     EXPECT_TRUE(db::isBusyFailure(last));  // the database's code kept
 
     for (const std::string& text : texts) EXPECT_TRUE(readsChinese(text)) << text;

@@ -24,11 +24,11 @@ class StoredCopyTest : public AppTest {
 
     // Header: the fields the copy holds, but the approval's flag; lines by
     // flow_id, item and count.
-    static StoredCopyShape shape(bool keyed) {
-        StoredCopyShape s{"ic_t_check_master", {"approve_flag"}, "ic_t_check_detail", {}};
-        if (keyed) s.lineColumns.push_back({"flow_id", CopyValue::Key});
-        s.lineColumns.push_back({"item_no", CopyValue::Text});
-        s.lineColumns.push_back({"real_qty", CopyValue::Number, 2});
+    static services::StoredCopyShape shape(bool keyed) {
+        services::StoredCopyShape s{"ic_t_check_master", {"approve_flag"}, "ic_t_check_detail", {}};
+        if (keyed) s.lineColumns.push_back({"flow_id", services::CopyValue::Key});
+        s.lineColumns.push_back({"item_no", services::CopyValue::Text});
+        s.lineColumns.push_back({"real_qty", services::CopyValue::Number, 2});
         return s;
     }
     static std::vector<Value> line(std::optional<int64_t> id, const char* item, const char* qty) {
@@ -37,46 +37,47 @@ class StoredCopyTest : public AppTest {
 };
 
 TEST_F(StoredCopyTest, TheStoredDocumentIsTheCopyOnlyWhenHeaderAndLinesAgree) {
-    const ShownCopy same{{{"branch_no", Value("000001")},
-                          {"meno", Value("B1")},
-                          {"check_date", Value(*DateTime::parse("2026-03-01 00:00:00"))}},
-                         {line(8, "I002", "2.5"), line(9, "I001", "3"), line(7, "I001", "3")}};
+    const services::ShownCopy same{
+        {{"branch_no", Value("000001")},
+         {"meno", Value("B1")},
+         {"check_date", Value(*DateTime::parse("2026-03-01 00:00:00"))}},
+        {line(8, "I002", "2.5"), line(9, "I001", "3"), line(7, "I001", "3")}};
     struct Case {
         const char* name;
-        ShownCopy shown;
+        services::ShownCopy shown;
         bool keyed;
         bool matches;
     };
-    ShownCopy otherBranch = same;
+    services::ShownCopy otherBranch = same;
     otherBranch.header[0].value = Value("000002");
     // Another workstation gave the sheet another batch: the header alone.
-    ShownCopy otherBatch = same;
+    services::ShownCopy otherBatch = same;
     otherBatch.header[1].value = Value("B2");
-    ShownCopy otherDate = same;
+    services::ShownCopy otherDate = same;
     otherDate.header[2].value = Value(*DateTime::parse("2026-03-02 00:00:00"));
-    ShownCopy noDate = same;
+    services::ShownCopy noDate = same;
     noDate.header[2].value = Value();
-    ShownCopy headerNotShown = same;
+    services::ShownCopy headerNotShown = same;
     headerNotShown.header.clear();
-    ShownCopy blanks = same;
+    services::ShownCopy blanks = same;
     blanks.header[0].value = Value(" 000001 ");
     // The approval's flag is its own test, not the copy's.
-    ShownCopy flagRead = same;
+    services::ShownCopy flagRead = same;
     flagRead.header.push_back({"approve_flag", Value("1")});
-    ShownCopy recounted = same;
+    services::ShownCopy recounted = same;
     recounted.lines[0] = line(8, "I002", "2.6");
-    ShownCopy rounded = same;
+    services::ShownCopy rounded = same;
     rounded.lines[0] = line(8, "I002", "2.504");  // 2.50 at the compared two places
-    ShownCopy lineMissing = same;
+    services::ShownCopy lineMissing = same;
     lineMissing.lines.pop_back();
-    ShownCopy lineAdded = same;
+    services::ShownCopy lineAdded = same;
     lineAdded.lines.push_back(line(std::nullopt, "I003", "1"));
-    ShownCopy otherKey = same;
+    services::ShownCopy otherKey = same;
     otherKey.lines[1] = line(10, "I001", "3");
-    ShownCopy neverStored = same;
+    services::ShownCopy neverStored = same;
     neverStored.lines[1] = line(std::nullopt, "I001", "3");
     // Three lines of I001 where two are stored: each as often as stored.
-    ShownCopy twiceOne = same;
+    services::ShownCopy twiceOne = same;
     twiceOne.lines[0] = line(8, "I001", "3");
     const Case cases[] = {
         {"same, in another order", same, true, true},
@@ -98,38 +99,41 @@ TEST_F(StoredCopyTest, TheStoredDocumentIsTheCopyOnlyWhenHeaderAndLinesAgree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShownCopy shown = c.shown;
+        services::ShownCopy shown = c.shown;
         if (!c.keyed) {
             for (std::vector<Value>& l : shown.lines) l.erase(l.begin());
         }
-        const Result<bool> matches = StoredCopy(*sqlca_, shape(c.keyed)).matches("PD01", shown);
+        const Result<bool> matches =
+            services::StoredCopy(*sqlca_, shape(c.keyed)).matches("PD01", shown);
         ASSERT_TRUE(matches.ok()) << matches.message();
         EXPECT_EQ(*matches, c.matches);
     }
 }
 
 TEST_F(StoredCopyTest, ADeletedDocumentIsNoLongerTheCopyAndAFailedReadSaysSo) {
-    const ShownCopy empty{{{"branch_no", Value("000001")}, {"meno", Value("B1")}}, {}};
-    const Result<bool> gone = StoredCopy(*sqlca_, shape(true)).matches("PD99", empty);
+    const services::ShownCopy empty{{{"branch_no", Value("000001")}, {"meno", Value("B1")}}, {}};
+    const Result<bool> gone = services::StoredCopy(*sqlca_, shape(true)).matches("PD99", empty);
     ASSERT_TRUE(gone.ok());
     EXPECT_FALSE(*gone);
 
     for (int statement : {1, 2}) {  // the header's read, the lines' read
         SCOPED_TRACE(statement);
         sqlca_->faults().failNthStatement(statement);
-        const Result<bool> failed = StoredCopy(*sqlca_, shape(true)).matches("PD01", empty);
+        const Result<bool> failed =
+            services::StoredCopy(*sqlca_, shape(true)).matches("PD01", empty);
         sqlca_->faults().clear();
         ASSERT_FALSE(failed.ok());
         EXPECT_EQ(failed.status().dbCode(), db::FaultInjector::kInjectedCode);
         EXPECT_EQ(sqlca_->sqlerrtext(), db::FaultInjector::kInjectedText);
     }
-    EXPECT_THROW(StoredCopy(*sqlca_, StoredCopyShape{"ic_t_check_master; --",
-                                                     {"approve_flag"},
-                                                     "ic_t_check_detail",
-                                                     {{"item_no", CopyValue::Text}}}),
+    EXPECT_THROW(services::StoredCopy(
+                     *sqlca_, services::StoredCopyShape{"ic_t_check_master; --",
+                                                        {"approve_flag"},
+                                                        "ic_t_check_detail",
+                                                        {{"item_no", services::CopyValue::Text}}}),
                  std::invalid_argument);
-    const ShownCopy badField{{{"meno = meno; --", Value("B1")}}, {}};
-    EXPECT_THROW((void)StoredCopy(*sqlca_, shape(true)).matches("PD01", badField),
+    const services::ShownCopy badField{{{"meno = meno; --", Value("B1")}}, {}};
+    EXPECT_THROW((void)services::StoredCopy(*sqlca_, shape(true)).matches("PD01", badField),
                  std::invalid_argument);
 }
 

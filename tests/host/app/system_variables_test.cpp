@@ -19,7 +19,7 @@ class SystemVariablesTest : public AppTest {
             "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES "
             "('000009', 'OLD', 99);");
     }
-    SystemVariables vars() { return SystemVariables(*sqlca_); }
+    services::SystemVariables vars() { return services::SystemVariables(*sqlca_); }
 
     std::string backup() {
         std::string text;

@@ -37,19 +37,19 @@ TEST(Xsubs, FieldsByPosition) {
         {"供应商^甲", "^", 2, "甲"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(xsubs(c.text, c.sep, c.pos), c.expected)
+        EXPECT_EQ(services::xsubs(c.text, c.sep, c.pos), c.expected)
             << "xsubs(\"" << c.text << "\", \"" << c.sep << "\", " << c.pos << ")";
     }
 }
 
 TEST(NullSafeCopies, NullGivesEmptyOrZero) {
-    EXPECT_EQ(str2str(Value()), "");
-    EXPECT_EQ(str2str(Value("abc")), "abc");
-    EXPECT_EQ(str2str(Value(12)), "12");
-    EXPECT_EQ(dec2dec(Value()), Decimal(0));
-    EXPECT_EQ(dec2dec(Value(*Decimal::parse("2.5"))), *Decimal::parse("2.5"));
-    EXPECT_EQ(dec2dec(Value("1.25")), *Decimal::parse("1.25"));
-    EXPECT_EQ(dec2dec(Value("not a number")), Decimal(0));
+    EXPECT_EQ(services::str2str(Value()), "");
+    EXPECT_EQ(services::str2str(Value("abc")), "abc");
+    EXPECT_EQ(services::str2str(Value(12)), "12");
+    EXPECT_EQ(services::dec2dec(Value()), Decimal(0));
+    EXPECT_EQ(services::dec2dec(Value(*Decimal::parse("2.5"))), *Decimal::parse("2.5"));
+    EXPECT_EQ(services::dec2dec(Value("1.25")), *Decimal::parse("1.25"));
+    EXPECT_EQ(services::dec2dec(Value("not a number")), Decimal(0));
 }
 
 }  // namespace

@@ -106,7 +106,13 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
     // The kind's line price; the retail column keeps the item's own retail
     // price and the dollar rate is left as it was.
     const Value rate = cells.value(row, "coin_rate");
-    entry.prices().priceLine(row, item);
+    // A price that could not be read has been said: the line takes no item.
+    if (!entry.prices().priceLine(row, item)) {
+        cells.setText(row, "item_no", "");
+        cells.setText(row, "item_subno", "");
+        cells.setText(row, "item_name", "");
+        return;
+    }
     if (cells.has("coin_rate")) cells.setValue(row, "coin_rate", rate);
     if (!kind.transfer) cells.setNumber(row, "sale_price", item.sale_price);
 

@@ -38,12 +38,7 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
     }
 }
 
-std::optional<Decimal> LinePrices::customerPrice(const ItemInfo& item) {
-    return host::services::ItemPrices(cells_.form().sqlca())
-        .customerReturnPrice(cells_.header("customer_no", 0), item.item_no, item.item_price);
-}
-
-void LinePrices::priceLine(long row, const ItemInfo& item) {
+bool LinePrices::priceLine(long row, const ItemInfo& item) {
     host::app::Global& gvar = cells_.form().gvar();
     const SheetKind& kind = cells_.sheetKind();
     host::services::ItemPrices prices(cells_.form().sqlca());
@@ -52,7 +47,9 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 1. US dollar rate of the dollar layout.
     if (cells_.setting("pisheet_specform") == "pi_mbow") {
-        cells_.setNumber(row, "coin_rate", prices.dollarRateForLine());
+        const host::Result<Decimal> rate = prices.dollarRateForLine();
+        if (!rate) return readFailed(rate.status());
+        cells_.setNumber(row, "coin_rate", *rate);
     }
 
     // 2. The line price by kind.
@@ -61,9 +58,13 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
             cells_.setNumber(row, "base_price", transferPrice(gvar.remove_pricetype, item, false));
             cells_.setNumber(row, "orgi_price", transferPrice(gvar.remove_pricetype1, item, true));
             break;
-        case LinePrice::Customer:
-            cells_.setNumber(row, "orgi_price", customerPrice(item));
+        case LinePrice::Customer: {
+            const host::Result<std::optional<Decimal>> price = prices.customerReturnPrice(
+                cells_.header("customer_no", 0), item.item_no, item.item_price);
+            if (!price) return readFailed(price.status());
+            cells_.setNumber(row, "orgi_price", *price);
             break;
+        }
         case LinePrice::Free:
             cells_.setNumber(row, "orgi_price", Decimal(0));
             break;
@@ -74,12 +75,20 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 3. The warehouse's own retail price, when it keeps one.
     if (kind.warehouseRetailPrice) {
-        salePrice_ =
+        const host::Result<std::optional<Decimal>> retail =
             prices.retailPriceForLine(cells_.header("branch_no", 1), item.item_no, salePrice_);
+        if (!retail) return readFailed(retail.status());
+        salePrice_ = *retail;
     }
 
     // 4. The retail column (transfers have none).
     if (!kind.transfer) cells_.setNumber(row, "sale_price", salePrice_);
+    return true;
+}
+
+bool LinePrices::readFailed(const host::Status& why) {
+    cells_.form().messageBox(why.message(), host::ui::Icon::StopSign);
+    return false;
 }
 
 bool LinePrices::afterFill(long row, const ItemInfo& item) {

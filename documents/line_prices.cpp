@@ -14,7 +14,8 @@ using host::Decimal;
 using host::Value;
 using host::services::ItemInfo;
 
-std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item, bool receiving) {
+host::Result<std::optional<Decimal>> LinePrices::transferPrice(int type, const ItemInfo& item,
+                                                               bool receiving) {
     switch (type) {
         case 1:
             return item.item_price;
@@ -27,8 +28,12 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
             const bool foundBefore = purPrice_ && !purPrice_->isZero();
             const host::Result<std::optional<host::services::ReceiptLinePrice>> last =
                 stock_.lastPurchasePrice(item.item_no);
-            // A failed read counts as no receipt line: the item's price stays.
-            const bool found = last.ok() && last->has_value();
+            // A failed read is the failure, never taken for no receipt line.
+            if (!last) {
+                return last.status().withContext("读取商品[" + item.item_no +
+                                                 "]的最近进货价失败：");
+            }
+            const bool found = last->has_value();
             if (found) purPrice_ = (*last)->price;
             if (found || (receiving && foundBefore)) return purPrice_;
             return item.price;
@@ -54,10 +59,17 @@ bool LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 2. The line price by kind.
     switch (kind.linePrice) {
-        case LinePrice::Transfer:
-            cells_.setNumber(row, "base_price", transferPrice(gvar.remove_pricetype, item, false));
-            cells_.setNumber(row, "orgi_price", transferPrice(gvar.remove_pricetype1, item, true));
+        case LinePrice::Transfer: {
+            const host::Result<std::optional<Decimal>> sending =
+                transferPrice(gvar.remove_pricetype, item, false);
+            if (!sending) return readFailed(sending.status());
+            const host::Result<std::optional<Decimal>> receiving =
+                transferPrice(gvar.remove_pricetype1, item, true);
+            if (!receiving) return readFailed(receiving.status());
+            cells_.setNumber(row, "base_price", *sending);
+            cells_.setNumber(row, "orgi_price", *receiving);
             break;
+        }
         case LinePrice::Customer: {
             const host::Result<std::optional<Decimal>> price = prices.customerReturnPrice(
                 cells_.header("customer_no", 0), item.item_no, item.item_price);

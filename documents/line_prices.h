@@ -53,8 +53,10 @@ class LinePrices {
     bool afterFill(long row, const host::services::ItemInfo& item);
 
     // The price of the transfer source `type` (remove_pricetype[1]).
-    std::optional<host::Decimal> transferPrice(int type, const host::services::ItemInfo& item,
-                                               bool receiving);
+    // The last purchase receipt price that cannot be read is the failure.
+    host::Result<std::optional<host::Decimal>> transferPrice(int type,
+                                                             const host::services::ItemInfo& item,
+                                                             bool receiving);
 
   private:
     // Says a failed read to the operator; false.

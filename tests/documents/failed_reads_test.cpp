@@ -58,8 +58,8 @@ class LineFailedReadTest : public LineTest {
             const int before = sqlca_->faults().failuresInjected();
             auto& f = openCase(c);
             sqlca_->faults().failNthStatement(n);
-            const int answer = c.header ? f.dw_1.typeText(1, "voucher_no", c.typed)
-                                        : type(1, "item_no", c.typed);
+            const int answer =
+                c.header ? f.dw_1.typeText(1, "voucher_no", c.typed) : type(1, "item_no", c.typed);
             sqlca_->faults().clear();
             if (sqlca_->faults().failuresInjected() == before) return -99;
             if (sqlca_->faults().lastFailed().find(c.read) != std::string::npos) return answer;
@@ -69,20 +69,25 @@ class LineFailedReadTest : public LineTest {
 };
 
 const FailedReadCase kCases[] = {
-    {"dollar rate", "PI", "bi_t_currency_info",
-     "pi_mbow", nullptr, false, "P001",
+    {"dollar rate", "PI", "bi_t_currency_info", "pi_mbow", nullptr, false, "P001",
      "读取美元汇率失败："},
-    {"customer price", "RI", "bi_t_cust_price", "", nullptr, false, "P001",
-     "读取客户价格失败："},
+    {"customer price", "RI", "bi_t_cust_price", "", nullptr, false, "P001", "读取客户价格失败："},
     {"warehouse retail price", "PI", "FROM bi_t_item_price", "", nullptr, false, "P001",
      "读取仓库零售价失败："},
-    {"disabled-item flag", "PI", "SELECT display_flag FROM bi_t_item_info", "", nullptr,
-     false, "P001", "读取商品[P001]的停用标志失败："},
+    {"disabled-item flag", "PI", "SELECT display_flag FROM bi_t_item_info", "", nullptr, false,
+     "P001", "读取商品[P001]的停用标志失败："},
     {"supplier check", "PI", "AND sup_no = :sup", "",
      [](ic_w_sheet_parent_form& f) { f.is_popi_checkitem = "YES"; }, false, "P001",
      "读取商品[P001]的供应商失败："},
     {"source header", "PI", "FROM co_t_order_main", "", nullptr, true, "PO0001",
      "读取采购单号[PO0001]失败："},
+    // Last: the transfer sources stay set for the cases after it.
+    {"last purchase receipt price", "IO", "sheet_no LIKE 'PI%'", "",
+     [](ic_w_sheet_parent_form& f) {
+         f.gvar().remove_pricetype = 4;
+         f.gvar().remove_pricetype1 = 4;
+     },
+     false, "P001", "读取商品[P001]的最近进货价失败："},
 };
 
 TEST_F(LineFailedReadTest, AFailedReadIsSaidAndNothingIsTakenFromIt) {
@@ -104,8 +109,7 @@ TEST_F(LineFailedReadTest, AFailedReadIsSaidAndNothingIsTakenFromIt) {
         ASSERT_NE(answer, -99) << "the read never ran";
         EXPECT_EQ(answer, c.header ? 2 : 1);
         ASSERT_GT(ui_.messageBoxes().size(), shown) << "nothing was said";
-        EXPECT_EQ(lastMessage(),
-                  std::string(c.said) + host::db::FaultInjector::kInjectedText);
+        EXPECT_EQ(lastMessage(), std::string(c.said) + host::db::FaultInjector::kInjectedText);
         if (c.header) {
             const Value voucher = header().getItem(1, "voucher_no");
             EXPECT_TRUE(voucher.isNull() || voucher.toString().empty()) << voucher.toString();

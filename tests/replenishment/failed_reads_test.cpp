@@ -110,8 +110,9 @@ TEST_F(AutoPurchaseFailedReadTest, ASupplierNameThatCannotBeReadIsSaidAndNotList
 TEST_F(AutoPurchaseFailedReadTest, AWarehouseListThatCannotBeReadIsSaidAndListsNone) {
     const int shownBefore = open<st_w_auto_purchase>().ddlb_1.totalItems();
     ASSERT_GE(shownBefore, 2);
-    const int answer = withTheReadFailed("ORDER BY branch_no ASC", true,
-                                         [](st_w_auto_purchase& w) { return w.ddlb_1.totalItems(); });
+    const int answer = withTheReadFailed("ORDER BY branch_no ASC", true, [](st_w_auto_purchase& w) {
+        return w.ddlb_1.totalItems();
+    });
     ASSERT_NE(answer, -99) << "the read never ran";
     EXPECT_EQ(answer, 1) << "the choice of all warehouses alone";
     EXPECT_EQ(messages().back(),

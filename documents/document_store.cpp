@@ -35,23 +35,6 @@ bool DocumentStore::checksStock(const SheetKind* kind, std::string_view dbNo) {
            (kind->stockCheck == StockCheck::WhenOutgoingOnly && dbNo == "-");
 }
 
-std::vector<host::services::StockNeed> DocumentStore::neededPerItem(
-    const std::vector<host::services::StockNeed>& lines) {
-    std::vector<host::services::StockNeed> needs;
-    for (const host::services::StockNeed& line : lines) {
-        if (line.item.empty()) continue;
-        auto need =
-            std::find_if(needs.begin(), needs.end(),
-                         [&](const host::services::StockNeed& n) { return n.item == line.item; });
-        if (need == needs.end()) {
-            needs.push_back(line);
-        } else {
-            need->qty += line.qty;
-        }
-    }
-    return needs;
-}
-
 host::Result<std::string> DocumentStore::save(host::app::SheetSaveRequest request) {
     request.headerTable = std::string(kHeaderTable);
     return host::app::saveSheet(tx_, request);

@@ -65,11 +65,6 @@ class DocumentStore {
     // header's direction when `dbNo` (the header's db_no, trimmed) is "-";
     // no kind (nullptr) never.
     static bool checksStock(const SheetKind* kind, std::string_view dbNo);
-    // What `lines` (one entry per line shown) take per item: the quantities
-    // of an item added up, in the order the items first appear; a line
-    // without an item is passed over.
-    static std::vector<host::services::StockNeed> neededPerItem(
-        const std::vector<host::services::StockNeed>& lines);
 
     // Approves the stored document as one unit of work. Success: approved
     // and committed. Refused (nothing written): the stock short

@@ -266,7 +266,7 @@ void ic_w_sheet_parent_form::stockTaken(DocumentApproval& request) const {
         shown.push_back({host::trimBlanks(lines.getItemString(r, "item_no")),
                          lines.getItemDecimal(r, "in_qty").value_or(host::Decimal())});
     }
-    request.needs = DocumentStore::neededPerItem(shown);
+    request.needs = host::services::neededPerItem(shown);
 }
 
 host::Result<bool> ic_w_sheet_parent_form::wf_stored_as_retrieved() {

@@ -9,36 +9,44 @@
 namespace documents {
 namespace {
 
-bool disabled(host::db::Transaction& sqlca, const std::string& item) {
+// Whether the master stops the item; a null flag and a missing item let the
+// entry go on, a failed read is the failure.
+host::Result<bool> disabled(host::db::Transaction& sqlca, const std::string& item) {
     const host::Result<std::optional<std::string>> flag =
         host::services::ItemCodes(sqlca).displayFlag(item);
-    // A null flag, a missing item and a failed read let the entry go on.
-    return flag.ok() && flag->has_value() && **flag != "1";
+    if (!flag) return flag.status().withContext("读取商品[" + item + "]的停用标志失败：");
+    return flag->has_value() && **flag != "1";
 }
 
 // True unless the header's supplier must supply the item and does not; the
-// supplier checked is left in `supplier`.
-bool suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& item,
-                              std::string& supplier) {
+// supplier checked is left in `supplier`. A failed read is the failure.
+host::Result<bool> suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& item,
+                                            std::string& supplier) {
     if (form.is_popi_checkitem != "YES") return true;
     if (!kindOrNone(findSheetKind(form.is_sheetcode)).supplierDocument()) return true;
     supplier = LineCells(form).header("sup_no", 0);
     if (host::trimBlanks(supplier).empty()) return true;
     const host::Result<bool> supplied =
         host::services::ItemCodes(form.sqlca()).suppliedBy(item, supplier);
-    // Not found and a failed read both refuse.
-    return supplied.ok() && *supplied;
+    if (!supplied) {
+        return supplied.status().withContext("读取商品[" + item + "]的供应商失败：");
+    }
+    return *supplied;
 }
 
 }  // namespace
 
 std::optional<ItemRefusal> itemRefusal(ic_w_sheet_parent_form& form, const std::string& itemNo) {
-    if (disabled(form.sqlca(), itemNo)) {
+    const host::Result<bool> stopped = disabled(form.sqlca(), itemNo);
+    if (!stopped) return ItemRefusal{ItemRefusal::Reason::ReadFailed, stopped.message()};
+    if (*stopped) {
         return ItemRefusal{ItemRefusal::Reason::Disabled,
                            "商品" + itemNo + "在基本档案中已经停用，不能进行业务操作！"};
     }
     std::string supplier;
-    if (!suppliedByHeaderSupplier(form, itemNo, supplier)) {
+    const host::Result<bool> supplied = suppliedByHeaderSupplier(form, itemNo, supplier);
+    if (!supplied) return ItemRefusal{ItemRefusal::Reason::ReadFailed, supplied.message()};
+    if (!*supplied) {
         return ItemRefusal{ItemRefusal::Reason::OtherSupplier,
                            "此商品‘" + itemNo + "’不是此供应商‘" + supplier +
                                "’提供的商品，在此供应商的单据中不能输入或选择此商品！"};
@@ -49,7 +57,7 @@ std::optional<ItemRefusal> itemRefusal(ic_w_sheet_parent_form& form, const std::
 bool admitItem(ic_w_sheet_parent_form& form, const std::string& itemNo) {
     const auto refusal = itemRefusal(form, itemNo);
     if (!refusal) return true;
-    form.messageBox(refusal->message, host::ui::Icon::Information);
+    form.messageBox(refusal->message, refusal->icon());
     return false;
 }
 

@@ -9,19 +9,31 @@
 //   - with the system variable "POPI_CHECKITEM" = "YES" (as read at opening),
 //     on supplier documents (PI, GI, RO) whose header names a supplier, an
 //     item of another supplier is refused:
-//     "此商品‘<code>’不是此供应商‘<supplier>’提供的商品，在此供应商的单据中不能输入或选择此商品！".
+//     "此商品‘<code>’不是此供应商‘<supplier>’提供的商品，在此供应商的单据中不能输入或选择此商品！";
+//   - a flag or supplier that cannot be read refuses the item with the
+//     failure ("读取商品[<code>]的停用标志失败：" / "读取商品[<code>]的供应商失败："
+//     and the database's reason), never taken for "in use" or "not his".
 
 #include <optional>
 #include <string>
+
+#include "host/ui/ui_port.h"
 
 namespace documents {
 
 class ic_w_sheet_parent_form;
 
 struct ItemRefusal {
-    enum class Reason { Disabled, OtherSupplier };
+    enum class Reason { Disabled, OtherSupplier, ReadFailed };
     Reason reason;
-    std::string message;  // the operator's message, shown with the information icon
+    // The operator's message, shown with the information icon (a failed read
+    // with the stop sign).
+    std::string message;
+
+    [[nodiscard]] host::ui::Icon icon() const {
+        return reason == Reason::ReadFailed ? host::ui::Icon::StopSign
+                                            : host::ui::Icon::Information;
+    }
 };
 
 // Why `itemNo` may not go on a line of `form`; nullopt when it may.

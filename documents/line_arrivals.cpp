@@ -45,6 +45,31 @@ void withNumberMask(ic_w_sheet_parent_form& form, const std::string& mask, F wor
     form.gvar().numbermask = kept;
 }
 
+// A transfer line's sending and receiving prices.
+struct TransferPrices {
+    std::optional<Decimal> sending;
+    std::optional<Decimal> receiving;
+};
+
+// Reads both transfer prices of `item` into `out`; false when one cannot be
+// read, which has been said.
+bool readTransferPrices(ic_w_sheet_parent_form& form, const ItemInfo& item, TransferPrices& out) {
+    LinePrices& prices = form.lineEntry().prices();
+    const auto& gvar = form.gvar();
+    host::Result<std::optional<Decimal>> read =
+        prices.transferPrice(gvar.remove_pricetype, item, false);
+    if (read) {
+        out.sending = *read;
+        read = prices.transferPrice(gvar.remove_pricetype1, item, true);
+    }
+    if (!read) {
+        form.messageBox(read.message(), host::ui::Icon::StopSign);
+        return false;
+    }
+    out.receiving = *read;
+    return true;
+}
+
 }  // namespace
 
 void installLineArrivals(ic_w_sheet_parent_form& form) {
@@ -106,7 +131,13 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
     // The kind's line price; the retail column keeps the item's own retail
     // price and the dollar rate is left as it was.
     const Value rate = cells.value(row, "coin_rate");
-    entry.prices().priceLine(row, item);
+    // A price that could not be read has been said: the line takes no item.
+    if (!entry.prices().priceLine(row, item)) {
+        cells.setText(row, "item_no", "");
+        cells.setText(row, "item_subno", "");
+        cells.setText(row, "item_name", "");
+        return;
+    }
     if (cells.has("coin_rate")) cells.setValue(row, "coin_rate", rate);
     if (!kind.transfer) cells.setNumber(row, "sale_price", item.sale_price);
 
@@ -132,7 +163,6 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
 void ue_update_detail(ic_w_sheet_parent_form& form) {
     if (!form.dw_2.hasGrid()) return;
     auto& lines = form.dw_2.grid();
-    LineEntry& entry = form.lineEntry();
     LineCells cells(form);
 
     // The row: the last one when it has no item yet, else a new one.
@@ -155,19 +185,22 @@ void ue_update_detail(ic_w_sheet_parent_form& form) {
         // A refused item is reported and brings in no line; the row stays as
         // it was, so the next item handed over fills an appended row.
         if (!admitItem(form, item.item_no)) return;
-        cells.setItemColumns(row, item, host::services::kItemIdentityColumns);
-        cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
-
         const auto& gvar = form.gvar();
         // The price goes by the kind as the host wrote it: a code in lower
         // case is none of the kinds and takes the purchase price.
         const SheetKind& written = kindOrNone(findSheetKindExact(form.is_sheettype));
+        // A transfer's prices are read first: one that cannot be read is said
+        // and brings in no line, as a refused item.
+        TransferPrices transfer;
+        if (written.linePrice == LinePrice::Transfer && !readTransferPrices(form, item, transfer))
+            return;
+        cells.setItemColumns(row, item, host::services::kItemIdentityColumns);
+        cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
+
         switch (written.linePrice) {
             case LinePrice::Transfer:
-                cells.setNumber(row, "base_price",
-                                entry.prices().transferPrice(gvar.remove_pricetype, item, false));
-                cells.setNumber(row, "orgi_price",
-                                entry.prices().transferPrice(gvar.remove_pricetype1, item, true));
+                cells.setNumber(row, "base_price", transfer.sending);
+                cells.setNumber(row, "orgi_price", transfer.receiving);
                 break;
             case LinePrice::Customer:
                 cells.setNumber(row, "orgi_price", item.item_price);

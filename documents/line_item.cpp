@@ -39,22 +39,27 @@ int LineItem::enter(long row, const std::string& column, const std::string& type
     form.id_itemprice = item.item_price.value_or(Decimal());
 
     if (const auto refusal = itemRefusal(form, item.item_no)) {
-        form.messageBox(refusal->message, host::ui::Icon::Information);
-        // Another supplier's item also leaves the line without an item.
-        if (refusal->reason == ItemRefusal::Reason::OtherSupplier) clearItem(row);
+        form.messageBox(refusal->message, refusal->icon());
+        // Another supplier's item, and an item whose rules could not be read,
+        // also leave the line without an item.
+        if (refusal->reason != ItemRefusal::Reason::Disabled) clearItem(row);
         return 1;
     }
-    fill(row, item);
+    // A price that could not be read has been said: the line takes no item.
+    if (!fill(row, item)) {
+        clearItem(row);
+        return 1;
+    }
     filled = true;
     prices_.afterFill(row, item);
     return 0;
 }
 
-void LineItem::fill(long row, const ItemInfo& item) {
+bool LineItem::fill(long row, const ItemInfo& item) {
     cells_.setItemColumns(row, item, host::services::kItemIdentityColumns);
     cells_.setNumber(row, "num1", item.num1.value_or(Decimal(1)));
 
-    prices_.priceLine(row, item);
+    if (!prices_.priceLine(row, item)) return false;
 
     cells_.setItemColumns(row, item, host::services::kItemDescriptionColumns);
 
@@ -63,6 +68,7 @@ void LineItem::fill(long row, const ItemInfo& item) {
         const host::Date expiry = cells_.form().context().clock().today().addDays(validDays);
         cells_.setValue(row, "end_date", Value(host::DateTime{expiry, host::Time{}}));
     }
+    return true;
 }
 
 }  // namespace documents

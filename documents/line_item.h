@@ -31,7 +31,8 @@ class LineItem {
 
   private:
     void clearItem(long row);
-    void fill(long row, const host::services::ItemInfo& item);
+    // false when a price of the line could not be read (said already).
+    [[nodiscard]] bool fill(long row, const host::services::ItemInfo& item);
 
     LineCells& cells_;
     LinePrices& prices_;

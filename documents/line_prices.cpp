@@ -14,7 +14,8 @@ using host::Decimal;
 using host::Value;
 using host::services::ItemInfo;
 
-std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item, bool receiving) {
+host::Result<std::optional<Decimal>> LinePrices::transferPrice(int type, const ItemInfo& item,
+                                                               bool receiving) {
     switch (type) {
         case 1:
             return item.item_price;
@@ -27,8 +28,12 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
             const bool foundBefore = purPrice_ && !purPrice_->isZero();
             const host::Result<std::optional<host::services::ReceiptLinePrice>> last =
                 stock_.lastPurchasePrice(item.item_no);
-            // A failed read counts as no receipt line: the item's price stays.
-            const bool found = last.ok() && last->has_value();
+            // A failed read is the failure, never taken for no receipt line.
+            if (!last) {
+                return last.status().withContext("读取商品[" + item.item_no +
+                                                 "]的最近进货价失败：");
+            }
+            const bool found = last->has_value();
             if (found) purPrice_ = (*last)->price;
             if (found || (receiving && foundBefore)) return purPrice_;
             return item.price;
@@ -38,12 +43,7 @@ std::optional<Decimal> LinePrices::transferPrice(int type, const ItemInfo& item,
     }
 }
 
-std::optional<Decimal> LinePrices::customerPrice(const ItemInfo& item) {
-    return host::services::ItemPrices(cells_.form().sqlca())
-        .customerReturnPrice(cells_.header("customer_no", 0), item.item_no, item.item_price);
-}
-
-void LinePrices::priceLine(long row, const ItemInfo& item) {
+bool LinePrices::priceLine(long row, const ItemInfo& item) {
     host::app::Global& gvar = cells_.form().gvar();
     const SheetKind& kind = cells_.sheetKind();
     host::services::ItemPrices prices(cells_.form().sqlca());
@@ -52,18 +52,31 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 1. US dollar rate of the dollar layout.
     if (cells_.setting("pisheet_specform") == "pi_mbow") {
-        cells_.setNumber(row, "coin_rate", prices.dollarRateForLine());
+        const host::Result<Decimal> rate = prices.dollarRateForLine();
+        if (!rate) return readFailed(rate.status());
+        cells_.setNumber(row, "coin_rate", *rate);
     }
 
     // 2. The line price by kind.
     switch (kind.linePrice) {
-        case LinePrice::Transfer:
-            cells_.setNumber(row, "base_price", transferPrice(gvar.remove_pricetype, item, false));
-            cells_.setNumber(row, "orgi_price", transferPrice(gvar.remove_pricetype1, item, true));
+        case LinePrice::Transfer: {
+            const host::Result<std::optional<Decimal>> sending =
+                transferPrice(gvar.remove_pricetype, item, false);
+            if (!sending) return readFailed(sending.status());
+            const host::Result<std::optional<Decimal>> receiving =
+                transferPrice(gvar.remove_pricetype1, item, true);
+            if (!receiving) return readFailed(receiving.status());
+            cells_.setNumber(row, "base_price", *sending);
+            cells_.setNumber(row, "orgi_price", *receiving);
             break;
-        case LinePrice::Customer:
-            cells_.setNumber(row, "orgi_price", customerPrice(item));
+        }
+        case LinePrice::Customer: {
+            const host::Result<std::optional<Decimal>> price = prices.customerReturnPrice(
+                cells_.header("customer_no", 0), item.item_no, item.item_price);
+            if (!price) return readFailed(price.status());
+            cells_.setNumber(row, "orgi_price", *price);
             break;
+        }
         case LinePrice::Free:
             cells_.setNumber(row, "orgi_price", Decimal(0));
             break;
@@ -74,12 +87,20 @@ void LinePrices::priceLine(long row, const ItemInfo& item) {
 
     // 3. The warehouse's own retail price, when it keeps one.
     if (kind.warehouseRetailPrice) {
-        salePrice_ =
+        const host::Result<std::optional<Decimal>> retail =
             prices.retailPriceForLine(cells_.header("branch_no", 1), item.item_no, salePrice_);
+        if (!retail) return readFailed(retail.status());
+        salePrice_ = *retail;
     }
 
     // 4. The retail column (transfers have none).
     if (!kind.transfer) cells_.setNumber(row, "sale_price", salePrice_);
+    return true;
+}
+
+bool LinePrices::readFailed(const host::Status& why) {
+    cells_.form().messageBox(why.message(), host::ui::Icon::StopSign);
+    return false;
 }
 
 bool LinePrices::afterFill(long row, const ItemInfo& item) {

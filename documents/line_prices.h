@@ -30,6 +30,7 @@
 
 #include "host/services/item_info.h"
 #include "host/value/decimal.h"
+#include "host/value/status.h"
 
 namespace documents {
 
@@ -43,18 +44,23 @@ class LinePrices {
         : cells_(cells), arithmetic_(arithmetic), stock_(stock) {}
 
     // Dollar rate, line price, warehouse retail price and retail column.
-    void priceLine(long row, const host::services::ItemInfo& item);
+    // false when one of them could not be read: that failure has been said
+    // and the line is priced no further (its item is not to be taken).
+    [[nodiscard]] bool priceLine(long row, const host::services::ItemInfo& item);
     // Amount, transfer stock texts, warehouse cost price, stock check and the
     // "pi_book" discount price, in that order. true when the stock check of
     // an outgoing kind ran: item entry ends there.
     bool afterFill(long row, const host::services::ItemInfo& item);
 
     // The price of the transfer source `type` (remove_pricetype[1]).
-    std::optional<host::Decimal> transferPrice(int type, const host::services::ItemInfo& item,
-                                               bool receiving);
+    // The last purchase receipt price that cannot be read is the failure.
+    host::Result<std::optional<host::Decimal>> transferPrice(int type,
+                                                             const host::services::ItemInfo& item,
+                                                             bool receiving);
 
   private:
-    std::optional<host::Decimal> customerPrice(const host::services::ItemInfo& item);
+    // Says a failed read to the operator; false.
+    bool readFailed(const host::Status& why);
 
     LineCells& cells_;
     LineArithmetic& arithmetic_;

@@ -25,10 +25,21 @@ std::string text(const Value& v) {
 
 // Reads the source `number` in one statement (the number bound); nullopt
 // when there is no such source of the right kind or the read failed.
-std::optional<SourceHeader> readSource(host::db::Transaction& sqlca, SourceDocument source,
+// The source's header; nullopt when it cannot be linked, the reason (not
+// found, or a read that failed, never taken for not found) said.
+std::optional<SourceHeader> readSource(ic_w_sheet_parent_form& form, SourceDocument source,
                                        const std::string& number) {
-    const host::Result<std::optional<SourceHeader>> read = readSourceHeader(sqlca, source, number);
-    if (!read) return std::nullopt;
+    const host::Result<std::optional<SourceHeader>> read =
+        readSourceHeader(form.sqlca(), source, number);
+    if (!read) {
+        form.messageBox(read.status().withContext(link_text::readFailed(source, number)).message(),
+                        host::ui::Icon::StopSign);
+        return std::nullopt;
+    }
+    if (!*read) {
+        form.messageBox(link_text::notFound(source, number), host::ui::Icon::Exclamation);
+        return std::nullopt;
+    }
     return *read;
 }
 
@@ -126,6 +137,10 @@ std::string notFound(SourceDocument source, const std::string& number) {
     return "没有找到此" + sourceName(source) + "[" + number + "]，请重新输入！";
 }
 
+std::string readFailed(SourceDocument source, const std::string& number) {
+    return "读取" + sourceName(source) + "[" + number + "]失败：";
+}
+
 std::string notApproved(SourceDocument source, const std::string& number) {
     if (source == SourceDocument::None) return {};
     return sourceName(source) + "[" + number + "]尚未审核，不能引用，请重新输入！";
@@ -143,11 +158,8 @@ int linkTypedSource(ic_w_sheet_parent_form& form, long row, const std::string& n
     const SheetKind& kind = kindOrNone(findSheetKind(form.is_sheettype));
     if (!kind.hasSourceDocument) return 0;
     if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return 0;
-    const auto source = readSource(form.sqlca(), kind.source, number);
-    if (!source) {
-        form.messageBox(link_text::notFound(kind.source, number), host::ui::Icon::Exclamation);
-        return 2;
-    }
+    const auto source = readSource(form, kind.source, number);
+    if (!source) return 2;
     if (!source->approved) {
         form.messageBox(link_text::notApproved(kind.source, number), host::ui::Icon::Exclamation);
         return 2;
@@ -167,8 +179,15 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
         supplier = text(header.getItem(form.dw_1.row(), "sup_no"));
         const host::Result<std::optional<std::string>> stored =
             host::services::Partners(form.sqlca()).storedCode(supplier);
-        // The supplier as stored; the list tells a failed read itself.
-        if (stored.ok() && stored->has_value()) supplier = **stored;
+        // The supplier as stored; one that cannot be read is said and no
+        // list is offered.
+        if (!stored) {
+            form.messageBox(
+                stored.status().withContext("读取供应商[" + supplier + "]失败：").message(),
+                host::ui::Icon::StopSign);
+            return false;
+        }
+        if (stored->has_value()) supplier = **stored;
     }
     const host::Date today = form.context().clock().today();
     const auto list =
@@ -181,11 +200,8 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
     const std::string number = form.gfunc().pub_f_xsubs(answer, "^", 1);
     // Everything the header takes from the source is read before anything
     // changes: a source that went away leaves the document as it was.
-    const auto source = readSource(form.sqlca(), kind.source, number);
-    if (!source) {
-        form.messageBox(link_text::notFound(kind.source, number), host::ui::Icon::Exclamation);
-        return false;
-    }
+    const auto source = readSource(form, kind.source, number);
+    if (!source) return false;
     if (kind.purchaseReceipt) settleExistingLines(form, row, false);
     header.setItem(row, "voucher_no", Value(number));
     return applySource(form, row, kind, number, *source, true) != -1;

@@ -34,6 +34,8 @@ namespace link_text {
 // "没有找到此采购单号[n]，请重新输入！" and the sales sheet / receipt variants;
 // "" without a source document.
 std::string notFound(SourceDocument source, const std::string& number);
+// "读取采购单号[n]失败：", the front of a failed read's message.
+std::string readFailed(SourceDocument source, const std::string& number);
 // The typed number names a source that is not approved.
 std::string notApproved(SourceDocument source, const std::string& number);
 // The overwrite-or-append question, typed or chosen number.

@@ -142,13 +142,19 @@ int st_w_auto_purchase::dw_1_itemchanged(long row, const std::string& column,
     g.setItem(row, "sup_no", Value(item.sup_no));
     // The line is ordered for the warehouse it was looked up in.
     if (g.columnIndex("line_branch") >= 0) g.setItem(row, "line_branch", Value(is_branch));
-    const std::string name = host::services::Partners(sqlca())
-                                 .supplierName(item.sup_no)
-                                 .valueOr(std::nullopt)
-                                 .value_or(std::string());
-    const bool first = is_initsup == "init";
-    addSupplierEntry("[" + item.sup_no + "]\t" + name, first);
-    if (first) is_initsup = "complete";
+    const host::Result<std::optional<std::string>> name =
+        host::services::Partners(sqlca()).supplierName(item.sup_no);
+    if (name) {
+        const bool first = is_initsup == "init";
+        addSupplierEntry("[" + item.sup_no + "]\t" + name->value_or(std::string()), first);
+        if (first) is_initsup = "complete";
+    } else {
+        // A supplier name that cannot be read is said; the supplier list
+        // takes no entry for it (none with an empty name).
+        messageBox(
+            name.status().withContext("读取供应商[" + item.sup_no + "]的名称失败：").message(),
+            host::ui::Icon::StopSign);
+    }
     // A bar code or a chooser's choice was typed: the column keeps the code
     // of the item found, not the typed text (2: the set value stays).
     const std::string& found =

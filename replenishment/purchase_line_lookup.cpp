@@ -32,10 +32,13 @@ bool PurchaseLineLookup::refuseDuplicate(long row, const std::string& code, bool
 }
 
 std::string PurchaseLineLookup::chooseSharedBarcodeItem(const std::string& code) {
-    // A count that cannot be read offers no choice: the code is looked up
-    // as it is.
-    const int64_t shared = host::services::ItemCodes(tx_).sharedBarcodeCount(code).valueOr(0);
-    if (shared <= 0) return code;
+    // A count that cannot be read is said, and nothing is looked up.
+    const host::Result<int64_t> shared = host::services::ItemCodes(tx_).sharedBarcodeCount(code);
+    if (!shared) {
+        port_.tell(readFailure(shared.status()).message(), host::ui::Icon::StopSign);
+        return "";
+    }
+    if (*shared <= 0) return code;
     return port_.choose("选择一码多品", sharedBarcodeChoice(code), "bi_t_item_info_item_no",
                         "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'");
 }
@@ -55,10 +58,15 @@ Answer PurchaseLineLookup::byItemCode(long row, std::string code) {
             return refused;
         }
         if (*read) return Answer{ItemAnswer::Found, **read};
-        const std::string second = host::services::ItemCodes(tx_)
-                                       .secondBarcodeItem(code)
-                                       .valueOr(std::nullopt)
-                                       .value_or(std::string());
+        const host::Result<std::optional<std::string>> secondRead =
+            host::services::ItemCodes(tx_).secondBarcodeItem(code);
+        // A second bar code that cannot be read is said, never taken for
+        // none (which would offer a new item).
+        if (!secondRead) {
+            port_.tell(readFailure(secondRead.status()).message(), host::ui::Icon::StopSign);
+            return refused;
+        }
+        const std::string second = secondRead->value_or(std::string());
         // A second bar code leads to its item.
         if (!second.empty() && followed.insert(code).second && !followed.count(second)) {
             code = second;
@@ -87,10 +95,13 @@ Answer PurchaseLineLookup::bySubno(long row, const std::string& subno) {
                                 "bi_t_item_info_item_no", "stock_qty1_t.text='库存'");
             if (code.empty()) return refused;
         } else {
-            code = host::services::ItemCodes(tx_)
-                       .firstOfSubno(subno)
-                       .valueOr(std::nullopt)
-                       .value_or(std::string());
+            const host::Result<std::optional<std::string>> first =
+                host::services::ItemCodes(tx_).firstOfSubno(subno);
+            if (!first) {
+                port_.tell(readFailure(first.status()).message(), host::ui::Icon::StopSign);
+                return refused;
+            }
+            code = first->value_or(std::string());
         }
         if (refuseDuplicate(row, code, false)) return refused;
         const host::Result<std::optional<PurchaseItem>> read = readPurchaseItem(tx_, branch_, code);

@@ -53,7 +53,8 @@ class PurchaseLineLookup {
 
   private:
     // The item chosen among those sharing bar code `code`; `code` itself when
-    // it is no shared bar code; "" when the operator chose none.
+    // it is no shared bar code; "" when the operator chose none or the count
+    // could not be read (said).
     std::string chooseSharedBarcodeItem(const std::string& code);
     // Another line than `row` with item `code`: refused with a message
     // (worded for a typed item code or a custom code).

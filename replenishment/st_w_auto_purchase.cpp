@@ -244,9 +244,15 @@ int st_w_auto_purchase::wf_open_init() {
 std::string st_w_auto_purchase::wf_get_branch() {
     if (ddlb_1.totalItems() < 2) {
         host::services::Warehouses warehouses(sqlca());
-        // A list that cannot be read shows the choice of all warehouses alone.
-        for (const host::services::Warehouses::Entry& w :
-             warehouses.all().valueOr(std::vector<host::services::Warehouses::Entry>{}))
+        const host::Result<std::vector<host::services::Warehouses::Entry>> all = warehouses.all();
+        // A list that cannot be read is said; the choice of all warehouses
+        // stays alone and no warehouse is chosen.
+        if (!all) {
+            messageBox(all.status().withContext("读取仓库列表失败：").message(),
+                       host::ui::Icon::StopSign);
+            return "";
+        }
+        for (const host::services::Warehouses::Entry& w : *all)
             ddlb_1.addItem("[" + w.branch + "]\t" + w.name);
         const host::Result<std::optional<std::string>> name = warehouses.name(is_branch);
         if (!name.ok() || !name->has_value()) return "";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <vector>
 
 #include "host/app/changed_elsewhere.h"
@@ -325,17 +324,14 @@ int pub_w_sheetno_input::wf_approve_check(const std::string& branchColumn,
                                           const std::string& qtyColumn) {
     if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return 0;
     const std::string branch = trimBlanks(dw_1.grid().getItemString(1, branchColumn));
-    std::vector<std::string> order;
-    std::map<std::string, Decimal> needed;
+    std::vector<services::StockNeed> shown;
     auto& lines = dw_2.grid();
     for (long r = 1; r <= lines.rowCount(); ++r) {
-        std::string item = trimBlanks(lines.getItemString(r, itemColumn));
-        if (item.empty()) continue;
-        if (!needed.count(item)) order.push_back(item);
-        needed[item] += lines.getItemDecimal(r, qtyColumn).value_or(Decimal());
+        shown.push_back({trimBlanks(lines.getItemString(r, itemColumn)),
+                         lines.getItemDecimal(r, qtyColumn).value_or(Decimal())});
     }
-    for (const std::string& item : order) {
-        if (wf_check_qnty(branch, item, needed[item]) == 0) return 0;
+    for (const services::StockNeed& need : services::neededPerItem(shown)) {
+        if (wf_check_qnty(branch, need.item, need.qty) == 0) return 0;
     }
     return 1;
 }

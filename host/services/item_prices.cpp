@@ -66,17 +66,18 @@ Result<std::optional<ReceiptLinePrice>> ItemPrices::lastPurchasePrice(std::strin
     return std::optional<ReceiptLinePrice>(ReceiptLinePrice{numberOf(**v)});
 }
 
-Decimal ItemPrices::dollarRateForLine() {
+Result<Decimal> ItemPrices::dollarRateForLine() {
     const Result<std::optional<Decimal>> kept = keptDollarRate();
-    if (kept.ok() && above0(*kept)) return **kept;
+    if (!kept) return kept.status().withContext("读取美元汇率失败：");
+    if (above0(*kept)) return **kept;
     return defaultDollarRate();
 }
 
-std::optional<Decimal> ItemPrices::customerReturnPrice(std::string_view customer,
-                                                       std::string_view item,
-                                                       const std::optional<Decimal>& itemPrice) {
+Result<std::optional<Decimal>> ItemPrices::customerReturnPrice(
+    std::string_view customer, std::string_view item, const std::optional<Decimal>& itemPrice) {
     const Result<CustomerPrice> read = customerPrice(customer, item);
-    const CustomerPrice kept = read.ok() ? *read : CustomerPrice{};
+    if (!read) return read.status().withContext("读取客户价格失败：");
+    const CustomerPrice& kept = *read;
     const Decimal newPrice = kept.newPrice.value_or(Decimal());
     const Decimal discount = kept.discount.value_or(Decimal());
     if (newPrice.sign() > 0) return discount.sign() > 0 ? newPrice * discount : newPrice;
@@ -85,11 +86,11 @@ std::optional<Decimal> ItemPrices::customerReturnPrice(std::string_view customer
     return itemPrice;
 }
 
-std::optional<Decimal> ItemPrices::retailPriceForLine(std::string_view branch,
-                                                      std::string_view item,
-                                                      const std::optional<Decimal>& itemRetail) {
+Result<std::optional<Decimal>> ItemPrices::retailPriceForLine(
+    std::string_view branch, std::string_view item, const std::optional<Decimal>& itemRetail) {
     const Result<std::optional<Decimal>> own = warehouseRetailPrice(branch, item);
-    if (own.ok() && *own && !(*own)->isZero()) return **own;
+    if (!own) return own.status().withContext("读取仓库零售价失败：");
+    if (*own && !(*own)->isZero()) return **own;
     return itemRetail;
 }
 

@@ -55,26 +55,30 @@ class ItemPrices {
     Result<std::optional<ReceiptLinePrice>> lastPurchasePrice(std::string_view item);
 
     // --- the line rules over them ------------------------------------------
+    // The rule functions answer a failed read as the failure (the dollar
+    // rate, customer price and retail price name what could not be read in
+    // front of the database's reason); the caller says it and takes nothing
+    // from it.
+    //
     // The dollar rate a line takes: the kept rate when above 0, else the
-    // default rate (also when the kept rate cannot be read: the line is
-    // priced either way).
-    Decimal dollarRateForLine();
+    // default rate.
+    Result<Decimal> dollarRateForLine();
     // A customer return's line price: with a customer price above 0 that
     // price times the customer's factor, or the price itself when the factor
     // is not above 0 (a factor of 0 would refund the return at nothing);
     // without one `itemPrice` (the item's further price) times the factor
-    // when it is above 0, else `itemPrice` alone. A customer price that
-    // cannot be read counts as none.
-    std::optional<Decimal> customerReturnPrice(std::string_view customer, std::string_view item,
-                                               const std::optional<Decimal>& itemPrice);
+    // when it is above 0, else `itemPrice` alone.
+    Result<std::optional<Decimal>> customerReturnPrice(std::string_view customer,
+                                                       std::string_view item,
+                                                       const std::optional<Decimal>& itemPrice);
     // The retail price a line shows: the warehouse's own when it keeps one
-    // other than 0, else `itemRetail` (also when it cannot be read).
-    std::optional<Decimal> retailPriceForLine(std::string_view branch, std::string_view item,
-                                              const std::optional<Decimal>& itemRetail);
+    // other than 0, else `itemRetail`.
+    Result<std::optional<Decimal>> retailPriceForLine(std::string_view branch,
+                                                      std::string_view item,
+                                                      const std::optional<Decimal>& itemRetail);
     // The warehouse's cost price a line takes instead of its own: the cost
     // price of `item` in `branch` when it is above 0, else nullopt (the line
-    // keeps its price). A read that failed is the failure, for the caller to
-    // say.
+    // keeps its price).
     Result<std::optional<Decimal>> costPriceForLine(std::string_view branch, std::string_view item);
 
   private:

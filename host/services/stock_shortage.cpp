@@ -1,9 +1,26 @@
 #include "host/services/stock_shortage.h"
 
+#include <algorithm>
+
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
 
 namespace host::services {
+
+std::vector<StockNeed> neededPerItem(const std::vector<StockNeed>& lines) {
+    std::vector<StockNeed> needs;
+    for (const StockNeed& line : lines) {
+        if (line.item.empty()) continue;
+        auto need = std::find_if(needs.begin(), needs.end(),
+                                 [&](const StockNeed& n) { return n.item == line.item; });
+        if (need == needs.end()) {
+            needs.push_back(line);
+        } else {
+            need->qty += line.qty;
+        }
+    }
+    return needs;
+}
 
 Result<std::optional<StockShortage>> firstStockShortage(db::Transaction& tx,
                                                         std::string_view branch,

@@ -31,6 +31,11 @@ struct StockShortage {
     Decimal needed;  // what the document takes
 };
 
+// What `lines` (one entry per line shown) take per item: the quantities of
+// an item added up, in the order the items first appear; a line without an
+// item is passed over.
+std::vector<StockNeed> neededPerItem(const std::vector<StockNeed>& lines);
+
 // The first item of `needs` (in their order) whose book stock in `branch` is
 // below what is needed; nullopt when the stock suffices for all. The
 // database's failure when a read failed (the transaction keeps it).

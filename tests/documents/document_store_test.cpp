@@ -151,19 +151,19 @@ TEST(DocumentStoreRules, TheKindAndTheHeadersDirectionSayWhetherTheStockIsChecke
 
 TEST(DocumentStoreRules, TheLinesNeedsAreAddedUpPerItemInTheOrderTheyFirstAppear) {
     using host::services::StockNeed;
-    const std::vector<StockNeed> needs = DocumentStore::neededPerItem({{"I002", dec("2")},
-                                                                       {"", dec("9")},
-                                                                       {"I001", dec("1.5")},
-                                                                       {"I002", dec("-0.5")},
-                                                                       {"I001", dec("0")},
-                                                                       {"I003", dec("1")}});
+    const std::vector<StockNeed> needs = host::services::neededPerItem({{"I002", dec("2")},
+                                                                        {"", dec("9")},
+                                                                        {"I001", dec("1.5")},
+                                                                        {"I002", dec("-0.5")},
+                                                                        {"I001", dec("0")},
+                                                                        {"I003", dec("1")}});
     ASSERT_EQ(needs.size(), 3U);
     EXPECT_EQ(needs[0].item, "I002");
     EXPECT_EQ(needs[0].qty, dec("1.5"));
     EXPECT_EQ(needs[1].item, "I001");
     EXPECT_EQ(needs[1].qty, dec("1.5"));
     EXPECT_EQ(needs[2].item, "I003");
-    EXPECT_TRUE(DocumentStore::neededPerItem({}).empty());
+    EXPECT_TRUE(host::services::neededPerItem({}).empty());
 }
 
 }  // namespace

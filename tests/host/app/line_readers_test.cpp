@@ -70,7 +70,7 @@ TEST_F(LineReadersTest, TheDollarRateIsTheKeptRateAbove0ElseTheDefault) {
             sql(std::string("INSERT INTO bi_t_currency_info (coin_no, coin_rate) VALUES ('USD', ") +
                 c.kept + ")");
         EXPECT_EQ(prices().keptDollarRate().value(), opt(c.kept));
-        EXPECT_EQ(prices().dollarRateForLine(), dec(c.line));
+        EXPECT_EQ(prices().dollarRateForLine().value(), dec(c.line));
     }
 }
 
@@ -90,15 +90,16 @@ TEST_F(LineReadersTest, ACustomerReturnTakesTheCustomersPriceAndFactor) {
              Case{"ZZ", "6", "6"},          // no such item
          }) {
         SCOPED_TRACE(c.item);
-        EXPECT_EQ(prices().customerReturnPrice("K1", c.item, opt(c.itemPrice)), opt(c.line));
+        EXPECT_EQ(prices().customerReturnPrice("K1", c.item, opt(c.itemPrice)).value(),
+                  opt(c.line));
     }
 }
 
 TEST_F(LineReadersTest, AWarehousesOwnRetailAndCostPricesStandInWhenKept) {
-    EXPECT_EQ(prices().retailPriceForLine("W01", "A1", dec("2")), dec("7.5"));
-    EXPECT_EQ(prices().retailPriceForLine("W01", "A2", dec("2")), dec("2")) << "0 is none";
-    EXPECT_EQ(prices().retailPriceForLine("W01", "A3", dec("2")), dec("2")) << "a null";
-    EXPECT_EQ(prices().retailPriceForLine("W09", "A1", std::nullopt), std::nullopt);
+    EXPECT_EQ(prices().retailPriceForLine("W01", "A1", dec("2")).value(), dec("7.5"));
+    EXPECT_EQ(prices().retailPriceForLine("W01", "A2", dec("2")).value(), dec("2")) << "0 is none";
+    EXPECT_EQ(prices().retailPriceForLine("W01", "A3", dec("2")).value(), dec("2")) << "a null";
+    EXPECT_EQ(prices().retailPriceForLine("W09", "A1", std::nullopt).value(), std::nullopt);
     EXPECT_EQ(prices().costPriceForLine("W01", "A1").value(), opt("3.25"));
     EXPECT_EQ(prices().costPriceForLine("W01", "A2").value(), std::nullopt) << "not above 0";
     EXPECT_EQ(prices().costPriceForLine("W01", "A3").value(), std::nullopt) << "unknown";

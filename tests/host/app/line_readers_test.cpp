@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "failed_reads.h"
 #include "host/db/fault_injector.h"
 #include "host/services/item_codes.h"
 #include "host/services/item_prices.h"
@@ -155,7 +156,7 @@ TEST_F(LineReadersTest, PartnersAndTheWarehouseListSayWhatIsOnFile) {
 // A read that fails hands the caller that failure (the database's code and
 // text), never no row, no price or 0.
 TEST_F(LineReadersTest, AFailedReadIsSaidNotTakenForNoRow) {
-    const std::vector<std::pair<const char*, std::function<Status()>>> readers = {
+    const std::vector<testing::NamedRead> readers = {
         {"dollar rate", [&] { return prices().keptDollarRate().status(); }},
         {"customer price", [&] { return prices().customerPrice("K1", "C1").status(); }},
         {"warehouse retail", [&] { return prices().warehouseRetailPrice("W01", "A1").status(); }},
@@ -172,17 +173,7 @@ TEST_F(LineReadersTest, AFailedReadIsSaidNotTakenForNoRow) {
         {"stored code", [&] { return services::Partners(*sqlca_).storedCode("P1").status(); }},
         {"warehouse list", [&] { return services::Warehouses(*sqlca_).all().status(); }},
     };
-    for (const auto& [name, read] : readers) {
-        SCOPED_TRACE(name);
-        sqlca_->faults().failNthStatement(1);
-        const Status failed = read();
-        sqlca_->faults().clear();
-        ASSERT_FALSE(failed.ok());
-        EXPECT_EQ(failed.code(), StatusCode::Failed);
-        EXPECT_EQ(failed.message(), db::FaultInjector::kInjectedText);
-        EXPECT_EQ(failed.dbCode(), db::FaultInjector::kInjectedCode);
-        EXPECT_TRUE(read().ok());
-    }
+    testing::expectEachFailedReadSaid(*sqlca_, readers);
 }
 
 }  // namespace

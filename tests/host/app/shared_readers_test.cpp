@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "failed_reads.h"
 #include "host/db/fault_injector.h"
 #include "host/services/branch_stock.h"
 #include "host/services/count_difference.h"
@@ -68,25 +69,14 @@ TEST_F(SharedReadersTest, AWarehousesNameSaysWhetherItIsOnFile) {
 // the caller is handed that failure (the database's code and text), never 0,
 // no price or no warehouse.
 TEST_F(SharedReadersTest, AFailedReadIsSaidNotTakenForNoRow) {
-    const std::vector<std::pair<const char*, std::function<Status()>>> readers = {
+    const std::vector<testing::NamedRead> readers = {
         {"book stock", [&] { return stock().quantity("W01", "A1").status(); }},
         {"cost price", [&] { return stock().costPrice("W01", "A1").status(); }},
         {"warehouse name", [&] { return services::Warehouses(*sqlca_).name("W01").status(); }},
         {"the gfunc's book stock",
          [&] { return host_->gfunc.pub_f_get_item_stock("W01", "A1").status(); }},
     };
-    for (const auto& [name, read] : readers) {
-        SCOPED_TRACE(name);
-        sqlca_->faults().failNthStatement(1);
-        const Status failed = read();
-        sqlca_->faults().clear();
-        ASSERT_FALSE(failed.ok());
-        EXPECT_EQ(failed.code(), StatusCode::Failed);
-        EXPECT_EQ(failed.message(), db::FaultInjector::kInjectedText);
-        EXPECT_EQ(failed.dbCode(), db::FaultInjector::kInjectedCode);
-        // The same read without the fault finds the row.
-        EXPECT_TRUE(read().ok());
-    }
+    testing::expectEachFailedReadSaid(*sqlca_, readers);
 }
 
 TEST_F(SharedReadersTest, AKindsNameIsWrittenOnceAndNumberingUsesIt) {

@@ -170,7 +170,7 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
     FileRun run(out_, options_, name);
     if (!script.errors.empty()) {
         run.reportBadLines(script);
-    } else if (auto env = Environment::create(windows_, views_); !env) {
+    } else if (auto env = Environment::create(windows_, views_, options_.database); !env) {
         run.reportNoEnvironment(script, env.message());
     } else {
         std::unique_ptr<Environment> environment = std::move(env).value();

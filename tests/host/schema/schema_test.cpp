@@ -158,11 +158,11 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     EXPECT_EQ(item["price"].type, "numeric(16,4)");
 
     auto master = columns("ic_t_inout_store_master");
-    EXPECT_EQ(master["sheet_no"].type, "char(14)");
+    EXPECT_EQ(master["sheet_no"].type, "varchar(14)");
     EXPECT_EQ(master["approve_flag"].defaultValue, "'0'");
     EXPECT_EQ(master["display_flag"].defaultValue, "'1'");
     EXPECT_EQ(master["coin_no"].defaultValue, "'RMB'");
-    EXPECT_EQ(master["oper_date"].type, "datetime");
+    EXPECT_EQ(master["oper_date"].type, "timestamp");
 
     // Settlement rows start as the result grids start them.
     auto daysum = columns("ic_t_jxc_daysum");
@@ -180,11 +180,11 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     // Identity columns are filled by the database and never reused.
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI1', 1)"),
               kSqlOk);
-    int64_t first = tx->lastInsertId();
+    int64_t first = tx->lastInsertId("ic_t_flow", "sheet_no").value();
     ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), kSqlOk);
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI2', 1)"),
               kSqlOk);
-    EXPECT_GT(tx->lastInsertId(), first);
+    EXPECT_GT(tx->lastInsertId("ic_t_flow", "sheet_no").value(), first);
 
     // A four-place decimal reads back exactly.
     ASSERT_EQ(

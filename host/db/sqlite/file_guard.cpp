@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "host/db/failure_text.h"
-#include "host/db/file_identity.h"
-#include "host/db/stale_log.h"
-#include "host/db/transaction.h"
+#include "host/db/sqlite/file_identity.h"
+#include "host/db/sqlite/sqlite_engine.h"
+#include "host/db/sqlite/stale_log.h"
 
 namespace host::db {
 
-int Transaction::busyTimeout() {
+int SqliteEngine::busyTimeout() {
     int ms = 0;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA busy_timeout", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -28,7 +28,7 @@ int Transaction::busyTimeout() {
     return ms;
 }
 
-SqlCode Transaction::takeWriterLock() {
+SqlCode SqliteEngine::takeWriterLock() {
     int error = 0;
     if (writerLock_.tryTake(error)) return kSqlOk;
     // Another workstation's unit is open: wait for it as SQLite waits for
@@ -41,32 +41,31 @@ SqlCode Transaction::takeWriterLock() {
                 describeFailure(SQLITE_IOERR_LOCK, std::generic_category().message(error)));
 }
 
-void Transaction::releaseWriterLock() {
+void SqliteEngine::releaseWriterLock() {
     if (!inTransaction()) writerLock_.release();
 }
 
-bool Transaction::refusedUnit() {
+bool SqliteEngine::refusedUnit() {
     std::string why = files_.changed();
     if (why.empty() && files_.mainFile() && files_.walFile() && files_.shmFile())
         why = logNotOfIndex(files_.mainFile()->path(), files_.walFile()->path(),
                             files_.shmFile()->path(), kNothingWritten);
     if (why.empty()) return false;
     runControl("ROLLBACK");
-    openedBy_ = OpenedBy::Nobody;
     why += afterFileChanged();
     releaseWriterLock();
     fail(kFileChangedCode, std::move(why));
     return true;
 }
 
-bool Transaction::refusedCommit() {
+bool SqliteEngine::refusedCommit() {
     std::string why = files_.changed();
     if (why.empty()) return false;
     fail(kFileChangedCode, std::move(why));
     return true;
 }
 
-bool Transaction::refusedRead() {
+bool SqliteEngine::refusedRead() {
     if (!files_.mainFile() || inTransaction()) return false;
     std::string why = files_.changed(kNothingRead);
     if (why.empty()) return false;
@@ -85,7 +84,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string Transaction::afterFileChanged() {
+std::string SqliteEngine::afterFileChanged() {
     if (logRescued_ || inTransaction() || files_.overwritten()) return {};
     const auto& main = files_.mainFile();
     const auto& wal = files_.walFile();

@@ -1,4 +1,4 @@
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 
 #include <dirent.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "host/db/writer_lock.h"
+#include "host/db/sqlite/writer_lock.h"
 
 #include <fcntl.h>
 #include <limits.h>

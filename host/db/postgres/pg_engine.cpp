@@ -81,7 +81,13 @@ SqlCode PgEngine::fail(const pg_result* result) {
     std::string message = primary ? primary : PQerrorMessage(conn);
     if (result && !primary && PQresultStatus(result) == PGRES_COMMAND_OK)
         message = "unexpected result";
-    const int64_t code = lost ? kDbConnectionLost : pg::codeOf(state ? state : "XX000");
+    int64_t code = lost ? kDbConnectionLost : pg::codeOf(state ? state : "XX000");
+    // A duplicate primary key reads as one, as SQLite tells it from another
+    // unique key.
+    const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    const std::string_view name = constraint ? constraint : "";
+    if (code == kDbConstraintUnique && name.size() > 5 && name.substr(name.size() - 5) == "_pkey")
+        code = kDbConstraintPrimaryKey;
     return tx_.fail(code, pg::textOf(code, state ? state : "", message));
 }
 

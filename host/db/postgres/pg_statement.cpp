@@ -42,6 +42,19 @@ bool integerType(Oid type) {
     return type == kInt2 || type == kInt4 || type == kInt8;
 }
 
+// A numeric's text as the whole number it is ("7", "7.000"), as SQLite keeps a
+// whole number in a numeric column: false when it has a fraction or does not
+// fit 64 bits.
+bool wholeNumber(std::string_view text, int64_t& out) {
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    if (point != std::string_view::npos &&
+        text.find_first_not_of('0', point + 1) != std::string_view::npos)
+        return false;
+    const auto [ptr, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), out);
+    return ec == std::errc() && ptr == whole.data() + whole.size();
+}
+
 int64_t parseInteger(std::string_view text) {
     if (text == "t") return 1;
     if (text == "f") return 0;
@@ -73,6 +86,7 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
         ok_ = false;
         return;
     }
+    describedBy_ = &name_;
     inferred_.resize(static_cast<size_t>(PQnparams(described)));
     for (size_t i = 0; i < inferred_.size(); ++i)
         inferred_[i] = PQparamtype(described, static_cast<int>(i));
@@ -127,6 +141,15 @@ std::string PgStatement::parameterName(int index) const {
     return paramNames_[static_cast<size_t>(index) - 1];
 }
 
+PgStatement::Binding PgStatement::given(std::string text, Oid natural, bool whole) {
+    Binding b;
+    b.text = std::move(text);
+    b.null = false;
+    b.natural = natural;
+    b.whole = whole;
+    return b;
+}
+
 bool PgStatement::set(int index, Binding binding) {
     if (index < 1 || index > parameterCount()) return true;
     bindings_[static_cast<size_t>(index) - 1] = std::move(binding);
@@ -143,13 +166,13 @@ bool PgStatement::bind(int index, const Value& value) {
             return bindInt(index, value.integer());
         case ValueType::Decimal: {
             const Decimal d = value.decimal();
-            return set(index, {d.toString(), false, kNumeric, d.normalized().scale() == 0});
+            return set(index, given(d.toString(), kNumeric, d.normalized().scale() == 0));
         }
         case ValueType::Date:
         case ValueType::DateTime:
-            return set(index, {value.toString(), false, kTimestamp, true});
+            return set(index, given(value.toString(), kTimestamp, true));
         case ValueType::Time:
-            return set(index, {value.toString(), false, kTime, true});
+            return set(index, given(value.toString(), kTime, true));
         case ValueType::Boolean:
             return bindInt(index, value.boolean() ? 1 : 0);
     }
@@ -161,17 +184,25 @@ bool PgStatement::bindNull(int index) {
 }
 
 bool PgStatement::bindInt(int index, int64_t v) {
-    return set(index, {std::to_string(v), false, kInt8, true});
+    return set(index, given(std::to_string(v), kInt8, true));
 }
 
 bool PgStatement::bindDouble(int index, double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.17g", v);
-    return set(index, {buf, false, kFloat8, v == static_cast<double>(static_cast<int64_t>(v))});
+    return set(index, given(buf, kFloat8, v == static_cast<double>(static_cast<int64_t>(v))));
 }
 
 bool PgStatement::bindText(int index, std::string_view text) {
-    return set(index, {std::string(text), false, 0, true});
+    return set(index, given(std::string(text), 0, true));
+}
+
+bool PgStatement::bindTextInPlace(int index, std::string_view text) {
+    Binding b;
+    b.null = false;
+    b.inPlace = text;
+    b.placed = true;
+    return set(index, std::move(b));
 }
 
 void PgStatement::clearBindings() {
@@ -209,6 +240,7 @@ StepResult PgStatement::step() {
         for (size_t i = 0; i < bindings_.size(); ++i) {
             const Binding& b = bindings_[i];
             std::string& text = bindings_[i].text;
+            if (b.placed) text.assign(b.inPlace);
             // A whole number sent where the server takes an integer: its
             // digits without the places ("5.00" as "5").
             if (!b.null && b.natural == kNumeric && b.whole && i < inferred_.size() &&
@@ -233,7 +265,12 @@ StepResult PgStatement::step() {
             PQclear(r);
             return StepResult::Done;
         }
-        if (columns_.size() != static_cast<size_t>(PQnfields(r))) describe(r);
+        // The columns as this statement's result has them (one prepared with
+        // a value's own type may give another type).
+        if (describedBy_ != name || columns_.size() != static_cast<size_t>(PQnfields(r))) {
+            describe(r);
+            describedBy_ = name;
+        }
         result_ = r;
         rows_ = PQntuples(r);
         row_ = -1;
@@ -304,7 +341,11 @@ std::string PgStatement::columnDeclaredType(int col) const {
 
 ColumnKind PgStatement::columnKind(int col) const {
     if (!value(col)) return ColumnKind::Null;
-    return columns_[static_cast<size_t>(col)].kind;
+    const ColumnKind kind = columns_[static_cast<size_t>(col)].kind;
+    int64_t whole = 0;
+    if (kind == ColumnKind::Decimal && wholeNumber(columnText(col), whole))
+        return ColumnKind::Integer;
+    return kind;
 }
 
 Value PgStatement::column(int col) const {
@@ -315,9 +356,15 @@ Value PgStatement::column(int col) const {
             return Value(columnInt(col));
         case ColumnKind::Real:
             return Value(Decimal::fromDouble(columnDouble(col)));
-        case ColumnKind::Decimal:
-            if (auto d = Decimal::parse(v)) return Value(*d);
+        case ColumnKind::Decimal: {
+            // A whole number as an integer and a fraction without the
+            // places it was stored with past its last digit, as SQLite
+            // gives them ("2", "1.5" from a numeric(16,4)).
+            int64_t whole = 0;
+            if (wholeNumber(columnText(col), whole)) return Value(whole);
+            if (auto d = Decimal::parse(v)) return Value(d->normalized());
             return Value(std::string(v));
+        }
         default:
             return Value(std::string(columnText(col)));
     }

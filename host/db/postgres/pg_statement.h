@@ -33,9 +33,7 @@ class PgStatement final : public EngineStatement {
     bool bindInt(int index, int64_t v) override;
     bool bindDouble(int index, double v) override;
     bool bindText(int index, std::string_view text) override;
-    bool bindTextInPlace(int index, std::string_view text) override {
-        return bindText(index, text);
-    }
+    bool bindTextInPlace(int index, std::string_view text) override;
     void clearBindings() override;
     StepResult step() override;
     [[nodiscard]] int64_t changes() const override { return changes_; }
@@ -64,7 +62,12 @@ class PgStatement final : public EngineStatement {
         bool null = true;
         Oid natural = 0;    // the value's own type; 0: let the server infer
         bool whole = true;  // a number without a fraction
+        // A text bound in place: its characters are read as the statement
+        // runs (the caller keeps them until then).
+        std::string_view inPlace;
+        bool placed = false;
     };
+    static Binding given(std::string text, Oid natural, bool whole);
     bool set(int index, Binding binding);
     // The server's statement to run with the bindings as they are (the
     // one prepared with the types the server inferred, or one prepared
@@ -86,6 +89,7 @@ class PgStatement final : public EngineStatement {
     std::vector<Oid> inferred_;                      // the types the server inferred
     std::map<std::vector<Oid>, std::string> typed_;  // prepared with some types given
     std::vector<Column> columns_;
+    const std::string* describedBy_ = nullptr;  // the statement columns_ came from
     std::vector<Binding> bindings_;
     pg_result* result_ = nullptr;
     int row_ = -1;

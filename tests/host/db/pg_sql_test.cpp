@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/db/address.h"
+#include "host/db/db_codes.h"
 #include "host/db/postgres/pg_failure.h"
 #include "host/db/postgres/pg_sql.h"
 #include "host/db/server_database.h"

@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <map>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +46,7 @@
 #include "gui/screenshot_watch.h"
 #include "gui/session.h"
 #include "host/app/host.h"
+#include "host/db/address.h"
 #include "host/db/transaction.h"
 #include "host/services/operators.h"
 #include "host/services/warehouses.h"
@@ -53,6 +56,7 @@
 #include "host/ui/context.h"
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/frame.h"
+#include "host/ui/ini_file.h"
 #include "host/ui/text_controls.h"
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
@@ -210,14 +214,30 @@ void watchScreenshot(const QString& file, gui::PendingSteps& steps) {
     (new gui::ScreenshotWatch(steps, std::move(handlers)))->start();
 }
 
-// One default database for scripts/run and jxc: --db, else $JXC_DB, else
-// jxc.db in the user's data directory.
+// One default database for scripts/run and jxc: --db, else $JXC_DB (a file
+// or a server's address, host/db/address.h), else the server the [database]
+// section of jxc.ini in the user's data directory names, else jxc.db there.
+// A [database] section holding a password is refused: the password comes
+// from PostgreSQL's password file or PGPASSWORD.
 QString databasePath(const QCommandLineParser& parser) {
     QString db = parser.value("db");
     if (db.isEmpty()) db = QString::fromLocal8Bit(qgetenv("JXC_DB"));
-    if (db.isEmpty())
-        db = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.db";
-    return db;
+    if (!db.isEmpty()) return db;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const std::string iniPath = fromQ(folder + "/jxc.ini");
+    if (QFileInfo::exists(toQ(iniPath))) {
+        const host::ui::IniFile ini(iniPath);
+        std::map<std::string, std::string> settings;
+        for (const char* key : {"host", "port", "dbname", "user", "sslmode", "password"})
+            if (std::string v = ini.read("database", key, ""); !v.empty()) settings[key] = v;
+        const host::Result<std::string> server = host::db::serverAddressOf(settings);
+        if (!server) {
+            fail(server.message());
+            std::exit(1);
+        }
+        if (!server->empty()) return toQ(*server);
+    }
+    return folder + "/jxc.db";
 }
 
 void registerHostDialogs(gui::QtUiPort& ui, gui::Session& session) {
@@ -472,6 +492,10 @@ gui::SessionOptions sessionOptions(const QCommandLineParser& parser, const QStri
     gui::SessionOptions options;
     options.database = fromQ(db);
     options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
+    // A server's workstation keeps its settings in the user's data directory.
+    if (host::db::isServerAddress(options.database))
+        options.iniPath =
+            fromQ(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.ini");
     return options;
 }
 
@@ -540,8 +564,12 @@ int main(int argc, char** argv) {
     }
 
     const QString db = databasePath(parser);
-    const bool existed = QFileInfo::exists(db);
-    const QString ini = QFileInfo(db).absolutePath() + "/jxc.ini";
+    // A server's database is no file: nothing of it is made or removed here.
+    const bool server = host::db::isServerAddress(fromQ(db));
+    const bool existed = server || QFileInfo::exists(db);
+    const QString ini =
+        server ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.ini"
+               : QFileInfo(db).absolutePath() + "/jxc.ini";
     const bool iniExisted = QFileInfo::exists(ini);
     const bool demo = parser.isSet("demo");
     const QString screenshot = parser.value("screenshot");
@@ -554,7 +582,7 @@ int main(int argc, char** argv) {
     gui::PendingSteps steps;
     for (const QString& step : parser.values("step")) steps.push_back(fromQ(step));
     if (!screenshot.isEmpty()) watchScreenshot(screenshot, steps);
-    QDir().mkpath(QFileInfo(db).absolutePath());
+    QDir().mkpath(QFileInfo(ini).absolutePath());
 
     host::ui::WindowRegistry registry;
     app::registerWindows(registry);

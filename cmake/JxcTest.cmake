@@ -4,7 +4,7 @@
 # takes the engine from JXC_TEST_ENGINE, the server from JXC_TEST_SERVER:
 # tests/support/test_database.h). The cases carry the labels of their folder
 # under tests/ (tests/CMakeLists.txt); the PostgreSQL ones also "postgresql"
-# when their folder is in JXC_POSTGRESQL_FOLDERS, else "postgresql_pending"
+# when their folder or the program is in JXC_POSTGRESQL_READY, else "postgresql_pending"
 # (scripts/test leaves those out until their SQL runs on both engines).
 # SQLITE_ONLY: a program of SQLite's own machinery (the database file, its
 # log, its pages), registered on SQLite alone with the label "sqlite_only".
@@ -26,7 +26,7 @@ function(jxc_add_test)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sqlite_labels})
   if(NOT T_SQLITE_ONLY)
     file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
-    if(folder IN_LIST JXC_POSTGRESQL_FOLDERS)
+    if(folder IN_LIST JXC_POSTGRESQL_READY OR T_NAME IN_LIST JXC_POSTGRESQL_READY)
       set(engine postgresql)
     else()
       set(engine postgresql_pending)

@@ -125,7 +125,7 @@ host::db::SqlCode create(host::db::Transaction& tx) {
 
     if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "
                    "ON CONFLICT (id) DO UPDATE SET version = excluded.version "
-                   "WHERE version <> excluded.version",
+                   "WHERE sys_t_schema_version.version <> excluded.version",
                    {{":v", host::Value(kVersion)}}) != host::db::kSqlOk)
         return failAndRollBack(tx, schema_text::kCannotRecordVersion);
 

@@ -37,20 +37,19 @@ inline bool onServer() {
 // Why a test on the server cannot run here; "" when it can (or runs on SQLite).
 inline std::string serverSkipReason() {
     if (!onServer()) return "";
-    if (testEngine() == "postgresql_pending" && std::string(std::getenv("JXC_TEST_PENDING")
-                                                                ? std::getenv("JXC_TEST_PENDING")
-                                                                : "") != "1")
+    if (testEngine() == "postgresql_pending" &&
+        std::string(std::getenv("JXC_TEST_PENDING") ? std::getenv("JXC_TEST_PENDING") : "") != "1")
         return "not yet on PostgreSQL (JXC_TEST_PENDING=1 runs it)";
     const char* server = std::getenv("JXC_TEST_SERVER");
-    if (!server || !*server) return "no PostgreSQL server (JXC_TEST_SERVER; scripts/test starts one)";
+    if (!server || !*server)
+        return "no PostgreSQL server (JXC_TEST_SERVER; scripts/test starts one)";
     return "";
 }
 // Skips the test (from SetUp or its body) when it cannot run here.
-#define JXC_SKIP_WITHOUT_SERVER()                                            \
-    do {                                                                     \
-        if (const std::string why = ::testing_support::serverSkipReason();   \
-            !why.empty())                                                    \
-            GTEST_SKIP() << why;                                             \
+#define JXC_SKIP_WITHOUT_SERVER()                                                        \
+    do {                                                                                 \
+        if (const std::string why = ::testing_support::serverSkipReason(); !why.empty()) \
+            GTEST_SKIP() << why;                                                         \
     } while (0)
 
 // `address` (postgresql://authority/db?query) naming database `name` instead.
@@ -81,14 +80,16 @@ inline std::string schemaTemplate(PGconn* conn, const std::string& server) {
     const std::string name = "jxc_template_" + std::to_string(schema::kVersion) + "_" +
                              std::to_string(std::hash<std::string>{}(scripts) % 1000000007);
     serverCommand(conn, "SELECT pg_advisory_lock(7301)");
-    PGresult* r = PQexec(conn, ("SELECT 1 FROM pg_database WHERE datname = '" + name + "'").c_str());
+    PGresult* r =
+        PQexec(conn, ("SELECT 1 FROM pg_database WHERE datname = '" + name + "'").c_str());
     const bool exists = PQntuples(r) == 1;
     PQclear(r);
     if (!exists) {
         const std::string making = name + "_making";
         serverCommand(conn, "DROP DATABASE IF EXISTS " + making);
-        serverCommand(conn, "CREATE DATABASE " + making + " TEMPLATE template0 LC_COLLATE 'C' "
-                            "LC_CTYPE 'C' ENCODING 'UTF8'");
+        serverCommand(conn, "CREATE DATABASE " + making +
+                                " TEMPLATE template0 LC_COLLATE 'C' "
+                                "LC_CTYPE 'C' ENCODING 'UTF8'");
         {
             auto tx = host::db::Transaction::connect(withDatabase(server, making));
             EXPECT_TRUE(tx.ok()) << tx.message();
@@ -109,7 +110,8 @@ class ServerDatabase {
     explicit ServerDatabase(bool withSchema) {
         server_ = std::getenv("JXC_TEST_SERVER");
         PGconn* conn = PQconnectdb(server_.c_str());
-        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
         if (PQstatus(conn) != CONNECTION_OK) {
             ADD_FAILURE() << "cannot reach " << server_ << ": " << PQerrorMessage(conn);
             PQfinish(conn);

@@ -19,14 +19,15 @@ bool plainName(const std::string& name) {
 // Runs `sql` on the server's own database; the failure in the operator's words.
 Status onServer(const std::string& server, const std::string& sql) {
     PGconn* conn = PQconnectdb(server.c_str());
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string message = PQerrorMessage(conn);
         PQfinish(conn);
         const int64_t code = pg::connectionCodeOf(message);
-        return Status::failure("无法连接数据库服务器 " + shownAddress(server) + "：" +
-                                   pg::textOf(code, "", message),
-                               code);
+        return Status::failure(
+            "无法连接数据库服务器 " + shownAddress(server) + "：" + pg::textOf(code, "", message),
+            code);
     }
     PGresult* r = PQexec(conn, sql.c_str());
     Status status = Status::success();

@@ -18,14 +18,19 @@ TEST(PgSqlText, ParametersAreNumberedOutsideQuotesCommentsAndCasts) {
         std::vector<std::string> params;
     };
     const std::vector<Case> cases = {
-        {"SELECT * FROM t WHERE a = :a AND b = :b OR a2 = :a", "SELECT * FROM t WHERE a = $1 AND b = $2 OR a2 = $1",
+        {"SELECT * FROM t WHERE a = :a AND b = :b OR a2 = :a",
+         "SELECT * FROM t WHERE a = $1 AND b = $2 OR a2 = $1",
          {":a", ":b"}},
         {"INSERT INTO t VALUES (?, ?, :x)", "INSERT INTO t VALUES ($1, $2, $3)", {"", "", ":x"}},
         {"SELECT ':a', \":b\", x::numeric FROM t WHERE y = :y",
-         "SELECT ':a', \":b\", x::numeric FROM t WHERE y = $1", {":y"}},
-        {"SELECT 1 -- :no\n, 2 /* :no ? */ , :yes", "SELECT 1 -- :no\n, 2 /* :no ? */ , $1", {":yes"}},
+         "SELECT ':a', \":b\", x::numeric FROM t WHERE y = $1",
+         {":y"}},
+        {"SELECT 1 -- :no\n, 2 /* :no ? */ , :yes",
+         "SELECT 1 -- :no\n, 2 /* :no ? */ , $1",
+         {":yes"}},
         {"SELECT 'it''s :no', E'a\\' :no', $$ :no $$, $q$ ? $q$, :z",
-         "SELECT 'it''s :no', E'a\\' :no', $$ :no $$, $q$ ? $q$, $1", {":z"}},
+         "SELECT 'it''s :no', E'a\\' :no', $$ :no $$, $q$ ? $q$, $1",
+         {":z"}},
         {"SELECT a[1:2] FROM t", "SELECT a[1:2] FROM t", {}},
         {"SELECT $1::int", "SELECT $1::int", {}},
     };
@@ -97,8 +102,11 @@ TEST(DatabaseAddress, APathIsAFileAndAPostgresqlAddressIsAServer) {
 
 TEST(DatabaseAddress, TheIniSectionNamesAServerWithoutAPassword) {
     EXPECT_EQ(serverAddressOf({}).value(), "");
-    EXPECT_EQ(serverAddressOf({{"host", "db.local"}, {"port", "5433"}, {"dbname", "jxc"},
-                               {"user", "shop"}, {"sslmode", "require"}})
+    EXPECT_EQ(serverAddressOf({{"host", "db.local"},
+                               {"port", "5433"},
+                               {"dbname", "jxc"},
+                               {"user", "shop"},
+                               {"sslmode", "require"}})
                   .value(),
               "postgresql://shop@db.local:5433/jxc?sslmode=require");
     EXPECT_EQ(serverAddressOf({{"host", "/run/postgresql"}, {"dbname", "jxc"}}).value(),

@@ -15,8 +15,9 @@ class ServerValues : public testing::TempDatabase {
         if (!::testing_support::onServer()) GTEST_SKIP() << "the server's own kinds of value";
         TempDatabase::SetUp();
         if (IsSkipped()) return;
-        setup("CREATE TABLE v (k integer PRIMARY KEY, n numeric(16,4), i bigint, f float8, "
-              "t varchar(10), c char(4), d timestamp, day date)");
+        setup(
+            "CREATE TABLE v (k integer PRIMARY KEY, n numeric(16,4), i bigint, f float8, "
+            "t varchar(10), c char(4), d timestamp, day date)");
     }
 };
 

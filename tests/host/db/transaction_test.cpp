@@ -431,9 +431,9 @@ TEST_F(TransactionTest, FailedWritesToOneTableLeaveNothingAfterRollback) {
                             "DELETE FROM t_stock", "update [t_stock] set qty = 0"}) {
         EXPECT_EQ(tx_->execute(sql), kSqlFailed) << sql;
     }
-    Statement st = tx_->prepare(::testing_support::onServer()
-                                    ? "INSERT INTO T_Stock VALUES ('C', 3)"
-                                    : "REPLACE INTO T_Stock VALUES ('C', 3)");
+    Statement st =
+        tx_->prepare(::testing_support::onServer() ? "INSERT INTO T_Stock VALUES ('C', 3)"
+                                                   : "REPLACE INTO T_Stock VALUES ('C', 3)");
     EXPECT_EQ(st.step(), kSqlFailed);
     st.reset();
     tx_->faults().clear();

@@ -9,9 +9,11 @@
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
+#include "host/db/failure_text.h"
 #include "host/db/transaction.h"
 #include "host/schema/procedures.h"
 #include "host/schema/schema.h"
+#include "host/schema/schema_texts.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
@@ -102,10 +104,25 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
     if (isForeignDatabase(*s->tx_))
         return Status::failure("数据库 " + options.database +
                                " 中是别的程序的数据表，不是本系统的数据库，未作任何改动");
-    if (options.wal && s->tx_->useWal() != host::db::kSqlOk)
-        return db::databaseFailure(*s->tx_, {}, "无法打开数据库 " + options.database + "：");
+    // A database of a newer program is refused as it is, its journal mode
+    // included.
+    if (const int stored = schema::storedVersion(*s->tx_); stored > schema::kVersion)
+        return Status::failure(std::string("无法建立数据库结构：") +
+                               schema::schema_text::newerThanProgram(stored));
+    if (options.wal) {
+        const bool walBefore = std::filesystem::exists(options.database + "-wal");
+        const bool shmBefore = std::filesystem::exists(options.database + "-shm");
+        if (s->tx_->useWal() != host::db::kSqlOk) {
+            Status refused =
+                db::databaseFailure(*s->tx_, {}, "无法打开数据库 " + options.database + "：");
+            // What the failed start made beside the file goes with it.
+            s->tx_.reset();
+            db::removeLogFilesLeftBy(options.database, walBefore, shmBefore);
+            return refused;
+        }
+    }
     if (schema::create(*s->tx_) != host::db::kSqlOk)
-        return db::databaseFailure(*s->tx_, {}, "无法建立数据库结构：");
+        return db::databaseFailure(*s->tx_, {}, std::string("无法建立数据库结构："));
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
     if (ini.empty())

@@ -19,8 +19,8 @@ struct Held {
     bool logsTaken = false;
     std::optional<FileIdentity> wal;
     std::optional<FileIdentity> shm;
-    int shmFd = -1;            // a descriptor of the -shm, for asking about its locks
-    std::vector<int> unused;   // descriptors of the database file no one uses now
+    int shmFd = -1;           // a descriptor of the -shm, for asking about its locks
+    std::vector<int> unused;  // descriptors of the database file no one uses now
 };
 
 using Key = std::pair<uint64_t, uint64_t>;
@@ -116,7 +116,8 @@ int HeldFiles::descriptor(const FileIdentity& main) {
     struct stat st {};
     ::fstat(fd, &st);
     const std::lock_guard<std::mutex> lock(registryMutex());
-    auto other = registry().find({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    auto other =
+        registry().find({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
     if (other != registry().end())
         other->second.unused.push_back(fd);
     else

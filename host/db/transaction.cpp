@@ -63,7 +63,12 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     int rc = sqlite3_open_v2(path.c_str(), &tx->db_, flags, nullptr);
     // The destructor closes the handle.
     auto failed = [&](const char* what, std::string_view detail) {
-        return Status::failure(std::string(what) + path + "：" + describeFailure(rc, detail), rc);
+        // What the file system says, when it says more than the code.
+        const std::string reason = fileSystemReason(path);
+        return Status::failure(std::string(what) + path + "：" +
+                                   (reason.empty() ? describeFailure(rc, detail)
+                                                   : reason + "（" + std::string(detail) + "）"),
+                               rc);
     };
     if (rc != SQLITE_OK)
         return failed("无法打开数据库文件 ",
@@ -106,7 +111,8 @@ SqlCode Transaction::useWal() {
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return fail(rc, describeFailure(rc, text));
+        const std::string reason = fileSystemReason(path_);
+        return fail(rc, reason.empty() ? describeFailure(rc, text) : reason + "（" + text + "）");
     }
     takeLogFiles();
     ok(0);

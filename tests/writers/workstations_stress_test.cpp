@@ -291,8 +291,8 @@ void runStress(bool hook, Figures& f) {
 
 void report(const char* run, const Figures& f) {
     std::cout << run << ": saves " << f.saves << ", approvals " << f.approvals << ", refusals "
-              << f.refusals << " (saying the files changed: " << f.filesChanged
-              << "), crashes " << f.crashes << f.exits << ", saves missing " << f.savesMissing
+              << f.refusals << " (saying the files changed: " << f.filesChanged << "), crashes "
+              << f.crashes << f.exits << ", saves missing " << f.savesMissing
               << ", approvals without flows " << f.approvalsWithoutFlows << ", integrity "
               << f.integrity << "\n";
 }

@@ -320,6 +320,7 @@ TEST_F(FilesDuringUnitTest, ABackupCopiedOverTheFileInPlaceIsSaidAndItsLogSetAsi
         fs::copy_file(backup, path_, fs::copy_options::overwrite_existing, ec);
         return ec ? 1 : 0;
     });
+    copier.waitReady();
     ASSERT_EQ(copier.join(), 0);
 
     EXPECT_EQ(writeSheet(*tx_, "S3"), kSqlFailed);

@@ -51,14 +51,24 @@ void FileGuard::takeLogFiles(sqlite3* db) {
 }
 
 std::optional<FileGuard::ContentMark> FileGuard::markNow(sqlite3* db) const {
-    ContentMark mark;
-    // The file first, then the index: a checkpoint changes the index before
-    // it writes the file, so a write seen here has its change seen below.
-    if (!writerLock_.modification(mark.modified, mark.size)) return std::nullopt;
-    const std::optional<FoldState> fold = foldState(db);
-    if (!fold) return std::nullopt;
-    mark.fold = *fold;
-    return mark;
+    // The index before and after the file. A checkpoint says in the index
+    // what it is about to fold, writes the file, then says what it folded:
+    // a file looked at while the index stayed the same shows no write whose
+    // change of the index a later look could miss. A look that meets a
+    // checkpoint on its way is taken again (a few times, then not at all:
+    // nothing is judged from a look that is not of one moment).
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::optional<FoldState> before = foldState(db);
+        ContentMark mark;
+        if (!before || !writerLock_.modification(mark.modified, mark.size)) return std::nullopt;
+        const std::optional<FoldState> after = foldState(db);
+        if (!after) return std::nullopt;
+        if (*after == *before) {
+            mark.fold = *after;
+            return mark;
+        }
+    }
+    return std::nullopt;
 }
 
 bool FileGuard::overwrittenSinceLastLook(sqlite3* db) {

@@ -113,7 +113,7 @@ class FileGuard {
     // Sets the -wal and -shm at the paths aside when that is safe: the new
     // names, or why not (`keptBecause`).
     std::vector<std::string> setAsideWhenSafe(bool& othersUseThem);
-    std::string overwrittenText() const;
+    [[nodiscard]] std::string overwrittenText() const;
 
     ConnectionFiles files_;  // the file opened, its -wal and -shm; none in memory
     WriterLock writerLock_;  // held while a unit of work is open

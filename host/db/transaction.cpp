@@ -63,7 +63,12 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     int rc = sqlite3_open_v2(path.c_str(), &tx->db_, flags, nullptr);
     // The destructor closes the handle.
     auto failed = [&](const char* what, std::string_view detail) {
-        return Status::failure(std::string(what) + path + "：" + describeFailure(rc, detail), rc);
+        // What the file system says, when it says more than the code.
+        const std::string reason = fileSystemReason(path);
+        return Status::failure(std::string(what) + path + "：" +
+                                   (reason.empty() ? describeFailure(rc, detail)
+                                                   : reason + "（" + std::string(detail) + "）"),
+                               rc);
     };
     if (rc != SQLITE_OK)
         return failed("无法打开数据库文件 ",
@@ -91,8 +96,7 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& pat
     }
     // The file as it is now, opened: what every later unit of work must
     // still find at the path.
-    tx->files_ = ConnectionFiles(path);
-    tx->writerLock_.open(path);
+    tx->guard_.open(path);
     if (options.wal) tx->takeLogFiles();
     return tx;
 }
@@ -107,7 +111,8 @@ SqlCode Transaction::useWal() {
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return fail(rc, describeFailure(rc, text));
+        const std::string reason = fileSystemReason(path_);
+        return fail(rc, reason.empty() ? describeFailure(rc, text) : reason + "（" + text + "）");
     }
     takeLogFiles();
     ok(0);
@@ -118,7 +123,7 @@ void Transaction::takeLogFiles() {
     if (path_ == ":memory:" || path_.empty()) return;
     // A read: SQLite opens the -wal and -shm of a database that logs ahead.
     sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr);
-    files_.takeLogFiles();
+    guard_.takeLogFiles(db_);
 }
 
 Transaction::~Transaction() {
@@ -126,17 +131,16 @@ Transaction::~Transaction() {
     cache_.clear();
     if (db_) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        writerLock_.release();
+        guard_.writerLock().release();
         // Files changed under it: what it saved goes into the file it holds.
         (void)afterFileChanged();
-        // Another workstation's file, log or index at the paths: this
-        // connection's log is not theirs, and folding it into the database
-        // file as it closes (then deleting the log and the index at the
-        // paths) would throw away what they wrote.
-        if (files_.anotherAtItsPaths())
-            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        // Cursors still alive keep their statements; close_v2 waits for them.
-        sqlite3_close_v2(db_);
+        guard_.beforeClose(db_);
+        // Cursors still alive keep their statements: close_v2 waits for
+        // them, and the descriptors kept for the file stay open meanwhile.
+        if (sqlite3_close(db_) != SQLITE_OK) {
+            sqlite3_close_v2(db_);
+            guard_.notClosed();
+        }
     }
 }
 
@@ -168,7 +172,7 @@ SqlCode Transaction::setFromSqlite(int rc) {
     releaseWriterLock();  // a failure that ended the unit
     // Damage met in a file another database was copied over: said as such.
     if (fileUnusable(rc)) {
-        if (std::string replaced = files_.replacedInPlace(); !replaced.empty()) {
+        if (std::string replaced = guard_.replacedInPlace(db_); !replaced.empty()) {
             sqldbcode_ = kFileChangedCode;
             sqlerrtext_ = std::move(replaced) + "（" + detail + "）";
         }
@@ -370,7 +374,7 @@ SqlCode Transaction::begin() {
         ok(0);
         return kSqlOk;
     }
-    if (std::string changed = files_.changed(); !changed.empty())
+    if (std::string changed = guard_.changed(db_); !changed.empty())
         return fail(kFileChangedCode, std::move(changed) + afterFileChanged());
     if (takeWriterLock() != kSqlOk) return kSqlFailed;
     if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) {
@@ -492,6 +496,8 @@ UnitOfWork::~UnitOfWork() {
         std::string text = tx_.sqlerrtext();
         const int64_t rows = tx_.sqlnrows();
         (void)tx_.rollback();
+        // Files found changed inside the unit: what was done for them is said.
+        if (dbCode == kFileChangedCode) text += tx_.afterFileChanged();
         tx_.setStatus(code, dbCode, std::move(text), rows);
     }
     tx_.releaseWriterLock();

@@ -21,9 +21,8 @@
 #include <vector>
 
 #include "host/db/fault_injector.h"
-#include "host/db/file_identity.h"
+#include "host/db/file_guard.h"
 #include "host/db/sql_code.h"
-#include "host/db/writer_lock.h"
 #include "host/value/status.h"
 #include "host/value/value.h"
 
@@ -281,7 +280,7 @@ class Transaction {
     // Runs one prepared statement to the end: execute() and scripts.
     SqlCode run(sqlite3_stmt* stmt, std::string_view sql);
 
-    // The files under the connection while it works (host/db/file_guard.cpp).
+    // The files under the connection while it works (host/db/file_guard.h).
     // Takes the writer lock of the database file before a unit begins,
     // waiting for another workstation's unit up to the busy timeout: kSqlOk,
     // or kSqlFailed with the status set (busy past the timeout).
@@ -299,10 +298,7 @@ class Transaction {
     // when the files are no longer the ones at the paths: what it would read
     // is a moment the other workstations have left.
     bool refusedRead();
-    // Once the files changed: folds the connection's log into the file it
-    // holds and sets aside the old file's log and index at the paths, when
-    // that is what keeps every saved document (stale_log.h); what was done,
-    // as the operator reads it ("" when nothing). Done once; never inside a
+    // Once the files changed: FileGuard::afterFileChanged(), never inside a
     // unit.
     std::string afterFileChanged();
     // The connection's busy timeout in milliseconds.
@@ -319,9 +315,7 @@ class Transaction {
     FaultInjector faults_;
     OpenedBy openedBy_ = OpenedBy::Nobody;
     bool pagesChecked_ = false;  // checkPages()
-    ConnectionFiles files_;      // the file opened, its -wal and -shm; none in memory
-    WriterLock writerLock_;      // held while a unit of work is open
-    bool logRescued_ = false;    // afterFileChanged() has run
+    FileGuard guard_;            // the file opened, its -wal and -shm, the writer lock
     friend class UnitOfWork;
     friend class ReadSnapshot;
     friend class CheckedSnapshot;

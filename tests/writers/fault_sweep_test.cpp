@@ -232,11 +232,11 @@ const SweptWriter kWriters[] = {
          EXPECT_TRUE(b.purchase_->cb_edit.enabled());
      })},
     // The purchase order writer without a window: the number (the day's
-    // highest stored, the counter's raise and its read), the header, two
-    // lines of a read and an insert each, COMMIT.
+    // highest stored, the counter's raise and its read), the supplier's
+    // record, the header, two lines of a read and an insert each, COMMIT.
     {"PurchaseOrder_Writer",
      make<OrderWriterBench>,
-     {{Counted::Every, 0, 9}},
+     {{Counted::Every, 0, 10}},
      on<OrderWriterBench>([](OrderWriterBench& b, Counted) { return b.perSupplierOrder(); })},
 };
 

@@ -4,6 +4,8 @@
 // totals; then paging with page sums, and the report keys of the loader.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "host/dataview/crosstab.h"
 #include "host/dataview/definition_loader.h"
 #include "host/dataview/report_export.h"
@@ -157,6 +159,26 @@ TEST_F(FlowReports, EveryFlowReportShowsItsLinesGroupsAndTotals) {
         EXPECT_EQ(headings(layout), c.headings);
         EXPECT_EQ(render(layout), std::vector<std::string>(c.lines.begin(), c.lines.end()));
     }
+}
+
+// A report over a month without movements: its computed amount (进货金额,
+// quantity times price) is still a column of figures, its total of nothing
+// reads 0.00 at the right as the quantity's does, not a text's 0.
+TEST_F(FlowReports, AComputedAmountWithoutLinesIsStillAColumnOfFigures) {
+    auto grid = views_test::openGrid("ic_d_report_itemin_detail", *tx);
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->retrieve({host::Value(*host::DateTime::parse("2020-01-01 00:00:00")),
+                              host::Value(*host::DateTime::parse("2020-01-31 23:59:59"))}),
+              0)
+        << grid->lastError();
+    const auto layout = buildReportLayout(*grid);
+    std::map<std::string, const host::dataview::ReportColumn*> columns;
+    for (const auto& c : layout.columns) columns[c.name] = &c;
+    ASSERT_TRUE(columns.count("sub_total") && columns.count("real_qty"));
+    EXPECT_TRUE(columns["sub_total"]->numeric);
+    EXPECT_TRUE(columns["real_qty"]->numeric);
+    EXPECT_FALSE(columns["sheet_no"]->numeric);
+    EXPECT_EQ(render(layout), (std::vector<std::string>{"S||||||0.00|合计：|0.00"}));
 }
 
 // The transfer total of an item sent and sent back to the same warehouse:

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -113,10 +114,10 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
         return false;
     };
     connect(preview, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) previewReport(*grid_, this, toQ(argumentLine()));
+        if (needRows()) previewReport(*grid_, this, toQ(argumentLine()), toQ(documentName()));
     });
     connect(print, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) printReportDialog(*grid_, this, toQ(argumentLine()));
+        if (needRows()) printReportDialog(*grid_, this, toQ(argumentLine()), toQ(documentName()));
     });
     connect(csv, &QPushButton::clicked, this, [this, needRows] {
         if (needRows()) exportFile(false);
@@ -285,11 +286,20 @@ bool ReportScreen::takesCommand(std::string_view event) const {
 bool ReportScreen::runCommand(std::string_view event) {
     if (!takesCommand(event)) return false;
     if (event == "ue_print") {
-        previewReport(*grid_, this, toQ(argumentLine()));
+        previewReport(*grid_, this, toQ(argumentLine()), toQ(documentName()));
     } else if (const host::Status done = retrieve(); !done) {
         QMessageBox::warning(this, windowTitle(), toQ(done.message()));
     }
     return true;
+}
+
+void ReportScreen::preparePrinter(QPrinter& printer) const {
+    if (grid_) setUpReportPrinter(*grid_, printer, toQ(documentName()));
+}
+
+ReportPrint ReportScreen::printOn(QPrinter& printer, const PrintObserver& observer) const {
+    if (!grid_) return {};
+    return printReport(*grid_, printer, observer, toQ(argumentLine()));
 }
 
 std::string ReportScreen::argumentLine() const {
@@ -298,15 +308,18 @@ std::string ReportScreen::argumentLine() const {
     return host::dataview::reportArgumentLine(*def, grid_ ? retrieved_ : argumentTexts(), today());
 }
 
-std::string ReportScreen::exportName(bool workbook) const {
+std::string ReportScreen::documentName() const {
     const auto def = definition();
     const std::string title = model_->report().title.empty() && def
                                   ? (def->title.empty() ? def->name : def->title)
                                   : model_->report().title;
-    const std::string name = def ? host::dataview::reportFileName(
-                                       title, *def, grid_ ? retrieved_ : argumentTexts(), today())
-                                 : title;
-    return name + (workbook ? ".xlsx" : ".csv");
+    return def ? host::dataview::reportFileName(title, *def, grid_ ? retrieved_ : argumentTexts(),
+                                                today())
+               : title;
+}
+
+std::string ReportScreen::exportName(bool workbook) const {
+    return documentName() + (workbook ? ".xlsx" : ".csv");
 }
 
 host::Result<std::string> ReportScreen::exportTo(const std::string& path, bool workbook) {

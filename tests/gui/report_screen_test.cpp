@@ -30,6 +30,7 @@
 #include "host/ui/window_registry.h"
 #include "tests/gui/gui_test_env.h"
 #include "tests/gui/model_tester.h"
+#include "tests/gui/recording_printer.h"
 #include "tests/host/dataview/report_fixture.h"
 
 using host::db::kSqlOk;
@@ -406,6 +407,47 @@ TEST_F(ReportScreenTest, ExportsNameTheirPeriodAndSayWhenThereIsNothing) {
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.message(), gui::kNothingToExport);
     EXPECT_FALSE(fs::exists(empty));
+}
+
+// 仓库进出明细表 says which way the stock went in words, 入库 or 出库 as the
+// cross table heads it, never the flow's code: on the screen, on the
+// printed page and in the export.
+TEST_F(ReportScreenTest, TheFlowDetailSaysTheDirectionInWords) {
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_branch_io_detail/2024-03-01/2024-03-31");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
+    const auto& model = screen->model();
+    int direction = -1;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
+            QStringLiteral("出入方向"))
+            direction = c;
+    ASSERT_GE(direction, 0);
+    std::map<QString, int> shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        ++shown[model.data(model.index(r, direction), Qt::DisplayRole).toString()];
+    EXPECT_EQ(shown[QStringLiteral("入库")], 5);
+    EXPECT_EQ(shown[QStringLiteral("出库")], 3);
+    EXPECT_EQ(shown.count(QStringLiteral("+")) + shown.count(QStringLiteral("-")), 0u);
+
+    gui::testing::RecordingPrinter printer;
+    screen->preparePrinter(printer);
+    ASSERT_EQ(screen->printOn(printer).pages, 1);
+    std::map<QString, int> printed;
+    for (const auto& text : printer.texts()) ++printed[text.text];
+    EXPECT_EQ(printed[QStringLiteral("入库")], 5);
+    EXPECT_EQ(printed[QStringLiteral("出库")], 3);
+    EXPECT_EQ(printed.count(QStringLiteral("+")) + printed.count(QStringLiteral("-")), 0u);
+
+    const std::string csv = (dir_ / "flow.csv").string();
+    ASSERT_TRUE(screen->exportTo(csv, false));
+    std::ifstream in(csv, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(",PI0001,入库,"), std::string::npos);
+    EXPECT_NE(bytes.find(",OO0001,出库,"), std::string::npos);
+    EXPECT_EQ(bytes.find(",+,"), std::string::npos);
+    EXPECT_EQ(bytes.find(",-,"), std::string::npos);
 }
 
 }  // namespace

@@ -370,4 +370,39 @@ TEST_F(EveryReportPrint, AReportWithoutLinesPrintsItsTotalsUnderTheirFigures) {
     EXPECT_GE(empty, 30u);
 }
 
+// 供应商进销汇总报表: each supplier's subtotal says whose it is on the
+// page as in the export, its code and 小计 whole ("10000020 小计："), and
+// the supplier's name beside it.
+TEST_F(EveryReportPrint, TheSupplierSubtotalKeepsItsLabel) {
+    gui::ReportScreen* screen = open("ic_d_report_sup_jxc_master");
+    ASSERT_NE(screen, nullptr);
+    const gui::ReportModel& model = screen->model();
+    std::vector<std::pair<QString, QString>> subtotals;  // label, name
+    for (size_t i = 0; i < model.report().lines.size(); ++i)
+        if (model.report().lines.kind(i) == LineKind::GroupTrailer) {
+            const int row = model.headingRows() + static_cast<int>(i);
+            subtotals.emplace_back(model.data(model.index(row, 0), Qt::DisplayRole).toString(),
+                                   model.data(model.index(row, 1), Qt::DisplayRole).toString());
+        }
+    ASSERT_GE(subtotals.size(), 2u);
+    gui::testing::RecordingPrinter printer;
+    screen->preparePrinter(printer);
+    ASSERT_GT(screen->printOn(printer).pages, 0);
+    const std::vector<PaintedText> texts = printer.texts();
+    static const QRegularExpression label(QStringLiteral("^[0-9]+ 小计：$"));
+    for (const auto& [code, name] : subtotals) {
+        EXPECT_TRUE(label.match(code).hasMatch()) << code.toStdString();
+        EXPECT_FALSE(name.isEmpty());
+        // On the page: the label, and the name just right of it on its line.
+        auto at = std::find_if(texts.begin(), texts.end(),
+                               [&](const PaintedText& t) { return t.text == code; });
+        ASSERT_NE(at, texts.end()) << code.toStdString() << " is not printed whole";
+        const bool named = std::any_of(texts.begin(), texts.end(), [&](const PaintedText& t) {
+            return t.page == at->page && std::abs(t.baseline - at->baseline) < 1 &&
+                   t.left > at->right && t.text == name;
+        });
+        EXPECT_TRUE(named) << name.toStdString() << " is not printed beside " << code.toStdString();
+    }
+}
+
 }  // namespace

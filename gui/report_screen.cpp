@@ -181,8 +181,12 @@ void ReportScreen::buildArguments() {
 }
 
 host::Date ReportScreen::today() const {
-    return session_.context().hasClock() ? session_.context().clock().today()
-                                         : host::ui::SystemClock().today();
+    return now().date;
+}
+
+host::DateTime ReportScreen::now() const {
+    return session_.context().hasClock() ? session_.context().clock().now()
+                                         : host::ui::SystemClock().now();
 }
 
 host::Status ReportScreen::setArguments(const std::vector<std::string>& texts) {
@@ -234,12 +238,10 @@ host::Status ReportScreen::retrieve() {
     host::dataview::ReportQuery query;
     query.registry = &session_.views();
     query.transaction = &session_.sqlca();
-    if (session_.context().hasClock()) {
-        const host::ui::Clock* clock = &session_.context().clock();
-        query.clock = [clock] { return clock->now(); };
-    } else {
-        query.clock = [] { return host::ui::SystemClock().now(); };
-    }
+    query.clock = [this] { return now(); };
+    // The moment the figures are read: what a report of the stock as it
+    // stands says of them in print and in its exports.
+    const host::DateTime taken = now();
     auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts);
     if (!grid) {
         status_->setText(toQ(grid.message()));
@@ -248,6 +250,7 @@ host::Status ReportScreen::retrieve() {
     model_->setReport({});  // the shown lines are read from the grid being replaced
     grid_ = std::move(grid).value();
     retrieved_ = std::move(texts);
+    taken_ = taken;
     showLayout();
     return host::Status::success();
 }
@@ -305,7 +308,8 @@ ReportPrint ReportScreen::printOn(QPrinter& printer, const PrintObserver& observ
 std::string ReportScreen::argumentLine() const {
     const auto def = definition();
     if (!def) return {};
-    return host::dataview::reportArgumentLine(*def, grid_ ? retrieved_ : argumentTexts(), today());
+    if (!grid_) return host::dataview::reportArgumentLine(*def, argumentTexts(), today());
+    return host::dataview::reportArgumentLine(*def, retrieved_, today(), taken_);
 }
 
 std::string ReportScreen::documentName() const {
@@ -313,9 +317,9 @@ std::string ReportScreen::documentName() const {
     const std::string title = model_->report().title.empty() && def
                                   ? (def->title.empty() ? def->name : def->title)
                                   : model_->report().title;
-    return def ? host::dataview::reportFileName(title, *def, grid_ ? retrieved_ : argumentTexts(),
-                                                today())
-               : title;
+    if (!def) return title;
+    if (!grid_) return host::dataview::reportFileName(title, *def, argumentTexts(), today());
+    return host::dataview::reportFileName(title, *def, retrieved_, today(), taken_);
 }
 
 std::string ReportScreen::exportName(bool workbook) const {

@@ -26,6 +26,8 @@
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
 #include "tests/gui/gui_test_env.h"
@@ -448,6 +450,50 @@ TEST_F(ReportScreenTest, TheFlowDetailSaysTheDirectionInWords) {
     EXPECT_NE(bytes.find(",OO0001,出库,"), std::string::npos);
     EXPECT_EQ(bytes.find(",+,"), std::string::npos);
     EXPECT_EQ(bytes.find(",-,"), std::string::npos);
+}
+
+// A report of the stock as it stands (库存资金报表, no period) says when its
+// figures were read, by the session's clock: the file an export is offered
+// under, the export's first line and the line under the printed title. A
+// later retrieve is a later moment; the clock moving on alone changes
+// nothing shown.
+TEST_F(ReportScreenTest, AReportOfTheStockAsItStandsSaysWhenItWasRead) {
+    ASSERT_EQ(session_->sqlca().executeScript(
+                  "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+                  "VALUES ('0001', '6901', 8, 2.5), ('0002', '6902', 6, 4);"),
+              kSqlOk)
+        << session_->sqlca().sqlerrtext();
+    if (session_->sqlca().inTransaction()) {
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
+    }
+    const host::ui::Clock* wall = &session_->context().clock();
+    host::ui::FixedClock clock(*host::DateTime::parse("2026-03-31 14:30:05"));
+    session_->context().setClock(&clock);
+    auto opened = gui::openReportScreen(*frame_, *session_, "ic_d_report_stock_fund_master");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
+    clock.set(*host::DateTime::parse("2026-04-01 08:00:00"));
+    EXPECT_EQ(screen->exportName(true), "库存资金报表_2026-03-31_1430.xlsx");
+    EXPECT_EQ(screen->exportName(false), "库存资金报表_2026-03-31_1430.csv");
+    EXPECT_EQ(screen->argumentLine(), "截至时间：2026-03-31 14:30");
+    const std::string csv = (dir_ / "fund.csv").string();
+    ASSERT_TRUE(screen->exportTo(csv, false));
+    std::ifstream in(csv, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "\xEF\xBB\xBF库存资金报表　截至时间：2026-03-31 14:30\r");
+
+    gui::testing::RecordingPrinter printer;
+    screen->preparePrinter(printer);
+    ASSERT_GT(screen->printOn(printer).pages, 0);
+    size_t said = 0;
+    for (const auto& text : printer.texts())
+        said += text.text == QStringLiteral("截至时间：2026-03-31 14:30");
+    EXPECT_EQ(said, 1u);
+
+    ASSERT_TRUE(screen->retrieve());
+    EXPECT_EQ(screen->exportName(true), "库存资金报表_2026-04-01_0800.xlsx");
+    session_->context().setClock(wall);
 }
 
 }  // namespace

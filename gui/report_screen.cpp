@@ -314,9 +314,9 @@ std::string ReportScreen::argumentLine() const {
 
 std::string ReportScreen::documentName() const {
     const auto def = definition();
-    const std::string title = model_->report().title.empty() && def
-                                  ? (def->title.empty() ? def->name : def->title)
-                                  : model_->report().title;
+    std::string title = model_->report().title.empty() && def
+                            ? (def->title.empty() ? def->name : def->title)
+                            : model_->report().title;
     if (!def) return title;
     if (!grid_) return host::dataview::reportFileName(title, *def, argumentTexts(), today());
     return host::dataview::reportFileName(title, *def, retrieved_, today(), taken_);

@@ -61,12 +61,13 @@ class ReportScreen : public QWidget, public CommandScreen {
     // The arguments the report shown was retrieved with (before a retrieve,
     // those in the fields), for the print's heading and the exports' first
     // line: "起始日期：2026-03-01　截止日期：2026-03-31" (an empty text: 全部);
-    // a report without a period, the stock as it stands, says when its
+    // a report without arguments, the stock as it stands, says when its
     // figures were read: "截至时间：2026-03-31 14:30".
     [[nodiscard]] std::string argumentLine() const;
     // The name of what is shown, for its files and its print job: the title
-    // and the period retrieved, "库存台账_2026-03-01至2026-03-31" (without a
-    // period, the moment its figures were read: "库存资金报表_2026-03-31_1430").
+    // and the period retrieved, "库存台账_2026-03-01至2026-03-31" (a report
+    // without arguments: the moment its figures were read,
+    // "库存资金报表_2026-03-31_1430").
     [[nodiscard]] std::string documentName() const;
     // The file name an export is offered under: the document's name,
     // "库存台账_2026-03-01至2026-03-31.xlsx".

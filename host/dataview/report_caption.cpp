@@ -51,12 +51,6 @@ std::string minuteText(const Time& time) {
 
 }  // namespace
 
-bool hasPeriod(const Definition& definition) {
-    for (const Argument& a : definition.arguments)
-        if (isDate(a.type)) return true;
-    return false;
-}
-
 std::string reportArgumentLabel(const Definition& definition, size_t i) {
     if (i >= definition.arguments.size()) return {};
     const Argument& a = definition.arguments[i];
@@ -84,8 +78,7 @@ std::string reportArgumentLine(const Definition& definition, const std::vector<s
         if (!out.empty()) out += kWideSpace;
         out += reportArgumentLabel(definition, i) + kWideColon + value;
     }
-    if (taken && !hasPeriod(definition)) {
-        if (!out.empty()) out += kWideSpace;
+    if (taken && definition.arguments.empty()) {
         out += std::string("截至时间") + kWideColon + taken->date.toString() + " " +
                minuteText(taken->time);
     }
@@ -107,7 +100,7 @@ std::string reportFileName(const std::string& title, const Definition& definitio
     std::string name = title;
     if (days.size() == 1) name += "_" + days.front();
     if (days.size() > 1) name += "_" + days.front() + "至" + days.back();
-    if (days.empty() && taken) {
+    if (definition.arguments.empty() && taken) {
         std::string minute = minuteText(taken->time);
         minute.erase(2, 1);  // no colon in a file name: "1430"
         name += "_" + taken->date.toString() + "_" + minute;

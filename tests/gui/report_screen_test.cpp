@@ -7,13 +7,20 @@
 #include <map>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -494,6 +501,41 @@ TEST_F(ReportScreenTest, AReportOfTheStockAsItStandsSaysWhenItWasRead) {
     ASSERT_TRUE(screen->retrieve());
     EXPECT_EQ(screen->exportName(true), "库存资金报表_2026-04-01_0800.xlsx");
     session_->context().setClock(wall);
+}
+
+// 打印 without a printer prints to a file, offered in the current folder
+// under the report's title and period as the exports are (not the bare
+// folder): Return prints it there.
+TEST_F(ReportScreenTest, ThePrintDialogOffersAFileNamedAfterTheReport) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the dialog prints on it";
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_itemout_detail/2024-03-01/2024-03-31");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir_.string())));
+    const QString pdf = QDir::current().absoluteFilePath(
+        QStringLiteral("商品出库明细表_2024-03-01至2024-03-31.pdf"));
+    QString offered;
+    bool seen = false;
+    QTimer::singleShot(0, screen, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) dialog = d;
+        }
+        if (!dialog) return;
+        seen = true;
+        for (auto* edit : dialog->findChildren<QLineEdit*>())
+            if (edit->text().endsWith(QStringLiteral(".pdf"))) offered = edit->text();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    screen->findChild<QPushButton*>(QStringLiteral("print"))->click();
+    QDir::setCurrent(was);
+    ASSERT_TRUE(seen) << "no print dialog";
+    EXPECT_EQ(offered, pdf);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
 }  // namespace

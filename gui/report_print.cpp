@@ -324,7 +324,10 @@ void setUpReportPrinter(const host::dataview::ResultGrid& grid, QPrinter& printe
 void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent, const QString& subtitle,
                    const QString& documentName) {
     QPrinter printer(QPrinter::HighResolution);
-    setUpReportPrinter(grid, printer, documentName);
+    {
+        BusyCursor busy;  // every line is measured
+        setUpReportPrinter(grid, printer, documentName);
+    }
     const std::string& title = grid.definition().title;
     std::unique_ptr<QPrintPreviewDialog> dialog(newPrintPreview(
         printer,
@@ -338,7 +341,10 @@ void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent, cons
 void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent,
                        const QString& subtitle, const QString& documentName) {
     QPrinter printer(QPrinter::HighResolution);
-    setUpReportPrinter(grid, printer, documentName);
+    {
+        BusyCursor busy;  // every line is measured
+        setUpReportPrinter(grid, printer, documentName);
+    }
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (dialog.exec() != QDialog::Accepted) return;

@@ -1,5 +1,6 @@
 #include "gui/type_ahead.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -7,7 +8,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 namespace gui {
 
@@ -60,7 +60,7 @@ void TypeAhead::boxClosed() {
 }
 
 void TypeAhead::watch(bool on) {
-    if (on == watching_) return;
+    if (on == watching_ || !qApp) return;
     watching_ = on;
     if (on) {
         qApp->installEventFilter(this);

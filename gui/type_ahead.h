@@ -66,11 +66,11 @@ class TypeAhead : public QObject {
     [[nodiscard]] bool isReplayed(const QEvent* event) const;
 
     std::deque<Key> kept_;
-    bool taking_ = false;       // inside hold(): queued input is being taken
-    bool watching_ = false;     // the application's events are watched
+    bool taking_ = false;    // inside hold(): queued input is being taken
+    bool watching_ = false;  // the application's events are watched
     bool releasePosted_ = false;
     bool retryPending_ = false;
-    int boxes_ = 0;             // message boxes up
+    int boxes_ = 0;  // message boxes up
     unsigned long boxesShown_ = 0;
     const Key* replaying_ = nullptr;  // the kept key being handed on
 };

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -27,7 +28,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <qpa/qwindowsysteminterface.h>
 #include <string>
 #include <vector>
 

@@ -57,9 +57,10 @@ class TypeAhead : public gui::testing::EntryFrame {
         editorWarnings().clear();
         previousHandler_ = qInstallMessageHandler(countEditorWarnings);
         // An item with a scanner's 13-digit code.
-        openFrame({"INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, sup_no, "
-                   "price, sale_price, display_flag) VALUES "
-                   "('6910000000006', '111', '饼干', '包', 'S001', 3, 5, '1')"});
+        openFrame(
+            {"INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, sup_no, "
+             "price, sale_price, display_flag) VALUES "
+             "('6910000000006', '111', '饼干', '包', 'S001', 3, 5, '1')"});
         if (HasFatalFailure()) return;
         burst_ = std::make_unique<KeyBurst>(*frame_);
     }
@@ -110,11 +111,12 @@ class TypeAhead : public gui::testing::EntryFrame {
 TEST_F(TypeAhead, CountSheetInOneBurst) {
     open("ic_w_check_form", "/PD");
     focus("other");
-    ASSERT_TRUE(type("B1{Insert}"
-                     "6901{Return}{Return}{Return}3{Return}"
-                     "6902{Return}{Return}{Return}12{Return}"
-                     "6903{Return}{Return}{Return}1{Return}"
-                     "6904{Return}{Return}{Return}2.5{Return}"));
+    ASSERT_TRUE(
+        type("B1{Insert}"
+             "6901{Return}{Return}{Return}3{Return}"
+             "6902{Return}{Return}{Return}12{Return}"
+             "6903{Return}{Return}{Return}1{Return}"
+             "6904{Return}{Return}{Return}2.5{Return}"));
     EXPECT_EQ(sheet()->dw_2.row(), 5);
     EXPECT_EQ(sheet()->dw_2.column(), "item_no");
     burst_->answerBox(QString::fromUtf8(kApproveQuestion), Qt::Key_N);
@@ -136,12 +138,13 @@ TEST_F(TypeAhead, CountSheetBurstThroughItsQuestions) {
     burst_->answerBox(QString::fromUtf8(kRepeatQuestion), Qt::Key_Y);
     // The keys typed after the code are the quantity dialog's.
     burst_->letDialogTakeKeys(QStringLiteral("盘点数量"));
-    ASSERT_TRUE(type("B1{Insert}"
-                     "6901{Return}{Return}{Return}3{Return}"
-                     "999{Return}"
-                     "6902{Return}{Return}{Return}9{Return}"
-                     "6901{Return}2{Return}"
-                     "6904{Return}{Return}{Return}1{Return}"));
+    ASSERT_TRUE(
+        type("B1{Insert}"
+             "6901{Return}{Return}{Return}3{Return}"
+             "999{Return}"
+             "6902{Return}{Return}{Return}9{Return}"
+             "6901{Return}2{Return}"
+             "6904{Return}{Return}{Return}1{Return}"));
     EXPECT_TRUE(burst_->allAnswered());
     EXPECT_EQ(burst_->boxes().size(), 2U);
     burst_->answerBox(QString::fromUtf8(kApproveQuestion), Qt::Key_N);
@@ -157,8 +160,9 @@ TEST_F(TypeAhead, CountSheetBurstThroughItsQuestions) {
 TEST_F(TypeAhead, ReceiptBurstThroughAnErrorBox) {
     open("ic_w_sheet_parent_form", "/PI");
     burst_->answerBox("商品[6999]不存在！", Qt::Key_Return);
-    ASSERT_TRUE(type("{Down}{Insert}6910000000006{Return}{Return}3{Return}"
-                     "{Insert}6999{Return}6902{Return}{Return}5{Return}"));
+    ASSERT_TRUE(
+        type("{Down}{Insert}6910000000006{Return}{Return}3{Return}"
+             "{Insert}6999{Return}6902{Return}{Return}5{Return}"));
     EXPECT_TRUE(burst_->allAnswered());
     EXPECT_EQ(sheet()->dw_1.grid().getItemString(1, "sup_no"), "S001");
     ASSERT_TRUE(type("{Ctrl+S}"));
@@ -175,18 +179,18 @@ TEST_F(TypeAhead, AutoPurchaseBurstThroughARepeatBox) {
     click("rb_hand");
     focus("dw_1");
     burst_->answerBox("编码为6901的商品已存在,不用再输入!\n与第 1 行重复", Qt::Key_Return);
-    ASSERT_TRUE(type("6901{Return}{Return}9{Return}"
-                     "6902{Return}{Return}4{Return}"
-                     "6901{Return}6903{Return}{Return}2{Return}"));
+    ASSERT_TRUE(
+        type("6901{Return}{Return}9{Return}"
+             "6902{Return}{Return}4{Return}"
+             "6901{Return}6903{Return}{Return}2{Return}"));
     EXPECT_TRUE(burst_->allAnswered());
     auto& lines = session_->frame().active()->control<host::ui::GridControl>("dw_1")->grid();
     ASSERT_GE(lines.rowCount(), 3);
     EXPECT_EQ(lines.getItemString(3, "item_no"), "6903");
     EXPECT_EQ(lines.getItemString(3, "actual_qty"), "2");
     // One order for the one supplier; its boxes are answered as they come.
-    for (int box = 0; box < 3; ++box) burst_->onDialog([](QWidget& dialog) {
-        KeyBurst::typeInto(dialog, Qt::Key_Return);
-    });
+    for (int box = 0; box < 3; ++box)
+        burst_->onDialog([](QWidget& dialog) { KeyBurst::typeInto(dialog, Qt::Key_Return); });
     click("cb_exec");
     ASSERT_TRUE(burst_->run([this] { return ui_.typeAhead().keptKeys(); }));
     EXPECT_EQ(stored("SELECT item_no, order_qnty FROM co_t_order_child ORDER BY flow_id"),

@@ -359,7 +359,8 @@ void ic_w_check_form::headerButtonClicked(long row, const std::string& button) {
 // again, in one query (warehouse_reads.h), into every line.
 
 long ic_w_check_form::onCloseQuery() {
-    if (!ib_notcheck_running_) return 0;
+    // Unsaved lines: the sheet ancestor asks whether to save them first.
+    if (!ib_notcheck_running_) return host::app::pub_w_sheetno_input::onCloseQuery();
     // The pass stops at its next row; the window closes after that.
     ib_interrupt = true;
     messageBox(check_text::kNotcheckBusyClose, Icon::Exclamation);

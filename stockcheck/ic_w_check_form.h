@@ -176,7 +176,8 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input, private CountLine
     // Save and approve commands (check_form_entry.cpp).
     void ue_save() override;
     void ue_approve() override;
-    // Refuses to close while the missed-items pass runs (and asks it to stop).
+    // Refuses to close while the missed-items pass runs (and asks it to
+    // stop); otherwise unsaved lines are asked about as on any document.
     long onCloseQuery() override;
 
   private:

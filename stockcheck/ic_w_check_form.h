@@ -240,6 +240,11 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input, private CountLine
     // The stock lock flag; nullopt after the message when it could not be
     // read.
     std::optional<std::string> stockLockRead();
+    // check_form_count.cpp: the operator's answer on the count the sheet
+    // joins (nullopt after a message or a cancelled question: no save), and
+    // the count shown in the header.
+    std::optional<CountDecision> decideCount(bool adding);
+    void showCount(const CountInfo& count);
     // The store of the window's count sheets, on its transaction.
     CountSheetStore store() { return CountSheetStore(sqlca()); }
 };

@@ -124,6 +124,11 @@ class CountMonthsProperty : public CheckTest {
     // its items typed in, saved by the save command. `others`: the month's
     // sheets saved before it.
     void saveSheet(Sheet& sheet, const std::string& batch, const std::vector<Sheet>& others) {
+        // Asked whether the sheet joins the count met (last month's, or the
+        // month's own begun the day before): the month's first sheet begins
+        // the month's count, the others join it.
+        ui_.alwaysAnswer("", 0);
+        ui_.alwaysAnswer("是否把本单归入这次盘点", others.empty() ? 2 : 1);
         auto& f = open("/PD");
         ASSERT_TRUE(f.isOpen());
         header().setItem(1, "other", Value(batch + (chance(30) ? " " : "")));

@@ -31,7 +31,8 @@ std::optional<CountDecision> ic_w_check_form::decideCount(bool adding) {
     key.branch = host::trimBlanks(headerText("branch_no"));
     key.batch = headerText("other");
     const long row = dw_1.row();
-    const Value date = dw_1.hasGrid() && row >= 1 ? dw_1.grid().getItem(row, "check_date") : Value();
+    const Value date =
+        dw_1.hasGrid() && row >= 1 ? dw_1.grid().getItem(row, "check_date") : Value();
     key.day = date.toDate().value_or(context().clock().today());
 
     const host::Result<CountProposal> proposal = store().proposeCount(key);
@@ -40,10 +41,10 @@ std::optional<CountDecision> ic_w_check_form::decideCount(bool adding) {
         return std::nullopt;
     }
     if (!proposal->ask) return CountDecision{};
-    const int answer = messageBox(check_text::joinCountQuestion(key.branch, key.batch, key.day,
-                                                                *proposal->count,
-                                                                proposal->waitingSince),
-                                  Icon::Question, Buttons::YesNoCancel, 3);
+    const int answer =
+        messageBox(check_text::joinCountQuestion(key.branch, key.batch, key.day, *proposal->count,
+                                                 proposal->waitingSince),
+                   Icon::Question, Buttons::YesNoCancel, 3);
     if (answer != 1 && answer != 2) return std::nullopt;
     return CountDecision{answer == 1 ? CountAnswer::Join : CountAnswer::BeginNew,
                          proposal->count->countNo};

@@ -25,11 +25,11 @@ CountInfo infoOf(const Value& countNo, const Value& began) {
 
 host::Result<std::optional<CountInfo>> CountRecords::latestOfWarehouse(std::string_view branch) {
     std::vector<Value> row;
-    const db::SqlCode rc = tx_.selectInto(
-        std::string("SELECT c.count_no, c.begin_date FROM ic_t_check_count c "
-                    "WHERE c.branch_no = :branch") +
-            kLatestFirst,
-        {{"branch", Value(branch)}, {"sheet", Value("")}}, row);
+    const db::SqlCode rc =
+        tx_.selectInto(std::string("SELECT c.count_no, c.begin_date FROM ic_t_check_count c "
+                                   "WHERE c.branch_no = :branch") +
+                           kLatestFirst,
+                       {{"branch", Value(branch)}, {"sheet", Value("")}}, row);
     if (rc == db::kSqlFailed) return tx_.status();
     if (rc == db::kSqlNotFound) return std::optional<CountInfo>();
     return std::optional<CountInfo>(infoOf(row[0], row[1]));
@@ -58,8 +58,7 @@ host::Result<std::optional<CountRecords::Record>> CountRecords::find(std::string
         {{"count", Value(countNo)}}, row);
     if (rc == db::kSqlFailed) return tx_.status();
     if (rc == db::kSqlNotFound) return std::optional<Record>();
-    return std::optional<Record>(Record{infoOf(row[0], row[1]),
-                                        host::services::str2str(row[2]),
+    return std::optional<Record>(Record{infoOf(row[0], row[1]), host::services::str2str(row[2]),
                                         host::services::str2str(row[3])});
 }
 
@@ -114,11 +113,10 @@ Status CountRecords::leave(const std::string& sheetNo, const std::string& countN
     // The count goes on under the number of its first sheet left.
     const db::Params rename = {{"to", next}, {"count", Value(countNo)}, {"sheet", Value(sheetNo)}};
     if (Status dropped = drop(host::services::str2str(next)); !dropped) return dropped;
-    for (const char* sql :
-         {"UPDATE ic_t_check_count SET count_no = :to WHERE count_no = :count",
-          "UPDATE ic_t_check_bak SET count_no = :to WHERE count_no = :count",
-          "UPDATE ic_t_check_master SET count_no = :to WHERE count_no = :count "
-          "AND sheet_no <> :sheet"}) {
+    for (const char* sql : {"UPDATE ic_t_check_count SET count_no = :to WHERE count_no = :count",
+                            "UPDATE ic_t_check_bak SET count_no = :to WHERE count_no = :count",
+                            "UPDATE ic_t_check_master SET count_no = :to WHERE count_no = :count "
+                            "AND sheet_no <> :sheet"}) {
         if (tx_.execute(sql, rename) != db::kSqlOk) return tx_.status();
     }
     return Status::success();

@@ -25,8 +25,8 @@ namespace stockcheck {
 
 // A count as the operator is shown it.
 struct CountInfo {
-    std::string countNo;               // the number of the sheet that began it
-    std::optional<host::Date> began;   // the day it began; none when unknown
+    std::string countNo;              // the number of the sheet that began it
+    std::optional<host::Date> began;  // the day it began; none when unknown
     friend bool operator==(const CountInfo&, const CountInfo&) = default;
 };
 
@@ -47,8 +47,7 @@ class CountRecords {
     // The latest count of warehouse `branch` and batch `batch` that holds a
     // sheet other than `sheetNo`; none for an empty batch (a sheet without
     // a batch is a count of its own).
-    host::Result<std::optional<CountInfo>> latestOf(std::string_view branch,
-                                                    std::string_view batch,
+    host::Result<std::optional<CountInfo>> latestOf(std::string_view branch, std::string_view batch,
                                                     std::string_view sheetNo);
     // Count `countNo` with the warehouse and batch it was begun for; none
     // when there is no such record.

@@ -118,7 +118,8 @@ db::SqlCode moveOldBackup(db::Transaction& tx, const OldBackup& old) {
         "ORDER BY c.begin_date DESC, c.count_no DESC LIMIT 1",
         {{"branch", Value(old.branch)}}, latest);
     if (rc != db::kSqlOk) return rc == db::kSqlNotFound ? db::kSqlOk : rc;
-    const db::Params of = {{"count", latest[0]}, {"branch", Value(old.branch)}, {"taken", old.taken}};
+    const db::Params of = {
+        {"count", latest[0]}, {"branch", Value(old.branch)}, {"taken", old.taken}};
     // A sheet of the count approved before the backup (or at a time nobody
     // knows): the backup may hold its result.
     const host::Result<std::optional<Value>> approvedBefore = tx.selectValue(

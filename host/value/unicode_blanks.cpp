@@ -42,9 +42,8 @@ Decoded decodeAt(std::string_view text, size_t at) {
 // well-formed sequence).
 size_t lastCharacter(std::string_view text) {
     size_t start = text.size() - 1;
-    for (size_t back = 0; back < 3 && start > 0 &&
-                          (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80;
-         ++back)
+    for (size_t back = 0;
+         back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++back)
         --start;
     return decodeAt(text, start).length == text.size() - start ? start : text.size() - 1;
 }

@@ -104,7 +104,8 @@ class CountRestoreProperty : public CheckTest {
     void reseed() {
         seeded_ = stockOf("000001");
         seededOther_ = stockOf("000002");
-        flowFrom_ = scalar("SELECT COALESCE(max(sheet_no), 0) FROM ic_t_flow").toInteger().value_or(0);
+        flowFrom_ =
+            scalar("SELECT COALESCE(max(sheet_no), 0) FROM ic_t_flow").toInteger().value_or(0);
     }
 
     // Each item's stock and cost price in `branch` ("-": no row).
@@ -227,10 +228,9 @@ ModelSheet& CountRestoreProperty::saveSheet(const std::string& batch, bool join)
     EXPECT_TRUE(f.raiseEvent("ue_save"));
     EXPECT_EQ(f.is_optype, "MOD") << lastMessage();
     sheet->no = f.is_sheetno;
-    const bool wasAsked =
-        std::any_of(ui_.messageBoxes().begin(), ui_.messageBoxes().end(), [](const auto& box) {
-            return box.shape.text.find(kJoinQuestion) != std::string::npos;
-        });
+    const bool wasAsked = std::any_of(
+        ui_.messageBoxes().begin(), ui_.messageBoxes().end(),
+        [](const auto& box) { return box.shape.text.find(kJoinQuestion) != std::string::npos; });
     EXPECT_EQ(wasAsked, ask) << "the count question";
     asked_ += ask ? 1 : 0;
     if (met && (!ask || join)) {
@@ -311,8 +311,8 @@ void CountRestoreProperty::restore() {
     ASSERT_TRUE(f.raiseEvent("ue_other3"));
     ASSERT_EQ(ui_.messageBoxes().size(), 2u);
     // The question names the count it undoes.
-    EXPECT_NE(ui_.messageBoxes()[0].shape.text.find(
-                  count->no + "（" + count->began.toString() + "开始）"),
+    EXPECT_NE(ui_.messageBoxes()[0].shape.text.find(count->no + "（" + count->began.toString() +
+                                                    "开始）"),
               std::string::npos);
     EXPECT_EQ(stockOf("000002"), other) << "another warehouse was restored";
     if (!count->movedAfter.empty()) {
@@ -346,13 +346,13 @@ void CountRestoreProperty::expectStockIsTheFlow() {
           {"000002", &seededOther_}}) {
         for (const char* item : kItems) {
             const std::string s = seed->at(item);
-            Decimal expected =
-                s == "-" ? Decimal() : *Decimal::parse(s.substr(0, s.find('@')));
-            const std::string of = std::string(" WHERE branch_no = '") + branch +
-                                   "' AND item_no = '" + item + "'";
-            expected += scalar("SELECT COALESCE(sum(CASE WHEN trans_no = 'P' OR db_no = '+' "
-                               "THEN real_qty ELSE -real_qty END), 0) FROM ic_t_flow" +
-                               of + " AND sheet_no > " + std::to_string(flowFrom_))
+            Decimal expected = s == "-" ? Decimal() : *Decimal::parse(s.substr(0, s.find('@')));
+            const std::string of =
+                std::string(" WHERE branch_no = '") + branch + "' AND item_no = '" + item + "'";
+            expected += scalar(
+                            "SELECT COALESCE(sum(CASE WHEN trans_no = 'P' OR db_no = '+' "
+                            "THEN real_qty ELSE -real_qty END), 0) FROM ic_t_flow" +
+                            of + " AND sheet_no > " + std::to_string(flowFrom_))
                             .toDecimal()
                             .value_or(Decimal());
             const Value stored = scalar("SELECT stock_qty FROM ic_t_branch_stock" + of);

@@ -136,6 +136,51 @@ TEST_F(CountSheetStoreTest, ACountBacksItsWarehouseUpOnceWhenItBegins) {
     EXPECT_FALSE(sqlca_->inTransaction());
 }
 
+// The operator was asked about last month's count and answered that the
+// sheet begins a new one; before the save another workstation began today's
+// count of the batch. The save finds the answer no longer fits: nothing is
+// written, the number is given back, and saved again the sheet joins
+// today's count without a question.
+TEST_F(CountSheetStoreTest, ACountBegunElsewhereAfterTheQuestionRefusesTheSave) {
+    sql("INSERT INTO ic_t_check_count (count_no, branch_no, meno, begin_date) VALUES "
+        "('PD260214000001', '000002', 'B1', '2026-02-14 09:00:00');"
+        "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno, check_date, "
+        "count_no) VALUES ('PD260214000001', '1', '000002', 'B1', '2026-02-14 09:00:00', "
+        "'PD260214000001');");
+    const CountSheetKey key{"", "000002", "B1", clock_.today()};
+    const host::Result<CountProposal> asked = store().proposeCount(key);
+    ASSERT_TRUE(asked.ok()) << asked.message();
+    ASSERT_TRUE(asked->ask);
+    EXPECT_EQ(asked->count, (CountInfo{"PD260214000001", host::Date{2026, 2, 14}}));
+    CountSheetSave mine = newSheet();
+    mine.count = {CountAnswer::BeginNew, asked->count->countNo};
+
+    // The other workstation, asked the same, begins today's count first.
+    CountSheetSave theirs = newSheet();
+    theirs.count = mine.count;
+    auto write = [&](const std::string& sheet) { return writeSheet(sheet); };
+    const host::Result<SavedCountSheet> first = store().save(theirs, write);
+    ASSERT_TRUE(first.ok()) << first.message();
+    EXPECT_EQ(first->place.count.countNo, "PD260314000001");
+
+    const host::Result<SavedCountSheet> refused = store().save(mine, write);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.status().isRefusal());
+    EXPECT_EQ(refused.message(), check_text::kCountChanged);
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 2);
+    EXPECT_FALSE(sqlca_->inTransaction());
+
+    const host::Result<CountProposal> now = store().proposeCount(key);
+    ASSERT_TRUE(now.ok()) << now.message();
+    EXPECT_FALSE(now->ask);
+    mine.count = {};
+    const host::Result<SavedCountSheet> again = store().save(mine, write);
+    ASSERT_TRUE(again.ok()) << again.message();
+    EXPECT_EQ(again->sheetNo, "PD260314000002");
+    EXPECT_EQ(again->place.count.countNo, "PD260314000001");
+    EXPECT_FALSE(again->place.begins);
+}
+
 TEST_F(CountSheetStoreTest, ASheetApprovedOrAddedToElsewhereIsNotWritten) {
     storeSheet("PD260301000001");  // I001 and I002, warehouse 000002
     CountSheetSave again = newSheet();

@@ -1,11 +1,13 @@
 #pragma once
 // The stored count sheets (ic_t_check_master and its lines) and the stock
-// lock, as the count sheet window asks for them: the save (the approved test,
-// the re-read of items added elsewhere, the automatic stock lock), the
-// approval (the stored sheet against the window's copy, the automatic unlock,
-// the batch's rule), the deletion's test, the stock lock and its unlock, and
-// the restore of branch stock. Window-free: the window reads its grids into
-// the request, asks, and shows what the store answers.
+// lock, as the count sheet window asks for them: where a sheet would go among
+// the counts, the save (the approved test, the re-read of items added
+// elsewhere, the sheet's place in its count with the count's backup, the
+// automatic stock lock), the approval (the stored sheet against the window's
+// copy, the automatic unlock, the batch's rule), the deletion's test, the
+// stock lock and its unlock, and the restore of a warehouse's latest count.
+// Window-free: the window reads its grids into the request, asks, and shows
+// what the store answers.
 //
 // Each write is one unit of work, opened here and committed once at the end;
 // any failure rolls it back whole, and the window is answered after the unit

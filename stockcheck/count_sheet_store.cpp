@@ -91,7 +91,7 @@ host::Result<bool> CountSheetStore::isApproved(std::string_view sheetNo) {
 }
 
 host::Result<CountProposal> CountSheetStore::proposeCount(const CountSheetKey& key) {
-    const host::Result<CountProposal> proposal = CountBoundary(tx_).propose(key);
+    host::Result<CountProposal> proposal = CountBoundary(tx_).propose(key);
     if (!proposal) return failure(proposal.status());
     return proposal;
 }
@@ -228,8 +228,7 @@ host::Result<bool> CountSheetStore::sheetsAwaitApproval() {
 }
 
 host::Result<std::optional<CountInfo>> CountSheetStore::latestCount(std::string_view branch) {
-    const host::Result<std::optional<CountInfo>> latest =
-        CountRecords(tx_).latestOfWarehouse(branch);
+    host::Result<std::optional<CountInfo>> latest = CountRecords(tx_).latestOfWarehouse(branch);
     if (!latest) return failure(latest.status());
     return latest;
 }

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "check_fixture.h"
+#include "count_draw.h"
 #include "host/services/approval.h"
 #include "tests/support/movement_letters.h"
 
@@ -43,10 +43,6 @@ const char* const kItems[] = {"I001", "I002", "I003", "I004"};
 const char* const kBook[] = {"0", "2", "7.5", "20", "100", "-3"};
 const char* const kCounts[] = {"0", "1", "2.5", "6", "15"};
 constexpr const char* kJoinQuestion = "是否把本单归入这次盘点";
-
-std::string shown(const Decimal& d) {
-    return d.rounded(4).normalized().toString();
-}
 
 struct ModelCount;
 struct ModelSheet {
@@ -66,20 +62,10 @@ struct ModelCount {
     std::set<std::string> moved;                // items something else moved since counted
 };
 
-class CountRestoreProperty : public CheckTest {
+class CountRestoreProperty : public CountDraw {
   protected:
-    void SetUp() override {
-        CheckTest::SetUp();
-        host_->gvar.gs_prompt_after_save = "1";
-        sql("INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
-            "('I003', '商品三', 1, 2), ('I004', '商品四', 4, 6);");
-    }
+    CountRestoreProperty() : CountDraw(20260501) {}
 
-    template <size_t N>
-    const char* pick(const char* const (&choices)[N]) {
-        return choices[rng_() % N];
-    }
-    bool chance(unsigned percent) { return rng_() % 100 < percent; }
     void at(const std::string& when) { clock_.set(*host::DateTime::parse(when)); }
 
     void seed() {
@@ -110,22 +96,8 @@ class CountRestoreProperty : public CheckTest {
 
     // Each item's stock and cost price in `branch` ("-": no row).
     std::map<std::string, std::string> stockOf(const char* branch) {
-        std::map<std::string, std::string> out;
-        for (const char* item : kItems) out[item] = "-";
-        host::db::Cursor c = sqlca_->declare(
-            "SELECT item_no, stock_qty, cost_price FROM ic_t_branch_stock WHERE branch_no = :b");
-        EXPECT_EQ(c.open({{"b", Value(branch)}}), host::db::kSqlOk);
-        std::vector<Value> r;
-        while (c.fetch(r) == host::db::kSqlOk)
-            out[r[0].toString()] = shown(r[1].toDecimal().value_or(Decimal())) + "@" + plain(r[2]);
-        c.close();
-        return out;
-    }
-    Decimal quantity(const std::string& item) {
-        const Value v = scalar(
-            "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '000001' AND item_no = '" +
-            item + "'");
-        return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
+        return CountDraw::stockOf(std::vector<std::string>(std::begin(kItems), std::end(kItems)),
+                                  branch);
     }
 
     // The latest count of 000001 (of `batch`, when given).
@@ -188,7 +160,6 @@ class CountRestoreProperty : public CheckTest {
     void restore();
     void expectStockIsTheFlow();
 
-    std::mt19937 rng_{20260501};
     std::vector<std::unique_ptr<ModelSheet>> sheets_;
     std::vector<std::unique_ptr<ModelCount>> counts_;
     std::map<std::string, std::string> seeded_, seededOther_;
@@ -214,17 +185,7 @@ ModelSheet& CountRestoreProperty::saveSheet(const std::string& batch, bool join)
     ui_.clearRecords();
     auto& f = open("/PD");
     header().setItem(1, "other", Value(batch + (chance(20) ? "　" : "")));
-    std::vector<std::string> items(std::begin(kItems), std::end(kItems));
-    std::shuffle(items.begin(), items.end(), rng_);
-    items.resize(1 + rng_() % 3);
-    for (const std::string& item : items) {
-        const long r = lines().insertRow(0);
-        f.dw_2.setRow(r);
-        const char* qty = pick(kCounts);
-        EXPECT_EQ(f.dw_2.typeText(r, "item_no", item), 0) << lastMessage();
-        EXPECT_EQ(f.dw_2.typeText(r, "real_qty", qty), 0) << lastMessage();
-        sheet->lines[item] = dec(qty);
-    }
+    sheet->lines = typeDrawnLines(kItems, kCounts);
     EXPECT_TRUE(f.raiseEvent("ue_save"));
     EXPECT_EQ(f.is_optype, "MOD") << lastMessage();
     sheet->no = f.is_sheetno;

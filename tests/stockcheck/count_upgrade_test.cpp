@@ -72,24 +72,22 @@ TEST(CountUpgrade, AnUpgradedDatabaseBacksUpTheNextCountAndRestoresIt) {
     request.kind = "PD";
     request.now = now;
     request.count = {CountAnswer::BeginNew, proposal->count->countNo};
-    const host::Result<SavedCountSheet> saved =
-        store.save(request, [&](const std::string& sheet) {
-            if (tx->execute("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, "
-                            "meno, check_date) VALUES (:s, '0', '000001', '月盘', :now)",
-                            {{"s", Value(sheet)}, {"now", Value(now)}}) != db::kSqlOk ||
-                tx->execute("INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, "
-                            "stock_qty, in_price) VALUES (:s, '6901', 160, 150, 2.5)",
-                            {{"s", Value(sheet)}}) != db::kSqlOk)
-                return tx->status();
-            return Status::success();
-        });
+    const host::Result<SavedCountSheet> saved = store.save(request, [&](const std::string& sheet) {
+        if (tx->execute("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, "
+                        "meno, check_date) VALUES (:s, '0', '000001', '月盘', :now)",
+                        {{"s", Value(sheet)}, {"now", Value(now)}}) != db::kSqlOk ||
+            tx->execute("INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, "
+                        "stock_qty, in_price) VALUES (:s, '6901', 160, 150, 2.5)",
+                        {{"s", Value(sheet)}}) != db::kSqlOk)
+            return tx->status();
+        return Status::success();
+    });
     ASSERT_TRUE(saved.ok()) << saved.message();
     EXPECT_TRUE(saved->place.begins);
     const std::string april = saved->place.count.countNo;
     EXPECT_EQ(april, "PD260430000001");
-    ASSERT_TRUE(host::services::Approval(*tx, now, "0001")
-                    .approve(april, "ic_t_check_master")
-                    .ok());
+    ASSERT_TRUE(
+        host::services::Approval(*tx, now, "0001").approve(april, "ic_t_check_master").ok());
 
     // The restore undoes April's count: 150 again.
     const host::Result<std::optional<CountInfo>> latest = store.latestCount("000001");
@@ -100,8 +98,9 @@ TEST(CountUpgrade, AnUpgradedDatabaseBacksUpTheNextCountAndRestoresIt) {
     const host::Result<std::optional<Value>> stock = tx->selectValue(
         "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '000001' AND item_no = '6901'");
     ASSERT_TRUE(stock.ok());
-    EXPECT_EQ(stock->value_or(Value()).toDecimal().value_or(host::Decimal()).normalized().toString(),
-              "150");
+    EXPECT_EQ(
+        stock->value_or(Value()).toDecimal().value_or(host::Decimal()).normalized().toString(),
+        "150");
 }
 
 }  // namespace

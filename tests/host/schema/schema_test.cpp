@@ -57,6 +57,19 @@ class SchemaTest : public ::testing::Test {
         return names;
     }
 
+    // The rows of `sql`, "a|b" a line, null as "null".
+    std::string rows(const char* sql) {
+        std::string out;
+        auto st = tx->prepare(sql);
+        while (st.step() == host::db::kSqlOk) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
+                       (c + 1 < st.columnCount() ? "|" : "\n");
+        }
+        st.reset();
+        return out;
+    }
+
     std::unique_ptr<Transaction> tx;
 };
 
@@ -324,17 +337,6 @@ TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
     ASSERT_EQ(tx->commit(), kSqlOk);
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
-    auto rows = [&](const char* sql) {
-        std::string out;
-        auto st = tx->prepare(sql);
-        while (st.step() == host::db::kSqlOk) {
-            for (int c = 0; c < st.columnCount(); ++c)
-                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
-                       (c + 1 < st.columnCount() ? "|" : "\n");
-        }
-        st.reset();
-        return out;
-    };
     EXPECT_EQ(rows("SELECT sheet_no, meno, count_no FROM ic_t_check_master ORDER BY sheet_no"),
               "PD260331000001|月盘|PD260331000001\n"
               "PD260331000002|月盘|PD260331000001\n"
@@ -411,17 +413,6 @@ TEST_F(SchemaTest, AnUpgradedDatabaseGivesEachBackupToTheCountItWasTakenFor) {
     ASSERT_EQ(tx->commit(), kSqlOk);
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
-    auto rows = [&](const char* sql) {
-        std::string out;
-        auto st = tx->prepare(sql);
-        while (st.step() == host::db::kSqlOk) {
-            for (int c = 0; c < st.columnCount(); ++c)
-                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
-                       (c + 1 < st.columnCount() ? "|" : "\n");
-        }
-        st.reset();
-        return out;
-    };
     EXPECT_EQ(rows("SELECT sheet_no, meno, count_no FROM ic_t_check_master ORDER BY sheet_no"),
               "PD260331000001|月盘|PD260331000001\n"
               "PD260430000001|月盘|PD260430000001\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/db/transaction.h"
+#include "host/services/choice_rows.h"
 #include "host/value/datetime.h"
 #include "host/value/status.h"
 
@@ -51,8 +52,7 @@ host::Result<std::vector<std::string>> matchingSuppliers(host::db::Transaction& 
                                                          const SupplierSearch& search, int limit);
 
 // The query the host's choice dialog lists the matches with (number, name,
-// address, postcode, telephone, fax): the dialog takes SQL text, so the
-// prefixes are written in as quoted literals.
-std::string supplierChoiceQuery(const SupplierSearch& search);
+// address, postcode, telephone, fax), the prefixes its bound values.
+host::services::ChoiceQuery supplierChoiceQuery(const SupplierSearch& search);
 
 }  // namespace supplier

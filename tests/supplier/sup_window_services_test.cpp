@@ -116,11 +116,11 @@ TEST_F(SupServicesTest, SearchMatchesPrefixesAndItsChoiceQueryListsTheSame) {
     EXPECT_EQ(matches(search("", "", "", "赵")), (std::vector<std::string>{"S002", "S003"}));
     EXPECT_TRUE(matches(search("C")).empty());
     for (const SupplierSearch& s : {search("S00"), search("", "O'B"), search("", "", "北京")}) {
-        auto cur = tx_->declare(supplierChoiceQuery(s));
-        ASSERT_EQ(cur.open(), host::db::kSqlOk) << tx_->sqlerrtext();
+        const host::Result<host::services::ChoiceRows> read =
+            host::services::readChoiceRows(*tx_, supplierChoiceQuery(s));
+        ASSERT_TRUE(read.ok()) << read.message();
         std::vector<std::string> listed;
-        std::vector<host::Value> row;
-        while (cur.fetch(row) == host::db::kSqlOk) listed.push_back(row[0].toString());
+        for (const auto& row : read->rows) listed.push_back(row[0].toString());
         EXPECT_EQ(listed, matches(s));
     }
 }

@@ -55,17 +55,6 @@ host::Result<std::optional<SupplierInfo>> findSupplier(host::db::Transaction& tx
     return std::optional<SupplierInfo>(std::move(info));
 }
 
-host::Result<std::optional<std::string>> supplierName(host::db::Transaction& tx,
-                                                      const std::string& supNo) {
-    std::vector<host::Value> row;
-    const host::db::SqlCode rc =
-        tx.selectInto("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no",
-                      {{"no", host::Value(supNo)}}, row);
-    if (rc == host::db::kSqlNotFound) return std::optional<std::string>();
-    if (rc != host::db::kSqlOk) return readFailure(tx);
-    return std::optional<std::string>(row[0].toString());
-}
-
 host::Date proposedStart(const std::optional<host::Date>& lastSettled, host::Date today) {
     return lastSettled ? lastSettled->addDays(1)
                        : host::Date{today.year, today.month, 1}.addMonths(-1);

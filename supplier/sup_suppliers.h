@@ -1,9 +1,9 @@
 #pragma once
 // The supplier master as the supplier settlement window reads it
 // (bi_t_supcust_info, suppliers flagged 'S'): one supplier with its last
-// settlement date, a supplier's name, and the search by the prefixes the
-// operator typed. Each answers the database's failure in the operator's
-// words; finding nobody is no failure.
+// settlement date, and the search by the prefixes the operator typed (a
+// partner's name is read by host::services::Partners). Each answers the
+// database's failure in the operator's words; finding nobody is no failure.
 
 #include <array>
 #include <optional>
@@ -28,11 +28,6 @@ struct SupplierInfo {
 // The supplier `supNo`; nullopt when no supplier has that number.
 host::Result<std::optional<SupplierInfo>> findSupplier(host::db::Transaction& tx,
                                                        const std::string& supNo);
-
-// The name of `supNo` as the master holds it (any flag); nullopt when no row
-// has that number.
-host::Result<std::optional<std::string>> supplierName(host::db::Transaction& tx,
-                                                      const std::string& supNo);
 
 // The first day a new run of a supplier proposes: the day after its last
 // settlement, or the first of the month before `today` for one never

@@ -93,7 +93,8 @@ void st_w_auto_purchase::tell(const std::string& text, host::ui::Icon icon) {
     messageBox(text, icon);
 }
 
-std::string st_w_auto_purchase::choose(const std::string& title, const std::string& query,
+std::string st_w_auto_purchase::choose(const std::string& title,
+                                       const host::services::ChoiceQuery& query,
                                        const std::string& column, const std::string& modify) {
     host().gfunc.pub_f_choose_code(title, "grid", query, column, column, "N", "", modify);
     return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
@@ -194,8 +195,8 @@ long st_w_auto_purchase::dw_1_rbuttondown() {
 std::string st_w_auto_purchase::wf_cls_select(const std::string& code) {
     const ChoiceList* list = choiceList(code);
     if (!list) return "";
-    host().gfunc.pub_f_choose_code("通用选择", "grid", list->sql, list->key, list->ret, "Y", "",
-                                   "");
+    host().gfunc.pub_f_choose_code("通用选择", "grid", {list->sql, {}}, list->key, list->ret, "Y",
+                                   "", "");
     const std::string answer = host().message.stringParm;
     if (answer.empty()) return "";
     std::string joined;

@@ -249,7 +249,7 @@ class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
     // The rest of the lookup's port (purchase_line_lookup.h): a message box,
     // and the host's generic choice answering the chosen row's first column.
     void tell(const std::string& text, host::ui::Icon icon) override;
-    std::string choose(const std::string& title, const std::string& query,
+    std::string choose(const std::string& title, const host::services::ChoiceQuery& query,
                        const std::string& column, const std::string& modify) override;
     void bindGrid();
     // The construction's steps (st_w_auto_purchase.cpp): titles, labels,

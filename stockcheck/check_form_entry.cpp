@@ -204,7 +204,7 @@ LookupStart ic_w_check_form::lookupStart() {
     return start;
 }
 
-std::string ic_w_check_form::chooseItem(const char* title, const std::string& list,
+std::string ic_w_check_form::chooseItem(const char* title, const host::services::ChoiceQuery& list,
                                         const char* heading) {
     gfunc().pub_f_choose_code(title, "grid", list, "bi_t_item_info_item_no",
                               "bi_t_item_info_item_no", "N", "", heading);

@@ -10,6 +10,7 @@
 #include "host/app/sheet_save.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/partners.h"
 #include "host/services/stock_shortage.h"
 #include "host/services/text_helpers.h"
 #include "host/services/warehouses.h"
@@ -158,13 +159,7 @@ std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std
     } else if (column == "sup_no" || column == "customer_no" || column == "supcust_no") {
         nameColumn = "t_supcust_t";
         what = column == "customer_no" ? "客户" : "供应商";
-        const Result<std::optional<Value>> read =
-            sqlca().selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :code",
-                                {{"code", Value(code)}});
-        if (!read)
-            name = read.status();
-        else if (*read)
-            name = std::optional<std::string>(services::str2str(**read));
+        name = services::Partners(sqlca()).name(code);
     } else {
         return kCodeKnown;
     }

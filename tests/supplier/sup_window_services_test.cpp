@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/db/fault_injector.h"
+#include "host/services/partners.h"
 #include "supplier/sup_deletion.h"
 #include "supplier/sup_layout.h"
 #include "supplier/sup_suppliers.h"
@@ -93,8 +94,8 @@ TEST_F(SupServicesTest, SupplierIsFoundWithItsLastSettlement) {
     EXPECT_FALSE((*findSupplier(*tx_, "S003"))->lastSettled);
     EXPECT_FALSE(findSupplier(*tx_, "C001")->has_value());
     EXPECT_FALSE(findSupplier(*tx_, "S999")->has_value());
-    EXPECT_EQ(supplierName(*tx_, "S002")->value_or("none"), "乙供应商");
-    EXPECT_EQ(supplierName(*tx_, "S999")->value_or("none"), "none");
+    EXPECT_EQ(host::services::Partners(*tx_).name("S002")->value_or("none"), "乙供应商");
+    EXPECT_EQ(host::services::Partners(*tx_).name("S999")->value_or("none"), "none");
 }
 
 TEST_F(SupServicesTest, ProposedStartFollowsTheLastSettlement) {
@@ -116,11 +117,11 @@ TEST_F(SupServicesTest, SearchMatchesPrefixesAndItsChoiceQueryListsTheSame) {
     EXPECT_EQ(matches(search("", "", "", "赵")), (std::vector<std::string>{"S002", "S003"}));
     EXPECT_TRUE(matches(search("C")).empty());
     for (const SupplierSearch& s : {search("S00"), search("", "O'B"), search("", "", "北京")}) {
-        auto cur = tx_->declare(supplierChoiceQuery(s));
-        ASSERT_EQ(cur.open(), host::db::kSqlOk) << tx_->sqlerrtext();
+        const host::Result<host::services::ChoiceRows> read =
+            host::services::readChoiceRows(*tx_, supplierChoiceQuery(s));
+        ASSERT_TRUE(read.ok()) << read.message();
         std::vector<std::string> listed;
-        std::vector<host::Value> row;
-        while (cur.fetch(row) == host::db::kSqlOk) listed.push_back(row[0].toString());
+        for (const auto& row : read->rows) listed.push_back(row[0].toString());
         EXPECT_EQ(listed, matches(s));
     }
 }
@@ -172,7 +173,7 @@ TEST_F(SupServicesTest, AFailedStatementIsAFailureAndLeavesTheRows) {
     auto nth = [this](int n) { return [this, n] { tx_->faults().failNthStatement(n); }; };
     const Case cases[] = {
         {"supplier", nth(1), [&] { return findSupplier(*tx_, "S001").status(); }},
-        {"name", nth(1), [&] { return supplierName(*tx_, "S001").status(); }},
+        {"name", nth(1), [&] { return host::services::Partners(*tx_).name("S001").status(); }},
         {"search", nth(1), [&] { return matchingSuppliers(*tx_, search("S"), 2).status(); }},
         {"template", nth(1),
          [&] { return layoutTemplateExists(*tx_, "供应商代销结算", "缺省").status(); }},

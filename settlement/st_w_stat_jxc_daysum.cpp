@@ -140,6 +140,7 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
 }
 
 void st_w_stat_jxc_daysum::cb_stat_clicked() {
+    if (!ratesFit()) return;
     f_opensave_var("save");
     if (f_getdate() < 0) return;
     const std::string first = engine().request().range.firstDayText(),

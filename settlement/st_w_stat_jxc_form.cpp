@@ -127,6 +127,7 @@ int st_w_stat_jxc_form::f_getdate() {
 }
 
 void st_w_stat_jxc_form::cb_stat_clicked() {
+    if (!ratesFit()) return;
     f_opensave_var("save");
     if (f_getdate() < 0) return;
     SettlementEngine& e = engine();

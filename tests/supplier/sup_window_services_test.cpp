@@ -145,13 +145,21 @@ TEST_F(SupServicesTest, LayoutTemplateLinesOfTheGridInTheirOrder) {
     EXPECT_EQ(second.x.toInteger().value_or(0), 120);
 }
 
-// One supplier's period, every supplier's period; nothing there to delete is
-// no failure; other periods and the last settlement dates stay.
+// One supplier's period, every supplier's period; other periods and the
+// last settlement dates stay. A period that holds nothing to delete is
+// refused with its reason, nothing deleted (before, it was told as deleted).
 TEST_F(SupServicesTest, DeletionTakesThePeriodOfOneOrEverySupplier) {
     ASSERT_OK(deleteSettlement(*tx_, november_, std::string("S001")));
     EXPECT_EQ(fifo(), "S001/202610/I001 S002/202611/I001");
-    ASSERT_OK(deleteSettlement(*tx_, november_, std::string("S001")));
+    const host::Status none = deleteSettlement(*tx_, november_, std::string("S001"));
+    EXPECT_EQ(none.code(), host::StatusCode::Refused);
+    EXPECT_EQ(none.message(), "供应商[S001]在[202611]期间没有已结算的数据，没有删除任何数据。");
+    EXPECT_FALSE(tx_->inTransaction());
     ASSERT_OK(deleteSettlement(*tx_, november_, std::nullopt));
+    EXPECT_EQ(fifo(), "S001/202610/I001");
+    const host::Status noneOfAll = deleteSettlement(*tx_, november_, std::nullopt);
+    EXPECT_EQ(noneOfAll.code(), host::StatusCode::Refused);
+    EXPECT_EQ(noneOfAll.message(), "[202611]期间没有已结算的数据，没有删除任何数据。");
     EXPECT_EQ(fifo(), "S001/202610/I001");
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(tx_->selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S001'")

@@ -182,8 +182,7 @@ const SweptWriter kWriters[] = {
      make<SupplierBench>,
      {{Counted::UnitOnly, 8}, {Counted::Every}},
      on<SupplierBench>([](SupplierBench& b, Counted counted) {
-         return b.command(counted, SupplierBench::chooseAll, SupplierBench::run, "数据处理失败！",
-                          /*perSupplierUnits=*/true);
+         return b.command(counted, SupplierBench::chooseAll, SupplierBench::run, "数据处理失败！");
      }),
      on<SupplierBench>(
          [](SupplierBench& b) { b.arrange(SupplierBench::chooseAll, SupplierBench::run); })},

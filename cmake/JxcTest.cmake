@@ -1,4 +1,4 @@
-# jxc_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [SQLITE_ONLY])
+# jxc_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [SQLITE_ONLY] [LABELS label...])
 # Builds a GoogleTest executable and registers its cases with ctest twice: on
 # SQLite, and on PostgreSQL with the prefix "postgresql:" (the test support
 # takes the engine from JXC_TEST_ENGINE, the server from JXC_TEST_SERVER:
@@ -8,8 +8,10 @@
 # (scripts/test leaves those out until their SQL runs on both engines).
 # SQLITE_ONLY: a program of SQLite's own machinery (the database file, its
 # log, its pages), registered on SQLite alone with the label "sqlite_only".
+# LABELS: labels of its own besides its folder's ("stress" for a bounded run
+# of several processes, given 300 seconds).
 function(jxc_add_test)
-  cmake_parse_arguments(T "SQLITE_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SQLITE_ONLY" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} PostgreSQL::PostgreSQL GTest::gtest
                                           GTest::gtest_main)
@@ -18,12 +20,19 @@ function(jxc_add_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${T_NAME} PRIVATE
     JXC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(sqlite_labels "")
+  set(own_labels ${T_LABELS})
   if(T_SQLITE_ONLY)
-    set(sqlite_labels LABELS sqlite_only)
+    list(APPEND own_labels sqlite_only)
+  endif()
+  set(own_properties "")
+  if(own_labels)
+    set(own_properties LABELS "${own_labels}")
+  endif()
+  if(T_LABELS)
+    list(APPEND own_properties TIMEOUT 300)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sqlite_labels})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${own_properties})
   if(NOT T_SQLITE_ONLY)
     file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     if(folder IN_LIST JXC_POSTGRESQL_READY OR T_NAME IN_LIST JXC_POSTGRESQL_READY)
@@ -34,7 +43,7 @@ function(jxc_add_test)
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST TEST_PREFIX "postgresql:"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  ENVIRONMENT_MODIFICATION "JXC_TEST_ENGINE=set:${engine}"
-                 LABELS ${engine} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+                 LABELS "${engine};${T_LABELS}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endif()
   # Every test program, for the check that no two share a test suite name.
   set_property(GLOBAL APPEND PROPERTY JXC_TEST_PROGRAMS ${T_NAME})

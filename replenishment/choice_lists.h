@@ -1,10 +1,13 @@
 #pragma once
 // The lists the replenishment windows offer in the host's generic choice
 // dialog (pub_f_choose_code): the statement each shows, with the operator's
-// codes quoted as literals so that no typed text changes what it reads.
+// codes as bound values, never written into its text, so that a code with an
+// apostrophe is looked for as it stands.
 
 #include <string>
 #include <string_view>
+
+#include "host/services/choice_rows.h"
 
 namespace replenishment {
 
@@ -22,11 +25,12 @@ const ChoiceList* choiceList(std::string_view code);
 
 // The items sharing bar code `barcode` (flagged "2"), with the item whose
 // own code it is.
-std::string sharedBarcodeChoice(const std::string& barcode);
+host::services::ChoiceQuery sharedBarcodeChoice(const std::string& barcode);
 // The items carrying custom code `subno`, with their stock in `branch`
 // (stock_qty1, 0 without a stock row).
-std::string subnoChoiceWithStock(const std::string& branch, const std::string& subno);
+host::services::ChoiceQuery subnoChoiceWithStock(const std::string& branch,
+                                                 const std::string& subno);
 // The items carrying custom code `subno`, by item code.
-std::string subnoChoice(const std::string& subno);
+host::services::ChoiceQuery subnoChoice(const std::string& subno);
 
 }  // namespace replenishment

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "host/services/choice_rows.h"
 #include "host/ui/ui_port.h"
 #include "replenishment/item_answer.h"
 #include "replenishment/purchase_item.h"
@@ -34,8 +35,8 @@ class LineLookupPort {
     virtual bool offerNewItem(const std::string& question, const std::string& code) = 0;
     // The host's generic choice titled `title` over `query` (key and answer
     // column `column`, `modify` for its labels): the chosen item code, ""
-    // when none was chosen.
-    virtual std::string choose(const std::string& title, const std::string& query,
+    // when none was chosen or the list could not be read (the host said why).
+    virtual std::string choose(const std::string& title, const host::services::ChoiceQuery& query,
                                const std::string& column, const std::string& modify) = 0;
 };
 

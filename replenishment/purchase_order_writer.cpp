@@ -67,6 +67,14 @@ host::Result<std::optional<WrittenOrder>> PurchaseOrderWriter::write(
         if (tx_.sqlerrtext().empty()) return host::Status::failure("取单据号失败！");
         return databaseFailure();
     }
+    // The supplier the order is for, read in the unit (its page checked):
+    // an order is not written over a supplier that cannot be read.
+    if (!order.supplier.empty()) {
+        std::vector<Value> supplier;
+        if (tx_.selectInto("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :sup",
+                           {{"sup", Value(order.supplier)}}, supplier) == host::db::kSqlFailed)
+            return databaseFailure();
+    }
     WrittenOrder written;
     written.sheetNo = std::move(number).value();
     if (host::Status header = writeHeader(written.sheetNo, order); !header) return header;

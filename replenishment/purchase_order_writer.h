@@ -16,7 +16,8 @@
 // quantity, price or amount that the database cannot keep exactly
 // (host/db/exact_storage.h: more than 15 digits) refuses the order, naming
 // the line, as does an item missing from the item master: nothing is written
-// then.
+// then. So does a supplier whose record cannot be read (a damaged page: the
+// failure says "数据库文件已损坏").
 //
 // The order is one unit of work of an operator's command: stray work of bare
 // statements left open on the connection is discarded first; a unit already

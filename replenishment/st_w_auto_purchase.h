@@ -225,7 +225,9 @@ class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
     // The two notes before a step of the walk writes its order (the first
     // ends with `note`, the lines no order can take); the supplier list
     // shows the step's supplier.
-    void announceWalkStep(const OrderWalk::Step& step, const std::string& note);
+    // `entry`: how the supplier is named ("[code]\tname") when the list
+    // does not show it.
+    void announceWalkStep(const OrderWalk::Step& step, const std::string& note, std::string entry);
     // A row whose order was written and whose item or quantity now changes
     // (typed, or copied by 实际数=建议数) is a new line to order: ticked
     // again, no longer marked with the order.
@@ -247,7 +249,7 @@ class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
     // The rest of the lookup's port (purchase_line_lookup.h): a message box,
     // and the host's generic choice answering the chosen row's first column.
     void tell(const std::string& text, host::ui::Icon icon) override;
-    std::string choose(const std::string& title, const std::string& query,
+    std::string choose(const std::string& title, const host::services::ChoiceQuery& query,
                        const std::string& column, const std::string& modify) override;
     void bindGrid();
     // The construction's steps (st_w_auto_purchase.cpp): titles, labels,

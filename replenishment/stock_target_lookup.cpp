@@ -94,9 +94,10 @@ host::Result<std::optional<std::string>> ic_w_stock_target_form::itemOfSubno(
         return std::optional<std::string>(item->value_or(std::string()));
     }
     // Several items carry the code: the operator says which one is meant,
-    // so that the line shows one item's fields; "" when none is chosen.
-    const std::string query = subnoChoice(subno);
-    if (gfunc().pub_f_choose_code("通用选择", "grid", query, "item_no", "item_name", "N") != 1)
+    // so that the line shows one item's fields; "" when none is chosen, or
+    // when the list could not be read (the host said why).
+    if (gfunc().pub_f_choose_code("通用选择", "grid", subnoChoice(subno), "item_no", "item_name",
+                                  "N") != 1)
         return std::optional<std::string>(std::string());
     return std::optional<std::string>(gfunc().pub_f_xsubs(host().message.stringParm, "^", 1));
 }

@@ -44,15 +44,22 @@ void Generator::writeTargetsAndBackup() {
                 .run();
         }
     }
-    // The copy of branch stock (quantity and cost price) taken before the
-    // count now in progress, on the evening of the last day; each count
-    // sheet names its count.
-    if (tx_.execute("INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty, cost_price, "
-                    "bak_date) SELECT branch_no, item_no, stock_qty, cost_price, :when "
-                    "FROM ic_t_branch_stock",
-                    {{"when", host::Value(options_.endDate.toString() + " 20:00:00")}}) !=
+    // Each count sheet names its count and each count has its record; the
+    // count now in progress (a sheet still to approve) backed up its
+    // warehouse's stock (quantity and cost price) as it began, on the
+    // evening of the last day.
+    if (numberCounts(tx_) != host::db::kSqlOk || recordCounts(tx_) != host::db::kSqlOk ||
+        tx_.execute("INSERT INTO ic_t_check_bak (count_no, branch_no, item_no, stock_qty, "
+                    "cost_price) SELECT c.count_no, s.branch_no, s.item_no, s.stock_qty, "
+                    "s.cost_price FROM ic_t_check_count c JOIN ic_t_branch_stock s "
+                    "ON s.branch_no = c.branch_no WHERE EXISTS (SELECT 1 FROM ic_t_check_master "
+                    "m WHERE m.count_no = c.count_no AND m.approve_flag <> '1')") !=
             host::db::kSqlOk ||
-        numberCounts(tx_) != host::db::kSqlOk)
+        tx_.execute("UPDATE ic_t_check_count SET bak_date = :when, bak_flow = "
+                    "(SELECT COALESCE(max(f.sheet_no), 0) FROM ic_t_flow f) WHERE count_no IN "
+                    "(SELECT b.count_no FROM ic_t_check_bak b)",
+                    {{"when", host::Value(options_.endDate.toString() + " 20:00:00")}}) !=
+            host::db::kSqlOk)
         throw Failure(tx_.sqlerrtext());
 }
 

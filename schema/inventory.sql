@@ -92,10 +92,11 @@ CREATE TABLE IF NOT EXISTS ic_t_branch_stock (
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_branch_stock_item ON ic_t_branch_stock (item_no, branch_no);
 
--- Count sheet header ("PD"); meno holds the batch of the count, trimmed.
--- count_no: the count the sheet belongs to, the number of the count's first
--- sheet (null: stored without one, it counts with the other sheets of its
--- warehouse and batch stored without one).
+-- Count sheet header ("PD"); meno holds the batch of the count, trimmed of
+-- every Unicode blank. count_no: the count the sheet belongs to
+-- (ic_t_check_count, the number of the count's first sheet; null: stored
+-- without one, it counts with the other sheets of its warehouse and batch
+-- stored without one).
 CREATE TABLE IF NOT EXISTS ic_t_check_master (
     sheet_no     varchar(14)    NOT NULL PRIMARY KEY,
     approve_flag varchar(1)     DEFAULT '0',
@@ -127,18 +128,36 @@ CREATE TABLE IF NOT EXISTS ic_t_check_detail (
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_detail_sheet ON ic_t_check_detail (sheet_no, flow_id);
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_detail_item ON ic_t_check_detail (item_no);
 
--- Copy of branch stock taken before a count; the restore puts it back.
--- cost_price: the row's cost price then (null: unknown); bak_date: when the
--- copy of the row's warehouse was taken (null: by an earlier version, when
--- the stock lock turned on).
+-- One count: the count sheets of one warehouse and batch that the operator
+-- counts together, named by the number of the sheet that began it.
+-- begin_date: the count date of that sheet (the day the count began);
+-- bak_date: when the count's backup of the warehouse's branch stock
+-- (ic_t_check_bak) was taken, as the count began (null: the count has none,
+-- it was begun by an earlier version or a later count of the warehouse took
+-- its place); bak_flow: the last stock flow row (ic_t_flow.sheet_no) then,
+-- so that every later row is a movement after the backup.
+CREATE TABLE IF NOT EXISTS ic_t_check_count (
+    count_no   varchar(14)    NOT NULL PRIMARY KEY,
+    branch_no  varchar(6)     NOT NULL,
+    meno       varchar(50),
+    begin_date timestamp,
+    bak_date   timestamp,
+    bak_flow   bigint
+);
+CREATE INDEX IF NOT EXISTS ix_ic_t_check_count_branch ON ic_t_check_count (branch_no, begin_date);
+
+-- A count's backup: the branch stock of its warehouse, quantity and cost
+-- price (null: unknown), as it stood before the count began; the restore
+-- puts it back. Only the latest count of a warehouse keeps its rows.
 CREATE TABLE IF NOT EXISTS ic_t_check_bak (
+    count_no   varchar(14)    NOT NULL,
     branch_no  varchar(6)     NOT NULL,
     item_no    varchar(13) NOT NULL,
     stock_qty  numeric(16,4) DEFAULT 0,
     cost_price numeric(16,4),
-    bak_date   timestamp,
-    PRIMARY KEY (branch_no, item_no)
+    PRIMARY KEY (count_no, item_no)
 );
+CREATE INDEX IF NOT EXISTS ix_ic_t_check_bak_branch ON ic_t_check_bak (branch_no);
 
 -- Received batches of suppliers' items.
 CREATE TABLE IF NOT EXISTS ic_t_sup_flow (

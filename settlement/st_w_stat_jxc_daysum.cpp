@@ -1,6 +1,7 @@
 #include "settlement/st_w_stat_jxc_daysum.h"
 
 #include "host/app/host.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/run_in_unit.h"
@@ -79,7 +80,7 @@ st_w_stat_jxc_daysum::st_w_stat_jxc_daysum(host::ui::Context& context)
 }
 
 void st_w_stat_jxc_daysum::onOpen(const host::ui::Message&) {
-    if (context().hasHost() && host::app::Host::of(context()).wf_oper_grant(className(), 1) == 0) {
+    if (!host::app::openingGranted(*this)) {
         close();
         return;
     }
@@ -139,6 +140,7 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
 }
 
 void st_w_stat_jxc_daysum::cb_stat_clicked() {
+    if (!ratesFit()) return;
     f_opensave_var("save");
     if (f_getdate() < 0) return;
     const std::string first = engine().request().range.firstDayText(),

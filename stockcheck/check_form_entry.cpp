@@ -204,7 +204,7 @@ LookupStart ic_w_check_form::lookupStart() {
     return start;
 }
 
-std::string ic_w_check_form::chooseItem(const char* title, const std::string& list,
+std::string ic_w_check_form::chooseItem(const char* title, const host::services::ChoiceQuery& list,
                                         const char* heading) {
     gfunc().pub_f_choose_code(title, "grid", list, "bi_t_item_info_item_no",
                               "bi_t_item_info_item_no", "N", "", heading);
@@ -470,6 +470,9 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
     ResultGrid& lines = dw_2.grid();
     header.setTransaction(&sqlca());
     lines.setTransaction(&sqlca());
+    // Which count the sheet joins is the operator's to say, asked once.
+    const std::optional<CountDecision> count = decideCount(adding);
+    if (!count) return SaveOutcome::Failed;
 
     for (;;) {
         CountSheetSave request;
@@ -479,14 +482,16 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         request.lines = savedLines(lines);
         request.deleted = deletedLines(lines);
         request.lockStock = autoLockWay();
+        request.count = *count;
         // The store's unit of work has ended when it answers: the operator
         // is asked with no lock held.
-        const host::Result<std::string> saved = store().save(
+        const host::Result<SavedCountSheet> saved = store().save(
             request, [&](const std::string& sheet) { return writeRows(adding, headerRow, sheet); });
         if (saved) {
             header.resetUpdate();
             lines.resetUpdate();
-            is_sheetno = *saved;
+            is_sheetno = saved->sheetNo;
+            showCount(saved->place.count);
             break;
         }
         const host::Status& why = saved.status();

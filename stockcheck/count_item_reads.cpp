@@ -5,7 +5,7 @@
 #include "host/db/transaction.h"
 #include "host/services/item_info.h"
 #include "host/services/text_helpers.h"
-#include "host/value/sql_literal.h"
+#include "host/value/like_pattern.h"
 
 namespace stockcheck {
 
@@ -93,24 +93,23 @@ host::Result<ItemMatches> CountItemReads::matching(bool byName, const std::strin
     return matches;
 }
 
-std::string CountItemReads::sharedBarcodeList(const std::string& code) {
-    const std::string literal = host::sqlLiteral(code);
-    return "SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, "
-           "a.item_no AS bi_t_item_info_item_no, a.item_subno AS bi_t_item_info_item_subno, "
-           "a.item_name AS bi_t_item_info_item_name, a.unit_no AS bi_t_item_info_unit_no, "
-           "a.item_size AS bi_t_item_info_item_size, a.base_price AS bi_t_item_info_base_price, "
-           "a.price AS bi_t_item_info_price, a.sale_price AS bi_t_item_info_sale_price "
-           "FROM bi_t_item_multi_barcode b JOIN bi_t_item_info a ON a.item_no = b.item_no "
-           "WHERE b.bar_flag = '2' AND b.item_barcode = " +
-           literal +
-           " UNION "
-           "SELECT a.item_no, a.item_no, a.item_subno, a.item_name, a.unit_no, a.item_size, "
-           "a.base_price, a.price, a.sale_price FROM bi_t_item_info a WHERE a.item_no = " +
-           literal;
+host::services::ChoiceQuery CountItemReads::sharedBarcodeList(const std::string& code) {
+    return {
+        "SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, "
+        "a.item_no AS bi_t_item_info_item_no, a.item_subno AS bi_t_item_info_item_subno, "
+        "a.item_name AS bi_t_item_info_item_name, a.unit_no AS bi_t_item_info_unit_no, "
+        "a.item_size AS bi_t_item_info_item_size, a.base_price AS bi_t_item_info_base_price, "
+        "a.price AS bi_t_item_info_price, a.sale_price AS bi_t_item_info_sale_price "
+        "FROM bi_t_item_multi_barcode b JOIN bi_t_item_info a ON a.item_no = b.item_no "
+        "WHERE b.bar_flag = '2' AND b.item_barcode = :code "
+        "UNION "
+        "SELECT a.item_no, a.item_no, a.item_subno, a.item_name, a.unit_no, a.item_size, "
+        "a.base_price, a.price, a.sale_price FROM bi_t_item_info a WHERE a.item_no = :code",
+        {{"code", Value(code)}}};
 }
 
-std::string CountItemReads::matchList(bool byName, const std::string& text,
-                                      const std::string& branch) {
+host::services::ChoiceQuery CountItemReads::matchList(bool byName, const std::string& text,
+                                                      const std::string& branch) {
     std::string sql =
         "SELECT a.item_no AS bi_t_item_info_item_no, a.item_subno AS bi_t_item_info_item_subno, "
         "a.item_name AS bi_t_item_info_item_name, ";
@@ -120,16 +119,13 @@ std::string CountItemReads::matchList(bool byName, const std::string& text,
         "a.base_price AS bi_t_item_info_base_price, a.price AS bi_t_item_info_price, "
         "a.sale_price AS bi_t_item_info_sale_price, COALESCE(b.stock_qty, 0) AS stock_qty1 "
         "FROM bi_t_item_info a LEFT OUTER JOIN ic_t_branch_stock b "
-        "ON b.item_no = a.item_no AND b.branch_no = " +
-        host::sqlLiteral(branch) + " WHERE ";
-    if (byName) {
-        // "_" and "%" typed by the operator are characters of the name.
-        const std::string pattern = host::sqlLiteral(host::likeContaining(text)) + " ESCAPE '\\'";
-        sql += "(a.item_name LIKE " + pattern + " OR a.py_str LIKE " + pattern + ")";
-    } else {
-        sql += "a.item_subno = " + host::sqlLiteral(text);
-    }
-    return sql + " ORDER BY a.item_no";
+        "ON b.item_no = a.item_no AND b.branch_no = :branch WHERE ";
+    // "_" and "%" typed by the operator are characters of the name.
+    sql += byName ? "(a.item_name LIKE :text ESCAPE '\\' OR a.py_str LIKE :text ESCAPE '\\')"
+                  : "a.item_subno = :text";
+    return {
+        sql + " ORDER BY a.item_no",
+        {{"branch", Value(branch)}, {"text", Value(byName ? host::likeContaining(text) : text)}}};
 }
 
 }  // namespace stockcheck

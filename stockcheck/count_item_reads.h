@@ -3,12 +3,12 @@
 // and its bar codes, and the statements of the pick lists it offers (the
 // host's choice dialog runs them). Window-free: a failed read is the
 // database's failure, never taken for "no row". Every operator value reaches
-// a read as a bound parameter; in a pick list's statement, as a quoted
-// literal.
+// a read, and a pick list's statement, as a bound parameter.
 
 #include <optional>
 #include <string>
 
+#include "host/services/choice_rows.h"
 #include "host/value/status.h"
 #include "stockcheck/check_item.h"
 
@@ -47,11 +47,12 @@ class CountItemReads {
     // The pick list of a shared bar code: every item carrying it (bar_flag
     // "2") and the item whose own code it is, its code in the bar-code
     // column.
-    static std::string sharedBarcodeList(const std::string& code);
+    static host::services::ChoiceQuery sharedBarcodeList(const std::string& code);
 
     // The pick list of a custom code or a name: the items `matching` counts,
     // with their stock in `branch` (0 where the warehouse has no row).
-    static std::string matchList(bool byName, const std::string& text, const std::string& branch);
+    static host::services::ChoiceQuery matchList(bool byName, const std::string& text,
+                                                 const std::string& branch);
 
   private:
     host::db::Transaction& tx_;

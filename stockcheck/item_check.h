@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "host/services/choice_rows.h"
 #include "host/value/status.h"
 #include "stockcheck/check_item.h"
 
@@ -63,8 +64,9 @@ class CountLinePort {
     virtual LookupStart lookupStart() = 0;
     // The pick-list dialog: the items statement `list` selects
     // (count_item_reads.h), under `title` and the column heading `heading`;
-    // the item code chosen, "" when none was.
-    virtual std::string chooseItem(const char* title, const std::string& list,
+    // the item code chosen, "" when none was or the list could not be read
+    // (the host said why).
+    virtual std::string chooseItem(const char* title, const host::services::ChoiceQuery& list,
                                    const char* heading) = 0;
     // Asks `question`; on yes opens the new-item entry for `code` and waits:
     // true when an item was saved.

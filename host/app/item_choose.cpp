@@ -1,9 +1,9 @@
 #include "host/app/item_choose.h"
 
-#include "host/app/supcust_choose.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/ui/grid_control.h"
+#include "host/value/like_pattern.h"
 #include "host/value/value.h"
 
 namespace host::app {
@@ -31,7 +31,7 @@ void fillLine(dataview::ResultGrid& g, long row, const std::vector<Value>& f) {
 std::vector<ItemRow> searchItems(db::Transaction& sqlca, ItemSearchBy by, std::string_view text,
                                  std::string_view supplier, int limit) {
     std::string where;
-    std::string escaped = containsPattern(text);  // "%text%"
+    std::string escaped = likeContaining(text);  // "%text%"
     Value pattern;
     switch (by) {
         case ItemSearchBy::Code:

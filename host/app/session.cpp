@@ -10,9 +10,11 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/address.h"
 #include "host/db/busy.h"
+#include "host/db/failure_text.h"
 #include "host/db/transaction.h"
 #include "host/schema/procedures.h"
 #include "host/schema/schema.h"
+#include "host/schema/schema_texts.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
@@ -52,6 +54,46 @@ void sayDefinitionUnusable(ui::UiPort& ui, const std::string& title,
     ui.messageBox(shape);
 }
 
+// The database of the session, with the schema: opened as the file is,
+// whose file it is read before anything of it changes (its journal mode
+// included). A failed start says the real reason where the file system knows
+// it, and takes away the -wal and -shm it made.
+Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& options) {
+    const std::string& path = options.database;
+    const bool walBefore = std::filesystem::exists(path + "-wal");
+    const bool shmBefore = std::filesystem::exists(path + "-shm");
+    std::unique_ptr<db::Transaction> tx;
+    auto refuse = [&](Status why) {
+        tx.reset();
+        db::removeLogFilesLeftBy(path, walBefore, shmBefore);
+        return why;
+    };
+    db::Transaction::Options plain;
+    plain.wal = false;
+    auto opened = db::Transaction::connect(path, plain);
+    // The failure names the file and says why, in the operator's words.
+    if (!opened) return refuse(opened.status());
+    tx = std::move(opened).value();
+    if (isForeignDatabase(*tx))
+        return refuse(Status::failure("数据库 " + db::shownAddress(path) +
+                                      " 中是别的程序的数据表，不是本系统的数据库，未作任何改动"));
+    // A database of a newer program is refused as it is.
+    if (const int stored = schema::storedVersion(*tx); stored > schema::kVersion)
+        return refuse(Status::failure(std::string("无法建立数据库结构：") +
+                                      schema::schema_text::newerThanProgram(stored)));
+    if (options.wal && tx->setUpForSharing() != host::db::kSqlOk)
+        return refuse(
+            db::databaseFailure(*tx, {}, "无法打开数据库 " + db::shownAddress(path) + "："));
+    if (schema::create(*tx) != host::db::kSqlOk) {
+        const std::string reason = db::fileSystemReason(path);
+        if (!reason.empty())
+            return refuse(Status::failure("无法打开数据库 " + path + "：" + reason + "（" +
+                                          tx->sqlerrtext() + "）"));
+        return refuse(db::databaseFailure(*tx, {}, std::string("无法建立数据库结构：")));
+    }
+    return tx;
+}
+
 }  // namespace
 
 int busyTimeoutSetting(const ui::IniFile& ini) {
@@ -81,22 +123,9 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
         return Status::failure("找不到数据窗口定义的目录 " +
                                (std::filesystem::path(options.viewsRoot) / "views").string());
     }
-    // Opened as the file is: whose file it is is read before anything of it
-    // changes, its journal mode included.
-    db::Transaction::Options dbOptions;
-    dbOptions.wal = false;
-    auto opened = db::Transaction::connect(options.database, dbOptions);
-    // The failure names the file and says why, in the operator's words.
-    if (!opened) return opened.status();
-    s->tx_ = std::move(opened).value();
-    if (isForeignDatabase(*s->tx_))
-        return Status::failure("数据库 " + db::shownAddress(options.database) +
-                               " 中是别的程序的数据表，不是本系统的数据库，未作任何改动");
-    if (options.wal && s->tx_->setUpForSharing() != host::db::kSqlOk)
-        return db::databaseFailure(*s->tx_, {},
-                                   "无法打开数据库 " + db::shownAddress(options.database) + "：");
-    if (schema::create(*s->tx_) != host::db::kSqlOk)
-        return db::databaseFailure(*s->tx_, {}, "无法建立数据库结构：");
+    auto database = openDatabase(options);
+    if (!database) return database.status();
+    s->tx_ = std::move(database).value();
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
     // Next to the database file; for a server's database, where the program

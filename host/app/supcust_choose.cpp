@@ -1,19 +1,10 @@
 #include "host/app/supcust_choose.h"
 
 #include "host/db/transaction.h"
+#include "host/value/like_pattern.h"
 #include "host/value/value.h"
 
 namespace host::app {
-
-std::string containsPattern(std::string_view text) {
-    std::string out = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back('%');
-    return out;
-}
 
 std::vector<SupcustRow> searchSupcust(db::Transaction& sqlca, std::string_view flag,
                                       std::string_view text, int limit) {
@@ -23,7 +14,7 @@ std::vector<SupcustRow> searchSupcust(db::Transaction& sqlca, std::string_view f
         "WHERE supcust_flag = :flag AND (supcust_no LIKE :p ESCAPE '\\' OR "
         "COALESCE(sup_name, '') LIKE :p ESCAPE '\\') ORDER BY supcust_no LIMIT :n");
     if (cursor.open({{"flag", Value(std::string(flag))},
-                     {"p", Value(containsPattern(text))},
+                     {"p", Value(likeContaining(text))},
                      {"n", Value(static_cast<int64_t>(limit))}}) != host::db::kSqlOk) {
         return rows;
     }

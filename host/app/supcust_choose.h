@@ -39,8 +39,4 @@ std::vector<SupcustRow> searchSupcust(db::Transaction& sqlca, std::string_view f
 // The dialog's answer for a chosen row.
 std::string supcustAnswer(const SupcustRow& row);
 
-// `text` as a LIKE pattern matching it anywhere, with "\" as the escape
-// character: "%a\_b%" for "a_b".
-std::string containsPattern(std::string_view text);
-
 }  // namespace host::app

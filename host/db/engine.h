@@ -127,6 +127,9 @@ class Engine {
     virtual void endSnapshot() = 0;
     // Lets go of what a unit held once none is open any more.
     virtual void afterUnit() = 0;
+    // After a unit that failed because the database under it changed (SQLite:
+    // its files): what was done for it, as the operator reads it; "" else.
+    virtual std::string afterFailedUnit() { return {}; }
     // Before a read outside a unit: true (the status set) when what it
     // would read is no longer what the other workstations see.
     virtual bool refusedRead() = 0;

@@ -5,6 +5,7 @@
 #include "host/db/db_codes.h"
 #include "host/db/postgres/pg_engine.h"
 #include "host/db/sql_text.h"
+#include "host/db/sqlite/file_identity.h"
 #include "host/db/sqlite/sqlite_engine.h"
 
 namespace host::db {
@@ -347,6 +348,8 @@ UnitOfWork::~UnitOfWork() {
         std::string text = tx_.sqlerrtext();
         const int64_t rows = tx_.sqlnrows();
         (void)tx_.rollback();
+        // Files found changed inside the unit: what was done for them is said.
+        if (dbCode == kFileChangedCode) text += tx_.engine().afterFailedUnit();
         tx_.setStatus(code, dbCode, std::move(text), rows);
     }
     tx_.releaseWriterLock();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/db/transaction.h"
+#include "host/schema/count_upgrade.h"
 #include "host/schema/migration.h"
 #include "host/schema/schema_texts.h"
 
@@ -114,13 +115,15 @@ host::db::SqlCode create(host::db::Transaction& tx) {
     // Tables an earlier version made differently are set aside, made anew by
     // the scripts and filled with their rows.
     std::vector<SetAside> aside;
-    if (setAsideChangedTables(tx, existing, aside) != host::db::kSqlOk)
+    if (setAsideChangedTables(tx, existing, aside) != host::db::kSqlOk ||
+        setAsideCountBackup(tx, existing) != host::db::kSqlOk)
         return failAndRollBack(tx, schema_text::cannotUpgrade(existing));
     for (const Script& script : scripts()) {
         if (tx.executeScript(forEngine(tx, script.sql)) != host::db::kSqlOk)
             return failAndRollBack(tx, schema_text::scriptFailed(script.name));
     }
-    if (refillSetAsideTables(tx, aside) != host::db::kSqlOk)
+    if (refillSetAsideTables(tx, aside) != host::db::kSqlOk ||
+        upgradeCounts(tx, existing) != host::db::kSqlOk)
         return failAndRollBack(tx, schema_text::cannotUpgrade(existing));
 
     if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "

@@ -67,27 +67,24 @@ class ArrivalPrices {
     explicit ArrivalPrices(db::Transaction& tx) : tx_(tx) {}
 
     // Sets what each row does to the cost price under `rule`; the failure of
-    // a read. Only costs price the goods: a receipt's line price, a line
-    // price that is a cost (LinePrice), a sender's known cost; a customer's
-    // price (KnownCost) and a transfer's line price are none.
+    // a read. Only costs price the goods: a receipt's line price, an other
+    // receipt's price above 0, a count line's price (the warehouse's cost),
+    // a sender's known cost; a customer's price (KnownCost) and a transfer's
+    // line price are none. Goods that come with a cost average with the
+    // stock they join.
     Status price(std::vector<FlowRow>& rows, ArrivalCost rule) {
         for (FlowRow& r : rows) {
             const bool arrival = r.direction == '+' && r.qty.sign() > 0;
             if (!arrival || rule == ArrivalCost::None) continue;
-            if (rule == ArrivalCost::MovingAverage && r.linePrice) {
+            Result<std::optional<Decimal>> cost = costCarried(r, rule);
+            if (!cost) return cost.status();
+            if (*cost && rule != ArrivalCost::LinePrice) {
                 r.cost = CostEffect::Averages;
-                r.costPrice = r.linePrice;
+                r.costPrice = *cost;
                 continue;
             }
             r.cost = CostEffect::Arrives;
-            if (rule == ArrivalCost::SenderCost) {
-                Result<std::optional<Decimal>> sender =
-                    BranchStock(tx_).costPrice(str2str(r.otherBranch), r.item);
-                if (!sender) return sender.status();
-                r.costPrice = *sender;
-            } else if (rule == ArrivalCost::LinePrice) {
-                r.costPrice = aboveZero(r.linePrice);
-            }
+            r.costPrice = *cost;
             Result<std::optional<Decimal>> purchase = itemPrice(r.item);
             if (!purchase) return purchase.status();
             r.fallbackPrice = aboveZero(*purchase);
@@ -96,6 +93,24 @@ class ArrivalPrices {
     }
 
   private:
+    // The cost the goods of row `r` come with under `rule`; nullopt for
+    // goods without one.
+    Result<std::optional<Decimal>> costCarried(const FlowRow& r, ArrivalCost rule) {
+        switch (rule) {
+            case ArrivalCost::MovingAverage:
+                return r.linePrice;
+            case ArrivalCost::PricedAverage:
+            case ArrivalCost::LinePrice:
+                return aboveZero(r.linePrice);
+            case ArrivalCost::SenderCost:
+                return BranchStock(tx_).costPrice(str2str(r.otherBranch), r.item);
+            case ArrivalCost::None:
+            case ArrivalCost::KnownCost:
+                break;
+        }
+        return std::optional<Decimal>();
+    }
+
     // The item's purchase price (bi_t_item_info.price); nullopt when the
     // item or its price is missing.
     Result<std::optional<Decimal>> itemPrice(const std::string& item) {

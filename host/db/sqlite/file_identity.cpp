@@ -1,14 +1,13 @@
 #include "host/db/sqlite/file_identity.h"
 
-#include <dirent.h>
+#include "host/db/sqlite/held_files.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -24,28 +23,11 @@ int statOf(const std::string& path, struct stat& st) {
 
 }  // namespace
 
-namespace {
-
-// The -wal and -shm the first connection of this process to a database file
-// (by device and inode) took, and how many connections of the process have
-// that file open.
-struct SharedLogs {
-    std::optional<FileIdentity> wal;
-    std::optional<FileIdentity> shm;
-    int users = 0;
-};
-
-std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
+ConnectionFiles::ConnectionFiles(const std::string& path) : main_(FileIdentity::of(path)) {
+    if (!main_) return;
+    HeldFiles::join(*main_);
+    registered_ = true;
 }
-
-std::map<std::pair<uint64_t, uint64_t>, SharedLogs>& registry() {
-    static std::map<std::pair<uint64_t, uint64_t>, SharedLogs> r;
-    return r;
-}
-
-}  // namespace
 
 ConnectionFiles::~ConnectionFiles() {
     leave();
@@ -56,8 +38,8 @@ ConnectionFiles::ConnectionFiles(ConnectionFiles&& other) noexcept
       wal_(std::move(other.wal_)),
       shm_(std::move(other.shm_)),
       overwritten_(std::move(other.overwritten_)) {
-    registered_ = other.registered_;
-    other.registered_ = false;
+    registered_ = std::exchange(other.registered_, false);
+    keptOpen_ = other.keptOpen_;
 }
 
 ConnectionFiles& ConnectionFiles::operator=(ConnectionFiles&& other) noexcept {
@@ -67,37 +49,16 @@ ConnectionFiles& ConnectionFiles::operator=(ConnectionFiles&& other) noexcept {
         wal_ = std::move(other.wal_);
         shm_ = std::move(other.shm_);
         overwritten_ = std::move(other.overwritten_);
-        registered_ = other.registered_;
-        other.registered_ = false;
+        registered_ = std::exchange(other.registered_, false);
+        keptOpen_ = other.keptOpen_;
     }
     return *this;
 }
 
 void ConnectionFiles::leave() {
-    if (!registered_ || !main_) return;
+    if (!registered_ || !main_ || keptOpen_) return;
     registered_ = false;
-    const std::lock_guard<std::mutex> lock(registryMutex());
-    auto it = registry().find({main_->device_, main_->inode_});
-    if (it != registry().end() && --it->second.users <= 0) registry().erase(it);
-}
-
-std::string ConnectionFiles::heldName(const FileIdentity& file) {
-    DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds) return file.path();
-    std::string found;
-    while (const dirent* entry = ::readdir(fds)) {
-        if (entry->d_name[0] == '.') continue;
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        struct stat st {};
-        if (statOf(link, st) != 0) continue;
-        if (static_cast<uint64_t>(st.st_dev) == file.device_ &&
-            static_cast<uint64_t>(st.st_ino) == file.inode_) {
-            found = link;
-            break;
-        }
-    }
-    ::closedir(fds);
-    return found.empty() ? file.path() : found;
+    HeldFiles::leave(*main_);
 }
 
 namespace {
@@ -160,17 +121,9 @@ void ConnectionFiles::takeLogFiles() {
     std::error_code ec;
     std::string db = std::filesystem::canonical(main_->path(), ec).string();
     if (ec) db = main_->path();
-    leave();
-    const std::lock_guard<std::mutex> lock(registryMutex());
-    SharedLogs& shared = registry()[{main_->device_, main_->inode_}];
-    if (shared.users == 0) {
-        shared.wal = FileIdentity::of(db + "-wal");
-        shared.shm = FileIdentity::of(db + "-shm");
-    }
-    ++shared.users;
-    registered_ = true;
-    wal_ = shared.wal;
-    shm_ = shared.shm;
+    HeldFiles::Logs logs = HeldFiles::takeLogs(*main_, db + "-wal", db + "-shm");
+    wal_ = std::move(logs.wal);
+    shm_ = std::move(logs.shm);
 }
 
 std::string ConnectionFiles::changed(std::string_view outcome) const {
@@ -215,10 +168,16 @@ std::string ConnectionFiles::replacedInPlace() {
     }
     sqlite3_close_v2(db);
     if (!intact) return {};
-    overwritten_ =
-        "数据库文件 " + main_->path() +
-        " 在程序运行中被另一个数据库文件覆盖（例如复制备份到了原处），本次操作没有写入任何"
-        "数据。请退出程序后重新打开数据库。";
+    return markOverwritten();
+}
+
+std::string ConnectionFiles::markOverwritten() {
+    if (!main_) return {};
+    if (overwritten_.empty())
+        overwritten_ =
+            "数据库文件 " + main_->path() +
+            " 在程序运行中被另一个数据库文件覆盖（例如复制备份到了原处），本次操作没有写入任何"
+            "数据。请退出程序后重新打开数据库。";
     return overwritten_;
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace host::db {
 
@@ -50,9 +51,15 @@ class FileIdentity {
     enum class AtPath { Same, Missing, Another, Unreadable };
     [[nodiscard]] AtPath atPath() const;
     [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] uint64_t device() const { return device_; }
+    [[nodiscard]] uint64_t inode() const { return inode_; }
+    // The identity of a file found by other means (the descriptor it was
+    // opened with) as the file at `path`.
+    static FileIdentity at(std::string path, uint64_t device, uint64_t inode) {
+        return FileIdentity(std::move(path), device, inode);
+    }
 
   private:
-    friend class ConnectionFiles;
     FileIdentity(std::string path, uint64_t device, uint64_t inode)
         : path_(std::move(path)), device_(device), inode_(inode) {}
     std::string path_;  // absolute: a later change of the working folder does not move it
@@ -65,7 +72,10 @@ class FileIdentity {
 class ConnectionFiles {
   public:
     ConnectionFiles() = default;  // no file on disk (":memory:"): nothing to check
-    explicit ConnectionFiles(const std::string& path) : main_(FileIdentity::of(path)) {}
+    // The database file at `path` as the connection just opened it: one of
+    // the process's connections to it (host/db/held_files.h) until this
+    // object goes, which is after SQLite has closed the connection.
+    explicit ConnectionFiles(const std::string& path);
     ~ConnectionFiles();
     ConnectionFiles(ConnectionFiles&& other) noexcept;
     ConnectionFiles& operator=(ConnectionFiles&& other) noexcept;
@@ -91,10 +101,6 @@ class ConnectionFiles {
     [[nodiscard]] const std::optional<FileIdentity>& mainFile() const { return main_; }
     [[nodiscard]] const std::optional<FileIdentity>& walFile() const { return wal_; }
     [[nodiscard]] const std::optional<FileIdentity>& shmFile() const { return shm_; }
-    // A name under which `file` (one of the files above) can be read as the
-    // process holds it open: one of its descriptors ("/proc/self/fd/N"),
-    // wherever (or whether) a path names it; its path when none is open.
-    [[nodiscard]] static std::string heldName(const FileIdentity& file);
     // True once the database file was found overwritten in place.
     [[nodiscard]] bool overwritten() const { return !overwritten_.empty(); }
 
@@ -112,10 +118,19 @@ class ConnectionFiles {
     // had it open, not damaged; "" otherwise. Once found, every later unit
     // is refused with it, and the connection's log is another database's.
     [[nodiscard]] std::string replacedInPlace();
+    // Records that the database file was found overwritten in place (by
+    // other means: its content changed while no checkpoint ran); the refusal
+    // every later unit meets.
+    std::string markOverwritten();
+    // The connection could not be closed (statements still alive): it stays
+    // one of the process's connections to the file, and the descriptors
+    // kept for the file stay open, as its locks may.
+    void keepOpen() { keptOpen_ = true; }
 
   private:
     void leave();  // no longer one of the process's connections to the file
     bool registered_ = false;
+    bool keptOpen_ = false;
     std::optional<FileIdentity> main_;
     std::optional<FileIdentity> wal_;
     std::optional<FileIdentity> shm_;

@@ -37,7 +37,12 @@ Result<std::unique_ptr<Engine>> SqliteEngine::open(Transaction& tx, const std::s
     sqlite3* db = engine->db_;
     // The destructor closes the handle.
     auto failed = [&](const char* what, std::string_view detail) {
-        return Status::failure(std::string(what) + path + "：" + describeFailure(rc, detail), rc);
+        // What the file system says, when it says more than the code.
+        const std::string reason = fileSystemReason(path);
+        return Status::failure(std::string(what) + path + "：" +
+                                   (reason.empty() ? describeFailure(rc, detail)
+                                                   : reason + "（" + std::string(detail) + "）"),
+                               rc);
     };
     if (rc != SQLITE_OK)
         return failed("无法打开数据库文件 ", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -64,8 +69,7 @@ Result<std::unique_ptr<Engine>> SqliteEngine::open(Transaction& tx, const std::s
     }
     // The file as it is now, opened: what every later unit of work must
     // still find at the path.
-    engine->files_ = ConnectionFiles(path);
-    engine->writerLock_.open(path);
+    engine->guard_.open(path);
     if (options.wal) engine->takeLogFiles();
     return std::unique_ptr<Engine>(std::move(engine));
 }
@@ -77,7 +81,8 @@ bool SqliteEngine::setUpForSharing() {
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        fail(rc, describeFailure(rc, text));
+        const std::string reason = fileSystemReason(path_);
+        fail(rc, reason.empty() ? describeFailure(rc, text) : reason + "（" + text + "）");
         return false;
     }
     takeLogFiles();
@@ -88,7 +93,7 @@ void SqliteEngine::takeLogFiles() {
     if (path_ == ":memory:" || path_.empty()) return;
     // A read: SQLite opens the -wal and -shm of a database that logs ahead.
     sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr);
-    files_.takeLogFiles();
+    guard_.takeLogFiles(db_);
 }
 
 SqliteEngine::~SqliteEngine() {
@@ -96,17 +101,16 @@ SqliteEngine::~SqliteEngine() {
     controls_.clear();
     if (!db_) return;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    writerLock_.release();
+    guard_.writerLock().release();
     // Files changed under it: what it saved goes into the file it holds.
     (void)afterFileChanged();
-    // Another workstation's file, log or index at the paths: this
-    // connection's log is not theirs, and folding it into the database
-    // file as it closes (then deleting the log and the index at the
-    // paths) would throw away what they wrote.
-    if (files_.anotherAtItsPaths())
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // Cursors still alive keep their statements; close_v2 waits for them.
-    sqlite3_close_v2(db_);
+    guard_.beforeClose(db_);
+    // Cursors still alive keep their statements: close_v2 waits for
+    // them, and the descriptors kept for the file stay open meanwhile.
+    if (sqlite3_close(db_) != SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        guard_.notClosed();
+    }
 }
 
 SqlCode SqliteEngine::fail(int64_t dbCode, std::string text) {
@@ -123,7 +127,7 @@ SqlCode SqliteEngine::setFromSqlite(int rc) {
     releaseWriterLock();  // a failure that ended the unit
     // Damage met in a file another database was copied over: said as such.
     if (fileUnusable(rc)) {
-        if (std::string replaced = files_.replacedInPlace(); !replaced.empty())
+        if (std::string replaced = guard_.replacedInPlace(db_); !replaced.empty())
             tx_.setStatus(kSqlFailed, kFileChangedCode, std::move(replaced) + "（" + detail + "）",
                           0);
     }
@@ -224,7 +228,7 @@ bool SqliteEngine::inTransaction() const {
 }
 
 bool SqliteEngine::beginUnit() {
-    if (std::string changed = files_.changed(); !changed.empty()) {
+    if (std::string changed = guard_.changed(db_); !changed.empty()) {
         fail(kFileChangedCode, std::move(changed) + afterFileChanged());
         return false;
     }

@@ -15,8 +15,7 @@
 
 #include "host/db/engine.h"
 #include "host/db/sql_code.h"
-#include "host/db/sqlite/file_identity.h"
-#include "host/db/sqlite/writer_lock.h"
+#include "host/db/sqlite/file_guard.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,6 +46,7 @@ class SqliteEngine final : public Engine {
     bool rollbackTransaction() override;
     void endSnapshot() override;
     void afterUnit() override { releaseWriterLock(); }
+    std::string afterFailedUnit() override { return afterFileChanged(); }
     bool refusedRead() override;
     Result<int64_t> lastInsertId(std::string_view table, std::string_view column) override;
     [[nodiscard]] int cacheKib() override;
@@ -109,9 +109,7 @@ class SqliteEngine final : public Engine {
     std::string path_;
     std::map<std::string, sqlite3_stmt*, std::less<>> controls_;
     bool pagesChecked_ = false;  // checkPages()
-    ConnectionFiles files_;      // the file opened, its -wal and -shm; none in memory
-    WriterLock writerLock_;      // held while a unit of work is open
-    bool logRescued_ = false;    // afterFileChanged() has run
+    FileGuard guard_;            // the file opened, its -wal and -shm, the writer lock
 };
 
 }  // namespace host::db

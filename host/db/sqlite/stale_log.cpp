@@ -1,9 +1,7 @@
 #include "host/db/sqlite/stale_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <sqlite3.h>
 #include <stdio.h>
 
 #include <array>
@@ -16,17 +14,38 @@ namespace host::db {
 
 namespace {
 
-// The first `n` bytes of the file at `path` into `out`; false when it has
-// fewer or cannot be read. `size` is the file's size (0 when missing).
-bool readHead(const std::string& path, unsigned char* out, size_t n, uint64_t& size) {
+constexpr int kIndexRegion = 32768;  // SQLite maps the index in pieces of this size
+
+// The first `n` bytes of the -shm index the connection `db` works on, read
+// through SQLite's own mapping of it (never through a descriptor of our
+// own: closing one would drop the process's locks on the index); false when
+// the connection has no index mapped.
+bool readIndexHead(sqlite3* db, unsigned char* out, size_t n) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return false;
+    volatile void* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kIndexRegion, 0, &region) != SQLITE_OK || !region)
+        return false;
+    const auto* bytes = static_cast<const volatile unsigned char*>(region);
+    for (size_t i = 0; i < n; ++i) out[i] = bytes[i];
+    return true;
+}
+
+// The first `n` bytes of the -wal log the connection `db` works on, and the
+// log's size, read through SQLite's own descriptor of it; false when it has
+// fewer or none is open.
+bool readLogHead(sqlite3* db, unsigned char* out, size_t n, uint64_t& size) {
     size = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) size = static_cast<uint64_t>(st.st_size);
-    const ssize_t got = ::pread(fd, out, n, 0);
-    ::close(fd);
-    return got == static_cast<ssize_t>(n);
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return false;
+    sqlite3_int64 bytes = 0;
+    if (file->pMethods->xFileSize(file, &bytes) != SQLITE_OK) return false;
+    size = static_cast<uint64_t>(bytes);
+    return size >= n && file->pMethods->xRead(file, out, static_cast<int>(n), 0) == SQLITE_OK;
 }
 
 uint32_t bigEndian(const unsigned char* p) {
@@ -40,6 +59,7 @@ constexpr size_t kMaxFrame = 16;
 constexpr size_t kIndexSalt = 32;
 constexpr size_t kIndexHeader = 48;
 constexpr size_t kBackfilled = 96;  // nBackfill, after the header's two copies
+constexpr size_t kAttempted = 128;  // nBackfillAttempted, after the read marks and locks
 constexpr size_t kLogPageSize = 8;
 constexpr size_t kLogSalt = 16;
 constexpr size_t kLogHeader = 32;
@@ -47,17 +67,16 @@ constexpr size_t kFrameHeader = 24;
 
 }  // namespace
 
-std::string logNotOfIndex(const std::string& dbPath, const std::string& walPath,
-                          const std::string& shmPath, std::string_view outcome) {
+std::string logNotOfIndex(sqlite3* db, const std::string& dbPath, const std::string& walPath,
+                          std::string_view outcome) {
     std::array<unsigned char, kIndexHeader> index{};
-    uint64_t indexSize = 0;
-    if (!readHead(shmPath, index.data(), index.size(), indexSize)) return {};
+    if (!readIndexHead(db, index.data(), index.size())) return {};
     uint32_t frames = 0;
     std::memcpy(&frames, index.data() + kMaxFrame, sizeof frames);
     if (index[kIsInit] == 0 || frames == 0) return {};
     std::array<unsigned char, kLogHeader> log{};
     uint64_t logSize = 0;
-    bool same = readHead(walPath, log.data(), log.size(), logSize) &&
+    bool same = readLogHead(db, log.data(), log.size(), logSize) &&
                 std::memcmp(log.data() + kLogSalt, index.data() + kIndexSalt, 8) == 0;
     if (same) {
         uint64_t page = bigEndian(log.data() + kLogPageSize);
@@ -70,15 +89,25 @@ std::string logNotOfIndex(const std::string& dbPath, const std::string& walPath,
            std::string(outcome) + "请所有工作站退出程序后重新打开数据库。";
 }
 
-uint32_t framesNotFolded(const std::string& shmPath) {
+uint32_t framesNotFolded(sqlite3* db) {
     std::array<unsigned char, kBackfilled + 4> index{};
-    uint64_t size = 0;
-    if (!readHead(shmPath, index.data(), index.size(), size) || index[kIsInit] == 0) return 0;
+    if (!readIndexHead(db, index.data(), index.size()) || index[kIsInit] == 0) return 0;
     uint32_t frames = 0;
     uint32_t backfilled = 0;
     std::memcpy(&frames, index.data() + kMaxFrame, sizeof frames);
     std::memcpy(&backfilled, index.data() + kBackfilled, sizeof backfilled);
     return frames > backfilled ? frames - backfilled : 0;
+}
+
+std::optional<FoldState> foldState(sqlite3* db) {
+    std::array<unsigned char, kAttempted + 4> index{};
+    if (!readIndexHead(db, index.data(), index.size())) return std::nullopt;
+    FoldState state;
+    std::memcpy(&state.salt1, index.data() + kIndexSalt, 4);
+    std::memcpy(&state.salt2, index.data() + kIndexSalt + 4, 4);
+    std::memcpy(&state.backfilled, index.data() + kBackfilled, 4);
+    std::memcpy(&state.attempted, index.data() + kAttempted, 4);
+    return state;
 }
 
 std::vector<std::string> setAsideLogFiles(const ConnectionFiles& files, uint64_t inode) {

@@ -19,23 +19,46 @@
 // the file it holds.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct sqlite3;
 
 namespace host::db {
 
 class ConnectionFiles;
 
-// "" when the -wal at `walPath` holds the frames the -shm at `shmPath`
-// counts (or the index counts none, or is not yet made); otherwise the
-// refusal, naming database `dbPath` and ending in `outcome`.
-std::string logNotOfIndex(const std::string& dbPath, const std::string& walPath,
-                          const std::string& shmPath, std::string_view outcome);
+// Both are read through connection `db`'s own handles of its log and index
+// (SQLite's descriptor of the -wal, its mapping of the -shm), never through
+// a descriptor of our own (host/db/file_guard.h says why).
 
-// How many committed frames of the log the -shm at `shmPath` counts that
+// "" when the -wal connection `db` works on holds the frames its -shm counts
+// (or the index counts none, or is not yet made); otherwise the refusal,
+// naming database `dbPath` and its log `walPath` and ending in `outcome`.
+std::string logNotOfIndex(sqlite3* db, const std::string& dbPath, const std::string& walPath,
+                          std::string_view outcome);
+
+// How many committed frames of the log connection `db`'s -shm counts that
 // are not yet in the database file (0 when it cannot be read).
-uint32_t framesNotFolded(const std::string& shmPath);
+uint32_t framesNotFolded(sqlite3* db);
+
+// Where the index says the log stands with folding it into the database
+// file: its salt values (new with every restart of the log) and how many
+// frames were folded and were about to be. A checkpoint changes these before
+// it writes the first page into the database file, so a database file whose
+// content changed while these stayed as they were was written by something
+// other than a checkpoint (a backup copied over it in place).
+struct FoldState {
+    uint32_t salt1 = 0;
+    uint32_t salt2 = 0;
+    uint32_t backfilled = 0;
+    uint32_t attempted = 0;
+    bool operator==(const FoldState&) const = default;
+};
+// nullopt when connection `db` has no index mapped.
+std::optional<FoldState> foldState(sqlite3* db);
 
 // Renames the -wal and -shm at their paths, when they are still the ones
 // `files` took, to "<name>.old-<inode>" (with a number after it when that

@@ -1,5 +1,7 @@
 #include "host/db/sqlite/writer_lock.h"
 
+#include "host/db/sqlite/held_files.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -34,12 +36,14 @@ void pause(int ms) {
 }  // namespace
 
 WriterLock::~WriterLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the description lets its lock go
+    release();
+    if (main_) HeldFiles::giveBack(*main_, fd_);
 }
 
-void WriterLock::open(const std::string& path) {
-    if (fd_ >= 0 || path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+void WriterLock::open(const std::optional<FileIdentity>& main) {
+    if (fd_ >= 0 || !main) return;
+    main_ = main;
+    fd_ = HeldFiles::descriptor(*main);
 }
 
 bool WriterLock::tryTake(int& error) {
@@ -94,6 +98,14 @@ uint64_t WriterLock::inode() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
     return static_cast<uint64_t>(st.st_ino);
+}
+
+bool WriterLock::modification(int64_t& nanoseconds, int64_t& size) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    nanoseconds = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    size = static_cast<int64_t>(st.st_size);
+    return true;
 }
 
 }  // namespace host::db

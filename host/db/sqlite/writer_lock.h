@@ -13,13 +13,17 @@
 // before the unit begins and let go once it has ended.
 //
 // The lock is an open file description lock (F_OFD_SETLK): it belongs to the
-// descriptor this object opened, not to the process, so SQLite closing some
-// other descriptor of the same file (which drops a process's plain record
-// locks) does not let it go, and two connections of one process exclude each
-// other as two programs do.
+// descriptor this object uses, not to the process, and two connections of
+// one process exclude each other as two programs do. The descriptor is never
+// closed while the process has the database open (closing it would drop the
+// record locks SQLite holds for every connection of the process): it comes
+// from and goes back to the process's kept descriptors (host/db/held_files.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "host/db/sqlite/file_identity.h"
 
 namespace host::db {
 
@@ -30,11 +34,11 @@ class WriterLock {
     WriterLock(const WriterLock&) = delete;
     WriterLock& operator=(const WriterLock&) = delete;
 
-    // Opens a descriptor of the database file at `path` of its own (the
-    // file the connection just opened). Nothing to lock for a database
-    // without a file (":memory:", "") or a file that cannot be opened for
-    // writing (then SQLite cannot write it either).
-    void open(const std::string& path);
+    // Takes a descriptor of database file `main` of its own (the file the
+    // connection just opened). Nothing to lock for a database without a
+    // file (":memory:", "") or a file that cannot be opened for writing
+    // (then SQLite cannot write it either).
+    void open(const std::optional<FileIdentity>& main);
     [[nodiscard]] bool active() const { return fd_ >= 0; }
 
     // Takes the lock without waiting: true when taken (or nothing to lock).
@@ -50,13 +54,17 @@ class WriterLock {
     // The name the database file this descriptor holds has now: "" when it
     // has none (deleted) or there is no descriptor.
     [[nodiscard]] std::string currentName() const;
-    // Device and inode of the file held (0, 0 without a descriptor).
+    // The inode of the file held (0 without a descriptor).
     [[nodiscard]] uint64_t inode() const;
+    // The file's last modification (nanoseconds) and size, read through the
+    // descriptor; false without one.
+    bool modification(int64_t& nanoseconds, int64_t& size) const;
 
     // The byte locked, past any database SQLite can make.
     static constexpr int64_t kOffset = (int64_t{1} << 48) + 62;
 
   private:
+    std::optional<FileIdentity> main_;
     int fd_ = -1;
     bool held_ = false;
 };

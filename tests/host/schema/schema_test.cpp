@@ -77,6 +77,19 @@ class SchemaTest : public ::testing::Test {
         return names;
     }
 
+    // The rows of `sql`, "a|b" a line, null as "null".
+    std::string rows(const char* sql) {
+        std::string out;
+        auto st = tx->prepare(sql);
+        while (st.step() == host::db::kSqlOk) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
+                       (c + 1 < st.columnCount() ? "|" : "\n");
+        }
+        st.reset();
+        return out;
+    }
+
     std::unique_ptr<testing_support::TestDatabase> database_;  // goes after tx
     std::unique_ptr<Transaction> tx;
 };
@@ -136,7 +149,9 @@ TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
          {"sheet_no", "approve_flag", "branch_no", "meno", "check_date", "count_no"}},
         {"ic_t_check_detail",
          {"flow_id", "sheet_no", "item_no", "real_qty", "stock_qty", "balance_qty", "memo"}},
-        {"ic_t_check_bak", {"branch_no", "item_no", "stock_qty", "cost_price", "bak_date"}},
+        {"ic_t_check_count",
+         {"count_no", "branch_no", "meno", "begin_date", "bak_date", "bak_flow"}},
+        {"ic_t_check_bak", {"count_no", "branch_no", "item_no", "stock_qty", "cost_price"}},
         {"co_t_order_main",
          {"sheet_no", "trans_no", "sup_no", "branch_no", "approve_flag", "order_status",
           "valid_date"}},
@@ -309,8 +324,10 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
 // the count it was entered in (a sheet entered while another of its
 // warehouse and batch waited for its approval, or on the day of the count's
 // last approval, joins that count; the same batch a month later is a count
-// of its own), the batch loses its blanks, the old backup keeps its rows
-// without a time (a restore refuses them).
+// of its own), the batch loses its blanks; version 4 gives the sheets
+// without a date the count of the first of them, each count its record, and
+// drops the old backup, which keeps no time (it may have been taken at a
+// lock in the middle of a count).
 TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
     if (testing_support::onServer())
         GTEST_SKIP() << "the databases of earlier versions were SQLite files";
@@ -345,17 +362,6 @@ TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
     ASSERT_EQ(tx->commit(), kSqlOk);
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
-    auto rows = [&](const char* sql) {
-        std::string out;
-        auto st = tx->prepare(sql);
-        while (st.step() == host::db::kSqlOk) {
-            for (int c = 0; c < st.columnCount(); ++c)
-                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
-                       (c + 1 < st.columnCount() ? "|" : "\n");
-        }
-        st.reset();
-        return out;
-    };
     EXPECT_EQ(rows("SELECT sheet_no, meno, count_no FROM ic_t_check_master ORDER BY sheet_no"),
               "PD260331000001|月盘|PD260331000001\n"
               "PD260331000002|月盘|PD260331000001\n"
@@ -363,14 +369,96 @@ TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
               "PD260331000004|月盘|PD260331000004\n"
               "PD260331000005||PD260331000005\n"
               "PD260430000001|月盘|PD260430000001\n"
-              "PD260430000002|月盘|null\n");
-    EXPECT_EQ(
-        rows("SELECT branch_no, item_no, stock_qty, cost_price, bak_date FROM ic_t_check_bak"),
-        "000001|I1|100|null|null\n");
+              "PD260430000002|月盘|PD260430000002\n");
+    EXPECT_EQ(rows("SELECT count_no, branch_no, meno, begin_date, bak_date FROM ic_t_check_count "
+                   "ORDER BY count_no"),
+              "PD260331000001|000001|月盘|2026-03-31 00:00:00|null\n"
+              "PD260331000004|000002|月盘|2026-03-31 00:00:00|null\n"
+              "PD260331000005|000001||2026-03-31 00:00:00|null\n"
+              "PD260430000001|000001|月盘|2026-04-30 00:00:00|null\n"
+              "PD260430000002|000001|月盘|null|null\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_bak"), "0\n");
     EXPECT_TRUE(objects("index").count("ix_ic_t_check_master_count"));
     // Again: nothing changes.
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
-    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_master WHERE count_no IS NOT NULL"), "6\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_master WHERE count_no IS NOT NULL"), "7\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_count"), "5\n");
+}
+
+// Version 4: a count has its record and a backup belongs to its count. A
+// version 3 database (one backup per warehouse, with its time) is upgraded
+// in place: a batch typed with the ideographic space loses it; each
+// warehouse's backup goes to its latest count when none of that count's
+// sheets was approved before the backup was taken, with every flow row from
+// that time on counted as after it; a backup taken inside a count (after one
+// of its approvals) or without its time belongs to no count and goes.
+TEST_F(SchemaTest, AnUpgradedDatabaseGivesEachBackupToTheCountItWasTakenFor) {
+    ASSERT_EQ(
+        tx->executeScript(
+            "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
+            "INSERT INTO sys_t_schema_version VALUES (1, 3);"
+            "CREATE TABLE ic_t_check_master (sheet_no char(14) NOT NULL PRIMARY KEY, "
+            "approve_flag char(1) DEFAULT '0', oper_date datetime, oper_id varchar(4), "
+            "branch_no char(6), meno varchar(50), check_date datetime, confirm_man varchar(4), "
+            "confirm_date datetime, count_no char(14));"
+            "CREATE TABLE ic_t_check_bak (branch_no char(6) NOT NULL, item_no varchar(13) NOT "
+            "NULL, stock_qty numeric(16,4) DEFAULT 0, cost_price numeric(16,4), bak_date "
+            "datetime, PRIMARY KEY (branch_no, item_no));"
+            "CREATE TABLE ic_t_flow (sheet_no INTEGER PRIMARY KEY AUTOINCREMENT, voucher_no "
+            "char(14), trans_no char(1), db_no char(1), branch_no char(6), d_branch_no char(6), "
+            "supcust_no varchar(8), item_no varchar(13), oper_date datetime, real_qty "
+            "numeric(16,4) DEFAULT 0, in_price numeric(16,4) DEFAULT 0, sale_price numeric(16,4) "
+            "DEFAULT 0, sheet_amount numeric(16,4) DEFAULT 0, memo varchar(20), oper_id "
+            "varchar(4));"
+            // 000001: March's count, then April's (its sheet typed with the
+            // ideographic space, still to approve), backed up as April's began.
+            // 000002: its count's sheet approved at 09:00, backed up at 10:00
+            // (a lock inside the count). 000003: a backup without its time.
+            "INSERT INTO ic_t_check_master (sheet_no, approve_flag, oper_date, branch_no, meno, "
+            "check_date, confirm_date, count_no) VALUES "
+            "('PD260331000001', '1', '2026-03-31 09:00:00', '000001', '月盘', "
+            "'2026-03-31 09:00:00', '2026-03-31 18:00:00', 'PD260331000001'),"
+            "('PD260430000001', '0', '2026-04-30 09:00:00', '000001', '月盘　', "
+            "'2026-04-30 09:00:00', NULL, 'PD260430000001'),"
+            "('PD260430000002', '1', '2026-04-30 08:00:00', '000002', 'B区', "
+            "'2026-04-30 08:00:00', '2026-04-30 09:00:00', 'PD260430000002'),"
+            "('PD260430000003', '0', '2026-04-30 08:00:00', '000003', 'B区', "
+            "'2026-04-30 08:00:00', NULL, 'PD260430000003');"
+            "INSERT INTO ic_t_check_bak VALUES "
+            "('000001', 'I1', 20, 2.5, '2026-04-30 09:05:00'), "
+            "('000001', 'I2', 3, NULL, '2026-04-30 09:05:00'), "
+            "('000002', 'I1', 40, 2, '2026-04-30 10:00:00'), "
+            "('000003', 'I1', 9, 1, NULL);"
+            "INSERT INTO ic_t_flow (sheet_no, voucher_no, branch_no, item_no, oper_date) VALUES "
+            "(7, 'PI260415000001', '000001', 'I1', '2026-04-15 10:00:00'), "
+            "(8, 'PI260430000001', '000001', 'I1', '2026-04-30 09:05:00'), "
+            "(9, 'PD260430000002', '000002', 'I1', '2026-04-30 09:00:00');"),
+        kSqlOk)
+        << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
+    EXPECT_EQ(rows("SELECT sheet_no, meno, count_no FROM ic_t_check_master ORDER BY sheet_no"),
+              "PD260331000001|月盘|PD260331000001\n"
+              "PD260430000001|月盘|PD260430000001\n"
+              "PD260430000002|B区|PD260430000002\n"
+              "PD260430000003|B区|PD260430000003\n");
+    // The flow row of the backup's own second is after it.
+    EXPECT_EQ(rows("SELECT count_no, branch_no, meno, begin_date, bak_date, bak_flow FROM "
+                   "ic_t_check_count ORDER BY count_no"),
+              "PD260331000001|000001|月盘|2026-03-31 09:00:00|null|null\n"
+              "PD260430000001|000001|月盘|2026-04-30 09:00:00|2026-04-30 09:05:00|7\n"
+              "PD260430000002|000002|B区|2026-04-30 08:00:00|null|null\n"
+              "PD260430000003|000003|B区|2026-04-30 08:00:00|null|null\n");
+    EXPECT_EQ(rows("SELECT count_no, branch_no, item_no, stock_qty, cost_price FROM "
+                   "ic_t_check_bak ORDER BY item_no"),
+              "PD260430000001|000001|I1|20|2.5\n"
+              "PD260430000001|000001|I2|3|null\n");
+    EXPECT_FALSE(objects("table").count("ic_t_check_bak_before_v4"));
+    // Again: nothing changes.
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_bak"), "2\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_count"), "4\n");
 }
 
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {

@@ -1,17 +1,6 @@
-#include "host/value/sql_literal.h"
+#include "host/value/like_pattern.h"
 
 namespace host {
-
-std::string sqlLiteral(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\0') continue;
-        if (c == '\'') out.push_back('\'');
-        out.push_back(c);
-    }
-    out.push_back('\'');
-    return out;
-}
 
 std::string likeContaining(std::string_view text) {
     std::string out = "%";

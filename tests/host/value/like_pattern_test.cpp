@@ -1,30 +1,16 @@
-// Literals and LIKE patterns built from operator input stay one value.
+// A LIKE pattern built from operator input finds the characters typed, and
+// only them, once bound to a statement.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <string>
 
-#include "host/value/sql_literal.h"
+#include "host/value/like_pattern.h"
 
 namespace host {
 namespace {
 
-TEST(SqlLiteral, QuotesDoubledAndNulDropped) {
-    struct Case {
-        std::string text;
-        const char* expected;
-    } cases[] = {
-        {"abc", "'abc'"},
-        {"", "''"},
-        {"it's", "'it''s'"},
-        {"''", "''''''"},
-        {std::string("a\0' OR 1=1 --", 13), "'a'' OR 1=1 --'"},
-        {"商品'一", "'商品''一'"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(sqlLiteral(c.text), c.expected);
-}
-
-TEST(SqlLiteral, LikeContainingMatchesTheTypedCharactersOnly) {
+TEST(LikePattern, LikeContainingMatchesTheTypedCharactersOnly) {
     struct Case {
         std::string typed;
         const char* pattern;
@@ -34,21 +20,26 @@ TEST(SqlLiteral, LikeContainingMatchesTheTypedCharactersOnly) {
         {"%", "%\\%%"},
         {"a\\b", "%a\\\\b%"},
         {std::string("x\0y", 3), "%xy%"},
+        {"it's", "%it's%"},
     };
     for (const Case& c : cases) EXPECT_EQ(likeContaining(c.typed), c.pattern);
 
-    // What SQLite makes of them: "_" finds only names holding "_".
+    // What SQLite makes of them, bound: "_" finds only names holding "_", an
+    // apostrophe only names holding one.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
     sqlite3_exec(db,
                  "CREATE TABLE t (name TEXT); INSERT INTO t VALUES ('apple'), ('a_b'), ('50%'), "
-                 "('c\\d'), ('bread')",
+                 "('c\\d'), ('bread'), ('it''s')",
                  nullptr, nullptr, nullptr);
     auto count = [&](const std::string& typed) {
-        const std::string sql = "SELECT count(*) FROM t WHERE name LIKE " +
-                                sqlLiteral(likeContaining(typed)) + " ESCAPE '\\'";
         sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE name LIKE ? ESCAPE '\\'", -1,
+                                     &st, nullptr),
+                  SQLITE_OK);
+        const std::string pattern = likeContaining(typed);
+        sqlite3_bind_text(st, 1, pattern.data(), static_cast<int>(pattern.size()),
+                          SQLITE_TRANSIENT);
         sqlite3_step(st);
         const int n = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
@@ -58,7 +49,8 @@ TEST(SqlLiteral, LikeContainingMatchesTheTypedCharactersOnly) {
     EXPECT_EQ(count("%"), 1);
     EXPECT_EQ(count("\\"), 1);
     EXPECT_EQ(count("a"), 3);
-    EXPECT_EQ(count("'"), 0);
+    EXPECT_EQ(count("'"), 1);
+    EXPECT_EQ(count("' OR '1' = '1"), 0);
     sqlite3_close(db);
 }
 

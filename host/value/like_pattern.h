@@ -1,16 +1,12 @@
 #pragma once
-// Text made safe for the SQL statements that are built at run time (the
-// statements handed to the choice dialogs, which take SQL text, not
-// parameters). Everything else binds its values as parameters.
+// A LIKE pattern made from what the operator typed, for a search "containing"
+// it. The pattern is a bound value of the statement, never written into its
+// text: "LIKE :pattern ESCAPE '\'".
 
 #include <string>
 #include <string_view>
 
 namespace host {
-
-// `text` as an SQL string literal: in single quotes, every single quote
-// doubled, NUL bytes dropped (a NUL would end the statement text early).
-std::string sqlLiteral(std::string_view text);
 
 // The escape character of likeContaining(): give it to LIKE as
 // "LIKE :pattern ESCAPE '\'".

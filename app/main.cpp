@@ -4,8 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <map>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +29,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/database_choice.h"
 #include "app/demo_password.h"
 #include "app/register_windows.h"
 #include "gui/dialog_choose_code.h"
@@ -56,7 +55,6 @@
 #include "host/ui/context.h"
 #include "host/ui/drop_down_list_box.h"
 #include "host/ui/frame.h"
-#include "host/ui/ini_file.h"
 #include "host/ui/text_controls.h"
 #include "host/ui/window.h"
 #include "host/ui/window_registry.h"
@@ -212,32 +210,6 @@ void watchScreenshot(const QString& file, gui::PendingSteps& steps) {
         std::_Exit(3);
     };
     (new gui::ScreenshotWatch(steps, std::move(handlers)))->start();
-}
-
-// One default database for scripts/run and jxc: --db, else $JXC_DB (a file
-// or a server's address, host/db/address.h), else the server the [database]
-// section of jxc.ini in the user's data directory names, else jxc.db there.
-// A [database] section holding a password is refused: the password comes
-// from PostgreSQL's password file or PGPASSWORD.
-QString databasePath(const QCommandLineParser& parser) {
-    QString db = parser.value("db");
-    if (db.isEmpty()) db = QString::fromLocal8Bit(qgetenv("JXC_DB"));
-    if (!db.isEmpty()) return db;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const std::string iniPath = fromQ(folder + "/jxc.ini");
-    if (QFileInfo::exists(toQ(iniPath))) {
-        const host::ui::IniFile ini(iniPath);
-        std::map<std::string, std::string> settings;
-        for (const char* key : {"host", "port", "dbname", "user", "sslmode", "password"})
-            if (std::string v = ini.read("database", key, ""); !v.empty()) settings[key] = v;
-        const host::Result<std::string> server = host::db::serverAddressOf(settings);
-        if (!server) {
-            fail(server.message());
-            std::exit(1);
-        }
-        if (!server->empty()) return toQ(*server);
-    }
-    return folder + "/jxc.db";
 }
 
 void registerHostDialogs(gui::QtUiPort& ui, gui::Session& session) {
@@ -563,7 +535,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const QString db = databasePath(parser);
+    const QString db = app::databasePath(parser);
+    if (db.isEmpty()) return 1;
     // A server's database is no file: nothing of it is made or removed here.
     const bool server = host::db::isServerAddress(fromQ(db));
     const bool existed = server || QFileInfo::exists(db);

@@ -393,6 +393,8 @@ TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
 // that time on counted as after it; a backup taken inside a count (after one
 // of its approvals) or without its time belongs to no count and goes.
 TEST_F(SchemaTest, AnUpgradedDatabaseGivesEachBackupToTheCountItWasTakenFor) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the databases of earlier versions were SQLite files";
     ASSERT_EQ(
         tx->executeScript(
             "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"

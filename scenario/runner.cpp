@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
@@ -144,7 +145,7 @@ class FileRun {
 
 Runner::Runner(const host::ui::WindowRegistry& windows, const host::dataview::Registry& views,
                std::ostream& out, RunnerOptions options)
-    : windows_(windows), views_(views), out_(out), options_(options) {}
+    : windows_(windows), views_(views), out_(out), options_(std::move(options)) {}
 
 std::string Runner::summary() const {
     std::string s =

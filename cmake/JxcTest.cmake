@@ -5,7 +5,9 @@
 # tests/support/test_database.h). The cases carry the labels of their folder
 # under tests/ (tests/CMakeLists.txt); the PostgreSQL ones also "postgresql"
 # when their folder or the program is in JXC_POSTGRESQL_READY, else "postgresql_pending"
-# (scripts/test leaves those out until their SQL runs on both engines).
+# (scripts/test leaves those out until their SQL runs on both engines). A case
+# on the server is given 300 seconds: a loop that retries a statement the
+# server's aborted transaction keeps failing ends there.
 # SQLITE_ONLY: a program of SQLite's own machinery (the database file, its
 # log, its pages), registered on SQLite alone with the label "sqlite_only".
 # LABELS: labels of its own besides its folder's ("stress" for a bounded run
@@ -43,7 +45,8 @@ function(jxc_add_test)
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST TEST_PREFIX "postgresql:"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  ENVIRONMENT_MODIFICATION "JXC_TEST_ENGINE=set:${engine}"
-                 LABELS "${engine};${T_LABELS}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+                 LABELS "${engine};${T_LABELS}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                 TIMEOUT 300)
   endif()
   # Every test program, for the check that no two share a test suite name.
   set_property(GLOBAL APPEND PROPERTY JXC_TEST_PROGRAMS ${T_NAME})

@@ -8,6 +8,7 @@
 #include "host/app/host.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/address.h"
 #include "host/db/busy.h"
 #include "host/db/failure_text.h"
 #include "host/db/transaction.h"
@@ -30,20 +31,9 @@ namespace {
 bool isForeignDatabase(db::Transaction& tx) {
     if (schema::storedVersion(tx) != 0) return false;
     // A catalogue that cannot be read counts no table.
-    auto count = [&](std::string_view sql, const db::Params& params) {
-        return tx.selectValue(sql, params)
-            .valueOr(std::nullopt)
-            .value_or(Value())
-            .toInteger()
-            .value_or(0);
-    };
-    if (count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
-              {}) == 0)
-        return false;
+    if (tx.tableCount().valueOr(0) == 0) return false;
     for (const std::string& name : schema::tableNames()) {
-        if (count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
-                  {{"name", Value(name)}}) > 0)
-            return false;
+        if (tx.hasTable(name).valueOr(false)) return false;
     }
     return true;
 }
@@ -85,14 +75,15 @@ Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& opti
     if (!opened) return refuse(opened.status());
     tx = std::move(opened).value();
     if (isForeignDatabase(*tx))
-        return refuse(Status::failure("数据库 " + path +
+        return refuse(Status::failure("数据库 " + db::shownAddress(path) +
                                       " 中是别的程序的数据表，不是本系统的数据库，未作任何改动"));
     // A database of a newer program is refused as it is.
     if (const int stored = schema::storedVersion(*tx); stored > schema::kVersion)
         return refuse(Status::failure(std::string("无法建立数据库结构：") +
                                       schema::schema_text::newerThanProgram(stored)));
-    if (options.wal && tx->useWal() != host::db::kSqlOk)
-        return refuse(db::databaseFailure(*tx, {}, "无法打开数据库 " + path + "："));
+    if (options.wal && tx->setUpForSharing() != host::db::kSqlOk)
+        return refuse(
+            db::databaseFailure(*tx, {}, "无法打开数据库 " + db::shownAddress(path) + "："));
     if (schema::create(*tx) != host::db::kSqlOk) {
         const std::string reason = db::fileSystemReason(path);
         if (!reason.empty())
@@ -137,8 +128,12 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
     s->tx_ = std::move(database).value();
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
+    // Next to the database file; for a server's database, where the program
+    // was started (the desktop names the user's own, app/main.cpp).
     if (ini.empty())
-        ini = (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
+        ini = db::isServerAddress(options.database)
+                  ? std::string("jxc.ini")
+                  : (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
     s->ini_ = std::make_unique<ui::IniFile>(ini);
     // How long a write waits for another workstation's (see docs/architecture.md).
     db::setBusyTimeout(*s->tx_, busyTimeoutSetting(*s->ini_));

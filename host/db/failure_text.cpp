@@ -1,7 +1,6 @@
 #include "host/db/failure_text.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,58 +8,68 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/db/file_identity.h"
-#include "host/db/held_files.h"
+#include "host/db/db_codes.h"
+#include "host/db/sqlite/file_identity.h"
+#include "host/db/sqlite/held_files.h"
 
 namespace host::db {
 
 std::string failureMeaning(int64_t code) {
     switch (static_cast<int>(code)) {
-        case SQLITE_CONSTRAINT_PRIMARYKEY:
-        case SQLITE_CONSTRAINT_UNIQUE:
+        case kDbConstraintPrimaryKey:
+        case kDbConstraintUnique:
             return "要保存的数据与数据库中已有的数据重复";
-        case SQLITE_CONSTRAINT_NOTNULL:
+        case kDbConstraintNotNull:
             return "要保存的数据缺少必须填写的内容";
-        case SQLITE_READONLY_DBMOVED:
+        case kDbReadOnlyDbMoved:
             return "数据库文件已被移走或删除，数据无法写入";
+        case kDbServerUnreachable:
+            return "无法连接数据库服务器";
+        case kDbConnectionLost:
+            return "与数据库服务器的连接已断开，本次操作没有完成";
+        case kDbLoginRefused:
+            return "数据库服务器拒绝了登录（用户名、密码或权限不对）";
+        case kDbNoSuchDatabase:
+            return "数据库服务器上没有这个数据库";
         default:
             break;
     }
+    if (code > 10000) return "数据库操作失败";
     switch (static_cast<int>(code & 0xff)) {
-        case SQLITE_BUSY:
+        case kDbBusy:
             return "数据库正被其他工作站使用，请稍后再试";
-        case SQLITE_LOCKED:
+        case kDbLocked:
             return "数据库中的数据正被锁定，请稍后再试";
-        case SQLITE_FULL:
+        case kDbFull:
             return "磁盘空间已满，数据库无法写入";
-        case SQLITE_CORRUPT:
+        case kDbCorrupt:
             return "数据库文件已损坏";
-        case SQLITE_NOTADB:
+        case kDbNotADb:
             return "文件不是本系统的数据库文件，或已损坏";
-        case SQLITE_IOERR:
+        case kDbIoErr:
             return "读写数据库文件时出错";
-        case SQLITE_CANTOPEN:
+        case kDbCantOpen:
             return "无法打开数据库文件";
-        case SQLITE_READONLY:
+        case kDbReadOnly:
             return "数据库文件是只读的，数据无法写入";
-        case SQLITE_PERM:
+        case kDbPerm:
             return "没有访问数据库文件的权限";
-        case SQLITE_NOMEM:
+        case kDbNoMem:
             return "内存不足，数据库操作无法完成";
-        case SQLITE_CONSTRAINT:
+        case kDbConstraint:
             return "要保存的数据不符合数据库的约束";
-        case SQLITE_MISMATCH:
+        case kDbMismatch:
             return "数据的类型与数据库不符";
-        case SQLITE_TOOBIG:
+        case kDbTooBig:
             return "数据过大，数据库无法保存";
-        case SQLITE_SCHEMA:
+        case kDbSchema:
             return "数据库结构已改变，请重新操作";
-        case SQLITE_INTERRUPT:
-        case SQLITE_ABORT:
+        case kDbInterrupt:
+        case kDbAbort:
             return "数据库操作被中断";
-        case SQLITE_PROTOCOL:
+        case kDbProtocol:
             return "数据库的锁定出错，请稍后再试";
-        case SQLITE_ERROR:
+        case kDbError:
             return "数据库语句执行出错";
         default:
             return "数据库操作失败";
@@ -71,7 +80,7 @@ bool fileUnusable(int64_t code) {
     if (code == kFileChangedCode) return true;
     if (code < 0) return false;
     const int primary = static_cast<int>(code & 0xff);
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_READONLY_DBMOVED;
+    return primary == kDbCorrupt || primary == kDbNotADb || code == kDbReadOnlyDbMoved;
 }
 
 std::string describeFailure(int64_t code, std::string_view detail) {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/db/busy.h"
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 #include "temp_database.h"
 #include "tests/support/rival_process.h"
 

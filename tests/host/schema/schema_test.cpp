@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/db/transaction.h"
+#include "tests/support/test_database.h"
 
 using host::db::kSqlFailed;
 using host::db::kSqlOk;
@@ -24,17 +25,36 @@ struct ColumnInfo {
     bool primaryKey = false;
 };
 
+// The catalogue as SQLite tells it; on the server the same from its own
+// catalogue, its type names and defaults written as SQLite keeps them.
+constexpr const char* kSqliteColumns =
+    "SELECT name, type, dflt_value, pk FROM pragma_table_info(?)";
+constexpr const char* kServerColumns =
+    "SELECT a.attname, replace(replace(format_type(a.atttypid, a.atttypmod), "
+    "'character varying', 'varchar'), ' without time zone', ''), "
+    "regexp_replace(pg_get_expr(d.adbin, d.adrelid), '::[a-z ]+$', ''), "
+    "CASE WHEN EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+    "AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END "
+    "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "WHERE a.attrelid = ?::regclass AND a.attnum > 0 AND NOT a.attisdropped";
+constexpr const char* kSqliteObjects = "SELECT name FROM sqlite_master WHERE type = ?";
+constexpr const char* kServerObjects =
+    "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = current_schema() AND c.relkind = CASE ? WHEN 'table' THEN 'r' "
+    "WHEN 'index' THEN 'i' WHEN 'view' THEN 'v' END";
+
 class SchemaTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto opened = Transaction::connect(":memory:");
-        ASSERT_TRUE(opened.ok()) << opened.message();
-        tx = std::move(opened).valueOr(nullptr);
+        JXC_SKIP_WITHOUT_SERVER();
+        database_ = std::make_unique<testing_support::TestDatabase>(false);
+        tx = database_->connect();
+        ASSERT_TRUE(tx);
     }
 
     std::map<std::string, ColumnInfo> columns(const std::string& table) {
         std::map<std::string, ColumnInfo> result;
-        auto st = tx->prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)");
+        auto st = tx->prepare(testing_support::onServer() ? kServerColumns : kSqliteColumns);
         EXPECT_TRUE(st.valid()) << tx->sqlerrtext();
         st.bindText(1, table);
         while (st.step() == host::db::kSqlOk) {
@@ -50,7 +70,7 @@ class SchemaTest : public ::testing::Test {
 
     std::set<std::string> objects(const std::string& type) {
         std::set<std::string> names;
-        auto st = tx->prepare("SELECT name FROM sqlite_master WHERE type = ?");
+        auto st = tx->prepare(testing_support::onServer() ? kServerObjects : kSqliteObjects);
         st.bindText(1, type);
         while (st.step() == host::db::kSqlOk) names.insert(std::string(st.columnText(0)));
         st.reset();
@@ -70,6 +90,7 @@ class SchemaTest : public ::testing::Test {
         return out;
     }
 
+    std::unique_ptr<testing_support::TestDatabase> database_;  // goes after tx
     std::unique_ptr<Transaction> tx;
 };
 
@@ -173,11 +194,11 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     EXPECT_EQ(item["price"].type, "numeric(16,4)");
 
     auto master = columns("ic_t_inout_store_master");
-    EXPECT_EQ(master["sheet_no"].type, "char(14)");
+    EXPECT_EQ(master["sheet_no"].type, "varchar(14)");
     EXPECT_EQ(master["approve_flag"].defaultValue, "'0'");
     EXPECT_EQ(master["display_flag"].defaultValue, "'1'");
     EXPECT_EQ(master["coin_no"].defaultValue, "'RMB'");
-    EXPECT_EQ(master["oper_date"].type, "datetime");
+    EXPECT_EQ(master["oper_date"].type, "timestamp");
 
     // Settlement rows start as the result grids start them.
     auto daysum = columns("ic_t_jxc_daysum");
@@ -195,11 +216,11 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     // Identity columns are filled by the database and never reused.
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI1', 1)"),
               kSqlOk);
-    int64_t first = tx->lastInsertId();
+    int64_t first = tx->lastInsertId("ic_t_flow", "sheet_no").value();
     ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), kSqlOk);
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI2', 1)"),
               kSqlOk);
-    EXPECT_GT(tx->lastInsertId(), first);
+    EXPECT_GT(tx->lastInsertId("ic_t_flow", "sheet_no").value(), first);
 
     // A four-place decimal reads back exactly.
     ASSERT_EQ(
@@ -226,6 +247,8 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
 // leading with the warehouse, an index on the day alone) is upgraded in
 // place: every row and column kept, the old indexes gone.
 TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the databases of earlier versions were SQLite files";
     ASSERT_EQ(tx->executeScript(
                   "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
                   "INSERT INTO sys_t_schema_version VALUES (1, 1);"
@@ -306,6 +329,8 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
 // drops the old backup, which keeps no time (it may have been taken at a
 // lock in the middle of a count).
 TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the databases of earlier versions were SQLite files";
     ASSERT_EQ(
         tx->executeScript(
             "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
@@ -368,6 +393,8 @@ TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
 // that time on counted as after it; a backup taken inside a count (after one
 // of its approvals) or without its time belongs to no count and goes.
 TEST_F(SchemaTest, AnUpgradedDatabaseGivesEachBackupToTheCountItWasTakenFor) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the databases of earlier versions were SQLite files";
     ASSERT_EQ(
         tx->executeScript(
             "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"

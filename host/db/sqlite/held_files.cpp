@@ -1,4 +1,4 @@
-#include "host/db/held_files.h"
+#include "host/db/sqlite/held_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 
-#include "host/db/held_files.h"
+#include "host/db/sqlite/held_files.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -58,9 +58,9 @@
 #include <string>
 #include <vector>
 
-#include "host/db/file_identity.h"
-#include "host/db/stale_log.h"
-#include "host/db/writer_lock.h"
+#include "host/db/sqlite/file_identity.h"
+#include "host/db/sqlite/stale_log.h"
+#include "host/db/sqlite/writer_lock.h"
 
 struct sqlite3;
 

@@ -4,7 +4,7 @@
 // begins, just before it commits and before a read, and what the connection
 // does for the files left at the paths once they changed.
 
-#include "host/db/file_guard.h"
+#include "host/db/sqlite/file_guard.h"
 
 #include <sqlite3.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/db/failure_text.h"
-#include "host/db/held_files.h"
-#include "host/db/transaction.h"
+#include "host/db/sqlite/held_files.h"
+#include "host/db/sqlite/sqlite_engine.h"
 
 namespace host::db {
 
@@ -196,7 +196,7 @@ void FileGuard::beforeClose(sqlite3* db) {
 
 // --- the transaction's side ------------------------------------------------
 
-int Transaction::busyTimeout() {
+int SqliteEngine::busyTimeout() {
     int ms = 0;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA busy_timeout", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -206,7 +206,7 @@ int Transaction::busyTimeout() {
     return ms;
 }
 
-SqlCode Transaction::takeWriterLock() {
+SqlCode SqliteEngine::takeWriterLock() {
     int error = 0;
     WriterLock& lock = guard_.writerLock();
     if (lock.tryTake(error)) return kSqlOk;
@@ -220,29 +220,28 @@ SqlCode Transaction::takeWriterLock() {
                 describeFailure(SQLITE_IOERR_LOCK, std::generic_category().message(error)));
 }
 
-void Transaction::releaseWriterLock() {
+void SqliteEngine::releaseWriterLock() {
     if (!inTransaction()) guard_.writerLock().release();
 }
 
-bool Transaction::refusedUnit() {
+bool SqliteEngine::refusedUnit() {
     std::string why = guard_.refusalInUnit(db_);
     if (why.empty()) return false;
     runControl("ROLLBACK");
-    openedBy_ = OpenedBy::Nobody;
     why += afterFileChanged();
     releaseWriterLock();
     fail(kFileChangedCode, std::move(why));
     return true;
 }
 
-bool Transaction::refusedCommit() {
+bool SqliteEngine::refusedCommit() {
     std::string why = guard_.changed(db_);
     if (why.empty()) return false;
     fail(kFileChangedCode, std::move(why));
     return true;
 }
 
-bool Transaction::refusedRead() {
+bool SqliteEngine::refusedRead() {
     if (!guard_.files().mainFile() || inTransaction()) return false;
     std::string why = guard_.changed(db_, kNothingRead);
     if (why.empty()) return false;
@@ -251,7 +250,7 @@ bool Transaction::refusedRead() {
     return true;
 }
 
-std::string Transaction::afterFileChanged() {
+std::string SqliteEngine::afterFileChanged() {
     if (inTransaction()) return {};
     return guard_.afterFileChanged(db_);
 }

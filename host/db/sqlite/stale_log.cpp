@@ -1,4 +1,4 @@
-#include "host/db/stale_log.h"
+#include "host/db/sqlite/stale_log.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 
 namespace host::db {
 

@@ -1,4 +1,4 @@
-#include "host/db/exact_aggregates.h"
+#include "host/db/sqlite/exact_aggregates.h"
 
 #include <sqlite3.h>
 

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 
 namespace host::db {
 

@@ -1,6 +1,6 @@
-#include "host/db/writer_lock.h"
+#include "host/db/sqlite/writer_lock.h"
 
-#include "host/db/held_files.h"
+#include "host/db/sqlite/held_files.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -28,15 +28,14 @@ std::string stockList(bool withMnemonic, const char* match) {
 }  // namespace
 
 ChoiceQuery sharedBarcodeList(const std::string& barcode) {
-    return {
-        "SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, " + std::string(kItemColumns) +
-            kPriceColumns +
-            " FROM bi_t_item_multi_barcode b JOIN bi_t_item_info a ON a.item_no = b.item_no "
-            "WHERE b.bar_flag = '2' AND b.item_barcode = :code "
-            "UNION "
-            "SELECT a.item_no, a.item_no, a.item_subno, a.item_name, a.unit_no, a.item_size, "
-            "a.base_price, a.price, a.sale_price FROM bi_t_item_info a WHERE a.item_no = :code",
-        {{"code", Value(barcode)}}};
+    return {"SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, " +
+                std::string(kItemColumns) + kPriceColumns +
+                " FROM bi_t_item_multi_barcode b JOIN bi_t_item_info a ON a.item_no = b.item_no "
+                "WHERE b.bar_flag = '2' AND b.item_barcode = :code "
+                "UNION "
+                "SELECT a.item_no, a.item_no, a.item_subno, a.item_name, a.unit_no, a.item_size, "
+                "a.base_price, a.price, a.sale_price FROM bi_t_item_info a WHERE a.item_no = :code",
+            {{"code", Value(barcode)}}};
 }
 
 ChoiceQuery customCodeStockList(const std::string& subno, const std::string& branch) {
@@ -45,8 +44,9 @@ ChoiceQuery customCodeStockList(const std::string& subno, const std::string& bra
 }
 
 ChoiceQuery nameStockList(const std::string& text, const std::string& branch) {
-    return {stockList(true, "(a.item_name LIKE :text ESCAPE '\\' OR a.py_str LIKE :text ESCAPE '\\')"),
-            {{"branch", Value(branch)}, {"text", Value(likeContaining(text))}}};
+    return {
+        stockList(true, "(a.item_name LIKE :text ESCAPE '\\' OR a.py_str LIKE :text ESCAPE '\\')"),
+        {{"branch", Value(branch)}, {"text", Value(likeContaining(text))}}};
 }
 
 ItemChoice sharedBarcodeChoice(const std::string& barcode) {

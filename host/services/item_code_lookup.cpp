@@ -92,19 +92,18 @@ Result<WalkEnd> ItemCodeLookup::byCustomCode(const std::string& typed) {
 }
 
 Result<std::optional<std::string>> ItemCodeLookup::ofCustomCode(const std::string& subno,
-                                                               ItemRoad& road) {
-    const Result<int64_t> count = ItemCodes(tx_).subnoCount(subno);
-    if (!count) return rules_.readFailed(subno, count.status());
-    if (*count <= 0) return std::optional<std::string>();
-    if (*count > 1) {
+                                                                ItemRoad& road) {
+    // How many items carry the code, and the first of them, in one read.
+    const Result<ItemCodes::CustomCodeItems> items = ItemCodes(tx_).customCodeItems(subno);
+    if (!items) return rules_.readFailed(subno, items.status());
+    if (items->count <= 0) return std::optional<std::string>();
+    if (items->count > 1) {
         road = ItemRoad::CustomCodeChosen;
         return std::optional<std::string>(port_.choose(rules_.customCodeChoice(subno)));
     }
     road = ItemRoad::CustomCodeOne;
-    const Result<std::optional<std::string>> first = ItemCodes(tx_).firstOfSubno(subno);
-    if (!first) return rules_.readFailed(subno, first.status());
-    if (!*first) return rules_.readFailed(subno, Status::failure(""));
-    return first;
+    if (!items->first) return rules_.readFailed(subno, Status::failure(""));
+    return items->first;
 }
 
 }  // namespace host::services

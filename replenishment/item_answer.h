@@ -4,7 +4,9 @@
 // the number it must return.
 
 #include <optional>
+#include <string>
 
+#include "host/db/busy.h"
 #include "host/services/item_code_lookup.h"
 
 namespace replenishment {
@@ -20,6 +22,15 @@ template <class Item>
 struct LookedUp {
     ItemAnswer answer = ItemAnswer::NothingToDo;
     Item item{};
+};
+
+// The rules the replenishment lines share: a read that failed is
+// "读取商品资料失败：" with the database's text.
+class ReplenishmentLineRules : public host::services::ItemLineRules {
+  public:
+    host::Status readFailed(const std::string& /*code*/, const host::Status& why) final {
+        return host::db::databaseFailure(why, {}, "读取商品资料失败：\n\n");
+    }
 };
 
 // The end of an item lookup's walk as a line's answer, `taken` the item the

@@ -1,6 +1,5 @@
 #include "replenishment/purchase_line_lookup.h"
 
-#include "host/db/busy.h"
 #include "host/services/item_choice_lists.h"
 
 namespace replenishment {
@@ -8,8 +7,6 @@ namespace {
 
 using Answer = LookedUp<PurchaseItem>;
 using host::services::ItemChoice;
-
-const std::string kReadFailed = "读取商品资料失败：\n\n";
 
 }  // namespace
 
@@ -47,10 +44,6 @@ host::Result<bool> PurchaseLineLookup::take(const std::string& itemNo) {
     if (!read) return read.status();
     item_ = std::move(*read);
     return item_.has_value();
-}
-
-host::Status PurchaseLineLookup::readFailed(const std::string& /*code*/, const host::Status& why) {
-    return host::db::databaseFailure(why, {}, kReadFailed);
 }
 
 }  // namespace replenishment

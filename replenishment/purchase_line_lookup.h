@@ -33,7 +33,7 @@ class LineLookupPort : public host::services::ItemLookupPort {
     [[nodiscard]] virtual long duplicateRow(long row, const std::string& code) const = 0;
 };
 
-class PurchaseLineLookup : private host::services::ItemLineRules {
+class PurchaseLineLookup : private ReplenishmentLineRules {
   public:
     // `branch`: the warehouse the line is looked up in (its stock, its
     // repeats); `chooserBranch`: the warehouse whose stock the custom-code
@@ -52,12 +52,6 @@ class PurchaseLineLookup : private host::services::ItemLineRules {
     bool refuses(const std::string& itemNo, const std::string& typed,
                  host::services::ItemRoad road) override;
     host::Result<bool> take(const std::string& itemNo) override;
-    // "读取商品资料失败：" with the database's text of the read that failed.
-    host::Status readFailed(const std::string& code, const host::Status& why) override;
-    // Second bar codes leading back end the chain as not found.
-    std::optional<host::Status> barcodeCycle(const std::string& /*first*/) override {
-        return std::nullopt;
-    }
 
     host::db::Transaction& tx_;
     LineLookupPort& port_;

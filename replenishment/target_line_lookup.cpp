@@ -1,15 +1,9 @@
 #include "replenishment/target_line_lookup.h"
 
-#include "host/db/busy.h"
 #include "host/services/item_info.h"
 #include "host/value/ascii.h"
 
 namespace replenishment {
-namespace {
-
-const std::string kReadFailed = "读取商品资料失败：\n\n";
-
-}  // namespace
 
 LookedUp<TargetItem> TargetLineLookup::lookup(long row, const std::string& column,
                                               const std::string& text) {
@@ -49,10 +43,6 @@ host::Result<bool> TargetLineLookup::take(const std::string& itemNo) {
     const host::services::ItemInfo& f = **found;
     item_ = TargetItem{f.item_no, f.item_subno, f.item_name, f.unit_no, f.item_size};
     return true;
-}
-
-host::Status TargetLineLookup::readFailed(const std::string& /*code*/, const host::Status& why) {
-    return host::db::databaseFailure(why, {}, kReadFailed);
 }
 
 }  // namespace replenishment

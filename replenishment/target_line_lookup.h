@@ -37,7 +37,7 @@ class TargetLinePort : public host::services::ItemLookupPort {
     [[nodiscard]] virtual long repeatedItem(long row, const std::string& itemNo) const = 0;
 };
 
-class TargetLineLookup : private host::services::ItemLineRules {
+class TargetLineLookup : private ReplenishmentLineRules {
   public:
     TargetLineLookup(host::db::Transaction& tx, TargetLinePort& port) : tx_(tx), port_(port) {}
 
@@ -52,12 +52,6 @@ class TargetLineLookup : private host::services::ItemLineRules {
     bool refuses(const std::string& itemNo, const std::string& typed,
                  host::services::ItemRoad road) override;
     host::Result<bool> take(const std::string& itemNo) override;
-    // "读取商品资料失败：" with the database's text of the read that failed.
-    host::Status readFailed(const std::string& code, const host::Status& why) override;
-    // No bar code is followed.
-    std::optional<host::Status> barcodeCycle(const std::string& /*first*/) override {
-        return std::nullopt;
-    }
 
     host::db::Transaction& tx_;
     TargetLinePort& port_;

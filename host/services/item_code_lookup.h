@@ -87,8 +87,10 @@ class ItemLineRules {
     // A read about `code` that failed (`why`), in the kind's words.
     virtual Status readFailed(const std::string& code, const Status& why) = 0;
     // Second bar codes leading back to a code already followed from `first`:
-    // the refusal, or nullopt to offer the item as unknown.
-    virtual std::optional<Status> barcodeCycle(const std::string& first) = 0;
+    // the refusal, or nullopt (the default) to offer the item as unknown.
+    virtual std::optional<Status> barcodeCycle(const std::string& /*first*/) {
+        return std::nullopt;
+    }
     // The walk begins again (a second bar code followed, an item created).
     virtual void again() {}
 };

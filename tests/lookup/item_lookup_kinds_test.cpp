@@ -138,8 +138,10 @@ class ItemLookupKinds : public testing_support::WindowTest {
         const host::Result<stockcheck::LookupAnswer> answer =
             stockcheck::CountItemLookup(*sqlca_, port).lookup(1, column, typed, item);
         std::string shown = "none";
-        if (!answer) shown = "failed " + answer.message();
-        else if (*answer == stockcheck::LookupAnswer::Found) shown = item.item_no;
+        if (!answer)
+            shown = "failed " + answer.message();
+        else if (*answer == stockcheck::LookupAnswer::Found)
+            shown = item.item_no;
         return {shown, joined(op.asked)};
     }
 
@@ -209,7 +211,11 @@ TEST_F(ItemLookupKinds, EachKindOfLineGivesWhatItsRulesSayForTheSameTyping) {
          {"none", "offer 不存在商品[编码为:NEW1], 是否增加?"},
          {"none", "offer 不存在商品[编码为:NEW1], 是否增加?"},
          {"none", "offer 不存在商品(NEW1)是否增加"}},
-        {"an item code with an apostrophe", "item_no", "A'1", {"A'1", ""}, {"A'1", ""},
+        {"an item code with an apostrophe",
+         "item_no",
+         "A'1",
+         {"A'1", ""},
+         {"A'1", ""},
          {"A'1", ""}},
         {"a custom code with an apostrophe",
          "item_subno",

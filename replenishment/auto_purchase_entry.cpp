@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "host/app/item_lookup_dialogs.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/checked_snapshot.h"
 #include "host/db/sql_code.h"
@@ -67,12 +68,7 @@ void st_w_auto_purchase::reopenOrderedRow(long row) {
 }
 
 bool st_w_auto_purchase::offerNewItem(const std::string& question, const std::string& code) {
-    if (messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo) != 1) return false;
-    host().message.stringParm.clear();
-    const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(code + "/new"));
-    std::string saved = host().message.stringParm;
-    if (saved.empty()) saved = str2str(answer);
-    return !saved.empty();
+    return host::app::offerNewItemEntry(*this, host(), question, code);
 }
 
 st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const std::string& columnIn,
@@ -89,15 +85,12 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const st
     return {};
 }
 
-void st_w_auto_purchase::tell(const std::string& text, host::ui::Icon icon) {
-    messageBox(text, icon);
+void st_w_auto_purchase::tell(const std::string& text, host::services::Tone tone) {
+    host::app::tellItemLookup(*this, text, tone);
 }
 
-std::string st_w_auto_purchase::choose(const std::string& title,
-                                       const host::services::ChoiceQuery& query,
-                                       const std::string& column, const std::string& modify) {
-    host().gfunc.pub_f_choose_code(title, "grid", query, column, column, "N", "", modify);
-    return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
+std::string st_w_auto_purchase::choose(const host::services::ItemChoice& choice) {
+    return host::app::chooseLookupItem(host(), choice);
 }
 
 void st_w_auto_purchase::addSupplierEntry(const std::string& entry, bool select) {

@@ -248,9 +248,8 @@ class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
     bool offerNewItem(const std::string& question, const std::string& code) override;
     // The rest of the lookup's port (purchase_line_lookup.h): a message box,
     // and the host's generic choice answering the chosen row's first column.
-    void tell(const std::string& text, host::ui::Icon icon) override;
-    std::string choose(const std::string& title, const host::services::ChoiceQuery& query,
-                       const std::string& column, const std::string& modify) override;
+    void tell(const std::string& text, host::services::Tone tone) override;
+    std::string choose(const host::services::ItemChoice& choice) override;
     void bindGrid();
     // The construction's steps (st_w_auto_purchase.cpp): titles, labels,
     // radio groups and the defaults; the controls' places; the events.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/app/item_choose.h"
+#include "host/app/item_lookup_dialogs.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/failure_text.h"
@@ -204,22 +205,16 @@ LookupStart ic_w_check_form::lookupStart() {
     return start;
 }
 
-std::string ic_w_check_form::chooseItem(const char* title, const host::services::ChoiceQuery& list,
-                                        const char* heading) {
-    gfunc().pub_f_choose_code(title, "grid", list, "bi_t_item_info_item_no",
-                              "bi_t_item_info_item_no", "N", "", heading);
-    return gfunc().pub_f_xsubs(host().message.stringParm, "^", 1);
+void ic_w_check_form::tell(const std::string& text, host::services::Tone tone) {
+    host::app::tellItemLookup(*this, text, tone);
+}
+
+std::string ic_w_check_form::choose(const host::services::ItemChoice& choice) {
+    return host::app::chooseLookupItem(host(), choice);
 }
 
 bool ic_w_check_form::offerNewItem(const std::string& question, const std::string& code) {
-    if (messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo, 1) != 1) {
-        return false;
-    }
-    host().message.stringParm.clear();
-    const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(code + "/new"));
-    std::string saved = host().message.stringParm;
-    if (saved.empty()) saved = str(answer);
-    return !saved.empty();
+    return host::app::offerNewItemEntry(*this, host(), question, code);
 }
 
 long ic_w_check_form::repeatLine(long row, const std::string& itemNo) {

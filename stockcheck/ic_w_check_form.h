@@ -186,8 +186,8 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input, private CountLine
   private:
     // CountLinePort (check_form_entry.cpp).
     LookupStart lookupStart() override;
-    std::string chooseItem(const char* title, const host::services::ChoiceQuery& list,
-                           const char* heading) override;
+    void tell(const std::string& text, host::services::Tone tone) override;
+    std::string choose(const host::services::ItemChoice& choice) override;
     bool offerNewItem(const std::string& question, const std::string& code) override;
     long repeatLine(long row, const std::string& itemNo) override;
     void applyRepeat(long row, long repeatLine, const std::string& entered, RepeatPath path,

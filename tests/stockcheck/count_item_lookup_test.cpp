@@ -31,10 +31,12 @@ class RecordingPort : public CountLinePort {
         asked.emplace_back("start");
         return start;
     }
-    std::string chooseItem(const char* title, const host::services::ChoiceQuery& list,
-                           const char* /*heading*/) override {
-        asked.emplace_back(std::string("choose ") + title);
-        lastList = list;
+    void tell(const std::string& text, host::services::Tone /*tone*/) override {
+        asked.push_back("tell " + text);
+    }
+    std::string choose(const host::services::ItemChoice& list) override {
+        asked.emplace_back("choose " + list.title);
+        lastList = list.query;
         return choice;
     }
     bool offerNewItem(const std::string& /*question*/, const std::string& code) override {

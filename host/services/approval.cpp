@@ -92,6 +92,7 @@ class ArrivalPrices {
         }
         if (withoutCost.empty()) return Status::success();
         std::vector<std::string> items;
+        items.reserve(withoutCost.size());
         for (const FlowRow* r : withoutCost) items.push_back(r->item);
         Result<std::map<std::string, std::optional<Decimal>>> prices = itemPrices(items);
         if (!prices) return prices.status();
@@ -105,7 +106,7 @@ class ArrivalPrices {
   private:
     // The cost the goods of row `r` come with under `rule`; nullopt for
     // goods without one.
-    std::optional<Decimal> costCarried(const FlowRow& r, ArrivalCost rule) const {
+    [[nodiscard]] std::optional<Decimal> costCarried(const FlowRow& r, ArrivalCost rule) const {
         switch (rule) {
             case ArrivalCost::MovingAverage:
                 return r.linePrice;

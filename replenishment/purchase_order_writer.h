@@ -31,6 +31,7 @@
 #include "host/value/datetime.h"
 #include "host/value/decimal.h"
 #include "host/value/status.h"
+#include "host/value/value.h"
 
 namespace host::db {
 class Transaction;
@@ -92,7 +93,14 @@ class PurchaseOrderWriter {
   private:
     // Steps of write, inside its unit of work.
     host::Status writeHeader(const std::string& number, const PurchaseOrder& order);
-    host::Status writeLine(const std::string& number, const PurchaseLine& line, bool single);
+    // The lines' values as their row of co_t_order_child takes them (sheet_no
+    // left out), in line order: the item master's price and unit of every
+    // line read in one statement; the refusal naming the first line whose
+    // item is missing or whose figures cannot be kept exactly.
+    host::Result<std::vector<std::vector<host::Value>>> lineValues(
+        const std::vector<const PurchaseLine*>& taken, bool single);
+    host::Status writeLines(const std::string& number,
+                            const std::vector<std::vector<host::Value>>& lines);
     // The failure the transaction states; "数据库操作失败" when it states none.
     host::Status databaseFailure() const;
 

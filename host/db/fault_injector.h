@@ -18,8 +18,13 @@ class FaultInjector {
     void failNthUnitStatement(int n);
     // Every write (INSERT / UPDATE / DELETE) naming `table` fails ("" disarms).
     void failWritesTo(std::string table);
+    // Counts every statement from now on (reads, writes, cursor opens,
+    // COMMIT; BEGIN and ROLLBACK are not statements of the caller), until
+    // clear(): on a server each is a round trip.
+    void countStatements();
+    [[nodiscard]] int statementsCounted() const { return counted_; }
     void clear();
-    [[nodiscard]] bool armed() const { return countdown_ > 0 || !table_.empty(); }
+    [[nodiscard]] bool armed() const { return countdown_ > 0 || !table_.empty() || counting_; }
     // Called before each statement; true when this one must fail. `inUnit`:
     // the statement runs inside a write unit, opens one or commits it.
     bool shouldFail(std::string_view sql, bool inUnit);
@@ -36,6 +41,8 @@ class FaultInjector {
     std::string table_;
     int injected_ = 0;
     std::string lastFailed_;
+    bool counting_ = false;
+    int counted_ = 0;
 };
 
 }  // namespace host::db

@@ -217,8 +217,8 @@ const SweptWriter kWriters[] = {
                    "000001|I001|5|25\n000001|I002|1|4\n000002|I003|7|100\n");
      })},
     // The automatic purchase window's order: the number (the day's highest
-    // stored, the counter's raise and its read), the header, per line the
-    // item's price and the line, COMMIT.
+    // stored, the counter's raise and its read), the supplier's record, the
+    // items' prices in one read, the header, the lines in one insert, COMMIT.
     {"PurchaseOrder_Window",
      make<ReplenishmentBench>,
      {{Counted::Every, 8}},
@@ -234,10 +234,11 @@ const SweptWriter kWriters[] = {
      })},
     // The purchase order writer without a window: the number (the day's
     // highest stored, the counter's raise and its read), the supplier's
-    // record, the header, two lines of a read and an insert each, COMMIT.
+    // record, the items of every line in one read, the header, every line
+    // in one insert, COMMIT.
     {"PurchaseOrder_Writer",
      make<OrderWriterBench>,
-     {{Counted::Every, 0, 10}},
+     {{Counted::Every, 0, 8}},
      on<OrderWriterBench>([](OrderWriterBench& b, Counted) { return b.perSupplierOrder(); })},
 };
 

@@ -16,7 +16,9 @@ host::Status runDailyFollowUp(host::db::Transaction& tx, const std::string& firs
                               const std::string& last) {
     return host::db::runInUnit(
         tx,
-        [&] { return tx.callProcedure("ic_pr_jxc_daysum", {host::Value(first), host::Value(last)}); },
+        [&] {
+            return tx.callProcedure("ic_pr_jxc_daysum", {host::Value(first), host::Value(last)});
+        },
         kDatabaseBusy);
 }
 

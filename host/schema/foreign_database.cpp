@@ -26,9 +26,9 @@ host::Result<bool> isForeignDatabase(host::db::Transaction& tx) {
     if (!tables) return tables.status();
     if (*tables == 0) return false;
     for (const std::string& name : tableNames()) {
-        const host::Result<int64_t> ours = countOf(
-            tx, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
-            {{"name", host::Value(name)}});
+        const host::Result<int64_t> ours =
+            countOf(tx, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
+                    {{"name", host::Value(name)}});
         if (!ours) return ours.status();
         if (*ours > 0) return false;
     }

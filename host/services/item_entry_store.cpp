@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/services/choice_rows.h"
 #include "host/services/text_helpers.h"
@@ -10,10 +11,10 @@
 namespace host::services {
 
 Result<std::vector<std::string>> ItemEntryStore::unitsInUse() {
-    const Result<ChoiceRows> read = readChoiceRows(
-        tx_, {"SELECT DISTINCT unit_no FROM bi_t_item_info "
-              "WHERE unit_no IS NOT NULL AND unit_no <> '' ORDER BY unit_no",
-              {}});
+    const Result<ChoiceRows> read =
+        readChoiceRows(tx_, {"SELECT DISTINCT unit_no FROM bi_t_item_info "
+                             "WHERE unit_no IS NOT NULL AND unit_no <> '' ORDER BY unit_no",
+                             {}});
     if (!read) return read.status();
     std::vector<std::string> units;
     units.reserve(read->rows.size());
@@ -70,7 +71,7 @@ Status ItemEntryStore::create(const NewItem& item) {
                  {{"barcode", Value(item.barcode)}, {"item", Value(item.itemNo)}}) == db::kSqlOk;
     }
     if (ok && unit.commit().ok()) return Status::success();
-    return Status::failure(tx_.sqlerrtext(), tx_.sqldbcode());
+    return db::databaseFailure(tx_, {});
 }
 
 }  // namespace host::services

@@ -20,13 +20,15 @@ std::pair<std::string, Value> condition(ItemSearchBy by, std::string_view text) 
         case ItemSearchBy::SubCode:
             return {"COALESCE(i.item_subno, '') LIKE :p ESCAPE '\\'", Value(containing.substr(1))};
         case ItemSearchBy::BarCode:
-            return {"(i.item_no = :p OR i.item_no IN (SELECT item_no FROM bi_t_item_multi_barcode "
-                    "WHERE item_barcode = :p))",
-                    Value(std::string(text))};
+            return {
+                "(i.item_no = :p OR i.item_no IN (SELECT item_no FROM bi_t_item_multi_barcode "
+                "WHERE item_barcode = :p))",
+                Value(std::string(text))};
         case ItemSearchBy::Name:
-            return {"(COALESCE(i.item_name, '') LIKE :p ESCAPE '\\' OR "
-                    "COALESCE(i.item_subname, '') LIKE :p ESCAPE '\\')",
-                    Value(containing)};
+            return {
+                "(COALESCE(i.item_name, '') LIKE :p ESCAPE '\\' OR "
+                "COALESCE(i.item_subname, '') LIKE :p ESCAPE '\\')",
+                Value(containing)};
         case ItemSearchBy::Mnemonic:
             return {"COALESCE(i.py_str, '') LIKE :p ESCAPE '\\'", Value(containing)};
     }

@@ -42,9 +42,8 @@ Result<std::vector<ItemRow>> searchItems(db::Transaction& tx, ItemSearchBy by,
 
 // The master columns a chosen item brings to a line, in this order.
 inline constexpr const char* kChosenItemColumns[] = {
-    "item_no",    "item_subno",   "item_name", "item_size", "unit_no",
-    "price",      "sale_price",   "item_subname", "product_area", "other1",
-    "other2",     "other3",       "num1",      "num2"};
+    "item_no",      "item_subno",   "item_name", "item_size", "unit_no", "price", "sale_price",
+    "item_subname", "product_area", "other1",    "other2",    "other3",  "num1",  "num2"};
 
 // The values of kChosenItemColumns of item `itemNo`; nullopt when no item
 // has that code.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
@@ -10,7 +11,7 @@
 namespace host::services {
 
 Status StoredSheets::failure() const {
-    return Status::failure(tx_.sqlerrtext(), tx_.sqldbcode());
+    return db::databaseFailure(tx_, {});
 }
 
 Result<StoredSheets::State> StoredSheets::state(const std::string& sheet) {
@@ -33,7 +34,7 @@ Result<StoredSheets::Deletion> StoredSheets::remove(
     if (*stored == State::Missing) return Deletion::Gone;
     if (*stored == State::Approved) return Deletion::Approved;
     const Result<bool> unchanged = asRetrieved();
-    if (!unchanged) return failure();
+    if (!unchanged) return unchanged.status();
     if (!*unchanged) return Deletion::Changed;
     const db::Params key = {{"sheet", Value(sheet)}};
     if (tx_.execute("DELETE FROM " + lineTable_ + " WHERE sheet_no = :sheet", key) != db::kSqlOk ||

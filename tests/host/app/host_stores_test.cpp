@@ -108,7 +108,8 @@ TEST_F(HostStoresTest, ADeletionEndsAsTheStoredDocumentStands) {
                           Case{"PI1", false, D::Changed, 2}, Case{"PI3", true, D::Deleted, 0},
                           Case{"PI1", true, D::Deleted, 0}}) {
         SCOPED_TRACE(c.sheet);
-        const auto ended = sheets().remove(c.sheet, [&]() -> Result<bool> { return c.asRetrieved; });
+        const auto ended =
+            sheets().remove(c.sheet, [&]() -> Result<bool> { return c.asRetrieved; });
         ASSERT_TRUE(ended.ok()) << ended.message();
         EXPECT_EQ(*ended, c.ended);
         EXPECT_EQ(linesOf(c.sheet), c.linesLeft);
@@ -126,8 +127,8 @@ TEST_F(HostStoresTest, ADeletionThatFailsLeavesTheDocumentWhole) {
     EXPECT_EQ(linesOf("PI1"), 2);
     EXPECT_EQ(sheets().state("PI1").value(), StoredSheets::State::Open);
     // A compare that cannot be read deletes nothing either.
-    const auto unread = sheets().remove(
-        "PI1", []() -> Result<bool> { return Status::failure("compare unread"); });
+    const auto unread =
+        sheets().remove("PI1", []() -> Result<bool> { return Status::failure("compare unread"); });
     EXPECT_FALSE(unread.ok());
     EXPECT_EQ(linesOf("PI1"), 2);
 }
@@ -139,9 +140,9 @@ TEST_F(HostStoresTest, AMasterRowIsReadByItsKeyOrIsNotThere) {
     ASSERT_TRUE(row->has_value());
     EXPECT_EQ((**row)[0], Value("商品二"));
     EXPECT_EQ((**row)[1], Value("盒"));
-    EXPECT_EQ(services::readMasterRow(*sqlca_, "bi_t_item_info", "item_no", {"item_name"}, "I00")
-                  .value(),
-              std::nullopt);
+    EXPECT_EQ(
+        services::readMasterRow(*sqlca_, "bi_t_item_info", "item_no", {"item_name"}, "I00").value(),
+        std::nullopt);
     const auto chosen = services::chosenItemColumns(*sqlca_, "I001");
     ASSERT_TRUE(chosen.ok() && chosen->has_value());
     EXPECT_EQ((*chosen)->size(), std::size(services::kChosenItemColumns));

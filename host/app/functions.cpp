@@ -19,7 +19,6 @@ namespace host::app {
 namespace {
 
 constexpr long kProgressSteps = 100;
-constexpr const char* kChoiceListUnread = "读取选择列表失败：\n\n";
 
 }  // namespace
 

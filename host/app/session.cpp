@@ -12,6 +12,7 @@
 #include "host/db/busy.h"
 #include "host/db/failure_text.h"
 #include "host/db/transaction.h"
+#include "host/schema/foreign_database.h"
 #include "host/schema/procedures.h"
 #include "host/schema/schema.h"
 #include "host/schema/schema_texts.h"
@@ -25,18 +26,6 @@
 
 namespace host::app {
 namespace {
-
-// A database that holds tables, none of them ours and no schema version, is
-// another program's: the schema is not added to it.
-bool isForeignDatabase(db::Transaction& tx) {
-    if (schema::storedVersion(tx) != 0) return false;
-    // A catalogue that cannot be read counts no table.
-    if (tx.tableCount().valueOr(0) == 0) return false;
-    for (const std::string& name : schema::tableNames()) {
-        if (tx.hasTable(name).valueOr(false)) return false;
-    }
-    return true;
-}
 
 // A definition that is there but cannot be used (SQL that would write, a
 // column it binds wrongly): the grid it was meant for stays empty, and the
@@ -74,7 +63,11 @@ Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& opti
     // The failure names the file and says why, in the operator's words.
     if (!opened) return refuse(opened.status());
     tx = std::move(opened).value();
-    if (isForeignDatabase(*tx))
+    const Result<bool> foreign = schema::isForeignDatabase(*tx);
+    if (!foreign)
+        return refuse(db::databaseFailure(foreign.status(), {},
+                                          "无法打开数据库 " + db::shownAddress(path) + "："));
+    if (*foreign)
         return refuse(Status::failure("数据库 " + db::shownAddress(path) +
                                       " 中是别的程序的数据表，不是本系统的数据库，未作任何改动"));
     // A database of a newer program is refused as it is.

@@ -177,7 +177,7 @@ TEST_F(StockTargetForm, TheItemChooserFillsTheGrid) {
         std::any_cast<host::app::pub_s_dwobject>(&ui_.dialogs()[0].param.objectParm);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->dw_control, &f.dw_1);
-    host::app::addChosenItems(*target, *sqlca_, {"I001", "I003"});
+    ASSERT_TRUE(host::app::addChosenItems(*target, *sqlca_, {"I001", "I003"}).ok());
     EXPECT_EQ(gridRows(f.dw_1.grid(), {"item_no", "item_name", "min_qty", "max_qty"}),
               "I001|橙汁|0|100\nI003|毛巾|0|100\n");
 }

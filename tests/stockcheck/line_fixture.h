@@ -53,7 +53,7 @@ class ItemChooseUi : public host::ui::UiPort {
             codes = choices_.front();
             choices_.pop_front();
         }
-        return host::Value(host::app::addChosenItems(lastRequest, sqlca_, codes));
+        return host::Value(host::app::addChosenItems(lastRequest, sqlca_, codes).value());
     }
     host::Value openResponse(host::ui::Window& w) override { return ui_.openResponse(w); }
     std::optional<std::string> fileSaveDialog(const std::string& t, const std::string& d,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/db/transaction.h"
@@ -41,6 +42,7 @@ void Generator::run() {
     report("branch stock", 0);
     writeBranchStock();
     writeTargetsAndBackup();
+    writeMonths();
     writeStockSettlement();
     writeSettledPeriods();
     writeSettledDays();
@@ -79,18 +81,23 @@ host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& opt
         return tx.fail(0,
                        "the database already holds items; demo data goes into an empty database");
 
-    // A large page cache keeps the index inserts of big runs in memory.
-    // A setting that cannot be read is left as the run sets it.
+    // SQLite's bulk load: a large page cache keeps the index inserts of big
+    // runs in memory, index builds sort in memory, with helper threads where
+    // the library has them. A setting that cannot be read is left as the run
+    // sets it. A server keeps its own cache and sorts.
+    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
     auto setting = [&](const char* sql) {
         return tx.selectValue(sql).valueOr(std::nullopt).value_or(host::Value());
     };
-    const host::Value oldCache = setting("PRAGMA cache_size");
-    tx.execute("PRAGMA cache_size = -262144");
-    // Index builds sort in memory, with helper threads where the library has them.
-    const host::Value oldThreads = setting("PRAGMA threads");
-    const host::Value oldTempStore = setting("PRAGMA temp_store");
-    tx.execute("PRAGMA threads = 4");
-    tx.execute("PRAGMA temp_store = MEMORY");
+    host::Value oldCache, oldThreads, oldTempStore;
+    if (sqlite) {
+        oldCache = setting("PRAGMA cache_size");
+        tx.execute("PRAGMA cache_size = -262144");
+        oldThreads = setting("PRAGMA threads");
+        oldTempStore = setting("PRAGMA temp_store");
+        tx.execute("PRAGMA threads = 4");
+        tx.execute("PRAGMA temp_store = MEMORY");
+    }
     auto restoreCache = [&] {
         auto restore = [&](const char* pragma, const host::Value& old) {
             if (!old.isNull() && old.type() == host::ValueType::Integer)
@@ -107,23 +114,28 @@ host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& opt
     }
     demo::Generator generator(tx, options, progress);
     try {
-        // Indexes are dropped during the load and built again at the end:
-        // building an index over sorted rows is much faster than keeping it
-        // up to date row by row. A rollback brings them back as they were.
+        // On SQLite the indexes are dropped during the load and built again
+        // at the end: building an index over sorted rows is much faster than
+        // keeping it up to date row by row. A rollback brings them back as
+        // they were. A server keeps its indexes.
         std::vector<std::string> dropped;
-        auto st =
-            tx.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
-        while (st.step() == host::db::kSqlOk) dropped.emplace_back(st.columnText(0));
-        st.reset();
+        if (sqlite) {
+            auto st = tx.prepare(
+                "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+            while (st.step() == host::db::kSqlOk) dropped.emplace_back(st.columnText(0));
+            st.reset();
+        }
         for (const std::string& index : dropped)
             if (tx.execute("DROP INDEX " + index) != host::db::kSqlOk)
                 throw demo::Failure(tx.sqlerrtext());
         generator.run();
-        if (progress) progress("indexes", 0);
-        for (const Script& script : scripts())
-            if (tx.executeScript(script.sql) != host::db::kSqlOk)
-                throw demo::Failure(tx.sqlerrtext());
-        if (progress) progress("indexes", 1);
+        if (sqlite) {
+            if (progress) progress("indexes", 0);
+            for (const Script& script : scripts())
+                if (tx.executeScript(script.sql) != host::db::kSqlOk)
+                    throw demo::Failure(tx.sqlerrtext());
+            if (progress) progress("indexes", 1);
+        }
     } catch (const std::exception& e) {
         std::string why = e.what();
         tx.rollback();

@@ -39,6 +39,12 @@ class SchemaDatabase {
             EXPECT_EQ(schema::create(*tx_), host::db::kSqlOk) << tx_->sqlerrtext();
         }
     }
+    // A connection of the caller's own (an SQLite database beside a server's).
+    static SchemaDatabase adopt(std::unique_ptr<host::db::Transaction> tx) {
+        SchemaDatabase d;
+        d.tx_ = std::move(tx);
+        return d;
+    }
     SchemaDatabase(SchemaDatabase&&) = default;
     SchemaDatabase& operator=(SchemaDatabase&& other) noexcept {
         tx_.reset();

@@ -190,12 +190,14 @@ SELECT '', sup_no, branch_no, item_no, ym, '', cost, init_qty, round(init_qty * 
 }  // namespace
 
 void Generator::writeSettledPeriods() {
-    const char* key = "CREATE INDEX demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
-    for (const char* sql : {kPeriodMovesSql, key, kPeriodRowsSql, kPeriodTotalsSql, kPeriodFifoSql}) {
+    const char* key =
+        "CREATE INDEX demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
+    for (const char* sql :
+         {kPeriodMovesSql, key, kPeriodRowsSql, kPeriodTotalsSql, kPeriodFifoSql}) {
         if (tx_.execute(sql) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
     }
-    for (const char* drop : {"DROP TABLE demo_period_rows", "DROP TABLE demo_period_moves",
-                             "DROP TABLE demo_months"})
+    for (const char* drop :
+         {"DROP TABLE demo_period_rows", "DROP TABLE demo_period_moves", "DROP TABLE demo_months"})
         if (tx_.execute(drop) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
 }
 

@@ -55,23 +55,28 @@ class Arguments {
             firstValue(demo, "SELECT max(issue_date) FROM ic_t_fifo WHERE sheet_no = ''");
         const std::string supplier = firstValue(
             demo, "SELECT min(sup_no) FROM ic_t_fifo WHERE issue_date = '" + period + "'");
-        const std::string count = firstValue(
-            demo, "SELECT min(sheet_no) FROM ic_t_check_master WHERE meno IS NOT NULL");
+        const std::string count =
+            firstValue(demo, "SELECT min(sheet_no) FROM ic_t_check_master WHERE meno IS NOT NULL");
         texts_ = {
             {"as_supno", supplier},
             {"as_bef", period},
             {"ad_date", period},
             {"as_sheet", count},
-            {"as_branch", firstValue(demo, "SELECT branch_no FROM ic_t_check_master "
-                                           "WHERE sheet_no = '" + count + "'")},
-            {"as_issue", firstValue(demo, "SELECT meno FROM ic_t_check_master "
-                                          "WHERE sheet_no = '" + count + "'")},
+            {"as_branch", firstValue(demo,
+                                     "SELECT branch_no FROM ic_t_check_master "
+                                     "WHERE sheet_no = '" +
+                                         count + "'")},
+            {"as_issue", firstValue(demo,
+                                    "SELECT meno FROM ic_t_check_master "
+                                    "WHERE sheet_no = '" +
+                                        count + "'")},
             {"as_from", "20250101"},
             {"as_to", "20250331"},
             {"as_dateto", "2025-03-09"},
             {"as_min_max", "1"},
-            {"as_items", firstValue(demo, "SELECT '[\"' || min(item_no) || '\",\"' || "
-                                          "max(item_no) || '\"]' FROM ic_t_branch_stock")},
+            {"as_items", firstValue(demo,
+                                    "SELECT '[\"' || min(item_no) || '\",\"' || "
+                                    "max(item_no) || '\"]' FROM ic_t_branch_stock")},
             {"as_moves", R"(["A","F","E","O+","I","D","K","J","O-","G","P","S"])"},
             {"as_lots", R"(["A","F","E","O+","I","D","K","J","O-","G","P","S"])"},
         };

@@ -98,7 +98,8 @@ std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
 // Column names of a table (or view) of the schema, lower case; empty when none.
 std::set<std::string> tableColumns(Transaction& tx, const std::string& table) {
     std::set<std::string> names;
-    for (const std::string& name : tx.columnsOf(table).valueOr(std::vector<std::string>{})) names.insert(lower(name));
+    for (const std::string& name : tx.columnsOf(table).valueOr(std::vector<std::string>{}))
+        names.insert(lower(name));
     return names;
 }
 

@@ -76,9 +76,10 @@ testing_support::SessionPart moveStock(const char* delta) {
 // stock moved, the header marked approved. Replayed statement by statement
 // while the service's multi-row statements do not run on the server yet.
 Status approveReceipt(Transaction& tx) {
-    const Value flag = tx.selectValue("SELECT approve_flag FROM ic_t_inout_store_master WHERE "
-                                      "sheet_no = :sheet",
-                                      {{"sheet", Value(kReceipt)}})
+    const Value flag = tx.selectValue(
+                             "SELECT approve_flag FROM ic_t_inout_store_master WHERE "
+                             "sheet_no = :sheet",
+                             {{"sheet", Value(kReceipt)}})
                            .value()
                            .value_or(Value());
     if (flag.toString() == "1") return Status::refusal("approved");
@@ -209,7 +210,8 @@ class UnitLockRace : public ::testing::TestWithParam<RaceCase> {
 
 TEST_P(UnitLockRace, EndsAsOnOneFileWithTheLock) {
     const RaceCase& c = GetParam();
-    EXPECT_EQ(race(false), c.withLock) << outcome_.first.message() << " | " << outcome_.second.message();
+    EXPECT_EQ(race(false), c.withLock)
+        << outcome_.first.message() << " | " << outcome_.second.message();
     EXPECT_TRUE(outcome_.first.ok()) << outcome_.first.message();
     // The second waited for the first's unit at its BEGIN, and then did its
     // part on what the first committed (or was refused by it).
@@ -218,7 +220,8 @@ TEST_P(UnitLockRace, EndsAsOnOneFileWithTheLock) {
 
 TEST_P(UnitLockRace, LostWithoutTheLock) {
     const RaceCase& c = GetParam();
-    EXPECT_EQ(race(true), c.withoutLock) << outcome_.first.message() << " | " << outcome_.second.message();
+    EXPECT_EQ(race(true), c.withoutLock)
+        << outcome_.first.message() << " | " << outcome_.second.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeRaces, UnitLockRace, ::testing::ValuesIn(kRaces),

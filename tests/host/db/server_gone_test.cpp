@@ -25,7 +25,8 @@ std::string onWatcher(const std::string& address, const std::string& sql) {
     PGconn* conn = PQconnectdb(address.c_str());
     std::string value;
     PGresult* r = PQexec(conn, sql.c_str());
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+        value = PQgetvalue(r, 0, 0);
     else if (PQresultStatus(r) != PGRES_COMMAND_OK)
         ADD_FAILURE() << sql << ": " << PQerrorMessage(conn);
     PQclear(r);
@@ -43,8 +44,9 @@ class ServerGone : public testing::TempDatabase {
         if (!::testing_support::onServer()) GTEST_SKIP() << "a server that goes away";
         TempDatabase::SetUp();
         if (IsSkipped()) return;
-        setup("CREATE TABLE t_sheet (sheet_no varchar(10) PRIMARY KEY, amount numeric(16,4));"
-              "INSERT INTO t_sheet VALUES ('S0', 1)");
+        setup(
+            "CREATE TABLE t_sheet (sheet_no varchar(10) PRIMARY KEY, amount numeric(16,4));"
+            "INSERT INTO t_sheet VALUES ('S0', 1)");
     }
     // The connection of `tx` cut by the server.
     void cut(Transaction& tx) {
@@ -119,9 +121,9 @@ TEST_F(ServerGone, ASnapshotCutMidWayEndsAndTheNextReadWorks) {
 // The server restarted while a unit was open: a cluster of the test's own,
 // whose restart cuts no other test's connections.
 TEST_F(ServerGone, AServerRestartedMidUnitWritesNothingAndTheNextActionWorks) {
-    const std::string dir = (std::filesystem::temp_directory_path() /
-                             ("jxc_restart_" + std::to_string(::getpid())))
-                                .string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("jxc_restart_" + std::to_string(::getpid())))
+            .string();
     const std::string script = std::string(JXC_SOURCE_DIR) + "/scripts/pg_cluster";
     const std::string started = dir + ".address";
     ASSERT_EQ(std::system(("bash " + script + " start " + dir + " > " + started).c_str()), 0);

@@ -59,8 +59,8 @@ struct RangeCase {
     const char* view;
     const char* from;
     const char* to;
-    bool texts;          // the arguments are texts, not date-times
-    const char* column;  // the column whose values are listed
+    bool texts;                       // the arguments are texts, not date-times
+    const char* column;               // the column whose values are listed
     std::vector<std::string> values;  // sorted
 };
 
@@ -71,54 +71,134 @@ Value argument(const char* text, bool asText) {
 TEST_F(DayRangeViews, EachReportTakesTheRowsOfItsRange) {
     const RangeCase cases[] = {
         // The daily settlement: a day counts when its midnight lies in the range.
-        {"ic_d_report_item_profit_daysum", "2026-03-01 00:00:00", "2026-03-03 23:59:59", false,
-         "oper_date", {"2026-03-01", "2026-03-02", "2026-03-03"}},
-        {"ic_d_report_item_profit_daysum", "2026-03-01 00:00:01", "2026-03-03 00:00:00", false,
-         "oper_date", {"2026-03-02", "2026-03-03"}},
-        {"ic_d_report_class_profit_daysum", "2026-03-02 00:00:00", "2026-03-02 00:00:00", false,
-         "oper_date", {"2026-03-02"}},
-        {"ic_d_report_class1_profit_daysum", "2026-03-04 00:00:00", "2026-03-31 00:00:00", false,
-         "oper_date", {}},
+        {"ic_d_report_item_profit_daysum",
+         "2026-03-01 00:00:00",
+         "2026-03-03 23:59:59",
+         false,
+         "oper_date",
+         {"2026-03-01", "2026-03-02", "2026-03-03"}},
+        {"ic_d_report_item_profit_daysum",
+         "2026-03-01 00:00:01",
+         "2026-03-03 00:00:00",
+         false,
+         "oper_date",
+         {"2026-03-02", "2026-03-03"}},
+        {"ic_d_report_class_profit_daysum",
+         "2026-03-02 00:00:00",
+         "2026-03-02 00:00:00",
+         false,
+         "oper_date",
+         {"2026-03-02"}},
+        {"ic_d_report_class1_profit_daysum",
+         "2026-03-04 00:00:00",
+         "2026-03-31 00:00:00",
+         false,
+         "oper_date",
+         {}},
         // The period summary by its last day.
-        {"ic_d_report_item_profit_browse", "2026-02-28 00:00:00", "2026-03-30 23:59:59", false,
-         "oper_date", {"202602"}},
-        {"ic_d_report_item_profit_browse", "2026-02-28 00:00:01", "2026-03-31 00:00:00", false,
-         "oper_date", {"202603"}},
-        {"ic_d_report_class_profit_total", "2026-02-01 00:00:00", "2026-03-31 00:00:00", false,
-         "oper_date", {"202602", "202603"}},
+        {"ic_d_report_item_profit_browse",
+         "2026-02-28 00:00:00",
+         "2026-03-30 23:59:59",
+         false,
+         "oper_date",
+         {"202602"}},
+        {"ic_d_report_item_profit_browse",
+         "2026-02-28 00:00:01",
+         "2026-03-31 00:00:00",
+         false,
+         "oper_date",
+         {"202603"}},
+        {"ic_d_report_class_profit_total",
+         "2026-02-01 00:00:00",
+         "2026-03-31 00:00:00",
+         false,
+         "oper_date",
+         {"202602", "202603"}},
         // The months of the arguments, whatever their days and times.
-        {"ic_d_report_item_profit_master", "2026-03-31 23:59:59", "2026-04-01 00:00:00", false,
-         "oper_date", {"202603"}},
-        {"ic_d_report_item_jxc_master", "2026-02-15 00:00:00", "2026-03-01 00:00:00", false,
-         "oper_date", {"202602", "202603"}},
+        {"ic_d_report_item_profit_master",
+         "2026-03-31 23:59:59",
+         "2026-04-01 00:00:00",
+         false,
+         "oper_date",
+         {"202603"}},
+        {"ic_d_report_item_jxc_master",
+         "2026-02-15 00:00:00",
+         "2026-03-01 00:00:00",
+         false,
+         "oper_date",
+         {"202602", "202603"}},
         // The stock settlement's date-time; a day without a time is its midnight.
-        {"ic_d_report_stock_settle_browse", "2026-03-01 00:00:00", "2026-03-31 18:00:00", false,
-         "year_month", {"202602", "202603"}},
-        {"ic_d_report_stock_settle_browse", "2026-03-01 00:00:01", "2026-03-31 17:59:59", false,
-         "year_month", {}},
-        {"ic_d_report_stock_jxc_detail", "2026-02-01 00:00:00", "2026-03-01 00:00:00", false,
-         "year_month", {"202602"}},
+        {"ic_d_report_stock_settle_browse",
+         "2026-03-01 00:00:00",
+         "2026-03-31 18:00:00",
+         false,
+         "year_month",
+         {"202602", "202603"}},
+        {"ic_d_report_stock_settle_browse",
+         "2026-03-01 00:00:01",
+         "2026-03-31 17:59:59",
+         false,
+         "year_month",
+         {}},
+        {"ic_d_report_stock_jxc_detail",
+         "2026-02-01 00:00:00",
+         "2026-03-01 00:00:00",
+         false,
+         "year_month",
+         {"202602"}},
         // The supplier reports: by the last day, or the first and last days.
-        {"st_d_sup_fifo_report_back", "2026-02-28 00:00:00", "2026-03-31 00:00:00", false,
-         "issue_date", {"202602", "202603"}},
-        {"st_d_sup_fifo_report_back", "2026-02-28 00:00:01", "2026-03-31 23:59:59", false,
-         "issue_date", {"202603"}},
-        {"st_d_sup_fifo_report", "2026-02-01 00:00:00", "2026-02-28 00:00:00", false,
-         "oper_date", {"202602"}},
-        {"st_d_sup_fifo_reportbakg", "2026-02-01 00:00:00", "2026-03-31 00:00:00", false,
-         "oper_date", {"202602", "202603"}},
-        {"st_d_sup_fifo_reportbakg", "2026-02-01 00:00:01", "2026-03-31 00:00:00", false,
-         "oper_date", {"202603"}},
-        {"st_d_sup_fifo_reportbakg", "2026-02-01 00:00:00", "2026-03-30 23:59:59", false,
-         "oper_date", {"202602"}},
+        {"st_d_sup_fifo_report_back",
+         "2026-02-28 00:00:00",
+         "2026-03-31 00:00:00",
+         false,
+         "issue_date",
+         {"202602", "202603"}},
+        {"st_d_sup_fifo_report_back",
+         "2026-02-28 00:00:01",
+         "2026-03-31 23:59:59",
+         false,
+         "issue_date",
+         {"202603"}},
+        {"st_d_sup_fifo_report",
+         "2026-02-01 00:00:00",
+         "2026-02-28 00:00:00",
+         false,
+         "oper_date",
+         {"202602"}},
+        {"st_d_sup_fifo_reportbakg",
+         "2026-02-01 00:00:00",
+         "2026-03-31 00:00:00",
+         false,
+         "oper_date",
+         {"202602", "202603"}},
+        {"st_d_sup_fifo_reportbakg",
+         "2026-02-01 00:00:01",
+         "2026-03-31 00:00:00",
+         false,
+         "oper_date",
+         {"202603"}},
+        {"st_d_sup_fifo_reportbakg",
+         "2026-02-01 00:00:00",
+         "2026-03-30 23:59:59",
+         false,
+         "oper_date",
+         {"202602"}},
         // The settlement's own read of the daily rows: the arguments' days.
-        {"st_d_jxc_settle_jxcdaysum", "2026-03-01 10:00:00", "2026-03-02 00:00:00", false,
-         "oper_date", {"2026-03-01", "2026-03-02"}},
+        {"st_d_jxc_settle_jxcdaysum",
+         "2026-03-01 10:00:00",
+         "2026-03-02 00:00:00",
+         false,
+         "oper_date",
+         {"2026-03-01", "2026-03-02"}},
         // Texts compared with the document's date-time as text; a pattern
         // matches nothing and fails nowhere.
         {"st_d_checkitemno_ic", "2026-03-01", "2026-03-01 23:59:59", true, "item_no", {"6901"}},
         {"st_d_checkitemno_ic", "2026-03-01 10:00:00", "2026-03-02", true, "item_no", {"6901"}},
-        {"st_d_checkitemno_ic", "2026-03-01", "2026-03-02 00:00:00", true, "item_no",
+        {"st_d_checkitemno_ic",
+         "2026-03-01",
+         "2026-03-02 00:00:00",
+         true,
+         "item_no",
          {"6901", "6902"}},
         {"st_d_checkitemno_ic", "%", "%", true, "item_no", {}},
     };
@@ -143,10 +223,10 @@ TEST_F(DayRangeViews, TillDiscountTextsCountOnlyAsNumbers) {
         const char* number;  // nullptr: counts as none
     };
     const Case cases[] = {
-        {"12.5", "12.5"}, {" -3 ", "-3"},    {"+.5", "0.5"},  {"5.", "5"},      {"0.10", "0.1"},
-        {".", nullptr},   {"+-", nullptr},   {"-", nullptr},  {"3-", nullptr},  {"1.2.3", nullptr},
-        {"1e5", nullptr}, {"abc", nullptr},  {"", nullptr},   {"  ", nullptr},  {nullptr, nullptr},
-        {"--1", nullptr}, {"1 2", nullptr},  {"１２", nullptr},
+        {"12.5", "12.5"}, {" -3 ", "-3"},   {"+.5", "0.5"},    {"5.", "5"},     {"0.10", "0.1"},
+        {".", nullptr},   {"+-", nullptr},  {"-", nullptr},    {"3-", nullptr}, {"1.2.3", nullptr},
+        {"1e5", nullptr}, {"abc", nullptr}, {"", nullptr},     {"  ", nullptr}, {nullptr, nullptr},
+        {"--1", nullptr}, {"1 2", nullptr}, {"１２", nullptr},
     };
     std::string sql;
     Decimal total;
@@ -154,10 +234,11 @@ TEST_F(DayRangeViews, TillDiscountTextsCountOnlyAsNumbers) {
         const std::string item = "T" + std::to_string(100 + i);
         sql += "INSERT INTO bi_t_item_info (item_no, item_name, item_clsno) VALUES ('" + item +
                "', '试', '01');\n";
-        sql += "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, ls_qty, other3) "
-               "VALUES ('0001', '" + item + "', '2026-03-09', 1, " +
-               (cases[i].text ? "'" + std::string(cases[i].text) + "'" : std::string("NULL")) +
-               ");\n";
+        sql +=
+            "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, ls_qty, other3) "
+            "VALUES ('0001', '" +
+            item + "', '2026-03-09', 1, " +
+            (cases[i].text ? "'" + std::string(cases[i].text) + "'" : std::string("NULL")) + ");\n";
         if (cases[i].number) total += *Decimal::parse(cases[i].number);
     }
     runScript(*tx, sql);

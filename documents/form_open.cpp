@@ -47,7 +47,7 @@ std::string negativeLine(long row, std::string_view what) {
 }  // namespace form_text
 
 ic_w_sheet_parent_form::ic_w_sheet_parent_form(host::ui::Context& context)
-    : pub_w_sheetno_input(context, kClassName), lines_(*this) {
+    : pub_w_sheetno_input(context, kClassName) {
     setTitle(kWindowTitle);
     // The views the window is built with; the kind replaces them at opening.
     dw_1.setDefinition(std::string(kDefaultHeaderView));

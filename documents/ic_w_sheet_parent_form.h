@@ -36,6 +36,7 @@
 
 #include "documents/document_store.h"
 #include "documents/line_entry.h"
+#include "documents/line_port.h"
 #include "documents/sheet_kinds.h"
 #include "host/app/sheet_window.h"
 
@@ -135,10 +136,42 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     // What the lines shown take of the header's warehouse, per item.
     void stockTaken(DocumentApproval& request) const;
 
+    // The line rules' port over this form: its grids, settings, dialogs and
+    // the host's functions (form_line_port.cpp).
+    class FormLinePort : public LinePort {
+      public:
+        explicit FormLinePort(ic_w_sheet_parent_form& form) : form_(form) {}
+        host::dataview::ResultGrid* lineGrid() override;
+        host::dataview::ResultGrid* headerGrid() override;
+        [[nodiscard]] long headerRow() const override;
+        [[nodiscard]] std::string kindCode() const override;
+        [[nodiscard]] bool supplierItemsOnly() const override;
+        [[nodiscard]] std::string setting(std::string_view key) const override;
+        [[nodiscard]] const host::app::Global& gvar() const override;
+        [[nodiscard]] host::Date today() const override;
+        host::db::Transaction& sqlca() override;
+        int messageBox(const std::string& text, host::ui::Icon icon, host::ui::Buttons buttons,
+                       int defaultButton) override;
+        void appMessage(const std::string& text) override;
+        std::string findItem(const std::string& column, const std::string& typed,
+                             host::services::ItemInfo& item) override;
+        void keepItem(const host::services::ItemInfo& item) override;
+        int checkStock(const std::string& branch, const std::string& item,
+                       const host::Decimal& qty) override;
+        host::Result<host::Decimal> itemStock(const std::string& warehouse,
+                                              const std::string& item) override;
+        void post(std::function<void()> work) override;
+        void refreshDocumentAmount() override;
+
+      private:
+        ic_w_sheet_parent_form& form_;
+    };
+
     const SheetKind* kind_ = nullptr;
     bool opening_ = false;
     std::string focus_;
-    LineEntry lines_;
+    FormLinePort linePort_{*this};
+    LineEntry lines_{linePort_};
 };
 
 }  // namespace documents

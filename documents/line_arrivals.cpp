@@ -86,7 +86,7 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
                     const std::string& data) {
     if (row < 1 || !form.dw_2.hasGrid() || row > form.dw_2.grid().rowCount()) return;
     LineEntry& entry = form.lineEntry();
-    LineCells cells(form);
+    LineCells& cells = form.lineEntry().cells();
     const SheetKind& kind = kindOrNone(findSheetKind(form.is_sheetcode));
 
     // Amount refresh, on every event and every kind.
@@ -118,7 +118,7 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
     keepItem(form, item);
     // The item rules of typed entry: a refused item leaves the line without
     // an item, as an unknown code does.
-    if (!admitItem(form, item.item_no)) {
+    if (!admitItem(form.lineEntry().cells(), item.item_no)) {
         cells.setText(row, "item_no", "");
         cells.setText(row, "item_subno", "");
         cells.setText(row, "item_name", "");
@@ -163,7 +163,7 @@ void ue_itemchanged(ic_w_sheet_parent_form& form, long row, const std::string& c
 void ue_update_detail(ic_w_sheet_parent_form& form) {
     if (!form.dw_2.hasGrid()) return;
     auto& lines = form.dw_2.grid();
-    LineCells cells(form);
+    LineCells& cells = form.lineEntry().cells();
 
     // The row: the last one when it has no item yet, else a new one.
     long row = lines.rowCount();
@@ -184,7 +184,7 @@ void ue_update_detail(ic_w_sheet_parent_form& form) {
         keepItem(form, item);
         // A refused item is reported and brings in no line; the row stays as
         // it was, so the next item handed over fills an appended row.
-        if (!admitItem(form, item.item_no)) return;
+        if (!admitItem(form.lineEntry().cells(), item.item_no)) return;
         const auto& gvar = form.gvar();
         // The price goes by the kind as the host wrote it: a code in lower
         // case is none of the kinds and takes the purchase price.

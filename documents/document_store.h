@@ -27,6 +27,9 @@
 namespace host::db {
 class Transaction;
 }
+namespace host::dataview {
+class ResultGrid;
+}
 
 namespace documents {
 
@@ -83,6 +86,12 @@ class DocumentStore {
     // The document's number once committed; otherwise nothing is written and
     // a number drawn is out of the rows again.
     host::Result<std::string> save(host::app::SheetSaveRequest request);
+
+    // Before the lines are written: every stored line (one not new) that
+    // carries no document number, in the shown and the filtered rows, gets
+    // `number`, so that none is written without one. Nothing for an empty
+    // number or a line grid without the column.
+    static void numberStoredLines(host::dataview::ResultGrid& lines, const host::Value& number);
 
     // Whether stored document `sheetNo` is still `retrieved`, the form's copy
     // as it retrieved it (host::app::CopyAs::Retrieved), read in the caller's

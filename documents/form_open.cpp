@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "documents/header_events.h"
+#include "documents/form_header_events.h"
+#include "documents/form_item_choice.h"
 #include "documents/ic_w_sheet_parent_form.h"
-#include "documents/item_choice.h"
-#include "documents/line_arrivals.h"
 #include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -58,7 +57,7 @@ ic_w_sheet_parent_form::ic_w_sheet_parent_form(host::ui::Context& context)
     };
     installHeaderEvents(*this);
     installItemChoice(*this);
-    installLineArrivals(*this);
+    installLineArrivals();
 }
 
 std::string ic_w_sheet_parent_form::appEnv(std::string_view key,

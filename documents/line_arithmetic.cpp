@@ -38,7 +38,7 @@ bool LineArithmetic::isTransfer() const {
 }
 
 std::string LineArithmetic::masked(const std::optional<Decimal>& v) const {
-    return LineCells::masked(v, cells_.port().gvar().numbermask);
+    return LineCells::masked(v, mask_ ? *mask_ : cells_.port().gvar().numbermask);
 }
 
 Decimal LineArithmetic::unitFactor(long row) const {
@@ -50,6 +50,13 @@ void LineArithmetic::refreshAmount(long row, const std::string& column) {
     if (cells_.sheetKind().purchaseReceipt && column == "sub_amount") return;
     cells_.setNumber(row, "sub_amount",
                      times(cells_.number(row, "orgi_price"), cells_.number(row, "in_qty")));
+}
+
+void LineArithmetic::amountOnFocus(long row) {
+    if (row < 1 || row > cells_.rowCount() || !cells_.has("c_sub_amount")) return;
+    // A purchase receipt keeps the amounts its operator typed.
+    if (cells_.sheetKind().purchaseReceipt) return;
+    cells_.setValue(row, "sub_amount", cells_.value(row, "c_sub_amount"));
 }
 
 void LineArithmetic::amountFollowsPrice(long row) {

@@ -68,6 +68,9 @@ class LinePort {
                                  host::services::ItemInfo& item) = 0;
     // The last item found, kept by the window for its price rules.
     virtual void keepItem(const host::services::ItemInfo& item) = 0;
+    // The item code alone kept as the last one (a row the host's import
+    // finds taken).
+    virtual void keepItemCode(const std::string& itemNo) = 0;
     // The host's stock check of `qty` of `item` in `branch` (wf_check_qnty):
     // 1 enough, 0 short (said).
     virtual int checkStock(const std::string& branch, const std::string& item,
@@ -75,6 +78,14 @@ class LinePort {
     // The stock of `item` in `warehouse`.
     virtual host::Result<host::Decimal> itemStock(const std::string& warehouse,
                                                   const std::string& item) = 0;
+    // Accepts the pending edit of the line grid: false when it was refused.
+    virtual bool acceptLineText() = 0;
+    // Scrolls to line `row` and makes it the current one.
+    virtual void showLine(long row) = 0;
+    // The host's setting of quantity `qty` into line `row` (wf_update_item).
+    virtual void setLineQuantity(long row, const host::Decimal& qty) = 0;
+    // The kind code exactly as the host wrote it.
+    [[nodiscard]] virtual std::string writtenKindCode() const = 0;
     // Runs `work` once the current event has ended.
     virtual void post(std::function<void()> work) = 0;
     // Refreshes the document amount from the lines (wf_set_amount).

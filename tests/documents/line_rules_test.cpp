@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/line_arithmetic.h"
+#include "documents/line_arrivals.h"
 #include "documents/line_entry.h"
 #include "documents/line_port.h"
 #include "host/app/global.h"
@@ -74,8 +75,8 @@ class RecordingPort : public LinePort {
     [[nodiscard]] const host::app::Global& gvar() const override { return settings; }
     [[nodiscard]] host::Date today() const override { return today_; }
     host::db::Transaction& sqlca() override { return tx_; }
-    int messageBox(const std::string& text, host::ui::Icon /*icon*/,
-                   host::ui::Buttons buttons, int /*defaultButton*/) override {
+    int messageBox(const std::string& text, host::ui::Icon /*icon*/, host::ui::Buttons buttons,
+                   int /*defaultButton*/) override {
         log.add((buttons == host::ui::Buttons::OK ? "tell " : "ask ") + text);
         return answer;
     }
@@ -94,6 +95,13 @@ class RecordingPort : public LinePort {
         return "1";
     }
     void keepItem(const ItemInfo& item) override { kept = item.item_no; }
+    void keepItemCode(const std::string& itemNo) override { kept = itemNo; }
+    bool acceptLineText() override { return true; }
+    void showLine(long row) override { log.add("show " + std::to_string(row)); }
+    void setLineQuantity(long row, const host::Decimal& qty) override {
+        lines->setItem(row, "in_qty", Value(qty));
+    }
+    [[nodiscard]] std::string writtenKindCode() const override { return kind_; }
     int checkStock(const std::string& branch, const std::string& item,
                    const host::Decimal& qty) override {
         log.add("stock " + branch + " " + item + " " + qty.normalized().toString());
@@ -137,8 +145,8 @@ class LineRules : public LineTest {
     std::unique_ptr<RecordingPort> port(const std::string& kind, const char* supplier = "S001") {
         auto p = std::make_unique<RecordingPort>(*sqlca_, kind, clock_.today());
         const SheetKind& sheetKind = kindOrNone(findSheetKind(kind));
-        p->lines = context_.makeGrid(std::string(
-            sheetKind.lineView.empty() ? kDefaultLineView : sheetKind.lineView));
+        p->lines = context_.makeGrid(
+            std::string(sheetKind.lineView.empty() ? kDefaultLineView : sheetKind.lineView));
         p->header = context_.makeGrid(std::string(sheetKind.headerView));
         EXPECT_TRUE(p->lines && p->header) << kind;
         p->header->insertRow(0);
@@ -176,31 +184,72 @@ class LineRules : public LineTest {
 TEST_F(LineRules, EachTypingLeavesTheLineAndSaysWhatItsRulesSay) {
     const std::string amountNeedsQuantity = kAmountNeedsQuantity;
     const LineCase cases[] = {
-        {"an item code fills the line", "PI", {{"item_no", "P001"}}, 0,
-         "P001/矿泉水/0.0000/2.0000/0.0000", ""},
-        {"a bar code names its item", "PI", {{"item_no", " 6900000000017 "}}, 0,
-         "P001/矿泉水/0.0000/2.0000/0.0000", ""},
-        {"a custom code names its item", "OO", {{"item_subno", "1001"}}, 0,
-         "P001/矿泉水/0.0000/2.0000/0.0000", ""},
-        {"an unknown code empties the item", "PI", {{"item_no", "NOSUCH"}}, 1, "//0.0000/0.0000/0.0000",
+        {"an item code fills the line",
+         "PI",
+         {{"item_no", "P001"}},
+         0,
+         "P001/矿泉水/0.0000/2.0000/0.0000",
+         ""},
+        {"a bar code names its item",
+         "PI",
+         {{"item_no", " 6900000000017 "}},
+         0,
+         "P001/矿泉水/0.0000/2.0000/0.0000",
+         ""},
+        {"a custom code names its item",
+         "OO",
+         {{"item_subno", "1001"}},
+         0,
+         "P001/矿泉水/0.0000/2.0000/0.0000",
+         ""},
+        {"an unknown code empties the item",
+         "PI",
+         {{"item_no", "NOSUCH"}},
+         1,
+         "//0.0000/0.0000/0.0000",
          "tell 商品[NOSUCH]不存在！"},
-        {"a disabled item is refused", "OO", {{"item_no", "X001"}}, 1, "null/null/0.0000/0.0000/0.0000",
+        {"a disabled item is refused",
+         "OO",
+         {{"item_no", "X001"}},
+         1,
+         "null/null/0.0000/0.0000/0.0000",
          "tell 商品X001在基本档案中已经停用，不能进行业务操作！"},
-        {"a quantity gives the amount", "PI", {{"item_no", "P001"}, {"in_qty", "12"}}, 0,
-         "P001/矿泉水/12.0000/2.0000/24.0000", ""},
-        {"a price gives the amount", "OO", {{"item_no", "P001"}, {"in_qty", "3"}, {"orgi_price", "2.5"}},
-         0, "P001/矿泉水/3.0000/2.5000/7.5000", ""},
-        {"an amount without a quantity is refused", "PI",
-         {{"item_no", "P001"}, {"sub_amount", "30"}}, 1, "P001/矿泉水/0.0000/2.0000/0.0000",
+        {"a quantity gives the amount",
+         "PI",
+         {{"item_no", "P001"}, {"in_qty", "12"}},
+         0,
+         "P001/矿泉水/12.0000/2.0000/24.0000",
+         ""},
+        {"a price gives the amount",
+         "OO",
+         {{"item_no", "P001"}, {"in_qty", "3"}, {"orgi_price", "2.5"}},
+         0,
+         "P001/矿泉水/3.0000/2.5000/7.5000",
+         ""},
+        {"an amount without a quantity is refused",
+         "PI",
+         {{"item_no", "P001"}, {"sub_amount", "30"}},
+         1,
+         "P001/矿泉水/0.0000/2.0000/0.0000",
          "tell " + amountNeedsQuantity},
-        {"a negative big-unit quantity is refused", "PI",
-         {{"item_no", "P001"}, {"in_qty", "5"}, {"other2", "-1"}}, 1,
-         "P001/矿泉水/5.0000/2.0000/10.0000", "tell ‘大单位数量’不能为负数！"},
-        {"a big-unit text that is no number is refused", "PI",
-         {{"item_no", "P001"}, {"other3", "abc"}}, 1, "P001/矿泉水/0.0000/2.0000/0.0000",
+        {"a negative big-unit quantity is refused",
+         "PI",
+         {{"item_no", "P001"}, {"in_qty", "5"}, {"other2", "-1"}},
+         1,
+         "P001/矿泉水/5.0000/2.0000/10.0000",
+         "tell ‘大单位数量’不能为负数！"},
+        {"a big-unit text that is no number is refused",
+         "PI",
+         {{"item_no", "P001"}, {"other3", "abc"}},
+         1,
+         "P001/矿泉水/0.0000/2.0000/0.0000",
          "tell ‘大单位金额’必须是数字！"},
-        {"an expiry date in the past asks, No rejects it", "PI", {{"end_date", "2026-03-01"}}, 2,
-         "null/null/0.0000/0.0000/0.0000", "ask 商品有效期一般应大于今天, 确认现在的输入吗？"},
+        {"an expiry date in the past asks, No rejects it",
+         "PI",
+         {{"end_date", "2026-03-01"}},
+         2,
+         "null/null/0.0000/0.0000/0.0000",
+         "ask 商品有效期一般应大于今天, 确认现在的输入吗？"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,9 +289,29 @@ TEST_F(LineRules, TheHostIsAskedForWhatTheLineNeeds) {
     supplier->supplierOnly = true;
     LineEntry onlyHis(*supplier);
     EXPECT_EQ(type(*supplier, onlyHis, {"item_no", "P001"}), 1);
-    EXPECT_EQ(supplier->log.text(),
-              "tell 此商品‘P001’不是此供应商‘S002’提供的商品，在此供应商的单据中不能输入或选择此商品！");
+    EXPECT_EQ(
+        supplier->log.text(),
+        "tell 此商品‘P001’不是此供应商‘S002’提供的商品，在此供应商的单据中不能输入或选择此商品！");
     EXPECT_EQ(line(*supplier), "//0.0000/0.0000/0.0000");
+}
+
+// The host's import of one item at a time, without a window: the first goes
+// into the empty entry row, the next into a new row; a refused item brings in
+// no line; the document amount follows each.
+TEST_F(LineRules, TheHostsImportFillsTheEntryRowThenNewRows) {
+    auto p = port("PI");
+    LineEntry entry(*p);
+    LineArrivals arrivals(entry);
+    arrivals.imported("P001", dec("5"));
+    arrivals.imported("X001", dec("1"));
+    arrivals.imported("1001", dec("2"));
+    ASSERT_EQ(p->lines->rowCount(), 2);
+    EXPECT_EQ(line(*p), "P001/矿泉水/5.0000/2.0000/10.0000");
+    EXPECT_EQ(p->lines->getItemString(2, "item_no"), "P001");
+    EXPECT_EQ(p->lines->getItem(2, "in_qty").toDecimal(), dec("2"));
+    EXPECT_EQ(p->log.text(),
+              "show 1 | show 2 | tell 商品X001在基本档案中已经停用，不能进行业务操作！ | show 2");
+    EXPECT_EQ(p->amountRefreshed, 2);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The document form's side of the line rules' port: what the rules read of
-// the form and what they ask through it.
+// The document form's side of its line rules: the port through which they
+// read the form and ask, and the host's line events handed to them.
 
 #include "documents/ic_w_sheet_parent_form.h"
+#include "documents/line_arrivals.h"
 #include "host/app/global.h"
 #include "host/app/host.h"
 #include "host/dataview/result_grid.h"
@@ -9,6 +10,25 @@
 #include "host/ui/context.h"
 
 namespace documents {
+
+void ic_w_sheet_parent_form::installLineArrivals() {
+    events().on("ue_update_detail", [this] { ue_update_detail(); });
+    dw_2.events().on("ue_itemchanged", [this] {
+        const long row = dw_2.row();
+        const std::string column = dw_2.column();
+        if (row < 1 || column.empty()) return;
+        ue_itemchanged(row, column, dw_2.grid().getItemString(row, column));
+    });
+}
+
+void ic_w_sheet_parent_form::ue_itemchanged(long row, const std::string& column,
+                                            const std::string& data) {
+    LineArrivals(lines_).hostChanged(row, column, data);
+}
+
+void ic_w_sheet_parent_form::ue_update_detail() {
+    LineArrivals(lines_).imported(is_import_itemno, il_check_qty);
+}
 
 host::dataview::ResultGrid* ic_w_sheet_parent_form::FormLinePort::lineGrid() {
     return form_.dw_2.hasGrid() ? &form_.dw_2.grid() : nullptr;
@@ -46,8 +66,8 @@ host::db::Transaction& ic_w_sheet_parent_form::FormLinePort::sqlca() {
     return form_.sqlca();
 }
 
-int ic_w_sheet_parent_form::FormLinePort::messageBox(const std::string& text, host::ui::Icon icon, host::ui::Buttons buttons,
-                     int defaultButton) {
+int ic_w_sheet_parent_form::FormLinePort::messageBox(const std::string& text, host::ui::Icon icon,
+                                                     host::ui::Buttons buttons, int defaultButton) {
     return form_.messageBox(text, icon, buttons, defaultButton);
 }
 
@@ -58,8 +78,9 @@ void ic_w_sheet_parent_form::FormLinePort::appMessage(const std::string& text) {
     form_.context().ui().messageBox(box);
 }
 
-std::string ic_w_sheet_parent_form::FormLinePort::findItem(const std::string& column, const std::string& typed,
-                           host::services::ItemInfo& item) {
+std::string ic_w_sheet_parent_form::FormLinePort::findItem(const std::string& column,
+                                                           const std::string& typed,
+                                                           host::services::ItemInfo& item) {
     return form_.wf_item_info(column, typed, item);
 }
 
@@ -72,12 +93,35 @@ void ic_w_sheet_parent_form::FormLinePort::keepItem(const host::services::ItemIn
     form_.id_itemprice = item.item_price.value_or(host::Decimal());
 }
 
-int ic_w_sheet_parent_form::FormLinePort::checkStock(const std::string& branch, const std::string& item, const host::Decimal& qty) {
+void ic_w_sheet_parent_form::FormLinePort::keepItemCode(const std::string& itemNo) {
+    form_.is_itemno = itemNo;
+}
+
+bool ic_w_sheet_parent_form::FormLinePort::acceptLineText() {
+    return form_.dw_2.acceptText() != -1;
+}
+
+void ic_w_sheet_parent_form::FormLinePort::showLine(long row) {
+    form_.dw_2.scrollToRow(row);
+    form_.dw_2.setRow(row);
+}
+
+void ic_w_sheet_parent_form::FormLinePort::setLineQuantity(long row, const host::Decimal& qty) {
+    form_.wf_update_item(row, "in_qty", qty);
+}
+
+std::string ic_w_sheet_parent_form::FormLinePort::writtenKindCode() const {
+    return form_.is_sheettype;
+}
+
+int ic_w_sheet_parent_form::FormLinePort::checkStock(const std::string& branch,
+                                                     const std::string& item,
+                                                     const host::Decimal& qty) {
     return form_.wf_check_qnty(branch, item, qty);
 }
 
-host::Result<host::Decimal> ic_w_sheet_parent_form::FormLinePort::itemStock(const std::string& warehouse,
-                                            const std::string& item) {
+host::Result<host::Decimal> ic_w_sheet_parent_form::FormLinePort::itemStock(
+    const std::string& warehouse, const std::string& item) {
     return form_.gfunc().pub_f_get_item_stock(warehouse, item);
 }
 

@@ -1,4 +1,4 @@
-#include "documents/source_link.h"
+#include "documents/form_source_link.h"
 
 #include <cctype>
 #include <optional>

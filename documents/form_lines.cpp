@@ -78,10 +78,15 @@ void ic_w_sheet_parent_form::FormLinePort::appMessage(const std::string& text) {
     form_.context().ui().messageBox(box);
 }
 
-std::string ic_w_sheet_parent_form::FormLinePort::findItem(const std::string& column,
-                                                           const std::string& typed,
-                                                           host::services::ItemInfo& item) {
-    return form_.wf_item_info(column, typed, item);
+LineItemAnswer ic_w_sheet_parent_form::FormLinePort::findItem(const std::string& column,
+                                                              const std::string& typed,
+                                                              host::services::ItemInfo& item) {
+    // Any answer but the two the lookup gives for an item column counts as
+    // nothing to do.
+    const std::string answer = form_.wf_item_info(column, typed, item);
+    if (answer == host::app::kItemFound) return LineItemAnswer::Found;
+    if (answer == host::app::kNoItem) return LineItemAnswer::NoItem;
+    return LineItemAnswer::NotItemColumn;
 }
 
 void ic_w_sheet_parent_form::FormLinePort::keepItem(const host::services::ItemInfo& item) {

@@ -163,8 +163,8 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
         int messageBox(const std::string& text, host::ui::Icon icon, host::ui::Buttons buttons,
                        int defaultButton) override;
         void appMessage(const std::string& text) override;
-        std::string findItem(const std::string& column, const std::string& typed,
-                             host::services::ItemInfo& item) override;
+        LineItemAnswer findItem(const std::string& column, const std::string& typed,
+                                host::services::ItemInfo& item) override;
         void keepItem(const host::services::ItemInfo& item) override;
         void keepItemCode(const std::string& itemNo) override;
         bool acceptLineText() override;

@@ -106,12 +106,12 @@ bool LineArrivals::fillChanged(long row, const std::string& column, const std::s
                                ItemInfo& item) {
     LineCells& cells = entry_.cells();
     LinePort& port = cells.port();
-    const std::string answer = port.findItem(column, data, item);
-    if (answer == "0") {
+    const LineItemAnswer answer = port.findItem(column, data, item);
+    if (answer == LineItemAnswer::NoItem) {
         clearItem(row);
         return false;
     }
-    if (answer != "1") return false;
+    if (answer != LineItemAnswer::Found) return false;
     port.keepItem(item);
     // The item rules of typed entry: a refused item leaves the line without
     // an item, as an unknown code does.
@@ -163,58 +163,55 @@ void LineArrivals::imported(const std::string& itemCode, const Decimal& qty) {
     port.showLine(row);
 
     ItemInfo item;
-    const std::string answer = port.findItem("item_no", itemCode, item);
-    if (answer == "0" || answer == "2") return;
-    if (answer == "1") {
-        port.keepItem(item);
-        // A refused item is reported and brings in no line; the row stays as
-        // it was, so the next item handed over fills an appended row.
-        if (!admitItem(cells, item.item_no)) return;
-        const auto& gvar = port.gvar();
-        // The price goes by the kind as the host wrote it: a code in lower
-        // case is none of the kinds and takes the purchase price.
-        const SheetKind& written = kindOrNone(findSheetKindExact(port.writtenKindCode()));
-        // A transfer's prices are read first: one that cannot be read is said
-        // and brings in no line, as a refused item.
-        TransferPrices transfer;
-        if (written.linePrice == LinePrice::Transfer && !readTransferPrices(entry_, item, transfer))
-            return;
-        cells.setItemColumns(row, item, host::services::kItemIdentityColumns);
-        cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
+    if (port.findItem("item_no", itemCode, item) != LineItemAnswer::Found) return;
+    port.keepItem(item);
+    // A refused item is reported and brings in no line; the row stays as
+    // it was, so the next item handed over fills an appended row.
+    if (!admitItem(cells, item.item_no)) return;
+    const auto& gvar = port.gvar();
+    // The price goes by the kind as the host wrote it: a code in lower
+    // case is none of the kinds and takes the purchase price.
+    const SheetKind& written = kindOrNone(findSheetKindExact(port.writtenKindCode()));
+    // A transfer's prices are read first: one that cannot be read is said
+    // and brings in no line, as a refused item.
+    TransferPrices transfer;
+    if (written.linePrice == LinePrice::Transfer && !readTransferPrices(entry_, item, transfer))
+        return;
+    cells.setItemColumns(row, item, host::services::kItemIdentityColumns);
+    cells.setNumber(row, "num1", item.num1 ? *item.num1 : Decimal(1));
 
-        switch (written.linePrice) {
-            case LinePrice::Transfer:
-                cells.setNumber(row, "base_price", transfer.sending);
-                cells.setNumber(row, "orgi_price", transfer.receiving);
-                break;
-            case LinePrice::Customer:
-                cells.setNumber(row, "orgi_price", item.item_price);
-                break;
-            case LinePrice::Free:
-                cells.setNumber(row, "orgi_price", Decimal(0));
-                break;
-            case LinePrice::Purchase:
-                cells.setNumber(row, "orgi_price", item.price);
-                break;
-        }
-        if (!written.transfer) cells.setNumber(row, "sale_price", item.sale_price);
-        fillDescription(row, item);
+    switch (written.linePrice) {
+        case LinePrice::Transfer:
+            cells.setNumber(row, "base_price", transfer.sending);
+            cells.setNumber(row, "orgi_price", transfer.receiving);
+            break;
+        case LinePrice::Customer:
+            cells.setNumber(row, "orgi_price", item.item_price);
+            break;
+        case LinePrice::Free:
+            cells.setNumber(row, "orgi_price", Decimal(0));
+            break;
+        case LinePrice::Purchase:
+            cells.setNumber(row, "orgi_price", item.price);
+            break;
+    }
+    if (!written.transfer) cells.setNumber(row, "sale_price", item.sale_price);
+    fillDescription(row, item);
 
-        cells.setValue(row, "sub_amount", cells.value(row, "orgi_price"));
-        port.setLineQuantity(row, qty);
+    cells.setValue(row, "sub_amount", cells.value(row, "orgi_price"));
+    port.setLineQuantity(row, qty);
 
-        const SheetKind& kind = cells.sheetKind();
-        if (kind.outgoing() && gvar.stock_check) {
-            // The item found, not the code handed over (which may be a bar
-            // code or a custom code).
-            port.checkStock(cells.header("branch_no", 1), item.item_no, qty);
-        }
-        if (kind.importBigUnitTexts) {
-            const Decimal f = positive(item.num1) ? *item.num1 : Decimal(1);
-            const auto amount = cells.number(row, "c_sub_amount");
-            cells.setText(row, "other2", LineCells::masked(over(qty, f, 8), gvar.numbermask));
-            cells.setText(row, "other3", LineCells::masked(amount, gvar.moneymask));
-        }
+    const SheetKind& kind = cells.sheetKind();
+    if (kind.outgoing() && gvar.stock_check) {
+        // The item found, not the code handed over (which may be a bar
+        // code or a custom code).
+        port.checkStock(cells.header("branch_no", 1), item.item_no, qty);
+    }
+    if (kind.importBigUnitTexts) {
+        const Decimal f = positive(item.num1) ? *item.num1 : Decimal(1);
+        const auto amount = cells.number(row, "c_sub_amount");
+        cells.setText(row, "other2", LineCells::masked(over(qty, f, 8), gvar.numbermask));
+        cells.setText(row, "other3", LineCells::masked(amount, gvar.moneymask));
     }
     cells.setValue(row, "sub_amount", cells.value(row, "c_sub_amount"));
     port.refreshDocumentAmount();

@@ -21,12 +21,12 @@ int LineItem::enter(long row, const std::string& column, const std::string& type
     filled = false;
     LinePort& port = cells_.port();
     ItemInfo item;
-    const std::string answer = port.findItem(column, typed, item);
-    if (answer == "0") {
+    const LineItemAnswer answer = port.findItem(column, typed, item);
+    if (answer == LineItemAnswer::NoItem) {
         clearItem(row);
         return 1;
     }
-    if (answer != "1") return 0;
+    if (answer != LineItemAnswer::Found) return 0;
 
     // The window keeps the last item found.
     port.keepItem(item);

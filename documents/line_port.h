@@ -27,6 +27,13 @@ class Global;
 
 namespace documents {
 
+// What the host's item lookup of a line answers.
+enum class LineItemAnswer {
+    Found,          // the item is handed over
+    NoItem,         // the code names no usable item (said)
+    NotItemColumn,  // the column is no item column: nothing to do
+};
+
 class LinePort {
   public:
     virtual ~LinePort() = default;
@@ -62,10 +69,10 @@ class LinePort {
     virtual void appMessage(const std::string& text) = 0;
 
     // --- what the host does for the line ---------------------------------
-    // The item of a line typed into `column` (the host's wf_item_info): "1"
-    // with `item` filled, "0" none (said), "2" not an item column.
-    virtual std::string findItem(const std::string& column, const std::string& typed,
-                                 host::services::ItemInfo& item) = 0;
+    // The item of a line typed into `column` (the host's wf_item_info), with
+    // `item` filled when Found.
+    virtual LineItemAnswer findItem(const std::string& column, const std::string& typed,
+                                    host::services::ItemInfo& item) = 0;
     // The last item found, kept by the window for its price rules.
     virtual void keepItem(const host::services::ItemInfo& item) = 0;
     // The item code alone kept as the last one (a row the host's import

@@ -81,18 +81,18 @@ class RecordingPort : public LinePort {
         return answer;
     }
     void appMessage(const std::string& text) override { log.add("tell " + text); }
-    std::string findItem(const std::string& column, const std::string& typed,
-                         ItemInfo& item) override {
+    LineItemAnswer findItem(const std::string& column, const std::string& typed,
+                            ItemInfo& item) override {
         const std::string name = host::asciiLower(column);
-        if (name != "item_no" && name != "item_subno") return "2";
+        if (name != "item_no" && name != "item_subno") return LineItemAnswer::NotItemColumn;
         const auto found =
             host::services::DocumentLineLookup(tx_, lookup_, "000001")
                 .find(typed, name == "item_no" ? host::services::ItemCodeKind::ItemNo
                                                : host::services::ItemCodeKind::SubNo);
         if (!found) log.add("tell " + found.message());
-        if (!found || !*found) return "0";
+        if (!found || !*found) return LineItemAnswer::NoItem;
         item = **found;
-        return "1";
+        return LineItemAnswer::Found;
     }
     void keepItem(const ItemInfo& item) override { kept = item.item_no; }
     void keepItemCode(const std::string& itemNo) override { kept = itemNo; }

@@ -4,9 +4,12 @@
 #include <optional>
 
 #include "documents/sheet_kinds.h"
+#include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/services/approval.h"
 #include "host/services/approval_unit.h"
+#include "host/services/text_helpers.h"
+#include "host/value/ascii.h"
 
 namespace documents {
 namespace {
@@ -27,6 +30,22 @@ const host::services::StoredCopyShape& DocumentStore::storedCopy() {
          CopyColumn{"valid_price", CopyValue::Number},
          CopyColumn{"sub_amount", CopyValue::Number}}};
     return shape;
+}
+
+void DocumentStore::numberStoredLines(host::dataview::ResultGrid& lines, const Value& number) {
+    using host::dataview::Buffer;
+    using host::dataview::RowStatus;
+    if (lines.columnIndex("sheet_no") < 0) return;
+    if (host::trimBlanks(host::services::str2str(number)).empty()) return;
+    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
+        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
+        for (long r = 1; r <= n; ++r) {
+            if (lines.getRowStatus(r, buffer) == RowStatus::New) continue;  // never written
+            const Value own = lines.getItem(r, "sheet_no", buffer);
+            if (!host::trimBlanks(host::services::str2str(own)).empty()) continue;
+            lines.setItem(r, "sheet_no", number, buffer);
+        }
+    }
 }
 
 bool DocumentStore::checksStock(const SheetKind* kind, std::string_view dbNo) {

@@ -3,8 +3,9 @@
 // document form asks for them: the approval of the stored document the
 // operator sees, and the deletion's test that the stored document is still
 // the one the form retrieved. Window-free: the form reads its grids into the
-// request, asks, and shows what the store answers. The save writes through
-// the form's grids (their checked update) in the store's one save path.
+// request, asks, and shows what the store answers. The save is handed the
+// form's header and line grids and writes their rows by the grids' checked
+// update, in one unit of work that is committed or rolled back whole.
 //
 // The approval is one unit of work, opened here: the stock an outgoing kind
 // takes (the first item short refuses it, named), the stored document
@@ -25,6 +26,9 @@
 
 namespace host::db {
 class Transaction;
+}
+namespace host::dataview {
+class ResultGrid;
 }
 
 namespace documents {
@@ -74,11 +78,20 @@ class DocumentStore {
     // another workstation held the database).
     host::Status approve(const DocumentApproval& request);
 
-    // Saves the document the form shows (host/app/sheet_save.h), its header
-    // in kHeaderTable: a new one numbered, header and lines in one unit of
-    // work, refused when it was approved or changed elsewhere meanwhile. The
-    // document's number once committed.
+    // Saves the document the form shows, its header row and its lines as the
+    // request's grids hold them (host/app/sheet_save.h), its header in
+    // kHeaderTable: a new one numbered, header and lines in one unit of work,
+    // refused when it was approved (kSheetApprovedNoSave) or changed elsewhere
+    // meanwhile, AlreadyTold when a grid's update-start check cancelled it.
+    // The document's number once committed; otherwise nothing is written and
+    // a number drawn is out of the rows again.
     host::Result<std::string> save(host::app::SheetSaveRequest request);
+
+    // Before the lines are written: every stored line (one not new) that
+    // carries no document number, in the shown and the filtered rows, gets
+    // `number`, so that none is written without one. Nothing for an empty
+    // number or a line grid without the column.
+    static void numberStoredLines(host::dataview::ResultGrid& lines, const host::Value& number);
 
     // Whether stored document `sheetNo` is still `retrieved`, the form's copy
     // as it retrieved it (host::app::CopyAs::Retrieved), read in the caller's

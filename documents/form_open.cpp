@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "documents/header_events.h"
+#include "documents/form_header_events.h"
+#include "documents/form_item_choice.h"
 #include "documents/ic_w_sheet_parent_form.h"
-#include "documents/item_choice.h"
-#include "documents/line_arrivals.h"
 #include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -47,7 +46,7 @@ std::string negativeLine(long row, std::string_view what) {
 }  // namespace form_text
 
 ic_w_sheet_parent_form::ic_w_sheet_parent_form(host::ui::Context& context)
-    : pub_w_sheetno_input(context, kClassName), lines_(*this) {
+    : pub_w_sheetno_input(context, kClassName) {
     setTitle(kWindowTitle);
     // The views the window is built with; the kind replaces them at opening.
     dw_1.setDefinition(std::string(kDefaultHeaderView));
@@ -58,7 +57,7 @@ ic_w_sheet_parent_form::ic_w_sheet_parent_form(host::ui::Context& context)
     };
     installHeaderEvents(*this);
     installItemChoice(*this);
-    installLineArrivals(*this);
+    installLineArrivals();
 }
 
 std::string ic_w_sheet_parent_form::appEnv(std::string_view key,

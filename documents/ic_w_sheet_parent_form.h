@@ -36,6 +36,7 @@
 
 #include "documents/document_store.h"
 #include "documents/line_entry.h"
+#include "documents/line_port.h"
 #include "documents/sheet_kinds.h"
 #include "host/app/sheet_window.h"
 
@@ -92,6 +93,13 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
 
     LineEntry& lineEntry() { return lines_; }
 
+    // The host's change of line `row` of dw_2 (its user event
+    // ue_itemchanged, raised by name on the current cell) and the host's
+    // import of one item, is_import_itemno x il_check_qty (the window event
+    // ue_update_detail): the rules of LineArrivals (line_arrivals.h).
+    void ue_itemchanged(long row, const std::string& column, const std::string& data);
+    void ue_update_detail();
+
     // is_sheetno, is_sheettype, is_sheetcode, is_optype, is_sheetname,
     // is_tempname, is_popi_checkitem and the document amount id_sheet_amount,
     // for tests and scenarios.
@@ -135,10 +143,50 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     // What the lines shown take of the header's warehouse, per item.
     void stockTaken(DocumentApproval& request) const;
 
+    // Registers ue_update_detail and dw_2's ue_itemchanged (form_lines.cpp).
+    void installLineArrivals();
+
+    // The line rules' port over this form: its grids, settings, dialogs and
+    // the host's functions (form_lines.cpp).
+    class FormLinePort : public LinePort {
+      public:
+        explicit FormLinePort(ic_w_sheet_parent_form& form) : form_(form) {}
+        host::dataview::ResultGrid* lineGrid() override;
+        host::dataview::ResultGrid* headerGrid() override;
+        [[nodiscard]] long headerRow() const override;
+        [[nodiscard]] std::string kindCode() const override;
+        [[nodiscard]] bool supplierItemsOnly() const override;
+        [[nodiscard]] std::string setting(std::string_view key) const override;
+        [[nodiscard]] const host::app::Global& gvar() const override;
+        [[nodiscard]] host::Date today() const override;
+        host::db::Transaction& sqlca() override;
+        int messageBox(const std::string& text, host::ui::Icon icon, host::ui::Buttons buttons,
+                       int defaultButton) override;
+        void appMessage(const std::string& text) override;
+        LineItemAnswer findItem(const std::string& column, const std::string& typed,
+                                host::services::ItemInfo& item) override;
+        void keepItem(const host::services::ItemInfo& item) override;
+        void keepItemCode(const std::string& itemNo) override;
+        bool acceptLineText() override;
+        void showLine(long row) override;
+        void setLineQuantity(long row, const host::Decimal& qty) override;
+        [[nodiscard]] std::string writtenKindCode() const override;
+        int checkStock(const std::string& branch, const std::string& item,
+                       const host::Decimal& qty) override;
+        host::Result<host::Decimal> itemStock(const std::string& warehouse,
+                                              const std::string& item) override;
+        void post(std::function<void()> work) override;
+        void refreshDocumentAmount() override;
+
+      private:
+        ic_w_sheet_parent_form& form_;
+    };
+
     const SheetKind* kind_ = nullptr;
     bool opening_ = false;
     std::string focus_;
-    LineEntry lines_;
+    FormLinePort linePort_{*this};
+    LineEntry lines_{linePort_};
 };
 
 }  // namespace documents

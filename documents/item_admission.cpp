@@ -1,9 +1,7 @@
 #include "documents/item_admission.h"
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
 #include "host/services/item_codes.h"
-#include "host/ui/context.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -20,14 +18,14 @@ host::Result<bool> disabled(host::db::Transaction& sqlca, const std::string& ite
 
 // True unless the header's supplier must supply the item and does not; the
 // supplier checked is left in `supplier`. A failed read is the failure.
-host::Result<bool> suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const std::string& item,
+host::Result<bool> suppliedByHeaderSupplier(const LineCells& cells, const std::string& item,
                                             std::string& supplier) {
-    if (form.is_popi_checkitem != "YES") return true;
-    if (!kindOrNone(findSheetKind(form.is_sheetcode)).supplierDocument()) return true;
-    supplier = LineCells(form).header("sup_no", 0);
+    if (!cells.port().supplierItemsOnly()) return true;
+    if (!cells.sheetKind().supplierDocument()) return true;
+    supplier = cells.header("sup_no", 0);
     if (host::trimBlanks(supplier).empty()) return true;
     const host::Result<bool> supplied =
-        host::services::ItemCodes(form.sqlca()).suppliedBy(item, supplier);
+        host::services::ItemCodes(cells.port().sqlca()).suppliedBy(item, supplier);
     if (!supplied) {
         return supplied.status().withContext("读取商品[" + item + "]的供应商失败：");
     }
@@ -36,15 +34,15 @@ host::Result<bool> suppliedByHeaderSupplier(ic_w_sheet_parent_form& form, const 
 
 }  // namespace
 
-std::optional<ItemRefusal> itemRefusal(ic_w_sheet_parent_form& form, const std::string& itemNo) {
-    const host::Result<bool> stopped = disabled(form.sqlca(), itemNo);
+std::optional<ItemRefusal> itemRefusal(const LineCells& cells, const std::string& itemNo) {
+    const host::Result<bool> stopped = disabled(cells.port().sqlca(), itemNo);
     if (!stopped) return ItemRefusal{ItemRefusal::Reason::ReadFailed, stopped.message()};
     if (*stopped) {
         return ItemRefusal{ItemRefusal::Reason::Disabled,
                            "商品" + itemNo + "在基本档案中已经停用，不能进行业务操作！"};
     }
     std::string supplier;
-    const host::Result<bool> supplied = suppliedByHeaderSupplier(form, itemNo, supplier);
+    const host::Result<bool> supplied = suppliedByHeaderSupplier(cells, itemNo, supplier);
     if (!supplied) return ItemRefusal{ItemRefusal::Reason::ReadFailed, supplied.message()};
     if (!*supplied) {
         return ItemRefusal{ItemRefusal::Reason::OtherSupplier,
@@ -54,10 +52,10 @@ std::optional<ItemRefusal> itemRefusal(ic_w_sheet_parent_form& form, const std::
     return std::nullopt;
 }
 
-bool admitItem(ic_w_sheet_parent_form& form, const std::string& itemNo) {
-    const auto refusal = itemRefusal(form, itemNo);
+bool admitItem(const LineCells& cells, const std::string& itemNo) {
+    const auto refusal = itemRefusal(cells, itemNo);
     if (!refusal) return true;
-    form.messageBox(refusal->message, refusal->icon());
+    cells.port().messageBox(refusal->message, refusal->icon());
     return false;
 }
 

@@ -21,7 +21,7 @@
 
 namespace documents {
 
-class ic_w_sheet_parent_form;
+class LineCells;
 
 struct ItemRefusal {
     enum class Reason { Disabled, OtherSupplier, ReadFailed };
@@ -36,10 +36,11 @@ struct ItemRefusal {
     }
 };
 
-// Why `itemNo` may not go on a line of `form`; nullopt when it may.
-std::optional<ItemRefusal> itemRefusal(ic_w_sheet_parent_form& form, const std::string& itemNo);
+// Why `itemNo` may not go on a line of the document `cells` reads; nullopt
+// when it may.
+std::optional<ItemRefusal> itemRefusal(const LineCells& cells, const std::string& itemNo);
 
 // itemRefusal, with its message shown: true when the item may go on a line.
-bool admitItem(ic_w_sheet_parent_form& form, const std::string& itemNo);
+bool admitItem(const LineCells& cells, const std::string& itemNo);
 
 }  // namespace documents

@@ -1,8 +1,8 @@
 #include "documents/line_arithmetic.h"
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
+#include "host/app/global.h"
 #include "host/db/exact_storage.h"
 #include "host/value/ascii.h"
 
@@ -38,7 +38,7 @@ bool LineArithmetic::isTransfer() const {
 }
 
 std::string LineArithmetic::masked(const std::optional<Decimal>& v) const {
-    return LineCells::masked(v, cells_.form().gvar().numbermask);
+    return LineCells::masked(v, mask_ ? *mask_ : cells_.port().gvar().numbermask);
 }
 
 Decimal LineArithmetic::unitFactor(long row) const {
@@ -52,6 +52,13 @@ void LineArithmetic::refreshAmount(long row, const std::string& column) {
                      times(cells_.number(row, "orgi_price"), cells_.number(row, "in_qty")));
 }
 
+void LineArithmetic::amountOnFocus(long row) {
+    if (row < 1 || row > cells_.rowCount() || !cells_.has("c_sub_amount")) return;
+    // A purchase receipt keeps the amounts its operator typed.
+    if (cells_.sheetKind().purchaseReceipt) return;
+    cells_.setValue(row, "sub_amount", cells_.value(row, "c_sub_amount"));
+}
+
 void LineArithmetic::amountFollowsPrice(long row) {
     const std::optional<Decimal> amount =
         times(cells_.number(row, "orgi_price"), cells_.number(row, "in_qty"));
@@ -60,12 +67,12 @@ void LineArithmetic::amountFollowsPrice(long row) {
 }
 
 int LineArithmetic::refuseAmountWithoutQuantity() {
-    cells_.form().messageBox(kAmountNeedsQuantity, host::ui::Icon::Exclamation);
+    cells_.port().messageBox(kAmountNeedsQuantity, host::ui::Icon::Exclamation);
     return 1;
 }
 
 int LineArithmetic::refuseNegative(const std::string& column) {
-    cells_.form().messageBox(negativeFigureText(labelOf(column)), host::ui::Icon::Exclamation);
+    cells_.port().messageBox(negativeFigureText(labelOf(column)), host::ui::Icon::Exclamation);
     return 1;
 }
 
@@ -122,7 +129,7 @@ int LineArithmetic::applyBigUnitRule(long row, const std::string& column,
     // (host/db/exact_storage.h): refused as typed, before it is computed with.
     const std::optional<Decimal> typedValue = Decimal::parse(text);
     if (!typedValue || !host::db::storesExactly(*typedValue)) {
-        cells_.form().messageBox(
+        cells_.port().messageBox(
             column == "other2" ? "‘大单位数量’必须是数字！" : "‘大单位金额’必须是数字！",
             host::ui::Icon::Exclamation);
         return 1;

@@ -67,7 +67,21 @@ class LineArithmetic {
     // outside transfers other3 with it.
     void amountFollowsPrice(long row);
 
+    // The line grid's focus reaching line `row`: sub_amount := its computed
+    // price x quantity (c_sub_amount) on every kind but the purchase receipt,
+    // whose typed amount survives.
+    void amountOnFocus(long row);
+
     [[nodiscard]] bool isTransfer() const;
+
+    // Runs `work` with the big-unit texts written in `mask` in place of the
+    // host's numbermask.
+    template <class Work>
+    void withMask(const std::string& mask, Work work) {
+        mask_ = mask;
+        work();
+        mask_.reset();
+    }
 
   private:
     int refuseAmountWithoutQuantity();
@@ -78,6 +92,7 @@ class LineArithmetic {
 
     LineCells& cells_;
     LineStockTexts& stock_;
+    std::optional<std::string> mask_;
 };
 
 }  // namespace documents

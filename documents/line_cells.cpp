@@ -2,11 +2,8 @@
 
 #include <cctype>
 
-#include "documents/ic_w_sheet_parent_form.h"
-#include "host/app/app_env.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/format.h"
-#include "host/ui/context.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -30,11 +27,11 @@ bool positive(const std::optional<Decimal>& v) {
 }
 
 bool LineCells::hasLines() const {
-    return form_.dw_2.hasGrid();
+    return port_.lineGrid() != nullptr;
 }
 
 host::dataview::ResultGrid& LineCells::lines() const {
-    return form_.dw_2.grid();
+    return *port_.lineGrid();
 }
 
 bool LineCells::has(std::string_view column) const {
@@ -46,19 +43,11 @@ long LineCells::rowCount() const {
 }
 
 const SheetKind& LineCells::sheetKind() const {
-    return kindOrNone(
-        findSheetKind(form_.is_sheetcode.empty() ? form_.is_sheettype : form_.is_sheetcode));
+    return kindOrNone(findSheetKind(port_.kindCode()));
 }
 
 std::string LineCells::setting(std::string_view key) const {
-    host::ui::IniFile* ini = nullptr;
-    if (form_.context().hasIni()) {
-        ini = &form_.context().ini();
-    } else if (form_.context().hasHost()) {
-        ini = form_.host().ini();
-    }
-    if (!ini) return {};
-    return host::asciiLower(host::app::AppEnv(*ini).read(key, {}));
+    return host::asciiLower(port_.setting(key));
 }
 
 Value LineCells::value(long row, std::string_view column) const {
@@ -99,9 +88,10 @@ void LineCells::setItemColumns(long row, const host::services::ItemInfo& item,
 }
 
 std::string LineCells::header(std::string_view column, long row) const {
-    if (!form_.dw_1.hasGrid()) return {};
-    auto& h = form_.dw_1.grid();
-    if (row == 0) row = form_.dw_1.row();
+    host::dataview::ResultGrid* grid = port_.headerGrid();
+    if (!grid) return {};
+    auto& h = *grid;
+    if (row == 0) row = port_.headerRow();
     if (row < 1 || row > h.rowCount() || h.columnIndex(column) < 0) return {};
     const Value v = h.getItem(row, column);
     return v.isNull() ? std::string() : v.toString();

@@ -1,14 +1,16 @@
 #pragma once
-// Cell access for the line rules of the document form: the line grid dw_2 and
-// the header grid dw_1 read and written by view column names, decimals kept
-// exact (four places when stored), texts that carry numbers, the kind code
-// and the "app_env" settings as the rules read them (again on every use).
+// Cell access for the line rules of a document: the line grid and the header
+// grid the window holds (LinePort) read and written by view column names,
+// decimals kept exact (four places when stored), texts that carry numbers,
+// the kind code and the "app_env" settings as the rules read them (again on
+// every use).
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "documents/line_port.h"
 #include "documents/sheet_kinds.h"
 #include "host/services/item_info.h"
 #include "host/services/item_line_columns.h"
@@ -21,21 +23,19 @@ class ResultGrid;
 
 namespace documents {
 
-class ic_w_sheet_parent_form;
-
 class LineCells {
   public:
     static constexpr int kScale = 4;  // places of the line table's numbers
 
-    explicit LineCells(ic_w_sheet_parent_form& form) : form_(form) {}
+    explicit LineCells(LinePort& port) : port_(port) {}
 
-    [[nodiscard]] ic_w_sheet_parent_form& form() const { return form_; }
+    [[nodiscard]] LinePort& port() const { return port_; }
     [[nodiscard]] bool hasLines() const;
     [[nodiscard]] host::dataview::ResultGrid& lines() const;
     [[nodiscard]] bool has(std::string_view column) const;
     [[nodiscard]] long rowCount() const;
 
-    // The document kind (is_sheetcode, else is_sheettype, in any letter case);
+    // The document kind (the window's kind code, in any letter case);
     // noSheetKind() for a code outside the table.
     [[nodiscard]] const SheetKind& sheetKind() const;
     // The "app_env" key in lower case, read now; "" when missing.
@@ -66,7 +66,7 @@ class LineCells {
     static std::string masked(const std::optional<host::Decimal>& value, std::string_view mask);
 
   private:
-    ic_w_sheet_parent_form& form_;
+    LinePort& port_;
 };
 
 // Exact arithmetic on optional decimals: nullopt (an empty operand) gives

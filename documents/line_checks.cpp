@@ -2,14 +2,12 @@
 
 #include <optional>
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_arithmetic.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
+#include "host/app/global.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
-#include "host/ui/clock.h"
-#include "host/ui/context.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -31,10 +29,10 @@ std::optional<host::Date> typedDate(const std::string& typed) {
 
 int LineChecks::expiryDate(const std::string& typed) {
     const std::optional<host::Date> date = typedDate(typed);
-    ic_w_sheet_parent_form& form = cells_.form();
-    if (!date || form.context().clock().today() < *date) return 0;
+    LinePort& port = cells_.port();
+    if (!date || port.today() < *date) return 0;
     const int answer =
-        form.messageBox(kExpiryQuestion, host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 2);
+        port.messageBox(kExpiryQuestion, host::ui::Icon::Exclamation, host::ui::Buttons::YesNo, 2);
     return answer == 1 ? 0 : 2;
 }
 
@@ -58,16 +56,15 @@ void LineChecks::discountRate(long row, const std::string& typed) {
 }
 
 bool LineChecks::stockCheckApplies(const std::string& column) const {
-    return cells_.sheetKind().outgoing() && cells_.form().gvar().stock_check && column == "in_qty";
+    return cells_.sheetKind().outgoing() && cells_.port().gvar().stock_check && column == "in_qty";
 }
 
 void LineChecks::stockCheck(long row) {
-    ic_w_sheet_parent_form& form = cells_.form();
     const std::string branch = cells_.header("branch_no", 1);
     const std::string item = host::trimBlanks(cells_.text(row, "item_no"));
     // A line without an item has no stock to check yet.
     if (item.empty()) return;
-    form.wf_check_qnty(branch, item, cells_.number(row, "in_qty").value_or(Decimal()));
+    cells_.port().checkStock(branch, item, cells_.number(row, "in_qty").value_or(Decimal()));
     if (cells_.sheetKind().transfer) stock_.wf_get_stock("item_no", item, row);
 }
 

@@ -1,6 +1,5 @@
 #include "documents/line_entry.h"
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
 
@@ -8,9 +7,9 @@ namespace documents {
 
 using host::Value;
 
-LineEntry::LineEntry(ic_w_sheet_parent_form& form)
-    : form_(form),
-      cells_(form),
+LineEntry::LineEntry(LinePort& port)
+    : port_(port),
+      cells_(port),
       stock_(cells_),
       arithmetic_(cells_, stock_),
       prices_(cells_, arithmetic_, stock_),
@@ -46,7 +45,7 @@ int LineEntry::itemChanged(long row, const std::string& columnIn, const std::str
         // keeps the code of the item found (a bar code typed names its item).
         const Value found = lines.getItem(row, column);
         if (found != Value(text)) {
-            form_.post([this, row, column, found, text] {
+            port_.post([this, row, column, found, text] {
                 if (!cells_.hasLines() || row > cells_.rowCount()) return;
                 auto& g = cells_.lines();
                 if (g.getItem(row, column) == Value(text)) g.setItem(row, column, found);
@@ -54,7 +53,7 @@ int LineEntry::itemChanged(long row, const std::string& columnIn, const std::str
         }
     }
     // The document amount follows the lines once the value is stored.
-    form_.post([this] { form_.wf_set_amount(); });
+    port_.post([this] { port_.refreshDocumentAmount(); });
     return 0;
 }
 

@@ -26,11 +26,9 @@
 
 namespace documents {
 
-class ic_w_sheet_parent_form;
-
 class LineEntry {
   public:
-    explicit LineEntry(ic_w_sheet_parent_form& form);
+    explicit LineEntry(LinePort& port);
     LineEntry(const LineEntry&) = delete;
     LineEntry& operator=(const LineEntry&) = delete;
 
@@ -46,6 +44,7 @@ class LineEntry {
         return stock_.wf_get_stock(column, value, row);
     }
 
+    LineCells& cells() { return cells_; }
     LineArithmetic& arithmetic() { return arithmetic_; }
     LinePrices& prices() { return prices_; }
     LineChecks& checks() { return checks_; }
@@ -54,7 +53,7 @@ class LineEntry {
   private:
     int handle(long row, const std::string& column, const std::string& text);
 
-    ic_w_sheet_parent_form& form_;
+    LinePort& port_;
     LineCells cells_;
     LineStockTexts stock_;
     LineArithmetic arithmetic_;

@@ -1,11 +1,9 @@
 #include "documents/line_item.h"
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/item_admission.h"
 #include "documents/line_cells.h"
 #include "documents/line_prices.h"
-#include "host/ui/clock.h"
-#include "host/ui/context.h"
+#include "host/app/global.h"
 
 namespace documents {
 
@@ -21,25 +19,20 @@ void LineItem::clearItem(long row) {
 
 int LineItem::enter(long row, const std::string& column, const std::string& typed, bool& filled) {
     filled = false;
-    ic_w_sheet_parent_form& form = cells_.form();
+    LinePort& port = cells_.port();
     ItemInfo item;
-    const std::string answer = form.wf_item_info(column, typed, item);
-    if (answer == "0") {
+    const LineItemAnswer answer = port.findItem(column, typed, item);
+    if (answer == LineItemAnswer::NoItem) {
         clearItem(row);
         return 1;
     }
-    if (answer != "1") return 0;
+    if (answer != LineItemAnswer::Found) return 0;
 
     // The window keeps the last item found.
-    form.is_itemno = item.item_no;
-    form.is_subitemno = item.item_subno;
-    form.is_itemname = item.item_name;
-    form.is_itemunit = item.unit_no;
-    form.is_itemsize = item.item_size;
-    form.id_itemprice = item.item_price.value_or(Decimal());
+    port.keepItem(item);
 
-    if (const auto refusal = itemRefusal(form, item.item_no)) {
-        form.messageBox(refusal->message, refusal->icon());
+    if (const auto refusal = itemRefusal(cells_, item.item_no)) {
+        port.messageBox(refusal->message, refusal->icon());
         // Another supplier's item, and an item whose rules could not be read,
         // also leave the line without an item.
         if (refusal->reason != ItemRefusal::Reason::Disabled) clearItem(row);
@@ -63,9 +56,9 @@ bool LineItem::fill(long row, const ItemInfo& item) {
 
     cells_.setItemColumns(row, item, host::services::kItemDescriptionColumns);
 
-    const int validDays = cells_.form().gvar().item_valid_day;
+    const int validDays = cells_.port().gvar().item_valid_day;
     if (validDays != 0) {
-        const host::Date expiry = cells_.form().context().clock().today().addDays(validDays);
+        const host::Date expiry = cells_.port().today().addDays(validDays);
         cells_.setValue(row, "end_date", Value(host::DateTime{expiry, host::Time{}}));
     }
     return true;

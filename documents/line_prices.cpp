@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_arithmetic.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
+#include "host/app/global.h"
 #include "host/services/item_prices.h"
 
 namespace documents {
@@ -44,9 +44,9 @@ host::Result<std::optional<Decimal>> LinePrices::transferPrice(int type, const I
 }
 
 bool LinePrices::priceLine(long row, const ItemInfo& item) {
-    host::app::Global& gvar = cells_.form().gvar();
+    const host::app::Global& gvar = cells_.port().gvar();
     const SheetKind& kind = cells_.sheetKind();
-    host::services::ItemPrices prices(cells_.form().sqlca());
+    host::services::ItemPrices prices(cells_.port().sqlca());
     salePrice_ = item.sale_price;
     purPrice_ = Decimal(0);
 
@@ -99,12 +99,12 @@ bool LinePrices::priceLine(long row, const ItemInfo& item) {
 }
 
 bool LinePrices::readFailed(const host::Status& why) {
-    cells_.form().messageBox(why.message(), host::ui::Icon::StopSign);
+    cells_.port().messageBox(why.message(), host::ui::Icon::StopSign);
     return false;
 }
 
 bool LinePrices::afterFill(long row, const ItemInfo& item) {
-    ic_w_sheet_parent_form& form = cells_.form();
+    LinePort& port = cells_.port();
     const SheetKind& kind = cells_.sheetKind();
 
     // 5. The amount follows the price just set.
@@ -115,12 +115,12 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
 
     // 7. The warehouse's cost price for returns, losses and other documents
     // of the "vrlq" edition.
-    if (kind.editionCostPrice && form.gvar().gs_cust_version == "vrlq") {
+    if (kind.editionCostPrice && port.gvar().gs_cust_version == "vrlq") {
         const host::Result<std::optional<Decimal>> cost =
-            host::services::ItemPrices(form.sqlca())
+            host::services::ItemPrices(port.sqlca())
                 .costPriceForLine(cells_.header("branch_no", 1), cells_.text(row, "item_no"));
         // A cost that cannot be read is said; the line keeps its price.
-        if (!cost) form.messageBox(cost.message(), host::ui::Icon::StopSign);
+        if (!cost) port.messageBox(cost.message(), host::ui::Icon::StopSign);
         if (cost.ok() && cost->has_value()) {
             cells_.setNumber(row, "orgi_price", **cost);
             arithmetic_.amountFollowsPrice(row);
@@ -128,9 +128,9 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
     }
 
     // 8. Stock check of outgoing kinds: item entry ends here.
-    if (kind.outgoing() && form.gvar().stock_check) {
-        form.wf_check_qnty(cells_.header("branch_no", 1), item.item_no,
-                           cells_.number(row, "in_qty").value_or(Decimal()));
+    if (kind.outgoing() && port.gvar().stock_check) {
+        port.checkStock(cells_.header("branch_no", 1), item.item_no,
+                        cells_.number(row, "in_qty").value_or(Decimal()));
         return true;
     }
 

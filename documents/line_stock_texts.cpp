@@ -1,12 +1,10 @@
 #include "documents/line_stock_texts.h"
 
-#include "documents/ic_w_sheet_parent_form.h"
 #include "documents/line_cells.h"
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/expr/format.h"
 #include "host/services/item_codes.h"
-#include "host/ui/context.h"
 #include "host/ui/ui_port.h"
 #include "host/value/ascii.h"
 
@@ -17,7 +15,7 @@ using host::Value;
 
 host::Result<std::optional<host::services::ReceiptLinePrice>> LineStockTexts::lastPurchasePrice(
     const std::string& item) {
-    return host::services::ItemPrices(cells_.form().sqlca()).lastPurchasePrice(item);
+    return host::services::ItemPrices(cells_.port().sqlca()).lastPurchasePrice(item);
 }
 
 bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
@@ -29,7 +27,7 @@ bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Deci
 }
 
 int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string& value, long row) {
-    ic_w_sheet_parent_form& form = cells_.form();
+    LinePort& port = cells_.port();
     const std::string warehouse = cells_.header("branch_no", 1);
     const std::string column = host::asciiLower(columnIn);
     std::string item;
@@ -39,16 +37,13 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
         moved = cells_.number(row, "in_qty");
     } else if (column == "item_subno") {
         const host::Result<std::optional<std::string>> found =
-            host::services::ItemCodes(form.sqlca()).firstOfSubno(host::trimBlanks(value));
+            host::services::ItemCodes(port.sqlca()).firstOfSubno(host::trimBlanks(value));
         if (!found) {
-            form.messageBox(found.message(), host::ui::Icon::StopSign);
+            port.messageBox(found.message(), host::ui::Icon::StopSign);
             return -1;
         }
         if (!*found) {
-            host::ui::MessageBoxRequest box;
-            box.title = form.gvar().appname;
-            box.text = "Item Subno is not Found!";
-            form.context().ui().messageBox(box);
+            port.appMessage("Item Subno is not Found!");
             return -1;
         }
         item = **found;
@@ -59,9 +54,9 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
     } else {
         return 1;
     }
-    const host::Result<Decimal> read = form.gfunc().pub_f_get_item_stock(warehouse, item);
+    const host::Result<Decimal> read = port.itemStock(warehouse, item);
     if (!read) {
-        form.messageBox(read.message(), host::ui::Icon::StopSign);
+        port.messageBox(read.message(), host::ui::Icon::StopSign);
         return -1;
     }
     const Decimal stock = *read;

@@ -9,6 +9,7 @@
 
 #include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/document_line_lookup.h"
 #include "host/services/item_info.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
@@ -160,7 +161,7 @@ CollectorRead parseCollectorText(std::string_view bytes, const KnownItem& isItem
             // A line that names an item is data, refused or taken as any other.
             const Result<bool> known = isItem(std::string(code));
             if (!known) {
-                read.error = itemReadFailedText(std::string(code), known.message());
+                read.error = services::itemReadFailedText(std::string(code), known.message());
                 return read;
             }
             heading = !*known;

@@ -27,4 +27,23 @@ std::string chooseLookupItem(Host& host, const services::ItemChoice& choice);
 bool offerNewItemEntry(ui::Window& window, Host& host, const std::string& question,
                        const std::string& code);
 
+// The port of a lookup run for a line of `window`, by the dialogs above.
+class WindowLookupPort : public services::ItemLookupPort {
+  public:
+    WindowLookupPort(ui::Window& window, Host& host) : window_(window), host_(host) {}
+    void tell(const std::string& text, services::Tone tone) override {
+        tellItemLookup(window_, text, tone);
+    }
+    std::string choose(const services::ItemChoice& choice) override {
+        return chooseLookupItem(host_, choice);
+    }
+    bool offerNewItem(const std::string& question, const std::string& code) override {
+        return offerNewItemEntry(window_, host_, question, code);
+    }
+
+  private:
+    ui::Window& window_;
+    Host& host_;
+};
+
 }  // namespace host::app

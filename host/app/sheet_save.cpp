@@ -83,10 +83,11 @@ Result<std::string> writeInUnit(db::Transaction& tx, const SheetSaveRequest& req
         if (!drawn) return drawn.status();
         number = *drawn;
     }
-    // The grid's update answers as the data window does, and leaves a
-    // failure's text in the transaction.
-    int written = request.writeHeader();
-    if (written == 1) written = request.writeLines();
+    // The grid's update answers as the data window does (1 written, 0
+    // cancelled by its update-start check, which said why, -1 failed) and
+    // leaves a failure's text in the transaction.
+    int written = request.header->update(tx);
+    if (written == 1) written = request.lines->update(tx);
     if (written == 0) return Status::alreadyTold();
     if (written != 1 && dataview::failedRowChanged(tx))
         return Status::changedElsewhere(tx.sqlerrtext());

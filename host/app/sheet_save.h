@@ -1,7 +1,7 @@
 #pragma once
 // One save of a document sheet (a header row and its lines), window-free:
-// the sheet's windows hand over their grids and how each is written, and
-// show the answer.
+// the sheet's windows hand over their grids, whose rows are written by the
+// grids' own update (its update-start checks included), and show the answer.
 //
 // A new document ("adding") draws its number from the numbering
 // (host/services/sheet_numbers.h) inside the unit of work and has it written
@@ -12,7 +12,6 @@
 // refused) or waits until the save has committed. On any failure the unit is
 // rolled back whole, and a number drawn is taken out of the rows again.
 
-#include <functional>
 #include <string>
 
 #include "host/value/datetime.h"
@@ -40,11 +39,6 @@ struct SheetSaveRequest {
     dataview::ResultGrid* header = nullptr;
     long headerRow = 0;
     dataview::ResultGrid* lines = nullptr;
-    // How the header and the lines are written, each as a grid's update
-    // answers: 1 written, 0 cancelled by a check that has told the operator
-    // why, -1 failed (the transaction holds the database's error).
-    std::function<int()> writeHeader;
-    std::function<int()> writeLines;
 };
 
 // Saves as described above. The document's number once committed (row
@@ -52,7 +46,8 @@ struct SheetSaveRequest {
 //   Refused (kSheetApprovedNoSave)  approved on another workstation;
 //   ChangedElsewhere                another workstation saved the document
 //                                   since it was read (the grid's own text);
-//   AlreadyTold                     a check cancelled the writing and said why;
+//   AlreadyTold                     a grid's update-start check cancelled the
+//                                   writing and said why;
 //   Failed                          the database's error text (numbering
 //                                   failures in the numbering's words).
 Result<std::string> saveSheet(db::Transaction& tx, const SheetSaveRequest& request);

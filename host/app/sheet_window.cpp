@@ -379,6 +379,9 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
         return -1;
     }
 
+    // The window's own say on whether its lines may be written.
+    if (wf_update() == 0) return -1;
+
     SheetSaveRequest request;
     request.kind = asciiUpper(trimBlanks(kindIn));
     request.adding = asciiUpper(is_optype) == "ADD";
@@ -388,8 +391,6 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     request.header = &header;
     request.headerRow = headerRow;
     request.lines = &lines;
-    request.writeHeader = [this] { return dw_1.update(); };
-    request.writeLines = [this] { return wf_update() == 0 ? 0 : dw_2.update(); };
     const Result<std::string> saved = saveSheetData(request);
     if (!saved) {
         showSaveFailure(saved.status());

@@ -75,10 +75,6 @@ inline constexpr const char* kItemFound = "1";      // wf_item_info: the item is
 inline constexpr const char* kNoItem = "0";         // wf_item_info: no item for the line
 inline constexpr const char* kNotItemColumn = "2";  // wf_item_info: not an item column
 
-// "读取商品[code]的资料失败！" with the database's error text: a lookup whose
-// read failed, which must not read as an item that does not exist.
-std::string itemReadFailedText(const std::string& code, const std::string& error);
-
 class SheetToolbar : public ui::Toolbar {
   public:
     enum Button : int {

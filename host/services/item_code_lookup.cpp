@@ -62,10 +62,17 @@ std::optional<Result<WalkEnd>> ItemCodeLookup::itemCodePass(std::string& code,
                 return Result<WalkEnd>(std::move(*refusal));
         }
     }
-    if (!port_.offerNewItem(rules_.newItemQuestion(false, item), item))
-        return Result<WalkEnd>(WalkEnd::NoItem);
+    if (!unknownCode(false, item)) return Result<WalkEnd>(WalkEnd::NoItem);
     code = item;
     return std::nullopt;
+}
+
+bool ItemCodeLookup::unknownCode(bool customCode, const std::string& code) {
+    if (const std::optional<std::string> text = rules_.unknownItemText(customCode, code)) {
+        port_.tell(*text, Tone::Exclamation);
+        return false;
+    }
+    return port_.offerNewItem(rules_.newItemQuestion(customCode, code), code);
 }
 
 Result<WalkEnd> ItemCodeLookup::byCustomCode(const std::string& typed) {
@@ -74,8 +81,7 @@ Result<WalkEnd> ItemCodeLookup::byCustomCode(const std::string& typed) {
         const Result<std::optional<std::string>> code = ofCustomCode(typed, road);
         if (!code) return code.status();
         if (!*code) {
-            if (!port_.offerNewItem(rules_.newItemQuestion(true, typed), typed))
-                return WalkEnd::NoItem;
+            if (!unknownCode(true, typed)) return WalkEnd::NoItem;
             rules_.again();
             continue;
         }

@@ -79,6 +79,13 @@ class ItemLineRules {
     // a custom code or as an item code: "不存在商品[自定义码为:<code>], 是否增加?"
     // or "不存在商品[编码为:<code>], 是否增加?".
     virtual std::string newItemQuestion(bool customCode, const std::string& code);
+    // What the kind tells of unknown `code` in place of the offer to create
+    // it (shown with the exclamation mark, the line then gets no item);
+    // nullopt (the default) offers the new item.
+    virtual std::optional<std::string> unknownItemText(bool /*customCode*/,
+                                                       const std::string& /*code*/) {
+        return std::nullopt;
+    }
     // Whether the line refuses item `itemNo` reached by `road` from `typed`
     // (the repeated-item rule of the kind, its message said).
     virtual bool refuses(const std::string& itemNo, const std::string& typed, ItemRoad road) = 0;
@@ -110,6 +117,9 @@ class ItemCodeLookup {
     // again with `code` as it now stands.
     std::optional<Result<WalkEnd>> itemCodePass(std::string& code,
                                                 std::vector<std::string>& followed);
+    // An unknown code: told (false) or offered as a new item (true when one
+    // was saved and the walk goes again).
+    bool unknownCode(bool customCode, const std::string& code);
     // The item code of custom code `subno`: "" when the operator chose none,
     // nullopt when no item carries it.
     Result<std::optional<std::string>> ofCustomCode(const std::string& subno, ItemRoad& road);

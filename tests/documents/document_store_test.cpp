@@ -1,13 +1,15 @@
 // The document store without a window: the approval of the stored document
 // as the form shows it - the stock an outgoing document takes, another
 // workstation's change, the operator's stamp and the host's approval in one
-// unit of work, all or nothing - and the deletion's test.
+// unit of work, all or nothing - the save of the header and lines the form's
+// grids hold, all or nothing, and the deletion's test.
 
 #include <string>
 #include <vector>
 
 #include "documents/document_store.h"
 #include "form_fixture.h"
+#include "host/app/sheet_save.h"
 #include "host/db/fault_injector.h"
 #include "host/services/approval.h"
 #include "host/services/approval_unit.h"
@@ -125,6 +127,68 @@ TEST_F(DocumentStoreTest, TheDeletionsTestComparesWhatTheFormRetrieved) {
     EXPECT_FALSE(*DocumentStore(*sqlca_).isAsRetrieved(kSheet, retrieved));
     sql("DELETE FROM ic_t_inout_store_master");
     EXPECT_FALSE(*DocumentStore(*sqlca_).isAsRetrieved(kSheet, retrieved));
+}
+
+// The save of a new receipt handed the form's grids: a statement failing
+// anywhere leaves nothing written and no number in the rows; the first run
+// with none failing writes header and lines under the number drawn; a
+// document approved meanwhile is refused with nothing written.
+class DocumentStoreSave : public FormTest {};
+
+TEST_F(DocumentStoreSave, TheGridsRowsAreWrittenInOneUnitRolledBackWhole) {
+    openNew("PI");
+    addLine("I001", "3", "2");
+    addLine("I002", "1", "5");
+    host::app::SheetSaveRequest request;
+    request.kind = "PI";
+    request.adding = true;
+    request.today = clock_.today();
+    request.header = &header();
+    request.headerRow = 1;
+    request.lines = &lines();
+    auto written = [this] {
+        return text("SELECT count(*) FROM ic_t_inout_store_master") + "/" +
+               text("SELECT count(*) FROM ic_t_inout_store_detail");
+    };
+    host::Result<std::string> saved = host::Status::failure("");
+    int injected = 0;
+    for (int n = 1; n <= 40 && !saved; ++n) {
+        SCOPED_TRACE(n);
+        const int injectedBefore = sqlca_->faults().failuresInjected();
+        sqlca_->faults().failNthUnitStatement(n);
+        saved = DocumentStore(*sqlca_).save(request);
+        const bool failed = sqlca_->faults().failuresInjected() > injectedBefore;
+        sqlca_->faults().clear();
+        if (!failed) break;
+        ++injected;
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.status().code(), host::StatusCode::Failed);
+        EXPECT_EQ(written(), "0/0");
+        EXPECT_TRUE(header().getItem(1, "sheet_no").isNull()) << "the number taken back";
+        EXPECT_TRUE(lines().getItem(1, "sheet_no").isNull());
+        EXPECT_FALSE(sqlca_->inTransaction());
+    }
+    ASSERT_TRUE(saved.ok()) << saved.message();
+    EXPECT_GE(injected, 3) << "the unit, the number, the header, the lines";
+    EXPECT_EQ(*saved, "PI260314000001");
+    EXPECT_EQ(written(), "1/2");
+    EXPECT_EQ(
+        text("SELECT count(*) FROM ic_t_inout_store_detail WHERE sheet_no = '" + *saved + "'"),
+        "2");
+    header().resetUpdate();
+    lines().resetUpdate();
+
+    sql("UPDATE ic_t_inout_store_master SET approve_flag = '1'");
+    request.adding = false;
+    request.sheetNo = *saved;
+    lines().setItem(1, "in_qty", Value(dec("9")));
+    const host::Result<std::string> refused = DocumentStore(*sqlca_).save(request);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.status().code(), host::StatusCode::Refused);
+    EXPECT_EQ(refused.message(), host::app::kSheetApprovedNoSave);
+    EXPECT_EQ(
+        scalar("SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'").toDecimal(),
+        dec("3"));
 }
 
 TEST(DocumentStoreRules, TheKindAndTheHeadersDirectionSayWhetherTheStockIsChecked) {

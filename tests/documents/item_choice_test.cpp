@@ -5,7 +5,7 @@
 
 #include <any>
 
-#include "documents/item_choice.h"
+#include "documents/form_item_choice.h"
 #include "form_fixture.h"
 #include "host/app/item_choose.h"
 

@@ -147,7 +147,7 @@ TEST_F(LineArrivalsTest, HostRaisedChangeDiffersFromTypingWhereItShould) {
             if (c.other1) lines().setItem(1, "other1", Value(c.other1));
             for (int a : c.answers) ui_.answerMessageBox(a);
             if (host) {
-                ue_itemchanged(f, 1, c.column, c.value);
+                f.ue_itemchanged(1, c.column, c.value);
             } else {
                 type(1, c.column, c.value);
             }
@@ -160,10 +160,10 @@ TEST_F(LineArrivalsTest, ExpiryNoEndsWithoutRefusingAndRowZeroDoesNothing) {
     auto& f = openWithLine("PI");
     withItem("P001", "4", "2");
     lines().setItem(1, "sub_amount", Value(dec("1")));
-    ue_itemchanged(f, 0, "in_qty", "5");
+    f.ue_itemchanged(0, "in_qty", "5");
     EXPECT_EQ(cell(1, "sub_amount"), "1.0000");
     ui_.answerMessageBox(2, "商品有效期一般应大于今天");
-    ue_itemchanged(f, 1, "end_date", "2026-03-13");
+    f.ue_itemchanged(1, "end_date", "2026-03-13");
     EXPECT_EQ(cell(1, "sub_amount"), "8.0000");  // the refresh ran before the question
     EXPECT_EQ(cell(1, "end_date"), "null");      // the handler does not write the date
     EXPECT_EQ(ui_.messageBoxes().size(), 1u);    // the lookup was not reached
@@ -174,7 +174,7 @@ TEST_F(LineArrivalsTest, StockCheckOnAQuantityEndsTheHandler) {
     auto& f = openWithLine("JO");
     withItem("P001", "400", "2");
     ui_.answerMessageBox(1, "库存数量不足");
-    ue_itemchanged(f, 1, "in_qty", "400");
+    f.ue_itemchanged(1, "in_qty", "400");
     EXPECT_TRUE(ui_.unusedAnswers().empty());
     EXPECT_EQ(cell(1, "sub_amount"), "800.0000");
 }
@@ -184,7 +184,7 @@ TEST_F(LineArrivalsTest, UnknownItemClearsTheItemCells) {
     withItem("P001", "4", "2");
     lines().setItem(1, "item_name", Value("x"));
     ui_.answerMessageBox(1);
-    ue_itemchanged(f, 1, "item_no", "NOPE");
+    f.ue_itemchanged(1, "item_no", "NOPE");
     EXPECT_EQ(cell(1, "item_no"), "");
     EXPECT_EQ(cell(1, "item_name"), "");
     EXPECT_EQ(cell(1, "in_qty"), "4.0000");
@@ -217,7 +217,7 @@ TEST_F(LineArrivalsTest, ItemRulesHoldWhenTheHostChangesOrHandsOverALine) {
             } else {
                 lines().insertRow(0);
                 lines().setItem(1, "item_no", Value(c.code));
-                ue_itemchanged(f, 1, "item_no", c.code);
+                f.ue_itemchanged(1, "item_no", c.code);
             }
             EXPECT_TRUE(ui_.unusedAnswers().empty());
             if (c.message) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/source_link.h"
+#include "documents/form_source_link.h"
 #include "documents/source_lists.h"
 #include "form_fixture.h"
 #include "host/app/choose_code.h"

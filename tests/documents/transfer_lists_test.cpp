@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/transfer_lists.h"
+#include "documents/form_transfer_lists.h"
 #include "form_fixture.h"
 
 namespace documents::testing {

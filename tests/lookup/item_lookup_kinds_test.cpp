@@ -1,8 +1,10 @@
 // One table of typings run through the item lookup of every kind of line: the
-// count line, the purchase line and the stock target line walk the same road
-// and each gives what its own rules say (the stock target line has no
-// bar-code road and its own texts; the count line its failures in its own
-// words), asking through the same port.
+// count line, the purchase line, the stock target line and the document line
+// walk the same road and each gives what its own rules say (the stock target
+// line has no bar-code road and its own texts; the count line its failures in
+// its own words; the document line names the smallest item of a shared code
+// without asking and tells an unknown code instead of offering it), asking
+// through the same port.
 
 #include <algorithm>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "host/db/fault_injector.h"
 #include "host/db/transaction.h"
+#include "host/services/document_line_lookup.h"
 #include "replenishment/purchase_line_lookup.h"
 #include "replenishment/target_line_lookup.h"
 #include "stockcheck/item_check.h"
@@ -103,6 +106,19 @@ class TargetPort : public replenishment::TargetLinePort {
     Operator& op_;
 };
 
+class DocumentPort : public host::services::ItemLookupPort {
+  public:
+    explicit DocumentPort(Operator& op) : op_(op) {}
+    void tell(const std::string& text, Tone /*tone*/) override { op_.tell(text); }
+    std::string choose(const ItemChoice& choice) override { return op_.choose(choice); }
+    bool offerNewItem(const std::string& question, const std::string& /*code*/) override {
+        return op_.offer(question);
+    }
+
+  private:
+    Operator& op_;
+};
+
 // What a kind of line came to, and what it asked on the way: "I003",
 // "none", or "failed <message>", then the port's log joined by " | ".
 struct Outcome {
@@ -165,6 +181,21 @@ class ItemLookupKinds : public testing_support::WindowTest {
         const auto found = replenishment::TargetLineLookup(*sqlca_, port).lookup(1, column, typed);
         return {shownOf(found), joined(op.asked)};
     }
+
+    Outcome document(const std::string& column, const std::string& typed) {
+        Operator op(*sqlca_);
+        DocumentPort port(op);
+        using host::services::ItemCodeKind;
+        const auto found =
+            host::services::DocumentLineLookup(*sqlca_, port, "000001")
+                .find(typed, column == "item_no" ? ItemCodeKind::ItemNo : ItemCodeKind::SubNo);
+        std::string shown = "none";
+        if (!found)
+            shown = "failed " + found.message();
+        else if (*found)
+            shown = (*found)->item_no;
+        return {shown, joined(op.asked)};
+    }
 };
 
 struct Typing {
@@ -174,46 +205,66 @@ struct Typing {
     Outcome count;
     Outcome purchase;
     Outcome target;
+    Outcome document;
 };
 
 TEST_F(ItemLookupKinds, EachKindOfLineGivesWhatItsRulesSayForTheSameTyping) {
     const std::string sharedList = "choose 选择一码多品 2";
     const Typing typings[] = {
-        {"an item code", "item_no", "I001", {"I001", ""}, {"I001", ""}, {"I001", ""}},
+        {"an item code", "item_no", "I001", {"I001", ""}, {"I001", ""}, {"I001", ""}, {"I001", ""}},
         {"a shared bar code",
          "item_no",
          "SH1",
          {"I002", sharedList},
          {"I002", sharedList},
-         {"none", "offer 不存在商品(SH1)是否增加"}},
+         {"none", "offer 不存在商品(SH1)是否增加"},
+         {"I001", ""}},
         {"a second bar code",
          "item_no",
          "B100",
          {"I003", ""},
          {"I003", ""},
-         {"none", "offer 不存在商品(B100)是否增加"}},
-        {"a custom code of one item", "item_subno", "S1", {"I003", ""}, {"I003", ""}, {"I003", ""}},
+         {"none", "offer 不存在商品(B100)是否增加"},
+         {"I003", ""}},
+        {"a custom code of one item",
+         "item_subno",
+         "S1",
+         {"I003", ""},
+         {"I003", ""},
+         {"I003", ""},
+         {"I003", ""}},
         {"a custom code of several items",
          "item_subno",
          "S2",
          {"I005", "choose 相同简码的商品信息 2"},
          {"I005", "choose 相同简码的商品信息 2"},
-         {"I005", "choose 通用选择 2"}},
+         {"I005", "choose 通用选择 2"},
+         {"I004", ""}},
         {"a custom code of no item",
          "item_subno",
          "S9",
          {"none", "offer 不存在商品[自定义码为:S9], 是否增加?"},
          {"none", "offer 不存在商品[自定义码为:S9], 是否增加?"},
-         {"none", "offer 不存在商品(S9)是否增加"}},
+         {"none", "offer 不存在商品(S9)是否增加"},
+         {"none", "tell 商品[S9]不存在！"}},
+        {"a custom code typed as an item code",
+         "item_no",
+         "S1",
+         {"none", "offer 不存在商品[编码为:S1], 是否增加?"},
+         {"none", "offer 不存在商品[编码为:S1], 是否增加?"},
+         {"none", "offer 不存在商品(S1)是否增加"},
+         {"I003", ""}},
         {"an unknown code",
          "item_no",
          "NEW1",
          {"none", "offer 不存在商品[编码为:NEW1], 是否增加?"},
          {"none", "offer 不存在商品[编码为:NEW1], 是否增加?"},
-         {"none", "offer 不存在商品(NEW1)是否增加"}},
+         {"none", "offer 不存在商品(NEW1)是否增加"},
+         {"none", "tell 商品[NEW1]不存在！"}},
         {"an item code with an apostrophe",
          "item_no",
          "A'1",
+         {"A'1", ""},
          {"A'1", ""},
          {"A'1", ""},
          {"A'1", ""}},
@@ -222,14 +273,16 @@ TEST_F(ItemLookupKinds, EachKindOfLineGivesWhatItsRulesSayForTheSameTyping) {
          "K'1",
          {"I007", "choose 相同简码的商品信息 2"},
          {"I007", "choose 相同简码的商品信息 2"},
-         {"I007", "choose 通用选择 2"}},
+         {"I007", "choose 通用选择 2"},
+         {"I006", ""}},
     };
     for (const Typing& t : typings) {
         SCOPED_TRACE(t.what);
         for (const auto& [kind, got, expected] :
              {std::tuple{"count", count(t.column, t.typed), t.count},
               std::tuple{"purchase", purchase(t.column, t.typed), t.purchase},
-              std::tuple{"stock target", target(t.column, t.typed), t.target}}) {
+              std::tuple{"stock target", target(t.column, t.typed), t.target},
+              std::tuple{"document", document(t.column, t.typed), t.document}}) {
             SCOPED_TRACE(kind);
             EXPECT_EQ(got.item, expected.item);
             EXPECT_EQ(got.asked, expected.asked);
@@ -254,6 +307,8 @@ TEST_F(ItemLookupKinds, AFailedReadIsSaidInEachKindsWordsAndOffersNoNewItem) {
              "tell 读取商品资料失败：\n\n" + injected},
             {"stock target", &ItemLookupKinds::target, "none",
              "tell 读取商品资料失败：\n\n" + injected},
+            {"document", &ItemLookupKinds::document,
+             "failed 读取商品[" + typed + "]的资料失败！\r\n\n错误信息:" + injected, ""},
         };
         for (const Kind& k : kinds) {
             SCOPED_TRACE(std::string(k.name) + " " + column);

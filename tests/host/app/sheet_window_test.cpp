@@ -221,8 +221,8 @@ TEST_F(SheetWindowTest, TheSavePathAnswersEachEndAsItsOwnKind) {
     request.header = &header;
     request.headerRow = 1;
     request.lines = &lines;
-    request.writeHeader = [&] { return headerAnswer == 1 ? header.update(*sqlca_) : headerAnswer; };
-    request.writeLines = [&] { return lines.update(*sqlca_); };
+    // The header's update-start check: 1 cancels the header's update.
+    window_->dw_1.onUpdateStart = [&] { return headerAnswer == 1 ? 0L : 1L; };
 
     headerAnswer = 0;  // a check cancelled and told the operator
     Result<std::string> saved = saveSheet(*sqlca_, request);

@@ -1,4 +1,4 @@
-#include "documents/transfer_lists.h"
+#include "documents/form_transfer_lists.h"
 
 #include <cctype>
 

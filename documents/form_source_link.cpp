@@ -1,4 +1,4 @@
-#include "documents/source_link.h"
+#include "documents/form_source_link.h"
 
 #include <cctype>
 #include <optional>
@@ -209,16 +209,18 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
 
 int wf_po_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet) {
     if (!form.dw_2.hasGrid()) return 1;
-    copyPurchaseOrderLines(form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
-                           [&form](const std::string& item) { return admitItem(form, item); });
+    copyPurchaseOrderLines(
+        form.dw_2.grid(), form.sqlca(), form.is_sheetcode, as_sheet,
+        [&form](const std::string& item) { return admitItem(form.lineEntry().cells(), item); });
     return 1;
 }
 
 int wf_so_sheet(ic_w_sheet_parent_form& form, const std::string& as_sheet,
                 const std::string& as_sheettype) {
     if (!form.dw_2.hasGrid()) return 1;
-    copySourceSheetLines(form.dw_2.grid(), form.sqlca(), as_sheet, as_sheettype,
-                         [&form](const std::string& item) { return admitItem(form, item); });
+    copySourceSheetLines(
+        form.dw_2.grid(), form.sqlca(), as_sheet, as_sheettype,
+        [&form](const std::string& item) { return admitItem(form.lineEntry().cells(), item); });
     return 1;
 }
 

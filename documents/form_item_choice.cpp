@@ -1,4 +1,4 @@
-#include "documents/item_choice.h"
+#include "documents/form_item_choice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,10 +13,6 @@
 
 namespace documents {
 namespace {
-
-using host::Value;
-using host::dataview::Buffer;
-using host::dataview::RowStatus;
 
 bool viewHas(host::dataview::ResultGrid& g, const char* object) {
     return host::asciiLower(g.describe("datawindow.objects")).find(object) != std::string::npos;
@@ -105,33 +101,16 @@ void ue_other2(ic_w_sheet_parent_form& form) {
 }
 
 void lineItemFocusChanged(ic_w_sheet_parent_form& form, long row) {
-    if (row < 1 || !form.dw_2.hasGrid()) return;
-    // A purchase receipt keeps the amounts its operator typed.
-    if (kindOrNone(findSheetKind(form.is_sheetcode)).purchaseReceipt) return;
-    auto& lines = form.dw_2.grid();
-    if (row > lines.rowCount() || lines.columnIndex("c_sub_amount") < 0) return;
-    lines.setItem(row, "sub_amount", lines.getItem(row, "c_sub_amount"));
+    form.lineEntry().arithmetic().amountOnFocus(row);
 }
 
 long lineUpdateStart(ic_w_sheet_parent_form& form) {
     if (form.wf_update() == 0) return 1;
     if (!form.dw_1.hasGrid() || !form.dw_2.hasGrid()) return 0;
-    auto& lines = form.dw_2.grid();
-    if (lines.columnIndex("sheet_no") < 0) return 0;
     const long headerRow = form.dw_1.row() > 0 ? form.dw_1.row() : 1;
     if (headerRow > form.dw_1.grid().rowCount()) return 0;
-    const Value number = form.dw_1.grid().getItem(headerRow, "sheet_no");
-    if (host::trimBlanks(host::services::str2str(number)).empty()) return 0;
-    for (Buffer buffer : {Buffer::Primary, Buffer::Filtered}) {
-        const long n = buffer == Buffer::Primary ? lines.rowCount() : lines.filteredCount();
-        for (long r = 1; r <= n; ++r) {
-            if (lines.getRowStatus(r, buffer) == RowStatus::New) continue;  // never written
-            if (!host::trimBlanks(host::services::str2str(lines.getItem(r, "sheet_no", buffer)))
-                     .empty())
-                continue;
-            lines.setItem(r, "sheet_no", number, buffer);
-        }
-    }
+    DocumentStore::numberStoredLines(form.dw_2.grid(),
+                                     form.dw_1.grid().getItem(headerRow, "sheet_no"));
     return 0;
 }
 

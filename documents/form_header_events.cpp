@@ -1,11 +1,11 @@
-#include "documents/header_events.h"
+#include "documents/form_header_events.h"
 
 #include <cctype>
 
+#include "documents/form_source_link.h"
+#include "documents/form_transfer_lists.h"
 #include "documents/ic_w_sheet_parent_form.h"
 #include "documents/payment_due.h"
-#include "documents/source_link.h"
-#include "documents/transfer_lists.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 #include "host/value/ascii.h"

@@ -1,0 +1,51 @@
+#pragma once
+// The item of a document line, found from the code typed into its item code
+// or custom code column through the item lookup every kind of line shares
+// (item_code_lookup.h), with the document line's own rules:
+//
+//   - the code is read by the document line's reader (ItemLookup, item_info.h):
+//     typed as an item code it is tried as an item code, a bar code of any
+//     flag and a custom code; typed as a custom code, as a custom code first;
+//     a code several items share names the smallest item code, so the
+//     operator is never asked to pick and no bar-code road is walked apart;
+//   - a code no item has is told ("商品[<code>]不存在！") and never offered as
+//     a new item;
+//   - a read that failed is "读取商品[<code>]的资料失败！" with the database's
+//     reason, never taken for a code no item has;
+//   - no repeated-item rule: the item rules of a document line (disabled,
+//     another supplier's) judge the item found, after the lookup.
+
+#include <optional>
+#include <string>
+
+#include "host/services/item_code_lookup.h"
+#include "host/services/item_info.h"
+
+namespace host::services {
+
+// "读取商品[<code>]的资料失败！\r\n\n错误信息:<error>"
+std::string itemReadFailedText(const std::string& code, const std::string& error);
+// "商品[<code>]不存在！"
+std::string unknownDocumentItemText(const std::string& code);
+
+class DocumentLineLookup {
+  public:
+    // `branch` (may be empty) is the warehouse whose cost price the item
+    // found carries.
+    DocumentLineLookup(db::Transaction& tx, ItemLookupPort& port, std::string branch)
+        : tx_(tx), port_(port), branch_(std::move(branch)) {}
+
+    // The item `typed` names, typed into the item code column (`typedInto`
+    // ItemNo) or the custom code column (SubNo); surrounding blanks are
+    // ignored. nullopt when it names none (told, except for an empty code);
+    // the failure, in the line's words, when a read failed (the caller tells
+    // it).
+    Result<std::optional<ItemInfo>> find(const std::string& typed, ItemCodeKind typedInto);
+
+  private:
+    db::Transaction& tx_;
+    ItemLookupPort& port_;
+    std::string branch_;
+};
+
+}  // namespace host::services

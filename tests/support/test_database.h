@@ -52,6 +52,17 @@ inline std::string serverSkipReason() {
             GTEST_SKIP() << why;                                                         \
     } while (0)
 
+// Every test of a program registered for the server skips, before any fixture
+// runs, when the server registration cannot run here (no server named, or
+// not yet turned on): a fixture that opens its database in SetUp never meets
+// a missing server.
+class ServerRegistrationEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { JXC_SKIP_WITHOUT_SERVER(); }
+};
+inline const bool kServerRegistrationChecked =
+    (::testing::AddGlobalTestEnvironment(new ServerRegistrationEnvironment), true);
+
 // `address` (postgresql://authority/db?query) naming database `name` instead.
 inline std::string withDatabase(const std::string& address, const std::string& name) {
     const size_t authority = address.find("://") + 3;

@@ -22,6 +22,7 @@
 #include "host/services/stock_movements.h"
 #include "host/value/status.h"
 #include "settle_core/movement_rules.h"
+#include "settle_core/range_read_plan.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
@@ -123,16 +124,18 @@ struct SourceCodes {
     }
 };
 
-// Runs `sql` with `params` and hands every row (the statement standing on
-// it) to `row`; the database's failure, in the operator's words, when the
-// statement cannot run or a step fails.
+// Runs `sql` with `params` (and what `bind` binds besides) and hands every
+// row (the statement standing on it) to `row`; the database's failure, in
+// the operator's words, when the statement cannot run or a step fails.
 template <class RowFn>
 host::Status eachRow(host::db::Transaction& tx, const std::string& sql,
-                     const host::db::Params& params, RowFn&& row) {
+                     const host::db::Params& params, RowFn&& row,
+                     const std::function<void(host::db::Statement&)>& bind = {}) {
     host::db::Statement st = tx.prepare(sql);
     if (!st.valid()) return host::db::databaseFailure(tx, texts::kDatabaseBusy);
     st.reset();
     st.bindAll(params);
+    if (bind) bind(st);
     for (;;) {
         const host::db::SqlCode rc = st.step();
         if (rc == host::db::kSqlNotFound) break;
@@ -149,7 +152,9 @@ host::Status eachRow(host::db::Transaction& tx, const std::string& sql,
 // Reads the stock flow of the range once for the five flow passes: for one
 // supplier its receipts and returns, every receipt and return of its items
 // (for the sharing) and their other movements; with `supNo` null every row
-// of those letters. The database's failure when the read failed.
+// of those letters. The range is read as its read plan says
+// (settle_core/range_read_plan.h). The database's failure when the read
+// failed.
 host::Status readFlow(host::db::Transaction& tx, const SourceStatements& sql,
                       const settle::Period& period, const std::string* supNo,
                       const SourceCodes& codes, const FlowSink& sink);

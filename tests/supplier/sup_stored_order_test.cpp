@@ -140,6 +140,32 @@ TEST_F(SupStoredOrder, TheFlowSourcesReadTheRowsTheIndexOfDaysReads) {
     EXPECT_TRUE(severalSpans);
 }
 
+// On the row-span path both flow sources step through the table by row id
+// and through no index of their own conditions.
+TEST_F(SupStoredOrder, OverASpanTheFlowSourcesStepThroughRowIds) {
+    movements();
+    host::Result<RangeReadPlan> plan = RangeReadPlan::make(*tx_, period().range());
+    ASSERT_TRUE(plan.ok()) << plan.message();
+    ASSERT_EQ(plan->path(), RangeReadPlan::Path::RowSpans);
+    const auto definitions = sourceDefinitions();
+    for (const bool one : {false, true}) {
+        const std::string name = sourceDefinition(Source::Pi, one);
+        SCOPED_TRACE(name);
+        host::db::Statement st =
+            tx_->prepare("EXPLAIN QUERY PLAN " + plan->statement(definitions(name)->sql));
+        ASSERT_TRUE(st.valid()) << tx_->sqlerrtext();
+        st.reset();
+        std::string steps;
+        while (st.step() == host::db::kSqlOk) steps += std::string(st.columnText(3)) + "\n";
+        st.reset();
+        EXPECT_NE(steps.find("ic_t_flow USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)"),
+                  std::string::npos)
+            << steps;
+        EXPECT_EQ(steps.find("ic_t_flow USING INDEX"), std::string::npos) << steps;
+        EXPECT_EQ(steps.find("ic_t_flow USING COVERING INDEX"), std::string::npos) << steps;
+    }
+}
+
 TEST_F(SupStoredOrder, RowsStoredInAnyOrderSettleToTheSameStoredRows) {
     movements();
     testing_support::storeFlowAs(*tx_, testing_support::FlowLayout::DateOrder, "");

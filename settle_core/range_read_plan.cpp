@@ -1,6 +1,7 @@
 #include "settle_core/range_read_plan.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
@@ -9,11 +10,10 @@ namespace settle {
 
 namespace {
 
-// What the plan asks of the index of days (ix_ic_t_flow_date_trans holds
-// every row's day and row id, so neither statement reads the table).
-constexpr const char* kRangeSpan =
-    "SELECT count(*), min(rowid), max(rowid) FROM ic_t_flow "
-    "WHERE oper_date BETWEEN :ad_from AND :ad_to";
+// What the plan asks of the index of days: ix_ic_t_flow_date_trans holds
+// every row's day and row id, so the table itself is not read. (Stepping
+// through the row ids costs less than SQLite's own count, min and max of
+// them.)
 constexpr const char* kRangeRowIds =
     "SELECT rowid FROM ic_t_flow WHERE oper_date BETWEEN :ad_from AND :ad_to";
 
@@ -33,26 +33,35 @@ bool hasRowIds(const host::db::Transaction& tx) {
     return tx.handle() != nullptr;
 }
 
-void bindRange(host::db::Statement& st, const DayRange& range) {
-    st.reset();
-    st.bind(1, host::Value(range.from()));
-    st.bind(2, host::Value(range.to()));
-}
-
 }  // namespace
 
-host::Result<RangeReadPlan> RangeReadPlan::make(host::db::Transaction& tx, const DayRange& range) {
+host::Result<RangeReadPlan> RangeReadPlan::make(host::db::Transaction& tx, const DayRange& range,
+                                                std::vector<int64_t>* scratch) {
     if (!hasRowIds(tx)) return throughDateIndex();
-    host::db::Statement span = tx.prepare(kRangeSpan);
-    if (!span.valid()) return host::db::databaseFailure(tx, {});
-    bindRange(span, range);
-    if (span.step() != host::db::kSqlOk) {
+    std::vector<int64_t> own;
+    std::vector<int64_t>& ids = scratch ? *scratch : own;
+    ids.clear();
+    host::db::Statement each = tx.prepare(kRangeRowIds);
+    if (!each.valid()) return host::db::databaseFailure(tx, {});
+    each.reset();
+    each.bind(1, host::Value(range.from()));
+    each.bind(2, host::Value(range.to()));
+    int64_t first = std::numeric_limits<int64_t>::max();
+    int64_t last = std::numeric_limits<int64_t>::min();
+    host::db::SqlCode rc;
+    while ((rc = each.step()) == host::db::kSqlOk) {
+        const int64_t id = each.columnInt(0);
+        ids.push_back(id);
+        first = std::min(first, id);
+        last = std::max(last, id);
+    }
+    if (rc != host::db::kSqlNotFound) {
         host::Status failed = host::db::databaseFailure(tx, {});
-        span.reset();
+        each.reset();
         return failed;
     }
-    const int64_t rows = span.columnInt(0), first = span.columnInt(1), last = span.columnInt(2);
-    span.reset();
+    each.reset();
+    const auto rows = static_cast<int64_t>(ids.size());
     if (rows == 0) {
         RangeReadPlan nothing(Path::Nothing);
         nothing.rows_ = 0;
@@ -64,25 +73,13 @@ host::Result<RangeReadPlan> RangeReadPlan::make(host::db::Transaction& tx, const
         one.rows_ = rows;
         return one;
     }
-    // The rows lie apart: their row ids, in row id order.
-    std::vector<int64_t> ids;
-    ids.reserve(static_cast<size_t>(rows));
-    host::db::Statement each = tx.prepare(kRangeRowIds);
-    if (!each.valid()) return host::db::databaseFailure(tx, {});
-    bindRange(each, range);
-    host::db::SqlCode rc;
-    while ((rc = each.step()) == host::db::kSqlOk) ids.push_back(each.columnInt(0));
-    if (rc != host::db::kSqlNotFound) {
-        host::Status failed = host::db::databaseFailure(tx, {});
-        each.reset();
-        return failed;
-    }
-    each.reset();
+    // The rows lie apart: their row ids in row id order (the index has them
+    // by day, each day's mostly in order already).
     std::sort(ids.begin(), ids.end());
     return fromRowIds(ids);
 }
 
-RangeReadPlan RangeReadPlan::fromRowIds(std::vector<int64_t>& ids) {
+RangeReadPlan RangeReadPlan::fromRowIds(const std::vector<int64_t>& ids) {
     RangeReadPlan plan(Path::RowSpans);
     plan.rows_ = static_cast<int64_t>(ids.size());
     for (const int64_t id : ids) {

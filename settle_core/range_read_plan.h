@@ -18,13 +18,12 @@
 // rows imported from an earlier system: a row of an old day lands at the end
 // of the table), so the spans are found from the index of days, never from
 // the rows' order, and a stored row is never renumbered:
-//  - the count of the range's rows and their least and greatest row ids, in
-//    one pass over the index entries of the range;
-//  - when that one span holds little more than the range's rows (a sixteenth
-//    more and a few pages): that span;
-//  - else the range's row ids, sorted and cut where other rows lie between
-//    two of them: the dense spans, each straying row a span of its own (one
-//    key lookup);
+//  - the range's row ids, in one pass over the index entries of the range;
+//  - when the span from the least to the greatest holds little more than the
+//    range's rows (a sixteenth more and a few pages): that span;
+//  - else the row ids sorted and cut where other rows lie between two of
+//    them: the dense spans, each straying row a span of its own (one key
+//    lookup);
 //  - when that leaves spans of a few rows each (the range's rows scattered
 //    through the table), the index of days after all;
 //  - a range without rows is not read.
@@ -71,9 +70,12 @@ class RangeReadPlan {
     static RangeReadPlan throughDateIndex() { return RangeReadPlan(Path::DateIndex); }
     // The plan of `range` in the current moment of `tx` (the caller's unit of
     // work or read snapshot, which the sources then read in): the spans of
-    // row ids of its rows when the engine has row ids. The database's
-    // failure (in its own words) when the index could not be read.
-    static host::Result<RangeReadPlan> make(host::db::Transaction& tx, const DayRange& range);
+    // row ids of its rows when the engine has row ids. `scratch`, when given,
+    // holds the row ids on the way (a caller that plans day after day keeps
+    // its memory). The database's failure (in its own words) when the index
+    // could not be read.
+    static host::Result<RangeReadPlan> make(host::db::Transaction& tx, const DayRange& range,
+                                            std::vector<int64_t>* scratch = nullptr);
 
     [[nodiscard]] Path path() const { return path_; }
     // The spans, in row id order (the row-span path).
@@ -95,7 +97,7 @@ class RangeReadPlan {
     explicit RangeReadPlan(Path path) : path_(path) {}
     // The spans of the range's row ids (sorted), cut where other rows lie
     // between; the index of days when they are too short.
-    static RangeReadPlan fromRowIds(std::vector<int64_t>& ids);
+    static RangeReadPlan fromRowIds(const std::vector<int64_t>& ids);
 
     Path path_;
     std::vector<RowSpan> spans_;

@@ -117,7 +117,8 @@ host::Result<std::shared_ptr<const host::dataview::Definition>> SettlementEngine
 
 host::Result<const settle::RangeReadPlan*> SettlementEngine::flowPlan() {
     if (!keepFlowPlan_ || !flowPlan_) {
-        host::Result<settle::RangeReadPlan> plan = settle::RangeReadPlan::make(tx_, collectRange());
+        host::Result<settle::RangeReadPlan> plan =
+            settle::RangeReadPlan::make(tx_, collectRange(), &scratch_->flowRowIds);
         if (!plan) return plan.status();
         flowPlan_ = std::move(*plan);
     }

@@ -74,20 +74,35 @@ TEST_F(RangeReadPlanTest, FindsTheSpansTheRangesRowsLieIn) {
     };
     const Case cases[] = {
         {"no row in the range", run(1, 50, 2), days(1, 1), Path::Nothing, {}},
-        {"in date order", join({run(1, 100, 1), run(101, 100, 2), run(201, 100, 3)}), days(2, 2),
-         Path::RowSpans, {{101, 200}}},
+        {"in date order",
+         join({run(1, 100, 1), run(101, 100, 2), run(201, 100, 3)}),
+         days(2, 2),
+         Path::RowSpans,
+         {{101, 200}}},
         {"a late row of the day at the end of the table",
-         join({run(1, 1000, 1), run(1001, 1000, 2), run(2001, 1, 1)}), days(1, 1), Path::RowSpans,
+         join({run(1, 1000, 1), run(1001, 1000, 2), run(2001, 1, 1)}),
+         days(1, 1),
+         Path::RowSpans,
          {{1, 1000}, {2001, 2001}}},
         {"the first half imported after months of other rows",
-         join({run(1, 600, 2), run(601, 5000, 9), run(5601, 600, 1)}), days(1, 2), Path::RowSpans,
+         join({run(1, 600, 2), run(601, 5000, 9), run(5601, 600, 1)}),
+         days(1, 2),
+         Path::RowSpans,
          {{1, 600}, {5601, 6200}}},
-        {"every other row another day's", join({run(1, 500, 1, 2), run(2, 500, 2, 2)}), days(1, 1),
-         Path::RowSpans, {{1, 999}}},
+        {"every other row another day's",
+         join({run(1, 500, 1, 2), run(2, 500, 2, 2)}),
+         days(1, 1),
+         Path::RowSpans,
+         {{1, 999}}},
         {"a few rows of other days between: one span as it stands",
-         join({run(1, 1000, 1), run(1001, 99, 2), run(1100, 1, 1)}), days(1, 1), Path::RowSpans,
+         join({run(1, 1000, 1), run(1001, 99, 2), run(1100, 1, 1)}),
+         days(1, 1),
+         Path::RowSpans,
          {{1, 1100}}},
-        {"every row alone, far from the next", run(1, 40, 1, 1000), days(1, 1), Path::DateIndex,
+        {"every row alone, far from the next",
+         run(1, 40, 1, 1000),
+         days(1, 1),
+         Path::DateIndex,
          {}},
     };
     for (const Case& c : cases) {
@@ -102,14 +117,15 @@ TEST_F(RangeReadPlanTest, FindsTheSpansTheRangesRowsLieIn) {
         for (const auto& [id, day] : c.rows)
             if (day >= c.range.firstDay().day && day <= c.range.lastDay().day) ++inRange;
         EXPECT_EQ(plan->rows(), static_cast<int64_t>(inRange));
-        EXPECT_EQ(plan->runs(), c.path == Path::RowSpans ? c.spans.size()
-                                                          : (c.path == Path::Nothing ? 0u : 1u));
+        EXPECT_EQ(plan->runs(),
+                  c.path == Path::RowSpans ? c.spans.size() : (c.path == Path::Nothing ? 0u : 1u));
     }
 }
 
 TEST_F(RangeReadPlanTest, ThroughTheIndexOfDaysASourceIsReadAsItStands) {
     const RangeReadPlan plan = RangeReadPlan::throughDateIndex();
-    const std::string sql = "SELECT item_no FROM ic_t_flow WHERE oper_date BETWEEN :ad_from AND :ad_to";
+    const std::string sql =
+        "SELECT item_no FROM ic_t_flow WHERE oper_date BETWEEN :ad_from AND :ad_to";
     EXPECT_EQ(plan.path(), Path::DateIndex);
     EXPECT_EQ(plan.statement(sql), sql);
     EXPECT_EQ(plan.runs(), 1u);
@@ -120,9 +136,8 @@ TEST_F(RangeReadPlanTest, ThroughTheIndexOfDaysASourceIsReadAsItStands) {
 // every form.
 std::vector<std::pair<std::string, std::string>> flowSources() {
     std::set<std::pair<std::string, std::string>> out;
-    for (const settle::Pass pass :
-         {settle::Pass::Receipts, settle::Pass::Issues, settle::Pass::Transfers,
-          settle::Pass::Checks})
+    for (const settle::Pass pass : {settle::Pass::Receipts, settle::Pass::Issues,
+                                    settle::Pass::Transfers, settle::Pass::Checks})
         for (const uint8_t form : {settle::kDaily, settle::kPeriod, settle::kPeriodEdition})
             out.emplace(std::string(passSource(pass, form)), passMovementCodes(pass, form));
     return {out.begin(), out.end()};
@@ -134,11 +149,19 @@ class FlowSourceLayoutTest : public EngineTest {
     // items, in the order of no day.
     void movements() {
         const testing_support::MovementLetters& l = testing_support::movementLetters();
-        const std::pair<char, char> kinds[] = {
-            {l.receipt, '+'},  {l.supplierReturn, '-'}, {l.gift, '+'},       {l.other, '+'},
-            {l.other, '-'},    {l.wholesale, '-'},      {l.customerReturn, '+'},
-            {l.requisition, '-'}, {l.loss, '-'},        {l.transfer, '-'},   {l.transfer, '+'},
-            {l.count, '+'},    {l.till, '-'}};
+        const std::pair<char, char> kinds[] = {{l.receipt, '+'},
+                                               {l.supplierReturn, '-'},
+                                               {l.gift, '+'},
+                                               {l.other, '+'},
+                                               {l.other, '-'},
+                                               {l.wholesale, '-'},
+                                               {l.customerReturn, '+'},
+                                               {l.requisition, '-'},
+                                               {l.loss, '-'},
+                                               {l.transfer, '-'},
+                                               {l.transfer, '+'},
+                                               {l.count, '+'},
+                                               {l.till, '-'}};
         std::mt19937 rng(72);
         ASSERT_EQ(tx->begin(), kSqlOk);
         for (int r = 0; r < 600; ++r) {
@@ -229,10 +252,10 @@ TEST_F(FlowSourceLayoutTest, OverASpanEveryFlowSourceStepsThroughRowIds) {
 // asked for it, naming its source; a pass over a range without rows reads
 // nothing and does not fail.
 TEST_F(RangeReadPlanTest, AFailedReadOfTheRangeFailsThePassNamingItsSource) {
-    // A late row of March 1: the plan counts, then reads the row ids; the
-    // receipts are then read over two spans.
+    // A late row of March 1: the plan reads the range's row ids; the receipts
+    // are then read over two spans.
     rows(join({run(1, 600, 1), run(601, 600, 2), run(1201, 1, 1)}));
-    for (const int nth : {1, 2, 3, 4}) {
+    for (const int nth : {1, 2, 3}) {
         SCOPED_TRACE("statement " + std::to_string(nth));
         auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
         e->startRun();

@@ -45,7 +45,8 @@ class StoredOrderTest : public EngineTest {
                 if (rng() % 4 == 0) continue;
                 ASSERT_EQ(tx->execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, "
                                       "cost_price) VALUES (:b, :i, :c)",
-                                      {{"b", host::Value(b)}, {"i", host::Value(item)},
+                                      {{"b", host::Value(b)},
+                                       {"i", host::Value(item)},
                                        {"c", rng() % 5 ? amount(30) : host::Value(0)}}),
                           kSqlOk);
                 ASSERT_EQ(tx->execute("INSERT INTO ic_t_total_inout_info (branch_no, item_no, "
@@ -61,10 +62,10 @@ class StoredOrderTest : public EngineTest {
         }
         const testing_support::MovementLetters& l = testing_support::movementLetters();
         const std::pair<char, char> kinds[] = {
-            {l.receipt, '+'},     {l.supplierReturn, '-'}, {l.gift, '+'},
-            {l.other, '+'},       {l.other, '-'},          {l.wholesale, '-'},
-            {l.customerReturn, '+'}, {l.requisition, '-'}, {l.loss, '-'},
-            {l.transfer, '-'},    {l.transfer, '+'},       {l.count, '+'}};
+            {l.receipt, '+'},        {l.supplierReturn, '-'}, {l.gift, '+'},
+            {l.other, '+'},          {l.other, '-'},          {l.wholesale, '-'},
+            {l.customerReturn, '+'}, {l.requisition, '-'},    {l.loss, '-'},
+            {l.transfer, '-'},       {l.transfer, '+'},       {l.count, '+'}};
         for (int r = 0; r < 900; ++r) {
             const auto& k = kinds[rng() % std::size(kinds)];
             // February 26 to March 12.

@@ -33,11 +33,10 @@ class SupStoredOrder : public SupFixture {
     // items in two warehouses; receipts now and then from another supplier.
     void movements() {
         const Letters& l = testing_support::movementLetters();
-        const char Letters::*kinds[] = {&Letters::receipt,     &Letters::receipt,
-                                        &Letters::supplierReturn, &Letters::till,
-                                        &Letters::till,        &Letters::till,
-                                        &Letters::requisition, &Letters::loss,
-                                        &Letters::count,       &Letters::transfer};
+        const char Letters::*kinds[] = {
+            &Letters::receipt, &Letters::receipt, &Letters::supplierReturn, &Letters::till,
+            &Letters::till,    &Letters::till,    &Letters::requisition,    &Letters::loss,
+            &Letters::count,   &Letters::transfer};
         const char* items[] = {"I001", "I002", "I003", "I_1"};
         const char* mains[] = {"S001", "S001", "S002", "S_1"};
         std::mt19937 rng(1126);
@@ -216,9 +215,9 @@ TEST_F(SupStoredOrder, AFailedReadOfTheRangeStopsTheCollection) {
             << run.message();
         if (failed.find("rowid") != std::string::npos) ++planReads;
     }
-    // The plan's count and row ids, and the flow scan over each of the spans
+    // The plan's read of the row ids, and the flow scan over each of the spans
     // of its late rows.
-    EXPECT_GE(planReads, 4);
+    EXPECT_GE(planReads, 3);
 }
 
 }  // namespace

@@ -115,10 +115,11 @@ inline void storeFlowAs(host::db::Transaction& tx, FlowLayout layout, std::strin
         while (st.step() == kSqlOk) columns += ", " + std::string(st.columnText(0));
         st.reset();
     }
-    ASSERT_EQ(tx.executeScript("INSERT INTO ic_t_flow (sheet_no" + columns + ") SELECT new_id" +
-                               columns + " FROM temp.flow_rows ORDER BY new_id;"
-                                         "DROP TABLE temp.flow_rows;"),
-              kSqlOk)
+    ASSERT_EQ(
+        tx.executeScript("INSERT INTO ic_t_flow (sheet_no" + columns + ") SELECT new_id" + columns +
+                         " FROM temp.flow_rows ORDER BY new_id;"
+                         "DROP TABLE temp.flow_rows;"),
+        kSqlOk)
         << tx.sqlerrtext();
     ASSERT_EQ(tx.commit(), kSqlOk);
 }

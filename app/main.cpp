@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/database_choice.h"
 #include "app/demo_password.h"
 #include "app/register_windows.h"
 #include "gui/dialog_choose_code.h"
@@ -44,6 +45,7 @@
 #include "gui/screenshot_watch.h"
 #include "gui/session.h"
 #include "host/app/host.h"
+#include "host/db/address.h"
 #include "host/db/transaction.h"
 #include "host/services/operators.h"
 #include "host/services/warehouses.h"
@@ -208,16 +210,6 @@ void watchScreenshot(const QString& file, gui::PendingSteps& steps) {
         std::_Exit(3);
     };
     (new gui::ScreenshotWatch(steps, std::move(handlers)))->start();
-}
-
-// One default database for scripts/run and jxc: --db, else $JXC_DB, else
-// jxc.db in the user's data directory.
-QString databasePath(const QCommandLineParser& parser) {
-    QString db = parser.value("db");
-    if (db.isEmpty()) db = QString::fromLocal8Bit(qgetenv("JXC_DB"));
-    if (db.isEmpty())
-        db = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.db";
-    return db;
 }
 
 void registerHostDialogs(gui::QtUiPort& ui, gui::Session& session) {
@@ -472,6 +464,10 @@ gui::SessionOptions sessionOptions(const QCommandLineParser& parser, const QStri
     gui::SessionOptions options;
     options.database = fromQ(db);
     options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
+    // A server's workstation keeps its settings in the user's data directory.
+    if (host::db::isServerAddress(options.database))
+        options.iniPath =
+            fromQ(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.ini");
     return options;
 }
 
@@ -539,9 +535,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const QString db = databasePath(parser);
-    const bool existed = QFileInfo::exists(db);
-    const QString ini = QFileInfo(db).absolutePath() + "/jxc.ini";
+    const QString db = app::databasePath(parser);
+    if (db.isEmpty()) return 1;
+    // A server's database is no file: nothing of it is made or removed here.
+    const bool server = host::db::isServerAddress(fromQ(db));
+    const bool existed = server || QFileInfo::exists(db);
+    const QString ini =
+        server ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.ini"
+               : QFileInfo(db).absolutePath() + "/jxc.ini";
     const bool iniExisted = QFileInfo::exists(ini);
     const bool demo = parser.isSet("demo");
     const QString screenshot = parser.value("screenshot");
@@ -554,7 +555,7 @@ int main(int argc, char** argv) {
     gui::PendingSteps steps;
     for (const QString& step : parser.values("step")) steps.push_back(fromQ(step));
     if (!screenshot.isEmpty()) watchScreenshot(screenshot, steps);
-    QDir().mkpath(QFileInfo(db).absolutePath());
+    QDir().mkpath(QFileInfo(ini).absolutePath());
 
     host::ui::WindowRegistry registry;
     app::registerWindows(registry);

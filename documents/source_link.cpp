@@ -193,7 +193,7 @@ bool linkChosenSource(ic_w_sheet_parent_form& form, long row) {
     const auto list =
         sourceList(kind.code, supplier, sourceListWindow(form.gvar().query_day, today));
     if (!list) return false;
-    form.gfunc().pub_f_choose_code("通用选择", "grid", list->sql, "sheet_no", "sheet_no", "N",
+    form.gfunc().pub_f_choose_code("通用选择", "grid", list->query, "sheet_no", "sheet_no", "N",
                                    list->filter, list->modify);
     const std::string answer = form.host().message.stringParm;
     if (answer.empty()) return false;

@@ -5,17 +5,17 @@
 // receipts (return to supplier "RO") of recent days, shown in the generic
 // choice dialog (gfunc.pub_f_choose_code).
 //
-// The choice dialog takes its query as text, so the one operator-supplied
-// value, the header's supplier, goes in as an SQL string literal with every
-// single quote doubled; the list keeps exactly the orders whose sup_no equals
-// it (compared with "=", so "%" and "_" are ordinary characters).
+// The header's supplier, the dates of the look-back and the movement letter
+// are bound values of the list's statement, never written into its text; the
+// list keeps exactly the orders whose sup_no equals the supplier (compared
+// with "=", so an apostrophe, "%" and "_" are ordinary characters).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/services/choice_rows.h"
 #include "host/value/datetime.h"
-#include "host/value/sql_literal.h"
 
 namespace documents {
 
@@ -30,7 +30,7 @@ ListWindow sourceListWindow(int queryDay, const host::Date& today);
 
 // What the choice dialog is given for one kind's list.
 struct SourceList {
-    std::string sql;
+    host::services::ChoiceQuery query;
     std::string filter;  // row filter of the dialog's grid ("" none)
     std::string modify;  // heading changes of the dialog's grid ("" none)
 };
@@ -40,8 +40,5 @@ struct SourceList {
 // not blank; the other lists ignore it.
 std::optional<SourceList> sourceList(std::string_view kind, std::string_view supplier,
                                      const ListWindow& window);
-
-// `text` as an SQL string literal (host/value's one helper).
-using host::sqlLiteral;
 
 }  // namespace documents

@@ -1,6 +1,8 @@
 #include "gui/choice_delegate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 
@@ -46,6 +48,35 @@ void ChoiceDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool ChoiceDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (event->type() != QEvent::KeyPress || !editor || !onEditorKey)
+        return QStyledItemDelegate::eventFilter(object, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers chord =
+        press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    int key = 0;
+    switch (press->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            key = Qt::Key_Return;
+            break;
+        case Qt::Key_Tab:
+            key = press->modifiers() & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+            break;
+        case Qt::Key_Backtab:
+            key = Qt::Key_Backtab;
+            break;
+        default:
+            break;
+    }
+    // An open drop-down list takes its own Enter.
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (key == 0 || chord != Qt::NoModifier || (combo && combo->view()->isVisible()))
+        return QStyledItemDelegate::eventFilter(object, event);
+    return onEditorKey(editor, key) || QStyledItemDelegate::eventFilter(object, event);
 }
 
 }  // namespace gui

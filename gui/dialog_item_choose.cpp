@@ -13,6 +13,7 @@
 #include <any>
 #include <set>
 
+#include "gui/choice_unread.h"
 #include "gui/qt_text.h"
 
 namespace gui {
@@ -103,7 +104,9 @@ void ItemChooseDialog::accept() {
 void ItemChooseDialog::refresh() {
     const auto by = static_cast<ItemSearchBy>(by_->currentData().toInt());
     const std::string supplier = supplierOnly_->isChecked() ? target_.border : std::string();
-    rows_ = host::app::searchItems(sqlca_, by, fromQ(search_->text()), supplier);
+    auto found = host::app::searchItems(sqlca_, by, fromQ(search_->text()), supplier);
+    rows_ = found ? std::move(*found) : std::vector<host::app::ItemRow>();
+    if (!found) sayUnread(this, found.status());
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (size_t r = 0; r < rows_.size(); ++r) {
         const auto& row = rows_[r];
@@ -133,7 +136,9 @@ std::vector<std::string> ItemChooseDialog::picked() const {
 }
 
 std::string ItemChooseDialog::addPicked() {
-    return host::app::addChosenItems(target_, sqlca_, picked());
+    const host::Result<std::string> added = host::app::addChosenItems(target_, sqlca_, picked());
+    if (!added) sayUnread(this, added.status());
+    return added.valueOr(std::string());
 }
 
 void registerItemChooseDialog(DialogRegistry& dialogs, host::db::Transaction& sqlca) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <any>
 
+#include "gui/choice_unread.h"
 #include "gui/qt_text.h"
 
 namespace gui {
@@ -49,7 +50,9 @@ SupcustDialog::SupcustDialog(host::db::Transaction& sqlca, host::app::SupcustCho
 }
 
 void SupcustDialog::refresh() {
-    rows_ = host::app::searchSupcust(sqlca_, request_.flag, fromQ(search_->text()));
+    auto found = host::app::searchSupcust(sqlca_, request_.flag, fromQ(search_->text()));
+    rows_ = found ? std::move(*found) : std::vector<host::app::SupcustRow>();
+    if (!found) sayUnread(this, found.status());
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (size_t r = 0; r < rows_.size(); ++r) {
         const auto& row = rows_[r];

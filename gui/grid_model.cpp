@@ -327,7 +327,30 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     } else {
         return false;
     }
-    lastTypeResult_ = control_->typeText(index.row() + 1, column.name, text);
+    if (holding_) {
+        held_ = HeldEdit{index.row() + 1, column.name, std::move(text)};
+        return true;
+    }
+    return typeIn(index.row() + 1, column.name, text);
+}
+
+void GridModel::holdEdits(bool on) {
+    holding_ = on;
+    if (on) held_.reset();
+}
+
+bool GridModel::applyHeldEdit() {
+    if (!held_) return true;
+    const HeldEdit edit = std::move(*held_);
+    held_.reset();
+    typeIn(edit.row, edit.column, edit.text);
+    return !editRefused_;
+}
+
+bool GridModel::typeIn(long row, const std::string& column, const std::string& text) {
+    editRefused_ = false;
+    if (!control_) return false;
+    lastTypeResult_ = control_->typeText(row, column, text);
     editRefused_ = lastTypeResult_ == 1 || lastTypeResult_ < 0;
     // Item-changed may have set other columns and the totals: repaint all.
     // Rows added or removed reset the model once the editor has closed.

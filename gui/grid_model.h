@@ -15,6 +15,7 @@
 // a rejected text leaves the cell as it was.
 
 #include <QAbstractTableModel>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,21 @@ class GridModel : public QAbstractTableModel {
     [[nodiscard]] bool editRefused() const { return editRefused_; }
     void clearEditRefused() { editRefused_ = false; }
 
+    // While edits are held, an editor's value handed over by setData is
+    // only kept: the table closes the editor first and then gives the value
+    // to the grid (applyHeldEdit), so that nothing the grid's checks show
+    // or ask meets an open editor. False when the grid refused the value.
+    void holdEdits(bool on);
+    bool applyHeldEdit();
+
   private:
+    struct HeldEdit {
+        long row = 0;
+        std::string column;
+        std::string text;
+    };
+    // The operator's text to the grid (its checks and item-changed).
+    bool typeIn(long row, const std::string& column, const std::string& text);
     [[nodiscard]] host::dataview::ResultGrid* grid() const;
     void buildColumns();
     [[nodiscard]] std::string signature() const;
@@ -102,6 +117,8 @@ class GridModel : public QAbstractTableModel {
     long rows_ = 0;
     int lastTypeResult_ = 0;
     bool editRefused_ = false;
+    bool holding_ = false;
+    std::optional<HeldEdit> held_;
 };
 
 }  // namespace gui

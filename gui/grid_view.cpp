@@ -37,48 +37,38 @@ class GridTable : public QTableView {
     // The cell being edited goes to the grid, as leaving it would: false
     // when the grid refused the value (the cell keeps its value).
     bool finishEditing() {
-        QWidget* editor = QApplication::focusWidget();
-        if (state() != EditingState || !editor || !viewport()->isAncestorOf(editor)) return true;
-        commitData(editor);
-        const bool refused = model_->editRefused();
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return !refused;
-    }
-
-  protected:
-    void commitData(QWidget* editor) override {
-        model_->clearEditRefused();
-        QTableView::commitData(editor);
+        if (state() != EditingState) return true;
+        return finishEditor(indexWidget(currentIndex()));
     }
 
     // Enter, Tab and Shift+Tab in a cell being edited: the typed value goes
     // to the grid and then - unless the grid refused it and keeps the cursor
     // in the cell - the key goes on as outside the editor: Enter moves on at
     // once, Tab to the next cell (or, at the end of the lines, as the grid's
-    // key handling says).
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
-        int key = 0;
-        if (hint == QAbstractItemDelegate::SubmitModelCache)
-            key = Qt::Key_Return;
-        else if (hint == QAbstractItemDelegate::EditNextItem)
-            key = Qt::Key_Tab;
-        else if (hint == QAbstractItemDelegate::EditPreviousItem)
-            key = Qt::Key_Backtab;
-        // A message box shown while the value went to the grid took the
-        // focus from the editor: the cell keeps it all the same, so that
-        // what is typed or scanned next lands there.
-        const bool editing = editor == window()->focusWidget() || editor->hasFocus();
-        if (key == 0 || !control_) {
-            QTableView::closeEditor(editor, hint);
-            if (editing) setFocus(Qt::OtherFocusReason);
-            return;
+    // key handling says). All of it before the next key is handled, so that
+    // a key typed ahead reaches the cell the cursor has moved to.
+    bool editorKey(QWidget* editor, int key) {
+        if (!isOpen(editor)) return false;
+        const bool stored = finishEditor(editor);
+        if (!control_) return true;
+        if (!stored) {
+            if (afterInput) afterInput();
+            return true;
         }
-        QTableView::closeEditor(editor,
-                                key == Qt::Key_Return ? hint : QAbstractItemDelegate::NoHint);
-        if (editing) setFocus(Qt::OtherFocusReason);
-        if (model_->editRefused()) return;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         keyPressEvent(&press);
+        return true;
+    }
+
+  protected:
+    // Qt hands an editor's value over when the editor loses the focus or
+    // the current cell moves away: it goes to the grid as finishEditor does.
+    void commitData(QWidget* editor) override { finishEditor(editor); }
+
+    // An editor that is still open closes without its value (Esc); one whose
+    // value went to the grid has been closed already.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) override {
+        if (isOpen(editor)) closeOpenEditor(editor);
     }
 
     // Keys go to the grid's key event first; a handled key goes no further.
@@ -124,6 +114,34 @@ class GridTable : public QTableView {
     }
 
   private:
+    [[nodiscard]] bool isOpen(const QWidget* editor) const {
+        return editor && editor->parentWidget() == viewport() && !editor->isHidden();
+    }
+
+    // The editor closes first and its value goes to the grid after it, so
+    // that a message box or dialog its checks bring up meets no open editor
+    // (keys queued behind the box could otherwise close the same editor
+    // again while the first commit still works with it). False when the
+    // grid refused the value and keeps the cursor in the cell.
+    bool finishEditor(QWidget* editor) {
+        if (!isOpen(editor)) return true;
+        model_->clearEditRefused();
+        model_->holdEdits(true);
+        QTableView::commitData(editor);
+        model_->holdEdits(false);
+        closeOpenEditor(editor);
+        return model_->applyHeldEdit();
+    }
+
+    // The cell keeps the focus the editor had, so that what is typed or
+    // scanned next lands there.
+    void closeOpenEditor(QWidget* editor) {
+        const QWidget* focus = window()->focusWidget();
+        const bool editing = focus && (focus == editor || editor->isAncestorOf(focus));
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (editing) setFocus(Qt::OtherFocusReason);
+    }
+
     [[nodiscard]] QModelIndex nextTabStop(bool forward) const {
         const QModelIndex at = currentIndex();
         if (!at.isValid()) return {};
@@ -186,7 +204,11 @@ GridView::GridView(host::ui::GridControl& control, QWidget* parent)
     table_ = table;
     table_->setObjectName(toQ(control.name()));
     table_->setModel(model_);
-    table_->setItemDelegate(new ChoiceDelegate(table_));
+    auto* delegate = new ChoiceDelegate(table_);
+    delegate->onEditorKey = [table](QWidget* editor, int key) {
+        return table->editorKey(editor, key);
+    };
+    table_->setItemDelegate(delegate);
     table_->setSelectionBehavior(QAbstractItemView::SelectItems);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

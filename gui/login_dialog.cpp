@@ -13,6 +13,7 @@
 #include "gui/qt_text.h"
 #include "host/app/host.h"
 #include "host/services/operators.h"
+#include "host/services/warehouses.h"
 
 namespace gui {
 
@@ -36,12 +37,26 @@ LoginDialog::LoginDialog(host::app::Host& host, QWidget* parent) : QDialog(paren
     password_->setEchoMode(QLineEdit::Password);
     branch_ = new QComboBox(this);
     branch_->setObjectName(QStringLiteral("branch"));
-    for (const auto& [no, name] : host::services::branches(host.sqlca()))
-        branch_->addItem(toQ(no + " " + name), toQ(no));
+    const host::Result<std::vector<host::services::Warehouses::Entry>> warehouses =
+        host::services::Warehouses(host.sqlca()).all();
+    if (warehouses) {
+        for (const host::services::Warehouses::Entry& w : *warehouses)
+            branch_->addItem(toQ(w.branch + " " + w.name), toQ(w.branch));
+    }
     form->addRow(QStringLiteral("操作员编号："), operator_);
     form->addRow(QStringLiteral("密码："), password_);
     form->addRow(QStringLiteral("登录仓库："), branch_);
     layout->addLayout(form);
+    // A warehouse list that cannot be read is said under the fields: the
+    // login then takes the operator's own warehouse.
+    branchError_ = new QLabel(this);
+    branchError_->setObjectName(QStringLiteral("branchError"));
+    branchError_->setWordWrap(true);
+    branchError_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    if (!warehouses)
+        branchError_->setText(toQ(warehouses.status().withContext("读取仓库列表失败：").message()));
+    branchError_->setVisible(!warehouses);
+    layout->addWidget(branchError_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("登录"));

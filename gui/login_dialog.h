@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace host::app {
@@ -24,6 +25,9 @@ class LoginDialog : public QDialog {
     [[nodiscard]] QLineEdit* operatorEdit() const { return operator_; }
     [[nodiscard]] QLineEdit* passwordEdit() const { return password_; }
     [[nodiscard]] QComboBox* branchCombo() const { return branch_; }
+    // Says why the warehouse list is empty when it could not be read;
+    // hidden otherwise.
+    [[nodiscard]] QLabel* branchError() const { return branchError_; }
 
     // Tries the login with what is entered; on success accepts the dialog,
     // otherwise shows why and stays. Returns the outcome.
@@ -39,6 +43,7 @@ class LoginDialog : public QDialog {
     QLineEdit* operator_;
     QLineEdit* password_;
     QComboBox* branch_;
+    QLabel* branchError_;
 };
 
 // The first operator of a new database: code, name and password twice.

@@ -91,6 +91,12 @@ class SheetSubWindow : public QMdiSubWindow {
   protected:
     void closeEvent(QCloseEvent* event) override {
         host::ui::Window* window = view_->window();
+        // What is still being typed in a cell is part of the work the
+        // window asks about; a value the grid refused keeps it open.
+        if (window && window->isOpen() && !view_->commitEditing()) {
+            event->ignore();
+            return;
+        }
         if (window && window->isOpen()) {
             bool closed = false;
             try {
@@ -439,6 +445,11 @@ void MainFrame::activeChanged(host::ui::Window* window) {
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
+    if (host::ui::Window* active = frame_.active(); active && active->isOpen())
+        if (WindowView* view = viewOf(*active); view && !view->commitEditing()) {
+            event->ignore();
+            return;
+        }
     bool closed = false;
     try {
         closed = frame_.closeAll();

@@ -4,7 +4,9 @@
 // choose items, import, print, sort, find, filter, insert and delete row,
 // refresh, close) as the 操作 menu with their standard shortcuts, sheets as
 // sub-windows of an MDI area, and a status bar with the operator and the
-// warehouse. Closing a sub-window runs the window's close-query.
+// warehouse. Closing a sub-window (Ctrl+F4, 退出, the program's end) first
+// hands what is still being typed in a cell to its grid, then runs the
+// window's close-query (a document with unsaved work asks there).
 //
 // The windows carry their own toolbars; the frame has none. A command is
 // enabled only while the active window takes it (host/ui/commands.h: its

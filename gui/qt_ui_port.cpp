@@ -14,6 +14,7 @@
 
 #include "gui/qt_text.h"
 #include "gui/response_dialog.h"
+#include "gui/type_ahead.h"
 #include "host/ui/window.h"
 
 namespace gui {
@@ -126,7 +127,11 @@ int QtUiPort::messageBox(const host::ui::MessageBoxRequest& shape) {
     box.setDefaultButton(buttons[def - 1]);
     // Esc answers the last button (Cancel, No) when there is more than one.
     box.setEscapeButton(box.button(buttons.back()));
+    // Keys typed before the box came up do not answer it; they wait for it.
+    typeAhead_.hold();
+    typeAhead_.boxOpened();
     box.exec();
+    typeAhead_.boxClosed();
     auto clicked = box.standardButton(box.clickedButton());
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked) return static_cast<int>(i) + 1;

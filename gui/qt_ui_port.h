@@ -2,7 +2,8 @@
 // QtUiPort: the UI port of the desktop program. Message boxes, the file-open
 // and file-save dialogs, the progress indicator, the hourglass, pop-up menus
 // and response windows are real Qt widgets; host dialogs come from a
-// DialogRegistry.
+// DialogRegistry. Keys typed ahead of a message box wait until it has been
+// answered (type_ahead.h).
 
 #include <QPointer>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "gui/dialog_registry.h"
+#include "gui/type_ahead.h"
 #include "host/ui/ui_port.h"
 
 class QFileDialog;
@@ -53,6 +55,8 @@ class QtUiPort : public host::ui::UiPort {
     int showPopupMenu(const std::vector<host::ui::MenuItem>& items) override;
 
     [[nodiscard]] bool hourglassOn() const { return hourglass_; }
+    // The keys typed ahead of a message box, kept until it is answered.
+    [[nodiscard]] const TypeAhead& typeAhead() const { return typeAhead_; }
 
     // Qt's file dialog filter for the runtime's "Text files (*.txt),*.txt"
     // style (pairs of description and pattern separated by commas).
@@ -73,6 +77,7 @@ class QtUiPort : public host::ui::UiPort {
     QPointer<QProgressDialog> progress_;
     bool hourglass_ = false;
     std::deque<int> answers_;  // answers of the next message boxes
+    TypeAhead typeAhead_;
 };
 
 }  // namespace gui

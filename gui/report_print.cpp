@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "gui/busy_cursor.h"
+#include "gui/print_columns.h"
 #include "gui/print_preview.h"
 #include "gui/qt_text.h"
 #include "host/dataview/report_export.h"
@@ -24,19 +26,11 @@ using host::dataview::ReportLayout;
 
 namespace {
 
-// One band of columns printed side by side on a page: every column of the
-// report when they fit, else the leading text columns and the next columns
-// that fit beside them.
-struct Band {
-    std::vector<size_t> columns;
-    std::vector<int> widths, lefts;
-};
-
 class PagePainter {
   public:
     PagePainter(QPainter& painter, const QRect& page, const PrintObserver& observer)
         : p_(painter), page_(page), observer_(observer) {
-        setPointSize(kLargestType);
+        setPointSize(kLargestPrintType);
     }
 
     [[nodiscard]] int lineHeight() const { return line_; }
@@ -67,62 +61,20 @@ class PagePainter {
         return pages;
     }
     void setTotalPages(int pages) { totalPages_ = pages; }
-    [[nodiscard]] const std::vector<Band>& bands() const { return bands_; }
+    [[nodiscard]] const std::vector<PrintBand>& bands() const { return bands_; }
 
-    // Column widths from the longest texts. A report too wide for the page
-    // is set in smaller type, down to a floor; past it the texts give up
-    // width (a text longer than its column is cut short there), and when
-    // that is not enough the columns are printed in bands, each repeating
-    // the leading text columns: a number is never cut.
+    // The type size and the columns' bands for the report's texts, each
+    // whole (print_columns.h).
     void measure(const ReportLayout& layout) {
-        const size_t n = layout.columns.size();
-        std::vector<QString> widest(n);
-        std::vector<int> natural(n, 0);
-        QFontMetrics fm(bold_, p_.device());
-        auto widen = [&](size_t c, const std::string& text) {
-            if (c >= n || text.empty()) return;
-            const QString q = toQ(text);
-            const int w = fm.horizontalAdvance(q);
-            if (w > natural[c]) {
-                natural[c] = w;
-                widest[c] = q;
-            }
-        };
-        for (size_t c = 0; c < n; ++c) widen(c, layout.columns[c].label);
-        // A heading over one column widens it too (a cross table's 合计).
-        for (const auto& row : layout.headings) {
-            size_t c = 0;
-            for (const auto& h : row) {
-                if (h.span == 1) widen(c, h.text);
-                c += static_cast<size_t>(std::max(1, h.span));
-            }
-        }
-        for (const auto& line : layout.lines) {
-            // A group line's title may run on over the empty cells after it;
-            // it does not widen its column.
-            const bool ownsColumns = line.kind == LineKind::Detail;
-            for (size_t c = 0; c < line.cells.size() && c < n; ++c)
-                if (ownsColumns || layout.columns[c].numeric) widen(c, line.cells[c].shown());
-        }
-        const double pad = fm.averageCharWidth();
-        double total = 0;
-        for (int w : natural) total += w + pad;
-        if (total > page_.width()) {
-            const double scale = std::max(kSmallestType / kLargestType, page_.width() / total);
-            setPointSize(kLargestType * scale);
-        }
-        // Measured again at the size chosen; every column keeps a gap of
-        // its own beside its text, so that a right-aligned amount never
-        // runs into the name after it.
-        QFontMetrics sized(bold_, p_.device());
-        gap_ = sized.averageCharWidth() * 3 / 2;
-        std::vector<int> widths(n, sized.horizontalAdvance(QStringLiteral("0000")) + gap_);
-        for (size_t c = 0; c < n; ++c)
-            widths[c] = std::max(widths[c], sized.horizontalAdvance(widest[c]) + gap_);
-        planBands(layout, widths, sized);
+        const PrintColumns columns = PrintColumnNeeds(layout, p_.device()).plan(page_.width());
+        setPointSize(columns.pointSize);
+        gap_ = columns.gap;
+        bands_ = columns.bands;
+        for (PrintBand& band : bands_)
+            for (int& left : band.lefts) left += page_.left();
     }
 
-    void pageTop(const ReportLayout& layout, int page, const Band& band) {
+    void pageTop(const ReportLayout& layout, int page, const PrintBand& band) {
         int y = page_.top();
         p_.setFont(title_);
         p_.drawText(QRect(page_.left(), y, page_.width(), titleHeight()), Qt::AlignCenter,
@@ -135,7 +87,8 @@ class PagePainter {
             y += line_;
         }
         p_.setFont(bold_);
-        for (const auto& row : layout.headings) {
+        for (size_t r = 0; r < layout.headings.size(); ++r) {
+            const auto& row = layout.headings[r];
             size_t c = 0;
             for (const auto& h : row) {
                 // The part of the heading's columns this band prints.
@@ -146,9 +99,11 @@ class PagePainter {
                     if (left < 0) left = band.lefts[i];
                     right = band.lefts[i] + band.widths[i];
                 }
-                if (left >= 0)
-                    drawCell(page, c, QRect(left + gap_ / 2, y, right - left - gap_, line_),
-                             Qt::AlignCenter, toQ(h.text));
+                if (left >= 0) {
+                    const QRect box(left + gap_ / 2, y, right - left - gap_, line_);
+                    drawCell(page, c, box, Qt::AlignCenter, toQ(h.text));
+                    if (observer_.heading) observer_.heading(page, r, c, box);
+                }
                 c += static_cast<size_t>(h.span);
             }
             y += line_;
@@ -175,10 +130,10 @@ class PagePainter {
     [[nodiscard]] bool full() const { return y_ + line_ > page_.bottom() - 2 * line_; }
 
     // Paints the band's part of a line; returns its box. A text stays inside
-    // its column; only the title of a group or total line runs on over the
-    // empty cells after it.
+    // its column; only the text of a group or total line in a text column
+    // runs on over the empty cells after it.
     QRect line(const ReportLayout& layout, const host::dataview::ReportLine& line, bool atBottom,
-               const Band& band) {
+               const PrintBand& band) {
         p_.setFont(line.kind == LineKind::Detail ? body_ : bold_);
         int y = atBottom ? page_.bottom() - 2 * line_ : y_;
         if (line.kind == LineKind::GroupTrailer || line.kind == LineKind::Summary || atBottom)
@@ -206,9 +161,6 @@ class PagePainter {
     }
 
   private:
-    static constexpr double kLargestType = 9;
-    static constexpr double kSmallestType = 6;
-
     void setPointSize(double point) {
         body_ = printFont(point);
         bold_ = printFont(point, true);
@@ -217,99 +169,8 @@ class PagePainter {
         line_ = QFontMetrics(body_, p_.device()).height() * 13 / 10;
     }
 
-    // The bands of `widths` (each column's natural width): one when the
-    // numbers at their width and the texts at a few characters each pass
-    // the page's width, the texts sharing what is left; else as many as the
-    // columns need, each beginning with the leading text columns.
-    void planBands(const ReportLayout& layout, const std::vector<int>& widths,
-                   const QFontMetrics& fm) {
-        const size_t n = widths.size();
-        const int page = page_.width();
-        const int floor = fm.horizontalAdvance(QStringLiteral("商品…"));
-        auto numeric = [&](size_t c) { return layout.columns[c].numeric; };
-        std::vector<size_t> all(n);
-        for (size_t c = 0; c < n; ++c) all[c] = c;
-        bands_.clear();
-        int least = 0;
-        for (size_t c = 0; c < n; ++c) least += numeric(c) ? widths[c] : std::min(widths[c], floor);
-        if (least <= page) {
-            bands_.push_back(fitted(all, widths, floor, numeric));
-            return;
-        }
-        // The leading text columns (up to three, the first code among them
-        // closing the lead), repeated in every band.
-        std::vector<size_t> lead;
-        int leadWidth = 0;
-        const int cap = fm.horizontalAdvance(QStringLiteral("商品名称商品名称"));
-        for (size_t c = 0; c < n && lead.size() < 3 && !numeric(c); ++c) {
-            const int w = std::min(widths[c], cap);
-            if (leadWidth + w > page * 2 / 5) break;
-            lead.push_back(c);
-            leadWidth += w;
-        }
-        std::vector<size_t> columns = lead;
-        int used = leadWidth;
-        for (size_t c = lead.size(); c < n; ++c) {
-            const int w = numeric(c) ? widths[c] : std::min(widths[c], cap);
-            if (columns.size() > lead.size() && used + w > page) {
-                bands_.push_back(fitted(columns, widths, floor, numeric));
-                columns = lead;
-                used = leadWidth;
-            }
-            columns.push_back(c);
-            used += w;
-        }
-        if (columns.size() > lead.size() || bands_.empty())
-            bands_.push_back(fitted(columns, widths, floor, numeric));
-    }
-
-    // A band of `columns` laid out on the page's width: the numbers at
-    // their width, the texts sharing what is left down to `floor` each
-    // (every column its share when even that is not enough).
-    template <class Numeric>
-    [[nodiscard]] Band fitted(const std::vector<size_t>& columns, const std::vector<int>& widths,
-                              int floor, const Numeric& numeric) const {
-        Band band;
-        band.columns = columns;
-        double numbers = 0, texts = 0, textFloor = 0;
-        for (size_t c : columns) {
-            band.widths.push_back(widths[c]);
-            if (numeric(c)) {
-                numbers += widths[c];
-            } else {
-                texts += widths[c];
-                textFloor += std::min(widths[c], floor);
-            }
-        }
-        const double page = page_.width();
-        if (numbers + texts < page) {
-            // The table spreads over the page's width: each column gets its
-            // share of what is left, as wide as it is.
-            const double sum = numbers + texts;
-            for (int& w : band.widths) w = static_cast<int>(w * page / sum);
-        } else if (numbers + texts > page) {
-            if (numbers + textFloor <= page) {
-                // Each text column gives up the same share of what it has
-                // beyond its floor.
-                const double room = page - numbers - textFloor;
-                const double beyond = texts - textFloor;
-                for (size_t i = 0; i < columns.size(); ++i) {
-                    if (numeric(columns[i])) continue;
-                    const int own = std::min(band.widths[i], floor);
-                    band.widths[i] = own + static_cast<int>((band.widths[i] - own) * room / beyond);
-                }
-            } else {
-                const double sum = numbers + texts;
-                for (int& w : band.widths) w = static_cast<int>(w * page / sum);
-            }
-        }
-        band.lefts.assign(columns.size(), page_.left());
-        for (size_t i = 1; i < columns.size(); ++i)
-            band.lefts[i] = band.lefts[i - 1] + band.widths[i - 1];
-        return band;
-    }
-
-    // A text cut short with "…" where it is wider than its box.
+    // A text in its box: whole, as the columns are planned; cut short with
+    // "…" only where one text is wider than the page itself.
     void drawCell(int page, size_t column, const QRect& box, int align, const QString& text) {
         const QFontMetrics fm(p_.font(), p_.device());
         const QString shown = fm.horizontalAdvance(text) <= box.width()
@@ -336,7 +197,7 @@ class PagePainter {
     int page_number_ = 1;
     int totalPages_ = 1;
     QString subtitle_;
-    std::vector<Band> bands_;
+    std::vector<PrintBand> bands_;
 };
 
 // Qt's PDF engine takes two buffers of 16 MB and a compressor for every page and frees
@@ -388,7 +249,7 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
         const QString text = out.pageFoot();
         if (observer.pageFoot) observer.pageFoot(pages, text);
     };
-    auto newPage = [&](const Band& band) {
+    auto newPage = [&](const PrintBand& band) {
         if (pages > 0) {
             foot();
             printer.newPage();
@@ -397,7 +258,7 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
         out.pageTop(layout, pages, band);
     };
     auto paint = [&](size_t index, const host::dataview::ReportLine& shown, bool atBottom,
-                     const Band& band) {
+                     const PrintBand& band) {
         // A subtotal says whose it is, the totals line 合计, as in the exports.
         const host::dataview::ReportLine line = host::dataview::labelledLine(shown, layout);
         const QRect box = out.line(layout, line, atBottom, band);
@@ -421,7 +282,7 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
             while (end < n && layout.lines.kind(end) != LineKind::PageHeader) ++end;
         else
             end = n;
-        for (const Band& band : out.bands()) {
+        for (const PrintBand& band : out.bands()) {
             newPage(band);
             for (size_t i = first; i < end; ++i) {
                 const LineKind kind = layout.lines.kind(i);
@@ -441,10 +302,32 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
     return done;
 }
 
-void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent,
-                   const QString& subtitle) {
+void setUpReportPrinter(const host::dataview::ResultGrid& grid, QPrinter& printer,
+                        const QString& documentName) {
+    if (!documentName.isEmpty()) {
+        printer.setDocName(documentName);
+        // Without a printer the print goes to a file: offered under the
+        // report's name, beside the exports, not as a bare folder.
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            printer.setOutputFileName(QDir::current().absoluteFilePath(documentName + ".pdf"));
+    }
+    // Upright when the columns fit its width in the largest type, else across.
+    printer.setPageOrientation(QPageLayout::Portrait);
+    host::dataview::LayoutOptions options;
+    options.readDetailsFromGrid = true;
+    const int width = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    if (!PrintColumnNeeds(host::dataview::buildReportLayout(grid, options), &printer)
+             .fitsAtLargestType(width))
+        printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent, const QString& subtitle,
+                   const QString& documentName) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    {
+        BusyCursor busy;  // every line is measured
+        setUpReportPrinter(grid, printer, documentName);
+    }
     const std::string& title = grid.definition().title;
     std::unique_ptr<QPrintPreviewDialog> dialog(newPrintPreview(
         printer,
@@ -456,9 +339,12 @@ void previewReport(const host::dataview::ResultGrid& grid, QWidget* parent,
 }
 
 void printReportDialog(const host::dataview::ResultGrid& grid, QWidget* parent,
-                       const QString& subtitle) {
+                       const QString& subtitle, const QString& documentName) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    {
+        BusyCursor busy;  // every line is measured
+        setUpReportPrinter(grid, printer, documentName);
+    }
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (dialog.exec() != QDialog::Accepted) return;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -113,10 +114,10 @@ ReportScreen::ReportScreen(Session& session, QWidget* parent)
         return false;
     };
     connect(preview, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) previewReport(*grid_, this, toQ(argumentLine()));
+        if (needRows()) previewReport(*grid_, this, toQ(argumentLine()), toQ(documentName()));
     });
     connect(print, &QPushButton::clicked, this, [this, needRows] {
-        if (needRows()) printReportDialog(*grid_, this, toQ(argumentLine()));
+        if (needRows()) printReportDialog(*grid_, this, toQ(argumentLine()), toQ(documentName()));
     });
     connect(csv, &QPushButton::clicked, this, [this, needRows] {
         if (needRows()) exportFile(false);
@@ -180,8 +181,12 @@ void ReportScreen::buildArguments() {
 }
 
 host::Date ReportScreen::today() const {
-    return session_.context().hasClock() ? session_.context().clock().today()
-                                         : host::ui::SystemClock().today();
+    return now().date;
+}
+
+host::DateTime ReportScreen::now() const {
+    return session_.context().hasClock() ? session_.context().clock().now()
+                                         : host::ui::SystemClock().now();
 }
 
 host::Status ReportScreen::setArguments(const std::vector<std::string>& texts) {
@@ -233,12 +238,10 @@ host::Status ReportScreen::retrieve() {
     host::dataview::ReportQuery query;
     query.registry = &session_.views();
     query.transaction = &session_.sqlca();
-    if (session_.context().hasClock()) {
-        const host::ui::Clock* clock = &session_.context().clock();
-        query.clock = [clock] { return clock->now(); };
-    } else {
-        query.clock = [] { return host::ui::SystemClock().now(); };
-    }
+    query.clock = [this] { return now(); };
+    // The moment the figures are read: what a report of the stock as it
+    // stands says of them in print and in its exports.
+    const host::DateTime taken = now();
     auto grid = host::dataview::runReport(query, fromQ(reports_->currentData().toString()), texts);
     if (!grid) {
         status_->setText(toQ(grid.message()));
@@ -247,6 +250,7 @@ host::Status ReportScreen::retrieve() {
     model_->setReport({});  // the shown lines are read from the grid being replaced
     grid_ = std::move(grid).value();
     retrieved_ = std::move(texts);
+    taken_ = taken;
     showLayout();
     return host::Status::success();
 }
@@ -285,28 +289,41 @@ bool ReportScreen::takesCommand(std::string_view event) const {
 bool ReportScreen::runCommand(std::string_view event) {
     if (!takesCommand(event)) return false;
     if (event == "ue_print") {
-        previewReport(*grid_, this, toQ(argumentLine()));
+        previewReport(*grid_, this, toQ(argumentLine()), toQ(documentName()));
     } else if (const host::Status done = retrieve(); !done) {
         QMessageBox::warning(this, windowTitle(), toQ(done.message()));
     }
     return true;
 }
 
+void ReportScreen::preparePrinter(QPrinter& printer) const {
+    if (grid_) setUpReportPrinter(*grid_, printer, toQ(documentName()));
+}
+
+ReportPrint ReportScreen::printOn(QPrinter& printer, const PrintObserver& observer) const {
+    if (!grid_) return {};
+    return printReport(*grid_, printer, observer, toQ(argumentLine()));
+}
+
 std::string ReportScreen::argumentLine() const {
     const auto def = definition();
     if (!def) return {};
-    return host::dataview::reportArgumentLine(*def, grid_ ? retrieved_ : argumentTexts(), today());
+    if (!grid_) return host::dataview::reportArgumentLine(*def, argumentTexts(), today());
+    return host::dataview::reportArgumentLine(*def, retrieved_, today(), taken_);
+}
+
+std::string ReportScreen::documentName() const {
+    const auto def = definition();
+    std::string title = model_->report().title.empty() && def
+                            ? (def->title.empty() ? def->name : def->title)
+                            : model_->report().title;
+    if (!def) return title;
+    if (!grid_) return host::dataview::reportFileName(title, *def, argumentTexts(), today());
+    return host::dataview::reportFileName(title, *def, retrieved_, today(), taken_);
 }
 
 std::string ReportScreen::exportName(bool workbook) const {
-    const auto def = definition();
-    const std::string title = model_->report().title.empty() && def
-                                  ? (def->title.empty() ? def->name : def->title)
-                                  : model_->report().title;
-    const std::string name = def ? host::dataview::reportFileName(
-                                       title, *def, grid_ ? retrieved_ : argumentTexts(), today())
-                                 : title;
-    return name + (workbook ? ".xlsx" : ".csv");
+    return documentName() + (workbook ? ".xlsx" : ".csv");
 }
 
 host::Result<std::string> ReportScreen::exportTo(const std::string& path, bool workbook) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/command_screen.h"
+#include "gui/report_print.h"
 #include "host/dataview/report_query.h"
 #include "host/value/status.h"
 
@@ -59,10 +60,17 @@ class ReportScreen : public QWidget, public CommandScreen {
 
     // The arguments the report shown was retrieved with (before a retrieve,
     // those in the fields), for the print's heading and the exports' first
-    // line: "起始日期：2026-03-01　截止日期：2026-03-31" (an empty text: 全部).
+    // line: "起始日期：2026-03-01　截止日期：2026-03-31" (an empty text: 全部);
+    // a report without arguments, the stock as it stands, says when its
+    // figures were read: "截至时间：2026-03-31 14:30".
     [[nodiscard]] std::string argumentLine() const;
-    // The file name an export is offered under: the title and the period
-    // retrieved, "库存台账_2026-03-01至2026-03-31.xlsx".
+    // The name of what is shown, for its files and its print job: the title
+    // and the period retrieved, "库存台账_2026-03-01至2026-03-31" (a report
+    // without arguments: the moment its figures were read,
+    // "库存资金报表_2026-03-31_1430").
+    [[nodiscard]] std::string documentName() const;
+    // The file name an export is offered under: the document's name,
+    // "库存台账_2026-03-01至2026-03-31.xlsx".
     [[nodiscard]] std::string exportName(bool workbook) const;
     // Exports the report shown to `path`: a workbook, else CSV (in GBK when
     // the box gbk is ticked), its first line the title and the arguments.
@@ -70,6 +78,14 @@ class ReportScreen : public QWidget, public CommandScreen {
     // ("导出失败：...", kNothingToExport for a report without rows, which
     // writes no file); the status line shows it too.
     host::Result<std::string> exportTo(const std::string& path, bool workbook);
+
+    // Sets `printer` up for the report shown, as its print preview and its
+    // print do: the page turned as its columns need, the job (and a print
+    // to file) named after the document.
+    void preparePrinter(QPrinter& printer) const;
+    // Prints the report shown on `printer` as its print preview and its
+    // print do: the title, the arguments under it, the lines.
+    ReportPrint printOn(QPrinter& printer, const PrintObserver& observer = {}) const;
 
     [[nodiscard]] const ReportModel& model() const { return *model_; }
     [[nodiscard]] QTableView* view() const { return view_; }
@@ -79,7 +95,9 @@ class ReportScreen : public QWidget, public CommandScreen {
     // The texts of the argument fields, in the definition's order.
     [[nodiscard]] std::vector<std::string> argumentTexts() const;
     [[nodiscard]] std::shared_ptr<const host::dataview::Definition> definition() const;
+    // The session's clock.
     [[nodiscard]] host::Date today() const;
+    [[nodiscard]] host::DateTime now() const;
     void showLayout();
     // The file dialog of the export, then the export and its message.
     void exportFile(bool workbook);
@@ -95,6 +113,7 @@ class ReportScreen : public QWidget, public CommandScreen {
     ReportModel* model_;
     std::unique_ptr<host::dataview::ResultGrid> grid_;
     std::vector<std::string> retrieved_;  // the argument texts of the report shown
+    host::DateTime taken_;                // when its figures were read
 };
 
 // What an export of a report without rows says (and writes no file).

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QTimer>
+#include <vector>
 
 #include "gui/qt_text.h"
 
@@ -72,12 +73,16 @@ host::Status ScreenshotWatch::runWaitingStep(QWidget* waiting, const std::string
     if (!target || (waiting && target->window() != waiting)) target = waiting;
     if (!target) target = QApplication::activeWindow();
     if (!target) return host::Status::failure("no window takes keys");
+    // Posted, not sent: a key that opens a window of its own (Return on a
+    // file that exists already asks whether to replace it) runs that
+    // window's event loop after this step has returned, so the watch goes
+    // on ticking and pictures it.
     for (int i = 0; i < keys.count(); ++i) {
         const QKeyCombination k = keys[i];
-        QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers());
-        QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers());
-        QApplication::sendEvent(target, &press);
-        QApplication::sendEvent(target, &release);
+        QCoreApplication::postEvent(
+            target, new QKeyEvent(QEvent::KeyPress, k.key(), k.keyboardModifiers()));
+        QCoreApplication::postEvent(
+            target, new QKeyEvent(QEvent::KeyRelease, k.key(), k.keyboardModifiers()));
     }
     return host::Status::success();
 }
@@ -86,14 +91,25 @@ QPixmap ScreenshotWatch::picture(QWidget* waiting) {
     QWidget* main = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != waiting && w->isVisible() && qobject_cast<QMainWindow*>(w)) main = w;
-    QPixmap over = waiting->grab();
-    if (!main) return over;
+    if (!main) return waiting->grab();
+    // The windows the waiting one stands over (a file dialog under its
+    // question whether to replace a file), the outermost first.
+    std::vector<QWidget*> windows{waiting};
+    for (QWidget* w = waiting->parentWidget(); w && w->window() != main; w = w->parentWidget()) {
+        QWidget* window = w->window();
+        if (window->isVisible() && window != windows.front())
+            windows.insert(windows.begin(), window);
+        w = window;
+    }
     QPixmap shot = main->grab();
     QPainter painter(&shot);
-    const QPoint at(std::max(0, (shot.width() - over.width()) / 2),
-                    std::max(0, (shot.height() - over.height()) / 3));
-    painter.fillRect(QRect(at + QPoint(4, 4), over.size()), QColor(0, 0, 0, 60));
-    painter.drawPixmap(at, over);
+    for (QWidget* window : windows) {
+        const QPixmap over = window->grab();
+        const QPoint at(std::max(0, (shot.width() - over.width()) / 2),
+                        std::max(0, (shot.height() - over.height()) / 3));
+        painter.fillRect(QRect(at + QPoint(4, 4), over.size()), QColor(0, 0, 0, 60));
+        painter.drawPixmap(at, over);
+    }
     return shot;
 }
 

@@ -56,10 +56,12 @@ class ScreenshotWatch : public QObject {
     // Whether a step acts on the window that waits (key:KEYS).
     static bool isWaitingStep(const std::string& step);
     // Runs such a step: "key:KEYS" presses the keys (End, Ctrl+P, ...) in
-    // the window, where its focus is. The failure names what cannot be done.
+    // the window, where its focus is; they are queued and reach it when the
+    // events are next handled. The failure names what cannot be done.
     static host::Status runWaitingStep(QWidget* waiting, const std::string& step);
     // The screen as the operator sees it: the main window with the waiting
-    // window over it.
+    // window over it, and between them the windows it was opened from (the
+    // file dialog under its question whether to replace a file).
     static QPixmap picture(QWidget* waiting);
     // How the waiting window reads on the terminal: a message box by its
     // text, another window by its title.

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
+#include "host/app/item_lookup_dialogs.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/checked_snapshot.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 #include "host/services/item_codes.h"
@@ -66,12 +68,7 @@ void st_w_auto_purchase::reopenOrderedRow(long row) {
 }
 
 bool st_w_auto_purchase::offerNewItem(const std::string& question, const std::string& code) {
-    if (messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo) != 1) return false;
-    host().message.stringParm.clear();
-    const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(code + "/new"));
-    std::string saved = host().message.stringParm;
-    if (saved.empty()) saved = str2str(answer);
-    return !saved.empty();
+    return host::app::offerNewItemEntry(*this, host(), question, code);
 }
 
 st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const std::string& columnIn,
@@ -88,14 +85,12 @@ st_w_auto_purchase::LineLookup st_w_auto_purchase::lookupItem(long row, const st
     return {};
 }
 
-void st_w_auto_purchase::tell(const std::string& text, host::ui::Icon icon) {
-    messageBox(text, icon);
+void st_w_auto_purchase::tell(const std::string& text, host::services::Tone tone) {
+    host::app::tellItemLookup(*this, text, tone);
 }
 
-std::string st_w_auto_purchase::choose(const std::string& title, const std::string& query,
-                                       const std::string& column, const std::string& modify) {
-    host().gfunc.pub_f_choose_code(title, "grid", query, column, column, "N", "", modify);
-    return host().gfunc.pub_f_xsubs(host().message.stringParm, "^", 1);
+std::string st_w_auto_purchase::choose(const host::services::ItemChoice& choice) {
+    return host::app::chooseLookupItem(host(), choice);
 }
 
 void st_w_auto_purchase::addSupplierEntry(const std::string& entry, bool select) {
@@ -193,8 +188,8 @@ long st_w_auto_purchase::dw_1_rbuttondown() {
 std::string st_w_auto_purchase::wf_cls_select(const std::string& code) {
     const ChoiceList* list = choiceList(code);
     if (!list) return "";
-    host().gfunc.pub_f_choose_code("通用选择", "grid", list->sql, list->key, list->ret, "Y", "",
-                                   "");
+    host().gfunc.pub_f_choose_code("通用选择", "grid", {list->sql, {}}, list->key, list->ret, "Y",
+                                   "", "");
     const std::string answer = host().message.stringParm;
     if (answer.empty()) return "";
     std::string joined;
@@ -358,7 +353,27 @@ void st_w_auto_purchase::cb_exec_clicked() {
         case OrderWalk::StepKind::Order:
             break;
     }
-    announceWalkStep(step, note);
+    // A supplier the list does not show is announced by its name, read with
+    // its page checked: a name that cannot be read stops the order (a code
+    // in its place would hide a damaged file), and nothing is written.
+    std::string entry = "[" + step.next.supplier + "]\t";
+    if (!step.listPosition) {
+        const host::db::CheckedSnapshot checked(sqlca());
+        const host::Result<std::optional<std::string>> name =
+            checked.started() ? host::services::Partners(sqlca()).supplierName(step.next.supplier)
+                              : host::Result<std::optional<std::string>>(sqlca().status());
+        if (!name) {
+            messageBox(name.status()
+                               .withContext("读取供应商[" + step.next.supplier + "]的名称失败：")
+                               .message() +
+                           "\n采购订单未生成，没有写入任何数据。",
+                       host::ui::Icon::StopSign);
+            walk_.recordFailed(step.next);
+            return;
+        }
+        entry += name->value_or(std::string());
+    }
+    announceWalkStep(step, note, entry);
     const host::Result<std::optional<WrittenOrder>> out = orderForSupplier(step.next);
     if (!out) {
         walk_.recordFailed(step.next);
@@ -371,11 +386,11 @@ void st_w_auto_purchase::cb_exec_clicked() {
     cb_edit.setEnabled(!is_sheetno.empty());
 }
 
-void st_w_auto_purchase::announceWalkStep(const OrderWalk::Step& step, const std::string& note) {
+void st_w_auto_purchase::announceWalkStep(const OrderWalk::Step& step, const std::string& note,
+                                          std::string entry) {
     messageBox("目前手工补货的商品所对应的供应商数目有 " + std::to_string(step.suppliers) +
                    " 个，" + "需要生成 " + std::to_string(step.orders) + " 张[采购订单]！" + note,
                host::ui::Icon::Exclamation);
-    std::string entry = "[" + step.next.supplier + "]\t";
     if (step.listPosition) {
         il_supindex = *step.listPosition;
         entry = ddlb_sup.itemText(*step.listPosition);

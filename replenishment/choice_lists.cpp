@@ -1,7 +1,5 @@
 #include "replenishment/choice_lists.h"
 
-#include "host/expr/expression.h"
-
 namespace replenishment {
 
 const ChoiceList* choiceList(std::string_view code) {
@@ -26,37 +24,6 @@ const ChoiceList* choiceList(std::string_view code) {
     for (const ChoiceList& l : lists)
         if (code == l.code) return &l;
     return nullptr;
-}
-
-std::string sharedBarcodeChoice(const std::string& barcode) {
-    const std::string q = host::expr::quoteLiteral(barcode);
-    return "SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, i.item_no AS "
-           "bi_t_item_info_item_no, i.item_subno, i.item_name, i.unit_no, i.item_size, "
-           "i.base_price, "
-           "i.price, i.sale_price FROM bi_t_item_multi_barcode b JOIN bi_t_item_info i ON "
-           "i.item_no = "
-           "b.item_no WHERE b.bar_flag = '2' AND b.item_barcode = " +
-           q +
-           " UNION SELECT i.item_no, i.item_no, i.item_subno, i.item_name, i.unit_no, "
-           "i.item_size, "
-           "i.base_price, i.price, i.sale_price FROM bi_t_item_info i WHERE i.item_no = " +
-           q;
-}
-
-std::string subnoChoiceWithStock(const std::string& branch, const std::string& subno) {
-    return "SELECT i.item_no AS bi_t_item_info_item_no, i.item_subno, i.item_name, i.unit_no, "
-           "i.item_size, "
-           "i.base_price, i.price, i.sale_price, COALESCE(s.stock_qty, 0) AS stock_qty1 FROM "
-           "bi_t_item_info i "
-           "LEFT JOIN ic_t_branch_stock s ON s.item_no = i.item_no AND s.branch_no = " +
-           host::expr::quoteLiteral(branch) +
-           " WHERE i.item_subno = " + host::expr::quoteLiteral(subno);
-}
-
-std::string subnoChoice(const std::string& subno) {
-    return "SELECT item_no, item_subno, item_name, unit_no, item_size FROM bi_t_item_info "
-           "WHERE item_subno = " +
-           host::expr::quoteLiteral(subno) + " ORDER BY item_no";
 }
 
 }  // namespace replenishment

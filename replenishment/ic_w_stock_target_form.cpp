@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "host/app/item_choose.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/expr/expression.h"
@@ -60,8 +61,11 @@ std::optional<Value> ic_w_stock_target_form::variable(std::string_view name) con
 
 void ic_w_stock_target_form::onOpen(const host::ui::Message& param) {
     bi_w_base_parent_form::onOpen(param);
+    // An operator without the right is told why and the window closes: no
+    // target can be saved.
     if (wf_oper_grant(1) == 0) {
-        uo_statusbar.setPartText(1, "没有使用本窗口的权限");
+        messageBox(host::app::noRightText(title()), host::ui::Icon::StopSign);
+        close();
         return;
     }
     il_len = gvar().gl_itm_cls_nolen;

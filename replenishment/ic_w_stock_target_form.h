@@ -12,7 +12,8 @@
 // Lines are added by the toolbar's new command (ue_insert, unless il_addok is
 // -1), by Enter or down-arrow in the grid (ue_enter_tab) and by the item
 // chooser (cb_popup "选择商品(&I)", ue_popup). The item of a line is found
-// from a typed item code or custom code (lookupItem); an unknown code may be
+// from a typed item code or custom code (lookupItem, target_line_lookup.h);
+// an unknown code may be
 // added through the host's new-item entry. A typed minimum may not exceed
 // the line's maximum, nor a typed maximum fall below its minimum.
 //
@@ -39,19 +40,11 @@
 #include "host/value/status.h"
 #include "host/value/value.h"
 #include "replenishment/item_answer.h"
+#include "replenishment/target_line_lookup.h"
 
 namespace replenishment {
 
-// The five item fields the lookup returns (null fields as "").
-struct TargetItem {
-    std::string item_no;
-    std::string item_subno;
-    std::string item_name;
-    std::string unit_no;
-    std::string item_size;
-};
-
-class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
+class ic_w_stock_target_form : public host::app::bi_w_base_parent_form, private TargetLinePort {
   public:
     static constexpr const char* kClassName = "ic_w_stock_target_form";
     static constexpr const char* kTitle = "库存指标设置";
@@ -93,20 +86,13 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form {
 
   private:
     void appendLine();
-    // Steps of lookupItem (stock_target_lookup.cpp). The item of `code`;
-    // nullopt when there is none.
-    host::Result<std::optional<TargetItem>> findByCode(const std::string& code);
-    // The item code a custom code stands for: nullopt when no item carries
-    // it, "" when several do and the operator chose none.
-    host::Result<std::optional<std::string>> itemOfSubno(const std::string& subno);
-    // A custom code typed on `row` for an item the row's warehouse already
-    // has on another line: refused with a message, the line's item emptied.
-    bool refuseRepeatedSubno(const std::string& column, const std::string& text, long row,
-                             const TargetItem& item);
-    // Asks whether to add the unknown item `text`; true when one was saved.
-    bool offerNewItem(const std::string& text);
-    // "读取商品资料失败：" with the database's text of the read that failed.
-    static host::Status readFailure(const host::Status& failed);
+    // TargetLinePort (stock_target_lookup.cpp): a message box, the host's
+    // choice dialog, the new-item entry, and the line of the same warehouse
+    // and item.
+    void tell(const std::string& text, host::services::Tone tone) override;
+    std::string choose(const host::services::ItemChoice& choice) override;
+    bool offerNewItem(const std::string& question, const std::string& code) override;
+    [[nodiscard]] long repeatedItem(long row, const std::string& itemNo) const override;
     // Another line than `row` with the same warehouse and item.
     [[nodiscard]] long duplicatePair(long row, const std::string& branch,
                                      const std::string& itemNo) const;

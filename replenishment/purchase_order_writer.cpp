@@ -1,5 +1,8 @@
 #include "replenishment/purchase_order_writer.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -7,6 +10,7 @@
 #include "host/db/exact_storage.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
+#include "host/services/batched_sql.h"
 #include "host/value/value.h"
 
 namespace replenishment {
@@ -27,6 +31,36 @@ std::string inexact(const PurchaseLine& line, const char* what, const Decimal& v
     if (host::db::storesExactly(value)) return "";
     return lineName(line) + "的" + what + value.toString() + "超过" +
            std::to_string(host::db::kExactDigits) + "位有效数字，数据库不能精确保存！";
+}
+
+// The price and unit (bi_t_item_info) of the lines' items, by item code, one
+// statement for up to some 30,000 items; a missing item is absent. The
+// database's failure (the transaction keeps it).
+host::Result<std::map<std::string, std::vector<Value>>> itemMaster(
+    host::db::Transaction& tx, const std::vector<const PurchaseLine*>& lines) {
+    std::set<std::string> unique;
+    for (const PurchaseLine* line : lines) unique.insert(line->item);
+    const std::vector<std::string> items(unique.begin(), unique.end());
+    std::map<std::string, std::vector<Value>> master;
+    const size_t chunk = host::services::batched::rowsPerStatement(1);
+    for (size_t from = 0; from < items.size(); from += chunk) {
+        const size_t n = std::min(chunk, items.size() - from);
+        host::db::Params params;
+        for (size_t i = from; i < from + n; ++i) params.emplace_back("", Value(items[i]));
+        host::db::Cursor read =
+            tx.declare("SELECT item_no, price, unit_no FROM bi_t_item_info WHERE item_no IN (" +
+                       host::services::batched::placeholders(n) + ")");
+        if (read.open(params) != host::db::kSqlOk) return tx.status();
+        std::vector<Value> row;
+        host::db::SqlCode rc = host::db::kSqlOk;
+        while ((rc = read.fetch(row)) == host::db::kSqlOk) {
+            if (row[0].isNull()) continue;
+            master[row[0].toString()] = {row[1], row[2]};
+        }
+        read.close();
+        if (rc == host::db::kSqlFailed) return tx.status();
+    }
+    return master;
 }
 
 }  // namespace
@@ -67,14 +101,22 @@ host::Result<std::optional<WrittenOrder>> PurchaseOrderWriter::write(
         if (tx_.sqlerrtext().empty()) return host::Status::failure("取单据号失败！");
         return databaseFailure();
     }
+    // The supplier the order is for, read in the unit (its page checked):
+    // an order is not written over a supplier that cannot be read.
+    if (!order.supplier.empty()) {
+        std::vector<Value> supplier;
+        if (tx_.selectInto("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :sup",
+                           {{"sup", Value(order.supplier)}}, supplier) == host::db::kSqlFailed)
+            return databaseFailure();
+    }
     WrittenOrder written;
     written.sheetNo = std::move(number).value();
+    host::Result<std::vector<std::vector<Value>>> values =
+        lineValues(taken, order.road == OrderRoad::SingleDocument);
+    if (!values) return values.status();
     if (host::Status header = writeHeader(written.sheetNo, order); !header) return header;
-    const bool single = order.road == OrderRoad::SingleDocument;
-    for (const PurchaseLine* line : taken) {
-        if (host::Status wrote = writeLine(written.sheetNo, *line, single); !wrote) return wrote;
-        written.rows.push_back(line->row);
-    }
+    if (host::Status wrote = writeLines(written.sheetNo, *values); !wrote) return wrote;
+    for (const PurchaseLine* line : taken) written.rows.push_back(line->row);
     if (!unit.commit()) return databaseFailure();
     return std::optional<WrittenOrder>(std::move(written));
 }
@@ -95,48 +137,62 @@ host::Status PurchaseOrderWriter::writeHeader(const std::string& number,
     return host::Status::success();
 }
 
-host::Status PurchaseOrderWriter::writeLine(const std::string& number, const PurchaseLine& line,
-                                            bool single) {
-    std::vector<Value> master;
-    const host::db::SqlCode read =
-        tx_.selectInto("SELECT price, unit_no FROM bi_t_item_info WHERE item_no = :item",
-                       {{"item", Value(line.item)}}, master);
-    if (read == host::db::kSqlNotFound)
-        return host::Status::failure(lineName(line) + "在商品档案中不存在");
-    if (read != host::db::kSqlOk) return databaseFailure();
-
-    const Decimal& qty = *line.quantity;
-    const std::optional<Decimal> price = master[0].toDecimal();
-    std::optional<Decimal> amount;
-    try {
-        if (price) amount = qty * *price;
-    } catch (const std::overflow_error&) {
-        return host::Status::failure(lineName(line) + "的金额超出了数据库能保存的范围！");
+host::Result<std::vector<std::vector<Value>>> PurchaseOrderWriter::lineValues(
+    const std::vector<const PurchaseLine*>& taken, bool single) {
+    host::Result<std::map<std::string, std::vector<Value>>> master = itemMaster(tx_, taken);
+    if (!master) return databaseFailure();
+    std::vector<std::vector<Value>> values;
+    values.reserve(taken.size());
+    for (const PurchaseLine* taking : taken) {
+        const PurchaseLine& line = *taking;
+        const auto found = master->find(line.item);
+        if (found == master->end())
+            return host::Status::failure(lineName(line) + "在商品档案中不存在");
+        const Decimal& qty = *line.quantity;
+        const std::optional<Decimal> price = found->second[0].toDecimal();
+        std::optional<Decimal> amount;
+        try {
+            if (price) amount = qty * *price;
+        } catch (const std::overflow_error&) {
+            return host::Status::failure(lineName(line) + "的金额超出了数据库能保存的范围！");
+        }
+        const std::pair<const char*, std::optional<Decimal>> numbers[] = {
+            {"数量", qty}, {"进价", price}, {"金额", amount}};
+        for (const auto& [what, value] : numbers) {
+            if (!value) continue;
+            if (std::string refused = inexact(line, what, *value); !refused.empty())
+                return host::Status::failure(std::move(refused));
+        }
+        Value unitNo = found->second[1];
+        if (!single && unitNo.isNull()) unitNo = Value(std::string());
+        values.push_back({Value(line.item), unitNo, Value(qty), price ? Value(*price) : Value(),
+                          amount ? Value(*amount) : Value(),
+                          Value(line.stock.truncated(0).toString()),
+                          Value(single ? line.advice.truncated(2).toString() : "")});
     }
-    const std::pair<const char*, std::optional<Decimal>> numbers[] = {
-        {"数量", qty}, {"进价", price}, {"金额", amount}};
-    for (const auto& [what, value] : numbers) {
-        if (!value) continue;
-        if (std::string refused = inexact(line, what, *value); !refused.empty())
-            return host::Status::failure(std::move(refused));
-    }
+    return values;
+}
 
-    Value unitNo = master[1];
-    if (!single && unitNo.isNull()) unitNo = Value(std::string());
-    const std::string stockText = line.stock.truncated(0).toString();
-    const std::string adviceText = single ? line.advice.truncated(2).toString() : "";
-    if (tx_.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, "
-                    "in_price, sub_amount, other1, other2, other3) VALUES (:sheet, :item, "
-                    ":unit, :qty, :price, :amount, '', :stock, :advice)",
-                    {{"sheet", Value(number)},
-                     {"item", Value(line.item)},
-                     {"unit", unitNo},
-                     {"qty", Value(qty)},
-                     {"price", price ? Value(*price) : Value()},
-                     {"amount", amount ? Value(*amount) : Value()},
-                     {"stock", Value(stockText)},
-                     {"advice", Value(adviceText)}}) != host::db::kSqlOk) {
-        return databaseFailure();
+host::Status PurchaseOrderWriter::writeLines(const std::string& number,
+                                             const std::vector<std::vector<Value>>& lines) {
+    constexpr size_t kPerRow = 8;
+    const size_t chunk = host::services::batched::rowsPerStatement(kPerRow);
+    const std::string row = "(?, ?, ?, ?, ?, ?, '', ?, ?)";
+    for (size_t from = 0; from < lines.size(); from += chunk) {
+        const size_t n = std::min(chunk, lines.size() - from);
+        host::db::Params params;
+        params.reserve(n * kPerRow);
+        std::string rows;
+        for (size_t i = from; i < from + n; ++i) {
+            rows += i == from ? row : ", " + row;
+            params.emplace_back("", Value(number));
+            for (const Value& v : lines[i]) params.emplace_back("", v);
+        }
+        if (tx_.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, "
+                        "in_price, sub_amount, other1, other2, other3) VALUES " +
+                            rows,
+                        params) != host::db::kSqlOk)
+            return databaseFailure();
     }
     return host::Status::success();
 }

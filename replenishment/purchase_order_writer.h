@@ -16,7 +16,8 @@
 // quantity, price or amount that the database cannot keep exactly
 // (host/db/exact_storage.h: more than 15 digits) refuses the order, naming
 // the line, as does an item missing from the item master: nothing is written
-// then.
+// then. So does a supplier whose record cannot be read (a damaged page: the
+// failure says "数据库文件已损坏").
 //
 // The order is one unit of work of an operator's command: stray work of bare
 // statements left open on the connection is discarded first; a unit already
@@ -30,6 +31,7 @@
 #include "host/value/datetime.h"
 #include "host/value/decimal.h"
 #include "host/value/status.h"
+#include "host/value/value.h"
 
 namespace host::db {
 class Transaction;
@@ -91,7 +93,14 @@ class PurchaseOrderWriter {
   private:
     // Steps of write, inside its unit of work.
     host::Status writeHeader(const std::string& number, const PurchaseOrder& order);
-    host::Status writeLine(const std::string& number, const PurchaseLine& line, bool single);
+    // The lines' values as their row of co_t_order_child takes them (sheet_no
+    // left out), in line order: the item master's price and unit of every
+    // line read in one statement; the refusal naming the first line whose
+    // item is missing or whose figures cannot be kept exactly.
+    host::Result<std::vector<std::vector<host::Value>>> lineValues(
+        const std::vector<const PurchaseLine*>& taken, bool single);
+    host::Status writeLines(const std::string& number,
+                            const std::vector<std::vector<host::Value>>& lines);
     // The failure the transaction states; "数据库操作失败" when it states none.
     host::Status databaseFailure() const;
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "host/app/grid_dialog.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/dataview/shown_text.h"
 #include "host/db/checked_snapshot.h"
@@ -226,7 +227,12 @@ void st_w_auto_purchase::bindGrid() {
 }
 
 void st_w_auto_purchase::onOpen(const host::ui::Message&) {
-    if (host().wf_oper_grant(className(), 1) == 0) return;
+    // An operator without the right is told why and the window closes: no
+    // order can be written.
+    if (!host::app::openingGranted(*this)) {
+        close();
+        return;
+    }
     wf_open_init();
     wf_get_branch();
     bindGrid();

@@ -225,7 +225,9 @@ class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
     // The two notes before a step of the walk writes its order (the first
     // ends with `note`, the lines no order can take); the supplier list
     // shows the step's supplier.
-    void announceWalkStep(const OrderWalk::Step& step, const std::string& note);
+    // `entry`: how the supplier is named ("[code]\tname") when the list
+    // does not show it.
+    void announceWalkStep(const OrderWalk::Step& step, const std::string& note, std::string entry);
     // A row whose order was written and whose item or quantity now changes
     // (typed, or copied by 实际数=建议数) is a new line to order: ticked
     // again, no longer marked with the order.
@@ -246,9 +248,8 @@ class st_w_auto_purchase : public host::ui::Window, private LineLookupPort {
     bool offerNewItem(const std::string& question, const std::string& code) override;
     // The rest of the lookup's port (purchase_line_lookup.h): a message box,
     // and the host's generic choice answering the chosen row's first column.
-    void tell(const std::string& text, host::ui::Icon icon) override;
-    std::string choose(const std::string& title, const std::string& query,
-                       const std::string& column, const std::string& modify) override;
+    void tell(const std::string& text, host::services::Tone tone) override;
+    std::string choose(const host::services::ItemChoice& choice) override;
     void bindGrid();
     // The construction's steps (st_w_auto_purchase.cpp): titles, labels,
     // radio groups and the defaults; the controls' places; the events.

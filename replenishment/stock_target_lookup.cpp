@@ -1,18 +1,17 @@
 // The stock target form's line entry: the min / max rule of the quantity
-// columns and the item lookup of a typed item code or custom code.
+// columns, and the window's side of the item lookup of a typed item code or
+// custom code (target_line_lookup.h).
 
 #include <vector>
 
+#include "host/app/item_lookup_dialogs.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
-#include "host/services/item_codes.h"
-#include "host/services/item_info.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 #include "host/value/decimal.h"
-#include "replenishment/choice_lists.h"
 #include "replenishment/ic_w_stock_target_form.h"
 
 namespace replenishment {
@@ -24,7 +23,6 @@ using host::services::str2str;
 namespace {
 
 constexpr const char* kMinAboveMax = "[最小库存]不能大于[最大库存]";
-const std::string kReadFailed = "读取商品资料失败：\n\n";
 
 }  // namespace
 
@@ -66,98 +64,27 @@ int ic_w_stock_target_form::dw_1_itemchanged(long row, const std::string& column
     return 0;
 }
 
-host::Status ic_w_stock_target_form::readFailure(const host::Status& failed) {
-    return host::db::databaseFailure(failed, {}, kReadFailed);
+void ic_w_stock_target_form::tell(const std::string& text, host::services::Tone tone) {
+    host::app::tellItemLookup(*this, text, tone);
 }
 
-host::Result<std::optional<TargetItem>> ic_w_stock_target_form::findByCode(
-    const std::string& code) {
-    const host::Result<std::optional<host::services::ItemInfo>> found =
-        host::services::ItemLookup(sqlca()).byCode(code);
-    if (!found) return readFailure(found.status());
-    if (!*found) return std::optional<TargetItem>();
-    const host::services::ItemInfo& f = **found;
-    return std::optional<TargetItem>(
-        TargetItem{f.item_no, f.item_subno, f.item_name, f.unit_no, f.item_size});
+std::string ic_w_stock_target_form::choose(const host::services::ItemChoice& choice) {
+    return host::app::chooseLookupItem(host(), choice);
 }
 
-host::Result<std::optional<std::string>> ic_w_stock_target_form::itemOfSubno(
-    const std::string& subno) {
-    const host::Result<int64_t> count = host::services::ItemCodes(sqlca()).subnoCount(subno);
-    if (!count) return readFailure(count.status());
-    const int64_t n = *count;
-    if (n == 0) return std::optional<std::string>();
-    if (n == 1) {
-        const host::Result<std::optional<std::string>> item =
-            host::services::ItemCodes(sqlca()).firstOfSubno(subno);
-        if (!item) return readFailure(item.status());
-        return std::optional<std::string>(item->value_or(std::string()));
-    }
-    // Several items carry the code: the operator says which one is meant,
-    // so that the line shows one item's fields; "" when none is chosen.
-    const std::string query = subnoChoice(subno);
-    if (gfunc().pub_f_choose_code("通用选择", "grid", query, "item_no", "item_name", "N") != 1)
-        return std::optional<std::string>(std::string());
-    return std::optional<std::string>(gfunc().pub_f_xsubs(host().message.stringParm, "^", 1));
+bool ic_w_stock_target_form::offerNewItem(const std::string& question, const std::string& code) {
+    return host::app::offerNewItemEntry(*this, host(), question, code);
 }
 
-bool ic_w_stock_target_form::offerNewItem(const std::string& text) {
-    if (messageBox("不存在商品(" + text + ")是否增加", host::ui::Icon::Question,
-                   host::ui::Buttons::YesNo) != 1) {
-        return false;
-    }
-    host().message.stringParm.clear();
-    const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(text + "/new"));
-    std::string saved = host().message.stringParm;
-    if (saved.empty()) saved = str2str(answer);
-    return !saved.empty();
-}
-
-bool ic_w_stock_target_form::refuseRepeatedSubno(const std::string& column, const std::string& text,
-                                                 long row, const TargetItem& item) {
-    if (column != "item_subno" || row < 1) return false;
+long ic_w_stock_target_form::repeatedItem(long row, const std::string& itemNo) const {
+    if (row < 1) return 0;
     const std::string branch = host::trimBlanks(str2str(dw_1.grid().getItem(row, "branch_no")));
-    if (duplicatePair(row, branch, item.item_no) == 0) return false;
-    messageBox("自定义码为[" + text + "]的商品已存在,不用再输入,谢谢合作");
-    dw_1.grid().setItem(row, "item_no", Value(std::string()));
-    return true;
+    return duplicatePair(row, branch, itemNo);
 }
 
 LookedUp<TargetItem> ic_w_stock_target_form::lookupItem(const std::string& column,
                                                         const std::string& text) {
-    using Answer = LookedUp<TargetItem>;
-    if (text.empty()) return {};
-    const long row = dw_1.row();
-    const std::string name = host::asciiLower(host::trimBlanks(column));
-    if (name != "item_no" && name != "item_subno") return {};
-
-    // The new-item entry may be opened again and again; each round is one
-    // pass of this loop, never a deeper call.
-    for (;;) {
-        std::optional<std::string> code = text;
-        if (name == "item_subno") {
-            const host::Result<std::optional<std::string>> ofSubno = itemOfSubno(text);
-            if (!ofSubno) {
-                messageBox(ofSubno.message(), host::ui::Icon::StopSign);
-                return Answer{ItemAnswer::Refused};
-            }
-            code = *ofSubno;
-            if (code && code->empty()) return Answer{ItemAnswer::Refused};  // none chosen
-        }
-        if (code) {
-            const host::Result<std::optional<TargetItem>> found = findByCode(*code);
-            if (!found) {
-                messageBox(found.message(), host::ui::Icon::StopSign);
-                return Answer{ItemAnswer::Refused};
-            }
-            if (*found) {
-                if (refuseRepeatedSubno(name, text, row, **found))
-                    return Answer{ItemAnswer::Refused};
-                return Answer{ItemAnswer::Found, **found};
-            }
-        }
-        if (!offerNewItem(text)) return Answer{ItemAnswer::Refused};
-    }
+    return TargetLineLookup(sqlca(), *this).lookup(dw_1.row(), column, text);
 }
 
 }  // namespace replenishment

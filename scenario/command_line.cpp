@@ -9,10 +9,15 @@ namespace scenario {
 
 namespace {
 const char* kUsage =
-    "usage: jxc-scenario [--views DIR] [--verbose] FILE.scn...\n"
+    "usage: jxc-scenario [--views DIR] [--server ADDRESS | --db ADDRESS] [--verbose] "
+    "FILE.scn...\n"
     "Runs each scenario file in a fresh database and prints \"N passed, M failed\" (steps).\n"
-    "  --views DIR   folder holding views/ with the data view definitions\n"
-    "  --verbose     print every step, not only the failing ones\n";
+    "  --views DIR       folder holding views/ with the data view definitions\n"
+    "  --server ADDRESS  each file in a fresh database made on this PostgreSQL server\n"
+    "                    (postgresql://...), dropped after\n"
+    "  --db ADDRESS      every file on this database as it is (a file or postgresql://...);\n"
+    "                    several runners may share it\n"
+    "  --verbose         print every step, not only the failing ones\n";
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, const CommandLineSetup& setup,
@@ -31,6 +36,12 @@ int runCommandLine(const std::vector<std::string>& args, const CommandLineSetup&
                 return 2;
             }
             views = args[++i];
+        } else if (a == "--server" || a == "--db") {
+            if (i + 1 >= args.size()) {
+                err << "jxc-scenario: " << a << " needs an address\n" << kUsage;
+                return 2;
+            }
+            (a == "--server" ? options.database.server : options.database.database) = args[++i];
         } else if (a == "--verbose" || a == "-v") {
             options.verbose = true;
         } else if (a.size() > 1 && a[0] == '-') {

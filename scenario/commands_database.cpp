@@ -40,9 +40,9 @@ std::string journalModeOf(const std::string& path) {
     plain.wal = false;
     auto tx = host::db::Transaction::connect(path, plain);
     if (!tx) throw StepFailure{"cannot read " + path + ": " + tx.message()};
-    const host::Result<std::optional<host::Value>> mode = (*tx)->selectValue("PRAGMA journal_mode");
+    const host::Result<std::string> mode = (*tx)->sharingMode();
     if (!mode) throw StepFailure{"the journal mode cannot be read: " + mode.message()};
-    return mode->value_or(host::Value()).toString();
+    return *mode;
 }
 
 }  // namespace

@@ -86,8 +86,9 @@ void cmdReport(Execution& x, const Step& step) {
     if (!grid) throw StepFailure{"the report " + step.arg(0) + " cannot be run: " + grid.message()};
     std::vector<std::string> texts;
     for (size_t i = 1; i < step.argCount(); ++i) texts.push_back(step.arg(i));
-    const std::string arguments =
-        reportArgumentLine((*grid)->definition(), texts, x.env().clock().today());
+    // When its figures were read, for a report of the stock as it stands.
+    const std::string arguments = reportArgumentLine(
+        (*grid)->definition(), texts, x.env().clock().today(), x.env().clock().now());
     x.setReport(std::move(grid).value(), step.arg(0), arguments);
 }
 

@@ -2,10 +2,14 @@
 
 #include <stdlib.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
 #include "host/app/host.h"
+#include "host/db/server_database.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "scenario/scenario_ui.h"
@@ -15,7 +19,8 @@ namespace scenario {
 namespace fs = std::filesystem;
 
 host::Result<std::unique_ptr<Environment>> Environment::create(
-    const host::ui::WindowRegistry& windows, const host::dataview::Registry& views) {
+    const host::ui::WindowRegistry& windows, const host::dataview::Registry& views,
+    const DatabaseChoice& database) {
     std::unique_ptr<Environment> env(new Environment(windows));
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "jxc-scenario-XXXXXX").string();
@@ -27,6 +32,19 @@ host::Result<std::unique_ptr<Environment>> Environment::create(
     env->clock_ = std::make_unique<host::ui::FixedClock>(kDefaultClock);
     host::app::SessionOptions options;
     options.database = (fs::path(env->folder_) / "scenario.db").string();
+    options.iniPath = (fs::path(env->folder_) / "jxc.ini").string();
+    if (!database.database.empty()) {
+        options.database = database.database;
+    } else if (!database.server.empty()) {
+        static std::atomic<int> counter{0};
+        const std::string name =
+            "jxc_scenario_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        auto made = host::db::createServerDatabase(database.server, name);
+        if (!made) return made.status();
+        env->server_ = database.server;
+        env->serverDbName_ = name;
+        options.database = *made;
+    }
     options.views = &views;
     options.wal = false;  // one connection only; a plain journal is quicker to set up
     auto session = host::app::Session::open(options, *env->clock_, *env->ui_, windows);
@@ -45,6 +63,7 @@ Environment::Environment(const host::ui::WindowRegistry& windows) : windows_(win
 Environment::~Environment() {
     // The session's windows and database go before the folder holding it.
     session_.reset();
+    if (!serverDbName_.empty()) (void)host::db::dropServerDatabase(server_, serverDbName_);
     if (!folder_.empty()) {
         std::error_code ec;
         fs::remove_all(folder_, ec);

@@ -1,8 +1,10 @@
 #pragma once
-// Environment: what one scenario file runs in - a fresh database in a
-// temporary folder with the whole schema, an ini file beside it, a fixed
-// clock, the scripted UI, the host services, the context and the frame.
-// Everything is removed again when the environment goes.
+// Environment: what one scenario file runs in - a fresh database with the
+// whole schema (a file in a temporary folder, or one made on a PostgreSQL
+// server for the file and dropped after, or a database given as it is), an
+// ini file in the folder, a fixed clock, the scripted UI, the host
+// services, the context and the frame. Everything made is removed again
+// when the environment goes.
 
 #include <memory>
 #include <string>
@@ -18,6 +20,16 @@ namespace scenario {
 
 class ScenarioUi;
 
+// Where the scenario's database is.
+struct DatabaseChoice {
+    // A server's address: the file runs in a fresh database made there,
+    // dropped after ("" for a fresh SQLite file).
+    std::string server;
+    // A database's address: the file runs on it as it is, nothing made
+    // or dropped (several runners may share it, as workstations do).
+    std::string database;
+};
+
 // The clock of a scenario until `set clock` moves it.
 inline const host::DateTime kDefaultClock{host::Date{2026, 1, 5}, host::Time{9, 0, 0, 0}};
 
@@ -26,7 +38,8 @@ class Environment {
     // The failure says why the folder, the database or the schema cannot be
     // made.
     static host::Result<std::unique_ptr<Environment>> create(
-        const host::ui::WindowRegistry& windows, const host::dataview::Registry& views);
+        const host::ui::WindowRegistry& windows, const host::dataview::Registry& views,
+        const DatabaseChoice& database = {});
     ~Environment();
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
@@ -47,6 +60,8 @@ class Environment {
 
     const host::ui::WindowRegistry& windows_;
     std::string folder_;
+    std::string server_;        // the server the database was made on
+    std::string serverDbName_;  // the database made there, dropped as it goes
     std::unique_ptr<ScenarioUi> ui_;
     std::unique_ptr<host::ui::FixedClock> clock_;
     std::unique_ptr<host::app::Session> session_;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "host/ui/frame.h"
 #include "host/ui/scripted_ui.h"
@@ -144,7 +145,7 @@ class FileRun {
 
 Runner::Runner(const host::ui::WindowRegistry& windows, const host::dataview::Registry& views,
                std::ostream& out, RunnerOptions options)
-    : windows_(windows), views_(views), out_(out), options_(options) {}
+    : windows_(windows), views_(views), out_(out), options_(std::move(options)) {}
 
 std::string Runner::summary() const {
     std::string s =
@@ -170,7 +171,7 @@ Tally Runner::runText(std::string_view text, const std::string& name) {
     FileRun run(out_, options_, name);
     if (!script.errors.empty()) {
         run.reportBadLines(script);
-    } else if (auto env = Environment::create(windows_, views_); !env) {
+    } else if (auto env = Environment::create(windows_, views_, options_.database); !env) {
         run.reportNoEnvironment(script, env.message());
     } else {
         std::unique_ptr<Environment> environment = std::move(env).value();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "scenario/environment.h"
+
 namespace host::dataview {
 class Registry;
 }
@@ -31,7 +33,8 @@ struct Tally {
 };
 
 struct RunnerOptions {
-    bool verbose = false;  // also print each step that passed
+    bool verbose = false;     // also print each step that passed
+    DatabaseChoice database;  // a fresh SQLite file per file unless it says otherwise
 };
 
 class Runner {

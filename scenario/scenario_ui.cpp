@@ -187,8 +187,11 @@ std::string ScenarioUi::pickAnswer(const DialogPlan& plan, const host::ui::Messa
     } else if (const auto* sup =
                    std::any_cast<host::app::SupcustChooseRequest>(&param.objectParm)) {
         if (!sqlca_) throw host::ui::ScriptError(plan.name + " has no database");
-        const std::vector<host::app::SupcustRow> found =
+        const host::Result<std::vector<host::app::SupcustRow>> read =
             host::app::searchSupcust(*sqlca_, sup->flag, "");
+        if (!read)
+            throw host::ui::ScriptError(plan.name + " cannot read its list: " + read.message());
+        const std::vector<host::app::SupcustRow>& found = *read;
         offer.title = sup->title;
         offer.headings = {"supcust_no", "sup_name", "sup_man", "sup_tel"};
         for (const auto& r : found)
@@ -208,8 +211,11 @@ std::string ScenarioUi::pickAnswer(const DialogPlan& plan, const host::ui::Messa
         std::vector<std::string> codes;
         for (const std::string& pick : plan.picks) {
             bool found = false;
-            for (const auto& r : host::app::searchItems(*sqlca_, host::app::ItemSearchBy::Code,
-                                                        pick, target->border)) {
+            const auto read = host::app::searchItems(*sqlca_, host::app::ItemSearchBy::Code, pick,
+                                                     target->border);
+            if (!read)
+                throw host::ui::ScriptError(plan.name + " cannot read its list: " + read.message());
+            for (const auto& r : *read) {
                 if (r.item_no != pick) continue;
                 offer.rows.push_back({text(r.item_no), text(r.item_subno), text(r.item_name),
                                       text(r.item_size), text(r.unit_no), host::Value(r.price),
@@ -223,7 +229,10 @@ std::string ScenarioUi::pickAnswer(const DialogPlan& plan, const host::ui::Messa
             codes.push_back(pick);
         }
         offers_.push_back(offer);
-        answer = host::app::addChosenItems(*target, *sqlca_, codes);
+        const host::Result<std::string> added = host::app::addChosenItems(*target, *sqlca_, codes);
+        if (!added)
+            throw host::ui::ScriptError(plan.name + " cannot read its items: " + added.message());
+        answer = *added;
     } else {
         throw host::ui::ScriptError("rows cannot be picked in " + plan.name +
                                     ": it offers no rows");

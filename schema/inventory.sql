@@ -4,30 +4,30 @@
 
 -- Header of every stock document ("PI", "GI", "RO", "RI", "JO", "KO", "OO", "IO").
 CREATE TABLE IF NOT EXISTS ic_t_inout_store_master (
-    sheet_no     char(14)    NOT NULL PRIMARY KEY,
-    trans_no     char(1),
-    db_no        char(1),
-    voucher_no   char(14),
+    sheet_no     varchar(14)    NOT NULL PRIMARY KEY,
+    trans_no     varchar(1),
+    db_no        varchar(1),
+    voucher_no   varchar(14),
     supcust_no   varchar(8),
     total_amount numeric(16,4) DEFAULT 0,
     inout_amount numeric(16,4) DEFAULT 0,
-    approve_flag char(1)     DEFAULT '0',
-    oper_date    datetime,
+    approve_flag varchar(1)     DEFAULT '0',
+    oper_date    timestamp,
     oper_id      varchar(4),
-    branch_no    char(6),
-    d_branch_no  char(6),
-    pay_date     datetime,
+    branch_no    varchar(6),
+    d_branch_no  varchar(6),
+    pay_date     timestamp,
     other1       varchar(20),
     other2       varchar(20),
     other3       varchar(20),
-    display_flag char(1)     DEFAULT '1',
-    work_date    datetime,
+    display_flag varchar(1)     DEFAULT '1',
+    work_date    timestamp,
     coin_no      varchar(3)  DEFAULT 'RMB',
     pay_way      varchar(2),
     tax_amount   numeric(16,4) DEFAULT 0,
     discount     numeric(16,4) DEFAULT 0,
     confirm_man  varchar(4),   -- operator who approved the document
-    confirm_date datetime      -- when it was approved
+    confirm_date timestamp      -- when it was approved
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_inout_store_master_date
     ON ic_t_inout_store_master (oper_date, trans_no);
@@ -37,7 +37,7 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_inout_store_master_supcust
 -- Lines of the stock documents, in order of entry (flow_id).
 CREATE TABLE IF NOT EXISTS ic_t_inout_store_detail (
     flow_id     INTEGER PRIMARY KEY AUTOINCREMENT,
-    sheet_no    char(14)    NOT NULL,
+    sheet_no    varchar(14)    NOT NULL,
     item_no     varchar(13),
     unit_no     varchar(4),
     unit_factor numeric(16,2) DEFAULT 1,
@@ -46,8 +46,8 @@ CREATE TABLE IF NOT EXISTS ic_t_inout_store_detail (
     orgi_price  numeric(16,4) DEFAULT 0,
     sub_amount  numeric(16,4) DEFAULT 0,
     tax         numeric(16,4) DEFAULT 0,
-    is_tax      char(1)     DEFAULT '0',
-    valid_date  datetime,
+    is_tax      varchar(1)     DEFAULT '0',
+    valid_date  timestamp,
     other1      varchar(20),
     other2      varchar(20),
     other3      varchar(20)
@@ -61,14 +61,14 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_inout_store_detail_item
 -- sheet_no is the row's own serial; voucher_no names the document.
 CREATE TABLE IF NOT EXISTS ic_t_flow (
     sheet_no     INTEGER PRIMARY KEY AUTOINCREMENT,
-    voucher_no   char(14),
-    trans_no     char(1),
-    db_no        char(1),
-    branch_no    char(6),
-    d_branch_no  char(6),
+    voucher_no   varchar(14),
+    trans_no     varchar(1),
+    db_no        varchar(1),
+    branch_no    varchar(6),
+    d_branch_no  varchar(6),
     supcust_no   varchar(8),
     item_no      varchar(13),
-    oper_date    datetime,
+    oper_date    timestamp,
     real_qty     numeric(16,4) DEFAULT 0,
     in_price     numeric(16,4) DEFAULT 0,
     sale_price   numeric(16,4) DEFAULT 0,
@@ -83,30 +83,31 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_flow_supcust_date ON ic_t_flow (supcust_no, o
 
 -- Book stock and cost price per warehouse and item.
 CREATE TABLE IF NOT EXISTS ic_t_branch_stock (
-    branch_no    char(6)     NOT NULL,
+    branch_no    varchar(6)     NOT NULL,
     item_no      varchar(13) NOT NULL,
     stock_qty    numeric(16,4) DEFAULT 0,
     cost_price   numeric(16,4) DEFAULT 0,
-    display_flag char(1)     DEFAULT '1',
+    display_flag varchar(1)     DEFAULT '1',
     PRIMARY KEY (branch_no, item_no)
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_branch_stock_item ON ic_t_branch_stock (item_no, branch_no);
 
--- Count sheet header ("PD"); meno holds the batch of the count, trimmed.
--- count_no: the count the sheet belongs to, the number of the count's first
--- sheet (null: stored without one, it counts with the other sheets of its
--- warehouse and batch stored without one).
+-- Count sheet header ("PD"); meno holds the batch of the count, trimmed of
+-- every Unicode blank. count_no: the count the sheet belongs to
+-- (ic_t_check_count, the number of the count's first sheet; null: stored
+-- without one, it counts with the other sheets of its warehouse and batch
+-- stored without one).
 CREATE TABLE IF NOT EXISTS ic_t_check_master (
-    sheet_no     char(14)    NOT NULL PRIMARY KEY,
-    approve_flag char(1)     DEFAULT '0',
-    oper_date    datetime,
+    sheet_no     varchar(14)    NOT NULL PRIMARY KEY,
+    approve_flag varchar(1)     DEFAULT '0',
+    oper_date    timestamp,
     oper_id      varchar(4),
-    branch_no    char(6),
+    branch_no    varchar(6),
     meno         varchar(50),
-    check_date   datetime,
+    check_date   timestamp,
     confirm_man  varchar(4),
-    confirm_date datetime,
-    count_no     char(14)
+    confirm_date timestamp,
+    count_no     varchar(14)
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_master_branch_meno ON ic_t_check_master (branch_no, meno);
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_master_count ON ic_t_check_master (count_no);
@@ -115,7 +116,7 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_check_master_date ON ic_t_check_master (check
 -- Count sheet lines.
 CREATE TABLE IF NOT EXISTS ic_t_check_detail (
     flow_id     INTEGER PRIMARY KEY AUTOINCREMENT,
-    sheet_no    char(14)    NOT NULL,
+    sheet_no    varchar(14)    NOT NULL,
     item_no     varchar(13),
     real_qty    numeric(16,4) DEFAULT 0,
     in_price    numeric(16,4) DEFAULT 0,
@@ -127,32 +128,50 @@ CREATE TABLE IF NOT EXISTS ic_t_check_detail (
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_detail_sheet ON ic_t_check_detail (sheet_no, flow_id);
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_detail_item ON ic_t_check_detail (item_no);
 
--- Copy of branch stock taken before a count; the restore puts it back.
--- cost_price: the row's cost price then (null: unknown); bak_date: when the
--- copy of the row's warehouse was taken (null: by an earlier version, when
--- the stock lock turned on).
+-- One count: the count sheets of one warehouse and batch that the operator
+-- counts together, named by the number of the sheet that began it.
+-- begin_date: the count date of that sheet (the day the count began);
+-- bak_date: when the count's backup of the warehouse's branch stock
+-- (ic_t_check_bak) was taken, as the count began (null: the count has none,
+-- it was begun by an earlier version or a later count of the warehouse took
+-- its place); bak_flow: the last stock flow row (ic_t_flow.sheet_no) then,
+-- so that every later row is a movement after the backup.
+CREATE TABLE IF NOT EXISTS ic_t_check_count (
+    count_no   varchar(14)    NOT NULL PRIMARY KEY,
+    branch_no  varchar(6)     NOT NULL,
+    meno       varchar(50),
+    begin_date timestamp,
+    bak_date   timestamp,
+    bak_flow   bigint
+);
+CREATE INDEX IF NOT EXISTS ix_ic_t_check_count_branch ON ic_t_check_count (branch_no, begin_date);
+
+-- A count's backup: the branch stock of its warehouse, quantity and cost
+-- price (null: unknown), as it stood before the count began; the restore
+-- puts it back. Only the latest count of a warehouse keeps its rows.
 CREATE TABLE IF NOT EXISTS ic_t_check_bak (
-    branch_no  char(6)     NOT NULL,
+    count_no   varchar(14)    NOT NULL,
+    branch_no  varchar(6)     NOT NULL,
     item_no    varchar(13) NOT NULL,
     stock_qty  numeric(16,4) DEFAULT 0,
     cost_price numeric(16,4),
-    bak_date   datetime,
-    PRIMARY KEY (branch_no, item_no)
+    PRIMARY KEY (count_no, item_no)
 );
+CREATE INDEX IF NOT EXISTS ix_ic_t_check_bak_branch ON ic_t_check_bak (branch_no);
 
 -- Received batches of suppliers' items.
 CREATE TABLE IF NOT EXISTS ic_t_sup_flow (
     flow_no     INTEGER PRIMARY KEY AUTOINCREMENT,
-    sheet_no    char(14),
+    sheet_no    varchar(14),
     supcust_no  varchar(8),
-    branch_no   char(6),
+    branch_no   varchar(6),
     item_no     varchar(13),
     in_qty      numeric(16,4) DEFAULT 0,
     in_amount   numeric(16,4) DEFAULT 0,
     sale_qty    numeric(16,4) DEFAULT 0,
     sale_amount numeric(16,4) DEFAULT 0,
-    oper_date   datetime,
-    valid_date  datetime,
+    oper_date   timestamp,
+    valid_date  timestamp,
     oper_id     varchar(4),
     memo        varchar(20)
 );
@@ -161,10 +180,10 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_sup_flow_item ON ic_t_sup_flow (branch_no, it
 
 -- Monthly stock figures per warehouse, item and month.
 CREATE TABLE IF NOT EXISTS ic_t_stock_settle_info (
-    branch_no       char(6)     NOT NULL,
+    branch_no       varchar(6)     NOT NULL,
     item_no         varchar(13) NOT NULL,
-    year_month      char(6)     NOT NULL,
-    settle_date     datetime,
+    year_month      varchar(6)     NOT NULL,
+    settle_date     timestamp,
     ini_qty         numeric(16,2) DEFAULT 0,
     purchase_inqty  numeric(16,2) DEFAULT 0,
     cust_rtn_inqty  numeric(16,2) DEFAULT 0,

@@ -3,28 +3,28 @@
 CREATE TABLE IF NOT EXISTS pos_t_saleflow (
     com_no       INTEGER PRIMARY KEY AUTOINCREMENT,
     flow_id      integer,
-    flow_no      char(14),
-    branch_no    char(6),
+    flow_no      varchar(14),
+    branch_no    varchar(6),
     item_no      varchar(13),
     source_price numeric(16,4) DEFAULT 0,
     sale_price   numeric(16,4) DEFAULT 0,
     sale_qnty    numeric(16,4) DEFAULT 0,
     sale_money   numeric(16,4) DEFAULT 0,
-    sell_way     char(1)     DEFAULT 'A',  -- 'B' return, 'C' price difference counts as 0
+    sell_way     varchar(1)     DEFAULT 'A',  -- 'B' return, 'C' price difference counts as 0
     oper_id      varchar(4),
     sale_man     varchar(4),
     counter_no   varchar(4),
-    oper_date    datetime,
-    remote_flag  char(1)     DEFAULT '0'
+    oper_date    timestamp,
+    remote_flag  varchar(1)     DEFAULT '0'
 );
 CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_date ON pos_t_saleflow (oper_date, branch_no, item_no);
 CREATE INDEX IF NOT EXISTS ix_pos_t_saleflow_flow_no ON pos_t_saleflow (flow_no);
 
 -- Point-of-sale day sums: one row per warehouse, item and day ("yyyymmdd").
 CREATE TABLE IF NOT EXISTS pos_t_daysum (
-    branch_no   char(6)     NOT NULL,
+    branch_no   varchar(6)     NOT NULL,
     item_no     varchar(13) NOT NULL,
-    oper_date   char(8)     NOT NULL,
+    oper_date   varchar(8)     NOT NULL,
     sale_qnty   numeric(16,4) DEFAULT 0,
     ret_qnty    numeric(16,4) DEFAULT 0,
     giv_qnty    numeric(16,4) DEFAULT 0,

@@ -4,11 +4,11 @@
 -- Minimum and maximum stock per warehouse and item, kept by the stock target
 -- form; read by the purchase suggestions and the stock reports.
 CREATE TABLE IF NOT EXISTS ic_t_branch_stock_target (
-    branch_no    char(6)     NOT NULL,
+    branch_no    varchar(6)     NOT NULL,
     item_no      varchar(13) NOT NULL,
     min_qty      numeric(16,4) DEFAULT 0,
     max_qty      numeric(16,4) DEFAULT 100,
-    display_flag char(1)     DEFAULT '1',
+    display_flag varchar(1)     DEFAULT '1',
     PRIMARY KEY (branch_no, item_no)
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_branch_stock_target_item ON ic_t_branch_stock_target (item_no);

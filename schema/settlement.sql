@@ -7,9 +7,9 @@
 -- the key index alone. Every reader reads a range of days; an index leading
 -- with the item would take each new day's rows onto every one of its pages.
 CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
-    branch_no       char(6)     NOT NULL,
+    branch_no       varchar(6)     NOT NULL,
     item_no         varchar(13) NOT NULL,
-    oper_date       char(10)    NOT NULL,
+    oper_date       varchar(10)    NOT NULL,
     avg_inprice     numeric(16,4) DEFAULT 0,
     init_qty        numeric(16,4) DEFAULT 0,
     init_amt        numeric(16,4) DEFAULT 0,
@@ -31,13 +31,13 @@ CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
     sale_cost       numeric(16,4) DEFAULT 0,
     sale_profit_tax numeric(16,4) DEFAULT 0,
     sale_profit     numeric(16,4) DEFAULT 0,
-    start_date      char(10),
-    end_date        char(10),
+    start_date      varchar(10),
+    end_date        varchar(10),
     memo            varchar(30),
     other1          varchar(20),
     other2          varchar(20),
     other3          varchar(20),
-    flag            char(1)     DEFAULT '0',
+    flag            varchar(1)     DEFAULT '0',
     check_qty       numeric(16,4) DEFAULT 0,
     check_amt       numeric(16,4) DEFAULT 0,
     sale_cost_tax   numeric(16,4),
@@ -48,9 +48,9 @@ CREATE TABLE IF NOT EXISTS ic_t_jxc_daysum (
 -- the settled range. The key leads with the period, as the daily summary's
 -- with the day.
 CREATE TABLE IF NOT EXISTS ic_t_total_inout_info (
-    branch_no       char(6)     NOT NULL,
+    branch_no       varchar(6)     NOT NULL,
     item_no         varchar(13) NOT NULL,
-    oper_date       char(10)    NOT NULL,
+    oper_date       varchar(10)    NOT NULL,
     avg_inprice     numeric(16,4) DEFAULT 0,
     init_qty        numeric(16,4) DEFAULT 0,
     init_amt        numeric(16,4) DEFAULT 0,
@@ -72,13 +72,13 @@ CREATE TABLE IF NOT EXISTS ic_t_total_inout_info (
     sale_cost       numeric(16,4) DEFAULT 0,
     sale_profit_tax numeric(16,4) DEFAULT 0,
     sale_profit     numeric(16,4) DEFAULT 0,
-    start_date      char(10),
-    end_date        char(10),
+    start_date      varchar(10),
+    end_date        varchar(10),
     memo            varchar(30),
     other1          varchar(20),
     other2          varchar(20),
     other3          varchar(20),
-    flag            char(1)     DEFAULT '0',
+    flag            varchar(1)     DEFAULT '0',
     check_qty       numeric(16,4) DEFAULT 0,
     check_amt       numeric(16,4) DEFAULT 0,
     init_price      numeric(16,4),
@@ -96,12 +96,12 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_total_inout_info_item ON ic_t_total_inout_inf
 -- Supplier settlement; issue_date is the period "yyyymm"; sheet_no and
 -- oper_date are stored as empty texts.
 CREATE TABLE IF NOT EXISTS ic_t_fifo (
-    sheet_no        char(14)    NOT NULL DEFAULT '',
+    sheet_no        varchar(14)    NOT NULL DEFAULT '',
     sup_no          varchar(8)  NOT NULL,
-    branch_no       char(6)     NOT NULL,
+    branch_no       varchar(6)     NOT NULL,
     item_no         varchar(13) NOT NULL,
-    issue_date      char(10)    NOT NULL,
-    oper_date       char(10)    NOT NULL DEFAULT '',
+    issue_date      varchar(10)    NOT NULL,
+    oper_date       varchar(10)    NOT NULL DEFAULT '',
     avg_inprice     numeric(16,4) DEFAULT 0,
     init_qty        numeric(16,4) DEFAULT 0,
     init_amt        numeric(16,4) DEFAULT 0,
@@ -118,8 +118,8 @@ CREATE TABLE IF NOT EXISTS ic_t_fifo (
     sale_cost       numeric(16,4) DEFAULT 0,
     sale_profit_tax numeric(16,4) DEFAULT 0,
     sale_profit     numeric(16,4) DEFAULT 0,
-    start_date      char(10),
-    end_date        char(10),
+    start_date      varchar(10),
+    end_date        varchar(10),
     memo            varchar(30),
     other1          varchar(20) DEFAULT '0',
     other2          varchar(20) DEFAULT '0',
@@ -130,7 +130,7 @@ CREATE TABLE IF NOT EXISTS ic_t_fifo (
     other2_amt      numeric(16,4) DEFAULT 0,
     other3_qty      numeric(16,4) DEFAULT 0,
     other3_amt      numeric(16,4) DEFAULT 0,
-    flag            char(1)     DEFAULT '0',
+    flag            varchar(1)     DEFAULT '0',
     PRIMARY KEY (sheet_no, sup_no, branch_no, item_no, issue_date, oper_date)
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_fifo_issue_sup ON ic_t_fifo (issue_date, sup_no);

@@ -5,8 +5,8 @@ CREATE TABLE IF NOT EXISTS sa_t_operator_i (
     oper_id      varchar(4)  NOT NULL PRIMARY KEY,
     oper_name    varchar(10),
     oper_pw      text,        -- crypt(3) hash string, never the password itself
-    branch_no    char(6),
-    oper_status  char(1)     DEFAULT '1',  -- '1' enabled, '0' disabled
+    branch_no    varchar(6),
+    oper_status  varchar(1)     DEFAULT '1',  -- '1' enabled, '0' disabled
     memo         varchar(60)
 );
 
@@ -14,7 +14,7 @@ CREATE TABLE IF NOT EXISTS sa_t_operator_i (
 CREATE TABLE IF NOT EXISTS sa_t_oper_grant (
     oper_id    varchar(4)  NOT NULL,
     win_name   varchar(40) NOT NULL,
-    grant_flag char(1)     DEFAULT '1',
+    grant_flag varchar(1)     DEFAULT '1',
     PRIMARY KEY (oper_id, win_name)
 );
 
@@ -28,7 +28,7 @@ CREATE TABLE IF NOT EXISTS sys_t_system (
 -- Sheet-number counters: the last number given per kind and prefix (the date
 -- or the branch part of the number).
 CREATE TABLE IF NOT EXISTS sys_t_sheet_no (
-    sheet_kind char(2)     NOT NULL,
+    sheet_kind varchar(2)     NOT NULL,
     prefix     varchar(12) NOT NULL DEFAULT '',
     last_no    integer     NOT NULL DEFAULT 0,
     PRIMARY KEY (sheet_kind, prefix)
@@ -36,7 +36,7 @@ CREATE TABLE IF NOT EXISTS sys_t_sheet_no (
 
 -- Names of the movement letters.
 CREATE TABLE IF NOT EXISTS sys_t_trans_code (
-    trans_no   char(1)     NOT NULL PRIMARY KEY,
+    trans_no   varchar(1)     NOT NULL PRIMARY KEY,
     trans_name varchar(20)
 );
 
@@ -44,7 +44,7 @@ CREATE TABLE IF NOT EXISTS sys_t_trans_code (
 CREATE TABLE IF NOT EXISTS sys_t_sheet_master_info (
     main_name     varchar(40) NOT NULL,
     template_name varchar(40) NOT NULL,
-    type_flag     char(1),
+    type_flag     varchar(1),
     memo          varchar(60),
     PRIMARY KEY (main_name, template_name)
 );
@@ -55,13 +55,13 @@ CREATE TABLE IF NOT EXISTS sys_t_sheet_detail_info (
     column_code       varchar(40) NOT NULL,
     head_name         varchar(40),
     head_code         varchar(40),
-    display_flag      char(1)     DEFAULT '1',
+    display_flag      varchar(1)     DEFAULT '1',
     x                 integer,
     y                 integer,
     width             integer,
     height            integer,
-    print_flag        char(1)     DEFAULT '1',
-    masterdetail_flag char(1),
+    print_flag        varchar(1)     DEFAULT '1',
+    masterdetail_flag varchar(1),
     order_no          integer,
     font              varchar(40),
     fontsize          integer,

@@ -1,24 +1,24 @@
 -- Wholesale sales sheets.
 
 CREATE TABLE IF NOT EXISTS sm_t_salesheet (
-    sheet_no     char(14)    NOT NULL PRIMARY KEY,
-    trans_no     char(1)     DEFAULT 'I',
+    sheet_no     varchar(14)    NOT NULL PRIMARY KEY,
+    trans_no     varchar(1)     DEFAULT 'I',
     cust_no      varchar(8),
-    branch_no    char(6),
-    oper_date    datetime,
+    branch_no    varchar(6),
+    oper_date    timestamp,
     total_amount numeric(16,4) DEFAULT 0,
     oper_id      varchar(4),
-    approve_flag char(1)     DEFAULT '0',
+    approve_flag varchar(1)     DEFAULT '0',
     memo         varchar(60),
     confirm_man  varchar(4),
-    confirm_date datetime
+    confirm_date timestamp
 );
 CREATE INDEX IF NOT EXISTS ix_sm_t_salesheet_date ON sm_t_salesheet (oper_date, approve_flag);
 CREATE INDEX IF NOT EXISTS ix_sm_t_salesheet_cust ON sm_t_salesheet (cust_no);
 
 CREATE TABLE IF NOT EXISTS sm_t_salesheet_detail (
     flow_id    INTEGER PRIMARY KEY AUTOINCREMENT,
-    sheet_no   char(14)    NOT NULL,
+    sheet_no   varchar(14)    NOT NULL,
     item_no    varchar(13),
     unit_no    varchar(4),
     sale_qnty  numeric(16,4) DEFAULT 0,

@@ -1,10 +1,12 @@
-# Debian packages the build, the tests and the desktop application need.
+# Debian packages the build, the tests and the desktop application need
+# (postgresql: the server the tests start a private cluster of; libpq-dev:
+# the client library the program reaches a server through).
 # Sourced by scripts/test and scripts/run.
 JXC_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev
   libyaml-cpp-dev nlohmann-json3-dev libcrypt-dev libxlsxwriter-dev libre2-dev
-  qt6-base-dev qt6-translations-l10n libgl1-mesa-dev fonts-noto-cjk
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl1-mesa-dev fonts-noto-cjk
   unzip sqlite3 clang-format clang-tidy
 )
 

@@ -4,7 +4,7 @@
 // hundreds of megabytes, and SQLite's 2 MB default cache had them read again
 // and again (and, in the save, written out mid-transaction and read back).
 // The larger size holds for the step only; the pages are taken as they are
-// read, not up front.
+// read, not up front. (A server keeps its own cache: nothing to set there.)
 //
 // A daily run writes day after day and never comes back to the pages of a
 // day it has written: a quarter of the size serves it as fast, and a month's
@@ -20,11 +20,10 @@ class RunCache {
   public:
     static constexpr int kKib = 256 * 1024;
     static constexpr int kDailyKib = 64 * 1024;
-    explicit RunCache(host::db::Transaction& tx, int kib = kKib)
-        : tx_(tx), before_(tx.cacheSize()) {
-        tx_.setCacheSize(-kib);
+    explicit RunCache(host::db::Transaction& tx, int kib = kKib) : tx_(tx), before_(tx.cacheKib()) {
+        tx_.setCacheKib(kib);
     }
-    ~RunCache() { tx_.setCacheSize(before_); }
+    ~RunCache() { tx_.setCacheKib(before_); }
     RunCache(const RunCache&) = delete;
     RunCache& operator=(const RunCache&) = delete;
 

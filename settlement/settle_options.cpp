@@ -1,6 +1,9 @@
 #include "settlement/settle_options.h"
 
+#include <algorithm>
+
 #include "host/ui/ini_file.h"
+#include "host/value/ascii.h"
 #include "settle_core/tax.h"
 
 namespace settlement {
@@ -10,14 +13,22 @@ namespace {
 constexpr const char* kSection = "app_env";
 
 // The percent figure written back for a rate field: its value times 100, or
-// "17" when the field holds no number.
+// "17" when the field holds no rate the mask takes.
 std::string percentText(const std::string& text) {
     auto rate = settle::rateFromPercent(text);
-    if (!rate) return "17";
+    if (!rate || !fitsRateMask(text)) return "17";
     return (*rate * host::Decimal(100)).normalized().toString();
 }
 
 }  // namespace
+
+bool fitsRateMask(std::string_view text) {
+    std::string t = host::trimBlanks(text);
+    if (!t.empty() && t.back() == '%') t = host::trimBlanks(t.substr(0, t.size() - 1));
+    if (t.empty()) return host::trimBlanks(text).empty();
+    return t.size() <= 2 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 host::Decimal SettleOptions::inputTaxFactor() const {
     return settle::taxFactor(settle::rateFromPercent(em_intax));

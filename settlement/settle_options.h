@@ -4,6 +4,7 @@
 // rates; kept in the ini file's "app_env" section between runs.
 
 #include <string>
+#include <string_view>
 
 #include "settle_core/num.h"
 
@@ -25,10 +26,17 @@ struct SettleOptions {
     [[nodiscard]] host::Decimal saleTaxFactor() const;
 };
 
+// Whether `text` is what a rate field's mask "##%" takes: a whole percent
+// of one or two digits ("17", "17%", blanks around it), or nothing (an empty
+// field, stored as 17). "130", "5.5" and "-3" are not.
+bool fitsRateMask(std::string_view text);
+
 // The options as stored: "DMsettle_price", "DMsettle_istax",
 // "DMsettle_taxno_in", "DMsettle_taxno_sale" (defaults "0", "1", "17", "17";
 // an empty rate reads as "17").
 SettleOptions loadOptions(const host::ui::IniFile& ini);
+// A rate whose text the mask does not take is stored as "17", as an empty
+// one is (the dialogs refuse such a text before they save).
 void saveOptions(host::ui::IniFile& ini, const SettleOptions& options);
 
 }  // namespace settlement

@@ -49,6 +49,8 @@ void SettlementDialog::addOption(std::string_view name, host::ui::GroupBox& grou
         em.setSpin(true, 1);
         em.setText("17");
         (name == "em_intax" ? opt_.em_intax : opt_.em_saletax) = &em;
+        ratesShown_[&em] = em.text();
+        em.onModified = [this, &em] { rateTyped(em); };
     } else if (name == "st_1") {
         opt_.st_1 = &add<host::ui::StaticText>("st_1", "销项税率：");
     }
@@ -72,11 +74,38 @@ int SettlementDialog::f_opensave_var(std::string_view flag) {
         opt_.cbx_in_tax->setChecked(o.cbx_in_tax);
         opt_.em_intax->setText(o.em_intax);
         opt_.em_saletax->setText(o.em_saletax);
+        for (EditMask* em : {opt_.em_intax, opt_.em_saletax}) ratesShown_[em] = em->text();
     } else if (f == "SAVE") {
         takeOptions();
         saveOptions(ini, options_);
     }
     return 1;
+}
+
+std::string SettlementDialog::rateRefusal(const EditMask& field) const {
+    const std::string label = &field == opt_.em_intax ? "进项税率" : "销项税率";
+    return "“" + label + "”：输入值“" + field.text() +
+           "”未通过有效性检查\n\n税率是0到99之间的整数百分比。";
+}
+
+void SettlementDialog::rateTyped(EditMask& field) {
+    if (fitsRateMask(field.text())) {
+        ratesShown_[&field] = field.text();
+        return;
+    }
+    // The mask takes a whole percent of up to two digits: the typed text is
+    // refused, the field shows what it showed before.
+    messageBox(rateRefusal(field), host::ui::Icon::Exclamation);
+    field.setText(ratesShown_[&field]);
+}
+
+bool SettlementDialog::ratesFit() {
+    for (const EditMask* em : {opt_.em_intax, opt_.em_saletax}) {
+        if (fitsRateMask(em->text())) continue;
+        messageBox(rateRefusal(*em), host::ui::Icon::Exclamation);
+        return false;
+    }
+    return true;
 }
 
 void SettlementDialog::takeOptions() {

@@ -59,6 +59,12 @@ class SettlementDialog : public host::ui::Window, public settle::RunPort {
     // em_intax, st_1, em_saletax) into `group`.
     void addOption(std::string_view name, host::ui::GroupBox& group);
 
+    // Whether both rate fields hold what their mask "##%" takes (a whole
+    // percent of up to two digits, or nothing); when one does not (a rate
+    // stored before the mask was kept), the operator is told which, and the
+    // run stops before it stores anything.
+    bool ratesFit();
+
     // A hidden work grid on `view`.
     host::ui::GridControl& addHiddenGrid(const char* name, const char* view);
 
@@ -88,6 +94,13 @@ class SettlementDialog : public host::ui::Window, public settle::RunPort {
 
   private:
     std::shared_ptr<const host::dataview::Definition> definition(const std::string& name);
+    // A rate typed into `field`: kept when the mask takes it, else refused
+    // with the reason and the field's text before it put back.
+    void rateTyped(host::ui::EditMask& field);
+    [[nodiscard]] std::string rateRefusal(const host::ui::EditMask& field) const;
+    // The text each rate field showed last that the operator did not have
+    // refused.
+    std::map<const host::ui::EditMask*, std::string> ratesShown_;
 
     std::map<std::string, std::shared_ptr<const host::dataview::Definition>> definitions_;
     SettlementEngine engine_;

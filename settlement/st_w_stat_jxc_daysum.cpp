@@ -1,15 +1,16 @@
 #include "settlement/st_w_stat_jxc_daysum.h"
 
 #include "host/app/host.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
-#include "host/db/run_in_unit.h"
 #include "host/db/transaction.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
 #include "host/value/ascii.h"
 #include "settlement/daily_switches.h"
+#include "settlement/day_end_procedures.h"
 
 namespace settlement {
 
@@ -79,7 +80,7 @@ st_w_stat_jxc_daysum::st_w_stat_jxc_daysum(host::ui::Context& context)
 }
 
 void st_w_stat_jxc_daysum::onOpen(const host::ui::Message&) {
-    if (context().hasHost() && host::app::Host::of(context()).wf_oper_grant(className(), 1) == 0) {
+    if (!host::app::openingGranted(*this)) {
         close();
         return;
     }
@@ -114,17 +115,14 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
     for (;;) {
         // Each attempt is one unit of work: committed, or rolled back whole
         // before the operator is asked anything.
-        const host::Status done = host::db::runInUnit(
-            tx, [&tx] { return tx.callProcedure("POS_PR_DAYSUM", {}); },
-            std::string("后台数据处理错误!\r\n\r\n") + kDatabaseBusy);
+        const host::Status done = runTillDayEnd(tx);
         if (!done) {
             // Busy reads as the busy text; anything else with the database's
             // code before its text.
-            const std::string text = host::db::isBusyFailure(done)
-                                         ? done.message()
-                                         : "后台数据处理错误!\r\n\r\n" +
-                                               std::to_string(done.dbCode()) + ": " +
-                                               done.message();
+            const std::string text =
+                host::db::isBusyFailure(done)
+                    ? done.message()
+                    : kTillDayEndFailed + std::to_string(done.dbCode()) + ": " + done.message();
             if (messageBox(text, Icon::Question, Buttons::OKCancel, 1) == 2) {
                 messageBox("本次日结失败!");
                 return -1;
@@ -139,6 +137,7 @@ int st_w_stat_jxc_daysum::f_pos_daysum() {
 }
 
 void st_w_stat_jxc_daysum::cb_stat_clicked() {
+    if (!ratesFit()) return;
     f_opensave_var("save");
     if (f_getdate() < 0) return;
     const std::string first = engine().request().range.firstDayText(),
@@ -181,13 +180,7 @@ void st_w_stat_jxc_daysum::cb_stat_clicked() {
     if (switches->followUp) {
         // The day rows are saved; the procedure's own work is one unit of
         // its own, undone whole when it fails.
-        const host::Status done = host::db::runInUnit(
-            tx,
-            [&] {
-                return tx.callProcedure("ic_pr_jxc_daysum",
-                                        {host::Value(first), host::Value(last)});
-            },
-            kDatabaseBusy);
+        const host::Status done = runDailyFollowUp(tx, first, last);
         if (!done) return reportFailure(done);
     }
     reportNullValues();

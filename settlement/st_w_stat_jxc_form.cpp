@@ -1,6 +1,6 @@
 #include "settlement/st_w_stat_jxc_form.h"
 
-#include "host/app/host.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -89,7 +89,7 @@ st_w_stat_jxc_form::st_w_stat_jxc_form(host::ui::Context& context)
 }
 
 void st_w_stat_jxc_form::onOpen(const host::ui::Message&) {
-    if (context().hasHost() && host::app::Host::of(context()).wf_oper_grant(className(), 1) == 0) {
+    if (!host::app::openingGranted(*this)) {
         close();
         return;
     }
@@ -127,6 +127,7 @@ int st_w_stat_jxc_form::f_getdate() {
 }
 
 void st_w_stat_jxc_form::cb_stat_clicked() {
+    if (!ratesFit()) return;
     f_opensave_var("save");
     if (f_getdate() < 0) return;
     SettlementEngine& e = engine();

@@ -1,19 +1,24 @@
 #pragma once
-// Puts branch stock back as it stood before the count: every warehouse and
-// item of the backup ic_t_check_bak (count_backup.h: each warehouse's stock
-// from before its count began) gets its backed-up book stock and cost price
-// again, and branch stock rows the backup does not hold are removed.
+// Undoes the latest count of one warehouse: its branch stock, quantity and
+// cost price, is put back as the count's backup holds it (count_backup.h:
+// the stock as it stood when the count began). Rows the backup does not hold
+// are removed; a row the backup holds keeps its display flag, one that comes
+// back from the backup alone gets the table's default; a cost price the
+// backup holds as unknown (null) comes back unknown, never 0. Other
+// warehouses are not touched. The count's own flow rows stay in the ledger.
 //
-// The whole restore is one unit of work on the transaction: the backup is
-// read, the rows are rewritten and the unit is committed, or nothing changes.
-// A row that the backup holds for the same warehouse and item keeps its
-// display_flag; a row that comes back from the backup alone gets the
-// table's default display flag. A cost price the backup holds as unknown
-// (null) is put back unknown, never 0. Refused before anything is written:
-// an empty backup (restoring it would wipe the stock of every warehouse),
-// and a backup an earlier version took whenever the stock lock turned on
-// (rows without the time they were taken): that copy may have been taken
-// halfway through a count and hold counted stock.
+// A restore never silently undoes another document: when a stock flow row of
+// the warehouse after the backup belongs to anything but the count's own
+// sheets (a receipt approved since, a sheet of another count, ...), the
+// restore is refused and names those documents.
+//
+// The whole restore is one unit of work on the transaction: it finds the
+// count again (the one the operator was asked about must still be the
+// warehouse's latest: another workstation may have begun a count
+// meanwhile), tests it, rewrites the rows and commits, or nothing changes.
+
+#include <string>
+#include <string_view>
 
 #include "host/value/status.h"
 
@@ -27,15 +32,21 @@ class BranchStockRestore {
   public:
     explicit BranchStockRestore(host::db::Transaction& tx) : tx_(tx) {}
 
-    // Success: restored and committed. Refused, nothing written: the backup
-    // holds no row (check_text::kRestoreNoBackup), or rows an earlier
-    // version took (check_text::kRestoreOldBackup). A failure, rolled back
-    // (the database's code kept), whose message is what the operator is
-    // told: check_text::kRestoreFailed, or "" when removing the rows the
-    // backup lacks failed, which is rolled back without a word.
-    host::Status run();
+    // Restores count `countNo`, which must be the latest count of warehouse
+    // `branch`. Success: restored and committed. Refused, nothing written,
+    // with what the operator is told: another count is now the latest, the
+    // count has no backup, or documents moved the warehouse's stock after
+    // the backup (named). A failure, rolled back (the database's code kept),
+    // whose message is what the operator is told: check_text::kRestoreFailed,
+    // or "" when removing the rows the backup lacks failed, which is rolled
+    // back without a word.
+    host::Status run(std::string_view branch, std::string_view countNo);
 
   private:
+    // The refusal that names the documents after the backup; success when
+    // there are none.
+    host::Status otherDocuments(const std::string& branch, const std::string& countNo,
+                                int64_t lastFlow, const std::string& shown);
     // The failure of the step that failed, as `said`.
     [[nodiscard]] host::Status failed(const char* said) const;
 

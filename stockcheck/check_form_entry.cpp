@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/app/item_choose.h"
+#include "host/app/item_lookup_dialogs.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/failure_text.h"
@@ -204,22 +205,16 @@ LookupStart ic_w_check_form::lookupStart() {
     return start;
 }
 
-std::string ic_w_check_form::chooseItem(const char* title, const std::string& list,
-                                        const char* heading) {
-    gfunc().pub_f_choose_code(title, "grid", list, "bi_t_item_info_item_no",
-                              "bi_t_item_info_item_no", "N", "", heading);
-    return gfunc().pub_f_xsubs(host().message.stringParm, "^", 1);
+void ic_w_check_form::tell(const std::string& text, host::services::Tone tone) {
+    host::app::tellItemLookup(*this, text, tone);
+}
+
+std::string ic_w_check_form::choose(const host::services::ItemChoice& choice) {
+    return host::app::chooseLookupItem(host(), choice);
 }
 
 bool ic_w_check_form::offerNewItem(const std::string& question, const std::string& code) {
-    if (messageBox(question, host::ui::Icon::Question, host::ui::Buttons::YesNo, 1) != 1) {
-        return false;
-    }
-    host().message.stringParm.clear();
-    const Value answer = openResponse("bi_w_item_input_form", host::ui::Message(code + "/new"));
-    std::string saved = host().message.stringParm;
-    if (saved.empty()) saved = str(answer);
-    return !saved.empty();
+    return host::app::offerNewItemEntry(*this, host(), question, code);
 }
 
 long ic_w_check_form::repeatLine(long row, const std::string& itemNo) {
@@ -470,6 +465,9 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
     ResultGrid& lines = dw_2.grid();
     header.setTransaction(&sqlca());
     lines.setTransaction(&sqlca());
+    // Which count the sheet joins is the operator's to say, asked once.
+    const std::optional<CountDecision> count = decideCount(adding);
+    if (!count) return SaveOutcome::Failed;
 
     for (;;) {
         CountSheetSave request;
@@ -479,14 +477,16 @@ ic_w_check_form::SaveOutcome ic_w_check_form::writeSheet(const std::string& kind
         request.lines = savedLines(lines);
         request.deleted = deletedLines(lines);
         request.lockStock = autoLockWay();
+        request.count = *count;
         // The store's unit of work has ended when it answers: the operator
         // is asked with no lock held.
-        const host::Result<std::string> saved = store().save(
+        const host::Result<SavedCountSheet> saved = store().save(
             request, [&](const std::string& sheet) { return writeRows(adding, headerRow, sheet); });
         if (saved) {
             header.resetUpdate();
             lines.resetUpdate();
-            is_sheetno = *saved;
+            is_sheetno = saved->sheetNo;
+            showCount(saved->place.count);
             break;
         }
         const host::Status& why = saved.status();

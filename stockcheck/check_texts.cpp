@@ -29,4 +29,52 @@ std::string approveNowQuestion() {
            "\n<否>--只保存该单据但不生效，直到您下次审核后才生效。";
 }
 
+std::string countShown(const CountInfo& count) {
+    return count.countNo + "（" +
+           (count.began ? count.began->toString() + "开始" : "开始日期不明") + "）";
+}
+
+std::string joinCountQuestion(const std::string& branch, const std::string& batch,
+                              const host::Date& day, const CountInfo& count,
+                              const std::optional<host::Date>& waitingSince) {
+    std::string why;
+    if (count.began != day) why = "它不是本单日期" + day.toString() + "开始的";
+    if (waitingSince) {
+        why += std::string(why.empty() ? "" : "，") + "还有" + waitingSince->toString() +
+               "的盘点单未审核";
+    }
+    return "仓库[" + branch + "]批次[" + batch + "]最近的盘点是" + countShown(count) + "，" + why +
+           "。\n\n是否把本单归入这次盘点？"
+           "\n<是>--归入这次盘点，与它的盘点单一起计算实盘数量；"
+           "\n<否>--开始新的盘点，本单为第一张，按现在的电脑库存盘点并备份盘点前的库存"
+           "（这次盘点未审核的盘点单保持不变，审核时仍算入这次盘点）；"
+           "\n<取消>--不保存。";
+}
+
+std::string restoreQuestion(const std::string& branch, const std::string& count) {
+    return std::string(kRestoreQuestion) + "\n\n将撤销仓库[" + branch + "]最近的盘点" + count +
+           "，恢复盘点执行前该仓库的库存数量和成本价；其他仓库不变。";
+}
+
+std::string restoreNoCount(const std::string& branch) {
+    return "仓库[" + branch + "]还没有盘点，没有盘点执行前的库存可以恢复！";
+}
+
+std::string restoreNoBackup(const std::string& count) {
+    return "盘点" + count +
+           "没有盘点执行前的库存备份（它由旧版本开始，或该仓库后来的盘点已取代它的备份），"
+           "不能恢复库存！\r\n每次盘点开始（保存它的第一张盘点单）时都会备份该仓库的库存。";
+}
+
+std::string restoreUndoes(const std::string& branch, const std::string& count,
+                          const std::vector<std::string>& documents) {
+    constexpr size_t kNamed = 10;
+    std::string list;
+    for (size_t i = 0; i < documents.size() && i < kNamed; ++i)
+        list += (i == 0 ? "" : "、") + documents[i];
+    if (documents.size() > kNamed) list += "等共" + std::to_string(documents.size()) + "张单据";
+    return "盘点" + count + "开始后，下列单据改变了仓库[" + branch + "]的库存：\r\n" + list +
+           "\r\n恢复库存会撤销它们，不能恢复！";
+}
+
 }  // namespace stockcheck::check_text

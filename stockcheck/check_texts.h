@@ -2,7 +2,12 @@
 // Operator texts of the stock check window and its dialog, exactly as the
 // operators see them.
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "host/value/datetime.h"
+#include "stockcheck/count_records.h"
 
 namespace stockcheck::check_text {
 
@@ -35,15 +40,40 @@ inline constexpr const char* kDatabaseFailure = "数据库操作失败！\r\n";
 inline constexpr const char* kRestoreQuestion = "您确认恢复商品原有库存量?";
 inline constexpr const char* kRestoreDone = "恢复盘点执行前数据成功!";
 inline constexpr const char* kRestoreFailed = "恢复盘点执行前数据失败!";
-// Refusal when there is no backup of branch stock to restore from: restoring
-// an empty backup would wipe the stock of every warehouse.
-inline constexpr const char* kRestoreNoBackup = "没有盘点执行前的库存备份数据，不能恢复库存！";
-// Refusal of a backup an earlier version of the program took each time the
-// stock lock turned on: it may hold stock counted halfway through a count.
-inline constexpr const char* kRestoreOldBackup =
-    "库存备份是旧版本在每次锁定库存时所做的，可能已含部分盘点结果，"
-    "不能据此恢复盘点执行前的库存！\r\n下次盘点开始（保存第一张盘点单或锁定库存）时"
-    "会重新备份库存。";
+// The restore's question: kRestoreQuestion, then the count it undoes.
+std::string restoreQuestion(const std::string& branch, const std::string& count);
+// The restore undoes a count of the window's warehouse: none chosen yet.
+inline constexpr const char* kRestoreNoBranch = "请先选择仓库，再恢复该仓库盘点执行前的库存！";
+// A warehouse that never counted has no stock from before a count.
+std::string restoreNoCount(const std::string& branch);
+// A count without its backup (begun by an earlier version, or its backup
+// gone with a later count of the warehouse).
+std::string restoreNoBackup(const std::string& count);
+// Documents other than the count's own sheets moved the warehouse's stock
+// after the backup: the restore would undo them.
+std::string restoreUndoes(const std::string& branch, const std::string& count,
+                          const std::vector<std::string>& documents);
+// A flow row without a document number, as the refusal names it.
+inline constexpr const char* kNoVoucher = "（无单号的库存变动）";
+// Another workstation began a count of the warehouse after the question.
+inline constexpr const char* kRestoreCountChanged =
+    "该仓库刚刚开始了新的盘点（其他工作站保存了它的第一张盘点单），没有恢复库存。\r\n"
+    "请再执行一次恢复，确认要撤销的盘点。";
+
+// The count a sheet belongs to as the operator reads it:
+// "PD260314000001（2026-03-14开始）".
+std::string countShown(const CountInfo& count);
+// Asked at the save when the sheet would join a count begun on another day
+// or one that holds a sheet still to approve from an earlier day: 是 joins
+// it, 否 begins a new count, 取消 saves nothing.
+std::string joinCountQuestion(const std::string& branch, const std::string& batch,
+                              const host::Date& day, const CountInfo& count,
+                              const std::optional<host::Date>& waitingSince);
+// The save found the count changed since the question (or a question due
+// that was not asked): nothing was written.
+inline constexpr const char* kCountChanged =
+    "保存时本单所属的盘点已有变化（其他工作站刚刚保存或审核了同一仓库、同一批次的盘点单），"
+    "本单没有保存。\r\n请再保存一次。";
 
 // "您没有打开[盘点录入单]的权限！"
 std::string noRight(const std::string& sheetName);

@@ -1,17 +1,16 @@
 #pragma once
-// The backup of branch stock that a restore puts back (ic_t_check_bak): each
-// warehouse's stock, quantity and cost price, as it stood before its count
-// began, with the time it was taken.
+// The backup of branch stock that a restore puts back (ic_t_check_bak): the
+// stock of a count's warehouse, quantity and cost price, as it stood when the
+// count began, with the time it was taken and the last stock flow row then
+// (on the count's record, count_records.h), so that every flow row after it
+// is a movement the backup does not hold.
 //
-// The backup of a warehouse is taken again only where no count of that
-// warehouse is open (count_boundary.h): when a count begins (the save of its
-// first sheet) and when the stock lock command turns the lock on. A
-// warehouse whose count is under way keeps the stock from before its count:
-// the lock that goes back on after an approval (the save's automatic lock,
-// the lock command) and the sheets saved after another's approval on the
-// count's day take no new copy of it. The other warehouses' rows are taken
-// again at the same moment, so that a restore, which puts back every
-// warehouse, brings back their stock of that moment, not of an older count.
+// The backup belongs to the count: it is taken once, in the save of the
+// count's first sheet, whatever other counts of the warehouse are open, and
+// never again inside the count (the stock lock, a lock that goes back on
+// after an approval, a sheet saved after another's approval take none).
+// Only the latest count of a warehouse can be restored: its backup replaces
+// those of the warehouse's earlier counts, which keep no backup.
 
 #include <string_view>
 
@@ -28,12 +27,10 @@ class CountBackup {
   public:
     explicit CountBackup(host::db::Transaction& tx) : tx_(tx) {}
 
-    // Replaces, in the caller's unit of work, the backup of every warehouse
-    // that has no open count on `now`'s day (the count that sheet
-    // `beginningSheet` begins left aside) by its branch stock now, stamped
-    // `now`. The failure of the statement that failed (the transaction
-    // holds it).
-    host::Status refresh(const host::DateTime& now, std::string_view beginningSheet = {});
+    // Backs up warehouse `branch`'s branch stock for count `countNo` (its
+    // record stored), stamped `now`, in the caller's unit of work. The
+    // failure of the statement that failed (the transaction holds it).
+    host::Status take(std::string_view countNo, std::string_view branch, const host::DateTime& now);
 
   private:
     host::db::Transaction& tx_;

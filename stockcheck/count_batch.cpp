@@ -32,7 +32,8 @@ host::Result<std::set<std::string>> countedInBatch(db::Transaction& tx, const Va
     db::Cursor cursor = tx.declare(
         "SELECT DISTINCT d.item_no FROM ic_t_check_detail d "
         "JOIN ic_t_check_master m ON m.sheet_no = d.sheet_no "
-        "WHERE m.branch_no = :branch AND m.meno = :batch AND m.count_no IS :count "
+        "WHERE m.branch_no = :branch AND m.meno = :batch AND m.count_no IS NOT DISTINCT FROM "
+        ":count "
         "AND m.approve_flag = '1' AND m.sheet_no <> :sheet");
     if (cursor.open(
             {{"branch", branch}, {"batch", batch}, {"count", count}, {"sheet", Value(sheetNo)}}) !=

@@ -4,88 +4,111 @@
 
 #include "host/db/transaction.h"
 #include "host/services/text_helpers.h"
+#include "stockcheck/check_texts.h"
 
 namespace stockcheck {
 namespace {
 
+using host::Status;
 using host::Value;
 namespace db = host::db;
 
-Value countValue(const std::string& countNo) {
-    return countNo.empty() ? Value() : Value(countNo);
-}
-
 }  // namespace
 
-host::Status CountBoundary::setCount(const std::string& sheetNo, const std::string& countNo) {
-    // Sheets that joined the count this sheet began keep one count without
-    // it: the number of their first sheet (never this sheet's, which may
-    // begin a count again).
-    std::vector<Value> first;
-    const db::SqlCode found = tx_.selectInto(
-        "SELECT min(sheet_no) FROM ic_t_check_master WHERE count_no = :sheet AND sheet_no <> "
-        ":sheet",
-        {{"sheet", Value(sheetNo)}}, first);
-    if (found == db::kSqlFailed) return tx_.status();
-    if (found == db::kSqlOk && !first[0].isNull() &&
-        tx_.execute("UPDATE ic_t_check_master SET count_no = :first "
-                    "WHERE count_no = :sheet AND sheet_no <> :sheet",
-                    {{"first", first[0]}, {"sheet", Value(sheetNo)}}) != db::kSqlOk)
-        return tx_.status();
-    if (tx_.execute("UPDATE ic_t_check_master SET count_no = :count WHERE sheet_no = :sheet",
-                    {{"count", countValue(countNo)}, {"sheet", Value(sheetNo)}}) != db::kSqlOk)
-        return tx_.status();
-    return host::Status::success();
+host::Result<std::optional<CountInfo>> CountBoundary::staysIn(const std::string& countNo,
+                                                              const CountSheetKey& key) {
+    if (countNo.empty()) {
+        // Stored without a count (by an earlier program): it stays with the
+        // other sheets of its warehouse and batch stored without one.
+        if (key.batch.empty()) return std::optional<CountInfo>();
+        const host::Result<std::optional<Value>> other = tx_.selectValue(
+            "SELECT min(sheet_no) FROM ic_t_check_master WHERE count_no IS NULL "
+            "AND sheet_no <> :sheet AND branch_no = :branch AND meno = :batch",
+            {{"sheet", Value(key.sheetNo)},
+             {"branch", Value(key.branch)},
+             {"batch", Value(key.batch)}});
+        if (!other) return other.status();
+        if (other->value_or(Value()).isNull()) return std::optional<CountInfo>();
+        return std::optional<CountInfo>(CountInfo{});
+    }
+    const host::Result<std::optional<CountRecords::Record>> record =
+        CountRecords(tx_).find(countNo);
+    if (!record) return record.status();
+    if (!*record || (*record)->branch != key.branch || (*record)->batch != key.batch)
+        return std::optional<CountInfo>();
+    return std::optional<CountInfo>((*record)->info);
 }
 
-host::Result<CountPlace> CountBoundary::place(std::string_view sheetNoIn, bool isNew,
-                                              const host::Date& today) {
+host::Result<CountProposal> CountBoundary::propose(const CountSheetKey& key) {
+    CountProposal proposal;
+    if (!key.sheetNo.empty()) {
+        const host::Result<std::optional<Value>> count =
+            tx_.selectValue("SELECT count_no FROM ic_t_check_master WHERE sheet_no = :sheet",
+                            {{"sheet", Value(key.sheetNo)}});
+        if (!count) return count.status();
+        const host::Result<std::optional<CountInfo>> own =
+            staysIn(host::services::str2str(count->value_or(Value())), key);
+        if (!own) return own.status();
+        if (*own) {
+            proposal.count = **own;
+            proposal.stays = true;
+            return proposal;
+        }
+    }
+    CountRecords records(tx_);
+    host::Result<std::optional<CountInfo>> latest =
+        records.latestOf(key.branch, key.batch, key.sheetNo);
+    if (!latest) return latest.status();
+    if (!*latest) return proposal;
+    proposal.count = **latest;
+    const host::Result<std::optional<host::Date>> waiting =
+        records.waitingBefore(proposal.count->countNo, key.sheetNo, key.day);
+    if (!waiting) return waiting.status();
+    proposal.waitingSince = *waiting;
+    proposal.ask = proposal.count->began != key.day || proposal.waitingSince.has_value();
+    return proposal;
+}
+
+host::Result<CountPlace> CountBoundary::place(std::string_view sheetNoIn, const host::DateTime& now,
+                                              const CountDecision& decision) {
     const std::string sheetNo(sheetNoIn);
     std::vector<Value> sheet;
-    db::SqlCode rc = tx_.selectInto(
-        "SELECT branch_no, meno, count_no, date(COALESCE(check_date, :today)) "
-        "FROM ic_t_check_master WHERE sheet_no = :sheet",
-        {{"sheet", Value(sheetNo)}, {"today", Value(today)}}, sheet);
+    const db::SqlCode rc = tx_.selectInto(
+        "SELECT branch_no, meno, count_no, check_date FROM ic_t_check_master "
+        "WHERE sheet_no = :sheet",
+        {{"sheet", Value(sheetNo)}}, sheet);
     if (rc == db::kSqlFailed) return tx_.status();
     if (rc == db::kSqlNotFound) return CountPlace{};
-    const std::string count = host::services::str2str(sheet[2]);
-    const Value& branch = sheet[0];
-    const Value& batch = sheet[1];
+    const Value began = sheet[3].isNull() ? Value(now) : sheet[3];
+    const CountSheetKey key{sheetNo, host::services::str2str(sheet[0]),
+                            host::services::str2str(sheet[1]), began.toDate().value_or(now.date)};
+    const host::Result<CountProposal> found = propose(key);
+    if (!found) return found.status();
+    if (found->stays) return CountPlace{*found->count, false, key.branch};
 
-    // Without a batch a sheet is a count of its own.
-    if (host::services::str2str(batch).empty()) {
-        if (count == sheetNo) return CountPlace{sheetNo, false};
-        if (host::Status set = setCount(sheetNo, sheetNo); !set) return set;
-        return CountPlace{sheetNo, true};
+    // The answer holds for the count it was given for; without one, only
+    // where no question is due.
+    bool joins = found->count.has_value();
+    if (decision.answer != CountAnswer::NotAsked) {
+        if (!found->count || found->count->countNo != decision.asked)
+            return Status::refusal(check_text::kCountChanged);
+        joins = decision.answer == CountAnswer::Join;
+    } else if (found->ask) {
+        return Status::refusal(check_text::kCountChanged);
     }
-    const db::Params of = {{"sheet", Value(sheetNo)},
-                           {"count", countValue(count)},
-                           {"branch", branch},
-                           {"batch", batch},
-                           {"day", sheet[3]}};
-    std::vector<Value> found;
-    if (!isNew) {
-        // Still where it was: another sheet of its count has its warehouse
-        // and batch.
-        rc = tx_.selectInto(
-            "SELECT 1 FROM ic_t_check_master WHERE sheet_no <> :sheet AND count_no IS :count "
-            "AND branch_no = :branch AND meno = :batch LIMIT 1",
-            of, found);
-        if (rc == db::kSqlFailed) return tx_.status();
-        if (rc == db::kSqlOk) return CountPlace{count, false};
+
+    CountRecords records(tx_);
+    if (Status left = records.leave(sheetNo, host::services::str2str(sheet[2])); !left) return left;
+    CountPlace place{joins ? *found->count : CountInfo{sheetNo, began.toDate()}, !joins,
+                     key.branch};
+    if (!joins) {
+        if (Status begun = records.begin(sheetNo, sheet[0], sheet[1], began); !begun) return begun;
     }
-    // The open count of its warehouse and batch, the latest one.
-    rc = tx_.selectInto(std::string("SELECT m.count_no FROM ic_t_check_master m "
-                                    "WHERE m.sheet_no <> :sheet AND m.branch_no = :branch "
-                                    "AND m.meno = :batch AND ") +
-                            kOpenCountSheet + " ORDER BY m.sheet_no DESC LIMIT 1",
-                        of, found);
-    if (rc == db::kSqlFailed) return tx_.status();
-    const bool joins = rc == db::kSqlOk;
-    const std::string to = joins ? host::services::str2str(found[0]) : sheetNo;
-    if (!isNew && joins && to == count) return CountPlace{count, false};
-    if (host::Status set = setCount(sheetNo, to); !set) return set;
-    return CountPlace{to, !joins};
+    if (tx_.execute("UPDATE ic_t_check_master SET count_no = :count WHERE sheet_no = :sheet",
+                    {{"count", Value(place.count.countNo)}, {"sheet", Value(sheetNo)}}) !=
+        db::kSqlOk)
+        return tx_.status();
+    return place;
 }
 
 }  // namespace stockcheck

@@ -1,30 +1,37 @@
 #pragma once
-// Where one count ends. The count sheets of one warehouse and batch
-// (ic_t_check_master.meno, kept trimmed) are one count while that count is
-// open; a later count that uses the same batch text again ("月盘" every month)
-// is a count of its own, counted against the book stock again. Each sheet
-// names its count in count_no, the number of the count's first sheet.
+// Which count a count sheet belongs to, never guessed silently. The sheets
+// of one warehouse and batch (ic_t_check_master.meno, trimmed of every
+// Unicode blank) that the operator counts together are one count
+// (count_records.h); a later count that uses the same batch text again ("月盘"
+// every month) is a count of its own, counted against the book stock again.
 //
-// A count is open while one of its sheets is saved and not approved, or
-// while its last approval was on the count date of the sheet that comes
-// (that sheet's check_date; the day it is saved when it has none): sheets
-// saved before or after another sheet's approval on the count's day stay one
-// count. A count spread over several days stays open as long as one of its
-// sheets waits for its approval; once all are approved, a sheet saved on a
-// later day begins a new count.
+// A new sheet (or one whose warehouse or batch changed) meets the latest
+// count of its warehouse and batch:
+//   - none (or no batch: the sheet stands alone): the sheet begins a count;
+//   - one that began on the sheet's count date and holds no sheet still to
+//     approve from an earlier day: the sheet joins it without a question;
+//   - any other (begun on another day - the next morning, last month - or
+//     holding an unapproved sheet of an earlier day): the operator is asked
+//     at the save whether the sheet joins it or begins a new count, and the
+//     answer decides. A new count leaves the old count's unapproved sheets
+//     in the old count: approving one later still counts against its own.
+// A stored sheet whose warehouse and batch are its count's stays in it; one
+// stored without a count (by an earlier program) stays with the other sheets
+// of its warehouse and batch stored without one.
 //
-// When a sheet is saved it stays in its count while another sheet of that
-// count has its warehouse and batch; otherwise (a new sheet, or a warehouse
-// or batch changed) it joins the open count of its warehouse and batch, or
-// begins a new one. A sheet without a batch is a count of its own. A sheet
-// stored without a count (by an earlier program) counts with the other
-// sheets of its warehouse and batch stored without one.
+// The window asks before the save's unit of work (propose), the save places
+// the sheet inside it (place) and checks the answer against what it finds
+// there: another workstation may have begun or continued a count meanwhile.
+// What the answer was given for must still hold, else the save is refused
+// and the operator saves again.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/value/datetime.h"
 #include "host/value/status.h"
+#include "stockcheck/count_records.h"
 
 namespace host::db {
 class Transaction;
@@ -32,31 +39,61 @@ class Transaction;
 
 namespace stockcheck {
 
-// The condition on a count sheet `m` that makes its count open on the day
-// bound as :day: not yet approved, or approved on that day or later.
-inline constexpr const char* kOpenCountSheet =
-    "(COALESCE(m.approve_flag, '0') <> '1' OR date(m.confirm_date) >= date(:day))";
+// What decides a sheet's count.
+struct CountSheetKey {
+    std::string sheetNo;  // the stored sheet; "" for a new one
+    std::string branch;
+    std::string batch;  // trimmed
+    host::Date day;     // its count date
+};
+
+// Where a sheet would go.
+struct CountProposal {
+    // The count it would join (its own when it stays); none: it begins one.
+    std::optional<CountInfo> count;
+    bool stays = false;  // a stored sheet staying in its count
+    bool ask = false;    // the operator decides: join `count` or begin a new one
+    // The earliest day of a sheet of `count` still to approve, earlier than
+    // the sheet's day; none when there is none.
+    std::optional<host::Date> waitingSince;
+};
+
+// The operator's answer and the count it was given for.
+enum class CountAnswer { NotAsked, Join, BeginNew };
+struct CountDecision {
+    CountAnswer answer = CountAnswer::NotAsked;
+    std::string asked;  // the count the question named
+};
 
 // Where a saved sheet stands.
 struct CountPlace {
-    std::string countNo;  // "" for a sheet stored without a count
+    CountInfo count;
     bool begins = false;  // the save begins a new count with this sheet
+    std::string branch;   // the sheet's warehouse
 };
 
 class CountBoundary {
   public:
     explicit CountBoundary(host::db::Transaction& tx) : tx_(tx) {}
 
-    // Places stored sheet `sheetNo` (`isNew`: stored by this save for the
-    // first time) in its count, in the caller's unit of work; `today` is its
-    // count date when it has none. The failure of the statement that failed
-    // (the transaction holds it). A sheet that is not stored changes nothing.
-    host::Result<CountPlace> place(std::string_view sheetNo, bool isNew, const host::Date& today);
+    // Where a sheet of `key` would go. A failure is the database's (the
+    // transaction holds it).
+    host::Result<CountProposal> propose(const CountSheetKey& key);
+
+    // Places stored sheet `sheetNo` in its count, in the caller's unit of
+    // work, as `decision` says; `now` is its count date when it has none.
+    // Refused (nothing changed) when the answer no longer fits: the count
+    // the question named is not the one found, or a question is now due that
+    // was not asked. A stored sheet that is not found changes nothing.
+    host::Result<CountPlace> place(std::string_view sheetNo, const host::DateTime& now,
+                                   const CountDecision& decision);
 
   private:
-    // Sets the sheet's count, moving the sheets of a count the sheet began
-    // and now leaves to the number of their first sheet.
-    host::Status setCount(const std::string& sheetNo, const std::string& countNo);
+    // Whether the stored sheet of `key` stays in count `countNo` (its
+    // record has the key's warehouse and batch; none: another sheet stored
+    // without a count has them): the count, an empty one for none.
+    host::Result<std::optional<CountInfo>> staysIn(const std::string& countNo,
+                                                   const CountSheetKey& key);
 
     host::db::Transaction& tx_;
 };

@@ -7,6 +7,7 @@
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
+#include "host/value/unicode_blanks.h"
 #include "stockcheck/count_sheet_store.h"
 
 namespace stockcheck {
@@ -170,7 +171,7 @@ void trimBatches(ResultGrid& header) {
     for (long r = 1; r <= header.rowCount(); ++r) {
         const Value batch = header.getItem(r, "other");
         if (batch.isNull()) continue;
-        const std::string trimmed = host::trimBlanks(batch.toString());
+        const std::string trimmed = host::trimUnicodeBlanks(batch.toString());
         if (trimmed != batch.toString()) header.setItem(r, "other", Value(trimmed));
     }
 }

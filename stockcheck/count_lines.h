@@ -54,8 +54,8 @@ void showAsBooked(host::dataview::ResultGrid& lines,
 // stays, an empty row goes.
 void foldImportedRows(host::dataview::ResultGrid& lines, long begin, long end, bool recheck);
 
-// Every header row's batch ("other") without blanks at its ends ("B1 " is
-// batch "B1").
+// Every header row's batch ("other") without any Unicode blank at its ends
+// ("B1 " and "月盘　", with the ideographic space, are "B1" and "月盘").
 void trimBatches(host::dataview::ResultGrid& header);
 
 // Copies every line's computed difference c_balance_qty into balance_qty.

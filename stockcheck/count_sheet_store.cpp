@@ -90,20 +90,26 @@ host::Result<bool> CountSheetStore::isApproved(std::string_view sheetNo) {
     return *approved;
 }
 
-host::Result<std::string> CountSheetStore::save(const CountSheetSave& request,
-                                                const SheetWriter& write) {
+host::Result<CountProposal> CountSheetStore::proposeCount(const CountSheetKey& key) {
+    host::Result<CountProposal> proposal = CountBoundary(tx_).propose(key);
+    if (!proposal) return failure(proposal.status());
+    return proposal;
+}
+
+host::Result<SavedCountSheet> CountSheetStore::save(const CountSheetSave& request,
+                                                    const SheetWriter& write) {
     // The unit rolls back whole as it ends without its commit; a new sheet's
     // number drawn in it is given back with it.
     db::UnitOfWork unit(tx_, db::StrayWork::Discard);
     if (!unit.started()) return unitNotStarted();
-    host::Result<std::string> saved = saveInUnit(request, write);
+    host::Result<SavedCountSheet> saved = saveInUnit(request, write);
     if (!saved) return saved;
     if (Status committed = unit.commit(); !committed) return failure(committed);
     return saved;
 }
 
-host::Result<std::string> CountSheetStore::saveInUnit(const CountSheetSave& request,
-                                                      const SheetWriter& write) {
+host::Result<SavedCountSheet> CountSheetStore::saveInUnit(const CountSheetSave& request,
+                                                          const SheetWriter& write) {
     std::string sheet = request.sheetNo;
     if (sheet.empty()) {
         host::Result<std::string> drawn =
@@ -126,13 +132,15 @@ host::Result<std::string> CountSheetStore::saveInUnit(const CountSheetSave& requ
     if (!twice) return failure(twice.status());
     if (*twice) return Status::refusal(addedItemRefused(**twice));
     if (Status written = write(sheet); !written) return written;
-    // The sheet joins the open count of its warehouse and batch, or begins
-    // one, which backs up the stock as it stands before the count.
+    // The sheet joins the count the operator chose, or begins one, which
+    // backs up its warehouse's stock as it stands before the count.
     const host::Result<CountPlace> place =
-        CountBoundary(tx_).place(sheet, request.sheetNo.empty(), request.now.date);
-    if (!place) return failure(place.status());
+        CountBoundary(tx_).place(sheet, request.now, request.count);
+    if (!place) return place.status().isRefusal() ? place.status() : failure(place.status());
     if (place->begins) {
-        if (Status backedUp = CountBackup(tx_).refresh(request.now, sheet); !backedUp)
+        if (Status backedUp =
+                CountBackup(tx_).take(place->count.countNo, place->branch, request.now);
+            !backedUp)
             return failure(backedUp);
     }
     // The stock lock is written with the sheet.
@@ -142,7 +150,7 @@ host::Result<std::string> CountSheetStore::saveInUnit(const CountSheetSave& requ
             !locked)
             return failure(locked);
     }
-    return sheet;
+    return SavedCountSheet{sheet, *place};
 }
 
 host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetApproval& request) {
@@ -196,18 +204,14 @@ host::Result<std::string> CountSheetStore::stockLockFlag() {
     return flag->value_or(std::string());
 }
 
-Status CountSheetStore::setStockLock(bool locked, const host::DateTime& now) {
-    // Nothing half-done may ride along with the flag (and the backup that
-    // comes with the lock).
+Status CountSheetStore::setStockLock(bool locked) {
+    // Nothing half-done may ride along with the flag.
     auto failed = [](const Status& why) {
         return db::databaseFailure(why, {}, check_text::kLockNotStored);
     };
     db::UnitOfWork unit(tx_, db::StrayWork::Discard);
     // A unit that does not start leaves why on the transaction.
     if (!unit.started()) return db::databaseFailure(tx_, {}, check_text::kLockNotStored);
-    if (locked) {
-        if (Status backedUp = CountBackup(tx_).refresh(now); !backedUp) return failed(backedUp);
-    }
     if (Status put = host::services::SystemVariables(tx_).put(host::services::kStockLockVariable,
                                                               locked ? "1" : "0");
         !put)
@@ -223,8 +227,14 @@ host::Result<bool> CountSheetStore::sheetsAwaitApproval() {
     return waiting->value_or(Value()).toInteger().value_or(0) > 0;
 }
 
-Status CountSheetStore::restoreBranchStock() {
-    return BranchStockRestore(tx_).run();
+host::Result<std::optional<CountInfo>> CountSheetStore::latestCount(std::string_view branch) {
+    host::Result<std::optional<CountInfo>> latest = CountRecords(tx_).latestOfWarehouse(branch);
+    if (!latest) return failure(latest.status());
+    return latest;
+}
+
+Status CountSheetStore::restoreBranchStock(std::string_view branch, std::string_view countNo) {
+    return BranchStockRestore(tx_).run(branch, countNo);
 }
 
 }  // namespace stockcheck

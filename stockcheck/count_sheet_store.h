@@ -1,11 +1,13 @@
 #pragma once
 // The stored count sheets (ic_t_check_master and its lines) and the stock
-// lock, as the count sheet window asks for them: the save (the approved test,
-// the re-read of items added elsewhere, the automatic stock lock), the
-// approval (the stored sheet against the window's copy, the automatic unlock,
-// the batch's rule), the deletion's test, the stock lock and its unlock, and
-// the restore of branch stock. Window-free: the window reads its grids into
-// the request, asks, and shows what the store answers.
+// lock, as the count sheet window asks for them: where a sheet would go among
+// the counts, the save (the approved test, the re-read of items added
+// elsewhere, the sheet's place in its count with the count's backup, the
+// automatic stock lock), the approval (the stored sheet against the window's
+// copy, the automatic unlock, the batch's rule), the deletion's test, the
+// stock lock and its unlock, and the restore of a warehouse's latest count.
+// Window-free: the window reads its grids into the request, asks, and shows
+// what the store answers.
 //
 // Each write is one unit of work, opened here and committed once at the end;
 // any failure rolls it back whole, and the window is answered after the unit
@@ -32,6 +34,8 @@
 #include "host/value/status.h"
 #include "host/value/value.h"
 #include "stockcheck/added_items.h"
+#include "stockcheck/count_boundary.h"
+#include "stockcheck/count_records.h"
 
 namespace host::db {
 class Transaction;
@@ -62,6 +66,14 @@ struct CountSheetSave {
     std::vector<int64_t> deleted;
     // The automatic lock: stock is locked with the sheet, both or neither.
     bool lockStock = false;
+    // The operator's answer on the count the sheet joins (count_boundary.h).
+    CountDecision count;
+};
+
+// A sheet saved: its number and the count it stands in.
+struct SavedCountSheet {
+    std::string sheetNo;
+    CountPlace place;
 };
 
 // Writes the sheet's header and lines under number `sheetNo` inside the
@@ -106,17 +118,23 @@ class CountSheetStore {
     // Whether stored sheet `sheetNo` is approved; false when there is none.
     host::Result<bool> isApproved(std::string_view sheetNo);
 
+    // Where a sheet of `key` would go (count_boundary.h): the window asks
+    // the operator before the save when the proposal says so.
+    host::Result<CountProposal> proposeCount(const CountSheetKey& key);
+
     // Saves the sheet as one unit of work: a new sheet draws its number, a
     // stored one must still be unapproved; an item the save adds that the
     // stored sheet (another workstation) or another line of the save holds
     // refuses it, naming the line; then `write`, the sheet's place in its
-    // count (count_boundary.h; a count that begins backs the stock up,
-    // count_backup.h), the stock lock, the commit.
-    // The sheet's number. Refused, nothing written: ChangedElsewhere
-    // (kApprovedElsewhere) when another workstation approved it first, an
-    // item on two lines, or the writer's refusal as it answered it.
-    // Otherwise the database's failure, the database's code kept.
-    host::Result<std::string> save(const CountSheetSave& request, const SheetWriter& write);
+    // count as the operator decided (count_boundary.h; a count that begins
+    // backs its warehouse's stock up, count_backup.h), the stock lock, the
+    // commit. The sheet's number and its count. Refused, nothing written:
+    // ChangedElsewhere (kApprovedElsewhere) when another workstation
+    // approved it first, an item on two lines, the count changed since the
+    // operator's answer (check_text::kCountChanged), or the writer's
+    // refusal as it answered it. Otherwise the database's failure, the
+    // database's code kept.
+    host::Result<SavedCountSheet> save(const CountSheetSave& request, const SheetWriter& write);
 
     // Approves the stored sheet as one unit of work: the stored sheet must be
     // `shown` (kChangedElsewhere), stock is unlocked with it, and the host's
@@ -134,17 +152,23 @@ class CountSheetStore {
 
     // The stock lock flag "pd_stock" ("" when not set); "1" is the lock.
     host::Result<std::string> stockLockFlag();
-    // Locks or unlocks stock in a unit of its own. Locking at `now` backs up
-    // the stock of the warehouses without an open count (count_backup.h).
-    host::Status setStockLock(bool locked, const host::DateTime& now);
+    // Locks or unlocks stock in a unit of its own. The lock takes no backup:
+    // a count's backup is taken as the count begins (count_backup.h).
+    host::Status setStockLock(bool locked);
     // Whether a saved count sheet waits for its approval.
     host::Result<bool> sheetsAwaitApproval();
-    // Puts branch stock back as the backup holds it (branch_stock_restore.h).
-    host::Status restoreBranchStock();
+    // The latest count of warehouse `branch` (count_records.h), the one a
+    // restore undoes; none when it never counted.
+    host::Result<std::optional<CountInfo>> latestCount(std::string_view branch);
+    // Undoes count `countNo`, the latest of warehouse `branch`: the
+    // warehouse's stock back as it was before the count
+    // (branch_stock_restore.h).
+    host::Status restoreBranchStock(std::string_view branch, std::string_view countNo);
 
   private:
     // The steps of save inside its unit of work.
-    host::Result<std::string> saveInUnit(const CountSheetSave& request, const SheetWriter& write);
+    host::Result<SavedCountSheet> saveInUnit(const CountSheetSave& request,
+                                             const SheetWriter& write);
     // A step's failure as the operator reads it: the count's lead before the
     // step's own words (Busy when another workstation held the database).
     static host::Status failure(const host::Status& failed);

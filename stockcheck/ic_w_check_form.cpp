@@ -359,7 +359,8 @@ void ic_w_check_form::headerButtonClicked(long row, const std::string& button) {
 // again, in one query (warehouse_reads.h), into every line.
 
 long ic_w_check_form::onCloseQuery() {
-    if (!ib_notcheck_running_) return 0;
+    // Unsaved lines: the sheet ancestor asks whether to save them first.
+    if (!ib_notcheck_running_) return host::app::pub_w_sheetno_input::onCloseQuery();
     // The pass stops at its next row; the window closes after that.
     ib_interrupt = true;
     messageBox(check_text::kNotcheckBusyClose, Icon::Exclamation);
@@ -516,9 +517,8 @@ void ic_w_check_form::showStockLock(const std::string& flag) {
 }
 
 void ic_w_check_form::putStockLock(bool locked) {
-    // The flag (and the backup that comes with the lock) is committed now,
-    // in a unit of its own.
-    const host::Status stored = store().setStockLock(locked, context().clock().now());
+    // The flag is committed now, in a unit of its own.
+    const host::Status stored = store().setStockLock(locked);
     if (!stored) messageBox(stored.message(), Icon::StopSign);
     showStockLock(stored ? std::string(locked ? "1" : "0") : lockFlag_);
 }
@@ -539,8 +539,7 @@ void ic_w_check_form::ue_pdlock() {
         return;
     }
     if (messageBox(check_text::lockQuestion(), Icon::Exclamation, Buttons::YesNo, 2) != 1) return;
-    // Turning the lock on also backs up the stock of the warehouses without
-    // an open count (the store's).
+    // The lock takes no backup: a count's backup is taken as it begins.
     putStockLock(true);
 }
 
@@ -553,21 +552,6 @@ void ic_w_check_form::ue_pdunlock() {
     }
     if (messageBox(check_text::unlockQuestion(), Icon::Exclamation, Buttons::YesNo, 2) != 1) return;
     putStockLock(false);
-}
-
-void ic_w_check_form::ue_other3() {
-    if (messageBox(check_text::kRestoreQuestion, Icon::Exclamation, Buttons::YesNo, 1) != 1) return;
-    const host::Status restored = store().restoreBranchStock();
-    if (restored) {
-        messageBox(check_text::kRestoreDone);
-        uo_1.uf_cb_enabled(SheetToolbar::kRestore, false);
-        return;
-    }
-    // A failed removal of the rows the backup lacks is rolled back without
-    // a word: the store has nothing to say then.
-    if (!restored.message().empty())
-        messageBox(restored.message(),
-                   restored.isRefusal() ? Icon::Exclamation : Icon::Information);
 }
 
 }  // namespace stockcheck

@@ -15,8 +15,9 @@
 // Commands: ue_new (a genuinely new sheet: the ancestor empties the grids,
 // drops the sheet number and returns to "ADD", so the next save never
 // overwrites the sheet saved before), ue_delsheet, the toolbar's exit and
-// spare commands (ue_other3 of uo_1 runs the restore), and the stock
-// commands ue_pdlock, ue_pdunlock and ue_other3. The status bar uo_statusbar
+// spare commands (ue_other3 of uo_1 runs the restore of the latest count of
+// the header's warehouse), and the stock commands ue_pdlock, ue_pdunlock and
+// ue_other3. The status bar uo_statusbar
 // shows the stock lock and how it ends (showStockLock).
 //
 // The three hidden work grids dw_already, dw_stock and dw_zhuangui are built
@@ -27,9 +28,11 @@
 // (count_sheet_store.h), which knows no window; the lines' item lookup is
 // window-free (item_check.h) and asks the window as its port; what the
 // window does to its line grid beyond a cell is count_lines.h's. Its members
-// live in two files: ic_w_check_form.cpp (opening, commands, header, stock
-// lock, missed items, book-stock refresh) and check_form_entry.cpp (the count
-// lines, save and approval).
+// live in three files: ic_w_check_form.cpp (opening, commands, header, stock
+// lock, missed items, book-stock refresh), check_form_entry.cpp (the count
+// lines, save and approval) and check_form_count.cpp (the question on the
+// count a sheet joins, the count shown in the header, the restore of the
+// warehouse's latest count).
 
 #include <cstdint>
 #include <optional>
@@ -176,14 +179,15 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input, private CountLine
     // Save and approve commands (check_form_entry.cpp).
     void ue_save() override;
     void ue_approve() override;
-    // Refuses to close while the missed-items pass runs (and asks it to stop).
+    // Refuses to close while the missed-items pass runs (and asks it to
+    // stop); otherwise unsaved lines are asked about as on any document.
     long onCloseQuery() override;
 
   private:
     // CountLinePort (check_form_entry.cpp).
     LookupStart lookupStart() override;
-    std::string chooseItem(const char* title, const std::string& list,
-                           const char* heading) override;
+    void tell(const std::string& text, host::services::Tone tone) override;
+    std::string choose(const host::services::ItemChoice& choice) override;
     bool offerNewItem(const std::string& question, const std::string& code) override;
     long repeatLine(long row, const std::string& itemNo) override;
     void applyRepeat(long row, long repeatLine, const std::string& entered, RepeatPath path,
@@ -240,6 +244,11 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input, private CountLine
     // The stock lock flag; nullopt after the message when it could not be
     // read.
     std::optional<std::string> stockLockRead();
+    // check_form_count.cpp: the operator's answer on the count the sheet
+    // joins (nullopt after a message or a cancelled question: no save), and
+    // the count shown in the header.
+    std::optional<CountDecision> decideCount(bool adding);
+    void showCount(const CountInfo& count);
     // The store of the window's count sheets, on its transaction.
     CountSheetStore store() { return CountSheetStore(sqlca()); }
 };

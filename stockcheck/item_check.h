@@ -22,15 +22,19 @@
 // "2" nothing to do (empty text or another column).
 //
 // The purchase price handed back is the warehouse's cost price when it is not
-// 0, else the master's price. What it reads is count_item_reads.h's and the
-// host's shared readers'; the lookup itself knows no window: what it needs of
-// one (the header, the pick-list dialog, the offer to create an item, the
-// repeated-item rule over the lines) it asks through CountLinePort, and a
-// read that failed it answers as a failure, which the window tells.
+// 0, else the master's price. The item code and custom code walk the road
+// every kind of line shares (host/services/item_code_lookup.h); this class
+// adds the count's rules: its pick lists' titles and stock, its texts, the
+// repeated-item rule, the book stock and cost price of the item taken, the
+// name road. It knows no window: what it needs of one (the header, the
+// pick-list dialog, the offer to create an item, the repeated-item rule over
+// the lines) it asks through CountLinePort, and a read that failed it answers
+// as a failure, which the window tells.
 
 #include <string>
 #include <vector>
 
+#include "host/services/item_code_lookup.h"
 #include "host/value/status.h"
 #include "stockcheck/check_item.h"
 
@@ -50,25 +54,14 @@ struct LookupStart {
     std::string listBranch;  // the warehouse whose stock a pick list shows
 };
 
-// What the lookup asks of the window it runs for.
-class CountLinePort {
+// What the lookup asks of the window it runs for: the port every item lookup
+// asks through (messages, the pick-list dialog, the new-item entry), and the
+// count's header and repeated-item rule.
+class CountLinePort : public host::services::ItemLookupPort {
   public:
-    virtual ~CountLinePort() = default;
-    CountLinePort() = default;
-    CountLinePort(const CountLinePort&) = delete;
-    CountLinePort& operator=(const CountLinePort&) = delete;
-
     // The header as it stands once what is typed there is taken in; the
     // window keeps the warehouse as the count's.
     virtual LookupStart lookupStart() = 0;
-    // The pick-list dialog: the items statement `list` selects
-    // (count_item_reads.h), under `title` and the column heading `heading`;
-    // the item code chosen, "" when none was.
-    virtual std::string chooseItem(const char* title, const std::string& list,
-                                   const char* heading) = 0;
-    // Asks `question`; on yes opens the new-item entry for `code` and waits:
-    // true when an item was saved.
-    virtual bool offerNewItem(const std::string& question, const std::string& code) = 0;
     // The line other than `row` that holds item `itemNo`; 0 when none does.
     virtual long repeatLine(long row, const std::string& itemNo) = 0;
     // The repeated-item rule for line `row`, whose item stands on line
@@ -77,7 +70,7 @@ class CountLinePort {
                              const std::string& checkFlag) = 0;
 };
 
-class CountItemLookup {
+class CountItemLookup : private host::services::ItemLineRules {
   public:
     CountItemLookup(host::db::Transaction& tx, CountLinePort& port) : tx_(tx), port_(port) {}
 
@@ -90,31 +83,29 @@ class CountItemLookup {
                                       CheckItem& item);
 
   private:
-    // The whole lookup, common start included (a nested lookup runs it
-    // again); `followed` holds the codes already followed as second bar
-    // codes, so that a cycle of them ends.
-    host::Result<LookupAnswer> run(long row, const std::string& column, const std::string& data,
-                                   CheckItem& item, std::vector<std::string>& followed);
-    host::Result<LookupAnswer> byItemCode(long row, const std::string& data, CheckItem& item,
-                                          const LookupStart& start,
-                                          std::vector<std::string>& followed);
-    host::Result<LookupAnswer> bySubnoOrName(long row, const std::string& column,
-                                             const std::string& data, CheckItem& item,
-                                             const LookupStart& start);
-    // The book stock of `itemNo` in `branch` into item.stock_qty: a failed
-    // read is a failure, so that no count is entered against a book stock
-    // that was never read.
-    host::Status takeBookStock(CheckItem& item, const std::string& itemNo,
-                               const std::string& branch);
-    // The common end of a found item: the warehouse's cost price replaces
-    // base_price when it is not 0; a failure when it could not be read.
-    host::Result<LookupAnswer> finishFoundItem(CheckItem& item, const std::string& branch);
+    // The name road: one item at once, several in a pick list, none: no item.
+    host::Result<LookupAnswer> byName(const std::string& data);
+
+    // The count's rules of the shared walk.
+    host::services::ItemChoice customCodeChoice(const std::string& subno) override;
     // The repeated-item rule, which always leaves the line without an item.
-    LookupAnswer repeated(long row, long repeatLine, const std::string& entered, RepeatPath path,
-                          const LookupStart& start);
+    bool refuses(const std::string& itemNo, const std::string& typed,
+                 host::services::ItemRoad road) override;
+    // The master row, the book stock in the count's warehouse (a failed read
+    // is a failure, so that no count is entered against a book stock that
+    // was never read) and the warehouse's cost price, which replaces
+    // base_price when it is not 0.
+    host::Result<bool> take(const std::string& itemNo) override;
+    host::Status readFailed(const std::string& code, const host::Status& why) override;
+    std::optional<host::Status> barcodeCycle(const std::string& first) override;
+    // The header is read again as the walk begins again.
+    void again() override;
 
     host::db::Transaction& tx_;
     CountLinePort& port_;
+    long row_ = 0;
+    LookupStart start_;
+    CheckItem* item_ = nullptr;
 };
 
 // Writes the found item into count line `row` of `lines`: its identity and

@@ -2,14 +2,6 @@
 
 namespace stockcheck::line_text {
 
-std::string newItemByCode(const std::string& code) {
-    return "不存在商品[编码为:" + code + "], 是否增加?";
-}
-
-std::string newItemBySubno(const std::string& code) {
-    return "不存在商品[自定义码为:" + code + "], 是否增加?";
-}
-
 std::string itemReadFailed(const std::string& code, const std::string& error) {
     return "读取商品[" + code + "]的资料失败，本行未录入！\r\n" + error;
 }

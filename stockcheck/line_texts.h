@@ -7,16 +7,9 @@
 namespace stockcheck::line_text {
 
 // Item lookup.
-inline constexpr const char* kSharedBarcodeTitle = "选择一码多品";
-inline constexpr const char* kSharedBarcodeHeading =
-    "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'";
-inline constexpr const char* kSameSubnoTitle = "相同简码的商品信息";
+// The pick lists of a shared bar code and of a custom code, and the offer to
+// create an unknown item, are every line's (host/services/item_code_lookup.h).
 inline constexpr const char* kSimilarNameTitle = "有相似名称或助记码的商品信息";
-inline constexpr const char* kStockHeading = "stock_qty1_t.text='库存'";
-// "不存在商品[编码为:<code>], 是否增加?"
-std::string newItemByCode(const std::string& code);
-// "不存在商品[自定义码为:<code>], 是否增加?"
-std::string newItemBySubno(const std::string& code);
 // A read of the item master or of stock that failed: the count is not put on
 // any item; the database's error text follows.
 std::string itemReadFailed(const std::string& code, const std::string& error);

@@ -12,6 +12,7 @@
 #include "host/app/grid_dialog.h"
 #include "host/app/host.h"
 #include "host/app/supcust_choose.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -167,7 +168,12 @@ void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
     if (!dw_jxc.setDefinition(kResultView)) throw std::logic_error("st_d_sup_fifo is missing");
     dw_reporttitle.setDefinition("pub_dw_dummy");
     dw_jxc.setReadOnly(true);
-    if (host::app::Host::of(context()).wf_oper_grant(kClassName, 1) == 0) return;
+    // An operator without the right is told why and the window closes: no
+    // run, query or deletion can be reached.
+    if (!host::app::openingGranted(*this)) {
+        close();
+        return;
+    }
     const host::Date today = context().clock().today();
     const std::string period = today.toPeriod();
     ddlb_year.addItem(period);

@@ -7,7 +7,10 @@
 //
 // A run computes everything first and then replaces the supplier's stored
 // rows of the period and stamps its last settlement date in one
-// transaction, so a failure leaves the old rows and the old stamp.
+// transaction, so a failure leaves the old rows and the old stamp; a run of
+// all suppliers replaces every row of the period, of every party, and
+// stamps each listed supplier in one transaction likewise. An operator
+// without the right to the window is told why and it closes as it opens.
 //
 // The window holds no SQL: it reads the supplier master through
 // sup_suppliers.h, the layout templates through sup_layout.h, deletes a

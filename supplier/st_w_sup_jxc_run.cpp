@@ -11,6 +11,7 @@
 #include "host/app/sheet_setup.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
+#include "host/services/partners.h"
 #include "host/ui/busy_scope.h"
 #include "host/ui/context.h"
 #include "host/ui/popup_menu.h"
@@ -73,7 +74,8 @@ void st_w_sup_jxc_form::cb_stat_clicked() {
     }
     // The question names the supplier that is settled, whatever the fields
     // show (the field's name when the name cannot be read).
-    const std::string name = supplierName(context().sqlca(), is_supno)
+    const std::string name = host::services::Partners(context().sqlca())
+                                 .name(is_supno)
                                  .valueOr(std::optional(em_supname.text()))
                                  .value_or(std::string());
     if (messageBox(texts::runQuestion(is_supno, name, period_->code()), Icon::Exclamation,

@@ -14,7 +14,13 @@ host::Status deleteSettlement(host::db::Transaction& tx, const settle::Period& p
                     texts::kDatabaseBusy)
               : host::db::runInUnit(tx, "DELETE FROM ic_t_fifo WHERE issue_date = :ym",
                                     {{"ym", host::Value(period.code())}}, texts::kDatabaseBusy);
-    return deleted.status();
+    if (!deleted) return deleted.status();
+    // A deletion that removed nothing did not do what the operator asked.
+    if (*deleted == 0) {
+        return host::Status::refusal((supNo ? "供应商[" + *supNo + "]在" : std::string()) + "[" +
+                                     period.code() + "]期间没有已结算的数据，没有删除任何数据。");
+    }
+    return {};
 }
 
 }  // namespace supplier

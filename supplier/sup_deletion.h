@@ -14,9 +14,10 @@ namespace supplier {
 
 // Deletes the stored rows of `period` of `supNo`, or of every supplier when
 // `supNo` is nullopt, in one unit of work (a caller's open unit is joined).
-// Rows that are not there are no failure. A failed statement or commit
-// rolls the unit back whole and answers the database's failure in the
-// operator's words.
+// A period that holds no such rows is refused (StatusCode::Refused, its
+// message says so): nothing was deleted, and the operator is not told
+// otherwise. A failed statement or commit rolls the unit back whole and
+// answers the database's failure in the operator's words.
 host::Status deleteSettlement(host::db::Transaction& tx, const settle::Period& period,
                               const std::optional<std::string>& supNo);
 

@@ -182,6 +182,12 @@ host::Status SupEngine::save(const settle::Period& period, const SupResult& resu
                     {{"ym", host::Value(period.code())}, {"sup", host::Value(result.supNo())}}) !=
         host::db::kSqlOk)
         return databaseFailure();
+    if (host::Status written = writeResult(period, result); !written) return written;
+    if (!unit.commit()) return databaseFailure();
+    return {};
+}
+
+host::Status SupEngine::writeResult(const settle::Period& period, const SupResult& result) {
     host::db::Statement st = tx_.prepare(
         "INSERT INTO ic_t_fifo (sheet_no, sup_no, branch_no, item_no, issue_date, oper_date, "
         "avg_inprice, init_qty, init_amt, in_qty, in_price, in_amt, rtn_qty, rtn_amt, out_qty, "
@@ -238,6 +244,23 @@ host::Status SupEngine::save(const settle::Period& period, const SupResult& resu
                     {{"end", host::Value(period.range().lastDayText())},
                      {"sup", host::Value(result.supNo())}}) != host::db::kSqlOk)
         return databaseFailure();
+    return {};
+}
+
+host::Status SupEngine::saveAll(const settle::Period& period,
+                                const std::vector<std::string>& suppliers,
+                                const SupResults& results, const SupplierSaving& saving) {
+    host::db::UnitOfWork unit(tx_);
+    if (!unit.started()) return databaseFailure();
+    // The period's result is replaced whole: the rows of every party,
+    // those that have left the list included.
+    if (tx_.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym",
+                    {{"ym", host::Value(period.code())}}) != host::db::kSqlOk)
+        return databaseFailure();
+    for (size_t i = 0; i < suppliers.size(); ++i) {
+        if (saving) saving(i + 1, suppliers.size(), suppliers[i]);
+        if (host::Status s = writeResult(period, results.at(suppliers[i])); !s) return s;
+    }
     if (!unit.commit()) return databaseFailure();
     return {};
 }
@@ -292,11 +315,7 @@ host::Status SupEngine::runAll(const settle::Period& period, const SupOptions& o
     host::Status computed = compute(period, options, results);
     everySupplier_ = false;
     if (!computed) return computed;
-    for (size_t i = 0; i < suppliers.size(); ++i) {
-        if (saving) saving(i + 1, suppliers.size(), suppliers[i]);
-        if (host::Status s = save(period, results.at(suppliers[i])); !s) return s;
-    }
-    return {};
+    return saveAll(period, suppliers, results, saving);
 }
 
 }  // namespace supplier

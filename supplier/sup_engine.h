@@ -45,9 +45,9 @@ class SupEngine {
     host::Status runOne(const settle::Period& period, const SupOptions& options,
                         const std::string& supNo, SupResults& results);
     // The run of every supplier of `suppliers`: every source read once for all
-    // of them in one snapshot, which ends before the saves; then each
-    // supplier's rows saved in a unit of their own, in the order given. The
-    // first failed save stops the run (the suppliers saved before it stay).
+    // of them in one snapshot, which ends before the save; then the period's
+    // stored result replaced whole by saveAll. A failure anywhere leaves the
+    // period's stored rows and the suppliers' stamps as they were.
     host::Status runAll(const settle::Period& period, const SupOptions& options,
                         const std::vector<std::string>& suppliers, SupResults& results,
                         const SupplierSaving& saving = {});
@@ -71,6 +71,15 @@ class SupEngine {
     // the range, in one unit of work, rolled back whole on a failure.
     host::Status save(const settle::Period& period, const SupResult& result);
 
+    // Replaces every stored row of the period, of every party (those no
+    // longer in the list included), with the results of `suppliers`, saved
+    // in the order given (`saving` told before each), and stamps each
+    // listed supplier's last settlement date, in one unit of work that is
+    // committed only once every listed supplier is written and rolled back
+    // whole on a failure. An empty list leaves the period without rows.
+    host::Status saveAll(const settle::Period& period, const std::vector<std::string>& suppliers,
+                         const SupResults& results, const SupplierSaving& saving = {});
+
     // Collection, carry-forward, sharing and valuation of every result, in
     // this order, all read in one snapshot of the database (ended before it
     // returns: the saves come after it). A number too large for a decimal
@@ -87,6 +96,9 @@ class SupEngine {
 
   private:
     host::Status databaseFailure() const;
+    // Inserts the rows of `result` and stamps its supplier, inside the
+    // caller's unit of work.
+    host::Status writeResult(const settle::Period& period, const SupResult& result);
     host::Status computeInSnapshot(const settle::Period& period, const SupOptions& options,
                                    SupResults& results);
     host::db::Transaction& tx_;

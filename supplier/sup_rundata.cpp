@@ -5,6 +5,7 @@
 
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
+#include "supplier/sup_each_row.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {

@@ -1,6 +1,7 @@
 #include "supplier/sup_sources.h"
 
 #include "host/db/sql_code.h"
+#include "supplier/sup_each_row.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {

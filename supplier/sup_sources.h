@@ -124,31 +124,6 @@ struct SourceCodes {
     }
 };
 
-// Runs `sql` with `params` (and what `bind` binds besides) and hands every
-// row (the statement standing on it) to `row`; the database's failure, in
-// the operator's words, when the statement cannot run or a step fails.
-template <class RowFn>
-host::Status eachRow(host::db::Transaction& tx, const std::string& sql,
-                     const host::db::Params& params, RowFn&& row,
-                     const std::function<void(host::db::Statement&)>& bind = {}) {
-    host::db::Statement st = tx.prepare(sql);
-    if (!st.valid()) return host::db::databaseFailure(tx, texts::kDatabaseBusy);
-    st.reset();
-    st.bindAll(params);
-    if (bind) bind(st);
-    for (;;) {
-        const host::db::SqlCode rc = st.step();
-        if (rc == host::db::kSqlNotFound) break;
-        if (rc != host::db::kSqlOk) {
-            st.reset();
-            return host::db::databaseFailure(tx, texts::kDatabaseBusy);
-        }
-        row(st);
-    }
-    st.reset();
-    return host::Status::success();
-}
-
 // Reads the stock flow of the range once for the five flow passes: for one
 // supplier its receipts and returns, every receipt and return of its items
 // (for the sharing) and their other movements; with `supNo` null every row

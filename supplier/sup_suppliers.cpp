@@ -3,7 +3,6 @@
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/value/ascii.h"
-#include "host/value/sql_literal.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {
@@ -27,6 +26,14 @@ std::string pattern(const SupplierSearch& search, int i) {
     return search.prefixes[static_cast<size_t>(i)] + "%";
 }
 
+// The search's prefixes as the values of :p0 .. :p4.
+host::db::Params searchParams(const SupplierSearch& search) {
+    host::db::Params params;
+    for (int i = 0; i < 5; ++i)
+        params.emplace_back("p" + std::to_string(i), host::Value(pattern(search, i)));
+    return params;
+}
+
 }  // namespace
 
 host::Result<std::optional<SupplierInfo>> findSupplier(host::db::Transaction& tx,
@@ -48,17 +55,6 @@ host::Result<std::optional<SupplierInfo>> findSupplier(host::db::Transaction& tx
     return std::optional<SupplierInfo>(std::move(info));
 }
 
-host::Result<std::optional<std::string>> supplierName(host::db::Transaction& tx,
-                                                      const std::string& supNo) {
-    std::vector<host::Value> row;
-    const host::db::SqlCode rc =
-        tx.selectInto("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :no",
-                      {{"no", host::Value(supNo)}}, row);
-    if (rc == host::db::kSqlNotFound) return std::optional<std::string>();
-    if (rc != host::db::kSqlOk) return readFailure(tx);
-    return std::optional<std::string>(row[0].toString());
-}
-
 host::Date proposedStart(const std::optional<host::Date>& lastSettled, host::Date today) {
     return lastSettled ? lastSettled->addDays(1)
                        : host::Date{today.year, today.month, 1}.addMonths(-1);
@@ -66,9 +62,7 @@ host::Date proposedStart(const std::optional<host::Date>& lastSettled, host::Dat
 
 host::Result<std::vector<std::string>> matchingSuppliers(host::db::Transaction& tx,
                                                          const SupplierSearch& search, int limit) {
-    host::db::Params params;
-    for (int i = 0; i < 5; ++i)
-        params.emplace_back("p" + std::to_string(i), host::Value(pattern(search, i)));
+    host::db::Params params = searchParams(search);
     params.emplace_back("limit", host::Value(static_cast<int64_t>(limit)));
     auto cursor = tx.declare("SELECT supcust_no" +
                              searchCondition([](int i) { return ":p" + std::to_string(i); }) +
@@ -83,9 +77,10 @@ host::Result<std::vector<std::string>> matchingSuppliers(host::db::Transaction& 
     return found;
 }
 
-std::string supplierChoiceQuery(const SupplierSearch& search) {
-    return "SELECT supcust_no, sup_name, sup_addr, zip, sup_tel, sup_fax" +
-           searchCondition([&search](int i) { return host::sqlLiteral(pattern(search, i)); });
+host::services::ChoiceQuery supplierChoiceQuery(const SupplierSearch& search) {
+    return {"SELECT supcust_no, sup_name, sup_addr, zip, sup_tel, sup_fax" +
+                searchCondition([](int i) { return ":p" + std::to_string(i); }),
+            searchParams(search)};
 }
 
 }  // namespace supplier

@@ -1,9 +1,9 @@
 #pragma once
 // The supplier master as the supplier settlement window reads it
 // (bi_t_supcust_info, suppliers flagged 'S'): one supplier with its last
-// settlement date, a supplier's name, and the search by the prefixes the
-// operator typed. Each answers the database's failure in the operator's
-// words; finding nobody is no failure.
+// settlement date, and the search by the prefixes the operator typed (a
+// partner's name is read by host::services::Partners). Each answers the
+// database's failure in the operator's words; finding nobody is no failure.
 
 #include <array>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/db/transaction.h"
+#include "host/services/choice_rows.h"
 #include "host/value/datetime.h"
 #include "host/value/status.h"
 
@@ -27,11 +28,6 @@ struct SupplierInfo {
 // The supplier `supNo`; nullopt when no supplier has that number.
 host::Result<std::optional<SupplierInfo>> findSupplier(host::db::Transaction& tx,
                                                        const std::string& supNo);
-
-// The name of `supNo` as the master holds it (any flag); nullopt when no row
-// has that number.
-host::Result<std::optional<std::string>> supplierName(host::db::Transaction& tx,
-                                                      const std::string& supNo);
 
 // The first day a new run of a supplier proposes: the day after its last
 // settlement, or the first of the month before `today` for one never
@@ -51,8 +47,7 @@ host::Result<std::vector<std::string>> matchingSuppliers(host::db::Transaction& 
                                                          const SupplierSearch& search, int limit);
 
 // The query the host's choice dialog lists the matches with (number, name,
-// address, postcode, telephone, fax): the dialog takes SQL text, so the
-// prefixes are written in as quoted literals.
-std::string supplierChoiceQuery(const SupplierSearch& search);
+// address, postcode, telephone, fax), the prefixes its bound values.
+host::services::ChoiceQuery supplierChoiceQuery(const SupplierSearch& search);
 
 }  // namespace supplier

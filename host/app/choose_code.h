@@ -14,6 +14,9 @@
 namespace host::app {
 
 inline constexpr const char* kChooseCodeDialog = "pub_w_choose_code";
+// The lead of a chooser's list that could not be read, before the database's
+// reason: a chooser says it and offers nothing, never an empty list.
+inline constexpr const char* kChoiceListUnread = "读取选择列表失败：\n\n";
 
 struct ChooseCodeRequest {
     std::string title;

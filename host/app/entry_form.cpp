@@ -7,6 +7,7 @@
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/master_row.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
@@ -58,31 +59,27 @@ int pub_w_entry_form::dw_1_itemchanged(long row, const std::string& column,
         if (code.empty()) return 0;
         // The line's columns read from the master table, by their master
         // column (names from the definition file, never from input).
-        std::vector<std::pair<int, std::string>> shown;
-        std::string sql = std::string("SELECT ") + master.key;
+        std::vector<int> shown;
+        std::vector<std::string> names;
         for (int i = 0; i < static_cast<int>(def.columns.size()); ++i) {
             const auto [from, name] = splitBinding(def.columns[i].dbName);
             if (!equalsNoCase(from, master.table)) continue;
-            shown.emplace_back(i, name);
-            sql += ", " + name;
+            shown.push_back(i);
+            names.push_back(name);
         }
-        sql += std::string(" FROM ") + master.table + " WHERE " + master.key + " = :code";
-        auto cursor = sqlca().declare(sql);
-        std::vector<Value> values;
-        db::SqlCode rc = cursor.open({{"code", Value(code)}});
-        if (rc == db::kSqlOk) rc = cursor.fetch(values);
-        const std::string error = sqlca().sqlerrtext();
-        cursor.close();
-        if (rc == db::kSqlFailed) {
-            messageBox(std::string("读取") + master.what + "资料失败！\r\n\n错误信息:" + error,
-                       ui::Icon::StopSign);
+        const Result<std::optional<std::vector<Value>>> values =
+            services::readMasterRow(sqlca(), master.table, master.key, names, code);
+        if (!values) {
+            messageBox(
+                std::string("读取") + master.what + "资料失败！\r\n\n错误信息:" + values.message(),
+                ui::Icon::StopSign);
             return 1;
         }
-        if (rc == db::kSqlNotFound) {
+        if (!values->has_value()) {
             messageBox(std::string(master.what) + "[" + code + "]不存在！", ui::Icon::Exclamation);
             return 1;
         }
-        for (size_t k = 0; k < shown.size(); ++k) g.setItem(row, shown[k].first, values[k + 1]);
+        for (size_t k = 0; k < shown.size(); ++k) g.setItem(row, shown[k], (**values)[k]);
         return 0;
     }
     return 0;

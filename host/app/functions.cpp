@@ -4,6 +4,7 @@
 
 #include "host/app/choose_code.h"
 #include "host/app/global.h"
+#include "host/db/busy.h"
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
 #include "host/services/sheet_numbers.h"
@@ -78,25 +79,34 @@ Status Functions::approve(std::string_view sheetNo, std::string_view headerTable
 int Functions::pub_f_approve(std::string_view sheetNo, std::string_view headerTable) {
     const Status approved = approve(sheetNo, headerTable);
     if (approved.ok()) return 1;
-    show(approved.message());
+    show(approved.message(), ui::Icon::Exclamation);
     return 0;
 }
 
-void Functions::show(const std::string& text) {
+void Functions::show(const std::string& text, ui::Icon icon) {
     lastMessage_ = text;
     if (!ui_) return;
     ui::MessageBoxRequest shape;
     shape.title = gvar_.apptitle;
     shape.text = text;
-    shape.icon = ui::Icon::Exclamation;
+    shape.icon = icon;
     ui_->messageBox(shape);
 }
 
 int Functions::pub_f_choose_code(std::string_view title, std::string_view style,
-                                 std::string_view sql, std::string_view keyColumn,
+                                 const services::ChoiceQuery& query, std::string_view keyColumn,
                                  std::string_view returnColumn, std::string_view multiple,
                                  std::string_view filter, std::string_view modify) {
     message_.stringParm.clear();
+    Result<services::ChoiceRows> read = services::readChoiceRows(sqlca_, query);
+    // A list that cannot be read is said: never an empty list, never taken
+    // for "nothing chosen".
+    if (!read) {
+        show(db::databaseFailure(read.status(), {}, kChoiceListUnread).message(),
+             ui::Icon::StopSign);
+        return -1;
+    }
+    if (!ui_) return 0;
     ChooseCodeRequest request;
     request.title = title;
     request.style = style;
@@ -105,21 +115,8 @@ int Functions::pub_f_choose_code(std::string_view title, std::string_view style,
     request.multiple = multiple == "Y" || multiple == "y";
     request.filter = filter;
     request.modify = modify;
-
-    db::Statement stmt = sqlca_.prepare(sql);
-    if (!stmt.valid()) return -1;
-    stmt.reset();
-    for (int c = 0; c < stmt.columnCount(); ++c) request.columns.push_back(stmt.columnName(c));
-    db::SqlCode rc;
-    while ((rc = stmt.step()) == db::kSqlOk) {
-        std::vector<Value> row;
-        row.reserve(static_cast<size_t>(stmt.columnCount()));
-        for (int c = 0; c < stmt.columnCount(); ++c) row.push_back(stmt.column(c));
-        request.rows.push_back(std::move(row));
-    }
-    stmt.reset();
-    if (rc == db::kSqlFailed) return -1;
-    if (!ui_) return 0;
+    request.columns = std::move(read->columns);
+    request.rows = std::move(read->rows);
 
     ui::Message param{std::string(title)};
     param.objectParm = request;

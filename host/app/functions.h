@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/services/approval.h"
+#include "host/services/choice_rows.h"
 #include "host/value/decimal.h"
 #include "host/value/status.h"
 #include "host/value/value.h"
@@ -18,6 +19,7 @@ namespace host::db {
 class Transaction;
 }
 namespace host::ui {
+enum class Icon;
 class Clock;
 class UiPort;
 struct Message;
@@ -66,13 +68,16 @@ class Functions {
     // The same without showing anything: the failure's message is the reason.
     Status approve(std::string_view sheetNo, std::string_view headerTable);
 
-    // Generic choice dialog over the rows of `sql` (a SELECT). The answer goes
+    // Generic choice dialog over the rows of `query` (a SELECT and the values
+    // of its parameters: no value is written into its text). The answer goes
     // to the message object's stringParm ("" when nothing was chosen); returns
-    // 1 when something was chosen, 0 when not, -1 when the query failed.
-    int pub_f_choose_code(std::string_view title, std::string_view style, std::string_view sql,
-                          std::string_view keyColumn, std::string_view returnColumn,
-                          std::string_view multiple, std::string_view filter = {},
-                          std::string_view modify = {});
+    // 1 when something was chosen, 0 when not, -1 when the query failed: the
+    // failure ("读取选择列表失败：" and the database's reason) is then shown
+    // to the operator and kept in lastMessage(), and no dialog opens.
+    int pub_f_choose_code(std::string_view title, std::string_view style,
+                          const services::ChoiceQuery& query, std::string_view keyColumn,
+                          std::string_view returnColumn, std::string_view multiple,
+                          std::string_view filter = {}, std::string_view modify = {});
 
     // The host progress indicator; `fraction` from 0 to 1.
     void pub_f_process_init(std::string_view title);
@@ -83,7 +88,7 @@ class Functions {
     [[nodiscard]] const std::string& lastMessage() const { return lastMessage_; }
 
   private:
-    void show(const std::string& text);
+    void show(const std::string& text, ui::Icon icon);
 
     db::Transaction& sqlca_;
     Global& gvar_;

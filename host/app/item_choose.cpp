@@ -1,109 +1,66 @@
 #include "host/app/item_choose.h"
 
-#include "host/app/supcust_choose.h"
+#include <optional>
+
 #include "host/dataview/result_grid.h"
-#include "host/db/transaction.h"
 #include "host/ui/grid_control.h"
 #include "host/value/value.h"
 
 namespace host::app {
 namespace {
 
-std::string str(const Value& v) {
-    return v.isNull() ? std::string() : v.toString();
-}
+// The line's columns that take services::kChosenItemColumns, in their order
+// (columns the view lacks are skipped).
+constexpr const char* kLineColumns[] = {
+    "item_no",     "item_subno",  "item_name",    "item_size",    "unit_no",
+    "orgi_price",  "sale_price",  "item_subname", "product_area", "item_other1",
+    "item_other2", "item_other3", "num1",         "num2"};
+static_assert(std::size(kLineColumns) == std::size(services::kChosenItemColumns));
 
-// The item's master columns into the line `row` (columns the view lacks are
-// skipped).
+// The item's master columns into the line `row`.
 void fillLine(dataview::ResultGrid& g, long row, const std::vector<Value>& f) {
-    static const char* const kColumns[] = {
-        "item_no",     "item_subno",  "item_name",    "item_size",    "unit_no",
-        "orgi_price",  "sale_price",  "item_subname", "product_area", "item_other1",
-        "item_other2", "item_other3", "num1",         "num2"};
-    for (size_t c = 0; c < std::size(kColumns); ++c) {
-        if (g.columnIndex(kColumns[c]) >= 0) g.setItem(row, kColumns[c], f[c]);
+    for (size_t c = 0; c < std::size(kLineColumns); ++c) {
+        if (g.columnIndex(kLineColumns[c]) >= 0) g.setItem(row, kLineColumns[c], f[c]);
     }
     if (g.columnIndex("base_price") >= 0) g.setItem(row, "base_price", f[5]);
 }
 
 }  // namespace
 
-std::vector<ItemRow> searchItems(db::Transaction& sqlca, ItemSearchBy by, std::string_view text,
-                                 std::string_view supplier, int limit) {
-    std::string where;
-    std::string escaped = containsPattern(text);  // "%text%"
-    Value pattern;
-    switch (by) {
-        case ItemSearchBy::Code:
-            where = "i.item_no LIKE :p ESCAPE '\\'";
-            pattern = Value(escaped.substr(1));  // from the start
-            break;
-        case ItemSearchBy::SubCode:
-            where = "COALESCE(i.item_subno, '') LIKE :p ESCAPE '\\'";
-            pattern = Value(escaped.substr(1));
-            break;
-        case ItemSearchBy::BarCode:
-            where =
-                "(i.item_no = :p OR i.item_no IN (SELECT item_no FROM bi_t_item_multi_barcode "
-                "WHERE item_barcode = :p))";
-            pattern = Value(std::string(text));
-            break;
-        case ItemSearchBy::Name:
-            where =
-                "(COALESCE(i.item_name, '') LIKE :p ESCAPE '\\' OR "
-                "COALESCE(i.item_subname, '') LIKE :p ESCAPE '\\')";
-            pattern = Value(escaped);
-            break;
-        case ItemSearchBy::Mnemonic:
-            where = "COALESCE(i.py_str, '') LIKE :p ESCAPE '\\'";
-            pattern = Value(escaped);
-            break;
-    }
-    std::string sql =
-        "SELECT i.item_no, i.item_subno, i.item_name, i.item_size, i.unit_no, i.price, "
-        "i.sale_price FROM bi_t_item_info i WHERE COALESCE(i.display_flag, '1') <> '0' AND " +
-        where;
-    db::Params params = {{"p", pattern}, {"n", Value(static_cast<int64_t>(limit))}};
-    if (!supplier.empty()) {
-        sql += " AND i.sup_no = :sup";
-        params.push_back({"sup", Value(std::string(supplier))});
-    }
-    sql += " ORDER BY i.item_no LIMIT :n";
-    std::vector<ItemRow> rows;
-    db::Cursor cursor = sqlca.declare(sql);
-    if (cursor.open(params) != host::db::kSqlOk) return rows;
-    std::vector<Value> f;
-    while (cursor.fetch(f) == host::db::kSqlOk) {
-        rows.push_back({str(f[0]), str(f[1]), str(f[2]), str(f[3]), str(f[4]),
-                        f[5].toDecimal().value_or(Decimal()),
-                        f[6].toDecimal().value_or(Decimal())});
-    }
-    cursor.close();
-    return rows;
+Result<std::vector<ItemRow>> searchItems(db::Transaction& sqlca, ItemSearchBy by,
+                                         std::string_view text, std::string_view supplier,
+                                         int limit) {
+    return services::searchItems(sqlca, by, text, supplier, limit);
 }
 
-std::string addChosenItems(const pub_s_dwobject& target, db::Transaction& sqlca,
-                           const std::vector<std::string>& itemNos) {
+Result<std::string> addChosenItems(const pub_s_dwobject& target, db::Transaction& sqlca,
+                                   const std::vector<std::string>& itemNos) {
+    // The dialog fills the lines itself: every chosen item is read before
+    // the first line changes.
+    std::vector<std::optional<std::vector<Value>>> masters;
+    if (!target.addItem) {
+        for (const std::string& item : itemNos) {
+            Result<std::optional<std::vector<Value>>> read =
+                services::chosenItemColumns(sqlca, item);
+            if (!read) return read.status();
+            masters.push_back(std::move(*read));
+        }
+    }
     std::string answer;
-    for (const std::string& item : itemNos) {
+    for (size_t i = 0; i < itemNos.size(); ++i) {
+        const std::string& item = itemNos[i];
         if (target.addItem) {
             target.addItem(item);
         } else {
             if (!target.dw_control || !target.dw_control->hasGrid()) break;
-            std::vector<Value> f;
-            if (sqlca.selectInto(
-                    "SELECT item_no, item_subno, item_name, item_size, unit_no, price, sale_price, "
-                    "item_subname, product_area, other1, other2, other3, num1, num2 "
-                    "FROM bi_t_item_info WHERE item_no = :item",
-                    {{"item", Value(item)}}, f) != host::db::kSqlOk) {
-                continue;
-            }
+            if (!masters[i]) continue;
             auto& g = target.dw_control->grid();
             long row = g.rowCount();
             // The empty entry row at the end takes the item; otherwise a new row.
-            if (row < 1 || !str(g.getItem(row, "item_no")).empty()) row = g.insertRow(0);
+            const Value last = row < 1 ? Value() : g.getItem(row, "item_no");
+            if (row < 1 || (!last.isNull() && !last.toString().empty())) row = g.insertRow(0);
             if (row < 1) continue;
-            fillLine(g, row, f);
+            fillLine(g, row, *masters[i]);
         }
         if (!answer.empty()) answer += '|';
         answer += item;

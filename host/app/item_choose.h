@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/value/decimal.h"
+#include "host/services/item_search.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -34,29 +35,22 @@ struct pub_s_dwobject {
     std::function<void(const std::string& itemNo)> addItem;
 };
 
-enum class ItemSearchBy { Code, BarCode, SubCode, Name, Mnemonic };
+// The search and its rows (host/services).
+using services::ItemRow;
+using services::ItemSearchBy;
 
-struct ItemRow {
-    std::string item_no;
-    std::string item_subno;
-    std::string item_name;
-    std::string item_size;
-    std::string unit_no;
-    Decimal price;       // purchase price
-    Decimal sale_price;  // retail price
-};
-
-// Items in use (display_flag not '0') found by `by`: code and custom code
-// from the start, names and mnemonic anywhere, bar codes exactly (the item
-// code or a second bar code of bi_t_item_multi_barcode). Every character of
-// `text` stands for itself. With `supplier` not empty only that supplier's
-// items. By item code, at most `limit`.
-std::vector<ItemRow> searchItems(db::Transaction& sqlca, ItemSearchBy by, std::string_view text,
-                                 std::string_view supplier = {}, int limit = 500);
+// Items in use found by `by` (services::searchItems); with `supplier` not
+// empty only that supplier's items; at most `limit`. A failed read is the
+// database's failure, never an empty list.
+Result<std::vector<ItemRow>> searchItems(db::Transaction& sqlca, ItemSearchBy by,
+                                         std::string_view text, std::string_view supplier = {},
+                                         int limit = 500);
 
 // Adds the chosen items to the dialog's grid (through addItem when set) and
-// gives the dialog's answer: the codes joined by "|".
-std::string addChosenItems(const pub_s_dwobject& target, db::Transaction& sqlca,
-                           const std::vector<std::string>& itemNos);
+// gives the dialog's answer: the codes joined by "|". A code no item has is
+// left out; a failed read of the items is the database's failure, and then
+// nothing is added.
+Result<std::string> addChosenItems(const pub_s_dwobject& target, db::Transaction& sqlca,
+                                   const std::vector<std::string>& itemNos);
 
 }  // namespace host::app

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "host/app/host.h"
-#include "host/db/transaction.h"
+#include "host/services/item_entry_store.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -106,22 +106,17 @@ void bi_w_item_input_form::onOpen(const ui::Message& param) {
     if (characters(code) <= 13) sle_item_no.setText(code);
     sle_item_subno.setText(code);
 
-    db::Transaction& sqlca = context().sqlca();
-    db::Cursor units = sqlca.declare(
-        "SELECT DISTINCT unit_no FROM bi_t_item_info WHERE unit_no IS NOT NULL AND unit_no <> '' "
-        "ORDER BY unit_no");
-    std::vector<Value> f;
-    if (units.open() == host::db::kSqlOk) {
-        while (units.fetch(f) == host::db::kSqlOk) ddlb_unit.addItem(services::str2str(f[0]));
-        units.close();
+    services::ItemEntryStore store(context().sqlca());
+    // A list that cannot be read is said; the operator may still type.
+    if (const auto units = store.unitsInUse(); units) {
+        for (const std::string& unit : *units) ddlb_unit.addItem(unit);
+    } else {
+        messageBox(units.message(), ui::Icon::StopSign);
     }
-    db::Cursor classes = sqlca.declare(
-        "SELECT item_clsno, item_clsname FROM bi_t_item_cls WHERE item_flag = '0' "
-        "ORDER BY item_clsno");
-    if (classes.open() == host::db::kSqlOk) {
-        while (classes.fetch(f) == host::db::kSqlOk)
-            ddlb_cls.addItem(services::str2str(f[0]) + " " + services::str2str(f[1]));
-        classes.close();
+    if (const auto classes = store.classes(); classes) {
+        for (const auto& cls : *classes) ddlb_cls.addItem(cls.code + " " + cls.name);
+    } else {
+        messageBox(classes.message(), ui::Icon::StopSign);
     }
 }
 
@@ -158,15 +153,13 @@ bool bi_w_item_input_form::check(std::string& itemNo) {
         messageBox("进价和零售价必须是不小于0的数字！", ui::Icon::Exclamation);
         return false;
     }
-    db::Transaction& sqlca = context().sqlca();
-    const Result<std::optional<Value>> stored = sqlca.selectValue(
-        "SELECT item_no FROM bi_t_item_info WHERE item_no = :item", {{"item", Value(itemNo)}});
+    const Result<bool> taken = services::ItemEntryStore(context().sqlca()).exists(itemNo);
     // A code whose use cannot be read is not taken as free.
-    if (!stored) {
-        messageBox(stored.message(), ui::Icon::StopSign);
+    if (!taken) {
+        messageBox(taken.message(), ui::Icon::StopSign);
         return false;
     }
-    if (stored->has_value()) {
+    if (*taken) {
         messageBox("商品编码[" + itemNo + "]已存在！", ui::Icon::Exclamation);
         return false;
     }
@@ -174,42 +167,20 @@ bool bi_w_item_input_form::check(std::string& itemNo) {
 }
 
 std::string bi_w_item_input_form::write(const std::string& itemNo) {
-    db::Transaction& tx = context().sqlca();
-    const std::string cls = host::trimBlanks(services::xsubs(ddlb_cls.text(), " ", 1));
-    const auto orNull = [](const std::string& text) {
-        return text.empty() ? Value() : Value(text);
-    };
-    const Decimal price = *priceOf(em_price);
-    const Decimal salePrice = *priceOf(em_sale_price);
-    const std::string barcode = host::trimBlanks(sle_barcode.text());
-
-    // Nothing half-done may ride along; the unit rolls back whole as it ends
-    // without its commit.
-    db::UnitOfWork unit(tx, db::StrayWork::Discard);
-    bool ok = unit.started() &&
-              tx.execute(
-                  "INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, "
-                  "item_size, item_clsno, price, base_price, sale_price, display_flag, "
-                  "build_date) VALUES (:item, :subno, :name, :unit, :size, :cls, :price, "
-                  ":price, :sale, '1', :now)",
-                  {{"item", Value(itemNo)},
-                   {"subno", orNull(host::trimBlanks(sle_item_subno.text()))},
-                   {"name", Value(host::trimBlanks(sle_item_name.text()))},
-                   {"unit", orNull(host::trimBlanks(ddlb_unit.text()))},
-                   {"size", orNull(host::trimBlanks(sle_item_size.text()))},
-                   {"cls", orNull(cls)},
-                   {"price", Value(price)},
-                   {"sale", Value(salePrice)},
-                   {"now", Value(context().clock().now())}}) == host::db::kSqlOk;
-    if (ok && !barcode.empty() && barcode != itemNo) {
-        ok = tx.execute(
-                 "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) "
-                 "VALUES (:barcode, :item, '1')",
-                 {{"barcode", Value(barcode)}, {"item", Value(itemNo)}}) == host::db::kSqlOk;
-    }
-    if (ok && unit.commit().ok()) return std::string();
-    const std::string error = tx.sqlerrtext();
-    return error.empty() ? std::string("?") : error;
+    services::NewItem item;
+    item.itemNo = itemNo;
+    item.subNo = host::trimBlanks(sle_item_subno.text());
+    item.name = host::trimBlanks(sle_item_name.text());
+    item.unit = host::trimBlanks(ddlb_unit.text());
+    item.size = host::trimBlanks(sle_item_size.text());
+    item.classNo = host::trimBlanks(services::xsubs(ddlb_cls.text(), " ", 1));
+    item.barcode = host::trimBlanks(sle_barcode.text());
+    item.price = *priceOf(em_price);
+    item.salePrice = *priceOf(em_sale_price);
+    item.built = context().clock().now();
+    const Status saved = services::ItemEntryStore(context().sqlca()).create(item);
+    if (saved) return std::string();
+    return saved.message().empty() ? std::string("?") : saved.message();
 }
 
 void bi_w_item_input_form::cb_save_clicked() {

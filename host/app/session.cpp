@@ -8,10 +8,14 @@
 #include "host/app/host.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
+#include "host/db/address.h"
 #include "host/db/busy.h"
+#include "host/db/failure_text.h"
 #include "host/db/transaction.h"
+#include "host/schema/foreign_database.h"
 #include "host/schema/procedures.h"
 #include "host/schema/schema.h"
+#include "host/schema/schema_texts.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
@@ -22,29 +26,6 @@
 
 namespace host::app {
 namespace {
-
-// A database that holds tables, none of them ours and no schema version, is
-// another program's: the schema is not added to it.
-bool isForeignDatabase(db::Transaction& tx) {
-    if (schema::storedVersion(tx) != 0) return false;
-    // A catalogue that cannot be read counts no table.
-    auto count = [&](std::string_view sql, const db::Params& params) {
-        return tx.selectValue(sql, params)
-            .valueOr(std::nullopt)
-            .value_or(Value())
-            .toInteger()
-            .value_or(0);
-    };
-    if (count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
-              {}) == 0)
-        return false;
-    for (const std::string& name : schema::tableNames()) {
-        if (count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
-                  {{"name", Value(name)}}) > 0)
-            return false;
-    }
-    return true;
-}
 
 // A definition that is there but cannot be used (SQL that would write, a
 // column it binds wrongly): the grid it was meant for stays empty, and the
@@ -60,6 +41,50 @@ void sayDefinitionUnusable(ui::UiPort& ui, const std::string& title,
     shape.text = "数据窗口 " + name + " 的定义无法使用，它的数据不能显示：\n" + why;
     shape.icon = ui::Icon::StopSign;
     ui.messageBox(shape);
+}
+
+// The database of the session, with the schema: opened as the file is,
+// whose file it is read before anything of it changes (its journal mode
+// included). A failed start says the real reason where the file system knows
+// it, and takes away the -wal and -shm it made.
+Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& options) {
+    const std::string& path = options.database;
+    const bool walBefore = std::filesystem::exists(path + "-wal");
+    const bool shmBefore = std::filesystem::exists(path + "-shm");
+    std::unique_ptr<db::Transaction> tx;
+    auto refuse = [&](Status why) {
+        tx.reset();
+        db::removeLogFilesLeftBy(path, walBefore, shmBefore);
+        return why;
+    };
+    db::Transaction::Options plain;
+    plain.wal = false;
+    auto opened = db::Transaction::connect(path, plain);
+    // The failure names the file and says why, in the operator's words.
+    if (!opened) return refuse(opened.status());
+    tx = std::move(opened).value();
+    const Result<bool> foreign = schema::isForeignDatabase(*tx);
+    if (!foreign)
+        return refuse(db::databaseFailure(foreign.status(), {},
+                                          "无法打开数据库 " + db::shownAddress(path) + "："));
+    if (*foreign)
+        return refuse(Status::failure("数据库 " + db::shownAddress(path) +
+                                      " 中是别的程序的数据表，不是本系统的数据库，未作任何改动"));
+    // A database of a newer program is refused as it is.
+    if (const int stored = schema::storedVersion(*tx); stored > schema::kVersion)
+        return refuse(Status::failure(std::string("无法建立数据库结构：") +
+                                      schema::schema_text::newerThanProgram(stored)));
+    if (options.wal && tx->setUpForSharing() != host::db::kSqlOk)
+        return refuse(
+            db::databaseFailure(*tx, {}, "无法打开数据库 " + db::shownAddress(path) + "："));
+    if (schema::create(*tx) != host::db::kSqlOk) {
+        const std::string reason = db::fileSystemReason(path);
+        if (!reason.empty())
+            return refuse(Status::failure("无法打开数据库 " + path + "：" + reason + "（" +
+                                          tx->sqlerrtext() + "）"));
+        return refuse(db::databaseFailure(*tx, {}, std::string("无法建立数据库结构：")));
+    }
+    return tx;
 }
 
 }  // namespace
@@ -91,25 +116,17 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
         return Status::failure("找不到数据窗口定义的目录 " +
                                (std::filesystem::path(options.viewsRoot) / "views").string());
     }
-    // Opened as the file is: whose file it is is read before anything of it
-    // changes, its journal mode included.
-    db::Transaction::Options dbOptions;
-    dbOptions.wal = false;
-    auto opened = db::Transaction::connect(options.database, dbOptions);
-    // The failure names the file and says why, in the operator's words.
-    if (!opened) return opened.status();
-    s->tx_ = std::move(opened).value();
-    if (isForeignDatabase(*s->tx_))
-        return Status::failure("数据库 " + options.database +
-                               " 中是别的程序的数据表，不是本系统的数据库，未作任何改动");
-    if (options.wal && s->tx_->useWal() != host::db::kSqlOk)
-        return db::databaseFailure(*s->tx_, {}, "无法打开数据库 " + options.database + "：");
-    if (schema::create(*s->tx_) != host::db::kSqlOk)
-        return db::databaseFailure(*s->tx_, {}, "无法建立数据库结构：");
+    auto database = openDatabase(options);
+    if (!database) return database.status();
+    s->tx_ = std::move(database).value();
     schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
+    // Next to the database file; for a server's database, where the program
+    // was started (the desktop names the user's own, app/main.cpp).
     if (ini.empty())
-        ini = (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
+        ini = db::isServerAddress(options.database)
+                  ? std::string("jxc.ini")
+                  : (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
     s->ini_ = std::make_unique<ui::IniFile>(ini);
     // How long a write waits for another workstation's (see docs/architecture.md).
     db::setBusyTimeout(*s->tx_, busyTimeoutSetting(*s->ini_));

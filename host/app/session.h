@@ -38,9 +38,10 @@ inline constexpr int kDefaultBusyTimeoutMs = 5000;
 int busyTimeoutSetting(const ui::IniFile& ini);
 
 struct SessionOptions {
-    std::string database;   // SQLite file (created when missing)
+    std::string database;   // the database's address: an SQLite file (created when
+                            // missing) or a server's (host/db/address.h)
     std::string viewsRoot;  // folder holding views/ with the definitions
-    std::string iniPath;    // settings file; "" for jxc.ini next to the database
+    std::string iniPath;    // settings file; "" for jxc.ini next to the database file
     // Definitions already read and shared with other sessions; when set,
     // viewsRoot is not used. It must outlive the session.
     const dataview::Registry* views = nullptr;

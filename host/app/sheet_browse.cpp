@@ -1,9 +1,9 @@
 #include "host/app/sheet_browse.h"
 
 #include "host/dataview/result_grid.h"
-#include "host/db/transaction.h"
 #include "host/expr/expression.h"
 #include "host/services/text_helpers.h"
+#include "host/services/warehouses.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
@@ -13,6 +13,8 @@
 
 namespace host::app {
 namespace {
+
+constexpr const char* kWarehousesUnread = "读取仓库列表失败：";
 
 // The approval list's items (1-based, as the list counts them).
 enum Approval { kAll = 1, kApproved = 2, kPending = 3 };
@@ -86,16 +88,18 @@ void pub_w_sheet_browse::onOpen(const ui::Message& param) {
     sle_partner.setVisible(kind_->partners);
 
     ddlb_branch.addItem("全部");
-    db::Transaction& tx = context().sqlca();
-    db::Cursor branches =
-        tx.declare("SELECT branch_no, branch_name FROM bi_t_branch_info ORDER BY branch_no");
-    std::vector<Value> row;
-    if (branches.open() == host::db::kSqlOk) {
-        while (branches.fetch(row) == host::db::kSqlOk) {
-            branches_.push_back(row[0].toString());
-            ddlb_branch.addItem(row[0].toString() + " " + row[1].toString());
+    const Result<std::vector<services::Warehouses::Entry>> warehouses =
+        services::Warehouses(context().sqlca()).all();
+    if (warehouses) {
+        for (const services::Warehouses::Entry& w : *warehouses) {
+            branches_.push_back(w.branch);
+            ddlb_branch.addItem(w.branch + " " + w.name);
         }
-        branches.close();
+    } else {
+        // A list that cannot be read is said: the documents of every
+        // warehouse can still be listed, none by its own.
+        messageBox(warehouses.status().withContext(kWarehousesUnread).message(),
+                   ui::Icon::StopSign);
     }
     ddlb_branch.selectItem(1);
     ddlb_approve.selectItem(kAll);

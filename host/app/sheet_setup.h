@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/services/sheet_setup_store.h"
 #include "host/ui/buttons.h"
 #include "host/ui/grid_control.h"
 #include "host/ui/text_controls.h"
@@ -35,21 +36,12 @@ struct pub_s_sheet_setup {
     std::string is_type;
 };
 
-// One column of a layout template.
-struct SheetSetupLine {
-    std::string column;   // column_code
-    std::string heading;  // head_name
-    bool shown = true;    // display_flag "1" / "0"
-    long width = 0;       // 0: the grid's own width
-    long x = 0;           // horizontal position: the grid shows columns by x
-};
+// The layout template's columns and their save (host/services).
+using services::saveSheetSetup;
+using services::SheetSetupLine;
 
 // The columns of `grid` as it shows them now, left to right.
 std::vector<SheetSetupLine> currentLayout(const dataview::ResultGrid& grid);
-// Writes the template in one transaction; the failure carries the
-// database's reason, everything rolled back.
-Status saveSheetSetup(db::Transaction& sqlca, const std::string& sheetname,
-                      const std::string& tempname, const std::vector<SheetSetupLine>& lines);
 
 class pub_w_sheet_setup : public ui::Window {
   public:

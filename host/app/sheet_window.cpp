@@ -10,6 +10,7 @@
 #include "host/app/sheet_save.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
+#include "host/services/partners.h"
 #include "host/services/stock_shortage.h"
 #include "host/services/text_helpers.h"
 #include "host/services/warehouses.h"
@@ -158,13 +159,7 @@ std::string pub_w_sheetno_input::wf_textset(const std::string& column, const std
     } else if (column == "sup_no" || column == "customer_no" || column == "supcust_no") {
         nameColumn = "t_supcust_t";
         what = column == "customer_no" ? "客户" : "供应商";
-        const Result<std::optional<Value>> read =
-            sqlca().selectValue("SELECT sup_name FROM bi_t_supcust_info WHERE supcust_no = :code",
-                                {{"code", Value(code)}});
-        if (!read)
-            name = read.status();
-        else if (*read)
-            name = std::optional<std::string>(services::str2str(**read));
+        name = services::Partners(sqlca()).name(code);
     } else {
         return kCodeKnown;
     }
@@ -264,25 +259,36 @@ bool pub_w_sheetno_input::hasUnsavedChanges() const {
     return false;
 }
 
-std::string pub_w_sheetno_input::contents() const {
-    std::string out;
-    for (const SheetGrid* g : {&dw_1, &dw_2}) {
-        out += '\x1e';
-        if (!g->hasGrid() || !g->grid().hasDefinition()) continue;
-        const dataview::ResultGrid& grid = g->grid();
-        out += std::to_string(grid.rowCount()) + '/' + std::to_string(grid.deletedCount());
-        for (long r = 1; r <= grid.rowCount(); ++r)
-            for (int c = 0; c < grid.columnCount(); ++c)
-                out += '\x1f' + grid.getItem(r, c).toString();
-    }
+namespace {
+
+std::string gridContents(const SheetGrid& control) {
+    std::string out(1, '\x1e');
+    if (!control.hasGrid() || !control.grid().hasDefinition()) return out;
+    const dataview::ResultGrid& grid = control.grid();
+    out += std::to_string(grid.rowCount()) + '/' + std::to_string(grid.deletedCount());
+    for (long r = 1; r <= grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c) out += '\x1f' + grid.getItem(r, c).toString();
     return out;
 }
 
+}  // namespace
+
+std::string pub_w_sheetno_input::contents() const {
+    return gridContents(dw_1) + gridContents(dw_2);
+}
+
+std::string pub_w_sheetno_input::headerContents() const {
+    return gridContents(dw_1);
+}
+
 void pub_w_sheetno_input::onEventsDone() {
+    if (isOpen()) opened_ = true;
     // A new document as it was started: what 删单 compares with.
     if (newStarted_) {
         newStarted_ = false;
         newContents_ = contents();
+        newHeader_ = headerContents();
+        newTaken_ = true;
     }
     // An approved document: only the commands that still apply.
     if (dw_1.marked()) {

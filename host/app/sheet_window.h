@@ -61,6 +61,9 @@ namespace host::app {
 // The answers of wf_textset and wf_item_info, as the windows compare them.
 // 删单 on a document never saved: the question before its typing is dropped.
 inline constexpr const char* kDiscardUnsaved = "单据尚未保存，是否放弃已录入的内容？";
+// Closing a document window whose work is not saved: Yes saves and closes,
+// No closes without saving, Cancel stays (sheet_close.cpp).
+std::string closeQuestion(const std::string& documentName);
 // 删单 of a document another workstation changed, or deleted, since this
 // window retrieved it.
 inline constexpr const char* kChangedNotDeleted =
@@ -246,7 +249,19 @@ class pub_w_sheetno_input : public ui::Window {
     // The header columns this window's save writes itself (dates, operator).
     [[nodiscard]] virtual std::vector<std::string> stampedBySave() const { return {}; }
 
+    // Whether closing would lose work the operator typed: a header changed
+    // (for a new document: from what it started with), a line typed, changed
+    // or deleted. An approved (read-only) document has none; a line without
+    // an item, which no save writes, is none.
+    [[nodiscard]] bool hasUnsavedWork() const;
+
   protected:
+    // Closing with unsaved work asks first (closeQuestion): Yes runs the
+    // save command and closes only when it stored everything (a save that
+    // fails or is refused keeps the window open), No closes without saving,
+    // Cancel keeps the window open. Nothing unsaved: no question.
+    long onCloseQuery() override;
+
     // Window events; descendants override them (calling these first where
     // they extend the ancestor's handling).
     virtual void ue_new();
@@ -281,10 +296,14 @@ class pub_w_sheetno_input : public ui::Window {
     // Every value of the header and line grids, to tell whether anything was
     // typed into a new document since it was started.
     [[nodiscard]] std::string contents() const;
+    [[nodiscard]] std::string headerContents() const;
 
     // A new document was started; its contents are taken once its event ends.
     bool newStarted_ = false;
     std::string newContents_;  // the contents of the new document as started
+    std::string newHeader_;    // its header as started
+    bool newTaken_ = false;    // a new document's start was taken
+    bool opened_ = false;      // the open event has ended
 };
 
 }  // namespace host::app

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/services/partners.h"
+#include "host/value/status.h"
+
 namespace host::db {
 class Transaction;
 }
@@ -23,24 +26,17 @@ struct SupcustChooseRequest {
     std::string keyColumn;  // column whose value is the answer's first field ("supcust_no")
 };
 
-struct SupcustRow {
-    std::string supcust_no;
-    std::string sup_name;
-    std::string sup_man;
-    std::string sup_tel;
-};
+// A partner as the dialog lists it (host/services).
+using SupcustRow = services::PartnerRow;
 
 // The partners of sort `flag` whose code or name contains `text` (every
 // character of `text` stands for itself: "%", "_" and quotes included), by
-// code, at most `limit`. Empty on a failed read.
-std::vector<SupcustRow> searchSupcust(db::Transaction& sqlca, std::string_view flag,
-                                      std::string_view text, int limit = 500);
+// code, at most `limit`; a failed read is the database's failure, never an
+// empty list.
+Result<std::vector<SupcustRow>> searchSupcust(db::Transaction& sqlca, std::string_view flag,
+                                              std::string_view text, int limit = 500);
 
 // The dialog's answer for a chosen row.
 std::string supcustAnswer(const SupcustRow& row);
-
-// `text` as a LIKE pattern matching it anywhere, with "\" as the escape
-// character: "%a\_b%" for "a_b".
-std::string containsPattern(std::string_view text);
 
 }  // namespace host::app

@@ -400,7 +400,12 @@ class GridUpdater {
         db::SqlCode rc = stmt.step();
         stmt.reset();
         if (!check(rc, "插入数据表")) return false;
-        if (c_.identity >= 0) keep(id, c_.identity, Cell::makeInt(Cell::Int, tx_.lastInsertId()));
+        if (c_.identity >= 0) {
+            const Result<int64_t> given =
+                tx_.lastInsertId(def_.update.table, c_.dbColumn[c_.identity]);
+            if (!given) return check(db::kSqlFailed, "插入数据表");
+            keep(id, c_.identity, Cell::makeInt(Cell::Int, *given));
+        }
         return readDefaults(id, ins->unset);
     }
 

@@ -44,6 +44,11 @@ std::string dayText(const std::string& text) {
     return text;
 }
 
+// "14:30" of a moment.
+std::string minuteText(const Time& time) {
+    return time.toString().substr(0, 5);
+}
+
 }  // namespace
 
 std::string reportArgumentLabel(const Definition& definition, size_t i) {
@@ -60,7 +65,7 @@ std::string reportArgumentLabel(const Definition& definition, size_t i) {
 }
 
 std::string reportArgumentLine(const Definition& definition, const std::vector<std::string>& texts,
-                               Date today) {
+                               Date today, std::optional<DateTime> taken) {
     const std::vector<std::string> defaults = defaultReportArguments(definition, today);
     std::string out;
     for (size_t i = 0; i < definition.arguments.size(); ++i) {
@@ -73,6 +78,10 @@ std::string reportArgumentLine(const Definition& definition, const std::vector<s
         if (!out.empty()) out += kWideSpace;
         out += reportArgumentLabel(definition, i) + kWideColon + value;
     }
+    if (taken && definition.arguments.empty()) {
+        out += std::string("截至时间") + kWideColon + taken->date.toString() + " " +
+               minuteText(taken->time);
+    }
     return out;
 }
 
@@ -81,7 +90,8 @@ std::string reportCaption(const std::string& title, const std::string& argumentL
 }
 
 std::string reportFileName(const std::string& title, const Definition& definition,
-                           const std::vector<std::string>& texts, Date today) {
+                           const std::vector<std::string>& texts, Date today,
+                           std::optional<DateTime> taken) {
     const std::vector<std::string> defaults = defaultReportArguments(definition, today);
     std::vector<std::string> days;
     for (size_t i = 0; i < definition.arguments.size(); ++i)
@@ -90,6 +100,11 @@ std::string reportFileName(const std::string& title, const Definition& definitio
     std::string name = title;
     if (days.size() == 1) name += "_" + days.front();
     if (days.size() > 1) name += "_" + days.front() + "至" + days.back();
+    if (definition.arguments.empty() && taken) {
+        std::string minute = minuteText(taken->time);
+        minute.erase(2, 1);  // no colon in a file name: "1430"
+        name += "_" + taken->date.toString() + "_" + minute;
+    }
     for (char& c : name)
         if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
     return name;

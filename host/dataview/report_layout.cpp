@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "host/dataview/column_position.h"
+#include "host/dataview/computed_kind.h"
 #include "host/dataview/crosstab.h"
 #include "host/dataview/result_grid.h"
 #include "host/dataview/shown_text.h"
@@ -240,7 +241,10 @@ class Builder {
                 const Computed& f = def_.computed[static_cast<size_t>(index - n)];
                 c.label = f.label;
                 c.format = numbers.empty() ? f.format : numbers;
-                c.numeric = grid_.rowCount() > 0 && grid_.getItem(1, index).isNumber();
+                // Without rows its expression says whether it gives
+                // figures: the totals stand at their right all the same.
+                c.numeric = grid_.rowCount() > 0 ? grid_.getItem(1, index).isNumber()
+                                                 : givesNumber(grid_, index);
                 suppress_.push_back(false);
             }
             indexes_.push_back(index);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "host/dataview/column_position.h"
+#include "host/dataview/computed_kind.h"
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/format.h"
@@ -198,10 +199,13 @@ std::string numberFormat(const ResultGrid& grid, int index) {
         if (c.edit.kind != EditKind::Edit || !c.type.isNumeric()) return {};
     }
     const std::string format = shownFormat(grid, index);
-    if (format == "[computed]")
-        return grid.rowCount() > 0 && grid.getItem(1, index).type() == ValueType::Decimal
-                   ? kComputedDecimalFormat
-                   : std::string();
+    if (format == "[computed]") {
+        // Without rows, as its expression would give its decimals.
+        const bool decimal = grid.rowCount() > 0
+                                 ? grid.getItem(1, index).type() == ValueType::Decimal
+                                 : givesNumber(grid, index);
+        return decimal ? kComputedDecimalFormat : std::string();
+    }
     return isNumberFormat(format) ? format : std::string();
 }
 

@@ -48,16 +48,19 @@ Cell readStoredCell(const db::Statement& s, int c, const ColumnType& type, Arena
                 auto cell = decimalFromDouble(s.columnDouble(c), type.size, arena);
                 return cell ? *cell : Cell();
             }
+            if (t == ColumnKind::Decimal) return viaValue(s.column(c));
             return viaValue(Value(text()));
         case ColumnType::Long:
             if (t == ColumnKind::Integer) return Cell::makeInt(Cell::Int, s.columnInt(c));
             if (t == ColumnKind::Real)
                 return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
+            if (t == ColumnKind::Decimal) return viaValue(s.column(c));
             return viaValue(Value(text()));
         case ColumnType::Number:
             if (t == ColumnKind::Integer) return Cell::makeDecimal(s.columnInt(c), 0);
             if (t == ColumnKind::Real)
                 return viaValue(Value(Decimal::fromDouble(s.columnDouble(c))));
+            if (t == ColumnKind::Decimal) return viaValue(s.column(c));
             return viaValue(Value(text()));
         case ColumnType::DateTime:
             if (t == ColumnKind::Text) {

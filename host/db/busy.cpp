@@ -1,24 +1,23 @@
 #include "host/db/busy.h"
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 
+#include "host/db/db_codes.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
 
 namespace host::db {
 
 void setBusyTimeout(Transaction& tx, int milliseconds) {
-    sqlite3_busy_timeout(tx.handle(), milliseconds < 0 ? 0 : milliseconds);
+    tx.setBusyTimeout(milliseconds < 0 ? 0 : milliseconds);
 }
 
 namespace {
 
 bool busyCode(int64_t code) {
-    const int primary = static_cast<int>(code & 0xff);
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    const int64_t kind = codeKind(code);
+    return kind == kDbBusy || kind == kDbLocked;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Waiting for another workstation's write.
 //
-// SQLite lets one connection write at a time. A connection that wants to
+// One workstation writes at a time (SQLite: one writer per file; a server:
+// the locks of the rows and of the unit). A connection that wants to
 // write while another holds the write lock waits up to its busy timeout, then
 // its statement fails with "database is locked" (SQLITE_BUSY). Nothing of the
 // unit of work that failed this way was written; the same write can be tried

@@ -7,7 +7,7 @@ CheckedSnapshot::CheckedSnapshot(Transaction& tx) : snapshot_(tx) {
     // the transaction turns it off again (as it does for a unit of work).
     // Pages read before it was on are let go, so that they are read (and
     // checked) again.
-    if (snapshot_.started()) tx.checkPages(true);
+    if (snapshot_.started()) tx.engine_->checkSnapshotPages();
 }
 
 }  // namespace host::db

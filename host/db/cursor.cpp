@@ -1,16 +1,14 @@
-#include <sqlite3.h>
-
+#include "host/db/db_codes.h"
 #include "host/db/transaction.h"
 
 namespace host::db {
 
-Cursor::~Cursor() {
-    if (stmt_.valid()) sqlite3_finalize(stmt_.stmt_);
-}
+Cursor::~Cursor() = default;
 
 Cursor::Cursor(Cursor&& other) noexcept
     : tx_(other.tx_),
       sql_(std::move(other.sql_)),
+      owned_(std::move(other.owned_)),
       stmt_(std::move(other.stmt_)),
       open_(other.open_),
       exhausted_(other.exhausted_) {
@@ -20,9 +18,9 @@ Cursor::Cursor(Cursor&& other) noexcept
 
 Cursor& Cursor::operator=(Cursor&& other) noexcept {
     if (this != &other) {
-        if (stmt_.valid()) sqlite3_finalize(stmt_.stmt_);
         tx_ = other.tx_;
         sql_ = std::move(other.sql_);
+        owned_ = std::move(other.owned_);
         stmt_ = std::move(other.stmt_);
         open_ = other.open_;
         exhausted_ = other.exhausted_;
@@ -35,16 +33,16 @@ Cursor& Cursor::operator=(Cursor&& other) noexcept {
 SqlCode Cursor::open(const Params& params) {
     if (!tx_) return kSqlFailed;
     if (tx_->injectFault(sql_)) return kSqlFailed;
-    if (!stmt_.valid()) {
-        sqlite3_stmt* raw = tx_->prepareOwned(sql_);
-        if (!raw) return kSqlFailed;
-        stmt_ = tx_->makeStatement(raw, sql_);
+    if (!owned_) {
+        owned_ = tx_->engine_->prepare(sql_);
+        if (!owned_) return kSqlFailed;
+        stmt_ = tx_->makeStatement(owned_.get(), sql_);
     }
-    sqlite3_reset(stmt_.stmt_);
+    owned_->reset();
     open_ = false;
     exhausted_ = false;
-    if (!tx_->bindParams(stmt_.stmt_, params)) return kSqlFailed;
-    if (tx_->refusedRead()) return kSqlFailed;
+    if (!tx_->bindParams(owned_.get(), params)) return kSqlFailed;
+    if (!tx_->inTransaction() && tx_->engine_->refusedRead()) return kSqlFailed;
     open_ = true;
     tx_->ok(0);
     return kSqlOk;
@@ -52,30 +50,28 @@ SqlCode Cursor::open(const Params& params) {
 
 SqlCode Cursor::fetch(std::vector<Value>& into) {
     if (!tx_) return kSqlFailed;
-    if (!open_) return tx_->fail(SQLITE_MISUSE, "cursor is not open");
+    if (!open_) return tx_->fail(kDbMisuse, "cursor is not open");
     if (exhausted_) return tx_->noRow();
-    sqlite3_stmt* s = stmt_.stmt_;
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-        const int n = sqlite3_column_count(s);
+    EngineStatement* s = owned_.get();
+    const StepResult rc = s->step();
+    if (rc == StepResult::Row) {
+        const int n = s->columnCount();
         into.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) into[static_cast<size_t>(i)] = Transaction::readColumn(s, i);
+        for (int i = 0; i < n; ++i) into[static_cast<size_t>(i)] = s->column(i);
         tx_->ok(1);
         return kSqlOk;
     }
-    if (rc == SQLITE_DONE) {
+    if (rc == StepResult::Done) {
         // Done: release the read snapshot now, the cursor stays open until close().
-        sqlite3_reset(s);
+        s->reset();
         exhausted_ = true;
         return tx_->noRow();
     }
-    tx_->setFromSqlite(rc);
-    sqlite3_reset(s);
     return kSqlFailed;
 }
 
 SqlCode Cursor::close() {
-    if (stmt_.valid()) sqlite3_reset(stmt_.stmt_);
+    if (owned_) owned_->reset();
     open_ = false;
     if (tx_) tx_->ok(0);
     return kSqlOk;

@@ -18,7 +18,13 @@ void FaultInjector::failWritesTo(std::string table) {
     table_ = std::move(table);
 }
 
+void FaultInjector::countStatements() {
+    counting_ = true;
+    counted_ = 0;
+}
+
 void FaultInjector::clear() {
+    counting_ = false;
     countdown_ = 0;
     unitOnly_ = false;
     table_.clear();
@@ -26,6 +32,7 @@ void FaultInjector::clear() {
 
 bool FaultInjector::shouldFail(std::string_view sql, bool inUnit) {
     if (!armed()) return false;
+    if (counting_) ++counted_;
     bool fail = false;
     if (countdown_ > 0 && (inUnit || !unitOnly_) && --countdown_ == 0) fail = true;
     if (!fail && !table_.empty()) {

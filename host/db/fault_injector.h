@@ -18,8 +18,19 @@ class FaultInjector {
     void failNthUnitStatement(int n);
     // Every write (INSERT / UPDATE / DELETE) naming `table` fails ("" disarms).
     void failWritesTo(std::string table);
+    // Counts every statement from now on (reads, writes, cursor opens,
+    // COMMIT; BEGIN and ROLLBACK are not statements of the caller), until
+    // clear(): on a server each is a round trip.
+    void countStatements();
+    [[nodiscard]] int statementsCounted() const { return counted_; }
     void clear();
-    [[nodiscard]] bool armed() const { return countdown_ > 0 || !table_.empty(); }
+    // A test's hook, never a setting of the program: a unit of work on a
+    // server begins without the lock that keeps the other workstations'
+    // units out (PgEngine::lockUnit), so that a test of a race shows what
+    // the lock prevents. Left as it is by clear().
+    void leaveUnitLockOut(bool leave) { unitLockLeftOut_ = leave; }
+    [[nodiscard]] bool unitLockLeftOut() const { return unitLockLeftOut_; }
+    [[nodiscard]] bool armed() const { return countdown_ > 0 || !table_.empty() || counting_; }
     // Called before each statement; true when this one must fail. `inUnit`:
     // the statement runs inside a write unit, opens one or commits it.
     bool shouldFail(std::string_view sql, bool inUnit);
@@ -36,6 +47,9 @@ class FaultInjector {
     std::string table_;
     int injected_ = 0;
     std::string lastFailed_;
+    bool counting_ = false;
+    int counted_ = 0;
+    bool unitLockLeftOut_ = false;
 };
 
 }  // namespace host::db

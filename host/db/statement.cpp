@@ -1,9 +1,8 @@
-// Statement: the thin, allocation-free path over a cached sqlite3_stmt used
-// for bulk reads and writes, and the Value <-> SQLite conversions.
-#include <sqlite3.h>
-
+// Statement: the thin, allocation-free path over a cached engine statement
+// used for bulk reads and writes, and the binding of named parameters.
 #include <cstring>
 
+#include "host/db/db_codes.h"
 #include "host/db/transaction.h"
 
 namespace host::db {
@@ -30,59 +29,9 @@ const char* prefixedName(std::string_view name, char (&buf)[128], std::string& s
 
 }  // namespace
 
-int Transaction::bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
-    switch (value.type()) {
-        case ValueType::Null:
-            return sqlite3_bind_null(stmt, index);
-        case ValueType::String: {
-            const std::string& s = value.str();
-            return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()),
-                                     SQLITE_TRANSIENT);
-        }
-        case ValueType::Integer:
-            return sqlite3_bind_int64(stmt, index, value.integer());
-        case ValueType::Decimal: {
-            // Whole numbers are stored as INTEGER, the rest as REAL: the nearest
-            // double holds any decimal of up to 15 significant digits exactly
-            // enough for Decimal::fromDouble to give it back.
-            const Decimal d = value.decimal().normalized();
-            if (d.scale() == 0 && d.units() >= INT64_MIN && d.units() <= INT64_MAX)
-                return sqlite3_bind_int64(stmt, index, static_cast<int64_t>(d.units()));
-            return sqlite3_bind_double(stmt, index, d.toDouble());
-        }
-        case ValueType::Date:
-        case ValueType::Time:
-        case ValueType::DateTime: {
-            const std::string s = value.toString();
-            return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()),
-                                     SQLITE_TRANSIENT);
-        }
-        case ValueType::Boolean:
-            return sqlite3_bind_int(stmt, index, value.boolean() ? 1 : 0);
-    }
-    return SQLITE_MISUSE;
-}
-
-Value Transaction::readColumn(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_INTEGER:
-            return Value(static_cast<int64_t>(sqlite3_column_int64(stmt, col)));
-        case SQLITE_FLOAT:
-            return Value(Decimal::fromDouble(sqlite3_column_double(stmt, col)));
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(stmt, col);
-            const int n = sqlite3_column_bytes(stmt, col);
-            return Value(std::string(static_cast<const char*>(p), p ? static_cast<size_t>(n) : 0));
-        }
-        default:
-            return Value();
-    }
-}
-
-bool Transaction::bindParams(sqlite3_stmt* stmt, const Params& params) {
-    sqlite3_clear_bindings(stmt);
-    const int count = sqlite3_bind_parameter_count(stmt);
+bool Transaction::bindParams(EngineStatement* stmt, const Params& params) {
+    stmt->clearBindings();
+    const int count = stmt->parameterCount();
     // Which parameters got a value; small statements need no allocation.
     bool smallFlags[64] = {};
     std::vector<bool> bigFlags;
@@ -104,79 +53,66 @@ bool Transaction::bindParams(sqlite3_stmt* stmt, const Params& params) {
         int index = 0;
         if (name.empty() || name == "?") {
             // The next `?` without a name.
-            while (positional <= count && sqlite3_bind_parameter_name(stmt, positional) != nullptr)
-                ++positional;
+            while (positional <= count && !stmt->parameterName(positional).empty()) ++positional;
             if (positional > count) {
-                fail(SQLITE_RANGE, "more values than parameters in the statement");
+                fail(kDbRange, "more values than parameters in the statement");
                 return false;
             }
             index = positional++;
         } else {
-            index = sqlite3_bind_parameter_index(stmt, prefixedName(name, buf, spill));
+            index = stmt->parameterIndex(prefixedName(name, buf, spill));
             if (index == 0) continue;  // not used by this statement
         }
-        const int rc = bindValue(stmt, index, value);
-        if (rc != SQLITE_OK) {
-            setFromSqlite(rc);
-            return false;
-        }
+        if (!stmt->bind(index, value)) return false;
         mark(index);
     }
     for (int i = 1; i <= count; ++i) {
         if (marked(i)) continue;
-        const char* pname = sqlite3_bind_parameter_name(stmt, i);
-        fail(SQLITE_RANGE, pname ? std::string("missing parameter ") + pname
-                                 : "missing parameter ?" + std::to_string(i));
+        const std::string pname = stmt->parameterName(i);
+        fail(kDbRange, !pname.empty() ? "missing parameter " + pname
+                                      : "missing parameter ?" + std::to_string(i));
         return false;
     }
     return true;
 }
 
 int Statement::parameterCount() const {
-    return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
+    return stmt_ ? stmt_->parameterCount() : 0;
 }
 
 int Statement::parameterIndex(std::string_view name) const {
     if (!stmt_) return 0;
     char buf[128];
     std::string spill;
-    return sqlite3_bind_parameter_index(stmt_, prefixedName(name, buf, spill));
+    return stmt_->parameterIndex(prefixedName(name, buf, spill));
 }
 
 void Statement::bind(int index, const Value& value) {
-    const int rc = Transaction::bindValue(stmt_, index, value);
-    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
+    if (stmt_) stmt_->bind(index, value);
 }
 
 void Statement::bindNull(int index) {
-    const int rc = sqlite3_bind_null(stmt_, index);
-    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
+    if (stmt_) stmt_->bindNull(index);
 }
 
 void Statement::bindInt(int index, int64_t v) {
-    const int rc = sqlite3_bind_int64(stmt_, index, v);
-    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
+    if (stmt_) stmt_->bindInt(index, v);
 }
 
 void Statement::bindDouble(int index, double v) {
-    const int rc = sqlite3_bind_double(stmt_, index, v);
-    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
+    if (stmt_) stmt_->bindDouble(index, v);
 }
 
 void Statement::bindText(int index, std::string_view text) {
-    const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                                     SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
+    if (stmt_) stmt_->bindText(index, text);
 }
 
 void Statement::bindTextInPlace(int index, std::string_view text) {
-    const int rc =
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    if (rc != SQLITE_OK && tx_) tx_->setFromSqlite(rc);
+    if (stmt_) stmt_->bindTextInPlace(index, text);
 }
 
 void Statement::clearBindings() {
-    if (stmt_) sqlite3_clear_bindings(stmt_);
+    if (stmt_) stmt_->clearBindings();
 }
 
 void Statement::bindAll(const Params& params) {
@@ -184,107 +120,47 @@ void Statement::bindAll(const Params& params) {
 }
 
 SqlCode Statement::step() {
-    if (!stmt_) return tx_ ? tx_->fail(SQLITE_MISUSE, "statement was not prepared") : kSqlFailed;
-    if (!sqlite3_stmt_busy(stmt_)) {
+    if (!stmt_) return tx_ ? tx_->fail(kDbMisuse, "statement was not prepared") : kSqlFailed;
+    if (!stmt_->running()) {
         // First step of a run.
         if (tx_->faults_.armed() && tx_->injectFault(sql_, opensWriteUnit_)) return kSqlFailed;
         if (opensWriteUnit_ && !tx_->inTransaction() && tx_->begin() != kSqlOk) return kSqlFailed;
-        if (!opensWriteUnit_ && tx_->refusedRead()) return kSqlFailed;
+        if (!opensWriteUnit_ && !tx_->inTransaction() && tx_->engine_->refusedRead())
+            return kSqlFailed;
     }
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) {
+    const StepResult rc = stmt_->step();
+    if (rc == StepResult::Row) {
         tx_->ok(1);
         return kSqlOk;
     }
-    if (rc == SQLITE_DONE) {
+    if (rc == StepResult::Done) {
         if (countsChanges_)
-            tx_->ok(sqlite3_changes(tx_->db_));
+            tx_->ok(stmt_->changes());
         else
             tx_->noRow();
         return kSqlNotFound;
     }
-    tx_->setFromSqlite(rc);
-    sqlite3_reset(stmt_);
     return kSqlFailed;
 }
 
-int Statement::columnCount() const {
-    return stmt_ ? sqlite3_column_count(stmt_) : 0;
-}
-
 std::string Statement::columnName(int col) const {
-    const char* n = sqlite3_column_name(stmt_, col);
-    return n ? n : "";
-}
-
-Value Statement::column(int col) const {
-    return Transaction::readColumn(stmt_, col);
+    return stmt_ ? stmt_->columnName(col) : "";
 }
 
 std::string Statement::parameterName(int index) const {
-    const char* name = stmt_ ? sqlite3_bind_parameter_name(stmt_, index) : nullptr;
-    return name ? name : "";
+    return stmt_ ? stmt_->parameterName(index) : "";
 }
 
 bool Statement::readOnly() const {
-    return stmt_ && sqlite3_stmt_readonly(stmt_) != 0;
+    return stmt_ && stmt_->readOnly();
 }
 
 std::string Statement::columnDeclaredType(int col) const {
-    const char* type = stmt_ ? sqlite3_column_decltype(stmt_, col) : nullptr;
-    return type ? type : "";
-}
-
-ColumnKind Statement::columnKind(int col) const {
-    switch (sqlite3_column_type(stmt_, col)) {
-        case SQLITE_INTEGER:
-            return ColumnKind::Integer;
-        case SQLITE_FLOAT:
-            return ColumnKind::Real;
-        case SQLITE_TEXT:
-            return ColumnKind::Text;
-        case SQLITE_BLOB:
-            return ColumnKind::Blob;
-        default:
-            return ColumnKind::Null;
-    }
-}
-
-std::optional<Decimal> Statement::columnNumber(int col, int scale) const {
-    switch (sqlite3_column_type(stmt_, col)) {
-        case SQLITE_NULL:
-            return std::nullopt;
-        case SQLITE_INTEGER:
-            return Decimal(static_cast<int64_t>(sqlite3_column_int64(stmt_, col)));
-        case SQLITE_FLOAT:
-            return Decimal::fromDouble(sqlite3_column_double(stmt_, col)).rounded(scale);
-        default:
-            if (auto d = Decimal::parse(columnText(col))) return d->rounded(scale);
-            return std::nullopt;
-    }
-}
-
-bool Statement::columnIsNull(int col) const {
-    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
-}
-
-int64_t Statement::columnInt(int col) const {
-    return sqlite3_column_int64(stmt_, col);
-}
-
-double Statement::columnDouble(int col) const {
-    return sqlite3_column_double(stmt_, col);
-}
-
-std::string_view Statement::columnText(int col) const {
-    const unsigned char* p = sqlite3_column_text(stmt_, col);
-    if (!p) return {};
-    return std::string_view(reinterpret_cast<const char*>(p),
-                            static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+    return stmt_ ? stmt_->columnDeclaredType(col) : "";
 }
 
 void Statement::reset() {
-    if (stmt_) sqlite3_reset(stmt_);
+    if (stmt_) stmt_->reset();
 }
 
 }  // namespace host::db

@@ -1,10 +1,12 @@
 #pragma once
-// The transaction (`sqlca`): the one SQLite connection a window works through.
+// The transaction (`sqlca`): the one connection a window works through, to an
+// SQLite file or a PostgreSQL server (host/db/engine.h; the address chooses,
+// host/db/address.h).
 //
 // After every statement the status reads as the windows expect it:
 //   sqlcode   kSqlOk (0) success, kSqlNotFound (100) no row (or no more rows
 //             of a cursor), kSqlFailed (-1) failure (host/db/sql_code.h)
-//   sqldbcode the database's error code (0 on success)
+//   sqldbcode the database's error code (0 on success; host/db/db_codes.h)
 //   sqlerrtext the database's error text ("" on success)
 //   sqlnrows  rows changed by a write, or fetched by a read
 // Writes are not committed until commit(); rollback() undoes everything since
@@ -20,15 +22,11 @@
 #include <utility>
 #include <vector>
 
+#include "host/db/engine.h"
 #include "host/db/fault_injector.h"
-#include "host/db/file_identity.h"
 #include "host/db/sql_code.h"
-#include "host/db/writer_lock.h"
 #include "host/value/status.h"
 #include "host/value/value.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace host::db {
 
@@ -37,9 +35,6 @@ namespace host::db {
 using Params = std::vector<std::pair<std::string, Value>>;
 
 class Transaction;
-
-// The storage class of a column's value in the current row.
-enum class ColumnKind { Null, Integer, Real, Text, Blob };
 
 // A prepared statement owned by the transaction's cache. Cheap to re-run.
 class Statement {
@@ -58,9 +53,9 @@ class Statement {
     void bindInt(int index, int64_t v);
     void bindDouble(int index, double v);
     void bindText(int index, std::string_view text);
-    // Binds the text without copying it, for bulk writes: the characters
-    // must stay as they are until the statement has stepped and is bound
-    // again or its bindings cleared.
+    // Binds the text without copying it where the engine can, for bulk
+    // writes: the characters must stay as they are until the statement has
+    // stepped and is bound again or its bindings cleared.
     void bindTextInPlace(int index, std::string_view text);
     // Every parameter back to null (no text bound in place is kept).
     void clearBindings();
@@ -72,33 +67,37 @@ class Statement {
     // The first step after reset() is checked by the fault injector and opens
     // the write unit for a write.
     SqlCode step();
-    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] int columnCount() const { return stmt_ ? stmt_->columnCount() : 0; }
     [[nodiscard]] std::string columnName(int col) const;  // 0-based
     // The type the column's table declares ("numeric(12,4)"); "" for an
     // expression.
     [[nodiscard]] std::string columnDeclaredType(int col) const;
-    [[nodiscard]] ColumnKind columnKind(int col) const;  // of the current row
-    [[nodiscard]] Value column(int col) const;           // REAL reads back as Decimal (15 digits)
+    // What the current row holds (the engine's kind of value).
+    [[nodiscard]] ColumnKind columnKind(int col) const { return stmt_->columnKind(col); }
+    // REAL reads back as Decimal (15 digits), an exact decimal as itself.
+    [[nodiscard]] Value column(int col) const { return stmt_->column(col); }
     // A number column of the current row as a decimal rounded to `scale`
-    // places: INTEGER as it is, REAL to fifteen digits, a text parsed;
-    // nullopt for null or a text that is no number.
-    [[nodiscard]] std::optional<Decimal> columnNumber(int col, int scale) const;
-    [[nodiscard]] bool columnIsNull(int col) const;
-    [[nodiscard]] int64_t columnInt(int col) const;
-    [[nodiscard]] double columnDouble(int col) const;
-    [[nodiscard]] std::string_view columnText(int col) const;
+    // places: INTEGER as it is, REAL to fifteen digits, a decimal or a text
+    // parsed; nullopt for null or a text that is no number.
+    [[nodiscard]] std::optional<Decimal> columnNumber(int col, int scale) const {
+        return stmt_->columnNumber(col, scale);
+    }
+    [[nodiscard]] bool columnIsNull(int col) const { return stmt_->columnIsNull(col); }
+    [[nodiscard]] int64_t columnInt(int col) const { return stmt_->columnInt(col); }
+    [[nodiscard]] double columnDouble(int col) const { return stmt_->columnDouble(col); }
+    [[nodiscard]] std::string_view columnText(int col) const { return stmt_->columnText(col); }
     void reset();
 
   private:
     friend class Transaction;
     friend class Cursor;  // a cursor steers its own statement
-    Statement(Transaction* tx, sqlite3_stmt* stmt, std::string sql)
+    Statement(Transaction* tx, EngineStatement* stmt, std::string sql)
         : tx_(tx), stmt_(stmt), sql_(std::move(sql)) {}
     Transaction* tx_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    EngineStatement* stmt_ = nullptr;
     std::string sql_;
     bool opensWriteUnit_ = false;  // INSERT/UPDATE/DELETE/REPLACE/CREATE/DROP/ALTER
-    bool countsChanges_ = false;   // sqlnrows is sqlite3_changes when done
+    bool countsChanges_ = false;   // sqlnrows is the rows changed when done
 };
 
 // A declared cursor: declare once, open with parameters, fetch until
@@ -124,6 +123,7 @@ class Cursor {
     Cursor(Transaction* tx, std::string sql) : tx_(tx), sql_(std::move(sql)) {}
     Transaction* tx_ = nullptr;
     std::string sql_;
+    std::unique_ptr<EngineStatement> owned_;
     Statement stmt_;
     bool open_ = false;
     bool exhausted_ = false;  // fetch reached the end; further fetches give 100
@@ -141,31 +141,37 @@ class Transaction {
   public:
     struct Options {
         int busyTimeoutMs = 5000;
-        // The file is switched to write-ahead logging as it opens. A caller
-        // that must first check whose file it is opens without and calls
-        // useWal() once it may change the file.
+        // SQLite: the file is switched to write-ahead logging as it opens. A
+        // caller that must first check whose file it is opens without and
+        // calls setUpForSharing() once it may change the file. (A server:
+        // nothing to switch.)
         bool wal = true;
-        // The file is read through a memory map of up to this many bytes
-        // (0: through read calls): a page read costs no system call and no
-        // copy. SQLite still writes through write calls.
+        // SQLite: the file is read through a memory map of up to this many
+        // bytes (0: through read calls): a page read costs no system call
+        // and no copy. SQLite still writes through write calls.
         int64_t mmapBytes = int64_t{1} << 30;
     };
 
-    // Opens (creating if needed) the SQLite file at `path`; ":memory:" works.
-    // The failure says, in the operator's words, why the file cannot be
-    // opened or set up. The file opened is the one every unit of work of the
-    // connection writes to (begin()).
-    static Result<std::unique_ptr<Transaction>> connect(const std::string& path);
-    static Result<std::unique_ptr<Transaction>> connect(const std::string& path,
+    // Opens the database at `address` (host/db/address.h): an SQLite file
+    // (created if needed; ":memory:" works), or a PostgreSQL server's
+    // database ("postgresql://..."). The failure says, in the operator's
+    // words, why it cannot be opened or set up. The database opened is the
+    // one every unit of work of the connection writes to (begin()).
+    static Result<std::unique_ptr<Transaction>> connect(const std::string& address);
+    static Result<std::unique_ptr<Transaction>> connect(const std::string& address,
                                                         const Options& options);
     ~Transaction();
     Transaction(const Transaction&) = delete;
-
-    // Switches the file to write-ahead logging (readers go on while one
-    // workstation writes). The mode is kept in the file itself. kSqlOk, or
-    // kSqlFailed with the status set; nothing to do for ":memory:".
-    SqlCode useWal();
     Transaction& operator=(const Transaction&) = delete;
+
+    // Sets the database up for several workstations at once (SQLite: the
+    // file logs ahead, readers go on while one workstation writes; the mode
+    // is kept in the file itself; a server: nothing to do). kSqlOk, or
+    // kSqlFailed with the status set.
+    SqlCode setUpForSharing();
+    // How the database is kept for several workstations, read without
+    // changing it: SQLite's journal mode ("wal", "delete"), "server".
+    Result<std::string> sharingMode();
 
     [[nodiscard]] SqlCode sqlcode() const { return sqlcode_; }
     [[nodiscard]] int64_t sqldbcode() const { return sqldbcode_; }
@@ -199,23 +205,36 @@ class Transaction {
     // A write's end: its result says whether the work is in the database.
     [[nodiscard]] SqlCode commit();
     SqlCode rollback();
-    [[nodiscard]] bool inTransaction() const;
-    // Starts the write unit now (BEGIN IMMEDIATE): takes the write lock early so
-    // that two workstations writing the same rows serialise instead of failing
-    // on lock upgrade. Refused (kSqlFailed, sqldbcode kFileChangedCode) when
-    // the file at the connection's path is no longer the file it opened, or
-    // its -wal or -shm no longer the one at its path
-    // (host/db/file_identity.h): the unit would write where nobody finds it,
-    // or without the other workstations' locks.
+    [[nodiscard]] bool inTransaction() const { return engine_->inTransaction(); }
+    // Starts the write unit now: takes the write lock early so that two
+    // workstations writing the same rows serialise instead of failing on
+    // lock upgrade. Refused (kSqlFailed) when the database under the
+    // connection is no longer the one it opened (SQLite: the file, its -wal
+    // or -shm replaced; host/db/sqlite/file_identity.h): the unit would write
+    // where nobody finds it, or without the other workstations' locks.
     [[nodiscard]] SqlCode begin();
-    [[nodiscard]] int64_t lastInsertId() const;
-    // The connection's page cache as SQLite counts it (negative: KiB,
-    // positive: pages; the default is -2000). A unit of work that rewrites
-    // rows spread over large indexes sets it larger for its duration. A
-    // connection setting, not a statement: it leaves the status and the fault
-    // injector alone.
-    [[nodiscard]] int cacheSize() const;
-    void setCacheSize(int size);
+    // The value the identity column `column` of `table` took in this
+    // connection's last insert into that table; the failure when it has
+    // none.
+    Result<int64_t> lastInsertId(std::string_view table, std::string_view column) {
+        return engine_->lastInsertId(table, column);
+    }
+    // The memory (KiB) the connection keeps pages of the database in; the
+    // default is 2000 on SQLite. A unit of work that rewrites rows spread
+    // over large indexes sets it larger for its duration. A server keeps its
+    // own cache: 0, and setting it does nothing. A connection setting, not a
+    // statement: it leaves the status and the fault injector alone.
+    [[nodiscard]] int cacheKib() const { return engine_->cacheKib(); }
+    void setCacheKib(int kib) { engine_->setCacheKib(kib); }
+    // How long a write waits for another workstation's (host/db/busy.h).
+    void setBusyTimeout(int milliseconds) { engine_->setBusyTimeout(milliseconds); }
+
+    // The catalogue, the same on every engine: whether the database holds
+    // table `name`; how many tables it holds (the engine's own aside); the
+    // columns of `table`, in order. Each is a statement like any other.
+    Result<bool> hasTable(std::string_view name);
+    Result<int64_t> tableCount();
+    Result<std::vector<std::string>> columnsOf(std::string_view table);
 
     // Stored procedures.
     void registerProcedure(const std::string& name, Procedure procedure);
@@ -236,92 +255,56 @@ class Transaction {
     [[nodiscard]] OpenedBy openedBy() const {
         return inTransaction() ? openedBy_ : OpenedBy::Nobody;
     }
-    // The connection itself: only for the benchmarks' plain SQLite baselines.
+    // The SQLite connection: only for the benchmarks' plain SQLite baselines
+    // and the tests of SQLite's own machinery; nullptr on a server.
     // Everything else goes through Statement and Cursor.
-    [[nodiscard]] sqlite3* handle() const { return db_; }
+    [[nodiscard]] sqlite3* handle() const { return engine_->sqliteHandle(); }
+    // The engine under the transaction.
+    [[nodiscard]] Engine& engine() const { return *engine_; }
+    // The address the connection was opened with (a file's path).
     [[nodiscard]] const std::string& path() const { return path_; }
+
+    // For the engines: the status after a statement that went well.
+    void ok(int64_t rows);
 
   private:
     friend class Statement;
     friend class Cursor;
     Transaction() = default;
-    SqlCode setFromSqlite(int rc);
     // True (status set to the injected failure) when the fault injector fails
     // this statement. `opensUnit`: the caller knows the statement writes.
     bool injectFault(std::string_view sql, bool opensUnit = false);
-    void ok(int64_t rows);
     SqlCode noRow();
     // The cached statement for `sql` (prepared on first use); nullptr and the
     // status set when it does not prepare.
-    sqlite3_stmt* cached(std::string_view sql);
-    // A statement of its own for `sql`, not cached; the caller finalizes it.
-    sqlite3_stmt* prepareOwned(std::string_view sql);
-    Statement makeStatement(sqlite3_stmt* stmt, std::string sql);
+    EngineStatement* cached(std::string_view sql);
+    Statement makeStatement(EngineStatement* stmt, std::string sql);
     // Binds `params` after clearing earlier bindings; false (status -1) when a
     // parameter of the SQL has no value or a value does not bind.
-    bool bindParams(sqlite3_stmt* stmt, const Params& params);
-    static int bindValue(sqlite3_stmt* stmt, int index, const Value& value);
-    static Value readColumn(sqlite3_stmt* stmt, int col);
-    // BEGIN DEFERRED and a read, so that the read transaction's snapshot is
-    // taken now: 0, or -1 with nothing open and the status set.
+    bool bindParams(EngineStatement* stmt, const Params& params);
+    // Opens a read snapshot: kSqlOk, or kSqlFailed with nothing open and the
+    // status set.
     SqlCode beginRead();
-    // Takes the -wal and -shm as the connection's own, once it logs ahead.
-    void takeLogFiles();
-    // Runs BEGIN IMMEDIATE / BEGIN DEFERRED / COMMIT / ROLLBACK; the sqlite
-    // result code. A write unit (BEGIN IMMEDIATE until it ends) reads with
-    // its pages checked; everything else reads without the check.
-    int runControl(const char* sql);
-    // Whether every page read is checked for damage as it is read (SQLite's
-    // cell size check): on while a unit of work is open, so that a write
-    // that meets a damaged page fails instead of spreading the damage, and
-    // in a checked snapshot (host/db/checked_snapshot.h), so that a run whose
-    // answer is stored never builds it on a damaged page; off for reading
-    // alone, where the check took some 40% of a long scan.
-    void checkPages(bool on);
+    // Ends the read snapshot the connection has open, keeping the status.
+    void endRead();
+    // Lets go of what a unit held once none is open any more.
+    void releaseWriterLock() { engine_->afterUnit(); }
     // Runs one prepared statement to the end: execute() and scripts.
-    SqlCode run(sqlite3_stmt* stmt, std::string_view sql);
+    SqlCode run(EngineStatement* stmt, std::string_view sql);
+    // The kind of a prepared statement: its first keyword, WITH resolved
+    // by whether the engine says it writes.
+    static int kindOf(EngineStatement* stmt, std::string_view sql);
 
-    // The files under the connection while it works (host/db/file_guard.cpp).
-    // Takes the writer lock of the database file before a unit begins,
-    // waiting for another workstation's unit up to the busy timeout: kSqlOk,
-    // or kSqlFailed with the status set (busy past the timeout).
-    SqlCode takeWriterLock();
-    // Lets the writer lock go once no unit is open any more.
-    void releaseWriterLock();
-    // After BEGIN IMMEDIATE: true (the unit rolled back, the lock let go, the
-    // status the refusal) when the files changed while it waited, or the log
-    // at the path is not the one the index describes.
-    bool refusedUnit();
-    // Just before COMMIT: true (the status set to the refusal) when the
-    // files under the open unit are no longer the ones at the paths.
-    bool refusedCommit();
-    // Before a read outside a unit: true (the status set to the refusal)
-    // when the files are no longer the ones at the paths: what it would read
-    // is a moment the other workstations have left.
-    bool refusedRead();
-    // Once the files changed: folds the connection's log into the file it
-    // holds and sets aside the old file's log and index at the paths, when
-    // that is what keeps every saved document (stale_log.h); what was done,
-    // as the operator reads it ("" when nothing). Done once; never inside a
-    // unit.
-    std::string afterFileChanged();
-    // The connection's busy timeout in milliseconds.
-    int busyTimeout();
-
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Engine> engine_;
     std::string path_;
     SqlCode sqlcode_ = kSqlOk;
     int64_t sqldbcode_ = 0;
     std::string sqlerrtext_;
     int64_t sqlnrows_ = 0;
-    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+    std::map<std::string, std::unique_ptr<EngineStatement>, std::less<>> cache_;
     std::map<std::string, Procedure, std::less<>> procedures_;
     FaultInjector faults_;
     OpenedBy openedBy_ = OpenedBy::Nobody;
-    bool pagesChecked_ = false;  // checkPages()
-    ConnectionFiles files_;      // the file opened, its -wal and -shm; none in memory
-    WriterLock writerLock_;      // held while a unit of work is open
-    bool logRescued_ = false;    // afterFileChanged() has run
     friend class UnitOfWork;
     friend class ReadSnapshot;
     friend class CheckedSnapshot;
@@ -329,12 +312,13 @@ class Transaction {
 
 // A unit of work: the one way to write several statements as one.
 //
-// On a connection with nothing open it starts the write unit at once (BEGIN
-// IMMEDIATE): the write lock is taken before anything is read, so the checks
-// the unit makes and the writes it does see one moment, and two workstations
-// writing serialise. Opened while a unit is already open it joins that unit:
-// it neither commits nor rolls back, the unit's opener does. An owned unit
-// that ends without a successful commit() is rolled back whole.
+// On a connection with nothing open it starts the write unit at once (SQLite:
+// BEGIN IMMEDIATE, the write lock taken before anything is read, so the
+// checks the unit makes and the writes it does see one moment, and two
+// workstations writing serialise; a server: BEGIN and the one place where a
+// unit takes its lock, PgEngine::lockUnit in host/db/postgres/pg_engine.h). Opened while a unit is
+// already open it joins that unit: it neither commits nor rolls back, the unit's opener does. An
+// owned unit that ends without a successful commit() is rolled back whole.
 //
 // A unit cannot start inside a read snapshot (a snapshot is for reading; its
 // writes could not wait for the lock): started() is false and the status says
@@ -378,10 +362,10 @@ class UnitOfWork {
 //
 // On a connection with nothing open it begins a read transaction and reads at
 // once, so every statement until it ends sees the database as it was at that
-// moment; writers on other connections go on (WAL) and their commits are not
-// seen by the run. Inside an open unit of work it joins it: a write unit
-// already sees one moment. It ends the read transaction it began (a snapshot
-// writes nothing: a write inside it is a mistake and is not kept).
+// moment; writers on other connections go on (SQLite's WAL; a server's
+// REPEATABLE READ READ ONLY) and their commits are not seen by the run. Inside an open unit of work
+// it joins it: a write unit already sees one moment. It ends the read transaction it began (a
+// snapshot writes nothing: a write inside it is a mistake and is not kept).
 class ReadSnapshot {
   public:
     explicit ReadSnapshot(Transaction& tx);

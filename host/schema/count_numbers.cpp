@@ -88,4 +88,13 @@ host::db::SqlCode numberCounts(host::db::Transaction& tx) {
     return host::db::kSqlOk;
 }
 
+host::db::SqlCode recordCounts(host::db::Transaction& tx) {
+    return tx.execute(
+        "INSERT INTO ic_t_check_count (count_no, branch_no, meno, begin_date) "
+        "SELECT m.count_no, COALESCE(min(m.branch_no), ''), min(m.meno), "
+        "min(COALESCE(m.check_date, m.oper_date)) FROM ic_t_check_master m "
+        "WHERE m.count_no IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ic_t_check_count c "
+        "WHERE c.count_no = m.count_no) GROUP BY m.count_no");
+}
+
 }  // namespace schema

@@ -26,4 +26,10 @@ namespace schema {
 // error).
 host::db::SqlCode numberCounts(host::db::Transaction& tx);
 
+// Gives every count number the sheets name and no count record holds its
+// record (ic_t_check_count): the warehouse and batch of its sheets and the
+// day it began, the earliest count date (else entry date) of its sheets,
+// without a backup. kSqlOk, or kSqlFailed (the transaction holds the error).
+host::db::SqlCode recordCounts(host::db::Transaction& tx);
+
 }  // namespace schema

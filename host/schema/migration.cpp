@@ -43,9 +43,9 @@ struct Added {
 };
 const std::vector<Added>& addedColumns() {
     static const std::vector<Added> all = {
-        {3, "ic_t_check_master", "count_no", "char(14)"},
+        {3, "ic_t_check_master", "count_no", "varchar(14)"},
         {3, "ic_t_check_bak", "cost_price", "numeric(16,4)"},
-        {3, "ic_t_check_bak", "bak_date", "datetime"},
+        {3, "ic_t_check_bak", "bak_date", "timestamp"},
     };
     return all;
 }
@@ -56,25 +56,14 @@ constexpr const char* kTrimmedBatch = "trim(meno, ' ' || char(9, 10, 11, 12, 13)
 // Whether the database holds table `name`. A catalogue that cannot be read
 // is a failure, never a table that is not there: the upgrade would skip it.
 host::Result<bool> tableExists(host::db::Transaction& tx, const std::string& name) {
-    const host::Result<std::optional<host::Value>> n =
-        tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :n",
-                       {{"n", host::Value(name)}});
-    if (!n) return n.status();
-    return n->value_or(host::Value()).toInteger().value_or(0) > 0;
+    return tx.hasTable(name);
 }
 
 // The columns of `table`; the failure when they cannot be read.
 host::Result<std::set<std::string>> columnsOf(host::db::Transaction& tx, const std::string& table) {
-    std::set<std::string> names;
-    host::db::Statement st = tx.prepare("SELECT name FROM pragma_table_info(?)");
-    if (!st.valid()) return tx.status();
-    st.reset();
-    st.bindText(1, table);
-    host::db::SqlCode rc = host::db::kSqlOk;
-    while ((rc = st.step()) == host::db::kSqlOk) names.insert(std::string(st.columnText(0)));
-    if (rc == host::db::kSqlFailed) return tx.status();
-    st.reset();
-    return names;
+    const host::Result<std::vector<std::string>> names = tx.columnsOf(table);
+    if (!names) return names.status();
+    return std::set<std::string>(names->begin(), names->end());
 }
 
 // Table and column names here come from the program and from the database's

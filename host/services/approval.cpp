@@ -1,5 +1,6 @@
 #include "host/services/approval.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -8,9 +9,10 @@
 #include "host/db/busy.h"
 #include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
+#include "host/services/batched_sql.h"
 #include "host/services/branch_stock.h"
+#include "host/services/branch_stock_moves.h"
 #include "host/services/count_difference.h"
-#include "host/services/item_info.h"
 #include "host/services/stock_movements.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
@@ -61,55 +63,96 @@ std::optional<Decimal> aboveZero(const std::optional<Decimal>& price) {
 
 // The prices the goods of a document come in at, read before anything of it
 // is written (so a transfer's sending warehouse is read before its stock
-// moves).
+// moves): the senders' cost from the stock rows as read, the items' purchase
+// prices in one statement.
 class ArrivalPrices {
   public:
-    explicit ArrivalPrices(db::Transaction& tx) : tx_(tx) {}
+    ArrivalPrices(db::Transaction& tx, const BranchStockMoves& stock) : tx_(tx), stock_(stock) {}
 
     // Sets what each row does to the cost price under `rule`; the failure of
-    // a read. Only costs price the goods: a receipt's line price, a line
-    // price that is a cost (LinePrice), a sender's known cost; a customer's
-    // price (KnownCost) and a transfer's line price are none.
+    // a read. Only costs price the goods: a receipt's line price, an other
+    // receipt's price above 0, a count line's price (the warehouse's cost),
+    // a sender's known cost; a customer's price (KnownCost) and a transfer's
+    // line price are none. Goods that come with a cost average with the
+    // stock they join.
     Status price(std::vector<FlowRow>& rows, ArrivalCost rule) {
+        std::vector<FlowRow*> withoutCost;
         for (FlowRow& r : rows) {
             const bool arrival = r.direction == '+' && r.qty.sign() > 0;
             if (!arrival || rule == ArrivalCost::None) continue;
-            if (rule == ArrivalCost::MovingAverage && r.linePrice) {
+            const std::optional<Decimal> cost = costCarried(r, rule);
+            if (cost && rule != ArrivalCost::LinePrice) {
                 r.cost = CostEffect::Averages;
-                r.costPrice = r.linePrice;
+                r.costPrice = cost;
                 continue;
             }
             r.cost = CostEffect::Arrives;
-            if (rule == ArrivalCost::SenderCost) {
-                Result<std::optional<Decimal>> sender =
-                    BranchStock(tx_).costPrice(str2str(r.otherBranch), r.item);
-                if (!sender) return sender.status();
-                r.costPrice = *sender;
-            } else if (rule == ArrivalCost::LinePrice) {
-                r.costPrice = aboveZero(r.linePrice);
-            }
-            Result<std::optional<Decimal>> purchase = itemPrice(r.item);
-            if (!purchase) return purchase.status();
-            r.fallbackPrice = aboveZero(*purchase);
+            r.costPrice = cost;
+            withoutCost.push_back(&r);
+        }
+        if (withoutCost.empty()) return Status::success();
+        std::vector<std::string> items;
+        items.reserve(withoutCost.size());
+        for (const FlowRow* r : withoutCost) items.push_back(r->item);
+        Result<std::map<std::string, std::optional<Decimal>>> prices = itemPrices(items);
+        if (!prices) return prices.status();
+        for (FlowRow* r : withoutCost) {
+            const auto found = prices->find(r->item);
+            if (found != prices->end()) r->fallbackPrice = aboveZero(found->second);
         }
         return Status::success();
     }
 
   private:
-    // The item's purchase price (bi_t_item_info.price); nullopt when the
-    // item or its price is missing.
-    Result<std::optional<Decimal>> itemPrice(const std::string& item) {
-        if (auto known = items_.find(item); known != items_.end()) return known->second;
-        Result<std::optional<ItemInfo>> found = ItemLookup(tx_).byCode(item);
-        if (!found) return found.status();
-        std::optional<Decimal> price;
-        if (*found) price = (*found)->price;
-        items_.emplace(item, price);
-        return price;
+    // The cost the goods of row `r` come with under `rule`; nullopt for
+    // goods without one.
+    [[nodiscard]] std::optional<Decimal> costCarried(const FlowRow& r, ArrivalCost rule) const {
+        switch (rule) {
+            case ArrivalCost::MovingAverage:
+                return r.linePrice;
+            case ArrivalCost::PricedAverage:
+            case ArrivalCost::LinePrice:
+                return aboveZero(r.linePrice);
+            case ArrivalCost::SenderCost:
+                return stock_.costAsRead({str2str(r.otherBranch), r.item});
+            case ArrivalCost::None:
+            case ArrivalCost::KnownCost:
+                break;
+        }
+        return std::nullopt;
+    }
+
+    // The items' purchase prices (bi_t_item_info.price; nullopt when null),
+    // one statement for up to some 30,000 items; an item missing from the
+    // item master is absent.
+    Result<std::map<std::string, std::optional<Decimal>>> itemPrices(
+        std::vector<std::string> items) {
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        std::map<std::string, std::optional<Decimal>> prices;
+        const size_t chunk = batched::rowsPerStatement(1);
+        for (size_t from = 0; from < items.size(); from += chunk) {
+            const size_t n = std::min(chunk, items.size() - from);
+            db::Params params;
+            for (size_t i = from; i < from + n; ++i) params.emplace_back("", Value(items[i]));
+            db::Cursor read =
+                tx_.declare("SELECT item_no, price FROM bi_t_item_info WHERE item_no IN (" +
+                            batched::placeholders(n) + ")");
+            if (read.open(params) != db::kSqlOk) return tx_.status();
+            std::vector<Value> row;
+            db::SqlCode rc = db::kSqlOk;
+            while ((rc = read.fetch(row)) == db::kSqlOk) {
+                prices[trimBlanks(str2str(row[0]))] =
+                    row[1].isNull() ? std::nullopt : row[1].toDecimal();
+            }
+            read.close();
+            if (rc == db::kSqlFailed) return tx_.status();
+        }
+        return prices;
     }
 
     db::Transaction& tx_;
-    std::map<std::string, std::optional<Decimal>> items_;
+    const BranchStockMoves& stock_;
 };
 
 // The first flow row whose figures the database could not keep exactly (a
@@ -207,40 +250,69 @@ Status Approval::markApproved(const std::string& table, const std::string& sheet
 
 namespace {
 
-// Writes the flow rows of `movement` and moves branch stock; the failure of
-// the statement that failed (the transaction keeps its status).
-Status writeMovements(db::Transaction& tx, const std::vector<FlowRow>& rows,
-                      const std::string& sheetNo, const DateTime& now, const std::string& operid,
-                      const StockMovement& movement) {
+// The warehouse rows the flow rows move.
+std::vector<StockKey> stockKeys(const std::vector<FlowRow>& rows) {
+    std::vector<StockKey> keys;
+    keys.reserve(rows.size());
+    for (const FlowRow& r : rows) keys.emplace_back(r.branch, r.item);
+    return keys;
+}
+
+// Works out every row's move of branch stock, in the rows' order; the failure
+// of a stock the database could not keep exactly.
+Status moveStock(BranchStockMoves& stock, const std::vector<FlowRow>& rows,
+                 const StockMovement& movement) {
     const bool counted = movement.direction == MovementDirection::Counted;
-    BranchStock stock(tx);
     for (const FlowRow& r : rows) {
-        db::SqlCode rc = tx.execute(
-            "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, d_branch_no, "
-            "supcust_no, item_no, oper_date, real_qty, in_price, sale_price, sheet_amount, "
-            "oper_id) VALUES (:voucher, :trans, :db, :branch, :dbranch, :supcust, :item, :date, "
-            ":qty, :in_price, :sale_price, :amount, :oper)",
-            {{"voucher", Value(sheetNo)},
-             {"trans", Value(std::string(1, r.letter))},
-             {"db", Value(std::string(1, r.direction))},
-             {"branch", Value(r.branch)},
-             {"dbranch", r.otherBranch},
-             {"supcust", r.supcust},
-             {"item", Value(r.item)},
-             {"date", Value(now)},
-             {"qty", Value(r.qty)},
-             {"in_price", Value(r.inPrice)},
-             {"sale_price", Value(r.salePrice)},
-             {"amount", Value(r.amount)},
-             {"oper", Value(operid)}});
-        if (rc != db::kSqlOk) return tx.status();
-        Decimal delta = counted ? r.qty : (r.direction == '+' ? r.qty : -r.qty);
+        const Decimal delta = counted ? r.qty : (r.direction == '+' ? r.qty : -r.qty);
         if (Status moved =
-                stock.move(r.branch, r.item, delta, r.cost, r.costPrice, r.fallbackPrice);
+                stock.move({r.branch, r.item}, delta, r.cost, r.costPrice, r.fallbackPrice);
             !moved)
             return moved;
     }
     return Status::success();
+}
+
+// Inserts the flow rows, as many to a statement as its parameters allow;
+// the failure of the statement that failed (the transaction keeps it).
+Status insertFlowRows(db::Transaction& tx, const std::vector<FlowRow>& rows,
+                      const std::string& sheetNo, const DateTime& now, const std::string& operid) {
+    constexpr size_t kPerRow = 13;
+    const size_t chunk = batched::rowsPerStatement(kPerRow);
+    for (size_t from = 0; from < rows.size(); from += chunk) {
+        const size_t n = std::min(chunk, rows.size() - from);
+        db::Params params;
+        params.reserve(n * kPerRow);
+        for (size_t i = from; i < from + n; ++i) {
+            const FlowRow& r = rows[i];
+            for (Value v : {Value(sheetNo), Value(std::string(1, r.letter)),
+                            Value(std::string(1, r.direction)), Value(r.branch), r.otherBranch,
+                            r.supcust, Value(r.item), Value(now), Value(r.qty), Value(r.inPrice),
+                            Value(r.salePrice), Value(r.amount), Value(operid)})
+                params.emplace_back("", std::move(v));
+        }
+        if (tx.execute("INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, "
+                       "d_branch_no, supcust_no, item_no, oper_date, real_qty, in_price, "
+                       "sale_price, sheet_amount, oper_id) VALUES " +
+                           batched::valueRows(n, kPerRow),
+                       params) != db::kSqlOk)
+            return tx.status();
+    }
+    return Status::success();
+}
+
+// Writes the flow rows of `movement` and moves branch stock: the moves
+// worked out on the rows as `stock` read them, then the flow rows and the
+// stock rows written, each in one statement (per some thousands of rows).
+// The failure of the statement that failed, or of a stock the database
+// could not keep exactly (the transaction keeps its status).
+Status writeMovements(db::Transaction& tx, BranchStockMoves& stock,
+                      const std::vector<FlowRow>& rows, const std::string& sheetNo,
+                      const DateTime& now, const std::string& operid,
+                      const StockMovement& movement) {
+    if (Status moved = moveStock(stock, rows, movement); !moved) return moved;
+    if (Status flows = insertFlowRows(tx, rows, sheetNo, now, operid); !flows) return flows;
+    return stock.write();
 }
 
 // Whether the stock lock "pd_stock" is "1".
@@ -318,9 +390,11 @@ Status Approval::approveStockDocument(const std::string& sheetNo) {
         return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
-    if (!ArrivalPrices(tx_).price(rows, movement->arrivalCost)) return databaseFailure();
+    BranchStockMoves stock(tx_);
+    if (!stock.read(stockKeys(rows))) return databaseFailure();
+    if (!ArrivalPrices(tx_, stock).price(rows, movement->arrivalCost)) return databaseFailure();
     if (Status marked = markApproved(std::string(kStockHeader), sheetNo); !marked) return marked;
-    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, *movement).ok()) {
+    if (!writeMovements(tx_, stock, rows, sheetNo, now_, operid_, *movement).ok()) {
         return databaseFailure();
     }
     return Status::success();
@@ -361,9 +435,12 @@ Status Approval::approveCountSheet(const std::string& sheetNo) {
         return databaseFailure();
     if (const FlowRow* bad = notExact(rows)) return refuse(notExactReason(sheetNo, *bad));
 
-    if (!ArrivalPrices(tx_).price(rows, count.arrivalCost)) return databaseFailure();
+    BranchStockMoves stock(tx_);
+    if (!stock.read(stockKeys(rows))) return databaseFailure();
+    if (!ArrivalPrices(tx_, stock).price(rows, count.arrivalCost)) return databaseFailure();
     if (Status marked = markApproved(std::string(kCountHeader), sheetNo); !marked) return marked;
-    if (!writeMovements(tx_, rows, sheetNo, now_, operid_, count).ok()) return databaseFailure();
+    if (!writeMovements(tx_, stock, rows, sheetNo, now_, operid_, count).ok())
+        return databaseFailure();
     return Status::success();
 }
 

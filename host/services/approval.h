@@ -39,13 +39,20 @@
 //         line price (valid_price; 0 on a gift receipt), the line price
 //         itself where the cost is unknown (null) or the stock not above 0;
 //         a line without a price (null) arrives as a customer return does;
-//       - other receipts ("O" "+") and count gains ("P" "+"), whose line
-//         price is a cost: a known cost of stock above 0 stays; otherwise
-//         the line's price when above 0, else as a customer return;
-//       - transfers ("G", the receiving warehouse): a known cost of stock
-//         above 0 stays; otherwise the sending warehouse's known cost price
-//         read before its stock moves, else as a customer return (the
-//         transfer's price may be a selling price);
+//       - other receipts ("O" "+"): the moving average at the line price
+//         when above 0, as a receipt's; a line priced 0 or without a price
+//         arrives as a customer return does;
+//       - count gains ("P" "+"), whose line price is the warehouse's cost:
+//         a known cost of stock above 0 stays; otherwise the line's price
+//         when above 0, else as a customer return;
+//       - transfers ("G", the receiving warehouse): the moving average at
+//         the sending warehouse's known cost price, read before its stock
+//         moves, so that the value leaving the sender is the value arriving
+//         (the chain's stock value is unchanged by a transfer into stock not
+//         below 0, but for the cost price's rounding to four places; stock
+//         below 0 takes the sender's cost, as a receipt's price); from a
+//         sender of unknown cost as a customer return (the transfer's price
+//         may be a selling price);
 //       - customer returns ("D"), priced at what the customer paid: the
 //         warehouse's own known cost stays whatever its stock, else the
 //         item's purchase price (bi_t_item_info.price) when above 0, else

@@ -1,16 +1,17 @@
 #include "host/services/branch_stock.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
+#include "host/services/batched_sql.h"
+#include "host/services/text_helpers.h"
+#include "host/value/ascii.h"
 
 namespace host::services {
 namespace {
-
-// A stock the database could not keep exactly (nothing written).
-constexpr int64_t kNotExactCode = -4;
 
 Decimal decimalOr0(const Value& v) {
     return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
@@ -20,16 +21,40 @@ std::optional<Decimal> decimalOrNone(const Value& v) {
     return v.isNull() ? std::nullopt : v.toDecimal();
 }
 
-Value priceValue(const std::optional<Decimal>& price) {
-    return price ? Value(price->rounded(BranchStock::kScale)) : Value();
-}
-
 std::optional<Decimal> rounded(const std::optional<Decimal>& price) {
     return price ? std::optional<Decimal>(price->rounded(BranchStock::kScale)) : std::nullopt;
 }
 
-// The cost price after the movement of a row that holds `oldQty` at
-// `oldCost` (nullopt: unknown) and will hold `newQty`.
+// Reads the rows of the warehouses `branches` and the items `items` into
+// `found` (only the pairs of `wanted`).
+Status readRows(db::Transaction& tx, const std::vector<std::string>& branches,
+                const std::vector<std::string>& items, const std::set<StockKey>& wanted,
+                std::map<StockKey, StoredStock>& found) {
+    db::Params params;
+    params.reserve(branches.size() + items.size());
+    for (const std::string& b : branches) params.emplace_back("", Value(b));
+    for (const std::string& i : items) params.emplace_back("", Value(i));
+    db::Cursor rows = tx.declare(
+        "SELECT branch_no, item_no, stock_qty, cost_price FROM ic_t_branch_stock "
+        "WHERE branch_no IN (" +
+        batched::placeholders(branches.size()) + ") AND item_no IN (" +
+        batched::placeholders(items.size()) + ")");
+    if (rows.open(params) != db::kSqlOk) return tx.status();
+    std::vector<Value> row;
+    db::SqlCode rc = db::kSqlOk;
+    while ((rc = rows.fetch(row)) == db::kSqlOk) {
+        // A server's char(6) comes back padded with blanks.
+        StockKey key{trimBlanks(str2str(row[0])), trimBlanks(str2str(row[1]))};
+        if (!wanted.contains(key)) continue;
+        found[std::move(key)] = StoredStock{decimalOr0(row[2]), decimalOrNone(row[3]), row[3]};
+    }
+    rows.close();
+    if (rc == db::kSqlFailed) return tx.status();
+    return Status::success();
+}
+
+}  // namespace
+
 std::optional<Decimal> costAfter(CostEffect effect, const std::optional<Decimal>& price,
                                  const std::optional<Decimal>& fallback, const Decimal& oldQty,
                                  const std::optional<Decimal>& oldCost, const Decimal& delta,
@@ -57,8 +82,6 @@ std::optional<Decimal> costAfter(CostEffect effect, const std::optional<Decimal>
     return oldCost;
 }
 
-}  // namespace
-
 Result<Decimal> BranchStock::quantity(std::string_view branch, std::string_view item) {
     const Result<std::optional<Value>> v = tx_.selectValue(
         "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = :branch AND item_no = :item",
@@ -77,40 +100,28 @@ Result<std::optional<Decimal>> BranchStock::costPrice(std::string_view branch,
     return decimalOrNone(**v);
 }
 
-Status BranchStock::move(std::string_view branch, std::string_view item, const Decimal& delta,
-                         CostEffect effect, const std::optional<Decimal>& price,
-                         const std::optional<Decimal>& fallback) {
-    const db::Params key = {{"branch", Value(branch)}, {"item", Value(item)}};
-    std::vector<Value> row;
-    db::SqlCode rc = tx_.selectInto(
-        "SELECT stock_qty, cost_price FROM ic_t_branch_stock "
-        "WHERE branch_no = :branch AND item_no = :item",
-        key, row);
-    if (rc == db::kSqlFailed) return tx_.status();
-
-    const bool isNew = rc == db::kSqlNotFound;
-    const Decimal oldQty = isNew ? Decimal() : decimalOr0(row[0]);
-    const std::optional<Decimal> oldCost = isNew ? std::nullopt : decimalOrNone(row[1]);
-    const Decimal newQty = (oldQty + delta).rounded(kScale);
-    const std::optional<Decimal> cost =
-        costAfter(effect, price, fallback, oldQty, oldCost, delta, newQty);
-    // A stock the database could not keep exactly is refused, not rounded.
-    if (!db::storesExactly(newQty) || (cost && !db::storesExactly(*cost))) {
-        tx_.fail(kNotExactCode, "仓库[" + std::string(branch) + "]商品[" + std::string(item) +
-                                    "]的库存超过" + std::to_string(db::kExactDigits) +
-                                    "位数字，数据库不能精确保存");
-        return tx_.status();
+Result<std::map<StockKey, StoredStock>> BranchStock::rows(const std::vector<StockKey>& keys) {
+    std::map<StockKey, StoredStock> found;
+    const std::set<StockKey> wanted(keys.begin(), keys.end());
+    std::set<std::string> branchSet, itemSet;
+    for (const StockKey& k : wanted) {
+        branchSet.insert(k.first);
+        itemSet.insert(k.second);
     }
-    db::Params params = key;
-    params.emplace_back("qty", Value(newQty));
-    // A cost price the movement leaves as it was is written back as read.
-    params.emplace_back("cost", cost == oldCost && !isNew ? row[1] : priceValue(cost));
-    tx_.execute(isNew ? "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
-                        "VALUES (:branch, :item, :qty, :cost)"
-                      : "UPDATE ic_t_branch_stock SET stock_qty = :qty, cost_price = :cost "
-                        "WHERE branch_no = :branch AND item_no = :item",
-                params);
-    return tx_.status();
+    const std::vector<std::string> branches(branchSet.begin(), branchSet.end());
+    const std::vector<std::string> items(itemSet.begin(), itemSet.end());
+    const size_t perStatement =
+        batched::kMaxParameters - std::min(branches.size(), batched::kMaxParameters / 2);
+    for (size_t from = 0; from < items.size(); from += perStatement) {
+        const auto first = items.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto last = items.begin() +
+                          static_cast<std::ptrdiff_t>(std::min(items.size(), from + perStatement));
+        if (Status read =
+                readRows(tx_, branches, std::vector<std::string>(first, last), wanted, found);
+            !read)
+            return read;
+    }
+    return found;
 }
 
 }  // namespace host::services

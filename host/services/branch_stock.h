@@ -6,11 +6,16 @@
 // It is never averaged as 0, and every reader takes it as 0 (or as no price).
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/value/decimal.h"
 #include "host/value/status.h"
+#include "host/value/value.h"
 
 namespace host::db {
 class Transaction;
@@ -36,6 +41,24 @@ enum class CostEffect : uint8_t {
     Arrives,
 };
 
+// A warehouse's row of an item: the warehouse (branch_no), the item (item_no).
+using StockKey = std::pair<std::string, std::string>;
+
+// A row of branch stock as stored.
+struct StoredStock {
+    Decimal qty;                  // null as 0
+    std::optional<Decimal> cost;  // nullopt: unknown (null)
+    Value costStored;             // the cost price as the row holds it
+};
+
+// The cost price after a movement of `delta` by `effect` at `price` (the
+// fallback standing in as CostEffect says) of a row that holds `oldQty` at
+// `oldCost` (nullopt: unknown) and will hold `newQty`.
+std::optional<Decimal> costAfter(CostEffect effect, const std::optional<Decimal>& price,
+                                 const std::optional<Decimal>& fallback, const Decimal& oldQty,
+                                 const std::optional<Decimal>& oldCost, const Decimal& delta,
+                                 const Decimal& newQty);
+
 class BranchStock {
   public:
     static constexpr int kScale = 4;  // places of stock_qty and cost_price
@@ -52,16 +75,15 @@ class BranchStock {
     // failure, never "no price".
     Result<std::optional<Decimal>> costPrice(std::string_view branch, std::string_view item);
 
-    // Moves the quantity by `delta` (negative for stock going out), inserting
-    // the row when it is missing, and the cost price by `effect` at `price`
-    // (nullopt: no price known; Averages needs one), `fallback` standing in
-    // where neither the arrival nor the row knows a cost. The failure of the
-    // statement that failed, or of a stock the database could not keep
-    // exactly (nothing written then).
-    Status move(std::string_view branch, std::string_view item, const Decimal& delta,
-                CostEffect effect = CostEffect::Keeps,
-                const std::optional<Decimal>& price = std::nullopt,
-                const std::optional<Decimal>& fallback = std::nullopt);
+    // The stored rows of `keys` (a missing one is absent), read in one
+    // statement for up to some 30,000 items; the database's failure when a
+    // read failed, never "no row". Moves of stock go through
+    // BranchStockMoves (host/services/branch_stock_moves.h): the quantity
+    // by `delta` (negative for stock going out), inserting the row when it
+    // is missing, and the cost price by `effect` at the arrival's price
+    // (nullopt: no price known; Averages needs one), the fallback standing in
+    // where neither the arrival nor the row knows a cost.
+    Result<std::map<StockKey, StoredStock>> rows(const std::vector<StockKey>& keys);
 
   private:
     db::Transaction& tx_;

@@ -1,5 +1,7 @@
 #include "host/services/item_codes.h"
 
+#include <vector>
+
 #include "host/db/transaction.h"
 
 namespace host::services {
@@ -42,6 +44,21 @@ Result<std::optional<std::string>> ItemCodes::firstOfSubno(std::string_view subn
     return codeRead(tx_.selectValue(
         "SELECT item_no FROM bi_t_item_info WHERE item_subno = :c ORDER BY item_no LIMIT 1",
         {{"c", Value(subno)}}));
+}
+
+Result<ItemCodes::CustomCodeItems> ItemCodes::customCodeItems(std::string_view subno) {
+    std::vector<Value> row;
+    const db::SqlCode rc = tx_.selectInto(
+        "SELECT count(*), (SELECT item_no FROM bi_t_item_info WHERE item_subno = :c "
+        "ORDER BY item_no LIMIT 1) FROM bi_t_item_info WHERE item_subno = :c",
+        {{"c", Value(subno)}}, row);
+    if (rc == db::kSqlFailed) return tx_.status();
+    CustomCodeItems items;
+    // A count always has its row; none read is no item.
+    if (rc != db::kSqlOk || row.size() < 2) return items;
+    items.count = row[0].toInteger().value_or(0);
+    if (!row[1].isNull()) items.first = row[1].toString();
+    return items;
 }
 
 Result<int64_t> ItemCodes::sharedBarcodeCount(std::string_view barcode) {

@@ -31,6 +31,13 @@ class ItemCodes {
     Result<int64_t> subnoCount(std::string_view subno);
     // The smallest item code carrying custom code `subno`; nullopt for none.
     Result<std::optional<std::string>> firstOfSubno(std::string_view subno);
+    // The items carrying custom code `subno`: how many, and the smallest item
+    // code among them (nullopt for none), read in one statement.
+    struct CustomCodeItems {
+        int64_t count = 0;
+        std::optional<std::string> first;
+    };
+    Result<CustomCodeItems> customCodeItems(std::string_view subno);
     // How many items share bar code `barcode` (bar codes flagged "2").
     Result<int64_t> sharedBarcodeCount(std::string_view barcode);
     // The smallest item whose second bar code (flagged "1") is `barcode`;

@@ -66,18 +66,6 @@ host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator&
     return Status::success();
 }
 
-std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx) {
-    std::vector<std::pair<std::string, std::string>> out;
-    auto cursor =
-        tx.declare("SELECT branch_no, branch_name FROM bi_t_branch_info ORDER BY branch_no");
-    if (cursor.open() != host::db::kSqlOk) return out;
-    std::vector<Value> row;
-    while (cursor.fetch(row) == host::db::kSqlOk)
-        out.emplace_back(row[0].toString(), row[1].toString());
-    cursor.close();
-    return out;
-}
-
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code) {
     // Only a hint for the login dialog: the login itself reads the operator.
     return str2str(tx.selectValue("SELECT branch_no FROM sa_t_operator_i WHERE oper_id = :id",

@@ -32,9 +32,6 @@ bool hasOperators(host::db::Transaction& tx);
 host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,
                                  const std::vector<std::string>& windowClasses);
 
-// Warehouses (branch_no, branch_name) in number order.
-std::vector<std::pair<std::string, std::string>> branches(host::db::Transaction& tx);
-
 // The operator's own warehouse; "" when there is no such operator.
 std::string operatorBranch(host::db::Transaction& tx, const std::string& code);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/value/status.h"
 
@@ -15,6 +16,14 @@ class Transaction;
 }
 
 namespace host::services {
+
+// A partner as the partner choice lists it.
+struct PartnerRow {
+    std::string supcust_no;
+    std::string sup_name;  // "" when null, as the other texts
+    std::string sup_man;
+    std::string sup_tel;
+};
 
 class Partners {
   public:
@@ -29,6 +38,11 @@ class Partners {
     // The code as it is stored for `code` ("" when null); nullopt when no
     // partner has it.
     Result<std::optional<std::string>> storedCode(std::string_view code);
+
+    // The partners of sort `flag` ("S" suppliers, "C" customers) whose code
+    // or name contains `text` (every character of it stands for itself:
+    // "%", "_" and quotes included), by code, at most `limit`.
+    Result<std::vector<PartnerRow>> search(std::string_view flag, std::string_view text, int limit);
 
   private:
     db::Transaction& tx_;

@@ -23,7 +23,7 @@ constexpr StockMovement kMovements[] = {
     {"JO", 'J', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues,     P::None},
     {"KO", 'K', O::StockDocument, D::Out,      C::None,          false, P::Issues,      P::Issues,      P::OtherIssues,     P::OtherIssues,     P::None},
     // Other movement: a receipt or an issue by its direction.
-    {"OO", 'O', O::StockDocument, D::Chosen,   C::LinePrice,     false, P::Receipts,    P::Issues,      P::OtherReceipts,   P::OtherIssues,     P::None},
+    {"OO", 'O', O::StockDocument, D::Chosen,   C::PricedAverage, false, P::Receipts,    P::Issues,      P::OtherReceipts,   P::OtherIssues,     P::None},
     // Transfer between two warehouses; the "vrlq" edition's period
     // settlement counts the transfers in as receipts.
     {"IO", 'G', O::StockDocument, D::Transfer, C::SenderCost,    false, P::Transfers,   P::Transfers,   P::Transfers,       P::Transfers,       P::Receipts},

@@ -45,25 +45,30 @@ enum class MovementDirection : uint8_t {
 
 // What the goods a movement brings in ("+") do to the receiving warehouse's
 // cost price (host/services/branch_stock.h). A cost price is only ever set
-// from a cost: a receipt's purchase price, a transfer sender's known cost,
-// the warehouse's own known cost, the item's purchase price; never from a
-// selling price. A known cost price is never replaced by an unknown one (or
-// by 0) because the goods come without a price. Nothing a movement takes out
-// changes a known cost price.
+// from a cost: a receipt's purchase price, an other receipt's price, a
+// transfer sender's known cost, the warehouse's own known cost, the item's
+// purchase price; never from a selling price. A cost moves with the goods:
+// goods that come with a cost average with the stock there by quantity, so
+// a transfer moves value from one warehouse to the other and makes none. A
+// known cost price is never replaced by an unknown one (or by 0) because the
+// goods come without a price. Nothing a movement takes out changes a known
+// cost price.
 enum class ArrivalCost : uint8_t {
     None,           // the movement brings nothing in
     MovingAverage,  // a receipt: the moving average at the line's purchase
                     // price (0 on a gift receipt); a line without a price
                     // arrives as KnownCost does
-    LinePrice,      // goods whose line price is a cost (an other receipt at
-                    // the item's purchase price, a count's gain at the
-                    // warehouse's cost): a known cost of stock above 0
+    PricedAverage,  // an other receipt: the moving average at the line's
+                    // price when above 0 (the price it came in at); a line
+                    // priced 0 or without a price arrives as KnownCost does
+    LinePrice,      // a count's gain, whose line price is the warehouse's
+                    // cost at the count: a known cost of stock above 0
                     // stays; otherwise the line's price when above 0, else
                     // as KnownCost
-    SenderCost,     // a transfer: a known cost of stock above 0 stays;
-                    // otherwise the sending warehouse's known cost, else as
-                    // KnownCost (the transfer's line price may be a selling
-                    // price)
+    SenderCost,     // a transfer: the moving average at the sending
+                    // warehouse's known cost, read before its stock moves;
+                    // from a sender of unknown cost as KnownCost (the
+                    // transfer's line price may be a selling price)
     KnownCost,      // goods whose price is no cost (a customer return, at
                     // what the customer paid): the warehouse's own known
                     // cost stays, else the item's purchase price when above

@@ -1,6 +1,7 @@
 #include "host/services/stock_shortage.h"
 
 #include <algorithm>
+#include <map>
 
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
@@ -25,13 +26,18 @@ std::vector<StockNeed> neededPerItem(const std::vector<StockNeed>& lines) {
 Result<std::optional<StockShortage>> firstStockShortage(db::Transaction& tx,
                                                         std::string_view branch,
                                                         const std::vector<StockNeed>& needs) {
-    BranchStock stock(tx);
-    for (const StockNeed& need : needs) {
-        const Result<Decimal> held = stock.quantity(branch, need.item);
-        // A read that failed must never pass for a warehouse without stock.
-        if (!held) return held.status();
-        if (need.qty > *held)
-            return std::optional<StockShortage>(StockShortage{need.item, *held, need.qty});
+    std::vector<StockKey> keys;
+    keys.reserve(needs.size());
+    for (const StockNeed& need : needs) keys.emplace_back(std::string(branch), need.item);
+    // Every item's stock in one read; a read that failed must never pass for
+    // a warehouse without stock.
+    const Result<std::map<StockKey, StoredStock>> stock = BranchStock(tx).rows(keys);
+    if (!stock) return stock.status();
+    for (size_t i = 0; i < needs.size(); ++i) {
+        const auto found = stock->find(keys[i]);
+        const Decimal held = found == stock->end() ? Decimal() : found->second.qty;
+        if (needs[i].qty > held)
+            return std::optional<StockShortage>(StockShortage{needs[i].item, held, needs[i].qty});
     }
     return std::optional<StockShortage>();
 }

@@ -3,11 +3,15 @@
 // database's reason after it, and nothing is decided on it: the line takes
 // no item, the source is not linked. Never is the failure taken for "no
 // row" (no price kept, an item in use, another supplier's item, a document
-// that does not exist).
+// that does not exist). The document list says a warehouse list it cannot
+// read.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "host/app/sheet_browse.h"
 #include "host/db/fault_injector.h"
 #include "line_fixture.h"
 
@@ -116,6 +120,47 @@ TEST_F(LineFailedReadTest, AFailedReadIsSaidAndNothingIsTakenFromIt) {
         } else {
             EXPECT_EQ(cell(1, "item_no"), "") << "the line took the item";
         }
+    }
+}
+
+// The document list reads the warehouses its warehouse choice offers: a
+// list that cannot be read is said, with the database's reason, and the
+// documents of every warehouse are still listed; never is it a silent
+// "全部" alone.
+class DocumentListFailedReadTest : public LineTest {};
+
+TEST_F(DocumentListFailedReadTest, AWarehouseListThatCannotBeReadIsSaid) {
+    const host::app::BrowseKind receipts{"PI", "验收入库单", "ic_w_sheet_parent_form",
+                                         "ic_d_report_sheet_browse", true};
+    storeDocument("PI2026031000001", "A", "+", "000002", "S001", "0");
+    auto openList = [&] {
+        auto list = std::make_unique<host::app::pub_w_sheet_browse>(
+            context_, std::vector<host::app::BrowseKind>{receipts});
+        list->open(host::ui::Message("PI"));
+        return list;
+    };
+    {
+        const auto list = openList();
+        EXPECT_EQ(list->ddlb_branch.totalItems(), 3) << "全部 and the two warehouses";
+        EXPECT_TRUE(ui_.messageBoxes().empty()) << lastMessage();
+    }
+    ui_.allowDefaultAnswers();
+    for (int n = 1;; ++n) {
+        ASSERT_LE(n, 20) << "the warehouse list was never read";
+        ui_.clearRecords();
+        sqlca_->faults().failNthStatement(n);
+        const auto list = openList();
+        sqlca_->faults().clear();
+        if (sqlca_->faults().lastFailed().find("FROM bi_t_branch_info") == std::string::npos)
+            continue;
+        EXPECT_EQ(list->ddlb_branch.totalItems(), 1);
+        EXPECT_EQ(list->ddlb_branch.text(), "全部");
+        ASSERT_EQ(ui_.messageBoxes().size(), 1u) << "nothing was said";
+        EXPECT_EQ(lastMessage(),
+                  std::string("读取仓库列表失败：") + host::db::FaultInjector::kInjectedText);
+        EXPECT_EQ(ui_.messageBoxes()[0].shape.icon, host::ui::Icon::StopSign);
+        EXPECT_EQ(list->dw_1.grid().rowCount(), 1) << "the documents are still listed";
+        break;
     }
 }
 

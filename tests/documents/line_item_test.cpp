@@ -52,6 +52,30 @@ TEST_F(LineItemTest, ItemCodeBarCodeAndCustomCodeFillTheLine) {
     }
 }
 
+// A code holding an apostrophe is looked up as it stands, whichever code it
+// is: the item code, a shared bar code (the smallest of its items), a second
+// bar code, a custom code.
+TEST_F(LineItemTest, ACodeWithAnApostropheFindsItsItem) {
+    sql("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, sup_no, price) VALUES "
+        "('O''1', 'A''B', '引号一', 'S001', 1), ('O''2', 'A''C', '引号二', 'S001', 1);"
+        "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) VALUES "
+        "('Q''1', 'O''2', '2'), ('Q''1', 'O''1', '2'), ('R''1', 'O''2', '1')");
+    struct Entry {
+        const char* column;
+        const char* typed;
+        const char* item;
+    };
+    for (const Entry& e : {Entry{"item_no", "O'1", "O'1"}, Entry{"item_no", "Q'1", "O'1"},
+                           Entry{"item_no", "R'1", "O'2"}, Entry{"item_subno", "A'C", "O'2"},
+                           Entry{"item_no", "A'B", "O'1"}}) {
+        SCOPED_TRACE(std::string(e.column) + " " + e.typed);
+        openWithLine("PI");
+        EXPECT_EQ(type(1, e.column, e.typed), 0) << lastMessage();
+        EXPECT_EQ(cell(1, "item_no"), e.item);
+        EXPECT_TRUE(ui_.messageBoxes().empty()) << lastMessage();
+    }
+}
+
 TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
     sql("INSERT INTO bi_t_item_info (item_no, item_subno, item_name, price) VALUES "
         "('Q002', '5000', '乙', 1), ('Q001', '5000', '甲', NULL), ('1001', '7000', "

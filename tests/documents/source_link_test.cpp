@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <string>
+#include <vector>
 
 #include "documents/source_link.h"
 #include "documents/source_lists.h"
@@ -23,6 +26,21 @@ class SourceLinkTest : public FormTest {
         FormTest::SetUp();
         sql("INSERT INTO bi_t_item_info (item_no, item_name, item_subno, item_size, sale_price, "
             "num1, num2, other3) VALUES ('I003', '商品三', 'S3', '500ml', 9, 12, 1, '箱');");
+    }
+
+    // The sheet numbers a source list offers, in number order, joined by ",".
+    std::string listed(const host::services::ChoiceQuery& query) {
+        const host::Result<host::services::ChoiceRows> read =
+            host::services::readChoiceRows(*sqlca_, query);
+        if (!read) return read.message();
+        size_t column = 0;
+        while (column < read->columns.size() && read->columns[column] != "sheet_no") ++column;
+        std::vector<std::string> sheets;
+        for (const auto& row : read->rows) sheets.push_back(row.at(column).toString());
+        std::sort(sheets.begin(), sheets.end());
+        std::string out;
+        for (const std::string& sheet : sheets) out += (out.empty() ? "" : ",") + sheet;
+        return out;
     }
 
     void order(const std::string& sheet, const std::string& sup, const std::string& branch,
@@ -300,7 +318,7 @@ TEST_F(SourceLinkTest, BlankSupplierListsEveryApprovedOrderOfTheWindow) {
     const auto list =
         sourceList("PI", "   ", sourceListWindow(0, *host::Date::parse("2026-03-14")));
     ASSERT_TRUE(list);
-    EXPECT_EQ(count("SELECT count(*) FROM (" + list->sql + ")"), 2);
+    EXPECT_EQ(listed(list->query), "PO0001,PO0002");
     EXPECT_EQ(sourceListWindow(7, *host::Date::parse("2026-03-14")).start, "2026-03-07 00:00:00");
     EXPECT_EQ(sourceListWindow(-1, *host::Date::parse("2026-03-14")).start, "2026-02-12 00:00:00");
     EXPECT_EQ(sourceListWindow(0, *host::Date::parse("2026-03-14")).end, "2026-03-15 00:00:00");
@@ -313,12 +331,8 @@ TEST_F(SourceLinkTest, SalesSheetAndReceiptListsOfferOnlyApprovedSources) {
     storeDocument("PI2026030100001", "A", "+", "000002", "S001", "1");
     storeDocument("PI2026030100002", "A", "+", "000002", "S001", "0");
     const auto window = sourceListWindow(30, *host::Date::parse("2026-03-14"));
-    EXPECT_EQ(
-        text("SELECT group_concat(sheet_no) FROM (" + sourceList("RI", "", window)->sql + ")"),
-        "SS0001");
-    EXPECT_EQ(
-        text("SELECT group_concat(sheet_no) FROM (" + sourceList("RO", "", window)->sql + ")"),
-        "PI2026030100001");
+    EXPECT_EQ(listed(sourceList("RI", "", window)->query), "SS0001");
+    EXPECT_EQ(listed(sourceList("RO", "", window)->query), "PI2026030100001");
 }
 
 TEST_F(SourceLinkTest, SupplierButtonOfACustomerReturnChoosesACustomer) {

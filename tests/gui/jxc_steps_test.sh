@@ -5,8 +5,10 @@
 # frame lacks like a control the window lacks - is named on the terminal and
 # ends the run with a non-zero code. A picture of a database that is not
 # there is refused and leaves no file. Over a small demo database the daily
-# settlement is pictured finished, at its closing message. A start that
-# cannot go on says why in a message box; --help is in one language.
+# settlement is pictured finished, at its closing message, an export's
+# question whether to replace its file is pictured, and 打印 offers a file
+# named after the report. A start that cannot go on says why in a message
+# box; --help is in one language.
 # Usage: jxc_steps_test.sh PATH/TO/jxc PATH/TO/jxc-demo-gen
 set -uo pipefail
 JXC="$1"
@@ -100,5 +102,37 @@ if ! "$JXC" --db "$WORK/demo.db" --screenshot "$WORK/daily.png" --open st_w_stat
 elif ! grep -qF "the message “保存成功！处理完毕！” waits for an answer" "$WORK/err"; then
   echo "the daily settlement was not pictured at its closing message:"; cat "$WORK/err"; failed=1
 fi
-[[ $failed == 0 ]] && echo "jxc steps: menus, print previews and runs are pictured as they end; a step that cannot be done is refused; a start that cannot go on is said in a message box"
+# An export whose offered file is there already: Return in the file dialog
+# asks whether to replace it, and the picture shows that question (the run
+# ends). 打印 without a printer offers a file in the current folder named
+# after the report, as the exports are; Return prints it there and the run
+# ends with the picture of the report.
+from=$(date -d "-9 days" +%F)
+to=$(date +%F)
+offered="库存台账_${from}至${to}"
+report="report:ic_d_report_stock_detail/${from}/${to}"
+touch "$WORK/$offered.xlsx"
+if ! (cd "$WORK" && timeout 120 "$JXC" --db demo.db --screenshot replace.png --open "$report" \
+      --step click:export_xlsx --step key:Return 2>"$WORK/err"); then
+  echo "the export's replace question was not pictured:"; cat "$WORK/err"; failed=1
+elif ! grep -qF "$offered.xlsx" "$WORK/err" || ! grep -qF "waits for an answer" "$WORK/err"; then
+  echo "the picture is not of the replace question:"; cat "$WORK/err"; failed=1
+fi
+if ! (cd "$WORK" && timeout 120 "$JXC" --db demo.db --screenshot print.png --open "$report" \
+      --step click:print 2>"$WORK/err"); then
+  echo "the print dialog was not pictured:"; cat "$WORK/err"; failed=1
+elif ! grep -qF "the window “打印” waits for an answer" "$WORK/err"; then
+  echo "the picture is not of the print dialog:"; cat "$WORK/err"; failed=1
+fi
+# (With a printer installed the dialog prints on it, not to a file.)
+if [[ -z $(lpstat -a 2>/dev/null) ]]; then
+  if ! (cd "$WORK" && timeout 120 "$JXC" --db demo.db --screenshot printed.png --open "$report" \
+        --step click:print --step key:Return 2>"$WORK/err"); then
+    echo "Return in the print dialog did not end:"; cat "$WORK/err"; failed=1
+  elif [[ ! -s "$WORK/$offered.pdf" ]]; then
+    echo "Return in the print dialog printed no $offered.pdf:"; ls "$WORK"; failed=1
+  fi
+fi
+
+[[ $failed == 0 ]] && echo "jxc steps: menus, print previews, runs and the questions of an export are pictured as they end; a print goes to a file named after its report; a step that cannot be done is refused; a start that cannot go on is said in a message box"
 exit $failed

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include "gui/login_dialog.h"
 #include "host/app/host.h"
+#include "host/db/fault_injector.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "host/services/operators.h"
@@ -48,6 +50,31 @@ TEST_F(LoginDialogTest, LoginDialogLogsInAtTheChosenWarehouse) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(host.gvar.operinfo.opername, "管理员");
     EXPECT_EQ(host.gvar.g_branch_no, "000002");
+}
+
+// A warehouse list that cannot be read is said under the fields, never an
+// empty choice without a word; the login then takes the operator's own
+// warehouse.
+TEST_F(LoginDialogTest, AWarehouseListThatCannotBeReadIsSaid) {
+    gui::testing::application();
+    ASSERT_TRUE(host::services::createFirstOperator(*tx, {"0001", "管理员", "s3cret"}, {}).ok());
+    EXPECT_EQ(tx->commit(), kSqlOk);
+    host::app::Host host(*tx, clock);
+    {
+        gui::LoginDialog dialog(host);
+        EXPECT_TRUE(dialog.branchError()->isHidden());
+    }
+    tx->faults().failNthStatement(1);
+    gui::LoginDialog dialog(host);
+    tx->faults().clear();
+    EXPECT_EQ(dialog.branchCombo()->count(), 0);
+    EXPECT_FALSE(dialog.branchError()->isHidden());
+    EXPECT_EQ(dialog.branchError()->text(),
+              QStringLiteral("读取仓库列表失败：") + host::db::FaultInjector::kInjectedText);
+    dialog.operatorEdit()->setText("0001");
+    dialog.passwordEdit()->setText("s3cret");
+    EXPECT_TRUE(dialog.tryLogin());
+    EXPECT_EQ(host.gvar.g_branch_no, "000001");
 }
 
 // Enter in the operator code goes on to the password, not to a login with

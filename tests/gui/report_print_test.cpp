@@ -169,10 +169,10 @@ groups:
 }
 
 // A report of 32 columns, texts long and short, on a landscape page: the type
-// gets smaller, every text stays inside its column (a long name cut short
-// with "…", a number never: the columns that do not fit go into further
-// bands, each with the leading name), and no two texts of a line overlap;
-// the headings are on every page.
+// gets smaller, every text stays inside its column whole (a long name as a
+// number: the columns that do not fit go into further bands, each with the
+// leading name), and no two texts of a line overlap; the headings are on
+// every page.
 TEST(ReportPrintTest, AWideReportKeepsEachTextInsideItsColumn) {
     gui::testing::application();
     auto opened = host::db::Transaction::connect(":memory:");
@@ -238,7 +238,7 @@ TEST(ReportPrintTest, AWideReportKeepsEachTextInsideItsColumn) {
     ASSERT_EQ(feet.size(), static_cast<size_t>(done.pages));
     EXPECT_EQ(feet.back(), QStringLiteral("第 %1 页 / 共 %1 页").arg(done.pages));
     EXPECT_EQ(overflowing, 0);
-    EXPECT_GT(cut, 0);         // the long names are cut short, not run on
+    EXPECT_EQ(cut, 0);         // the long names are whole, neither cut short nor run on
     EXPECT_EQ(numbersCut, 0);  // a number is never cut: the columns go into bands
     long overlaps = 0;
     for (auto& [at, boxes] : lines) {

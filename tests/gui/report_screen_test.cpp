@@ -7,13 +7,20 @@
 #include <map>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -26,10 +33,13 @@
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/transaction.h"
+#include "host/ui/clock.h"
+#include "host/ui/context.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
 #include "tests/gui/gui_test_env.h"
 #include "tests/gui/model_tester.h"
+#include "tests/gui/recording_printer.h"
 #include "tests/host/dataview/report_fixture.h"
 
 using host::db::kSqlOk;
@@ -406,6 +416,126 @@ TEST_F(ReportScreenTest, ExportsNameTheirPeriodAndSayWhenThereIsNothing) {
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.message(), gui::kNothingToExport);
     EXPECT_FALSE(fs::exists(empty));
+}
+
+// 仓库进出明细表 says which way the stock went in words, 入库 or 出库 as the
+// cross table heads it, never the flow's code: on the screen, on the
+// printed page and in the export.
+TEST_F(ReportScreenTest, TheFlowDetailSaysTheDirectionInWords) {
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_branch_io_detail/2024-03-01/2024-03-31");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
+    const auto& model = screen->model();
+    int direction = -1;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
+            QStringLiteral("出入方向"))
+            direction = c;
+    ASSERT_GE(direction, 0);
+    std::map<QString, int> shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        ++shown[model.data(model.index(r, direction), Qt::DisplayRole).toString()];
+    EXPECT_EQ(shown[QStringLiteral("入库")], 5);
+    EXPECT_EQ(shown[QStringLiteral("出库")], 3);
+    EXPECT_EQ(shown.count(QStringLiteral("+")) + shown.count(QStringLiteral("-")), 0u);
+
+    gui::testing::RecordingPrinter printer;
+    screen->preparePrinter(printer);
+    ASSERT_EQ(screen->printOn(printer).pages, 1);
+    std::map<QString, int> printed;
+    for (const auto& text : printer.texts()) ++printed[text.text];
+    EXPECT_EQ(printed[QStringLiteral("入库")], 5);
+    EXPECT_EQ(printed[QStringLiteral("出库")], 3);
+    EXPECT_EQ(printed.count(QStringLiteral("+")) + printed.count(QStringLiteral("-")), 0u);
+
+    const std::string csv = (dir_ / "flow.csv").string();
+    ASSERT_TRUE(screen->exportTo(csv, false));
+    std::ifstream in(csv, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(",PI0001,入库,"), std::string::npos);
+    EXPECT_NE(bytes.find(",OO0001,出库,"), std::string::npos);
+    EXPECT_EQ(bytes.find(",+,"), std::string::npos);
+    EXPECT_EQ(bytes.find(",-,"), std::string::npos);
+}
+
+// A report of the stock as it stands (库存资金报表, no period) says when its
+// figures were read, by the session's clock: the file an export is offered
+// under, the export's first line and the line under the printed title. A
+// later retrieve is a later moment; the clock moving on alone changes
+// nothing shown.
+TEST_F(ReportScreenTest, AReportOfTheStockAsItStandsSaysWhenItWasRead) {
+    ASSERT_EQ(session_->sqlca().executeScript(
+                  "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+                  "VALUES ('0001', '6901', 8, 2.5), ('0002', '6902', 6, 4);"),
+              kSqlOk)
+        << session_->sqlca().sqlerrtext();
+    if (session_->sqlca().inTransaction()) {
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
+    }
+    const host::ui::Clock* wall = &session_->context().clock();
+    host::ui::FixedClock clock(*host::DateTime::parse("2026-03-31 14:30:05"));
+    session_->context().setClock(&clock);
+    auto opened = gui::openReportScreen(*frame_, *session_, "ic_d_report_stock_fund_master");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
+    clock.set(*host::DateTime::parse("2026-04-01 08:00:00"));
+    EXPECT_EQ(screen->exportName(true), "库存资金报表_2026-03-31_1430.xlsx");
+    EXPECT_EQ(screen->exportName(false), "库存资金报表_2026-03-31_1430.csv");
+    EXPECT_EQ(screen->argumentLine(), "截至时间：2026-03-31 14:30");
+    const std::string csv = (dir_ / "fund.csv").string();
+    ASSERT_TRUE(screen->exportTo(csv, false));
+    std::ifstream in(csv, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "\xEF\xBB\xBF库存资金报表　截至时间：2026-03-31 14:30\r");
+
+    gui::testing::RecordingPrinter printer;
+    screen->preparePrinter(printer);
+    ASSERT_GT(screen->printOn(printer).pages, 0);
+    size_t said = 0;
+    for (const auto& text : printer.texts())
+        said += text.text == QStringLiteral("截至时间：2026-03-31 14:30");
+    EXPECT_EQ(said, 1u);
+
+    ASSERT_TRUE(screen->retrieve());
+    EXPECT_EQ(screen->exportName(true), "库存资金报表_2026-04-01_0800.xlsx");
+    session_->context().setClock(wall);
+}
+
+// 打印 without a printer prints to a file, offered in the current folder
+// under the report's title and period as the exports are (not the bare
+// folder): Return prints it there.
+TEST_F(ReportScreenTest, ThePrintDialogOffersAFileNamedAfterTheReport) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the dialog prints on it";
+    auto opened = gui::openReportScreen(*frame_, *session_,
+                                        "ic_d_report_itemout_detail/2024-03-01/2024-03-31");
+    ASSERT_TRUE(opened) << opened.message();
+    gui::ReportScreen* screen = *opened;
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir_.string())));
+    const QString pdf = QDir::current().absoluteFilePath(
+        QStringLiteral("商品出库明细表_2024-03-01至2024-03-31.pdf"));
+    QString offered;
+    bool seen = false;
+    QTimer::singleShot(0, screen, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) dialog = d;
+        }
+        if (!dialog) return;
+        seen = true;
+        for (auto* edit : dialog->findChildren<QLineEdit*>())
+            if (edit->text().endsWith(QStringLiteral(".pdf"))) offered = edit->text();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    screen->findChild<QPushButton*>(QStringLiteral("print"))->click();
+    QDir::setCurrent(was);
+    ASSERT_TRUE(seen) << "no print dialog";
+    EXPECT_EQ(offered, pdf);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -197,6 +201,56 @@ TEST_F(ScreenshotWatchTest, StepsForTheWaitingWindowRunBeforeThePicture) {
     EXPECT_TRUE(steps_.empty());
     EXPECT_EQ(pages->pageCount(), 3);
     EXPECT_EQ(onPage, 3);
+}
+
+// A key step that opens a window of its own: Return in a file dialog whose
+// file exists already asks whether to replace it. The watch goes on and
+// pictures that question over the file dialog (the key step no longer
+// waits inside the question's own event loop, where the watch stood still).
+TEST_F(ScreenshotWatchTest, AQuestionAKeyStepRaisesIsPictured) {
+    const QString name = QStringLiteral("库存台账_2026-03-01至2026-03-31.xlsx");
+    const QString existing = QString::fromStdString(dir_.string()) + QStringLiteral("/") + name;
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    gui::MainFrame frame(session_->frame(), {});
+    frame.show();
+    QFileDialog dialog(&frame, QStringLiteral("导出Excel"), QString::fromStdString(dir_.string()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(existing);
+    steps_ = {"key:Return"};
+    std::string pictured;
+    QImage picture;
+    auto answerAll = [&dialog] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                box->done(QMessageBox::No);
+        dialog.reject();
+    };
+    gui::ScreenshotWatch::Handlers handlers;
+    handlers.picture = [&](QWidget* waiting) {
+        pictured = gui::ScreenshotWatch::describe(waiting);
+        picture = gui::ScreenshotWatch::picture(waiting).toImage();
+        answerAll();
+    };
+    handlers.giveUp = [&](const std::string& why) {
+        ADD_FAILURE() << why;
+        answerAll();
+    };
+    gui::ScreenshotWatch watch(steps_, handlers, gui::WatchTimes{20, 500, 500});
+    watch.start();
+    QTimer::singleShot(30000, &dialog, [&] {
+        ADD_FAILURE() << "the question was never pictured";
+        answerAll();
+    });
+    dialog.exec();
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_NE(pictured.find("the message “"), std::string::npos) << pictured;
+    EXPECT_NE(pictured.find(name.toStdString()), std::string::npos) << pictured;
+    EXPECT_EQ(picture.size(), frame.grab().size());
+    EXPECT_TRUE(QFileInfo(existing).exists());
 }
 
 }  // namespace

@@ -138,3 +138,44 @@ TEST_F(PurchaseOrderWriterTest, InsideAnOpenUnitTheWriterJoinsIt) {
 
 }  // namespace
 }  // namespace replenishment
+
+namespace replenishment {
+namespace {
+
+// On a server every statement is a round trip: an order of 200 lines runs as
+// many statements as one of 2 (the items read in one statement, the lines
+// written in one), and its lines stand in their order.
+using testing::dec;
+using testing::line;
+using testing::PurchaseOrderWriterTest;
+
+TEST_F(PurchaseOrderWriterTest, StatementsDoNotGrowWithTheLines) {
+    auto statementsFor = [&](int count) {
+        std::vector<PurchaseLine> lines;
+        for (int i = 0; i < count; ++i) {
+            const char* item = i % 3 == 0 ? "I001" : (i % 3 == 1 ? "I003" : "I004");
+            lines.push_back(line(i + 1, "S01", "000001", item, dec("2")));
+        }
+        tx_->faults().countStatements();
+        const host::Result<std::optional<WrittenOrder>> out =
+            write(order(OrderRoad::PerSupplier, "S01", "000001"), lines);
+        const int counted = tx_->faults().statementsCounted();
+        tx_->faults().clear();
+        EXPECT_TRUE(out.ok()) << out.message();
+        if (out.ok() && out->has_value()) {
+            EXPECT_EQ((*out)->rows.size(), static_cast<size_t>(count));
+            EXPECT_EQ(rows("SELECT count(*) FROM co_t_order_child WHERE sheet_no = '" +
+                           (*out)->sheetNo + "'"),
+                      std::to_string(count) + "\n");
+        }
+        return counted;
+    };
+    const int two = statementsFor(2);
+    EXPECT_EQ(statementsFor(200), two);
+    EXPECT_EQ(rows("SELECT item_no, in_price, sub_amount FROM co_t_order_child "
+                   "WHERE flow_id IN (SELECT max(flow_id) FROM co_t_order_child)"),
+              "I003|null|null\n");
+}
+
+}  // namespace
+}  // namespace replenishment

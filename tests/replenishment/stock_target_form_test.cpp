@@ -113,12 +113,16 @@ TEST_F(StockTargetForm, ALevelLengthBelowOneRefusesToOpen) {
     EXPECT_NE(messages()[0].find("级长"), std::string::npos);
 }
 
-TEST_F(StockTargetForm, WithoutTheRightTheWindowStaysEmpty) {
+// Without the right the operator is told why and the window closes: no
+// target can be typed or saved. Before, it stayed open, empty but usable.
+TEST_F(StockTargetForm, WithoutTheRightTheWindowClosesWithTheReason) {
     sql("DELETE FROM sa_t_oper_grant");
+    ui_.answerMessageBox(1);
     Form& f = open<Form>();
-    EXPECT_TRUE(f.isOpen());
+    EXPECT_FALSE(f.isOpen());
     EXPECT_TRUE(f.tv_1.children(0).empty());
-    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "您没有打开[库存指标设置]的权限！");
 }
 
 TEST_F(StockTargetForm, AnotherClassAsksBeforeDroppingUnsavedLines) {
@@ -173,7 +177,7 @@ TEST_F(StockTargetForm, TheItemChooserFillsTheGrid) {
         std::any_cast<host::app::pub_s_dwobject>(&ui_.dialogs()[0].param.objectParm);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->dw_control, &f.dw_1);
-    host::app::addChosenItems(*target, *sqlca_, {"I001", "I003"});
+    ASSERT_TRUE(host::app::addChosenItems(*target, *sqlca_, {"I001", "I003"}).ok());
     EXPECT_EQ(gridRows(f.dw_1.grid(), {"item_no", "item_name", "min_qty", "max_qty"}),
               "I001|橙汁|0|100\nI003|毛巾|0|100\n");
 }

@@ -183,11 +183,24 @@ TEST_F(DemoData, BranchStockIsTheSumOfTheFlow) {
                     "SELECT count(*) FROM ic_t_branch_stock WHERE stock_qty < 0 "
                     "OR cost_price IS NULL OR cost_price < 0"),
               0);
-    // The backup is the stock as it stood before the open count.
+    // The open count's backup is its warehouse's stock as it stood before
+    // the count, and every count has its record.
+    EXPECT_GT(count(tx(), "SELECT count(*) FROM ic_t_check_bak"), 0);
     EXPECT_EQ(count(tx(),
                     "SELECT count(*) FROM ic_t_check_bak b JOIN ic_t_branch_stock s "
                     "USING (branch_no, item_no) WHERE b.stock_qty = s.stock_qty"),
-              count(tx(), "SELECT count(*) FROM ic_t_branch_stock"));
+              count(tx(),
+                    "SELECT count(*) FROM ic_t_branch_stock s WHERE s.branch_no IN (SELECT "
+                    "c.branch_no FROM ic_t_check_count c WHERE c.bak_date IS NOT NULL)"));
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_check_count c JOIN ic_t_check_master m "
+                    "ON m.count_no = c.count_no AND m.approve_flag <> '1' "
+                    "WHERE c.bak_date IS NULL"),
+              0);
+    EXPECT_EQ(count(tx(),
+                    "SELECT count(*) FROM ic_t_check_master m WHERE m.count_no IS NULL OR "
+                    "NOT EXISTS (SELECT 1 FROM ic_t_check_count c WHERE c.count_no = m.count_no)"),
+              0);
 }
 
 // Each warehouse and item opens a month with the net of the months before

@@ -17,6 +17,7 @@
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
 #include "schema/demo.h"
+#include "settlement/settle_options.h"
 #include "settlement/st_w_stat_jxc_daysum.h"
 #include "settlement/st_w_stat_jxc_form.h"
 #include "tests/settlement/dialog_fixture.h"
@@ -66,6 +67,77 @@ TEST_F(DialogTest, OptionsLoadWithDefaultsAndSaveAsPercentFigures) {
     EXPECT_TRUE(form.control<host::ui::RadioButton>("rb_cost")->checked());
     EXPECT_FALSE(form.control<host::ui::CheckBox>("cbx_in_tax")->checked());
     EXPECT_EQ(form.control<host::ui::EditMask>("em_saletax")->text(), "17");
+}
+
+// What a rate field's mask "##%" takes: a whole percent of up to two
+// digits (the percent sign and blanks around it allowed), or nothing.
+TEST(RateMask, TakesAWholePercentOfUpToTwoDigits) {
+    for (const char* taken : {"0", "5", "17", "99", "13%", " 9 ", "09", ""})
+        EXPECT_TRUE(fitsRateMask(taken)) << taken;
+    for (const char* refused : {"130", "100", "5.5", "-3", "+5", "1e1", "abc", "%", "1 7"})
+        EXPECT_FALSE(fitsRateMask(refused)) << refused;
+}
+
+// The rate fields keep their mask "##%": "130" or "5.5" typed into either is
+// refused with the reason and the field shows what it showed before, so no
+// such rate reaches the ini file. A rate stored before the mask was kept
+// ("130") is shown as stored, and a run refuses it before it stores
+// anything. Before, both were taken and stored.
+TEST_F(DialogTest, TheRateFieldsTakeAWholePercentOfUpToTwoDigits) {
+    st_w_stat_jxc_daysum w(context_);
+    ASSERT_TRUE(w.open());
+    auto& intax = *w.control<host::ui::EditMask>("em_intax");
+    auto& saletax = *w.control<host::ui::EditMask>("em_saletax");
+    struct Typed {
+        host::ui::EditMask* field;
+        const char* text;
+        const char* shown;  // what the field shows afterwards
+        const char* told;   // the message, "" for none
+    };
+    const Typed typed[] = {
+        {&intax, "13", "13", ""},
+        {&intax, "130", "13",
+         "“进项税率”：输入值“130”未通过有效性检查\n\n税率是0到99之间的整数百分比。"},
+        {&saletax, "5.5", "17",
+         "“销项税率”：输入值“5.5”未通过有效性检查\n\n税率是0到99之间的整数百分比。"},
+        {&saletax, "9%", "9%", ""},
+        {&saletax, "-3", "9%",
+         "“销项税率”：输入值“-3”未通过有效性检查\n\n税率是0到99之间的整数百分比。"},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.text);
+        ui_.clearRecords();
+        if (*t.told) ui_.answerMessageBox(1);
+        t.field->type(t.text);
+        EXPECT_EQ(t.field->text(), t.shown);
+        EXPECT_EQ(lastMessage(), t.told);
+        if (*t.told) {
+            EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
+        }
+    }
+    // The spin stops at what the mask holds.
+    ui_.clearRecords();
+    intax.type("99");
+    ui_.answerMessageBox(1);
+    intax.spinBy(1);
+    EXPECT_EQ(intax.text(), "99");
+    EXPECT_EQ(w.f_opensave_var("save"), 1);
+    EXPECT_EQ(ini_->read("app_env", "DMsettle_taxno_in"), "99");
+    EXPECT_EQ(ini_->read("app_env", "DMsettle_taxno_sale"), "9");
+
+    // A rate stored before: shown, and refused by the run with nothing stored.
+    ini_->write("app_env", "DMsettle_taxno_in", "130");
+    st_w_stat_jxc_form form(context_);
+    ASSERT_TRUE(form.open());
+    EXPECT_EQ(form.control<host::ui::EditMask>("em_intax")->text(), "130");
+    ui_.clearRecords();
+    ui_.answerMessageBox(1);
+    form.cb_stat.click();
+    ASSERT_EQ(ui_.messageBoxes().size(), 1u);
+    EXPECT_EQ(lastMessage(),
+              "“进项税率”：输入值“130”未通过有效性检查\n\n税率是0到99之间的整数百分比。");
+    EXPECT_EQ(ini_->read("app_env", "DMsettle_taxno_in"), "130");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_total_inout_info"), 0);
 }
 
 TEST_F(DialogTest, DayEndRetriedTwiceThenStamped) {

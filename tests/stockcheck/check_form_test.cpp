@@ -283,6 +283,11 @@ TEST_F(CheckTest, DeleteTakesOnlyTheSheetAsThisWindowRetrievedIt) {
 }
 
 TEST_F(CheckTest, ToolbarRoutesExitAndTheSpareCommands) {
+    // The warehouse has counted: the restore has a count to ask about.
+    sql("INSERT INTO ic_t_check_count (count_no, branch_no, begin_date) VALUES "
+        "('PD260301000001', '000001', '2026-03-01 09:00:00');"
+        "INSERT INTO ic_t_check_master (sheet_no, branch_no, count_no) VALUES "
+        "('PD260301000001', '000001', 'PD260301000001');");
     auto& f = open("/PD");
     // The second spare command changes nothing and asks nothing.
     EXPECT_TRUE(f.uo_1.click(SheetToolbar::kSelect));

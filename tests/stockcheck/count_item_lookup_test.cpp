@@ -3,6 +3,7 @@
 // rule), and a failed read at any step answered as a failure, never taken for
 // no item.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,18 @@ class RecordingPort : public CountLinePort {
     std::string choice;        // the pick list's answer
     std::string repeatedItem;  // the item that stands on line 7 already
     std::vector<std::string> asked;
-    std::string lastList;
+    host::services::ChoiceQuery lastList;
 
     LookupStart lookupStart() override {
         asked.emplace_back("start");
         return start;
     }
-    std::string chooseItem(const char* title, const std::string& list,
-                           const char* /*heading*/) override {
-        asked.emplace_back(std::string("choose ") + title);
-        lastList = list;
+    void tell(const std::string& text, host::services::Tone /*tone*/) override {
+        asked.push_back("tell " + text);
+    }
+    std::string choose(const host::services::ItemChoice& list) override {
+        asked.emplace_back("choose " + list.title);
+        lastList = list.query;
         return choice;
     }
     bool offerNewItem(const std::string& /*question*/, const std::string& code) override {
@@ -66,6 +69,26 @@ class CountItemLookupTest : public CheckTest {
     Result<LookupAnswer> lookup(const std::string& column, const std::string& data) {
         item_ = CheckItem();
         return CountItemLookup(*sqlca_, port_).lookup(1, column, data, item_);
+    }
+
+    // The rows of the last pick list, read as the chooser reads them: the
+    // first two columns and, for a list with stock, the stock.
+    std::string listed() {
+        const host::Result<host::services::ChoiceRows> read =
+            host::services::readChoiceRows(*sqlca_, port_.lastList);
+        if (!read) return read.message();
+        std::vector<std::string> rows;
+        for (const auto& row : read->rows) {
+            std::string shown = row[0].toString() + "/" + row[1].toString();
+            if (read->columns.back() == "stock_qty1")
+                shown +=
+                    "/" + row.back().toDecimal().value_or(host::Decimal()).normalized().toString();
+            rows.push_back(shown);
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string out;
+        for (const std::string& r : rows) out += r + " ";
+        return out;
     }
 
     RecordingPort port_;
@@ -105,13 +128,15 @@ TEST_F(CountItemLookupTest, AsksItsPortForThePickListTheNewItemAndTheRepeat) {
     port_.choice = "I002";
     EXPECT_EQ(lookup("item_no", "SH1").valueOr(LookupAnswer::None), LookupAnswer::Found);
     EXPECT_EQ(item_.item_no, "I002");
-    EXPECT_NE(port_.lastList.find("'SH1'"), std::string::npos) << port_.lastList;
+    EXPECT_EQ(listed(), "SH1/I001 SH1/I002 ");
 
     // Several items of a custom code: the list shows the stock of the
     // warehouse the port names for lists.
     port_.choice.clear();
+    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES "
+        "('000009', 'I005', 3)");
     EXPECT_EQ(lookup("item_subno", "S2").valueOr(LookupAnswer::Found), LookupAnswer::None);
-    EXPECT_NE(port_.lastList.find("'000009'"), std::string::npos) << port_.lastList;
+    EXPECT_EQ(listed(), "I004/S2/0 I005/S2/3 ");
 
     port_.asked.clear();
     EXPECT_EQ(lookup("item_no", "NEW1").valueOr(LookupAnswer::Found), LookupAnswer::None);

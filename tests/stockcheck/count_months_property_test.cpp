@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "check_fixture.h"
+#include "count_draw.h"
 #include "host/services/approval.h"
 #include "tests/support/movement_letters.h"
 
@@ -41,24 +41,9 @@ struct Sheet {
     bool approved = false;
 };
 
-std::string shown(const Decimal& d) {
-    return d.rounded(4).normalized().toString();
-}
-
-class CountMonthsProperty : public CheckTest {
+class CountMonthsProperty : public CountDraw {
   protected:
-    void SetUp() override {
-        CheckTest::SetUp();
-        host_->gvar.gs_prompt_after_save = "1";
-        sql("INSERT INTO bi_t_item_info (item_no, item_name, price, sale_price) VALUES "
-            "('I003', '商品三', 1, 2), ('I004', '商品四', 4, 6), ('I005', '商品五', 0.64, 1.17);");
-    }
-
-    template <size_t N>
-    const char* pick(const char* const (&choices)[N]) {
-        return choices[rng_() % N];
-    }
-    bool chance(unsigned percent) { return rng_() % 100 < percent; }
+    CountMonthsProperty() : CountDraw(20260414) {}
 
     void seedStock() {
         sql("DELETE FROM ic_t_branch_stock; DELETE FROM ic_t_check_bak; DELETE FROM "
@@ -72,26 +57,11 @@ class CountMonthsProperty : public CheckTest {
         }
     }
 
-    // Each item's stock (a missing row: none) and cost price, as text.
+    // Each item's stock in 000001 (a missing row: none) and cost price, as
+    // text.
     std::map<std::string, std::string> stock(const char* table = "ic_t_branch_stock") {
-        std::map<std::string, std::string> out;
-        for (const char* item : kItems) out[item] = "-";
-        host::db::Cursor c = sqlca_->declare(std::string("SELECT item_no, stock_qty, cost_price "
-                                                         "FROM ") +
-                                             table + " WHERE branch_no = '000001'");
-        EXPECT_EQ(c.open(), host::db::kSqlOk);
-        std::vector<Value> r;
-        while (c.fetch(r) == host::db::kSqlOk)
-            out[r[0].toString()] = shown(r[1].toDecimal().value_or(Decimal())) + "@" + plain(r[2]);
-        c.close();
-        return out;
-    }
-    Decimal quantity(const std::string& item) {
-        const Value v = scalar(
-            "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = "
-            "'000001' AND item_no = '" +
-            item + "'");
-        return v.isNull() ? Decimal() : v.toDecimal().value_or(Decimal());
+        return stockOf(std::vector<std::string>(std::begin(kItems), std::end(kItems)), "000001",
+                       table);
     }
 
     // The stock moving between two counts: a receipt and a loss approved as
@@ -124,20 +94,16 @@ class CountMonthsProperty : public CheckTest {
     // its items typed in, saved by the save command. `others`: the month's
     // sheets saved before it.
     void saveSheet(Sheet& sheet, const std::string& batch, const std::vector<Sheet>& others) {
+        // Asked whether the sheet joins the count met (last month's, or the
+        // month's own begun the day before): the month's first sheet begins
+        // the month's count, the others join it.
+        ui_.alwaysAnswer("", 0);
+        ui_.alwaysAnswer("是否把本单归入这次盘点", others.empty() ? 2 : 1);
         auto& f = open("/PD");
         ASSERT_TRUE(f.isOpen());
         header().setItem(1, "other", Value(batch + (chance(30) ? " " : "")));
-        std::vector<std::string> items(std::begin(kItems), std::end(kItems));
-        std::shuffle(items.begin(), items.end(), rng_);
-        items.resize(1 + rng_() % 3);
-        for (const std::string& item : items) {
-            const long r = lines().insertRow(0);
-            f.dw_2.setRow(r);
-            const char* qty = pick(kCounts);
-            ASSERT_EQ(f.dw_2.typeText(r, "item_no", item), 0) << lastMessage();
-            ASSERT_EQ(f.dw_2.typeText(r, "real_qty", qty), 0) << lastMessage();
-            sheet.counted[item] = dec(qty);
-        }
+        sheet.counted = typeDrawnLines(kItems, kCounts);
+        if (HasFailure()) return;
         ASSERT_TRUE(f.raiseEvent("ue_save"));
         ASSERT_EQ(f.is_optype, "MOD") << lastMessage();
         sheet.no = f.is_sheetno;
@@ -255,8 +221,6 @@ class CountMonthsProperty : public CheckTest {
             EXPECT_EQ(stock(), before) << "the restore did not bring back the stock before";
         }
     }
-
-    std::mt19937 rng_{20260414};
 };
 
 TEST_F(CountMonthsProperty, EachMonthsCountIsCountedAgainstItsOwnBookStock) {

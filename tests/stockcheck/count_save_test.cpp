@@ -393,3 +393,56 @@ TEST_F(CountSaveTest, LinesHiddenByTheRecheckFilterAreSavedToo) {
 
 }  // namespace
 }  // namespace stockcheck::testing
+
+namespace stockcheck::testing {
+namespace {
+
+// A sheet that would join a count begun on another day is asked about at
+// the save: 取消 (the default) saves nothing, 否 begins a count of its own,
+// which the header shows with the day it began.
+TEST_F(CountSaveTest, AnotherDaysCountIsAskedAboutAndTheAnswerDecides) {
+    sql("INSERT INTO ic_t_check_count (count_no, branch_no, meno, begin_date) VALUES "
+        "('PD260214000001', '000001', '月盘', '2026-02-14 09:00:00');"
+        "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno, check_date, "
+        "count_no) VALUES ('PD260214000001', '0', '000001', '月盘', '2026-02-14 09:00:00', "
+        "'PD260214000001');");
+    host_->gvar.gs_prompt_after_save = "1";
+    auto& f = open("/PD");
+    header().setItem(1, "other", Value("月盘"));
+    addLine("I001", "4", "5");
+
+    ui_.clearRecords();
+    ui_.answerMessageBox(3, "是否把本单归入这次盘点");
+    ASSERT_TRUE(f.raiseEvent("ue_save"));
+    ASSERT_EQ(ui_.messageBoxes().size(), 1u);
+    const auto& question = ui_.messageBoxes()[0].shape;
+    EXPECT_EQ(question.text,
+              "仓库[000001]批次[月盘]最近的盘点是PD260214000001（2026-02-14开始），它不是本单日期"
+              "2026-03-14开始的，还有2026-02-14的盘点单未审核。\n\n是否把本单归入这次盘点？\n"
+              "<是>--归入这次盘点，与它的盘点单一起计算实盘数量；\n<否>--开始新的盘点，本单为"
+              "第一张，按现在的电脑库存盘点并备份盘点前的库存（这次盘点未审核的盘点单保持不变，"
+              "审核时仍算入这次盘点）；\n<取消>--不保存。");
+    EXPECT_EQ(question.icon, Icon::Question);
+    EXPECT_EQ(question.buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(question.defaultButton, 3);
+    EXPECT_EQ(f.is_optype, "ADD");
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 1);
+    EXPECT_TRUE(f.uo_1.isEnabled(SheetToolbar::kSave));
+
+    ui_.answerMessageBox(2, "是否把本单归入这次盘点");
+    ASSERT_TRUE(f.raiseEvent("ue_save"));
+    EXPECT_EQ(f.is_optype, "MOD");
+    EXPECT_EQ(header().getItemString(1, "count_no"), "PD260314000001");
+    EXPECT_EQ(header().getItemFormatted(1, "count_date"), "2026-03-14");
+    EXPECT_EQ(header().getRowStatus(1), RowStatus::NotModified);
+    EXPECT_EQ(rows("SELECT sheet_no, count_no FROM ic_t_check_master ORDER BY sheet_no"),
+              "PD260214000001|PD260214000001\nPD260314000001|PD260314000001\n");
+    // Saved again, it stays in its count: no question.
+    lines().setItem(1, "real_qty", Value(dec("6")));
+    ui_.clearRecords();
+    ASSERT_TRUE(f.raiseEvent("ue_save"));
+    EXPECT_TRUE(ui_.messageBoxes().empty()) << lastMessage();
+}
+
+}  // namespace
+}  // namespace stockcheck::testing

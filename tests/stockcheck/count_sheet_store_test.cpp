@@ -31,12 +31,15 @@ class CountSheetStoreTest : public CheckTest {
         request.lockStock = true;
         return request;
     }
-    // What the window's grids would write: the header and one line.
-    Status writeSheet(const std::string& sheet) {
+    // What the window's grids would write: the header (counted now, of batch
+    // `batch`) and one line.
+    Status writeSheet(const std::string& sheet, const char* batch = "B1") {
         written_.push_back(sheet);
-        if (sqlca_->execute("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) "
-                            "VALUES (:s, '0', '000002')",
-                            {{"s", Value(sheet)}}) != host::db::kSqlOk ||
+        if (sqlca_->execute(
+                "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, "
+                "meno, check_date) VALUES (:s, '0', '000002', :batch, :now)",
+                {{"s", Value(sheet)}, {"batch", Value(batch)}, {"now", Value(clock_.now())}}) !=
+                host::db::kSqlOk ||
             sqlca_->execute("INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, "
                             "stock_qty) VALUES (:s, 'I001', 3, 5)",
                             {{"s", Value(sheet)}}) != host::db::kSqlOk)
@@ -69,7 +72,7 @@ class CountSheetStoreTest : public CheckTest {
 TEST_F(CountSheetStoreTest, ASaveThatDoesNotCommitGivesItsNumberAndLockBack) {
     // The writer refuses (a header gate that has told the operator):
     // nothing kept, the number unused, the writer's answer as it gave it.
-    const host::Result<std::string> refused =
+    const host::Result<SavedCountSheet> refused =
         store().save(newSheet(), [&](const std::string& sheet) {
             written_.push_back(sheet);
             return Status::alreadyTold();
@@ -81,10 +84,12 @@ TEST_F(CountSheetStoreTest, ASaveThatDoesNotCommitGivesItsNumberAndLockBack) {
     EXPECT_EQ(lockFlag(), "null");
     EXPECT_FALSE(sqlca_->inTransaction());
 
-    const host::Result<std::string> saved =
+    const host::Result<SavedCountSheet> saved =
         store().save(newSheet(), [&](const std::string& sheet) { return writeSheet(sheet); });
     ASSERT_TRUE(saved.ok()) << saved.message();
-    EXPECT_EQ(*saved, "PD260314000001");
+    EXPECT_EQ(saved->sheetNo, "PD260314000001");
+    EXPECT_EQ(saved->place.count, (CountInfo{"PD260314000001", clock_.today()}));
+    EXPECT_TRUE(saved->place.begins);
     EXPECT_EQ(written_, (std::vector<std::string>{"PD260314000001", "PD260314000001"}));
     EXPECT_EQ(rows("SELECT sheet_no, item_no FROM ic_t_check_detail"), "PD260314000001|I001\n");
     // The automatic lock is written with the sheet; backed up with it.
@@ -92,30 +97,88 @@ TEST_F(CountSheetStoreTest, ASaveThatDoesNotCommitGivesItsNumberAndLockBack) {
     EXPECT_FALSE(sqlca_->inTransaction());
 }
 
-// The first sheet of a count backs the stock up with it; while the count is
-// under way, neither another count's beginning nor the lock going back on
-// takes a new copy of its warehouse.
+// The first sheet of a count backs its warehouse's stock up with it,
+// whatever other count of the warehouse is open; inside the count neither a
+// sheet that joins it nor the lock takes a new copy.
 TEST_F(CountSheetStoreTest, ACountBacksItsWarehouseUpOnceWhenItBegins) {
     sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
         "('000002', 'I001', 5, 2.5)");
-    auto write = [&](const std::string& sheet) { return writeSheet(sheet); };
-    const host::Result<std::string> first = store().save(newSheet(), write);
-    ASSERT_TRUE(first.ok()) << first.message();
-    EXPECT_EQ(text("SELECT count_no FROM ic_t_check_master"), "PD260314000001");
-    const std::string backedUp = "000002|I001|5|2.5|2026-03-14 10:30:00\n";
     auto backup = [&] {
         return rows(
-            "SELECT branch_no, item_no, stock_qty, cost_price, bak_date FROM ic_t_check_bak");
+            "SELECT b.count_no, b.branch_no, b.item_no, b.stock_qty, b.cost_price, c.bak_date "
+            "FROM ic_t_check_bak b JOIN ic_t_check_count c ON c.count_no = b.count_no");
     };
+    const host::Result<SavedCountSheet> first =
+        store().save(newSheet(), [&](const std::string& sheet) { return writeSheet(sheet); });
+    ASSERT_TRUE(first.ok()) << first.message();
+    EXPECT_EQ(text("SELECT count_no FROM ic_t_check_master"), "PD260314000001");
+    const std::string backedUp = "PD260314000001|000002|I001|5|2.5|2026-03-14 10:30:00\n";
     EXPECT_EQ(backup(), backedUp);
 
+    // Later that day: a sheet of the count, the lock.
     sql("UPDATE ic_t_branch_stock SET stock_qty = 9");
     clock_.advance(60);
-    const host::Result<std::string> second = store().save(newSheet(), write);
+    const host::Result<SavedCountSheet> second =
+        store().save(newSheet(), [&](const std::string& sheet) { return writeSheet(sheet); });
     ASSERT_TRUE(second.ok()) << second.message();
-    ASSERT_TRUE(store().setStockLock(true, clock_.now()).ok());
+    EXPECT_FALSE(second->place.begins);
+    EXPECT_EQ(second->place.count.countNo, "PD260314000001");
+    ASSERT_TRUE(store().setStockLock(true).ok());
     EXPECT_EQ(backup(), backedUp);
+
+    // A count of another batch begins while B1 is open: a backup of its own.
+    clock_.advance(60);
+    const host::Result<SavedCountSheet> other = store().save(
+        newSheet(), [&](const std::string& sheet) { return writeSheet(sheet, "A区"); });
+    ASSERT_TRUE(other.ok()) << other.message();
+    EXPECT_TRUE(other->place.begins);
+    EXPECT_EQ(backup(), "PD260314000003|000002|I001|9|2.5|2026-03-14 10:32:00\n");
     EXPECT_FALSE(sqlca_->inTransaction());
+}
+
+// The operator was asked about last month's count and answered that the
+// sheet begins a new one; before the save another workstation began today's
+// count of the batch. The save finds the answer no longer fits: nothing is
+// written, the number is given back, and saved again the sheet joins
+// today's count without a question.
+TEST_F(CountSheetStoreTest, ACountBegunElsewhereAfterTheQuestionRefusesTheSave) {
+    sql("INSERT INTO ic_t_check_count (count_no, branch_no, meno, begin_date) VALUES "
+        "('PD260214000001', '000002', 'B1', '2026-02-14 09:00:00');"
+        "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno, check_date, "
+        "count_no) VALUES ('PD260214000001', '1', '000002', 'B1', '2026-02-14 09:00:00', "
+        "'PD260214000001');");
+    const CountSheetKey key{"", "000002", "B1", clock_.today()};
+    const host::Result<CountProposal> asked = store().proposeCount(key);
+    ASSERT_TRUE(asked.ok()) << asked.message();
+    ASSERT_TRUE(asked->ask);
+    EXPECT_EQ(asked->count, (CountInfo{"PD260214000001", host::Date{2026, 2, 14}}));
+    CountSheetSave mine = newSheet();
+    mine.count = {CountAnswer::BeginNew, asked->count->countNo};
+
+    // The other workstation, asked the same, begins today's count first.
+    CountSheetSave theirs = newSheet();
+    theirs.count = mine.count;
+    auto write = [&](const std::string& sheet) { return writeSheet(sheet); };
+    const host::Result<SavedCountSheet> first = store().save(theirs, write);
+    ASSERT_TRUE(first.ok()) << first.message();
+    EXPECT_EQ(first->place.count.countNo, "PD260314000001");
+
+    const host::Result<SavedCountSheet> refused = store().save(mine, write);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.status().isRefusal());
+    EXPECT_EQ(refused.message(), check_text::kCountChanged);
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master"), 2);
+    EXPECT_FALSE(sqlca_->inTransaction());
+
+    const host::Result<CountProposal> now = store().proposeCount(key);
+    ASSERT_TRUE(now.ok()) << now.message();
+    EXPECT_FALSE(now->ask);
+    mine.count = {};
+    const host::Result<SavedCountSheet> again = store().save(mine, write);
+    ASSERT_TRUE(again.ok()) << again.message();
+    EXPECT_EQ(again->sheetNo, "PD260314000002");
+    EXPECT_EQ(again->place.count.countNo, "PD260314000001");
+    EXPECT_FALSE(again->place.begins);
 }
 
 TEST_F(CountSheetStoreTest, ASheetApprovedOrAddedToElsewhereIsNotWritten) {
@@ -126,7 +189,7 @@ TEST_F(CountSheetStoreTest, ASheetApprovedOrAddedToElsewhereIsNotWritten) {
 
     // Another workstation put I002 on the sheet this save adds on its third line.
     again.lines = {SavedLine{"第3行", std::nullopt, "I002", true}};
-    const host::Result<std::string> twice = store().save(again, write);
+    const host::Result<SavedCountSheet> twice = store().save(again, write);
     ASSERT_FALSE(twice.ok());
     EXPECT_TRUE(twice.status().isRefusal());
     EXPECT_TRUE(twice.message().starts_with(
@@ -136,7 +199,7 @@ TEST_F(CountSheetStoreTest, ASheetApprovedOrAddedToElsewhereIsNotWritten) {
     // Approved first on another workstation: refused as changed elsewhere.
     sql("UPDATE ic_t_check_master SET approve_flag = '1'");
     again.lines.clear();
-    const host::Result<std::string> approved = store().save(again, write);
+    const host::Result<SavedCountSheet> approved = store().save(again, write);
     ASSERT_FALSE(approved.ok());
     EXPECT_EQ(approved.status().code(), host::StatusCode::ChangedElsewhere);
     EXPECT_EQ(approved.message(), store_text::kApprovedElsewhere);
@@ -150,7 +213,7 @@ TEST_F(CountSheetStoreTest, TheApprovalBooksTheStoredCopyWithTheBatchsRuleAndUnl
         "('000002', 'I001', 5), ('000002', 'I002', 2)");
     storeSheet("PD260301000001");  // batch B1: I001 4 of 5, I002 2 of 2
     storeSheet("PD260301000002");  // the same batch counts I001 and I002 again
-    ASSERT_TRUE(store().setStockLock(true, clock_.now()).ok());
+    ASSERT_TRUE(store().setStockLock(true).ok());
 
     // Another workstation recounted I002 since the copy was read.
     CountSheetApproval stale = approval("PD260301000001");
@@ -178,13 +241,15 @@ TEST_F(CountSheetStoreTest, TheApprovalBooksTheStoredCopyWithTheBatchsRuleAndUnl
 
 TEST_F(CountSheetStoreTest, TheStockLockIsReadAndWrittenAsTheDatabaseSaysOrNotAtAll) {
     EXPECT_EQ(*store().stockLockFlag(), "");
-    ASSERT_TRUE(store().setStockLock(true, clock_.now()).ok());
+    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES ('000002', "
+        "'I001', 5)");
+    ASSERT_TRUE(store().setStockLock(true).ok());
     EXPECT_EQ(*store().stockLockFlag(), "1");
-    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_bak"),
-              count("SELECT count(*) FROM ic_t_branch_stock"));
+    // The lock takes no backup: a count's backup is taken as it begins.
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_bak"), 0);
 
     sqlca_->faults().failWritesTo("sys_t_system");
-    const Status unlocked = store().setStockLock(false, clock_.now());
+    const Status unlocked = store().setStockLock(false);
     sqlca_->faults().clear();
     EXPECT_EQ(unlocked.code(), host::StatusCode::Failed);
     EXPECT_TRUE(unlocked.message().starts_with(check_text::kLockNotStored)) << unlocked.message();

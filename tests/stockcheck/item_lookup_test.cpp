@@ -95,6 +95,10 @@ const LookupCase kCases[] = {
      [](auto& ui) { ui.answerDialog(Value("O'2"), host::app::kChooseCodeDialog); }, "1", "O'2", "0",
      "1", "", "相同简码的商品信息", 2},
     {"NameWithAQuote", "item_name", "'", {}, "0", "", "", "", "", "", 0},
+    {"SharedBarcodeWithAQuote", "item_no", "Q'1",
+     [](auto& ui) { ui.answerDialog(Value("O'2^Q'1"), host::app::kChooseCodeDialog); }, "1", "O'2",
+     "0", "1", "", "选择一码多品", 2},
+    {"NameWithAWildcard", "item_name", "引号_", {}, "0", "", "", "", "", "", 0},
     {"SecondBarcodeCycle", "item_no", "C1", [](auto& ui) { ui.answerMessageBox(1); }, "0", "", "",
      "", "商品条码[C1]的一品多码设置循环引用，请检查商品档案！", "", 0},
     {"EmptyText", "item_no", "", {}, "2", "", "", "", "", "", 0},
@@ -208,6 +212,36 @@ TEST_F(LineTest, AFailedItemReadGivesNoItemWithAMessage) {
     EXPECT_EQ(out.result, "0");
     EXPECT_NE(lastMessage().find("读取商品[I001]的资料失败，本行未录入！"), std::string::npos);
     EXPECT_NE(lastMessage().find("injected fault"), std::string::npos);
+}
+
+// A pick list whose statement fails is said, with the database's reason, and
+// no chooser opens: the line takes no item, as when the operator cancels,
+// but the operator is told why.
+TEST_F(LineTest, APickListThatCannotBeReadIsSaidAndOpensNoChooser) {
+    struct Case {
+        const char* column;
+        const char* data;
+    };
+    for (const Case& c :
+         {Case{"item_no", "SH1"}, Case{"item_subno", "A'B"}, Case{"item_name", "可乐"}}) {
+        SCOPED_TRACE(c.data);
+        ui_.clearRecords();
+        openNew();
+        lines({""});
+        // The first statement counts what the text matches, the second
+        // reads the pick list.
+        sqlca_->faults().failNthStatement(2);
+        ui_.answerMessageBox(1);
+        const LookupOutcome out = lookup(1, c.column, c.data);
+        // Both pick lists name their key column so.
+        EXPECT_NE(sqlca_->faults().lastFailed().find("AS bi_t_item_info_item_no"),
+                  std::string::npos)
+            << "failed: " << sqlca_->faults().lastFailed();
+        EXPECT_EQ(out.result, "0");
+        EXPECT_TRUE(ui_.dialogs().empty()) << "a chooser opened";
+        EXPECT_EQ(lastMessage(), "读取选择列表失败：\n\ninjected fault");
+        EXPECT_EQ(lines().rowCount(), 1);
+    }
 }
 
 TEST_F(LineTest, AChosenItemThatCannotBeReadGivesNoItemWithAMessage) {

@@ -11,7 +11,8 @@
 //   O'1  引号商品  A'B                         stock 2, cost 1
 //   O'2  引号二    A'B
 // Bar codes: B100 second code of I003; SH1 shared by I001 and I002; I006
-// shared with I005; C1 -> C2 -> C1 a cycle of second codes.
+// shared with I005; Q'1 shared by O'1 and O'2; C1 -> C2 -> C1 a cycle of
+// second codes.
 //
 // The UI answers the item choice bi_w_item_choose by adding the queued codes
 // through the dialog's own insertion (addChosenItems), as the real dialog does.
@@ -52,7 +53,7 @@ class ItemChooseUi : public host::ui::UiPort {
             codes = choices_.front();
             choices_.pop_front();
         }
-        return host::Value(host::app::addChosenItems(lastRequest, sqlca_, codes));
+        return host::Value(host::app::addChosenItems(lastRequest, sqlca_, codes).value());
     }
     host::Value openResponse(host::ui::Window& w) override { return ui_.openResponse(w); }
     std::optional<std::string> fileSaveDialog(const std::string& t, const std::string& d,
@@ -96,7 +97,8 @@ class LineTest : public CheckTest {
             "('O''2', 'A''B', '引号二', 'YHE', '个', NULL, 1, 1, NULL, NULL, NULL, NULL, NULL);"
             "INSERT INTO bi_t_item_multi_barcode (item_barcode, item_no, bar_flag) VALUES "
             "('B100', 'I003', '1'), ('SH1', 'I001', '2'), ('SH1', 'I002', '2'), "
-            "('I006', 'I005', '2'), ('C1', 'C2', '1'), ('C2', 'C1', '1');"
+            "('I006', 'I005', '2'), ('C1', 'C2', '1'), ('C2', 'C1', '1'), "
+            "('Q''1', 'O''1', '2'), ('Q''1', 'O''2', '2');"
             "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
             "('000001', 'I001', 10, 2.5), ('000001', 'I002', 4, 0), ('000001', 'I003', 7, NULL), "
             "('000001', 'I004', 1, -3), ('000002', 'I005', 9, 1), ('000001', 'O''1', 2, 1);");

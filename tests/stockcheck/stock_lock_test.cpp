@@ -1,5 +1,5 @@
 // The lock and unlock commands over every state of the stock lock flag, and
-// the backup of branch stock taken when the lock turns on.
+// the count's backup, which neither of them takes or touches.
 
 #include <optional>
 #include <ostream>
@@ -89,38 +89,43 @@ const LockCase kLockCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Flags, LockCommand, ::testing::ValuesIn(kLockCases));
 
-TEST_F(CheckTest, TurningTheLockOnBacksUpBranchStock) {
+// The backup belongs to the count: taken as it begins, never by the lock
+// (锁库 inside a count would copy the stock halfway through it), and kept
+// by the unlock.
+TEST_F(CheckTest, TheLockAndTheUnlockLeaveTheCountsBackupAlone) {
     sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
-        "('000001', 'I001', 12.5, 2), ('000002', 'I002', -4, 5);"
-        "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000001', 'OLD', 99);"
+        "('000001', 'I001', 40, 2), ('000002', 'I002', -4, 5);"
+        "INSERT INTO ic_t_check_count (count_no, branch_no, meno, begin_date, bak_date, "
+        "bak_flow) VALUES ('PD260313000001', '000001', 'B区', '2026-03-13 09:00:00', "
+        "'2026-03-13 09:00:00', 0);"
+        "INSERT INTO ic_t_check_bak (count_no, branch_no, item_no, stock_qty, cost_price) VALUES "
+        "('PD260313000001', '000001', 'I001', 100, 2);"
         "INSERT INTO sys_t_system (var_name, var_value) VALUES ('pd_stock', '0');");
+    const std::string backup =
+        "SELECT count_no, branch_no, item_no, stock_qty FROM ic_t_check_bak ORDER BY count_no";
     auto& f = open("/PD");
     ui_.answerMessageBox(1);
     ASSERT_TRUE(f.raiseEvent("ue_pdlock"));
-    EXPECT_EQ(rows("SELECT branch_no, item_no, stock_qty FROM ic_t_check_bak ORDER BY branch_no"),
-              "000001|I001|12.5\n000002|I002|-4\n");
-
-    // Unlocking keeps the backup; the restore needs it.
+    EXPECT_EQ(text("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'"), "1");
+    EXPECT_EQ(rows(backup), "PD260313000001|000001|I001|100\n");
     ui_.answerMessageBox(1);
     ASSERT_TRUE(f.raiseEvent("ue_pdunlock"));
     EXPECT_EQ(text("SELECT var_value FROM sys_t_system WHERE var_name = 'pd_stock'"), "0");
-    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_bak"), 2);
+    EXPECT_EQ(rows(backup), "PD260313000001|000001|I001|100\n");
+    EXPECT_EQ(text("SELECT bak_date FROM ic_t_check_count"), "2026-03-13 09:00:00");
 }
 
 TEST_F(CheckTest, ALockTheStoreRefusesIsReportedAndNothingChanges) {
-    sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES ('000001', 'I001', "
-        "3);"
-        "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES ('000001', 'OLD', 99);");
     auto& f = open("/PD");
     ui_.clearRecords();
-    sqlca_->faults().failWritesTo("ic_t_check_bak");
+    sqlca_->faults().failWritesTo("sys_t_system");
     ui_.answerMessageBox(1);
     ASSERT_TRUE(f.raiseEvent("ue_pdlock"));
     sqlca_->faults().clear();
     ASSERT_EQ(ui_.messageBoxes().size(), 2u);
     EXPECT_EQ(lastMessage().rfind("库存锁定标志保存失败！", 0), 0u) << lastMessage();
     EXPECT_EQ(count("SELECT count(*) FROM sys_t_system WHERE var_name = 'pd_stock'"), 0);
-    EXPECT_EQ(rows("SELECT item_no FROM ic_t_check_bak"), "OLD\n");
+    EXPECT_FALSE(sqlca_->inTransaction());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "supplier/sup_share.h"
 #include "supplier/sup_value.h"
 #include "tests/supplier/sup_fixture.h"
+#include "tests/support/database_dump.h"
 
 using host::db::kSqlOk;
 
@@ -350,7 +351,7 @@ TEST_F(SupShare, SaveReplacesAndRerunIsIdentical) {
 // The runs a window starts, without the window: the run of every supplier
 // saves each of them in the order given, telling each before its save, and
 // gives the same rows as one supplier's run; a failed save stops the run
-// there, the suppliers saved before it kept.
+// there and keeps nothing of it.
 TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
     flow("A", "+", "B1", "S001", "I001", "2026-11-02 10:00:00", "5", "3", "0", "15");
     flow("A", "+", "B1", "S002", "I001", "2026-11-03 10:00:00", "7", "2", "0", "14");
@@ -397,6 +398,63 @@ TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(stored("S002"), "");
     EXPECT_EQ(stored("S001"), "");
+}
+
+// The save of a run of all suppliers replaces the period's stored result
+// in one unit: the rows of every party go (S_1, whose rows a run before left,
+// is no longer listed; SX9 is in no master), the listed suppliers' rows come
+// in with their stamps, other periods stay. Each of its statements failing
+// in turn (the deletion of the period, each supplier's rows and stamp, the
+// commit) leaves every stored row and stamp as it was.
+TEST_F(SupShare, SaveOfAllSuppliersReplacesThePeriodInOneUnit) {
+    flow("A", "+", "B1", "S001", "I001", "2026-11-02 10:00:00", "5", "3", "0", "15");
+    flow("A", "+", "B1", "S002", "I003", "2026-11-03 10:00:00", "7", "2", "0", "14");
+    flow("A", "+", "B1", "S002", "I001", "2026-11-03 10:00:00", "1", "2", "0", "2");
+    sql("INSERT INTO ic_t_fifo (sup_no, branch_no, item_no, issue_date, in_qty) VALUES "
+        "('S001', 'B1', 'I009', '202611', 1), ('S_1', 'B1', 'I_1', '202611', 2), "
+        "('SX9', 'B1', 'I001', '202611', 3), ('S_1', 'B1', 'I_1', '202610', 4);"
+        "UPDATE bi_t_supcust_info SET other3 = '2026-10-31';");
+    ASSERT_EQ(tx_->commit(), kSqlOk);
+    const settle::Period p = period("202611");
+    const std::vector<std::string> listed{"S001", "S002"};
+    SupResults results;
+    for (const std::string& sup : listed) results.emplace(sup, SupResult(sup, p.code()));
+    SupEngine engine(*tx_, sourceDefinitions());
+    ASSERT_OK(engine.compute(p, {}, results));
+    const std::string before = testing_support::databaseDump(*tx_);
+    int failedInTurn = 0;
+    for (int n = 1; n < 40; ++n) {
+        SCOPED_TRACE(n);
+        const int injectedBefore = tx_->faults().failuresInjected();
+        tx_->faults().failNthUnitStatement(n);
+        const host::Status saved = engine.saveAll(p, listed, results);
+        const bool injected = tx_->faults().failuresInjected() > injectedBefore;
+        tx_->faults().clear();
+        if (!injected) {
+            ASSERT_OK(saved);
+            break;
+        }
+        ++failedInTurn;
+        EXPECT_FALSE(saved.ok());
+        EXPECT_EQ(testing_support::databaseDump(*tx_), before);
+        EXPECT_FALSE(tx_->inTransaction());
+    }
+    // The deletion, S001's row and stamp, S002's two rows and stamp, the
+    // commit.
+    EXPECT_EQ(failedInTurn, 7);
+    EXPECT_EQ(tx_->selectValue("SELECT group_concat(sup_no || '/' || issue_date || '/' || item_no, "
+                               "' ') FROM (SELECT * FROM ic_t_fifo ORDER BY issue_date, sup_no, "
+                               "item_no)")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
+              "S_1/202610/I_1 S001/202611/I001 S002/202611/I001 S002/202611/I003");
+    EXPECT_EQ(tx_->selectValue("SELECT group_concat(supcust_no || '=' || other3, ' ') FROM "
+                               "(SELECT * FROM bi_t_supcust_info ORDER BY supcust_no)")
+                  .value()
+                  .value_or(host::Value())
+                  .toString(),
+              "S001=2026-11-30 S002=2026-11-30 SX1=2026-10-31 S_1=2026-10-31");
 }
 
 }  // namespace

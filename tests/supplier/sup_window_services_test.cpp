@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/db/fault_injector.h"
+#include "host/services/partners.h"
 #include "supplier/sup_deletion.h"
 #include "supplier/sup_layout.h"
 #include "supplier/sup_suppliers.h"
@@ -93,8 +94,8 @@ TEST_F(SupServicesTest, SupplierIsFoundWithItsLastSettlement) {
     EXPECT_FALSE((*findSupplier(*tx_, "S003"))->lastSettled);
     EXPECT_FALSE(findSupplier(*tx_, "C001")->has_value());
     EXPECT_FALSE(findSupplier(*tx_, "S999")->has_value());
-    EXPECT_EQ(supplierName(*tx_, "S002")->value_or("none"), "乙供应商");
-    EXPECT_EQ(supplierName(*tx_, "S999")->value_or("none"), "none");
+    EXPECT_EQ(host::services::Partners(*tx_).name("S002")->value_or("none"), "乙供应商");
+    EXPECT_EQ(host::services::Partners(*tx_).name("S999")->value_or("none"), "none");
 }
 
 TEST_F(SupServicesTest, ProposedStartFollowsTheLastSettlement) {
@@ -116,11 +117,11 @@ TEST_F(SupServicesTest, SearchMatchesPrefixesAndItsChoiceQueryListsTheSame) {
     EXPECT_EQ(matches(search("", "", "", "赵")), (std::vector<std::string>{"S002", "S003"}));
     EXPECT_TRUE(matches(search("C")).empty());
     for (const SupplierSearch& s : {search("S00"), search("", "O'B"), search("", "", "北京")}) {
-        auto cur = tx_->declare(supplierChoiceQuery(s));
-        ASSERT_EQ(cur.open(), host::db::kSqlOk) << tx_->sqlerrtext();
+        const host::Result<host::services::ChoiceRows> read =
+            host::services::readChoiceRows(*tx_, supplierChoiceQuery(s));
+        ASSERT_TRUE(read.ok()) << read.message();
         std::vector<std::string> listed;
-        std::vector<host::Value> row;
-        while (cur.fetch(row) == host::db::kSqlOk) listed.push_back(row[0].toString());
+        for (const auto& row : read->rows) listed.push_back(row[0].toString());
         EXPECT_EQ(listed, matches(s));
     }
 }
@@ -144,13 +145,21 @@ TEST_F(SupServicesTest, LayoutTemplateLinesOfTheGridInTheirOrder) {
     EXPECT_EQ(second.x.toInteger().value_or(0), 120);
 }
 
-// One supplier's period, every supplier's period; nothing there to delete is
-// no failure; other periods and the last settlement dates stay.
+// One supplier's period, every supplier's period; other periods and the
+// last settlement dates stay. A period that holds nothing to delete is
+// refused with its reason, nothing deleted (before, it was told as deleted).
 TEST_F(SupServicesTest, DeletionTakesThePeriodOfOneOrEverySupplier) {
     ASSERT_OK(deleteSettlement(*tx_, november_, std::string("S001")));
     EXPECT_EQ(fifo(), "S001/202610/I001 S002/202611/I001");
-    ASSERT_OK(deleteSettlement(*tx_, november_, std::string("S001")));
+    const host::Status none = deleteSettlement(*tx_, november_, std::string("S001"));
+    EXPECT_EQ(none.code(), host::StatusCode::Refused);
+    EXPECT_EQ(none.message(), "供应商[S001]在[202611]期间没有已结算的数据，没有删除任何数据。");
+    EXPECT_FALSE(tx_->inTransaction());
     ASSERT_OK(deleteSettlement(*tx_, november_, std::nullopt));
+    EXPECT_EQ(fifo(), "S001/202610/I001");
+    const host::Status noneOfAll = deleteSettlement(*tx_, november_, std::nullopt);
+    EXPECT_EQ(noneOfAll.code(), host::StatusCode::Refused);
+    EXPECT_EQ(noneOfAll.message(), "[202611]期间没有已结算的数据，没有删除任何数据。");
     EXPECT_EQ(fifo(), "S001/202610/I001");
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(tx_->selectValue("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S001'")
@@ -172,7 +181,7 @@ TEST_F(SupServicesTest, AFailedStatementIsAFailureAndLeavesTheRows) {
     auto nth = [this](int n) { return [this, n] { tx_->faults().failNthStatement(n); }; };
     const Case cases[] = {
         {"supplier", nth(1), [&] { return findSupplier(*tx_, "S001").status(); }},
-        {"name", nth(1), [&] { return supplierName(*tx_, "S001").status(); }},
+        {"name", nth(1), [&] { return host::services::Partners(*tx_).name("S001").status(); }},
         {"search", nth(1), [&] { return matchingSuppliers(*tx_, search("S"), 2).status(); }},
         {"template", nth(1),
          [&] { return layoutTemplateExists(*tx_, "供应商代销结算", "缺省").status(); }},

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -196,6 +197,107 @@ TEST_F(SupWindowTest, RunWhoseResultCannotBeReadBackSaysSo) {
                   .toInteger()
                   .value_or(0),
               1);
+}
+
+}  // namespace
+}  // namespace supplier::testing
+
+namespace supplier::testing {
+namespace {
+
+// The stored rows as "supplier/period/item", in key order.
+std::string storedRows(host::db::Transaction& tx) {
+    std::string out;
+    auto cur = tx.declare(
+        "SELECT sup_no, issue_date, item_no FROM ic_t_fifo ORDER BY issue_date, sup_no, item_no");
+    EXPECT_EQ(cur.open(), host::db::kSqlOk);
+    std::vector<host::Value> row;
+    while (cur.fetch(row) == host::db::kSqlOk)
+        out += (out.empty() ? "" : " ") + row[0].toString() + "/" + row[1].toString() + "/" +
+               row[2].toString();
+    cur.close();
+    return out;
+}
+
+// A run of all suppliers replaces the period's stored result whole: the
+// rows of a supplier that has left the list (S002, no longer flagged a
+// supplier), of a party missing from the master (S009) and the stale row of
+// a listed one (S001's I009) go; other periods and the stamp of a supplier
+// outside the list stay. With the list empty the period keeps no row.
+// Before, the rows of parties outside the list stayed beside the new ones.
+TEST_F(SupWindowTest, RunOfAllSuppliersReplacesThePeriodOfEveryParty) {
+    sql("UPDATE bi_t_supcust_info SET supcust_flag = 'C' WHERE supcust_no = 'S002';"
+        "INSERT INTO ic_t_fifo (sup_no, branch_no, item_no, issue_date, in_qty) VALUES "
+        "('S009', '000001', 'I001', '202611', 5)");
+    st_w_sup_jxc_form& f = open();
+    f.cbx_allsup.click();
+    ui_.allowDefaultAnswers(true);
+    f.cb_stat.click();
+    EXPECT_EQ(storedRows(*sqlca_), "S002/202610/I002 S001/202611/I001");
+    EXPECT_EQ(text("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S001'"), "2026-11-30");
+    EXPECT_EQ(text("SELECT other3 FROM bi_t_supcust_info WHERE supcust_no = 'S002'"), "2026-10-31");
+
+    sql("UPDATE bi_t_supcust_info SET supcust_flag = 'C'");
+    f.cb_stat.setEnabled(true);
+    f.cb_stat.click();
+    ui_.allowDefaultAnswers(false);
+    EXPECT_EQ(storedRows(*sqlca_), "S002/202610/I002");
+    EXPECT_FALSE(sqlca_->inTransaction());
+}
+
+// A run of all suppliers that fails leaves the period's rows and the
+// suppliers' stamps as they were: a supplier list that cannot be read, a
+// save that fails at its first write (the deletion of the period), or one
+// the database refuses part-way (S002's stamp, after S001's rows and stamp
+// and S002's rows were written). The operator is told the reason. Before,
+// each supplier was saved on its own, so a failure part-way left the
+// suppliers before it replaced and the rest not. (SupShare's
+// SaveOfAllSuppliersReplacesThePeriodInOneUnit fails each statement of the
+// save in turn.)
+TEST_F(SupWindowTest, RunOfAllSuppliersThatFailsLeavesThePeriodAsItWas) {
+    st_w_sup_jxc_form& f = open();
+    f.cbx_allsup.click();
+    struct Case {
+        const char* name;
+        std::function<void()> arm;
+        const char* failing;  // a part of the statement that fails
+    };
+    const Case cases[] = {
+        {"the supplier list", [&] { sqlca_->faults().failNthStatement(1); }, "bi_t_supcust_info"},
+        {"the deletion", [&] { sqlca_->faults().failWritesTo("ic_t_fifo"); }, "DELETE"},
+        {"S002's stamp", [] {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool refused = std::string(c.failing).empty();
+        if (refused)
+            sql("CREATE TRIGGER refuse_s002 BEFORE UPDATE ON bi_t_supcust_info "
+                "WHEN NEW.supcust_no = 'S002' BEGIN SELECT RAISE(ABORT, 'S002 refused'); END");
+        const std::string before = testing_support::databaseDump(*sqlca_);
+        ui_.clearRecords();
+        ui_.allowDefaultAnswers(true);
+        c.arm();
+        f.cb_stat.click();
+        const std::string failed = sqlca_->faults().lastFailed();
+        sqlca_->faults().clear();
+        ui_.allowDefaultAnswers(false);
+        EXPECT_NE(failed.find(c.failing), std::string::npos) << failed;
+        EXPECT_EQ(testing_support::databaseDump(*sqlca_), before);
+        EXPECT_FALSE(sqlca_->inTransaction());
+        EXPECT_NE(messages().find("数据处理失败！\n\n"), std::string::npos) << messages();
+        EXPECT_NE(
+            messages().find(refused ? "S002 refused" : host::db::FaultInjector::kInjectedText),
+            std::string::npos)
+            << messages();
+        EXPECT_TRUE(f.cb_stat.enabled());
+        if (refused) sql("DROP TRIGGER refuse_s002");
+    }
+    // The run that meets no failure replaces the period.
+    ui_.allowDefaultAnswers(true);
+    f.cb_stat.click();
+    ui_.allowDefaultAnswers(false);
+    EXPECT_EQ(storedRows(*sqlca_),
+              "S002/202610/I002 S001/202611/I001 S002/202611/I001 S002/202611/I002");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
+#include "tests/support/test_database.h"
 
 namespace testing_support {
 
@@ -89,7 +90,15 @@ class WindowTest : public ::testing::Test {
     virtual void registerWindows(host::ui::WindowRegistry& /*registry*/) {}
 
     void SetUp() override {
-        auto opened = host::db::Transaction::connect(databasePath());
+        JXC_SKIP_WITHOUT_SERVER();
+        // On the server: a fresh database of the test's own for the one in
+        // memory (a file for several processes stays SQLite's).
+        std::string address = databasePath();
+        if (address == ":memory:" && onServer()) {
+            database_ = std::make_unique<TestDatabase>(true);
+            address = database_->address();
+        }
+        auto opened = host::db::Transaction::connect(address);
         ASSERT_TRUE(opened.ok()) << opened.message();
         sqlca_ = std::move(opened).valueOr(nullptr);
         if (seedsDatabase()) {
@@ -179,6 +188,7 @@ class WindowTest : public ::testing::Test {
     host::ui::ScriptedUi ui_;
     std::string iniPath_;
     std::unique_ptr<host::ui::IniFile> ini_;
+    std::unique_ptr<TestDatabase> database_;  // before sqlca_: it goes after it
     std::unique_ptr<host::db::Transaction> sqlca_;
     std::unique_ptr<host::app::Host> host_;
     host::ui::Context context_;

@@ -146,7 +146,7 @@ class MovementDatabase : public ::testing::Test {
         tx_ = views_test::openSchemaDatabase();
         ASSERT_TRUE(tx_);
     }
-    std::unique_ptr<host::db::Transaction> tx_;
+    views_test::SchemaDatabase tx_;
 };
 
 // Each stock document and count sheet, approved, gives the movements of its
@@ -224,13 +224,64 @@ TEST_F(MovementDatabase, TheApprovalWritesEachKindsMovements) {
     }
 }
 
-// Each kind's approval moves the cost price of a warehouse that did not
-// hold the item by the table's arrival cost: at the line's price (2), at the
-// sending warehouse's cost (3) for a transfer, at the item's purchase price
-// (7) for goods whose price is no cost (a customer return); what goes out,
-// and a kind whose arrivals have no cost rule, leaves it unknown.
-TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
+// The cost price the table's arrival cost gives 0002, which holds 2 pieces at
+// 4 (`held`) or no row, after an arrival of 2 at the line price 2 (from 0001
+// at 3 for a transfer; an item whose purchase price is 7).
+std::string expectedArrivalCost(const StockMovement& m, bool arrives, bool held) {
     using host::services::ArrivalCost;
+    if (!arrives) return held ? "4" : "null";
+    switch (m.arrivalCost) {
+        case ArrivalCost::SenderCost:
+            return held ? "3.5" : "3";
+        case ArrivalCost::MovingAverage:
+        case ArrivalCost::PricedAverage:
+            return held ? "3" : "2";
+        case ArrivalCost::LinePrice:
+            return held ? "4" : "2";
+        case ArrivalCost::KnownCost:
+            return held ? "4" : "7";
+        case ArrivalCost::None:
+            break;
+    }
+    return held ? "4" : "null";
+}
+
+// The document (or count sheet) `sheet` of movement `m` bringing 2 pieces
+// into 0002 at 2, in direction `own` where the operator chooses it.
+std::string arrivalDocument(const StockMovement& m, char own, bool held, const std::string& sheet) {
+    std::string sql = "DELETE FROM ic_t_branch_stock WHERE branch_no = '0002';";
+    if (held)
+        sql +=
+            "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
+            "VALUES ('0002', '6901', 2, 4);";
+    if (m.origin == MovementOrigin::CountSheet)
+        return sql + "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES ('" +
+               sheet +
+               "', '0', '0002');"
+               "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, "
+               "in_price) VALUES ('" +
+               sheet + "', '6901', " + (held ? "4, 2" : "2, 0") + ", 2);";
+    const bool transfer = m.direction == MovementDirection::Transfer;
+    const std::string dbNo = own ? std::string(1, own) : std::string(m.headerDirection());
+    return sql +
+           "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
+           "d_branch_no, approve_flag) VALUES ('" +
+           sheet + "', '" + m.letterText() + "', '" + dbNo + "', '" + (transfer ? "0001" : "0002") +
+           "', '0002', '0');"
+           "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
+           "valid_price) VALUES ('" +
+           sheet + "', '6901', 2, 2);";
+}
+
+// Each kind's approval moves the cost price of the receiving warehouse by the
+// table's arrival cost. Into a warehouse that did not hold the item: at the
+// line's price (2), at the sending warehouse's cost (3) for a transfer, at
+// the item's purchase price (7) for goods whose price is no cost (a customer
+// return); what goes out, and a kind whose arrivals have no cost rule, leaves
+// it unknown. Into 2 pieces held at 4: goods that come with a cost average
+// with them (a receipt and an other receipt at 2 give 3, a transfer at the
+// sender's 3 gives 3.5), a count's gain and a customer return keep 4.
+TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
     views_test::runScript(*tx_,
                           "INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
                           "('0001', '总仓'), ('0002', '一店');"
@@ -239,56 +290,31 @@ TEST_F(MovementDatabase, TheApprovalCostsEachKindsArrivalsByTheTable) {
                           "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, "
                           "cost_price) VALUES ('0001', '6901', 100, 3);");
     int serial = 0;
-    for (const StockMovement& m : stockMovements()) {
-        if (m.origin == MovementOrigin::Elsewhere) continue;
-        const std::vector<char> directions = m.direction == MovementDirection::Chosen
-                                                 ? std::vector<char>{'+', '-'}
-                                                 : std::vector<char>{0};
-        for (char own : directions) {
-            SCOPED_TRACE(std::string(1, m.letter) + (own ? std::string(1, own) : ""));
-            const std::string sheet = std::string(m.kind) + "C" + std::to_string(++serial);
-            std::string sql = "DELETE FROM ic_t_branch_stock WHERE branch_no = '0002';";
-            std::string table = "ic_t_inout_store_master";
-            if (m.origin == MovementOrigin::CountSheet) {
-                table = "ic_t_check_master";
-                sql +=
-                    "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES ('" +
-                    sheet +
-                    "', '0', '0002');"
-                    "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, "
-                    "in_price) VALUES ('" +
-                    sheet + "', '6901', 2, 0, 2);";
-            } else {
-                const bool transfer = m.direction == MovementDirection::Transfer;
-                const std::string dbNo =
-                    own ? std::string(1, own) : std::string(m.headerDirection());
-                sql +=
-                    "INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
-                    "d_branch_no, approve_flag) VALUES ('" +
-                    sheet + "', '" + m.letterText() + "', '" + dbNo + "', '" +
-                    (transfer ? "0001" : "0002") +
-                    "', '0002', '0');"
-                    "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
-                    "valid_price) VALUES ('" +
-                    sheet + "', '6901', 2, 2);";
+    for (const bool held : {false, true}) {
+        for (const StockMovement& m : stockMovements()) {
+            if (m.origin == MovementOrigin::Elsewhere) continue;
+            const std::vector<char> directions = m.direction == MovementDirection::Chosen
+                                                     ? std::vector<char>{'+', '-'}
+                                                     : std::vector<char>{0};
+            for (char own : directions) {
+                SCOPED_TRACE(std::string(1, m.letter) + (own ? std::string(1, own) : "") +
+                             (held ? " into 2 at 4" : " into none"));
+                const std::string sheet = std::string(m.kind) + "C" + std::to_string(++serial);
+                views_test::runScript(*tx_, arrivalDocument(m, own, held, sheet));
+                host::services::Approval approval(*tx_, views_test::testClock(), "1001");
+                const host::Status done = approval.approve(
+                    sheet, m.origin == MovementOrigin::CountSheet ? "ic_t_check_master"
+                                                                  : "ic_t_inout_store_master");
+                ASSERT_TRUE(done) << sheet << ": " << done.message();
+                const bool arrives = m.direction != MovementDirection::Out && own != '-';
+                const Value cost =
+                    tx_->selectValue(
+                           "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = '0002'")
+                        .value()
+                        .value_or(host::Value());
+                EXPECT_EQ(cost.isNull() ? "null" : cost.toDecimal()->normalized().toString(),
+                          expectedArrivalCost(m, arrives, held));
             }
-            views_test::runScript(*tx_, sql);
-            host::services::Approval approval(*tx_, views_test::testClock(), "1001");
-            const host::Status done = approval.approve(sheet, table);
-            ASSERT_TRUE(done) << sheet << ": " << done.message();
-            const bool arrives = m.direction != MovementDirection::Out && own != '-';
-            std::string expected = "null";
-            if (arrives && m.arrivalCost == ArrivalCost::SenderCost) expected = "3";
-            if (arrives && (m.arrivalCost == ArrivalCost::MovingAverage ||
-                            m.arrivalCost == ArrivalCost::LinePrice))
-                expected = "2";
-            if (arrives && m.arrivalCost == ArrivalCost::KnownCost) expected = "7";
-            const Value cost =
-                tx_->selectValue(
-                       "SELECT cost_price FROM ic_t_branch_stock WHERE branch_no = '0002'")
-                    .value()
-                    .value_or(host::Value());
-            EXPECT_EQ(cost.isNull() ? "null" : cost.toDecimal()->normalized().toString(), expected);
         }
     }
 }

@@ -199,5 +199,20 @@ TEST_F(OrderWalkOverADamagedPage, TheProposalIsRefusedInChineseAndNoOrderIsWritt
     }
 }
 
+// The walk over a damaged page of the supplier records: the supplier's name
+// cannot be read, so no order is announced by its code alone, and none is
+// written.
+TEST_F(OrderWalkOverADamagedPage, ASupplierThatCannotBeReadStopsTheOrder) {
+    testing_support::damageTablePage(*sqlca_, path_, "bi_t_supcust_info");
+    if (HasFatalFailure()) return;
+    const std::string before = testing_support::databaseDump(*sqlca_);
+    const std::string said = walk();
+    EXPECT_FALSE(sqlca_->inTransaction());
+    EXPECT_NE(said.find(kDamaged), std::string::npos) << said;
+    EXPECT_EQ(said.find("数据已生成成功"), std::string::npos) << said;
+    EXPECT_EQ(said.find("供应商“[S01]\t”"), std::string::npos) << said;
+    EXPECT_EQ(testing_support::databaseDump(*sqlca_), before);
+}
+
 }  // namespace
 }  // namespace writers_test

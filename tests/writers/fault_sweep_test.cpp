@@ -96,8 +96,8 @@ const SweptWriter kWriters[] = {
          return b.event(&DocumentBench::storedReceipt, "ue_delsheet");
      })},
 
-    // The count sheet window. Number, header, lines, the lock flag and its
-    // backup, COMMIT.
+    // The count sheet window. Number, header, lines, the count the sheet
+    // begins and its backup, the lock flag, COMMIT.
     {"CountSheet_SaveNewAndLock",
      make<CountBench>,
      {{Counted::Every, 6}, {Counted::UnitOnly, 6}},
@@ -115,9 +115,11 @@ const SweptWriter kWriters[] = {
      on<CountBench>([](CountBench& b, Counted) {
          return b.event(&CountBench::storedSheetLocked, "ue_approve");
      })},
+    // The lock: the flag's read, its write, COMMIT (it takes no backup: a
+    // count's backup is taken as the count begins).
     {"CountSheet_Lock",
      make<CountBench>,
-     {{Counted::Every, 4}, {Counted::UnitOnly, 4}},
+     {{Counted::Every, 3}, {Counted::UnitOnly, 2}},
      on<CountBench>([](CountBench& b, Counted) {
          return b.event(&CountBench::storedSheetUnlocked, "ue_pdlock", "是否将系统库存“锁定”");
      })},
@@ -180,8 +182,7 @@ const SweptWriter kWriters[] = {
      make<SupplierBench>,
      {{Counted::UnitOnly, 8}, {Counted::Every}},
      on<SupplierBench>([](SupplierBench& b, Counted counted) {
-         return b.command(counted, SupplierBench::chooseAll, SupplierBench::run, "数据处理失败！",
-                          /*perSupplierUnits=*/true);
+         return b.command(counted, SupplierBench::chooseAll, SupplierBench::run, "数据处理失败！");
      }),
      on<SupplierBench>(
          [](SupplierBench& b) { b.arrange(SupplierBench::chooseAll, SupplierBench::run); })},
@@ -216,8 +217,8 @@ const SweptWriter kWriters[] = {
                    "000001|I001|5|25\n000001|I002|1|4\n000002|I003|7|100\n");
      })},
     // The automatic purchase window's order: the number (the day's highest
-    // stored, the counter's raise and its read), the header, per line the
-    // item's price and the line, COMMIT.
+    // stored, the counter's raise and its read), the supplier's record, the
+    // items' prices in one read, the header, the lines in one insert, COMMIT.
     {"PurchaseOrder_Window",
      make<ReplenishmentBench>,
      {{Counted::Every, 8}},
@@ -232,11 +233,12 @@ const SweptWriter kWriters[] = {
          EXPECT_TRUE(b.purchase_->cb_edit.enabled());
      })},
     // The purchase order writer without a window: the number (the day's
-    // highest stored, the counter's raise and its read), the header, two
-    // lines of a read and an insert each, COMMIT.
+    // highest stored, the counter's raise and its read), the supplier's
+    // record, the items of every line in one read, the header, every line
+    // in one insert, COMMIT.
     {"PurchaseOrder_Writer",
      make<OrderWriterBench>,
-     {{Counted::Every, 0, 9}},
+     {{Counted::Every, 0, 8}},
      on<OrderWriterBench>([](OrderWriterBench& b, Counted) { return b.perSupplierOrder(); })},
 };
 

@@ -385,7 +385,7 @@ class SettlementBench : public On<settlement_test::WritersTest> {
 };
 
 // The supplier settlement window: the one-supplier run's save, the
-// all-suppliers run (one unit per supplier), the deletion of one supplier's
+// all-suppliers run (the period's result replaced in one unit), the deletion of one supplier's
 // period and of every supplier's.
 class SupplierBench : public On<supplier::testing::SupWindowTest> {
   public:
@@ -433,32 +433,19 @@ class SupplierBench : public On<supplier::testing::SupWindowTest> {
     }
 
     // The command `act` after `prepare`, counted as `counted`: after a
-    // failed run the database is as before it (or, with `perSupplierUnits`,
-    // each supplier saved whole or not at all, in order) and the operator
-    // is shown `failure` with the database's error; a failed read after a
-    // whole write goes unreported, as the grid's own retrieval failures do.
-    SweptWrite command(Counted counted, Command prepare, Command act, const char* failure,
-                       bool perSupplierUnits = false) {
+    // failed run the database is as before it and the operator is shown
+    // `failure` with the database's error; a failed read after a whole write
+    // goes unreported, as the grid's own retrieval failures do.
+    SweptWrite command(Counted counted, Command prepare, Command act, const char* failure) {
         SweptWrite w;
         w.prepare = [this, prepare] { prepare(open()); };
         w.write = [this, act] { act(*form_); };
-        w.expectUnchanged = [this, counted, perSupplierUnits](const std::string& dump,
-                                                              const std::string& now,
-                                                              const std::string& lastFailed) {
+        w.expectUnchanged = [this, counted](const std::string& dump, const std::string& now,
+                                            const std::string& lastFailed) {
             if (std::getenv("JXC_SWEEP_LOG")) std::cout << "  " << lastFailed.substr(0, 60) << "\n";
             readAfterWrite_ = counted == Counted::Every && now == done_;
             if (readAfterWrite_) return;
-            if (perSupplierUnits) {
-                bool saved = true;
-                for (const char* s : {"S001", "S002"}) {
-                    const std::string state = supplierState(s);
-                    EXPECT_TRUE(state == before_[s] || (saved && state == after_[s]))
-                        << s << " partly saved after failing " << lastFailed;
-                    saved = saved && state == after_[s];
-                }
-            } else {
-                EXPECT_EQ(now, dump) << "failed: " << lastFailed;
-            }
+            EXPECT_EQ(now, dump) << "failed: " << lastFailed;
         };
         w.told = [this, failure](const std::string& shown) {
             if (readAfterWrite_) return true;

@@ -4,7 +4,8 @@
 // restored), each warehouse's cost price lies between the lowest and highest
 // cost at which the pieces it holds came in, a known cost price never becomes
 // unknown (nor 0 but by goods that came in at 0), and a restore brings back
-// every row's quantity and cost price as backed up.
+// every row's quantity and cost price as backed up when only the count's own
+// sheets moved its warehouse since, and is refused when another document did.
 //
 // The model keeps, per warehouse and item, the costs of the arrivals since
 // its stock was last not above 0 (and the cost it started with, when known
@@ -28,6 +29,7 @@
 #include "host/services/approval.h"
 #include "stockcheck/branch_stock_restore.h"
 #include "stockcheck/count_backup.h"
+#include "stockcheck/count_records.h"
 
 namespace host::app {
 namespace {
@@ -93,11 +95,12 @@ class ApprovalCostProperty : public AppTest {
 
     // Rows of a random branch stock, some missing, some of unknown cost.
     void seed() {
-        sql("DELETE FROM ic_t_branch_stock; DELETE FROM ic_t_flow; DELETE FROM ic_t_check_bak;");
+        sql("DELETE FROM ic_t_branch_stock; DELETE FROM ic_t_flow; DELETE FROM ic_t_check_bak; "
+            "DELETE FROM ic_t_check_count; DELETE FROM ic_t_check_master;");
         held_.clear();
         seeded_.clear();
         backedUp_ = false;
-        flowFrom_ = 0;
+        flowFrom_.clear();
         constexpr const char* kSeedQty[] = {"-2", "0", "3", "10", "24"};
         constexpr const char* kSeedCost[] = {"NULL", "0", "0.64", "2.7", "4.8"};
         for (const char* w : kWarehouses) {
@@ -197,8 +200,12 @@ class ApprovalCostProperty : public AppTest {
 
         std::string text;
         if (count) {
-            text = "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES ('" +
-                   sheet + "', '0', '" + w + "');";
+            // A count sheet of the warehouse's count under way, if any.
+            text =
+                "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, count_no) "
+                "VALUES ('" +
+                sheet + "', '0', '" + w + "', " + (backedUp_ ? "'" + countOf(w) + "'" : "NULL") +
+                ");";
             for (const DocLine& l : ls)
                 text +=
                     "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, "
@@ -248,6 +255,11 @@ class ApprovalCostProperty : public AppTest {
                 moveModel(here, -l.qty, std::nullopt);
             }
         }
+        // Another document than the count's own sheets moved the stock.
+        if (!count) {
+            touched_.insert(w);
+            if (kind == "IO") touched_.insert(to);
+        }
         const std::map<Key, std::optional<Decimal>> before = costs();
         const Status done =
             services::Approval(*sqlca_, clock_.now(), "0001")
@@ -287,30 +299,71 @@ class ApprovalCostProperty : public AppTest {
         }
     }
 
-    // Backs the stock up as a count beginning the next day does (the
-    // approvals of today's count sheets left behind), the model with it.
+    // Each warehouse's count: begun by its first sheet, the next day.
+    static std::string countOf(const std::string& w) { return "PDBAK" + w; }
+
+    // Backs the stock up as a count of each warehouse beginning the next day
+    // does (the approvals of today's count sheets left behind), the model
+    // with it.
     void backUp() {
         clock_.set(clock_.now().addSeconds(86400));
         db::UnitOfWork unit(*sqlca_);
         ASSERT_TRUE(unit.started());
-        ASSERT_TRUE(stockcheck::CountBackup(*sqlca_).refresh(clock_.now()).ok());
+        for (const char* w : kWarehouses) {
+            sql("INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, count_no) "
+                "VALUES ('" +
+                countOf(w) + "', '0', '" + w + "', '" + countOf(w) + "') ON CONFLICT DO NOTHING");
+            ASSERT_TRUE(stockcheck::CountRecords(*sqlca_)
+                            .begin(countOf(w), Value(w), Value(), Value(clock_.now()))
+                            .ok());
+            ASSERT_TRUE(stockcheck::CountBackup(*sqlca_).take(countOf(w), w, clock_.now()).ok());
+        }
         ASSERT_TRUE(unit.commit().ok());
         backup_ = held_;
         backedUpCosts_ = costs();
         backedUp_ = true;
+        touched_.clear();
     }
 
-    // Puts the backup back: the model is the backed-up one, and the flow
-    // counts again from here.
+    // Undoes each warehouse's count: refused where another document moved
+    // its stock since the backup; elsewhere the warehouse's rows are the
+    // backed-up ones, and its flow counts again from here.
     void restore() {
         if (!backedUp_) return;
-        ASSERT_TRUE(stockcheck::BranchStockRestore(*sqlca_).run().ok());
-        EXPECT_EQ(costs(), backedUpCosts_) << "a row's cost price was not restored";
-        held_ = backup_;
-        seeded_.clear();
-        for (const auto& [key, cost] : backedUpCosts_) seeded_[key] = backup_[key].qty;
-        flowFrom_ =
+        const int64_t last =
             scalar("SELECT COALESCE(max(sheet_no), 0) FROM ic_t_flow").toInteger().value_or(0);
+        for (const char* w : kWarehouses) {
+            SCOPED_TRACE(std::string("restore of ") + w);
+            const std::map<Key, std::optional<Decimal>> before = costs();
+            const Status restored = stockcheck::BranchStockRestore(*sqlca_).run(w, countOf(w));
+            auto ofWarehouse = [&](const std::map<Key, std::optional<Decimal>>& all) {
+                std::map<Key, std::optional<Decimal>> out;
+                for (const auto& [key, cost] : all)
+                    if (key.first == w) out[key] = cost;
+                return out;
+            };
+            if (touched_.count(w)) {
+                EXPECT_TRUE(restored.isRefusal()) << "a restore undid another document";
+                EXPECT_NE(restored.message().find("恢复库存会撤销它们"), std::string::npos)
+                    << restored.message();
+                EXPECT_EQ(costs(), before);
+                ++refusedRestores_;
+                continue;
+            }
+            ASSERT_TRUE(restored.ok()) << restored.message();
+            ++restores_;
+            EXPECT_EQ(ofWarehouse(costs()), ofWarehouse(backedUpCosts_))
+                << "a row's cost price was not restored";
+            for (auto it = held_.begin(); it != held_.end();)
+                it = it->first.first == w ? held_.erase(it) : std::next(it);
+            for (auto it = seeded_.begin(); it != seeded_.end();)
+                it = it->first.first == w ? seeded_.erase(it) : std::next(it);
+            for (const auto& [key, held] : backup_)
+                if (key.first == w) held_[key] = held;
+            for (const auto& [key, cost] : backedUpCosts_)
+                if (key.first == w) seeded_[key] = backup_[key].qty;
+            flowFrom_[w] = last;
+        }
     }
 
     // Stock equals the seed (or what was restored) plus the flow since,
@@ -318,11 +371,11 @@ class ApprovalCostProperty : public AppTest {
     void expectStockIsTheFlow() {
         std::map<Key, Decimal> flowed = seeded_;
         db::Cursor c = sqlca_->declare(
-            "SELECT branch_no, item_no, trans_no, db_no, real_qty FROM ic_t_flow "
-            "WHERE sheet_no > :from");
-        ASSERT_EQ(c.open({{"from", Value(flowFrom_)}}), db::kSqlOk);
+            "SELECT branch_no, item_no, trans_no, db_no, real_qty, sheet_no FROM ic_t_flow");
+        ASSERT_EQ(c.open(), db::kSqlOk);
         std::vector<Value> r;
         while (c.fetch(r) == db::kSqlOk) {
+            if (r[5].toInteger().value_or(0) <= flowFrom_[r[0].toString()]) continue;
             const Decimal q = r[4].toDecimal().value_or(Decimal());
             const bool signedQty = r[2].toString() == "P";
             flowed[{r[0].toString(), r[1].toString()}] +=
@@ -369,7 +422,12 @@ class ApprovalCostProperty : public AppTest {
     bool backedUp_ = false;
     // The rows goods came into at a cost of 0 by the document being approved.
     std::set<Key> arrivedAtZero_;
-    int64_t flowFrom_ = 0;  // the flow counts from the row after this one
+    // Per warehouse, the flow counts from the row after this one.
+    std::map<std::string, int64_t> flowFrom_;
+    // The warehouses another document than their count's sheets moved since
+    // the backup.
+    std::set<std::string> touched_;
+    int restores_ = 0, refusedRestores_ = 0;
 };
 
 TEST_F(ApprovalCostProperty, StockIsTheFlowAndCostsLieWithinTheirPrices) {
@@ -390,6 +448,9 @@ TEST_F(ApprovalCostProperty, StockIsTheFlowAndCostsLieWithinTheirPrices) {
             if (HasFailure()) return;
         }
     }
+    // Both ends of the restore were met.
+    EXPECT_GT(restores_, 0);
+    EXPECT_GT(refusedRestores_, 0);
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(ApprovalTest, EachKindWritesItsMovementsAndMovesStock) {
          {"000001 A1 O + 4 12  S001", "000001 A2 O + 1.5 3  S001"},
          "14",
          "1.5",
-         "2",
+         "2.2857",  // an other receipt at 3 averages with 10 at 2, as a receipt does
          "5",
          "none"},
         {"OO260313000002",

@@ -1,9 +1,10 @@
-// The cost price of goods the approval brings into a warehouse: receipts
-// average at their price, every other arrival takes a cost of its own where
-// the warehouse knows no cost of stock above 0, a selling price (a customer's,
-// a transfer's) is never taken for a cost, a known cost is never lost to an
-// arrival without one, and nothing makes a cost of 0 that no piece came in
-// at.
+// The cost price of goods the approval brings into a warehouse: goods that
+// come with a cost (a receipt's price, an other receipt's price above 0, a
+// transfer sender's cost) average with the stock they join, a count's gain
+// takes its cost where the warehouse knows none of stock above 0, a selling
+// price (a customer's, a transfer's) is never taken for a cost, a known cost
+// is never lost to an arrival without one, and nothing makes a cost of 0
+// that no piece came in at.
 #include <algorithm>
 #include <initializer_list>
 
@@ -171,11 +172,25 @@ std::vector<CostCase> costCases() {
           {"RI1", document("RI1", "000002", {{"I1", "5", "4.5"}})}},
          {"000001 I1 1@1", "000002 I1 2@3", "000002 I2 -1@null", "000002 I3 -1@null",
           "000002 I4 -1@null"}},
-        {"an other receipt prices stock not above 0 and keeps a known cost of stock above 0",
-         "('000001', 'I1', -2, 4), ('000001', 'I4', 0, 9), ('000002', 'I1', 10, 2)",
+        {"an other receipt prices stock not above 0 and averages its price with stock above 0",
+         "('000001', 'I1', -2, 4), ('000001', 'I4', 0, 9), ('000002', 'I1', 10, 2), "
+         "('000003', 'I1', 10, 8)",
          {{"OO1", document("OO1", "000001", {{"I1", "5", "0.64"}, {"I4", "5", "0.05"}}, "", "+")},
-          {"OO2", document("OO2", "000002", {{"I1", "5", "9"}}, "", "+")}},
-         {"000001 I1 3@0.64", "000001 I4 5@0.05", "000002 I1 15@2"}},
+          {"OO2", document("OO2", "000002", {{"I1", "5", "9"}}, "", "+")},
+          {"OO3", document("OO3", "000003", {{"I1", "10", "5"}}, "", "+")}},
+         {"000001 I1 3@0.64", "000001 I4 5@0.05", "000002 I1 15@4.3333", "000003 I1 20@6.5"}},
+        {"an other receipt priced 0 or without a price keeps a known cost",
+         "('000001', 'I1', 10, 2), ('000001', 'I4', 10, 8)",
+         {{"OO1", document("OO1", "000001", {{"I1", "5", "0"}, {"I4", "5", "NULL"}}, "", "+")}},
+         {"000001 I1 15@2", "000001 I4 15@8"}},
+        {"a transfer into stock held averages the sender's cost with it: the value moves",
+         "('000001', 'I1', 15, 5), ('000002', 'I1', 10, 8)",
+         {{"IO1", document("IO1", "000001", {{"I1", "10", "9"}}, "000002")}},
+         {"000001 I1 5@5", "000002 I1 20@6.5"}},
+        {"a transfer into stock of unknown cost brings the sender's cost",
+         "('000001', 'I1', 15, 5), ('000002', 'I1', 10, NULL)",
+         {{"IO1", document("IO1", "000001", {{"I1", "10", "9"}}, "000002")}},
+         {"000001 I1 5@5", "000002 I1 20@5"}},
         {"a customer return without a price takes the item's price",
          "('000001', 'I1', 1, 1)",
          {{"RI1", document("RI1", "000002", {{"I1", "5", "0"}, {"I4", "5", "NULL"}})}},
@@ -201,12 +216,13 @@ std::vector<CostCase> costCases() {
          {{"RI1",
            document("RI1", "000001", {{"I1", "5", "9"}, {"I4", "5", "9"}, {"I2", "1", "9"}})}},
          {"000001 I1 5@4.8", "000001 I2 1@null", "000001 I4 3@1"}},
-        {"a known cost of stock above 0 stays whatever else comes in",
+        {"a transfer averages; a customer return and a count gain keep a known cost of stock "
+         "above 0",
          "('000001', 'I1', 10, 4.8), ('000002', 'I1', 10, 2)",
          {{"IO1", document("IO1", "000001", {{"I1", "5", "4.8"}}, "000002")},
           {"RI1", document("RI1", "000002", {{"I1", "5", "4.5"}})},
           {"PD1", countSheet("PD1", "000002", {{"I1", "22", "20", "5"}})}},
-         {"000001 I1 5@4.8", "000002 I1 22@2"}},
+         {"000001 I1 5@4.8", "000002 I1 22@2.9333"}},
     };
 }
 

@@ -97,7 +97,8 @@ class ChooserDbTest : public AppTest {
 TEST_F(ChooserDbTest, SupcustSearchTakesWildcardsLiterally) {
     auto codes = [&](std::string_view flag, std::string_view text) {
         std::vector<std::string> out;
-        for (const auto& r : searchSupcust(*sqlca_, flag, text)) out.push_back(r.supcust_no);
+        const auto found = searchSupcust(*sqlca_, flag, text);
+        for (const auto& r : found.value()) out.push_back(r.supcust_no);
         return out;
     };
     EXPECT_EQ(codes("S", ""), (std::vector<std::string>{"S001", "SX02", "S_02"}));
@@ -105,7 +106,7 @@ TEST_F(ChooserDbTest, SupcustSearchTakesWildcardsLiterally) {
     EXPECT_EQ(codes("S", "%"), (std::vector<std::string>{"S_02"}));
     EXPECT_EQ(codes("S", "'"), (std::vector<std::string>{}));
     EXPECT_EQ(codes("C", "客户"), (std::vector<std::string>{"C001"}));
-    EXPECT_EQ(supcustAnswer(searchSupcust(*sqlca_, "C", "C0")[0]), "C001^客户一");
+    EXPECT_EQ(supcustAnswer(searchSupcust(*sqlca_, "C", "C0").value()[0]), "C001^客户一");
 }
 
 // The class chooser of the automatic purchase, its query as written: the
@@ -154,7 +155,8 @@ TEST_F(ChooserDbTest, ColumnsAreHeadedInTheOperatorsWords) {
 TEST_F(ChooserDbTest, ItemSearchByEachWay) {
     auto codes = [&](ItemSearchBy by, std::string_view text, std::string_view sup = {}) {
         std::vector<std::string> out;
-        for (const auto& r : searchItems(*sqlca_, by, text, sup)) out.push_back(r.item_no);
+        const auto found = searchItems(*sqlca_, by, text, sup);
+        for (const auto& r : found.value()) out.push_back(r.item_no);
         return out;
     };
     using V = std::vector<std::string>;
@@ -179,7 +181,7 @@ TEST_F(ChooserDbTest, ChosenItemsFillTheEntryRowThenAppend) {
     dw.grid().insertRow(0);  // the empty entry row
     pub_s_dwobject target;
     target.dw_control = &dw;
-    EXPECT_EQ(addChosenItems(target, *sqlca_, {"I001", "NOPE", "I002"}), "I001|I002");
+    EXPECT_EQ(addChosenItems(target, *sqlca_, {"I001", "NOPE", "I002"}).value(), "I001|I002");
     auto& g = dw.grid();
     ASSERT_EQ(g.rowCount(), 2);
     EXPECT_EQ(g.getItemString(1, "item_no"), "I001");
@@ -190,7 +192,7 @@ TEST_F(ChooserDbTest, ChosenItemsFillTheEntryRowThenAppend) {
 
     std::vector<std::string> handed;
     target.addItem = [&](const std::string& item) { handed.push_back(item); };
-    EXPECT_EQ(addChosenItems(target, *sqlca_, {"I1004"}), "I1004");
+    EXPECT_EQ(addChosenItems(target, *sqlca_, {"I1004"}).value(), "I1004");
     EXPECT_EQ(handed, (std::vector<std::string>{"I1004"}));
     EXPECT_EQ(g.rowCount(), 2);
 }

@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "host/app/choose_code.h"
+#include "host/db/fault_injector.h"
 #include "host/ui/scripted_ui.h"
 
 namespace host::app {
@@ -38,8 +39,9 @@ TEST_F(FunctionsUiTest, ChooseCodeHandsTheRowsToTheDialogAndKeepsTheAnswer) {
     ui_.answerDialog(Value("S002^Second"), kChooseCodeDialog);
     EXPECT_EQ(host_->gfunc.pub_f_choose_code(
                   "通用选择", "grid",
-                  "SELECT supcust_no, sup_name FROM bi_t_supcust_info WHERE supcust_flag = 'S' "
-                  "ORDER BY supcust_no",
+                  {"SELECT supcust_no, sup_name FROM bi_t_supcust_info WHERE supcust_flag = :flag "
+                   "ORDER BY supcust_no",
+                   {{"flag", Value("S")}}},
                   "supcust_no", "supcust_name", "N", "", ""),
               1);
     EXPECT_EQ(host_->message.stringParm, "S002^Second");
@@ -53,14 +55,94 @@ TEST_F(FunctionsUiTest, ChooseCodeHandsTheRowsToTheDialogAndKeepsTheAnswer) {
     EXPECT_EQ(request.answerFor({0, 1}), "S001^First|S002^Second");
 
     ui_.answerDialog(Value(""));  // cancelled
-    EXPECT_EQ(
-        host_->gfunc.pub_f_choose_code("t", "grid", "SELECT supcust_no FROM bi_t_supcust_info",
-                                       "supcust_no", "supcust_no", "N"),
-        0);
+    EXPECT_EQ(host_->gfunc.pub_f_choose_code("t", "grid",
+                                             {"SELECT supcust_no FROM bi_t_supcust_info", {}},
+                                             "supcust_no", "supcust_no", "N"),
+              0);
     EXPECT_EQ(host_->message.stringParm, "");
-    EXPECT_EQ(
-        host_->gfunc.pub_f_choose_code("t", "grid", "SELECT nonsense FROM nowhere", "a", "a", "N"),
-        -1);
+    EXPECT_TRUE(ui_.unusedAnswers().empty());
+}
+
+// A value the list compares with is bound: a name with an apostrophe, a "%"
+// or a "_" is found as it stands, and only its row is offered; a text that
+// would end a quoted literal is a name like any other.
+TEST_F(FunctionsUiTest, ChooseCodeOffersTheRowsOfBoundValuesAsTheyStand) {
+    sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
+        "('S001', 'S', 'O''Brien'), ('S002', 'S', '50%_off'), ('S003', 'S', '50 off');");
+    struct Case {
+        const char* name;
+        std::vector<std::string> offered;  // supcust_no of the rows offered
+    };
+    const Case cases[] = {
+        {"O'Brien", {"S001"}},
+        {"50%_off", {"S002"}},
+        {"' OR '1' = '1", {}},
+        {"'; DELETE FROM bi_t_supcust_info; --", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.clearRecords();
+        ui_.answerDialog(Value(""), kChooseCodeDialog);
+        EXPECT_EQ(host_->gfunc.pub_f_choose_code(
+                      "t", "grid",
+                      {"SELECT supcust_no, sup_name FROM bi_t_supcust_info WHERE sup_name = :name",
+                       {{"name", Value(c.name)}}},
+                      "supcust_no", "supcust_no", "N"),
+                  0);
+        EXPECT_TRUE(ui_.messageBoxes().empty());
+        ASSERT_EQ(ui_.dialogs().size(), 1u) << "the chooser opened";
+        const auto& request =
+            std::any_cast<const ChooseCodeRequest&>(ui_.dialogs()[0].param.objectParm);
+        std::vector<std::string> offered;
+        for (const auto& row : request.rows) offered.push_back(row[0].toString());
+        EXPECT_EQ(offered, c.offered);
+    }
+    EXPECT_EQ(count("bi_t_supcust_info"), 3);
+}
+
+// A list that cannot be read is said to the operator, in the operator's words
+// with the database's reason, and no chooser opens: never an empty list or
+// "nothing chosen".
+TEST_F(FunctionsUiTest, AChooserStatementThatFailsIsSaidNotTakenForNothingChosen) {
+    sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
+        "('S001', 'S', 'First');");
+    struct Case {
+        const char* name;
+        host::services::ChoiceQuery query;
+        bool injected;  // the fault injector fails the statement
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a failed step",
+         {"SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :no",
+          {{"no", Value("S001")}}},
+         true,
+         host::db::FaultInjector::kInjectedText},
+        {"no such table", {"SELECT a FROM nowhere", {}}, false, "no such table"},
+        {"a parameter without its value",
+         {"SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :no", {}},
+         false,
+         ":no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.clearRecords();
+        host_->message.stringParm = "stale";
+        ui_.answerMessageBox(1);
+        if (c.injected) sqlca_->faults().failNthStatement(1);
+        EXPECT_EQ(
+            host_->gfunc.pub_f_choose_code("t", "grid", c.query, "supcust_no", "supcust_no", "N"),
+            -1);
+        sqlca_->faults().clear();
+        EXPECT_TRUE(ui_.dialogs().empty()) << "a chooser opened";
+        EXPECT_EQ(host_->message.stringParm, "");
+        ASSERT_EQ(ui_.messageBoxes().size(), 1u);
+        const std::string& said = ui_.messageBoxes()[0].shape.text;
+        EXPECT_EQ(said.rfind("读取选择列表失败：", 0), 0u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(ui_.messageBoxes()[0].shape.icon, host::ui::Icon::StopSign);
+        EXPECT_EQ(host_->gfunc.lastMessage(), said);
+    }
 }
 
 TEST_F(FunctionsUiTest, AnswerPutsTheKeyColumnFirst) {

@@ -42,9 +42,9 @@ TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
     EXPECT_EQ(host::services::Warehouses(*tx).name("000001").value(),
               std::optional<std::string>("总店"));
     EXPECT_EQ(host::services::Warehouses(*tx).name("999999").value(), std::nullopt);
-    auto list = host::services::branches(*tx);
+    auto list = host::services::Warehouses(*tx).all().value();
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].second, "总店");
+    EXPECT_EQ(list[0].name, "总店");
     EXPECT_EQ(
         tx->selectValue(
               "SELECT count(*) FROM sa_t_oper_grant WHERE oper_id = '0001' AND grant_flag = '1'")
@@ -74,7 +74,7 @@ TEST_F(FirstOperatorTest, BadInputWritesNothing) {
             << c.op.code;
     }
     EXPECT_FALSE(host::services::hasOperators(*tx));
-    EXPECT_TRUE(host::services::branches(*tx).empty());
+    EXPECT_TRUE(host::services::Warehouses(*tx).all().value().empty());
     // A second operator of the same code is refused and the first one stays.
     ASSERT_TRUE(host::services::createFirstOperator(*tx, {"0001", "甲", "a"}, {}).ok());
     EXPECT_FALSE(host::services::createFirstOperator(*tx, {"0001", "乙", "b"}, {}).ok());

@@ -5,10 +5,13 @@
 #include "host/app/session.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -24,6 +27,7 @@
 #include "host/ui/ini_file.h"
 #include "host/ui/scripted_ui.h"
 #include "host/ui/window_registry.h"
+#include "tests/support/rival_process.h"
 
 using host::db::kSqlOk;
 
@@ -236,6 +240,143 @@ TEST_F(SessionTest, ADefinitionThatCannotBeUsedIsSaidNotLeftAsAnEmptyGrid) {
 
     EXPECT_FALSE(context.makeGrid("no_such_view"));
     EXPECT_EQ(ui_.messageBoxes().size(), 1u);
+}
+
+// A database of a newer program in its own journal mode (not write-ahead):
+// refused, and left exactly as it was.
+TEST_F(SessionTest, ANewerDatabaseIsLeftAsItWasItsJournalModeIncluded) {
+    options_.database = (dir_ / "newer_plain.db").string();
+    db::Transaction::Options plain;
+    plain.wal = false;
+    {
+        auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
+        ASSERT_TRUE(tx);
+        ASSERT_EQ(schema::create(*tx), kSqlOk);
+        ASSERT_EQ(tx->execute("UPDATE sys_t_schema_version SET version = :v",
+                              {{":v", Value(schema::kVersion + 1)}}),
+                  kSqlOk);
+        ASSERT_EQ(tx->commit(), kSqlOk);
+    }
+    auto bytes = [&] {
+        std::ifstream in(options_.database, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    const std::string error = open().message();
+    EXPECT_NE(error.find("比本程序（版本"), std::string::npos) << error;
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(fs::exists(options_.database + "-wal"));
+    EXPECT_FALSE(fs::exists(options_.database + "-shm"));
+    auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
+    ASSERT_TRUE(tx);
+    EXPECT_EQ(tx->selectValue("PRAGMA journal_mode").value().value_or(host::Value()).toString(),
+              "delete");
+}
+
+// A start that cannot open the database says the reason the file system
+// gives, not a code that names another: a -wal or -shm that is a folder, a
+// path longer than SQLite takes.
+TEST_F(SessionTest, AStartThatCannotOpenTheFileSaysTheRealReason) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const fs::path& dir)> make;  // the database's path
+        const char* said;
+    } cases[] = {
+        {"a -wal that is a folder",
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "walfolder.db-wal");
+             return (dir / "walfolder.db").string();
+         },
+         "日志文件"},
+        {"a -shm that is a folder",
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "shmfolder.db-shm");
+             return (dir / "shmfolder.db").string();
+         },
+         "索引文件"},
+        {"a path past SQLite's limit",
+         [](const fs::path& dir) {
+             fs::path deep = dir;
+             while (deep.string().size() < 520) deep /= std::string(40, 'd');
+             fs::create_directories(deep);
+             return (deep / "jxc.db").string();
+         },
+         "数据库文件的路径太长"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options_.database = c.make(dir_);
+        const std::string error = open().message();
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        if (std::string(c.name).find("folder") != std::string::npos) {
+            EXPECT_NE(error.find("是一个文件夹"), std::string::npos) << error;
+            // The real reason first; SQLite's own account only after it.
+            EXPECT_LT(error.find("是一个文件夹"), error.find("只读")) << error;
+        }
+    }
+}
+
+// A file system of the test's own (tmpfs, in a mount namespace of a child
+// process, so nothing of it outlives the child): read-only, or full. Skipped
+// where the test may not mount.
+class SessionOnAFileSystemTest : public SessionTest {
+  protected:
+    // Runs `body` in a child with a tmpfs of `kib` KiB at dir_/fs; what the
+    // child wrote to dir_/said, or "" with the test skipped when it could not
+    // mount.
+    std::string inOwnFileSystem(int kib, const std::function<std::string(const fs::path&)>& body) {
+        const fs::path mount = dir_ / "fs";
+        const fs::path said = dir_ / "said";
+        fs::create_directories(mount);
+        testing_support::RivalProcess child([&](const std::function<void()>&) {
+            if (::unshare(CLONE_NEWNS) != 0) return 20;
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 21;
+            const std::string size = "size=" + std::to_string(kib) + "k";
+            if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, size.c_str()) != 0) return 22;
+            std::ofstream(said) << body(mount);
+            return 0;
+        });
+        child.waitReady();
+        const int code = child.join();
+        if (code >= 20) return {};
+        EXPECT_EQ(code, 0);
+        std::ifstream in(said);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(SessionOnAFileSystemTest, AReadOnlyFileSystemIsSaidSo) {
+    const std::string said = inOwnFileSystem(4096, [this](const fs::path& mount) -> std::string {
+        options_.database = (mount / "jxc.db").string();
+        if (!open()) return "could not make the database";
+        if (::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "could not remount";
+        return open().message();
+    });
+    if (said.empty()) GTEST_SKIP() << "no file system of the test's own";
+    EXPECT_NE(said.find("是只读的"), std::string::npos) << said;
+}
+
+TEST_F(SessionOnAFileSystemTest, NoRoomForTheIndexIsSaidAndNothingIsLeftBeside) {
+    const std::string said = inOwnFileSystem(2048, [this](const fs::path& mount) -> std::string {
+        options_.database = (mount / "jxc.db").string();
+        if (!open()) return "could not make the database";
+        // The rest of the disk taken.
+        {
+            std::ofstream filler(mount / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        std::string text = open().message();
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (fs::exists(options_.database + suffix)) text += std::string(" LEFT ") + suffix;
+        }
+        return text;
+    });
+    if (said.empty()) GTEST_SKIP() << "no file system of the test's own";
+    EXPECT_NE(said.find("磁盘空间已满"), std::string::npos) << said;
+    EXPECT_EQ(said.find("LEFT"), std::string::npos) << said;
 }
 
 }  // namespace

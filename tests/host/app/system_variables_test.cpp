@@ -16,8 +16,8 @@ class SystemVariablesTest : public AppTest {
         AppTest::SetUp();
         sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES "
             "('000001', 'A1', 10), ('000001', 'A2', 2.5), ('000002', 'A1', 7);"
-            "INSERT INTO ic_t_check_bak (branch_no, item_no, stock_qty) VALUES "
-            "('000009', 'OLD', 99);");
+            "INSERT INTO ic_t_check_bak (count_no, branch_no, item_no, stock_qty) VALUES "
+            "('PD260301000009', '000009', 'OLD', 99);");
     }
     services::SystemVariables vars() { return services::SystemVariables(*sqlca_); }
 

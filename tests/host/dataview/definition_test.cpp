@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -68,7 +69,7 @@ TEST(DefinitionFiles, StockCheckHeader) {
     auto d = stockcheck("ic_d_check_form_master");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->style, Style::Freeform);
-    ASSERT_EQ(d->columns.size(), 9u);
+    ASSERT_EQ(d->columns.size(), 11u);
     EXPECT_EQ(d->columns[6].name, "other");
     EXPECT_EQ(d->columns[6].dbName, "ic_t_check_master.meno");
     const Column& flag = d->columns[8];
@@ -83,6 +84,12 @@ TEST(DefinitionFiles, StockCheckHeader) {
     EXPECT_EQ(branch.edit.child, "bi_d_branch_ds_info");
     EXPECT_EQ(branch.edit.limit, 6);
     EXPECT_EQ(d->update.where, WhereMode::KeyAndUpdatable);
+    // The count the sheet belongs to is shown, never written by the grid.
+    EXPECT_EQ(d->columns[9].name, "count_no");
+    EXPECT_EQ(d->columns[10].name, "count_date");
+    for (const char* shown : {"count_no", "count_date"})
+        EXPECT_EQ(std::count(d->update.updatable.begin(), d->update.updatable.end(), shown), 0)
+            << shown;
     int buttons = 0;
     for (const auto& o : d->objects)
         if (o.kind == ObjectKind::Button) ++buttons;

@@ -48,6 +48,9 @@ TEST_F(GridRetrieve, ArgumentsTypesAndMissingItems) {
     EXPECT_EQ(header->getItem(1, "check_date"), Value(DateTime{Date{2026, 3, 1}, Time{}}));
     EXPECT_EQ(header->getItemString(1, "other"), "B1");
     EXPECT_EQ(header->getItemFormatted(1, "check_date"), "2026-03-01");
+    // The count the sheet belongs to and the day it began.
+    EXPECT_EQ(header->getItemString(1, "count_no"), "PD0001");
+    EXPECT_EQ(header->getItemFormatted(1, "count_date"), "2026-03-01");
 }
 
 TEST_F(GridRetrieve, DateTimeArgumentsIncludeBothEnds) {

@@ -32,7 +32,9 @@ class GridFixture : public ::testing::Test {
                 product_area TEXT, other1 TEXT, other2 TEXT, other3 TEXT, item_clsno TEXT);
             CREATE TABLE bi_t_item_cls (item_clsno TEXT PRIMARY KEY, item_flag TEXT, counter_flag TEXT);
             CREATE TABLE ic_t_check_master (sheet_no TEXT PRIMARY KEY, approve_flag TEXT, oper_date TEXT,
-                oper_id TEXT, branch_no TEXT, meno TEXT, check_date TEXT);
+                oper_id TEXT, branch_no TEXT, meno TEXT, check_date TEXT, count_no TEXT);
+            CREATE TABLE ic_t_check_count (count_no TEXT PRIMARY KEY, branch_no TEXT, meno TEXT,
+                begin_date TEXT, bak_date TEXT, bak_flow INTEGER);
             CREATE TABLE ic_t_check_detail (flow_id INTEGER PRIMARY KEY AUTOINCREMENT, sheet_no TEXT NOT NULL,
                 item_no TEXT NOT NULL, real_qty NUMERIC, in_price NUMERIC, sale_price NUMERIC,
                 stock_qty NUMERIC, balance_qty NUMERIC, memo TEXT);
@@ -40,7 +42,9 @@ class GridFixture : public ::testing::Test {
                 VALUES ('I1', 'S1', 'Apple', 'kg', 5.5, 3.25), ('I2', 'S2', 'Pear', 'kg', 8, 6.1),
                        ('I3', 'S3', 'Plum', 'box', 12.345, 9.87654);
             INSERT INTO ic_t_check_master VALUES ('PD0001', '0', '2026-03-01 09:00:00', '0001', '001', 'B1',
-                '2026-03-01 00:00:00');
+                '2026-03-01 00:00:00', 'PD0001');
+            INSERT INTO ic_t_check_count (count_no, branch_no, meno, begin_date)
+                VALUES ('PD0001', '001', 'B1', '2026-03-01 00:00:00');
             INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, in_price, sale_price, stock_qty, balance_qty)
                 VALUES ('PD0001', 'I1', 10, 3.25, 5.5, 12, 0),
                        ('PD0001', 'I2', 4.5, 6.1, 8, 4.5, 0),

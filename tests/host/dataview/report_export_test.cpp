@@ -60,9 +60,10 @@ TEST_F(ReportExport, CsvKeepsEveryLineAsTheScreenShowsIt) {
     EXPECT_EQ(rows[0][0], "仓库");
     EXPECT_EQ(rows[0][12], "出库金额");
     // Repeated values are written on every line; figures with the places
-    // the screen shows.
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03",
-                                                 "OO0001", "-", "3.80", "", "", "2.00", "7.60"}));
+    // the screen shows; the direction in words.
+    EXPECT_EQ(rows[2],
+              (std::vector<std::string>{"总仓", "6901", "01", "饼干", "其他", "2024-03-03",
+                                        "OO0001", "出库", "3.80", "", "", "2.00", "7.60"}));
     // The totals line says so in its first column, once: the definition's
     // "合计：" under the price column moves there, the price column holds
     // numbers only.

@@ -4,6 +4,8 @@
 // totals; then paging with page sums, and the report keys of the loader.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "host/dataview/crosstab.h"
 #include "host/dataview/definition_loader.h"
 #include "host/dataview/report_export.h"
@@ -36,17 +38,18 @@ const std::vector<ReportCase> kReports = {
      "仓库|商品编码|自定义码|商品名称|摘要|日期|单据编号|出入方向|单价|入库数量|入库金额|出库数量|"
      "出库金额|\n",
      {
-         "D|总仓|6901|01|饼干|进货入库|2024-03-01|PI0001|+|3.80|10.00|38.00",
-         "D|||||其他|2024-03-03|OO0001|-|3.80|||2.00|7.60",
+         "D|总仓|6901|01|饼干|进货入库|2024-03-01|PI0001|入库|3.80|10.00|38.00",
+         "D|||||其他|2024-03-03|OO0001|出库|3.80|||2.00|7.60",
          // The count loss reads as an outgoing quantity of its magnitude.
-         "D|||||盘点|2024-03-05|PD0002|-|3.80|||1.00|3.80",
-         // An unknown direction has neither quantity nor amount.
+         "D|||||盘点|2024-03-05|PD0002|出库|3.80|||1.00|3.80",
+         // The directions in words; an unknown one has neither quantity nor
+         // amount.
          "D|||||报损|2024-03-06|XX0001|*|3.80",
-         "D||6902|02|牛奶|进货入库|2024-03-02|PI0002|+|5.50|20.00|110.00",
-         "D|一店||||其他|2024-03-03|OO0002|+|5.50|1.00|5.50",
-         "D|总仓||||调拨|2024-03-04|IO0001|-|5.50|||5.00|27.50",
-         "D|一店||||调拨|2024-03-04|IO0001|+|5.50|5.00|27.50",
-         "D|||||盘点|2024-03-05|PD0001|+|5.50|2.00|11.00",
+         "D||6902|02|牛奶|进货入库|2024-03-02|PI0002|入库|5.50|20.00|110.00",
+         "D|一店||||其他|2024-03-03|OO0002|入库|5.50|1.00|5.50",
+         "D|总仓||||调拨|2024-03-04|IO0001|出库|5.50|||5.00|27.50",
+         "D|一店||||调拨|2024-03-04|IO0001|入库|5.50|5.00|27.50",
+         "D|||||盘点|2024-03-05|PD0001|入库|5.50|2.00|11.00",
          "S|||||||||合计：|38.00|192.00|8.00|38.90",
      }},
     {"ic_d_report_branch_io_master",
@@ -156,6 +159,26 @@ TEST_F(FlowReports, EveryFlowReportShowsItsLinesGroupsAndTotals) {
         EXPECT_EQ(headings(layout), c.headings);
         EXPECT_EQ(render(layout), std::vector<std::string>(c.lines.begin(), c.lines.end()));
     }
+}
+
+// A report over a month without movements: its computed amount (进货金额,
+// quantity times price) is still a column of figures, its total of nothing
+// reads 0.00 at the right as the quantity's does, not a text's 0.
+TEST_F(FlowReports, AComputedAmountWithoutLinesIsStillAColumnOfFigures) {
+    auto grid = views_test::openGrid("ic_d_report_itemin_detail", *tx);
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->retrieve({host::Value(*host::DateTime::parse("2020-01-01 00:00:00")),
+                              host::Value(*host::DateTime::parse("2020-01-31 23:59:59"))}),
+              0)
+        << grid->lastError();
+    const auto layout = buildReportLayout(*grid);
+    std::map<std::string, const host::dataview::ReportColumn*> columns;
+    for (const auto& c : layout.columns) columns[c.name] = &c;
+    ASSERT_TRUE(columns.count("sub_total") && columns.count("real_qty"));
+    EXPECT_TRUE(columns["sub_total"]->numeric);
+    EXPECT_TRUE(columns["real_qty"]->numeric);
+    EXPECT_FALSE(columns["sheet_no"]->numeric);
+    EXPECT_EQ(render(layout), (std::vector<std::string>{"S||||||0.00|合计：|0.00"}));
 }
 
 // The transfer total of an item sent and sent back to the same warehouse:

@@ -101,7 +101,7 @@ namespace {
 // writers (storesExactly false), as 999999999999.9999 would come back as
 // 1000000000000.
 TEST_F(DecimalStorageTest, NumbersOfUpToFifteenWrittenDigitsComeBackExactly) {
-    setup("CREATE TABLE t_n (k INTEGER PRIMARY KEY, v NUMERIC(18,4))");
+    setup("CREATE TABLE t_n (k INTEGER PRIMARY KEY, v NUMERIC)");
     struct Case {
         const char* text;
         int digits;
@@ -127,20 +127,20 @@ TEST_F(DecimalStorageTest, NumbersOfUpToFifteenWrittenDigitsComeBackExactly) {
         EXPECT_EQ(writtenDigits(d), c.digits);
         EXPECT_EQ(storesExactly(d), c.digits <= kExactDigits);
         if (!storesExactly(d)) continue;
-        ASSERT_EQ(
-            tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(d)}}),
-            kSqlOk);
+        ASSERT_EQ(tx_->execute("DELETE FROM t_n WHERE k = 1"), kSqlOk);
+        ASSERT_EQ(tx_->execute("INSERT INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(d)}}), kSqlOk);
         EXPECT_EQ(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1")
                        .value()
                        .value_or(host::Value())
                        .toDecimal(),
                   d);
     }
-    // The case the limit is for.
+    // The case the limit is for (SQLite's; a server's numeric keeps it, the
+    // limit is the one rule of the program all the same).
+    if (::testing_support::onServer()) return;
     const Decimal past = *Decimal::parse("999999999999.9999");
-    ASSERT_EQ(
-        tx_->execute("INSERT OR REPLACE INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(past)}}),
-        kSqlOk);
+    ASSERT_EQ(tx_->execute("DELETE FROM t_n WHERE k = 1"), kSqlOk);
+    ASSERT_EQ(tx_->execute("INSERT INTO t_n (k, v) VALUES (1, :v)", {{"v", Value(past)}}), kSqlOk);
     EXPECT_NE(*tx_->selectValue("SELECT v FROM t_n WHERE k = 1")
                    .value()
                    .value_or(host::Value())

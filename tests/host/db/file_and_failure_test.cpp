@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "host/db/failure_text.h"
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 #include "temp_database.h"
 
 namespace host::db {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/db/busy.h"
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 #include "temp_database.h"
 #include "tests/support/rival_process.h"
 
@@ -289,6 +289,101 @@ TEST_F(FilesDuringUnitTest, ARestoredBackupOpensCleanAndTheOriginalKeepsTheLog) 
         EXPECT_EQ(keptAside, 2);
         tx_ = connect();
     }
+}
+
+// The files set aside under the database's name ("<name>-wal.old-...").
+int filesSetAside(const std::string& path) {
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+        const std::string name = entry.path().string();
+        if (name.rfind(path + "-wal.old-", 0) == 0 || name.rfind(path + "-shm.old-", 0) == 0)
+            ++aside;
+    }
+    return aside;
+}
+
+// A backup of the same page layout copied over the file in place (another
+// program, the file keeping its identity) while its log holds a save made
+// after the backup: the workstation's next write is refused as an overwrite,
+// nothing of the log is laid over the restored file, and the log and index
+// are set aside, so that the next start opens the backup clean.
+TEST_F(FilesDuringUnitTest, ABackupCopiedOverTheFileInPlaceIsSaidAndItsLogSetAside) {
+    const std::string backup = path_ + ".backup";
+    extra(backup);
+    ASSERT_EQ(tx_->executeScript("VACUUM INTO '" + backup + "'"), kSqlOk) << tx_->sqlerrtext();
+    ASSERT_EQ(writeSheet(*tx_, "S2"), kSqlOk) << tx_->sqlerrtext();
+    ASSERT_GT(fs::file_size(path_ + "-wal"), 0U);
+    // A later clock tick than the workstation's last look.
+    ::usleep(30000);
+    testing_support::RivalProcess copier([&](const std::function<void()>&) {
+        std::error_code ec;
+        fs::copy_file(backup, path_, fs::copy_options::overwrite_existing, ec);
+        return ec ? 1 : 0;
+    });
+    copier.waitReady();
+    ASSERT_EQ(copier.join(), 0);
+
+    EXPECT_EQ(writeSheet(*tx_, "S3"), kSqlFailed);
+    EXPECT_EQ(tx_->sqldbcode(), kFileChangedCode);
+    EXPECT_NE(tx_->sqlerrtext().find("被另一个数据库文件覆盖"), std::string::npos)
+        << tx_->sqlerrtext();
+    EXPECT_NE(tx_->sqlerrtext().find("改名保存为"), std::string::npos) << tx_->sqlerrtext();
+    EXPECT_EQ(filesSetAside(path_), 2);
+    tx_.reset();
+
+    auto restarted = connect();
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(integrity(*restarted), "ok");
+    EXPECT_EQ(sheets(*restarted), "S1");
+    restarted.reset();
+    tx_ = connect();
+}
+
+// The database file moved away and back while two workstations have it
+// open: the one that meets the move is refused, but does not rename the
+// -wal and -shm the other still works on; once the file is back both write
+// on, and nothing saved is lost.
+TEST_F(FilesDuringUnitTest, AFileMovedAwayAndBackKeepsTheOtherWorkstationsFiles) {
+    tx_.reset();
+    testing_support::Gate release;
+    testing_support::RivalProcess other(
+        [&](const std::function<void()>& ready) {
+            auto tx = connect();
+            if (!tx || writeSheet(*tx, "S2") != kSqlOk) return 3;
+            ready();
+            release.wait();
+            return writeSheet(*tx, "S3") == kSqlOk ? 0 : 4;
+        },
+        testing_support::RivalProcess::Start::OnGo);
+    ASSERT_TRUE(other.started());
+    tx_ = connect();
+    ASSERT_TRUE(tx_);
+    other.go();
+    other.waitReady();
+
+    const std::string away = path_ + ".away";
+    extra(away);
+    fs::rename(path_, away);
+    EXPECT_EQ(writeSheet(*tx_, "S9"), kSqlFailed);
+    const std::string said = tx_->sqlerrtext();
+    EXPECT_NE(said.find("已不存在"), std::string::npos) << said;
+    EXPECT_EQ(said.find("改名保存为"), std::string::npos) << said;
+    EXPECT_NE(said.find("仍有其他工作站在使用"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(path_ + "-wal"));
+    EXPECT_TRUE(fs::exists(path_ + "-shm"));
+    fs::rename(away, path_);
+
+    release.open();
+    EXPECT_EQ(other.join(), 0);
+    EXPECT_EQ(writeSheet(*tx_, "S4"), kSqlOk) << tx_->sqlerrtext();
+    tx_.reset();
+    EXPECT_EQ(filesSetAside(path_), 0);
+    auto after = connect();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(sheets(*after), "S1,S2,S3,S4");
+    EXPECT_EQ(integrity(*after), "ok");
+    after.reset();
+    tx_ = connect();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/db/file_identity.h"
+#include "host/db/sqlite/file_identity.h"
 #include "temp_database.h"
 #include "tests/support/rival_process.h"
 

@@ -22,13 +22,14 @@ class RunInUnitTest : public testing::TempDatabase {
             "INSERT INTO t_period VALUES ('202403', 1), ('202403', 2), ('202404', 3);");
     }
     std::string periods(Transaction& tx) {
-        return tx
-            .selectValue(
-                "SELECT group_concat(ym || ':' || qty, ',') FROM "
-                "(SELECT ym, qty FROM t_period ORDER BY ym, qty)")
-            .value()
-            .value_or(host::Value())
-            .toString();
+        Cursor rows = tx.declare("SELECT ym, qty FROM t_period ORDER BY ym, qty");
+        EXPECT_EQ(rows.open(), kSqlOk) << tx.sqlerrtext();
+        std::string out;
+        std::vector<Value> row;
+        while (rows.fetch(row) == kSqlOk)
+            out += (out.empty() ? "" : ",") + row[0].toString() + ":" + row[1].toString();
+        rows.close();
+        return out;
     }
     Result<int64_t> deletePeriod(Transaction& tx, const char* ym) {
         return runInUnit(tx, "DELETE FROM t_period WHERE ym = :ym", {{"ym", Value(ym)}}, kBusy,
@@ -69,6 +70,8 @@ TEST_F(RunInUnitTest, AFailedStatementOrCommitWritesNothingAndReadsInTheOperator
 }
 
 TEST_F(RunInUnitTest, AnotherWorkstationsLockReadsAsTheBusyText) {
+    if (::testing_support::onServer())
+        GTEST_SKIP() << "a unit on the server takes its lock in the next step (PgEngine::lockUnit)";
     Transaction::Options quick;
     quick.busyTimeoutMs = 50;
     auto impatient = connect(quick);

@@ -159,17 +159,29 @@ TEST_F(SqlCodeTest, WritesReportChangedRows) {
     EXPECT_EQ(tx_->execute("DELETE FROM item WHERE code = 'nothing'"), kSqlOk);
     EXPECT_EQ(tx_->sqlnrows(), 0);
     // DDL does not carry over the count of an earlier write.
-    EXPECT_EQ(tx_->execute("CREATE TABLE other (x)"), kSqlOk);
+    EXPECT_EQ(tx_->execute("CREATE TABLE other (x INTEGER)"), kSqlOk);
     EXPECT_EQ(tx_->sqlnrows(), 0);
 }
 
 TEST_F(SqlCodeTest, ErrorsCarryTheDatabaseCodeAndText) {
     EXPECT_EQ(tx_->execute("INSERT INTO item (code) VALUES ('A')"), kSqlFailed);
+    const bool server = ::testing_support::onServer();
     EXPECT_EQ(tx_->sqldbcode(), SQLITE_CONSTRAINT_PRIMARYKEY);
-    EXPECT_NE(tx_->sqlerrtext().find("UNIQUE constraint failed: item.code"), std::string::npos);
+    EXPECT_NE(tx_->sqlerrtext().find(server ? "23505: duplicate key value"
+                                            : "UNIQUE constraint failed: item.code"),
+              std::string::npos);
+    // A failed statement ends the server's transaction; SQLite's goes on.
+    if (server) {
+        EXPECT_EQ(tx_->rollback(), kSqlOk);
+    }
     EXPECT_EQ(tx_->execute("UPDATE nosuch SET x = 1"), kSqlFailed);
     EXPECT_EQ(tx_->sqldbcode(), SQLITE_ERROR);
-    EXPECT_NE(tx_->sqlerrtext().find("no such table: nosuch"), std::string::npos);
+    EXPECT_NE(tx_->sqlerrtext().find(server ? "42P01: relation \"nosuch\" does not exist"
+                                            : "no such table: nosuch"),
+              std::string::npos);
+    if (server) {
+        EXPECT_EQ(tx_->rollback(), kSqlOk);
+    }
     // Success clears the error.
     EXPECT_EQ(tx_->execute("UPDATE item SET name = name"), kSqlOk);
     EXPECT_EQ(tx_->sqldbcode(), 0);
@@ -189,12 +201,16 @@ TEST_F(SqlCodeTest, ParametersBindValuesNeverSql) {
                   .value()
                   .value_or(host::Value()),
               Value(tricky));
-    // '%' in a bound value is text to LIKE's pattern only where the SQL says so.
-    EXPECT_EQ(
-        tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p", {{"p", Value("%50\\%%")}})
-            .value()
-            .value_or(host::Value()),
-        Value(0));
+    // '%' in a bound value is text to LIKE's pattern only where the SQL says so
+    // (the server's LIKE takes '\' as its escape unless told otherwise: the
+    // program always says ESCAPE).
+    if (!::testing_support::onServer()) {
+        EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p",
+                                   {{"p", Value("%50\\%%")}})
+                      .value()
+                      .value_or(host::Value()),
+                  Value(0));
+    }
     EXPECT_EQ(tx_->selectValue("SELECT count(*) FROM item WHERE name LIKE :p ESCAPE '\\'",
                                {{"p", Value("%50\\%%")}})
                   .value()
@@ -225,6 +241,8 @@ TEST_F(SqlCodeTest, MissingParameterIsAnError) {
 }
 
 TEST_F(SqlCodeTest, ValueKindsBindAndReadBack) {
+    if (::testing_support::onServer())
+        GTEST_SKIP() << "SQLite's storage classes (the server's kinds: ServerValues)";
     setup("CREATE TABLE t (k INTEGER PRIMARY KEY, v)");
     const Decimal fraction = *Decimal::parse("12.3400");
     struct Row {

@@ -1,6 +1,8 @@
 #pragma once
-// A fresh SQLite file per test, removed (with its WAL files) afterwards, and
-// a helper to open further connections to it.
+// A fresh database per test: an SQLite file removed (with its WAL files)
+// afterwards, or on the PostgreSQL registration a database of its own on the
+// server (tests/support/test_database.h), dropped afterwards; and a helper
+// to open further connections to it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,12 +14,21 @@
 #include <system_error>
 
 #include "host/db/transaction.h"
+#include "tests/support/test_database.h"
 
 namespace host::db::testing {
 
 class TempDatabase : public ::testing::Test {
   protected:
     void SetUp() override {
+        JXC_SKIP_WITHOUT_SERVER();
+        if (testing_support::onServer()) {
+            server_ = std::make_unique<testing_support::ServerDatabase>(false);
+            path_ = server_->address();
+            tx_ = connect();
+            ASSERT_TRUE(tx_);
+            return;
+        }
         static std::atomic<int> counter{0};
         path_ =
             (std::filesystem::temp_directory_path() / ("jxc_db_test_" + std::to_string(::getpid()) +
@@ -29,6 +40,10 @@ class TempDatabase : public ::testing::Test {
     }
     void TearDown() override {
         tx_.reset();
+        if (server_) {
+            server_.reset();
+            return;
+        }
         removeFiles();
     }
     std::unique_ptr<Transaction> connect(const Transaction::Options& options = {}) {
@@ -53,6 +68,7 @@ class TempDatabase : public ::testing::Test {
     std::unique_ptr<Transaction> tx_;
 
   private:
+    std::unique_ptr<testing_support::ServerDatabase> server_;
     void removeFiles() {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             std::filesystem::remove(path_ + suffix);

@@ -88,10 +88,11 @@ TEST_F(TransactionTest, TextsBoundInPlaceAndBindingsKeptUntilCleared) {
     ASSERT_EQ(st.step(), kSqlNotFound);
     st.reset();
     std::string rows;
-    auto c = tx_->declare("SELECT sheet_no, ifnull(amount, 'null') FROM t_sheet ORDER BY 1");
+    auto c = tx_->declare("SELECT sheet_no, amount FROM t_sheet ORDER BY 1");
     ASSERT_EQ(c.open(), kSqlOk);
     std::vector<Value> v;
-    while (c.fetch(v) == host::db::kSqlOk) rows += v[0].toString() + "=" + v[1].toString() + " ";
+    while (c.fetch(v) == host::db::kSqlOk)
+        rows += v[0].toString() + "=" + (v[1].isNull() ? "null" : v[1].toString()) + " ";
     EXPECT_EQ(rows, "S1=5 S2=5 S3=null ");
     EXPECT_EQ(tx_->rollback(), kSqlOk);
 }
@@ -100,6 +101,7 @@ TEST_F(TransactionTest, TextsBoundInPlaceAndBindingsKeptUntilCleared) {
 // reader with the map sees what another connection committed after the
 // map was taken, and a connection without it reads the same.
 TEST_F(TransactionTest, ReadsGoThroughAMemoryMapUnlessTurnedOff) {
+    if (::testing_support::onServer()) GTEST_SKIP() << "SQLite's memory map of the file";
     EXPECT_EQ(tx_->selectValue("PRAGMA mmap_size").value().value_or(host::Value()).toInteger(),
               Transaction::Options{}.mmapBytes);
     Transaction::Options off;
@@ -238,7 +240,9 @@ TEST_F(TransactionTest, AUnitKeepsTheStatusOfWhatFailedAfterItsRollback) {
     }
     EXPECT_FALSE(tx_->inTransaction());
     EXPECT_EQ(tx_->sqlcode(), kSqlFailed);
-    EXPECT_NE(tx_->sqlerrtext().find("UNIQUE"), std::string::npos) << tx_->sqlerrtext();
+    EXPECT_NE(tx_->sqlerrtext().find(::testing_support::onServer() ? "duplicate key" : "UNIQUE"),
+              std::string::npos)
+        << tx_->sqlerrtext();
     EXPECT_EQ(count(*other_, "t_sheet"), 0);
 }
 
@@ -257,6 +261,8 @@ TEST_F(TransactionTest, AFailedCommitOfAUnitReadsAsAFailureAndLeavesNothing) {
 }
 
 TEST_F(TransactionTest, AUnitThatCannotTakeTheLockDoesNotStart) {
+    if (::testing_support::onServer())
+        GTEST_SKIP() << "a unit on the server takes its lock in the next step (PgEngine::lockUnit)";
     Transaction::Options quick;
     quick.busyTimeoutMs = 50;
     auto impatient = connect(quick);
@@ -276,6 +282,8 @@ TEST_F(TransactionTest, AUnitThatCannotTakeTheLockDoesNotStart) {
 // text when the caller has none), anything else as the caller's lead and the
 // database's text, the code kept either way.
 TEST_F(TransactionTest, ADatabaseFailureReadsInTheOperatorsWords) {
+    if (::testing_support::onServer())
+        GTEST_SKIP() << "a unit on the server takes its lock in the next step (PgEngine::lockUnit)";
     Transaction::Options quick;
     quick.busyTimeoutMs = 50;
     auto impatient = connect(quick);
@@ -423,7 +431,9 @@ TEST_F(TransactionTest, FailedWritesToOneTableLeaveNothingAfterRollback) {
                             "DELETE FROM t_stock", "update [t_stock] set qty = 0"}) {
         EXPECT_EQ(tx_->execute(sql), kSqlFailed) << sql;
     }
-    Statement st = tx_->prepare("REPLACE INTO T_Stock VALUES ('C', 3)");
+    Statement st =
+        tx_->prepare(::testing_support::onServer() ? "INSERT INTO T_Stock VALUES ('C', 3)"
+                                                   : "REPLACE INTO T_Stock VALUES ('C', 3)");
     EXPECT_EQ(st.step(), kSqlFailed);
     st.reset();
     tx_->faults().clear();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/db/transaction.h"
+#include "tests/support/test_database.h"
 
 using host::db::kSqlFailed;
 using host::db::kSqlOk;
@@ -24,17 +25,36 @@ struct ColumnInfo {
     bool primaryKey = false;
 };
 
+// The catalogue as SQLite tells it; on the server the same from its own
+// catalogue, its type names and defaults written as SQLite keeps them.
+constexpr const char* kSqliteColumns =
+    "SELECT name, type, dflt_value, pk FROM pragma_table_info(?)";
+constexpr const char* kServerColumns =
+    "SELECT a.attname, replace(replace(format_type(a.atttypid, a.atttypmod), "
+    "'character varying', 'varchar'), ' without time zone', ''), "
+    "regexp_replace(pg_get_expr(d.adbin, d.adrelid), '::[a-z ]+$', ''), "
+    "CASE WHEN EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+    "AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END "
+    "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "WHERE a.attrelid = ?::regclass AND a.attnum > 0 AND NOT a.attisdropped";
+constexpr const char* kSqliteObjects = "SELECT name FROM sqlite_master WHERE type = ?";
+constexpr const char* kServerObjects =
+    "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = current_schema() AND c.relkind = CASE ? WHEN 'table' THEN 'r' "
+    "WHEN 'index' THEN 'i' WHEN 'view' THEN 'v' END";
+
 class SchemaTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto opened = Transaction::connect(":memory:");
-        ASSERT_TRUE(opened.ok()) << opened.message();
-        tx = std::move(opened).valueOr(nullptr);
+        JXC_SKIP_WITHOUT_SERVER();
+        database_ = std::make_unique<testing_support::TestDatabase>(false);
+        tx = database_->connect();
+        ASSERT_TRUE(tx);
     }
 
     std::map<std::string, ColumnInfo> columns(const std::string& table) {
         std::map<std::string, ColumnInfo> result;
-        auto st = tx->prepare("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)");
+        auto st = tx->prepare(testing_support::onServer() ? kServerColumns : kSqliteColumns);
         EXPECT_TRUE(st.valid()) << tx->sqlerrtext();
         st.bindText(1, table);
         while (st.step() == host::db::kSqlOk) {
@@ -50,13 +70,27 @@ class SchemaTest : public ::testing::Test {
 
     std::set<std::string> objects(const std::string& type) {
         std::set<std::string> names;
-        auto st = tx->prepare("SELECT name FROM sqlite_master WHERE type = ?");
+        auto st = tx->prepare(testing_support::onServer() ? kServerObjects : kSqliteObjects);
         st.bindText(1, type);
         while (st.step() == host::db::kSqlOk) names.insert(std::string(st.columnText(0)));
         st.reset();
         return names;
     }
 
+    // The rows of `sql`, "a|b" a line, null as "null".
+    std::string rows(const char* sql) {
+        std::string out;
+        auto st = tx->prepare(sql);
+        while (st.step() == host::db::kSqlOk) {
+            for (int c = 0; c < st.columnCount(); ++c)
+                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
+                       (c + 1 < st.columnCount() ? "|" : "\n");
+        }
+        st.reset();
+        return out;
+    }
+
+    std::unique_ptr<testing_support::TestDatabase> database_;  // goes after tx
     std::unique_ptr<Transaction> tx;
 };
 
@@ -115,7 +149,9 @@ TEST_F(SchemaTest, KeyTablesHaveTheirKeyColumns) {
          {"sheet_no", "approve_flag", "branch_no", "meno", "check_date", "count_no"}},
         {"ic_t_check_detail",
          {"flow_id", "sheet_no", "item_no", "real_qty", "stock_qty", "balance_qty", "memo"}},
-        {"ic_t_check_bak", {"branch_no", "item_no", "stock_qty", "cost_price", "bak_date"}},
+        {"ic_t_check_count",
+         {"count_no", "branch_no", "meno", "begin_date", "bak_date", "bak_flow"}},
+        {"ic_t_check_bak", {"count_no", "branch_no", "item_no", "stock_qty", "cost_price"}},
         {"co_t_order_main",
          {"sheet_no", "trans_no", "sup_no", "branch_no", "approve_flag", "order_status",
           "valid_date"}},
@@ -158,11 +194,11 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     EXPECT_EQ(item["price"].type, "numeric(16,4)");
 
     auto master = columns("ic_t_inout_store_master");
-    EXPECT_EQ(master["sheet_no"].type, "char(14)");
+    EXPECT_EQ(master["sheet_no"].type, "varchar(14)");
     EXPECT_EQ(master["approve_flag"].defaultValue, "'0'");
     EXPECT_EQ(master["display_flag"].defaultValue, "'1'");
     EXPECT_EQ(master["coin_no"].defaultValue, "'RMB'");
-    EXPECT_EQ(master["oper_date"].type, "datetime");
+    EXPECT_EQ(master["oper_date"].type, "timestamp");
 
     // Settlement rows start as the result grids start them.
     auto daysum = columns("ic_t_jxc_daysum");
@@ -180,11 +216,11 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
     // Identity columns are filled by the database and never reused.
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI1', 1)"),
               kSqlOk);
-    int64_t first = tx->lastInsertId();
+    int64_t first = tx->lastInsertId("ic_t_flow", "sheet_no").value();
     ASSERT_EQ(tx->execute("DELETE FROM ic_t_flow"), kSqlOk);
     ASSERT_EQ(tx->execute("INSERT INTO ic_t_flow (voucher_no, real_qty) VALUES ('PI2', 1)"),
               kSqlOk);
-    EXPECT_GT(tx->lastInsertId(), first);
+    EXPECT_GT(tx->lastInsertId("ic_t_flow", "sheet_no").value(), first);
 
     // A four-place decimal reads back exactly.
     ASSERT_EQ(
@@ -211,6 +247,8 @@ TEST_F(SchemaTest, TypesDefaultsAndIndexesAreAsReadersNeedThem) {
 // leading with the warehouse, an index on the day alone) is upgraded in
 // place: every row and column kept, the old indexes gone.
 TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the databases of earlier versions were SQLite files";
     ASSERT_EQ(tx->executeScript(
                   "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
                   "INSERT INTO sys_t_schema_version VALUES (1, 1);"
@@ -286,9 +324,13 @@ TEST_F(SchemaTest, SummaryTablesKeyedByDayFirstAndOlderDatabasesUpgraded) {
 // the count it was entered in (a sheet entered while another of its
 // warehouse and batch waited for its approval, or on the day of the count's
 // last approval, joins that count; the same batch a month later is a count
-// of its own), the batch loses its blanks, the old backup keeps its rows
-// without a time (a restore refuses them).
+// of its own), the batch loses its blanks; version 4 gives the sheets
+// without a date the count of the first of them, each count its record, and
+// drops the old backup, which keeps no time (it may have been taken at a
+// lock in the middle of a count).
 TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the databases of earlier versions were SQLite files";
     ASSERT_EQ(
         tx->executeScript(
             "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
@@ -320,17 +362,6 @@ TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
     ASSERT_EQ(tx->commit(), kSqlOk);
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
-    auto rows = [&](const char* sql) {
-        std::string out;
-        auto st = tx->prepare(sql);
-        while (st.step() == host::db::kSqlOk) {
-            for (int c = 0; c < st.columnCount(); ++c)
-                out += (st.columnIsNull(c) ? std::string("null") : std::string(st.columnText(c))) +
-                       (c + 1 < st.columnCount() ? "|" : "\n");
-        }
-        st.reset();
-        return out;
-    };
     EXPECT_EQ(rows("SELECT sheet_no, meno, count_no FROM ic_t_check_master ORDER BY sheet_no"),
               "PD260331000001|月盘|PD260331000001\n"
               "PD260331000002|月盘|PD260331000001\n"
@@ -338,14 +369,98 @@ TEST_F(SchemaTest, CountSheetsOfAnOlderDatabaseAreGivenTheirCounts) {
               "PD260331000004|月盘|PD260331000004\n"
               "PD260331000005||PD260331000005\n"
               "PD260430000001|月盘|PD260430000001\n"
-              "PD260430000002|月盘|null\n");
-    EXPECT_EQ(
-        rows("SELECT branch_no, item_no, stock_qty, cost_price, bak_date FROM ic_t_check_bak"),
-        "000001|I1|100|null|null\n");
+              "PD260430000002|月盘|PD260430000002\n");
+    EXPECT_EQ(rows("SELECT count_no, branch_no, meno, begin_date, bak_date FROM ic_t_check_count "
+                   "ORDER BY count_no"),
+              "PD260331000001|000001|月盘|2026-03-31 00:00:00|null\n"
+              "PD260331000004|000002|月盘|2026-03-31 00:00:00|null\n"
+              "PD260331000005|000001||2026-03-31 00:00:00|null\n"
+              "PD260430000001|000001|月盘|2026-04-30 00:00:00|null\n"
+              "PD260430000002|000001|月盘|null|null\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_bak"), "0\n");
     EXPECT_TRUE(objects("index").count("ix_ic_t_check_master_count"));
     // Again: nothing changes.
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
-    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_master WHERE count_no IS NOT NULL"), "6\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_master WHERE count_no IS NOT NULL"), "7\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_count"), "5\n");
+}
+
+// Version 4: a count has its record and a backup belongs to its count. A
+// version 3 database (one backup per warehouse, with its time) is upgraded
+// in place: a batch typed with the ideographic space loses it; each
+// warehouse's backup goes to its latest count when none of that count's
+// sheets was approved before the backup was taken, with every flow row from
+// that time on counted as after it; a backup taken inside a count (after one
+// of its approvals) or without its time belongs to no count and goes.
+TEST_F(SchemaTest, AnUpgradedDatabaseGivesEachBackupToTheCountItWasTakenFor) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the databases of earlier versions were SQLite files";
+    ASSERT_EQ(
+        tx->executeScript(
+            "CREATE TABLE sys_t_schema_version (id integer PRIMARY KEY, version integer);"
+            "INSERT INTO sys_t_schema_version VALUES (1, 3);"
+            "CREATE TABLE ic_t_check_master (sheet_no char(14) NOT NULL PRIMARY KEY, "
+            "approve_flag char(1) DEFAULT '0', oper_date datetime, oper_id varchar(4), "
+            "branch_no char(6), meno varchar(50), check_date datetime, confirm_man varchar(4), "
+            "confirm_date datetime, count_no char(14));"
+            "CREATE TABLE ic_t_check_bak (branch_no char(6) NOT NULL, item_no varchar(13) NOT "
+            "NULL, stock_qty numeric(16,4) DEFAULT 0, cost_price numeric(16,4), bak_date "
+            "datetime, PRIMARY KEY (branch_no, item_no));"
+            "CREATE TABLE ic_t_flow (sheet_no INTEGER PRIMARY KEY AUTOINCREMENT, voucher_no "
+            "char(14), trans_no char(1), db_no char(1), branch_no char(6), d_branch_no char(6), "
+            "supcust_no varchar(8), item_no varchar(13), oper_date datetime, real_qty "
+            "numeric(16,4) DEFAULT 0, in_price numeric(16,4) DEFAULT 0, sale_price numeric(16,4) "
+            "DEFAULT 0, sheet_amount numeric(16,4) DEFAULT 0, memo varchar(20), oper_id "
+            "varchar(4));"
+            // 000001: March's count, then April's (its sheet typed with the
+            // ideographic space, still to approve), backed up as April's began.
+            // 000002: its count's sheet approved at 09:00, backed up at 10:00
+            // (a lock inside the count). 000003: a backup without its time.
+            "INSERT INTO ic_t_check_master (sheet_no, approve_flag, oper_date, branch_no, meno, "
+            "check_date, confirm_date, count_no) VALUES "
+            "('PD260331000001', '1', '2026-03-31 09:00:00', '000001', '月盘', "
+            "'2026-03-31 09:00:00', '2026-03-31 18:00:00', 'PD260331000001'),"
+            "('PD260430000001', '0', '2026-04-30 09:00:00', '000001', '月盘　', "
+            "'2026-04-30 09:00:00', NULL, 'PD260430000001'),"
+            "('PD260430000002', '1', '2026-04-30 08:00:00', '000002', 'B区', "
+            "'2026-04-30 08:00:00', '2026-04-30 09:00:00', 'PD260430000002'),"
+            "('PD260430000003', '0', '2026-04-30 08:00:00', '000003', 'B区', "
+            "'2026-04-30 08:00:00', NULL, 'PD260430000003');"
+            "INSERT INTO ic_t_check_bak VALUES "
+            "('000001', 'I1', 20, 2.5, '2026-04-30 09:05:00'), "
+            "('000001', 'I2', 3, NULL, '2026-04-30 09:05:00'), "
+            "('000002', 'I1', 40, 2, '2026-04-30 10:00:00'), "
+            "('000003', 'I1', 9, 1, NULL);"
+            "INSERT INTO ic_t_flow (sheet_no, voucher_no, branch_no, item_no, oper_date) VALUES "
+            "(7, 'PI260415000001', '000001', 'I1', '2026-04-15 10:00:00'), "
+            "(8, 'PI260430000001', '000001', 'I1', '2026-04-30 09:05:00'), "
+            "(9, 'PD260430000002', '000002', 'I1', '2026-04-30 09:00:00');"),
+        kSqlOk)
+        << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
+    EXPECT_EQ(rows("SELECT sheet_no, meno, count_no FROM ic_t_check_master ORDER BY sheet_no"),
+              "PD260331000001|月盘|PD260331000001\n"
+              "PD260430000001|月盘|PD260430000001\n"
+              "PD260430000002|B区|PD260430000002\n"
+              "PD260430000003|B区|PD260430000003\n");
+    // The flow row of the backup's own second is after it.
+    EXPECT_EQ(rows("SELECT count_no, branch_no, meno, begin_date, bak_date, bak_flow FROM "
+                   "ic_t_check_count ORDER BY count_no"),
+              "PD260331000001|000001|月盘|2026-03-31 09:00:00|null|null\n"
+              "PD260430000001|000001|月盘|2026-04-30 09:00:00|2026-04-30 09:05:00|7\n"
+              "PD260430000002|000002|B区|2026-04-30 08:00:00|null|null\n"
+              "PD260430000003|000003|B区|2026-04-30 08:00:00|null|null\n");
+    EXPECT_EQ(rows("SELECT count_no, branch_no, item_no, stock_qty, cost_price FROM "
+                   "ic_t_check_bak ORDER BY item_no"),
+              "PD260430000001|000001|I1|20|2.5\n"
+              "PD260430000001|000001|I2|3|null\n");
+    EXPECT_FALSE(objects("table").count("ic_t_check_bak_before_v4"));
+    // Again: nothing changes.
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_bak"), "2\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_count"), "4\n");
 }
 
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {

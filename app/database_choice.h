@@ -1,0 +1,15 @@
+#pragma once
+// Which database jxc opens: --db, else $JXC_DB (a file or a server's address,
+// host/db/address.h), else the server the [database] section of jxc.ini in
+// the user's data directory names, else jxc.db there.
+
+#include <QCommandLineParser>
+#include <QString>
+
+namespace app {
+
+// The database's address; "" (the reason said on the terminal) when the
+// [database] section cannot be used.
+QString databasePath(const QCommandLineParser& parser);
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// The right to open a window: asked (wf_oper_grant with the right 1) as the
+// window opens, before any of it is set up. An operator without it is told
+// why and the window closes, so that nothing it would read or write can be
+// reached.
+
+#include <string>
+#include <string_view>
+
+namespace host::ui {
+class Window;
+}
+
+namespace host::app {
+
+// What the operator is told when they lack the right to open the window
+// titled `title`: "您没有打开[综合数据日结]的权限！".
+std::string noRightText(std::string_view title);
+
+// Whether the logged-in operator may open `window` (by its class). When not,
+// the operator is told why (noRightText of its title, with the stop sign)
+// and the caller closes the window at once. A window whose context has no
+// host (a window tested on its own) has no operator to ask for and opens.
+bool openingGranted(ui::Window& window);
+
+}  // namespace host::app

@@ -1,0 +1,172 @@
+#pragma once
+// The engine under the transaction: what one database engine does for
+// `Transaction`, `Statement` and `Cursor` (host/db/transaction.h), so that
+// everything above them reads and writes the same way on SQLite (one file,
+// host/db/sqlite/) and on a PostgreSQL server (host/db/postgres/).
+//
+// The transaction keeps what is the same on every engine: the status the
+// windows read (sqlcode, sqldbcode, sqlerrtext, sqlnrows), the cache of
+// prepared statements by their text, the fault injector, the stored
+// procedures, and the scopes (UnitOfWork, ReadSnapshot). An engine prepares
+// and runs statements, opens and ends units of work and read snapshots, and
+// puts its failures into the transaction's status in the operator's words
+// (host/db/failure_text.h), with the codes of host/db/db_codes.h.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/value/status.h"
+#include "host/value/value.h"
+
+struct sqlite3;
+
+namespace host::db {
+
+// The kind of value a column holds in the current row.
+//   Integer  a whole number (columnInt)
+//   Real     a binary floating-point number (columnDouble)
+//   Decimal  an exact decimal, read as its text (columnText, columnNumber)
+//   Text     text (columnText); dates and times read as text too
+//   Blob     bytes (columnText holds them)
+enum class ColumnKind { Null, Integer, Real, Decimal, Text, Blob };
+
+// What one step of a statement gave.
+enum class StepResult { Row, Done, Failed };
+
+class Transaction;
+
+// One prepared statement of an engine. Parameters are 1-based, columns
+// 0-based, as in Statement.
+class EngineStatement {
+  public:
+    virtual ~EngineStatement() = default;
+    EngineStatement() = default;
+    EngineStatement(const EngineStatement&) = delete;
+    EngineStatement& operator=(const EngineStatement&) = delete;
+
+    [[nodiscard]] virtual int parameterCount() const = 0;
+    // The index of the parameter written `name` (with its ':'); 0 when none.
+    [[nodiscard]] virtual int parameterIndex(const char* name) const = 0;
+    // The name as written (":name"), "" for a positional '?'.
+    [[nodiscard]] virtual std::string parameterName(int index) const = 0;
+    // True when the statement changes nothing in the database.
+    [[nodiscard]] virtual bool readOnly() const = 0;
+    // True between the first step of a run and its end (or reset()).
+    [[nodiscard]] virtual bool running() const = 0;
+
+    // The bindings: false (the failure put into the transaction's status)
+    // when a value does not bind.
+    virtual bool bind(int index, const Value& value) = 0;
+    virtual bool bindNull(int index) = 0;
+    virtual bool bindInt(int index, int64_t v) = 0;
+    virtual bool bindDouble(int index, double v) = 0;
+    virtual bool bindText(int index, std::string_view text) = 0;
+    // May keep `text` without copying it until the next step (an engine
+    // that has to copy anyway copies).
+    virtual bool bindTextInPlace(int index, std::string_view text) = 0;
+    virtual void clearBindings() = 0;
+
+    // One step; Failed puts the failure into the transaction's status.
+    virtual StepResult step() = 0;
+    // Rows the write just done changed.
+    [[nodiscard]] virtual int64_t changes() const = 0;
+    virtual void reset() = 0;
+
+    [[nodiscard]] virtual int columnCount() const = 0;
+    [[nodiscard]] virtual std::string columnName(int col) const = 0;
+    // The type the column's table declares it with ("numeric(12,4)",
+    // "varchar(20)", "timestamp"); "" for a column that is an expression.
+    [[nodiscard]] virtual std::string columnDeclaredType(int col) const = 0;
+    [[nodiscard]] virtual ColumnKind columnKind(int col) const = 0;
+    [[nodiscard]] virtual Value column(int col) const = 0;
+    [[nodiscard]] virtual std::optional<Decimal> columnNumber(int col, int scale) const = 0;
+    [[nodiscard]] virtual bool columnIsNull(int col) const = 0;
+    [[nodiscard]] virtual int64_t columnInt(int col) const = 0;
+    [[nodiscard]] virtual double columnDouble(int col) const = 0;
+    [[nodiscard]] virtual std::string_view columnText(int col) const = 0;
+};
+
+// One connection of an engine.
+class Engine {
+  public:
+    virtual ~Engine() = default;
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The statement `sql` prepared; nullptr with the status set when it does
+    // not prepare (also when it holds more than one statement).
+    virtual std::unique_ptr<EngineStatement> prepare(std::string_view sql) = 0;
+    // The next statement of the script `rest` prepared, its text in `text`
+    // and `rest` moved past it; nullptr and `rest` empty at its end; nullptr
+    // with the status set (and `rest` left) when it does not prepare.
+    virtual std::unique_ptr<EngineStatement> prepareNext(std::string_view& rest,
+                                                         std::string_view& text) = 0;
+
+    // An open transaction: a unit of work, a read snapshot, or a write
+    // statement's own.
+    [[nodiscard]] virtual bool inTransaction() const = 0;
+    // Opens the unit of work: every write until it ends is one, and the
+    // writers that could race with it wait for it. false with the status set.
+    virtual bool beginUnit() = 0;
+    // Opens a read snapshot: every statement until it ends sees the
+    // database as it was now. false with the status set.
+    virtual bool beginSnapshot() = 0;
+    // Inside a snapshot just begun: every page read from now on is checked
+    // for damage (an engine whose server checks its own pages: nothing).
+    virtual void checkSnapshotPages() = 0;
+    // Ends the open transaction. commitTransaction(): false with the status set (the
+    // work is then rolled back). rollbackTransaction(): false with the status set.
+    virtual bool commitTransaction() = 0;
+    virtual bool rollbackTransaction() = 0;
+    // Ends a read snapshot (nothing it did is kept).
+    virtual void endSnapshot() = 0;
+    // Lets go of what a unit held once none is open any more.
+    virtual void afterUnit() = 0;
+    // After a unit that failed because the database under it changed (SQLite:
+    // its files): what was done for it, as the operator reads it; "" else.
+    virtual std::string afterFailedUnit() { return {}; }
+    // Before a read outside a unit: true (the status set) when what it
+    // would read is no longer what the other workstations see.
+    virtual bool refusedRead() = 0;
+
+    // The value the identity column `column` of `table` took in this
+    // connection's last insert into it.
+    virtual Result<int64_t> lastInsertId(std::string_view table, std::string_view column) = 0;
+    // The memory in KiB the connection keeps pages of the database in (a
+    // server keeps its own: 0, and setting it does nothing).
+    [[nodiscard]] virtual int cacheKib() = 0;
+    virtual void setCacheKib(int kib) = 0;
+    // How long a write waits for another workstation's before it fails busy.
+    virtual void setBusyTimeout(int milliseconds) = 0;
+    // Sets the database up for several workstations at once (SQLite: the
+    // file logs ahead; a server: nothing to do). false with the status set.
+    virtual bool setUpForSharing() = 0;
+
+    // The engine's SQL for what every engine can tell of itself, run by the
+    // transaction like any statement.
+    enum class Catalogue {
+        TableCount,  // count(*) of the database's own tables (the engine's aside)
+        HasTable,    // count(*) of the tables named :name
+        Columns,     // the names of the columns of table :table, in order
+        SharingMode  // how the database is kept for several workstations, read
+                     // without changing it ("wal", "delete", "server")
+    };
+    [[nodiscard]] virtual std::string_view catalogue(Catalogue which) const = 0;
+
+    // The transaction is closing: its statements go with the connection,
+    // nothing to tidy statement by statement.
+    virtual void closing() {}
+
+    // The SQLite connection, for the benchmarks' plain baselines and the
+    // tests of SQLite's own machinery; nullptr on any other engine.
+    [[nodiscard]] virtual sqlite3* sqliteHandle() const { return nullptr; }
+    // The engine's name as the operator reads it in a message.
+    [[nodiscard]] virtual const char* name() const = 0;
+};
+
+}  // namespace host::db

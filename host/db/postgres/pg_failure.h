@@ -1,0 +1,28 @@
+#pragma once
+// A PostgreSQL failure as the system's code (host/db/db_codes.h) and text:
+// the SQLSTATE's kind as the code, so that a serialization failure, a
+// deadlock or a lock not granted in time reads as "busy" (another
+// workstation holds the database: nothing written, try again) as SQLite's
+// busy does, a unique violation as a duplicate, a broken connection as one;
+// the text in the operator's words first, then the server's own with its
+// SQLSTATE as the detail:
+//
+//   数据库正被其他工作站使用，请稍后再试（40001: could not serialize access ...）
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::db::pg {
+
+// The system's code for SQLSTATE `state` ("" when the connection itself
+// failed: kDbConnectionLost).
+int64_t codeOf(std::string_view state);
+
+// The code of a connection that could not be made, from libpq's message.
+int64_t connectionCodeOf(std::string_view message);
+
+// "<meaning>（<state>: <message>）".
+std::string textOf(int64_t code, std::string_view state, std::string_view message);
+
+}  // namespace host::db::pg

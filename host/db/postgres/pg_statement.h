@@ -1,0 +1,104 @@
+#pragma once
+// One statement on a PostgreSQL connection: prepared on the server once, its
+// values sent as text, its rows read from one result.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/engine.h"
+#include "host/db/postgres/pg_engine.h"
+
+namespace host::db {
+
+class PgStatement final : public EngineStatement {
+  public:
+    using Oid = unsigned int;
+    // The statement `sql` (one statement) on `engine`; check prepared().
+    PgStatement(PgEngine& engine, std::string_view sql);
+    ~PgStatement() override;
+    // False (the status set) when the server refused to prepare it.
+    [[nodiscard]] bool prepared() const { return ok_; }
+
+    [[nodiscard]] int parameterCount() const override {
+        return static_cast<int>(paramNames_.size());
+    }
+    [[nodiscard]] int parameterIndex(const char* name) const override;
+    [[nodiscard]] std::string parameterName(int index) const override;
+    [[nodiscard]] bool readOnly() const override { return readOnly_; }
+    [[nodiscard]] bool running() const override { return result_ != nullptr; }
+    bool bind(int index, const Value& value) override;
+    bool bindNull(int index) override;
+    bool bindInt(int index, int64_t v) override;
+    bool bindDouble(int index, double v) override;
+    bool bindText(int index, std::string_view text) override;
+    bool bindTextInPlace(int index, std::string_view text) override;
+    void clearBindings() override;
+    StepResult step() override;
+    [[nodiscard]] int64_t changes() const override { return changes_; }
+    void reset() override;
+    [[nodiscard]] int columnCount() const override { return static_cast<int>(columns_.size()); }
+    [[nodiscard]] std::string columnName(int col) const override;
+    [[nodiscard]] std::string columnDeclaredType(int col) const override;
+    [[nodiscard]] ColumnKind columnKind(int col) const override;
+    [[nodiscard]] Value column(int col) const override;
+    [[nodiscard]] std::optional<Decimal> columnNumber(int col, int scale) const override;
+    [[nodiscard]] bool columnIsNull(int col) const override;
+    [[nodiscard]] int64_t columnInt(int col) const override;
+    [[nodiscard]] double columnDouble(int col) const override;
+    [[nodiscard]] std::string_view columnText(int col) const override;
+
+  private:
+    struct Column {
+        std::string name;
+        Oid type = 0;
+        int mod = -1;
+        Oid table = 0;
+        ColumnKind kind = ColumnKind::Text;
+    };
+    struct Binding {
+        std::string text;
+        bool null = true;
+        Oid natural = 0;    // the value's own type; 0: let the server infer
+        bool whole = true;  // a number without a fraction
+        // A text bound in place: its characters are read as the statement
+        // runs (the caller keeps them until then).
+        std::string_view inPlace;
+        bool placed = false;
+    };
+    static Binding given(std::string text, Oid natural, bool whole);
+    bool set(int index, Binding binding);
+    // The server's statement to run with the bindings as they are (the
+    // one prepared with the types the server inferred, or one prepared
+    // with a value's own type where the inferred one cannot take it); ""
+    // with the status set when it cannot be prepared.
+    const std::string* statementFor();
+    bool prepareNamed(const std::string& name, const std::vector<Oid>& types);
+    void describe(const pg_result* result);
+    // Prepares the statement again when the connection was opened anew since
+    // it was prepared: false with the status set when it does not prepare.
+    bool onThisConnection();
+    // The current row's value of `col`, or nullptr for null.
+    [[nodiscard]] const char* value(int col) const;
+
+    PgEngine& engine_;
+    std::shared_ptr<pg::Link> link_;
+    std::string sql_;  // with $n
+    std::vector<std::string> paramNames_;
+    bool readOnly_ = false;
+    bool ok_ = true;
+    std::string name_;                               // prepared with the inferred types
+    std::vector<Oid> inferred_;                      // the types the server inferred
+    std::map<std::vector<Oid>, std::string> typed_;  // prepared with some types given
+    std::vector<Column> columns_;
+    const std::string* describedBy_ = nullptr;  // the statement columns_ came from
+    std::vector<Binding> bindings_;
+    pg_result* result_ = nullptr;
+    int row_ = -1;
+    int rows_ = 0;
+    int64_t changes_ = 0;
+    int64_t generation_ = 0;  // the connection's generation it was prepared on
+};
+
+}  // namespace host::db

@@ -1,0 +1,152 @@
+#include "host/db/sqlite/held_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace host::db {
+
+namespace {
+
+// What the process keeps of one database file.
+struct Held {
+    int users = 0;
+    bool logsTaken = false;
+    std::optional<FileIdentity> wal;
+    std::optional<FileIdentity> shm;
+    int shmFd = -1;           // a descriptor of the -shm, for asking about its locks
+    std::vector<int> unused;  // descriptors of the database file no one uses now
+};
+
+using Key = std::pair<uint64_t, uint64_t>;
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<Key, Held>& registry() {
+    static std::map<Key, Held> r;
+    return r;
+}
+
+Key keyOf(const FileIdentity& file) {
+    return {file.device(), file.inode()};
+}
+
+bool sameFile(int fd, const Key& key) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == key.first &&
+           static_cast<uint64_t>(st.st_ino) == key.second;
+}
+
+// Whether a process other than this one holds a lock on byte `offset` of
+// the file of `fd`: true also when it cannot be told.
+bool lockedElsewhere(int fd, off_t offset) {
+    if (fd < 0) return true;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
+}
+
+// The bytes of the -shm SQLite locks (its unix VFS): the checkpointer's
+// lock, and the byte every connection with the index open holds.
+constexpr off_t kCheckpointLock = 121;
+constexpr off_t kIndexInUse = 128;
+
+}  // namespace
+
+void HeldFiles::join(const FileIdentity& main) {
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    ++registry()[keyOf(main)].users;
+}
+
+void HeldFiles::leave(const FileIdentity& main) {
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(keyOf(main));
+    if (it == registry().end() || --it->second.users > 0) return;
+    // The last connection of the process to the file has closed: no lock of
+    // the process on it or its index is left to drop.
+    for (const int fd : it->second.unused) ::close(fd);
+    if (it->second.shmFd >= 0) ::close(it->second.shmFd);
+    registry().erase(it);
+}
+
+HeldFiles::Logs HeldFiles::takeLogs(const FileIdentity& main, const std::string& walPath,
+                                    const std::string& shmPath) {
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    Held& held = registry()[keyOf(main)];
+    if (!held.logsTaken) {
+        held.logsTaken = true;
+        held.wal = FileIdentity::of(walPath);
+        // The identity of the index is that of the descriptor kept for it.
+        held.shmFd = ::open(shmPath.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (held.shmFd >= 0 && ::fstat(held.shmFd, &st) == 0)
+            held.shm = FileIdentity::at(shmPath, static_cast<uint64_t>(st.st_dev),
+                                        static_cast<uint64_t>(st.st_ino));
+    }
+    return {held.wal, held.shm};
+}
+
+int HeldFiles::descriptor(const FileIdentity& main) {
+    const Key key = keyOf(main);
+    {
+        const std::lock_guard<std::mutex> lock(registryMutex());
+        Held& held = registry()[key];
+        if (!held.unused.empty()) {
+            const int fd = held.unused.back();
+            held.unused.pop_back();
+            return fd;
+        }
+    }
+    const int fd = ::open(main.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || sameFile(fd, key)) return fd;
+    // Another file stands at the path already: its descriptor waits with
+    // that file's, or is closed when no connection of the process has it.
+    struct stat st {};
+    ::fstat(fd, &st);
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    auto other =
+        registry().find({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    if (other != registry().end())
+        other->second.unused.push_back(fd);
+    else
+        ::close(fd);
+    return -1;
+}
+
+void HeldFiles::giveBack(const FileIdentity& main, int fd) {
+    if (fd < 0) return;
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    registry()[keyOf(main)].unused.push_back(fd);
+}
+
+bool HeldFiles::indexUsedElsewhere(const FileIdentity& main) {
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(keyOf(main));
+    return it == registry().end() || lockedElsewhere(it->second.shmFd, kIndexInUse);
+}
+
+bool HeldFiles::checkpointElsewhere(const FileIdentity& main) {
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(keyOf(main));
+    return it == registry().end() || lockedElsewhere(it->second.shmFd, kCheckpointLock);
+}
+
+int HeldFiles::users(const FileIdentity& main) {
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(keyOf(main));
+    return it == registry().end() ? 0 : it->second.users;
+}
+
+}  // namespace host::db

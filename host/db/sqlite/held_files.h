@@ -1,0 +1,64 @@
+#pragma once
+// The descriptors this program keeps of a database file and its -shm index,
+// besides SQLite's own, for every database file the process has open.
+//
+// SQLite's locks on a database file and on its -shm are POSIX record locks:
+// they belong to the process, and closing ANY descriptor of the file drops
+// all of them, those every other connection of the process holds included.
+// So a descriptor of one of these files is never closed while a connection
+// of the process has the database open: the descriptors are kept here, per
+// database file (device and inode), and closed only once the last
+// connection of the process to that file has closed (as SQLite itself keeps
+// a descriptor it no longer needs until the file's last lock is gone).
+// Opening a further descriptor drops nothing; a descriptor no longer needed
+// waits here to be used again (a writer lock of the next connection).
+//
+// Also kept here: the -wal and -shm the first connection of the process to a
+// database file took. SQLite gives every connection of one process to the
+// same file the -shm the first one opened, whatever stands at the path now.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/db/sqlite/file_identity.h"
+
+namespace host::db {
+
+class HeldFiles {
+  public:
+    // A connection of this process opened database file `main`.
+    static void join(const FileIdentity& main);
+    // That connection closed (SQLite has closed it): with the last one the
+    // descriptors kept for `main` are closed.
+    static void leave(const FileIdentity& main);
+
+    // The -wal and -shm the connections of the process to `main` work on:
+    // the first call takes the files at `walPath` and `shmPath` (the -shm
+    // with a descriptor kept for it), later ones get what it took.
+    struct Logs {
+        std::optional<FileIdentity> wal;
+        std::optional<FileIdentity> shm;
+    };
+    static Logs takeLogs(const FileIdentity& main, const std::string& walPath,
+                         const std::string& shmPath);
+
+    // A descriptor of `main` of its own, opened for reading and writing (one
+    // no longer used, else a new one); -1 when the file at `main`'s path is
+    // no longer `main` or cannot be opened. Handed back with giveBack().
+    static int descriptor(const FileIdentity& main);
+    static void giveBack(const FileIdentity& main, int fd);
+
+    // Whether another process holds a lock on the -shm of `main` (every
+    // connection that has the index open holds one): true when it does or
+    // cannot be told, false when no other process uses it.
+    static bool indexUsedElsewhere(const FileIdentity& main);
+    // Whether a checkpoint of another process is folding the log into
+    // `main` now (it holds the index's checkpoint lock); true when it
+    // cannot be told.
+    static bool checkpointElsewhere(const FileIdentity& main);
+    // How many connections of this process have `main` open.
+    static int users(const FileIdentity& main);
+};
+
+}  // namespace host::db

@@ -1,0 +1,27 @@
+#pragma once
+// Statements over many rows at once: on a server every statement is a round
+// trip, so a write of many lines runs as a few set-based statements (an IN
+// list of keys, a multi-row VALUES) instead of one statement per line. The
+// forms here run on SQLite and PostgreSQL alike; their values are bound as
+// positional parameters ("?"), never spliced into the text.
+
+#include <cstddef>
+#include <string>
+
+namespace host::services::batched {
+
+// The bound values one statement takes at most: under SQLite's limit of
+// 32766 (PostgreSQL's is 65535).
+inline constexpr size_t kMaxParameters = 30000;
+
+// How many rows of `perRow` bound values one statement takes: a list of any
+// length runs in ceil(rows / rowsPerStatement) statements.
+size_t rowsPerStatement(size_t perRow);
+
+// "?, ?, ?" : `count` placeholders.
+std::string placeholders(size_t count);
+
+// "(?, ?), (?, ?), (?, ?)" : `rows` rows of `perRow` placeholders each.
+std::string valueRows(size_t rows, size_t perRow);
+
+}  // namespace host::services::batched

@@ -1,0 +1,16 @@
+#include "host/value/like_pattern.h"
+
+namespace host {
+
+std::string likeContaining(std::string_view text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '\0') continue;
+        if (c == '%' || c == '_' || c == kLikeEscape) out.push_back(kLikeEscape);
+        out.push_back(c);
+    }
+    out.push_back('%');
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,119 @@
+// An approval runs a number of statements that does not grow with the
+// document's lines: on a server every statement is a round trip. Documents of
+// 2, 20 and 200 lines of every kind are approved with the transaction's
+// statement counter on; each kind runs as many statements whatever its length.
+// Half of the items have stock in both warehouses (updated), half none
+// (inserted); every fourth line (the second first) is without a price and every eighth repeats
+// the line before it, so that every read and write of the approval runs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_fixture.h"
+#include "host/services/approval.h"
+
+namespace host::app {
+namespace {
+
+using testing::AppTest;
+
+struct Kind {
+    const char* prefix;  // the number's first two letters
+    const char* header;  // the header table
+    const char* dbNo;    // the header's direction
+};
+
+class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<Kind> {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
+            "('000001', 'Main'), ('000002', 'Second')");
+        std::string items, stock;
+        for (int i = 0; i < 200; ++i) {
+            const std::string item = "'R" + std::to_string(1000 + i) + "'";
+            items += std::string(i ? ", " : "") + "(" + item + ", 'item', 2.5)";
+            if (i % 2 == 0) {
+                stock += std::string(stock.empty() ? "" : ", ") + "('000001', " + item +
+                         ", 500, 2), ('000002', " + item + ", 500, 2.25)";
+            }
+        }
+        sql("INSERT INTO bi_t_item_info (item_no, item_name, price) VALUES " + items);
+        sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES " +
+            stock);
+    }
+
+    // Stores a document of `lines` lines of kind `kind`; its number.
+    std::string store(const Kind& kind, int lines) {
+        const std::string number = "000" + std::to_string(lines);
+        const std::string sheet =
+            std::string(kind.prefix) + "26031400" + number.substr(number.size() - 4);
+        const bool count = std::string(kind.header) == "ic_t_check_master";
+        if (count) {
+            sql("INSERT INTO ic_t_check_master (sheet_no, branch_no, approve_flag) VALUES ('" +
+                sheet + "', '000001', '0')");
+        } else {
+            sql("INSERT INTO ic_t_inout_store_master (sheet_no, trans_no, db_no, branch_no, "
+                "d_branch_no, supcust_no, approve_flag) VALUES ('" +
+                sheet + "', '', '" + kind.dbNo + "', '000001', '000002', 'S001', '0')");
+        }
+        std::string values;
+        for (int i = 0; i < lines; ++i) {
+            const int item = i % 8 == 7 ? i - 1 : i;  // every eighth repeats the one before
+            const std::string price = i % 4 == 1 ? "NULL" : std::to_string(2 + i % 3);
+            values += std::string(i ? ", " : "") + "('" + sheet + "', 'R" +
+                      std::to_string(1000 + item) + "', " + std::to_string(1 + i % 5) + ", " +
+                      (count ? "1, " : "") + price + ", 6)";
+        }
+        sql(count ? "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty, "
+                    "in_price, sale_price) VALUES " +
+                        values
+                  : "INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
+                    "valid_price, orgi_price) VALUES " +
+                        values);
+        return sheet;
+    }
+
+    // The statements the approval of a stored document of `lines` lines runs.
+    int statementsToApprove(const Kind& kind, int lines) {
+        const std::string sheet = store(kind, lines);
+        sqlca_->faults().countStatements();
+        const Status done =
+            services::Approval(*sqlca_, clock_.now(), "0001").approve(sheet, kind.header);
+        const int counted = sqlca_->faults().statementsCounted();
+        sqlca_->faults().clear();
+        EXPECT_TRUE(done.ok()) << done.message();
+        EXPECT_EQ(count("ic_t_flow WHERE voucher_no = '" + sheet + "'"),
+                  lines * (std::string(kind.prefix) == "IO" ? 2 : 1));
+        return counted;
+    }
+};
+
+TEST_P(ApprovalRoundTrips, StatementsDoNotGrowWithTheLines) {
+    const Kind& kind = GetParam();
+    const int two = statementsToApprove(kind, 2);
+    EXPECT_EQ(statementsToApprove(kind, 20), two);
+    EXPECT_EQ(statementsToApprove(kind, 200), two);
+    // Header, stock lock (stock documents), lines, stock rows, item prices
+    // (where an arrival takes them), the stamp, flow rows, stock updates and
+    // inserts, COMMIT: a dozen at most.
+    EXPECT_LE(two, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ApprovalRoundTrips,
+                         ::testing::Values(Kind{"PI", "ic_t_inout_store_master", "+"},
+                                           Kind{"GI", "ic_t_inout_store_master", "+"},
+                                           Kind{"RO", "ic_t_inout_store_master", "-"},
+                                           Kind{"RI", "ic_t_inout_store_master", "+"},
+                                           Kind{"JO", "ic_t_inout_store_master", "-"},
+                                           Kind{"KO", "ic_t_inout_store_master", "-"},
+                                           Kind{"OO", "ic_t_inout_store_master", "+"},
+                                           Kind{"IO", "ic_t_inout_store_master", "+"},
+                                           Kind{"PD", "ic_t_check_master", ""}),
+                         [](const ::testing::TestParamInfo<Kind>& paramInfo) {
+                             return std::string(paramInfo.param.prefix);
+                         });
+
+}  // namespace
+}  // namespace host::app

@@ -2,8 +2,8 @@
 // were stored in: a month of every movement, with rows before and after the
 // range, settled daily, by period and by the period of the "vrlq" edition
 // over the rows in date order, then over the same rows stored late, imported
-// at the end of the table, in random order and far apart; every stored row
-// of every run is compared.
+// at the end of the table or at both ends, in random order and far apart;
+// every stored row of every run is compared.
 #include <gtest/gtest.h>
 
 #include <algorithm>

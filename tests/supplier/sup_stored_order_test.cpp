@@ -3,8 +3,8 @@
 // plan give the rows the index of days gives, and a month of every movement
 // (with rows before and after it) settled for every supplier and for one,
 // under every principle, stores the same rows over the rows in date order,
-// stored late, imported at the end of the table, in random order and far
-// apart.
+// stored late, imported at the end of the table or at both ends, in random
+// order and far apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -25,6 +25,8 @@ enum class FlowLayout {
     LateRows,   // in date order, the first row of every day after all the others
     Imported,   // the rows from `split` on first, then the history before it
                 // (late rows and history a thousand row ids after the others)
+    BothEnds,   // the history before `split` brought in twice, at both ends: every
+                // other row of it first, then the rows from `split` on, then the rest
     Shuffled,   // in random order, row ids one after the other
     FarApart,   // in random order, a thousand row ids between two rows
 };
@@ -37,6 +39,7 @@ inline constexpr NamedLayout kFlowLayouts[] = {
     {FlowLayout::DateOrder, "in date order"},
     {FlowLayout::LateRows, "a late row of every day"},
     {FlowLayout::Imported, "the history imported at the end"},
+    {FlowLayout::BothEnds, "the history imported at both ends"},
     {FlowLayout::Shuffled, "in random order"},
     {FlowLayout::FarApart, "far apart in random order"},
 };
@@ -58,6 +61,13 @@ inline std::vector<int64_t> layoutIds(const std::vector<std::string>& dates, Flo
             if (dates[k] >= split) order.push_back(k);
         for (size_t k = 0; k < n; ++k)
             if (dates[k] < split) order.push_back(k);
+    } else if (layout == FlowLayout::BothEnds) {
+        std::vector<size_t> history;
+        for (size_t k = 0; k < n; ++k) (dates[k] < split ? history : order).push_back(k);
+        std::vector<size_t> first, last;
+        for (size_t h = 0; h < history.size(); ++h) (h % 2 ? last : first).push_back(history[h]);
+        order.insert(order.begin(), first.begin(), first.end());
+        order.insert(order.end(), last.begin(), last.end());
     } else {
         for (size_t k = 0; k < n; ++k) order.push_back(k);
         if (layout == FlowLayout::Shuffled || layout == FlowLayout::FarApart) {
@@ -65,16 +75,21 @@ inline std::vector<int64_t> layoutIds(const std::vector<std::string>& dates, Flo
             std::shuffle(order.begin(), order.end(), rng);
         }
     }
-    // The rows stored late or imported come a thousand row ids after the
-    // others, as if the rows between (later days' rows, since deleted) were
+    // The rows stored late or imported lie a thousand row ids from the
+    // others, as if the rows between (other days' rows, since deleted) were
     // there: a small table then lies apart as a shop's years do.
     const int64_t step = layout == FlowLayout::FarApart ? 1000 : 1;
     std::vector<int64_t> ids(n);
     int64_t id = 1 - step;
     for (size_t place = 0; place < n; ++place) {
         id += step;
-        if (place > 0 && (layout == FlowLayout::LateRows || layout == FlowLayout::Imported) &&
-            dates[order[place]] < dates[order[place - 1]])
+        if (place > 0 &&
+            (layout == FlowLayout::LateRows || layout == FlowLayout::Imported ||
+             layout == FlowLayout::BothEnds) &&
+            dates[order[place]] != dates[order[place - 1]] &&
+            (dates[order[place]] < dates[order[place - 1]] ||
+             (layout == FlowLayout::BothEnds && dates[order[place]] >= split &&
+              dates[order[place - 1]] < split)))
             id += 1000;
         ids[order[place]] = id;
     }

@@ -11,6 +11,13 @@
 //                      sum(out_qty) FROM ic_t_jxc_daysum WHERE oper_date in
 //                      the same 28 days GROUP BY item_no, on a plain SQLite
 //                      connection (built-in sum, the same memory map)
+//   BM_Proposal/L      L the order the day rows were stored in: 0 day by day
+//                      as a daily settlement writes them; 1 the same with one
+//                      row of every day and warehouse stored after all the
+//                      others (a day settled again after a late document);
+//                      2 a table of several years: two years of earlier days
+//                      (1,000 items a day) imported from an earlier system,
+//                      every other day before the month and the rest after it
 //   BM_JoinFirstSql    the view's SQL as it was before it grouped the day
 //                      rows first (the items joined to every day row), only
 //                      stepped through, beside the same baseline
@@ -32,6 +39,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -41,6 +49,7 @@
 #include "host/db/checked_snapshot.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
+#include "host/value/datetime.h"
 #include "tests/support/suggestion_reference_sql.h"
 
 #include "min_statistic.h"
@@ -62,18 +71,52 @@ double cpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-std::string databasePath() {
+// How the day rows lie in the table (BM_Proposal's argument).
+enum Layout : int { kOrdered = 0, kLateRows = 1, kSeveralYears = 2 };
+constexpr const char* kLayoutNames[] = {"", "_late", "_years"};
+
+std::string databasePath(Layout layout) {
     const char* keep = std::getenv("JXC_BENCH_DIR");
     const std::string name = "jxc_replenishment_bench_" +
                              (keep ? std::string() : std::to_string(::getpid()) + "_") +
-                             std::to_string(kItems) + ".db";
+                             std::to_string(kItems) + kLayoutNames[layout] + ".db";
     return ((keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) / name)
         .string();
 }
 
+// The day rows of `date` in every warehouse for items `first` to `last`
+// (exclusive), each with a random quantity.
+void insertDayRows(sqlite3_stmt* day, std::mt19937& rng, const std::string& date, int first,
+                   int last) {
+    for (int b = 0; b < kBranches; ++b) {
+        const std::string branch = "00000" + std::to_string(b + 1);
+        for (int i = first; i < last; ++i) {
+            const std::string itemNo = "I" + std::to_string(100000 + i);
+            sqlite3_bind_text(day, 1, branch.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(day, 2, itemNo.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(day, 3, date.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(day, 4, static_cast<double>(rng() % 4000) / 100.0);
+            sqlite3_step(day);
+            sqlite3_reset(day);
+        }
+    }
+}
+
+// The earlier system's days of the several-year table: every other day of
+// the two years before March 2026 (`odd` picks which), 1,000 items a day.
+void insertEarlierDays(sqlite3_stmt* day, std::mt19937& rng, bool odd) {
+    const host::Date first = host::Date::parse("2024-03-01").value();
+    for (int n = odd ? 1 : 0; n < 730; n += 2) {
+        const std::string date = first.addDays(n).toString();
+        if (date >= "2026-03-01") break;
+        insertDayRows(day, rng, date, 0, 1000);
+    }
+}
+
 // Items in 50 classes and 200 suppliers, each with stock in every warehouse
-// and a day row of every day of March 2026 in every warehouse.
-void generate(const std::string& path) {
+// and a day row of every day of March 2026 in every warehouse, stored as
+// `layout` says.
+void generate(const std::string& path, Layout layout) {
     auto tx = host::db::Transaction::connect(path).valueOr(nullptr);
     if (!tx || schema::create(*tx) != host::db::kSqlOk) std::abort();
     if (tx->commit() != host::db::kSqlOk) std::abort();
@@ -119,23 +162,21 @@ void generate(const std::string& path) {
             sqlite3_reset(stock);
         }
     }
-    // Day rows in the order a daily settlement writes them: day by day.
+    // Day rows in the order a daily settlement writes them: day by day (the
+    // late layout keeps the first item of every day for the end).
+    if (layout == kSeveralYears) insertEarlierDays(day, rng, false);
+    const int firstItem = layout == kLateRows ? 1 : 0;
     for (int d = 1; d <= kDays; ++d) {
         std::snprintf(buf, sizeof buf, "2026-03-%02d", d);
-        const std::string date = buf;
-        for (int b = 0; b < kBranches; ++b) {
-            const std::string branch = "00000" + std::to_string(b + 1);
-            for (int i = 0; i < kItems; ++i) {
-                const std::string itemNo = "I" + std::to_string(100000 + i);
-                sqlite3_bind_text(day, 1, branch.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(day, 2, itemNo.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(day, 3, date.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(day, 4, static_cast<double>(rng() % 4000) / 100.0);
-                sqlite3_step(day);
-                sqlite3_reset(day);
-            }
+        insertDayRows(day, rng, buf, firstItem, kItems);
+    }
+    if (layout == kLateRows) {
+        for (int d = 1; d <= kDays; ++d) {
+            std::snprintf(buf, sizeof buf, "2026-03-%02d", d);
+            insertDayRows(day, rng, buf, 0, 1);
         }
     }
+    if (layout == kSeveralYears) insertEarlierDays(day, rng, true);
     sqlite3_finalize(item);
     sqlite3_finalize(stock);
     sqlite3_finalize(day);
@@ -149,8 +190,8 @@ struct Data {
     sqlite3* plain = nullptr;                   // a bare SQLite connection
     host::dataview::Registry registry{JXC_SOURCE_DIR};
 
-    Data() : path(databasePath()) {
-        if (!std::filesystem::exists(path)) generate(path);
+    explicit Data(Layout layout) : path(databasePath(layout)) {
+        if (!std::filesystem::exists(path)) generate(path, layout);
         tx = host::db::Transaction::connect(path).valueOr(nullptr);
         if (!tx ||
             sqlite3_open_v2(path.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -166,9 +207,11 @@ struct Data {
     }
 };
 
-Data& data() {
-    static Data d;
-    return d;
+Data& data(Layout layout = kOrdered) {
+    static std::map<Layout, std::unique_ptr<Data>> made;
+    std::unique_ptr<Data>& d = made[layout];
+    if (!d) d = std::make_unique<Data>(layout);
+    return *d;
 }
 
 // The baseline: the window's day rows grouped by item. Its CPU milliseconds.
@@ -235,7 +278,7 @@ void report(benchmark::State& state, double groupBy, double ours, long rows) {
 }
 
 void BM_Proposal(benchmark::State& state) {
-    Data& d = data();
+    Data& d = data(static_cast<Layout>(state.range(0)));
     groupByMs(d.plain);
     proposalMs(d);
     double groupBy = 0, ours = 0;
@@ -249,6 +292,9 @@ void BM_Proposal(benchmark::State& state) {
     report(state, groupBy / n, ours / n, rows);
 }
 BENCHMARK(BM_Proposal)
+    ->Arg(kOrdered)
+    ->Arg(kLateRows)
+    ->Arg(kSeveralYears)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)

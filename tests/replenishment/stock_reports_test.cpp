@@ -75,6 +75,25 @@ TEST_F(StockReports, FundMasterValuesEachWarehouseLine) {
               "S|合计：||||||32.00||46.00\n");
 }
 
+// Two warehouses of the same name with the same figures of an item are two
+// lines, both counted in the totals; an item's lines follow the warehouses'
+// codes on every engine.
+TEST_F(StockReports, FundMasterKeepsWarehousesOfOneNameApart) {
+    sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES ('000003', '一分店');"
+        "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) VALUES "
+        "('000003', 'I001', 6, 2.5), ('000003', 'I004', 1, 1);");
+    EXPECT_EQ(report("ic_d_report_stock_fund_master"),
+              "D|I001|S1|橙汁|总仓|10.00|2.00|20.00|3.00|30.00\n"
+              "D||||一分店|6.00|2.50|15.00|3.00|18.00\n"
+              "D||||一分店|6.00|2.50|15.00|3.00|18.00\n"
+              "D|I002|S2|苹果汁|总仓|0.00|5.00|0.00|8.00|0.00\n"
+              "D|I003|S3|毛巾|总仓|-2.00|4.00|-8.00|6.00|-12.00\n"
+              "D||||一分店|0.00|0.00|0.00|6.00|0.00\n"
+              "D|I004|S4|品牌货|总仓|5.00|1.00|5.00|2.00|10.00\n"
+              "D||||一分店|1.00|1.00|1.00|2.00|2.00\n"
+              "S|合计：||||||48.00||66.00\n");
+}
+
 TEST_F(StockReports, StockMasterListsClassByClassWithBranchPrices) {
     EXPECT_EQ(report("ic_d_report_stock_master"),
               "D|日用|一分店|I003|S3|毛巾|条|0.00|0.00|0.00|6.00|0.00|[S01]甲供应商|6.00|0.00\n"

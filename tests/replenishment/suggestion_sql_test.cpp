@@ -19,6 +19,7 @@
 #include "tests/replenishment/replenishment_fixture.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/suggestion_reference_sql.h"
+#include "tests/support/test_database.h"
 
 using host::db::kSqlNotFound;
 using host::db::kSqlOk;
@@ -93,9 +94,10 @@ class SuggestionSqlTest : public testing_support::SchemaTest {
         }
         // Day texts that are not plain days: a day past its month's end (the
         // day count reads it as a day of the next month), a day that does
-        // not exist, a day cut short, a day with a time.
+        // not exist, a day cut short, a day with a time (a server keeps no
+        // more than the column's ten characters: a month that does not exist).
         const char* odd[] = {"2026-02-29", "2026-02-30", "2026-03-32", "2026-03-1",
-                             "2026-03-05 08:30:00"};
+                             testing_support::onServer() ? "2026-13-05" : "2026-03-05 08:30:00"};
         for (int i = 0; i < 60; ++i) {
             ASSERT_EQ(tx_->execute("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, "
                                    "out_qty) VALUES (:b, :i, :d, :q)",
@@ -153,6 +155,9 @@ const char* kItemPatterns[] = {"%", "I1001", "I10%", "I1013"};
 const char* kSupplierPatterns[] = {"%", "S01", "ALL", "S\\_1"};
 
 TEST_F(SuggestionSqlTest, SalesViewGroupsDaysFirstWithTheSameRows) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the plain form counts the days with SQLite's date functions; the view's "
+                        "rows on the server are compared with SQLite's by the engines' test";
     const std::string rewritten = viewSql("pm_d_safety_avgsmqty");
     ASSERT_NE(rewritten.find("GROUP BY d.item_no"), std::string::npos) << rewritten;
     struct Window {
@@ -212,6 +217,83 @@ TEST_F(SuggestionSqlTest, TargetViewGroupsTargetsFirstWithTheSameRows) {
                     }
     EXPECT_EQ(compared, 6 * 4 * 4 * 4 * 2);
     EXPECT_GT(nonEmpty, compared / 5);
+}
+
+// The sales view's day count on this engine: day rows of one item on plain
+// days and on day texts that are no plain day, each with its own power of
+// two, so that the sum of a window tells exactly which days it took in.
+class DayCountTest : public testing_support::SchemaTest {
+  protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(tx_->begin(), kSqlOk);
+        ASSERT_EQ(tx_->execute("INSERT INTO bi_t_item_info (item_no, item_name, unit_no, "
+                               "item_clsno, sup_no) VALUES ('D1', 'D1', '瓶', '01', 'S01')"),
+                  kSqlOk)
+            << tx_->sqlerrtext();
+        const char* days[] = {"2026-02-27", "2026-02-28", "2026-02-29", "2026-02-30",
+                              "2026-03-01", "2026-03-02", "2026-03-32", "2026-03-1",
+                              "2026-13-01", "2025-12-31", "2026-01-01"};
+        int64_t quantity = 1;
+        for (const char* day : days) {
+            ASSERT_EQ(tx_->execute("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, "
+                                   "out_qty) VALUES ('000001', 'D1', :d, :q)",
+                                   {{"d", Value(day)}, {"q", Value(quantity)}}),
+                      kSqlOk)
+                << tx_->sqlerrtext();
+            quantity *= 2;
+        }
+        ASSERT_EQ(tx_->commit(), kSqlOk);
+    }
+
+    // The item's summed quantity over the window; "none" without a row.
+    std::string windowSum(const Value& days, const char* dateTo) {
+        auto def = views().find("pm_d_safety_avgsmqty");
+        EXPECT_TRUE(def);
+        if (!def) return "no view";
+        host::db::Statement st = tx_->prepare(def->sql);
+        EXPECT_TRUE(st.valid()) << tx_->sqlerrtext();
+        if (!st.valid()) return "no statement";
+        st.reset();
+        st.bindAll({{"as_Bbranch", Value("%")},
+                    {"as_clsno", Value("%")},
+                    {"as_itemno", Value("D1")},
+                    {"ad_days", days},
+                    {"as_supno", Value("%")},
+                    {"as_dateto", Value(dateTo)}});
+        std::string out = "none";
+        host::db::SqlCode rc;
+        while ((rc = st.step()) == kSqlOk) {
+            const auto sum = host::Decimal::parse(st.columnText(11));
+            out = sum ? sum->normalized().toString() : "not a number";
+        }
+        EXPECT_EQ(rc, kSqlNotFound) << tx_->sqlerrtext();
+        st.reset();
+        return out;
+    }
+};
+
+// 1 02-27, 2 02-28, 4 02-29 (03-01), 8 02-30 (03-02), 16 03-01, 32 03-02,
+// 64 03-32, 128 03-1 and 256 13-01 (never a day), 512 2025-12-31, 1024 01-01.
+TEST_F(DayCountTest, TheWindowTakesTheSameDaysOnEveryEngine) {
+    struct Case {
+        Value days;
+        const char* dateTo;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {Value(1), "2026-03-01", "20"},     {Value(3), "2026-03-01", "23"},
+        {Value(2), "2026-03-02", "60"},     {Value(Decimal::fromUnits(25, 1)), "2026-03-02", "60"},
+        {Value(1), "2026-02-28", "2"},      {Value(2), "2026-01-01", "1536"},
+        {Value(62), "2026-03-02", "1599"},  {Value(61), "2026-03-02", "1087"},
+        {Value(400), "2026-03-02", "1599"}, {Value(1), "2026-02-30", "40"},
+        {Value(1), "2026-03-03", "none"},   {Value(0), "2026-03-02", "none"},
+        {Value(-2), "2026-03-02", "none"},  {Value(), "2026-03-02", "none"},
+        {Value(28), "not a date", "none"},  {Value(28), "2026-3-02", "none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(windowSum(c.days, c.dateTo), c.sum) << c.days.toString() << " " << c.dateTo;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class SupServicesTest : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_EQ(
             tx_->executeScript(
                 "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name, sup_man, "

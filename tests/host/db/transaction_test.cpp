@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <latch>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "host/db/busy.h"
 #include "temp_database.h"
@@ -95,6 +98,43 @@ TEST_F(TransactionTest, TextsBoundInPlaceAndBindingsKeptUntilCleared) {
         rows += v[0].toString() + "=" + (v[1].isNull() ? "null" : v[1].toString()) + " ";
     EXPECT_EQ(rows, "S1=5 S2=5 S3=null ");
     EXPECT_EQ(tx_->rollback(), kSqlOk);
+}
+
+// A list of texts bound whole as one JSON array reads alike on every engine
+// through SQLite's form: in a subquery, in a named list, null for no list,
+// texts that hold what SQL would quote.
+TEST_F(TransactionTest, AListBoundWholeAsAJsonArrayReadsAlikeOnEveryEngine) {
+    setup("INSERT INTO T_Stock VALUES ('O+', 1), ('I''Q', 2), ('B', 3), ('%', 4);");
+    const std::string sql =
+        "WITH wanted(code) AS (SELECT value FROM json_each(:list)) "
+        "SELECT item FROM T_Stock WHERE item IN (SELECT code FROM wanted) "
+        "OR (CAST(:list AS text) IS NULL AND substr(item, 1, 1) IN "
+        "(SELECT substr(value, 1, 1) FROM json_each(:all))) ORDER BY item";
+    struct Case {
+        const char* name;
+        std::optional<std::string> list;
+        const char* rows;
+    };
+    const std::vector<Case> cases = {
+        {"two codes", R"(["O+","B"])", "B O+ "},
+        {"an apostrophe", R"(["I'Q"])", "I'Q "},
+        {"a LIKE sign as it stands", R"(["%","X"])", "% "},
+        {"an empty list", "[]", ""},
+        {"no list: the other list's first letters", std::nullopt, "A B O+ "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cursor = tx_->declare(sql);
+        ASSERT_EQ(cursor.open({{"list", c.list ? Value(*c.list) : Value()},
+                               {"all", Value(std::string(R"(["A","Bx","Ox"])"))}}),
+                  kSqlOk)
+            << tx_->sqlerrtext();
+        std::string rows;
+        std::vector<Value> v;
+        while (cursor.fetch(v) == kSqlOk) rows += v[0].toString() + " ";
+        cursor.close();
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 // A connection reads the file through a memory map unless told not to; a

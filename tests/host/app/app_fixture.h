@@ -16,6 +16,7 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "host/ui/clock.h"
+#include "tests/support/test_database.h"
 
 namespace host::app::testing {
 
@@ -72,7 +73,11 @@ inline std::unique_ptr<db::Transaction> openDatabase(const std::string& path) {
 class AppTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        path_ = freshDatabasePath();
+        JXC_SKIP_WITHOUT_SERVER();
+        // A file of the test's own (several connections open it), or on the
+        // server a fresh database; path_ is its address either way.
+        database_ = std::make_unique<testing_support::TestDatabase>(true, freshDatabasePath());
+        path_ = database_->address();
         sqlca_ = openDatabase(path_);
         ASSERT_TRUE(sqlca_);
         ASSERT_EQ(schema::create(*sqlca_), host::db::kSqlOk) << sqlca_->sqlerrtext();
@@ -116,6 +121,7 @@ class AppTest : public ::testing::Test {
         return v.isNull() ? "null" : v.toDecimal().value_or(Decimal()).normalized().toString();
     }
 
+    std::unique_ptr<testing_support::TestDatabase> database_;  // before sqlca_: it goes after it
     std::string path_;
     std::unique_ptr<db::Transaction> sqlca_;
     ui::FixedClock clock_{at("2026-03-14 10:30:00")};

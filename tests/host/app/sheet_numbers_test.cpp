@@ -116,14 +116,15 @@ TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
 // The highest stored number of a day is read from the key's index, from its
 // top end, never by a scan of the table.
 TEST_F(SheetNumbersTest, StoredNumbersAreReadFromTheKeyIndex) {
+    if (testing_support::onServer()) GTEST_SKIP() << "reads SQLite's query plan";
     for (const char* kind : {"PI", "PD", "PO"}) {
         const std::string_view table = services::SheetNumbers::headerTable(kind);
         SCOPED_TRACE(std::string(table));
         db::Cursor plan = sqlca_->declare("EXPLAIN QUERY PLAN " +
                                           services::SheetNumbers::highestStoredSql(table));
         ASSERT_EQ(plan.open({{"low", Value("PI260314000000")},
-                             {"high", Value("PI260314999999")},
-                             {"pattern", Value("PI260314*")}}),
+                             {"below", Value("PI260314:")},
+                             {"length", Value(int64_t{14})}}),
                   db::kSqlOk)
             << sqlca_->sqlerrtext();
         std::string steps;

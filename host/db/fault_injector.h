@@ -24,6 +24,12 @@ class FaultInjector {
     void countStatements();
     [[nodiscard]] int statementsCounted() const { return counted_; }
     void clear();
+    // A test's hook, never a setting of the program: a unit of work on a
+    // server begins without the lock that keeps the other workstations'
+    // units out (PgEngine::lockUnit), so that a test of a race shows what
+    // the lock prevents. Left as it is by clear().
+    void leaveUnitLockOut(bool leave) { unitLockLeftOut_ = leave; }
+    [[nodiscard]] bool unitLockLeftOut() const { return unitLockLeftOut_; }
     [[nodiscard]] bool armed() const { return countdown_ > 0 || !table_.empty() || counting_; }
     // Called before each statement; true when this one must fail. `inUnit`:
     // the statement runs inside a write unit, opens one or commits it.
@@ -43,6 +49,7 @@ class FaultInjector {
     std::string lastFailed_;
     bool counting_ = false;
     int counted_ = 0;
+    bool unitLockLeftOut_ = false;
 };
 
 }  // namespace host::db

@@ -137,6 +137,13 @@ class ServerDatabase {
     ServerDatabase& operator=(const ServerDatabase&) = delete;
 
     [[nodiscard]] std::string address() const { return withDatabase(server_, name_); }
+    // The same database over TCP on 127.0.0.1, as a workstation on another
+    // machine reaches it (JXC_TEST_SERVER_TCP, scripts/test); the socket's
+    // address when the server has none.
+    [[nodiscard]] std::string addressOverTcp() const {
+        const char* tcp = std::getenv("JXC_TEST_SERVER_TCP");
+        return tcp && *tcp ? withDatabase(tcp, name_) : address();
+    }
 
   private:
     std::string server_;

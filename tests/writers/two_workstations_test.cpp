@@ -24,6 +24,7 @@
 #include "tests/support/database_dump.h"
 #include "tests/support/rival_process.h"
 #include "tests/support/save_race.h"
+#include "tests/support/test_database.h"
 #include "tests/writers/workstation_desks.h"
 
 using host::db::kSqlOk;
@@ -343,9 +344,18 @@ int act(Desk& d, Action action) {
 
 TEST_P(TwoWorkstations, LaterSaveKeepsBothOrIsRefusedWritingNothing) {
     const TwoWorkstationsCase& c = GetParam();
+    JXC_SKIP_WITHOUT_SERVER();
+    // On the server the files of the database are the server's own.
+    if (testing_support::onServer() && c.meanwhile) GTEST_SKIP() << "the files of one database";
     testing_support::DatabaseFile file("two_workstations");
-    const std::string path = file.path();
-    const std::string messageFile = path + ".message";
+    // The database: a file, or on the server an empty database of the
+    // test's own that workstation B makes the schema in, both workstations
+    // reaching it over TCP on 127.0.0.1.
+    std::unique_ptr<testing_support::ServerDatabase> server;
+    if (testing_support::onServer())
+        server = std::make_unique<testing_support::ServerDatabase>(false);
+    const std::string path = server ? server->addressOverTcp() : file.path();
+    const std::string messageFile = file.path() + ".message";
 
     // Workstation A, another process on the same file, forked before B
     // opens anything (it shares none of B's database state, as another
@@ -443,7 +453,9 @@ TEST_P(TwoWorkstations, LaterSaveKeepsBothOrIsRefusedWritingNothing) {
             EXPECT_NE(stored(after, c.keptB.query), c.keptB.value);
         }
     }
-    EXPECT_EQ(stored(after, "PRAGMA integrity_check"), "ok");
+    if (!server) {
+        EXPECT_EQ(stored(after, "PRAGMA integrity_check"), "ok");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditingWindow, TwoWorkstations, ::testing::ValuesIn(kCases),

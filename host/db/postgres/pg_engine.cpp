@@ -25,10 +25,16 @@ void ignoreNotice(void*, const char*) {}
 // The settings every connection works with: text in UTF-8, dates as
 // "2024-03-01 10:00:00", no time zone moved, and how long a write waits for
 // a lock another workstation holds.
+// The server's lock_timeout for a busy timeout: 0 there waits for ever, so a
+// busy timeout of 0 (give up at once, as SQLite does) waits 1 ms.
+std::string lockTimeout(int busyTimeoutMs) {
+    return std::to_string(busyTimeoutMs < 1 ? 1 : busyTimeoutMs);
+}
+
 std::string sessionSettings(int busyTimeoutMs) {
     return "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET TimeZone = 'UTC'; "
            "SET client_min_messages = 'warning'; SET lock_timeout = " +
-           std::to_string(busyTimeoutMs < 0 ? 0 : busyTimeoutMs);
+           lockTimeout(busyTimeoutMs);
 }
 
 }  // namespace
@@ -51,7 +57,7 @@ Result<std::unique_ptr<Engine>> PgEngine::open(Transaction& tx, const std::strin
                                code);
     }
     PQsetNoticeProcessor(link->conn, ignoreNotice, nullptr);
-    std::unique_ptr<PgEngine> engine(new PgEngine(tx, link));
+    std::unique_ptr<PgEngine> engine(new PgEngine(tx, link, busyTimeoutMs));
     if (!engine->run(sessionSettings(busyTimeoutMs).c_str()))
         return Status::failure("无法设置数据库 " + shown + "：" + tx.sqlerrtext(), tx.sqldbcode());
     // Text is ordered by its bytes, as SQLite orders it: the reports and
@@ -91,8 +97,54 @@ SqlCode PgEngine::fail(const pg_result* result) {
     return tx_.fail(code, pg::textOf(code, state ? state : "", message));
 }
 
+bool PgEngine::connected() const {
+    return PQstatus(link_->conn) == CONNECTION_OK;
+}
+
+bool PgEngine::reconnect() {
+    PQreset(link_->conn);
+    ++link_->generation;  // the statements prepared before are gone with the old one
+    if (!connected()) {
+        const std::string message = PQerrorMessage(link_->conn);
+        tx_.fail(kDbServerUnreachable, pg::textOf(kDbServerUnreachable, "", message));
+        return false;
+    }
+    PQsetNoticeProcessor(link_->conn, ignoreNotice, nullptr);
+    PGresult* r = PQexec(link_->conn, sessionSettings(busyTimeoutMs_).c_str());
+    const bool set = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!set) fail(r);
+    PQclear(r);
+    return set;
+}
+
+bool PgEngine::usable() {
+    if (connected()) {
+        if (PQtransactionStatus(link_->conn) == PQTRANS_IDLE) open_ = false;
+        return true;
+    }
+    if (!open_) return reconnect();
+    // The server has undone the unit with the connection: it fails as a
+    // whole, and nothing more of it runs.
+    tx_.fail(kDbConnectionLost, describeFailure(kDbConnectionLost,
+                                                "08006: the connection broke during the unit, "
+                                                "the server rolled the unit back"));
+    return false;
+}
+
+PGresult* PgEngine::roundTrip(const std::function<PGresult*(PGconn*)>& send) {
+    if (!usable()) return nullptr;
+    PGresult* r = send(link_->conn);
+    if (connected() || open_) return r;
+    // Broken outside a unit: no unit was open on it, and what was sent
+    // (a read, a BEGIN, a PREPARE) is sent once more on a new connection.
+    PQclear(r);
+    if (!reconnect()) return nullptr;
+    return send(link_->conn);
+}
+
 bool PgEngine::run(const char* sql) {
-    PGresult* r = PQexec(link_->conn, sql);
+    PGresult* r = roundTrip([sql](PGconn* conn) { return PQexec(conn, sql); });
+    if (!r) return false;
     const ExecStatusType status = PQresultStatus(r);
     const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!done) fail(r);
@@ -132,53 +184,77 @@ std::unique_ptr<EngineStatement> PgEngine::prepareNext(std::string_view& rest,
 }
 
 bool PgEngine::inTransaction() const {
+    // A unit the connection broke under stays open until its owner ends it.
+    if (open_ && !connected()) return true;
     const PGTransactionStatusType s = PQtransactionStatus(link_->conn);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
 bool PgEngine::beginUnit() {
     if (!run("BEGIN ISOLATION LEVEL READ COMMITTED")) return false;
+    open_ = true;
     if (lockUnit()) return true;
     const SqlCode code = tx_.sqlcode();
     const int64_t dbCode = tx_.sqldbcode();
     std::string text = tx_.sqlerrtext();
-    run("ROLLBACK");
+    (void)rollbackTransaction();
     tx_.setStatus(code, dbCode, std::move(text), 0);
     return false;
 }
 
 bool PgEngine::lockUnit() {
-    return true;
+    // One writer at a time, as on one file: the unit waits here for the
+    // other workstations' units up to the busy timeout (lock_timeout; past
+    // it 55P03, busy) and holds the lock to its COMMIT or ROLLBACK. Taken
+    // before the unit reads anything, so that under READ COMMITTED each of
+    // its statements sees every unit that ended before it began.
+    if (tx_.faults().unitLockLeftOut()) return true;
+    static const std::string lock =
+        "SELECT pg_advisory_xact_lock(" + std::to_string(kUnitLockKey) + ")";
+    return run(lock.c_str());
 }
 
 bool PgEngine::beginSnapshot() {
     // The snapshot is taken by the first statement: the SELECT takes it now.
-    if (run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1")) return true;
+    if (run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1")) {
+        open_ = true;
+        return true;
+    }
     if (inTransaction()) {
         const SqlCode code = tx_.sqlcode();
         const int64_t dbCode = tx_.sqldbcode();
         std::string text = tx_.sqlerrtext();
-        run("ROLLBACK");
+        (void)rollbackTransaction();
         tx_.setStatus(code, dbCode, std::move(text), 0);
     }
     return false;
 }
 
 void PgEngine::endSnapshot() {
-    run("ROLLBACK");
+    const bool broken = !connected();
+    open_ = false;
+    if (!broken) run("ROLLBACK");
 }
 
 bool PgEngine::commitTransaction() {
+    if (!connected()) {
+        open_ = false;
+        tx_.fail(kDbConnectionLost, describeFailure(kDbConnectionLost,
+                                                    "08006: the connection broke during the "
+                                                    "unit, the server rolled the unit back"));
+        return false;
+    }
     // A statement of the unit failed: the server has undone the unit, and a
     // COMMIT would only say ROLLBACK.
     if (PQtransactionStatus(link_->conn) == PQTRANS_INERROR) {
-        run("ROLLBACK");
+        (void)rollbackTransaction();
         tx_.fail(kDbAbort, describeFailure(kDbAbort,
                                            "25P02: a statement of the unit failed, "
                                            "the unit was rolled back"));
         return false;
     }
     PGresult* r = PQexec(link_->conn, "COMMIT");
+    open_ = false;  // a COMMIT ends the transaction whatever it answers
     const bool done =
         PQresultStatus(r) == PGRES_COMMAND_OK && std::string_view(PQcmdStatus(r)) == "COMMIT";
     if (!done) {
@@ -192,14 +268,17 @@ bool PgEngine::commitTransaction() {
         const SqlCode code = tx_.sqlcode();
         const int64_t dbCode = tx_.sqldbcode();
         std::string text = tx_.sqlerrtext();
-        run("ROLLBACK");
+        (void)rollbackTransaction();
         tx_.setStatus(code, dbCode, std::move(text), 0);
     }
     return done;
 }
 
 bool PgEngine::rollbackTransaction() {
-    return run("ROLLBACK");
+    // Broken under the unit: the server rolled it back with the connection.
+    const bool broken = !connected();
+    open_ = false;
+    return broken || run("ROLLBACK");
 }
 
 Result<int64_t> PgEngine::lastInsertId(std::string_view table, std::string_view column) {
@@ -219,7 +298,9 @@ Result<int64_t> PgEngine::lastInsertId(std::string_view table, std::string_view 
 }
 
 void PgEngine::setBusyTimeout(int milliseconds) {
-    const std::string sql = "SET lock_timeout = " + std::to_string(milliseconds);
+    busyTimeoutMs_ = milliseconds;
+    if (!connected()) return;  // set with the others as the connection opens anew
+    const std::string sql = "SET lock_timeout = " + lockTimeout(milliseconds);
     PQclear(PQexec(link_->conn, sql.c_str()));
 }
 

@@ -13,7 +13,18 @@
 //               as its text ("2024-03-01 00:00:00"), as SQLite gives them
 //   a unit      BEGIN (READ COMMITTED), then lockUnit(): the one place a
 //               unit takes the lock that keeps the writers it could race
-//               with out
+//               with out: the transaction-scoped advisory lock
+//               kUnitLockKey, waited for up to the busy timeout
+//               (lock_timeout), past it busy; every statement of the unit
+//               after it sees what the unit before it committed
+//   a lost      the connection found broken outside a unit is opened anew
+//   connection  (PQreset, the session's settings again) and the statement
+//               tried once more on it; the prepared statements are
+//               prepared again on the new connection as they next run.
+//               Broken inside a unit (or a snapshot), the unit stays open
+//               as a failed one until its owner ends it: no statement of it
+//               runs on a new connection, where it would be written apart
+//               from the rest of the unit
 //   a snapshot  REPEATABLE READ READ ONLY, taken at once; a checked
 //               snapshot is a plain one (the server checks its pages)
 //   failures    pg_failure.h: the SQLSTATE's kind as the system's code
@@ -23,6 +34,7 @@
 // Only the engine's sources include <libpq-fe.h>.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,12 +54,22 @@ struct Link {
     pg_conn* conn = nullptr;
     bool closing = false;    // the transaction has ended: nothing more to tidy on the server
     int64_t statements = 0;  // names given to prepared statements
+    // The connection's generation: one more each time it is opened anew,
+    // so that a statement prepared on an earlier one prepares again.
+    int64_t generation = 0;
     ~Link();
 };
 }  // namespace pg
 
 class PgEngine final : public Engine {
   public:
+    // The key of the advisory lock every unit of work holds from its BEGIN
+    // to its end (pg_advisory_xact_lock(6976611), "jxc" in ASCII): one
+    // writer at a time, as on one SQLite file. Whatever else writes the
+    // system's tables on the server (a till writing pos_t_*) takes it in
+    // its transaction too (docs/architecture.md).
+    static constexpr int64_t kUnitLockKey = 0x6A7863;
+
     // Connects `tx` to the server database at `address` (host/db/address.h);
     // the failure in the operator's words.
     static Result<std::unique_ptr<Engine>> open(Transaction& tx, const std::string& address,
@@ -81,12 +103,26 @@ class PgEngine final : public Engine {
     SqlCode fail(const pg_result* result);
     [[nodiscard]] pg_conn* conn() const { return link_->conn; }
     [[nodiscard]] const std::shared_ptr<pg::Link>& link() const { return link_; }
+    // One round trip `send` makes on the connection: the connection opened
+    // anew first when it was found broken outside a unit, and `send` tried
+    // once more when it broke under it outside a unit (nothing of a unit
+    // was open on it). nullptr with the status set when the connection
+    // cannot be had (broken inside the open unit, or the server not
+    // reached). `send` prepares what it needs on the connection it is given.
+    pg_result* roundTrip(const std::function<pg_result*(pg_conn*)>& send);
 
   private:
-    PgEngine(Transaction& tx, std::shared_ptr<pg::Link> link) : tx_(tx), link_(std::move(link)) {}
+    PgEngine(Transaction& tx, std::shared_ptr<pg::Link> link, int busyTimeoutMs)
+        : tx_(tx), link_(std::move(link)), busyTimeoutMs_(busyTimeoutMs) {}
     // Runs a statement of the engine's own (BEGIN, COMMIT, SET ...): true,
     // or false with the status set.
     bool run(const char* sql);
+    // The connection fit for the next statement: true; opened anew when it
+    // broke outside a unit; false with the status set when it broke inside
+    // the open unit or cannot be opened again.
+    bool usable();
+    bool reconnect();
+    [[nodiscard]] bool connected() const;
     // The one place a unit of work, just begun, takes what keeps the
     // workstations that could race with it out (the next step: one
     // transaction-scoped advisory lock per unit, as SQLite's single writer).
@@ -94,6 +130,10 @@ class PgEngine final : public Engine {
 
     Transaction& tx_;
     std::shared_ptr<pg::Link> link_;
+    int busyTimeoutMs_;
+    // A unit or a snapshot the engine began and nobody has ended yet: true
+    // also when the connection broke under it.
+    bool open_ = false;
 };
 
 }  // namespace host::db

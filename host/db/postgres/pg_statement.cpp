@@ -77,11 +77,17 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
     // Every statement is prepared (the protocol's Parse takes DDL as well):
     // a statement the server cannot read fails here, as SQLite's prepare does.
     name_ = "jxc_" + std::to_string(++link_->statements);
-    ok_ = prepareNamed(name_, {});
-    if (!ok_) return;
-    PGresult* described = PQdescribePrepared(link_->conn, name_.c_str());
-    if (PQresultStatus(described) != PGRES_COMMAND_OK) {
-        engine_.fail(described);
+    // Prepared and described on one connection: opened anew first when it
+    // broke outside a unit.
+    PGresult* described = engine_.roundTrip([this](PGconn* conn) -> PGresult* {
+        generation_ = link_->generation;
+        PGresult* made = PQprepare(conn, name_.c_str(), sql_.c_str(), 0, nullptr);
+        if (PQresultStatus(made) != PGRES_COMMAND_OK) return made;
+        PQclear(made);
+        return PQdescribePrepared(conn, name_.c_str());
+    });
+    if (!described || PQresultStatus(described) != PGRES_COMMAND_OK) {
+        if (described) engine_.fail(described);
         PQclear(described);
         ok_ = false;
         return;
@@ -104,6 +110,9 @@ PgStatement::~PgStatement() {
         PQclear(PQexec(link_->conn, sql.c_str()));
     };
     if (PQtransactionStatus(link_->conn) == PQTRANS_INERROR) return;
+    // Prepared on a connection that is gone: nothing of it on this one (a
+    // DEALLOCATE of an unknown name would fail the unit open now).
+    if (generation_ != link_->generation || PQstatus(link_->conn) != CONNECTION_OK) return;
     deallocate(name_);
     for (const auto& [types, name] : typed_) deallocate(name);
 }
@@ -111,6 +120,7 @@ PgStatement::~PgStatement() {
 bool PgStatement::prepareNamed(const std::string& name, const std::vector<Oid>& types) {
     PGresult* r = PQprepare(link_->conn, name.c_str(), sql_.c_str(), static_cast<int>(types.size()),
                             types.empty() ? nullptr : types.data());
+    if (!r) return false;
     const bool done = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!done) engine_.fail(r);
     PQclear(r);
@@ -234,6 +244,18 @@ const std::string* PgStatement::statementFor() {
     return &typed_.emplace(types, std::move(name)).first->second;
 }
 
+bool PgStatement::onThisConnection() {
+    if (generation_ == link_->generation) return true;
+    // The connection was opened anew: the statement is prepared on it again
+    // under its name, and the forms with a value's own type as they are
+    // next needed.
+    generation_ = link_->generation;
+    typed_.clear();
+    describedBy_ = nullptr;
+    ok_ = prepareNamed(name_, {});
+    return ok_;
+}
+
 StepResult PgStatement::step() {
     if (!result_) {
         std::vector<const char*> values(bindings_.size());
@@ -249,10 +271,16 @@ StepResult PgStatement::step() {
             }
             values[i] = b.null ? nullptr : text.c_str();
         }
-        const std::string* name = statementFor();
-        if (!name) return StepResult::Failed;
-        PGresult* r = PQexecPrepared(link_->conn, name->c_str(), static_cast<int>(values.size()),
-                                     values.data(), nullptr, nullptr, 0);
+        const std::string* name = nullptr;
+        PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
+            if (!onThisConnection() || !(name = statementFor())) return nullptr;
+            return PQexecPrepared(conn, name->c_str(), static_cast<int>(values.size()),
+                                  values.data(), nullptr, nullptr, 0);
+        });
+        if (!r || !name) {
+            if (r) PQclear(r);
+            return StepResult::Failed;
+        }
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             engine_.fail(r);

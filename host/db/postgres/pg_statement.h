@@ -76,6 +76,9 @@ class PgStatement final : public EngineStatement {
     const std::string* statementFor();
     bool prepareNamed(const std::string& name, const std::vector<Oid>& types);
     void describe(const pg_result* result);
+    // Prepares the statement again when the connection was opened anew since
+    // it was prepared: false with the status set when it does not prepare.
+    bool onThisConnection();
     // The current row's value of `col`, or nullptr for null.
     [[nodiscard]] const char* value(int col) const;
 
@@ -95,6 +98,7 @@ class PgStatement final : public EngineStatement {
     int row_ = -1;
     int rows_ = 0;
     int64_t changes_ = 0;
+    int64_t generation_ = 0;  // the connection's generation it was prepared on
 };
 
 }  // namespace host::db

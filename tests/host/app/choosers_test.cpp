@@ -109,15 +109,17 @@ TEST_F(ChooserDbTest, SupcustSearchTakesWildcardsLiterally) {
     EXPECT_EQ(supcustAnswer(searchSupcust(*sqlca_, "C", "C0").value()[0]), "C001^客户一");
 }
 
-// The class chooser of the automatic purchase, its query as written: the
-// columns are headed as the host names them, not by their names in the
-// query, and the constant remark column is a heading whose cells show
-// nothing and are not searched; the answer is the row's.
+// The class chooser of the automatic purchase, its query with the constant
+// remark column named as SQLite names it (a server names an unnamed column
+// "?column?"): the columns are headed as the host names them, not by their
+// names in the query, and the constant remark column is a heading whose
+// cells show nothing and are not searched; the answer is the row's.
 TEST_F(ChooserDbTest, ColumnsAreHeadedInTheOperatorsWords) {
     sql("INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES "
         "('01', '食品', '0'), ('02', '日用', '0');");
     db::Statement stmt = sqlca_->prepare(
-        "SELECT item_clsno, item_clsname, '备注' FROM bi_t_item_cls where item_flag = '0' ");
+        "SELECT item_clsno, item_clsname, '备注' AS \"'备注'\" FROM bi_t_item_cls "
+        "where item_flag = '0' ");
     ASSERT_TRUE(stmt.valid()) << sqlca_->sqlerrtext();
     ChooseCodeRequest r;
     r.keyColumn = "item_clsno";

@@ -84,8 +84,12 @@ TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
     // Not numbers of the day of PI: another day, a letter among the digits,
     // another length, another kind.
     sql("INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) VALUES "
-        "('PI260315000090', '0'), ('PI26031400009X', '0'), ('PI2603140000950', '0'), "
+        "('PI260315000090', '0'), ('PI26031400009X', '0'), ('PI26031400095', '0'), "
         "('PA260314000099', '0')");
+    // A longer one: SQLite keeps it, a server refuses it (the column holds 14).
+    if (!testing_support::onServer())
+        sql("INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) VALUES "
+            "('PI2603140000950', '0')");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         sql(std::string("INSERT INTO ") + c.table + " (sheet_no, approve_flag) VALUES ('" +

@@ -106,6 +106,7 @@ TEST_F(ChooserDbTest, SupcustSearchTakesWildcardsLiterally) {
     EXPECT_EQ(codes("S", "%"), (std::vector<std::string>{"S_02"}));
     EXPECT_EQ(codes("S", "'"), (std::vector<std::string>{}));
     EXPECT_EQ(codes("C", "客户"), (std::vector<std::string>{"C001"}));
+    EXPECT_EQ(codes("S", "sx"), (std::vector<std::string>{"SX02"}));  // in either case
     EXPECT_EQ(supcustAnswer(searchSupcust(*sqlca_, "C", "C0").value()[0]), "C001^客户一");
 }
 
@@ -172,6 +173,10 @@ TEST_F(ChooserDbTest, ItemSearchByEachWay) {
     EXPECT_EQ(codes(ItemSearchBy::Name, "商品"), (V{"I001", "I002"}));
     EXPECT_EQ(codes(ItemSearchBy::Mnemonic, "sp"), (V{"I001", "I002"}));
     EXPECT_EQ(codes(ItemSearchBy::Name, "商品", "S001"), (V{"I001"}));
+    // A letter matches in either case, on every engine.
+    EXPECT_EQ(codes(ItemSearchBy::Code, "i00"), (V{"I001", "I002"}));
+    EXPECT_EQ(codes(ItemSearchBy::SubCode, "a"), (V{"I001", "I002"}));
+    EXPECT_EQ(codes(ItemSearchBy::Mnemonic, "sPy"), (V{"I001"}));
 }
 
 TEST_F(ChooserDbTest, ChosenItemsFillTheEntryRowThenAppend) {

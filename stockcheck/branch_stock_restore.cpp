@@ -30,7 +30,8 @@ constexpr const char* kDropRowsNotInBackup =
 
 // Every row of the backup takes its quantity and cost price back; an
 // existing row keeps its display flag, a missing one gets the table's
-// default.
+// default. (The warehouse given as a column is typed as the column it is
+// compared with: a server deduces one type per parameter.)
 constexpr const char* kPutBackRows =
     "UPDATE ic_t_branch_stock SET "
     "stock_qty = (SELECT b.stock_qty FROM ic_t_check_bak b WHERE b.count_no = :count "
@@ -40,7 +41,7 @@ constexpr const char* kPutBackRows =
     "WHERE branch_no = :branch";
 constexpr const char* kPutBackMissingRows =
     "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, cost_price) "
-    "SELECT :branch, b.item_no, b.stock_qty, b.cost_price FROM ic_t_check_bak b "
+    "SELECT CAST(:branch AS VARCHAR), b.item_no, b.stock_qty, b.cost_price FROM ic_t_check_bak b "
     "WHERE b.count_no = :count AND NOT EXISTS (SELECT 1 FROM ic_t_branch_stock s "
     "WHERE s.branch_no = :branch AND s.item_no = b.item_no)";
 

@@ -40,7 +40,8 @@ host::Result<ItemMatches> CountItemReads::matchingName(const std::string& text) 
     std::vector<Value> f;
     const host::db::SqlCode rc = tx_.selectInto(
         "SELECT count(*), min(a.item_no) FROM bi_t_item_info a "
-        "WHERE (a.item_name LIKE :text ESCAPE '\\' OR a.py_str LIKE :text ESCAPE '\\')",
+        "WHERE (upper(a.item_name) LIKE upper(:text) ESCAPE '\\' OR upper(a.py_str) LIKE "
+        "upper(:text) ESCAPE '\\')",
         {{"text", Value(host::likeContaining(text))}}, f);
     // The answer of the statement is read at this edge: a count always has
     // its row, so a failure is the only other answer.

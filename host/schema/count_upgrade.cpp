@@ -26,11 +26,9 @@ std::string textOf(const Value& v) {
 // Whether the database holds table `name`; nullopt when the catalogue could
 // not be read.
 std::optional<bool> hasTable(db::Transaction& tx, const char* name) {
-    const host::Result<std::optional<Value>> n =
-        tx.selectValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :n",
-                       {{"n", Value(name)}});
-    if (!n) return std::nullopt;
-    return n->value_or(Value()).toInteger().value_or(0) > 0;
+    const host::Result<bool> held = tx.hasTable(name);
+    if (!held) return std::nullopt;
+    return *held;
 }
 
 // Every stored batch without the Unicode blanks at its ends.

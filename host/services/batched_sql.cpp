@@ -26,4 +26,15 @@ std::string valueRows(size_t rows, size_t perRow) {
     return text;
 }
 
+std::string typedValueRows(size_t rows, const std::vector<std::string_view>& types) {
+    std::string first = "(";
+    for (size_t i = 0; i < types.size(); ++i) {
+        if (i > 0) first += ", ";
+        first += types[i].empty() ? std::string("?") : "CAST(? AS " + std::string(types[i]) + ")";
+    }
+    first += ")";
+    if (rows <= 1) return rows == 1 ? first : std::string();
+    return first + ", " + valueRows(rows - 1, types.size());
+}
+
 }  // namespace host::services::batched

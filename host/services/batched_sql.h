@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace host::services::batched {
 
@@ -23,5 +25,12 @@ std::string placeholders(size_t count);
 
 // "(?, ?), (?, ?), (?, ?)" : `rows` rows of `perRow` placeholders each.
 std::string valueRows(size_t rows, size_t perRow);
+
+// The same rows, for a VALUES list read as a table (UPDATE ... FROM): the
+// first row's placeholders cast to `types` ("" leaves one as it is), so a
+// server gives each column that type even where a value is null; the other
+// rows take their column's type from it.
+//   typedValueRows(2, {"", "NUMERIC"}) == "(?, CAST(? AS NUMERIC)), (?, ?)"
+std::string typedValueRows(size_t rows, const std::vector<std::string_view>& types);
 
 }  // namespace host::services::batched

@@ -99,7 +99,7 @@ Status BranchStockMoves::update(const std::vector<const std::pair<const StockKey
         if (tx_.execute("UPDATE ic_t_branch_stock SET stock_qty = CAST(v.column3 AS NUMERIC), "
                         "cost_price = COALESCE(CAST(v.column4 AS NUMERIC), "
                         "ic_t_branch_stock.cost_price) FROM (VALUES " +
-                            batched::valueRows(n, kPerRow) +
+                            batched::typedValueRows(n, {"", "", "NUMERIC", "NUMERIC"}) +
                             ") AS v WHERE ic_t_branch_stock.branch_no = v.column1 "
                             "AND ic_t_branch_stock.item_no = v.column2",
                         params) != db::kSqlOk)

@@ -44,9 +44,10 @@ ChoiceQuery customCodeStockList(const std::string& subno, const std::string& bra
 }
 
 ChoiceQuery nameStockList(const std::string& text, const std::string& branch) {
-    return {
-        stockList(true, "(a.item_name LIKE :text ESCAPE '\\' OR a.py_str LIKE :text ESCAPE '\\')"),
-        {{"branch", Value(branch)}, {"text", Value(likeContaining(text))}}};
+    return {stockList(true,
+                      "(upper(a.item_name) LIKE upper(:text) ESCAPE '\\' OR upper(a.py_str) LIKE "
+                      "upper(:text) ESCAPE '\\')"),
+            {{"branch", Value(branch)}, {"text", Value(likeContaining(text))}}};
 }
 
 ItemChoice sharedBarcodeChoice(const std::string& barcode) {

@@ -11,14 +11,17 @@ std::string str(const Value& v) {
     return v.isNull() ? std::string() : v.toString();
 }
 
-// The condition of search `by` and the value its :p stands for.
+// The condition of search `by` and the value its :p stands for. A letter
+// matches in either case (SQLite's LIKE; a server's LIKE tells the cases
+// apart, so both sides are compared in capitals).
 std::pair<std::string, Value> condition(ItemSearchBy by, std::string_view text) {
     const std::string containing = likeContaining(text);  // "%text%"
     switch (by) {
         case ItemSearchBy::Code:
-            return {"i.item_no LIKE :p ESCAPE '\\'", Value(containing.substr(1))};
+            return {"upper(i.item_no) LIKE upper(:p) ESCAPE '\\'", Value(containing.substr(1))};
         case ItemSearchBy::SubCode:
-            return {"COALESCE(i.item_subno, '') LIKE :p ESCAPE '\\'", Value(containing.substr(1))};
+            return {"upper(COALESCE(i.item_subno, '')) LIKE upper(:p) ESCAPE '\\'",
+                    Value(containing.substr(1))};
         case ItemSearchBy::BarCode:
             return {
                 "(i.item_no = :p OR i.item_no IN (SELECT item_no FROM bi_t_item_multi_barcode "
@@ -26,11 +29,11 @@ std::pair<std::string, Value> condition(ItemSearchBy by, std::string_view text) 
                 Value(std::string(text))};
         case ItemSearchBy::Name:
             return {
-                "(COALESCE(i.item_name, '') LIKE :p ESCAPE '\\' OR "
-                "COALESCE(i.item_subname, '') LIKE :p ESCAPE '\\')",
+                "(upper(COALESCE(i.item_name, '')) LIKE upper(:p) ESCAPE '\\' OR "
+                "upper(COALESCE(i.item_subname, '')) LIKE upper(:p) ESCAPE '\\')",
                 Value(containing)};
         case ItemSearchBy::Mnemonic:
-            return {"COALESCE(i.py_str, '') LIKE :p ESCAPE '\\'", Value(containing)};
+            return {"upper(COALESCE(i.py_str, '')) LIKE upper(:p) ESCAPE '\\'", Value(containing)};
     }
     return {"1 = 0", Value()};
 }

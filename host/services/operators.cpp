@@ -57,8 +57,9 @@ host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator&
              {"branch", Value(branch)}}) != kSqlOk)
         return fail("保存操作员失败");
     for (const std::string& win : windowClasses) {
-        if (tx.execute("INSERT OR REPLACE INTO sa_t_oper_grant (oper_id, win_name, grant_flag) "
-                       "VALUES (:id, :win, '1')",
+        if (tx.execute("INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) "
+                       "VALUES (:id, :win, '1') ON CONFLICT (oper_id, win_name) "
+                       "DO UPDATE SET grant_flag = excluded.grant_flag",
                        {{"id", Value(op.code)}, {"win", Value(win)}}) != kSqlOk)
             return fail("保存操作员权限失败");
     }

@@ -35,12 +35,13 @@ Result<std::optional<std::string>> Partners::storedCode(std::string_view code) {
 Result<std::vector<PartnerRow>> Partners::search(std::string_view flag, std::string_view text,
                                                  int limit) {
     const Result<ChoiceRows> read = readChoiceRows(
-        tx_, {"SELECT supcust_no, sup_name, sup_man, sup_tel FROM bi_t_supcust_info "
-              "WHERE supcust_flag = :flag AND (supcust_no LIKE :p ESCAPE '\\' OR "
-              "COALESCE(sup_name, '') LIKE :p ESCAPE '\\') ORDER BY supcust_no LIMIT :n",
-              {{"flag", Value(std::string(flag))},
-               {"p", Value(likeContaining(text))},
-               {"n", Value(static_cast<int64_t>(limit))}}});
+        tx_,
+        {"SELECT supcust_no, sup_name, sup_man, sup_tel FROM bi_t_supcust_info "
+         "WHERE supcust_flag = :flag AND (upper(supcust_no) LIKE upper(:p) ESCAPE '\\' OR "
+         "upper(COALESCE(sup_name, '')) LIKE upper(:p) ESCAPE '\\') ORDER BY supcust_no LIMIT :n",
+         {{"flag", Value(std::string(flag))},
+          {"p", Value(likeContaining(text))},
+          {"n", Value(static_cast<int64_t>(limit))}}});
     if (!read) return read.status();
     std::vector<PartnerRow> rows;
     rows.reserve(read->rows.size());

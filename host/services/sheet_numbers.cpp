@@ -50,11 +50,12 @@ std::string SheetNumbers::documentName(std::string_view kind) {
 }
 
 std::string SheetNumbers::highestStoredSql(std::string_view table) {
-    // The key's index answers the range from its top end; the pattern leaves
-    // out what is no number of the day (another length, a letter among the
-    // digits).
+    // The key's index answers the range from its top end. The range and the
+    // length keep the numbers of the day; one with another character among
+    // its serial's digits is passed over by the caller, which reads again
+    // below it.
     return "SELECT sheet_no FROM " + std::string(table) +
-           " WHERE sheet_no >= :low AND sheet_no <= :high AND sheet_no GLOB :pattern "
+           " WHERE sheet_no >= :low AND sheet_no < :below AND length(sheet_no) = :length "
            "ORDER BY sheet_no DESC LIMIT 1";
 }
 
@@ -81,13 +82,20 @@ Result<int64_t> SheetNumbers::highestStored(const std::string& code, const std::
     const std::string_view table = headerTable(code);
     if (table.empty()) return int64_t{0};
     const std::string day = code + prefix;
-    const Result<std::optional<Value>> stored = tx_.selectValue(
-        highestStoredSql(table), {{"low", Value(day + "000000")},
-                                  {"high", Value(day + "999999")},
-                                  {"pattern", Value(day + "[0-9][0-9][0-9][0-9][0-9][0-9]")}});
-    if (!stored) return failure(stored.status());
-    if (!*stored) return int64_t{0};
-    return serialOf((*stored)->toString()).value_or(0);
+    // ':' follows '9' in byte order (both engines compare text by bytes): a
+    // day's numbers whose serial starts with a digit lie below day + ":".
+    std::string below = day + ":";
+    for (;;) {
+        const Result<std::optional<Value>> stored =
+            tx_.selectValue(highestStoredSql(table),
+                            {{"low", Value(day + "000000")},
+                             {"below", Value(below)},
+                             {"length", Value(static_cast<int64_t>(day.size() + kSerialDigits))}});
+        if (!stored) return failure(stored.status());
+        if (!*stored || (*stored)->isNull()) return int64_t{0};
+        below = (*stored)->toString();
+        if (const std::optional<int64_t> serial = serialOf(below)) return *serial;
+    }
 }
 
 Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
@@ -110,7 +118,8 @@ Result<std::string> SheetNumbers::draw(std::string_view kind, const Date& day) {
         {"kind", Value(code)}, {"prefix", Value(prefix)}, {"first", Value(*stored + 1)}};
     if (tx_.execute("INSERT INTO sys_t_sheet_no (sheet_kind, prefix, last_no) "
                     "VALUES (:kind, :prefix, :first) ON CONFLICT (sheet_kind, prefix) "
-                    "DO UPDATE SET last_no = max(last_no + 1, :first)",
+                    "DO UPDATE SET last_no = CASE WHEN sys_t_sheet_no.last_no >= excluded.last_no "
+                    "THEN sys_t_sheet_no.last_no + 1 ELSE excluded.last_no END",
                     key) != db::kSqlOk) {
         return failure();
     }

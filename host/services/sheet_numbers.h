@@ -59,8 +59,8 @@ class SheetNumbers {
     // here.
     static std::string documentName(std::string_view kind);
     // The statement that reads the highest number of a kind and day stored in
-    // `table` (arguments :low and :high, the day's first and last number, and
-    // :pattern, the GLOB of a number of that day).
+    // `table` below :below (arguments :low, the day's first number, :below,
+    // and :length, the length of a number).
     static std::string highestStoredSql(std::string_view table);
 
   private:

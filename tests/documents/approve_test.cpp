@@ -56,12 +56,14 @@ class DocumentApproveTest : public FormTest {
     int64_t flows() { return count("SELECT count(*) FROM ic_t_flow"); }
     // Everything about the document as stored, to compare before and after.
     std::string snapshot() {
-        return text(
-            "SELECT group_concat(x, '|') FROM (SELECT sheet_no || approve_flag || "
-            "oper_id || oper_date || total_amount AS x FROM ic_t_inout_store_master "
-            "UNION ALL SELECT item_no || in_qty FROM ic_t_inout_store_detail "
-            "UNION ALL SELECT branch_no || item_no || stock_qty || cost_price "
-            "FROM ic_t_branch_stock UNION ALL SELECT count(*) FROM ic_t_flow)");
+        return rows(
+                   "SELECT sheet_no, approve_flag, oper_id, oper_date, total_amount "
+                   "FROM ic_t_inout_store_master ORDER BY sheet_no") +
+               rows("SELECT item_no, in_qty FROM ic_t_inout_store_detail ORDER BY item_no") +
+               rows(
+                   "SELECT branch_no, item_no, stock_qty, cost_price FROM ic_t_branch_stock "
+                   "ORDER BY branch_no, item_no") +
+               rows("SELECT count(*) FROM ic_t_flow");
     }
     void expectStillEditable(ic_w_sheet_parent_form& f) {
         EXPECT_FALSE(f.dw_1.readOnly());
@@ -120,14 +122,12 @@ TEST_F(DocumentApproveTest, ApprovalWritesFlowRowsAndMovesBranchStock) {
         EXPECT_EQ(count("SELECT count(*) FROM ic_t_flow WHERE voucher_no = '" + sheet +
                         "' AND trans_no = '" + c.trans + "'"),
                   flows());
-        EXPECT_EQ(text("SELECT group_concat(branch_no || db_no || item_no || ':' || "
-                       "CAST(real_qty AS TEXT) || '@' || CAST(in_price AS TEXT) || '=' || "
-                       "CAST(sheet_amount AS TEXT), ' ') FROM (SELECT * FROM ic_t_flow "
-                       "ORDER BY branch_no, item_no)"),
-                  transfer ? "000001-I001:4@2.5=10 000001-I002:2@5=10 "
-                             "000002+I001:4@2.5=10 000002+I002:2@5=10"
-                           : std::string("000001") + c.db + "I001:4@2.5=10 000001" + c.db +
-                                 "I002:2@5=10");
+        EXPECT_EQ(rows("SELECT branch_no, db_no, item_no, real_qty, in_price, sheet_amount "
+                       "FROM ic_t_flow ORDER BY branch_no, item_no"),
+                  transfer ? "000001|-|I001|4|2.5|10\n000001|-|I002|2|5|10\n"
+                             "000002|+|I001|4|2.5|10\n000002|+|I002|2|5|10\n"
+                           : std::string("000001|") + c.db + "|I001|4|2.5|10\n000001|" + c.db +
+                                 "|I002|2|5|10\n");
         EXPECT_EQ(scalar("SELECT min(oper_date) FROM ic_t_flow").toDateTime(), clock_.now());
 
         // Branch stock moves by the document's direction.

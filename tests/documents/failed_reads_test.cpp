@@ -132,7 +132,7 @@ class DocumentListFailedReadTest : public LineTest {};
 TEST_F(DocumentListFailedReadTest, AWarehouseListThatCannotBeReadIsSaid) {
     const host::app::BrowseKind receipts{"PI", "验收入库单", "ic_w_sheet_parent_form",
                                          "ic_d_report_sheet_browse", true};
-    storeDocument("PI2026031000001", "A", "+", "000002", "S001", "0");
+    storeDocument("PI260310000001", "A", "+", "000002", "S001", "0");
     auto openList = [&] {
         auto list = std::make_unique<host::app::pub_w_sheet_browse>(
             context_, std::vector<host::app::BrowseKind>{receipts});

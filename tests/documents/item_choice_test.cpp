@@ -79,9 +79,9 @@ class RefusingForm : public ic_w_sheet_parent_form {
 };
 
 TEST_F(ItemChoiceTest, UpdateStartCancelsOnRefusalAndNumbersUnnumberedLines) {
-    storeDocument("RO2026030100001", "F", "-", "000001", "S001");
+    storeDocument("RO260301000001", "F", "-", "000001", "S001");
     RefusingForm f(context_);
-    f.open(host::ui::Message("RO2026030100001/RO"));
+    f.open(host::ui::Message("RO260301000001/RO"));
     auto& l = f.dw_2.grid();
     long r = l.insertRow(0);
     l.setItem(r, "item_no", Value("I002"));
@@ -90,7 +90,7 @@ TEST_F(ItemChoiceTest, UpdateStartCancelsOnRefusalAndNumbersUnnumberedLines) {
     EXPECT_EQ(documents::lineUpdateStart(f), 1);
     f.refuse = false;
     EXPECT_EQ(documents::lineUpdateStart(f), 0);
-    EXPECT_EQ(l.getItemString(r, "sheet_no"), "RO2026030100001");
+    EXPECT_EQ(l.getItemString(r, "sheet_no"), "RO260301000001");
 }
 
 }  // namespace

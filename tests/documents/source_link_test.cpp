@@ -128,8 +128,8 @@ TEST_F(SourceLinkTest, TypedOrderIntoANewReceiptAsksAboutTypedLinesAndCopiesTheO
 TEST_F(SourceLinkTest, SavedReceiptOverwriteMovesOldLinesToTheDeleteBuffer) {
     order("PO0001", "S001", "000002");
     orderLines("PO0001");
-    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
-    auto& f = open("PI2026030100001/PI");
+    storeDocument("PI260301000001", "A", "+", "000001", "S001");
+    auto& f = open("PI260301000001/PI");
     ASSERT_EQ(lines().rowCount(), 2);
     ui_.answerMessageBox(1, "是：使用当前的订单数据");
     EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO0001"), 0);
@@ -143,8 +143,8 @@ TEST_F(SourceLinkTest, SavedReceiptOverwriteMovesOldLinesToTheDeleteBuffer) {
 TEST_F(SourceLinkTest, SavedReceiptAppendKeepsTheOldLines) {
     order("PO0001", "S001", "000002");
     orderLines("PO0001");
-    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
-    auto& f = open("PI2026030100001/PI");
+    storeDocument("PI260301000001", "A", "+", "000001", "S001");
+    auto& f = open("PI260301000001/PI");
     ui_.answerMessageBox(2, "否：继续在当前的商品数据后追加。");
     EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PO0001"), 0);
     EXPECT_EQ(items(), (std::vector<std::string>{"I001", "I002", "I003", "I002"}));
@@ -182,8 +182,8 @@ TEST_F(SourceLinkTest, TypedNumbersThatDoNotExistOrAreNotApprovedAreRefused) {
 
 TEST_F(SourceLinkTest, SalesSheetIntoASavedCustomerReturnDeletesTheOldLines) {
     salesSheet("SS0001");
-    storeDocument("RI2026030100001", "D", "+", "000001", "C001");
-    auto& f = open("RI2026030100001/RI");
+    storeDocument("RI260301000001", "D", "+", "000001", "C001");
+    auto& f = open("RI260301000001/RI");
     ASSERT_EQ(lines().rowCount(), 2);
     EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "SS0001"), 0);
     EXPECT_TRUE(ui_.messageBoxes().empty());  // never a question on a customer return
@@ -202,18 +202,16 @@ TEST_F(SourceLinkTest, SalesSheetIntoASavedCustomerReturnDeletesTheOldLines) {
     ui_.allowDefaultAnswers();
     f.raiseEvent("ue_save");
     EXPECT_EQ(
-        count("SELECT count(*) FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"),
-        1);
-    EXPECT_EQ(
-        text("SELECT item_no FROM ic_t_inout_store_detail WHERE sheet_no = 'RI2026030100001'"),
-        "I001");
+        count("SELECT count(*) FROM ic_t_inout_store_detail WHERE sheet_no = 'RI260301000001'"), 1);
+    EXPECT_EQ(text("SELECT item_no FROM ic_t_inout_store_detail WHERE sheet_no = 'RI260301000001'"),
+              "I001");
 }
 
 TEST_F(SourceLinkTest, ReceiptIntoAReturnToSupplier) {
-    storeDocument("PI2026030100001", "A", "+", "000002", "S001", "1");
+    storeDocument("PI260301000001", "A", "+", "000002", "S001", "1");
     auto& f = openNew("RO");
     addLine("I002", "1", "5");
-    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PI2026030100001"), 0);
+    EXPECT_EQ(f.dw_1.typeText(1, "voucher_no", "PI260301000001"), 0);
     EXPECT_EQ(h("sup_no"), "S001");
     EXPECT_EQ(h("branch_no"), "000002");
     EXPECT_EQ(items(), (std::vector<std::string>{"I001", "I002"}));
@@ -241,8 +239,8 @@ TEST_F(SourceLinkTest, ChosenOrderFromTheListSetsNumberMemoAndRunsTheClosingStep
     order("PO0005", "S002", "000002");                              // another supplier
     sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES ('S002', 'S', "
         "'b')");
-    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
-    auto& f = open("PI2026030100001/PI");
+    storeDocument("PI260301000001", "A", "+", "000001", "S001");
+    auto& f = open("PI260301000001/PI");
     ASSERT_FALSE(f.uo_1.isEnabled(2));
 
     ui_.answerDialog(Value("PO0001^未进货^S001"), host::app::kChooseCodeDialog);
@@ -276,8 +274,8 @@ TEST_F(SourceLinkTest, ChosenOrderFromTheListSetsNumberMemoAndRunsTheClosingStep
 
 TEST_F(SourceLinkTest, CancelledListOrVanishedSourceChangesNothing) {
     order("PO0001", "S001", "000002");
-    storeDocument("PI2026030100001", "A", "+", "000001", "S001");
-    auto& f = open("PI2026030100001/PI");
+    storeDocument("PI260301000001", "A", "+", "000001", "S001");
+    auto& f = open("PI260301000001/PI");
     ui_.answerDialog(Value(""));
     f.dw_1.clickButton(1, "cb_voucher_no");
     EXPECT_FALSE(f.uo_1.isEnabled(2));
@@ -328,11 +326,11 @@ TEST_F(SourceLinkTest, BlankSupplierListsEveryApprovedOrderOfTheWindow) {
 TEST_F(SourceLinkTest, SalesSheetAndReceiptListsOfferOnlyApprovedSources) {
     salesSheet("SS0001");
     salesSheet("SS0002", "0");
-    storeDocument("PI2026030100001", "A", "+", "000002", "S001", "1");
-    storeDocument("PI2026030100002", "A", "+", "000002", "S001", "0");
+    storeDocument("PI260301000001", "A", "+", "000002", "S001", "1");
+    storeDocument("PI260301000002", "A", "+", "000002", "S001", "0");
     const auto window = sourceListWindow(30, *host::Date::parse("2026-03-14"));
     EXPECT_EQ(listed(sourceList("RI", "", window)->query), "SS0001");
-    EXPECT_EQ(listed(sourceList("RO", "", window)->query), "PI2026030100001");
+    EXPECT_EQ(listed(sourceList("RO", "", window)->query), "PI260301000001");
 }
 
 TEST_F(SourceLinkTest, SupplierButtonOfACustomerReturnChoosesACustomer) {

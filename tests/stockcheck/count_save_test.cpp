@@ -55,8 +55,16 @@ class CountSaveTest : public CheckTest {
     void failCommits() {
         sql("CREATE TABLE guard_parent (id char(1) PRIMARY KEY);"
             "CREATE TABLE guard_child (id char(1) REFERENCES guard_parent (id) "
-            "DEFERRABLE INITIALLY DEFERRED);"
-            "CREATE TRIGGER guard_master AFTER INSERT ON ic_t_check_master "
+            "DEFERRABLE INITIALLY DEFERRED);");
+        if (testing_support::onServer()) {
+            // A server checks every foreign key; its trigger runs a function.
+            sql("CREATE FUNCTION guard_master_row() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$ BEGIN INSERT INTO guard_child VALUES ('x'); RETURN NULL; END $$;"
+                "CREATE TRIGGER guard_master AFTER INSERT ON ic_t_check_master "
+                "FOR EACH ROW EXECUTE FUNCTION guard_master_row();");
+            return;
+        }
+        sql("CREATE TRIGGER guard_master AFTER INSERT ON ic_t_check_master "
             "BEGIN INSERT INTO guard_child VALUES ('x'); END;");
         // Outside any unit of work, or SQLite ignores it.
         ASSERT_EQ(sqlca_->executeScript("PRAGMA foreign_keys = ON"), kSqlOk);

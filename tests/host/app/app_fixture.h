@@ -16,6 +16,7 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "host/ui/clock.h"
+#include "tests/support/test_database.h"
 
 namespace host::app::testing {
 
@@ -72,7 +73,12 @@ inline std::unique_ptr<db::Transaction> openDatabase(const std::string& path) {
 class AppTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        path_ = freshDatabasePath();
+        JXC_SKIP_WITHOUT_SERVER();
+        // A file of the test's own (several connections open it), or on the
+        // server a fresh database; path_ is its address either way.
+        filePath_ = freshDatabasePath();
+        database_ = std::make_unique<testing_support::TestDatabase>(true, filePath_);
+        path_ = database_->address();
         sqlca_ = openDatabase(path_);
         ASSERT_TRUE(sqlca_);
         ASSERT_EQ(schema::create(*sqlca_), host::db::kSqlOk) << sqlca_->sqlerrtext();
@@ -93,6 +99,28 @@ class AppTest : public ::testing::Test {
         Value v = sqlca_->selectValue(text, params).value().value_or(host::Value());
         EXPECT_NE(sqlca_->sqlcode(), host::db::kSqlFailed) << sqlca_->sqlerrtext() << "\n" << text;
         return v;
+    }
+
+    // The rows of a query, one line each, cells joined by '|' (a number
+    // in its shortest exact form, a null as "").
+    std::string rows(const std::string& text) {
+        auto cursor = sqlca_->declare(text);
+        EXPECT_EQ(cursor.open(), host::db::kSqlOk) << sqlca_->sqlerrtext() << "\n" << text;
+        std::string out;
+        std::vector<Value> row;
+        while (cursor.fetch(row) == host::db::kSqlOk) {
+            for (size_t i = 0; i < row.size(); ++i) {
+                const Value& v = row[i];
+                out += i ? "|" : "";
+                if (v.isNumber())
+                    out += v.toDecimal().value_or(Decimal()).normalized().toString();
+                else if (!v.isNull())
+                    out += v.toString();
+            }
+            out += "\n";
+        }
+        cursor.close();
+        return out;
     }
 
     int64_t count(const std::string& table) {
@@ -116,7 +144,9 @@ class AppTest : public ::testing::Test {
         return v.isNull() ? "null" : v.toDecimal().value_or(Decimal()).normalized().toString();
     }
 
-    std::string path_;
+    std::unique_ptr<testing_support::TestDatabase> database_;  // before sqlca_: it goes after it
+    std::string filePath_;  // the SQLite file; beside it the test's other files
+    std::string path_;      // the database's address (filePath_ on SQLite)
     std::unique_ptr<db::Transaction> sqlca_;
     ui::FixedClock clock_{at("2026-03-14 10:30:00")};
     std::unique_ptr<Host> host_;

@@ -350,7 +350,7 @@ class ApprovalCostProperty : public AppTest {
                 ++refusedRestores_;
                 continue;
             }
-            ASSERT_TRUE(restored.ok()) << restored.message();
+            ASSERT_TRUE(restored.ok()) << restored.message() << sqlca_->sqlerrtext();
             ++restores_;
             EXPECT_EQ(ofWarehouse(costs()), ofWarehouse(backedUpCosts_))
                 << "a row's cost price was not restored";

@@ -365,7 +365,8 @@ TEST_F(ApprovalTest, ReceiptsAverageTheCostPrice) {
     sql("UPDATE ic_t_branch_stock SET stock_qty = -1 WHERE item_no = 'A1' AND branch_no = "
         "'000001'");
     document("PI260313000002", "A", "+");
-    ASSERT_TRUE(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").ok());
+    const Status second = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");
+    ASSERT_TRUE(second.ok()) << second.message();
     EXPECT_EQ(costOf("000001", "A1"), "3");
 }
 
@@ -616,7 +617,8 @@ TEST_F(ApprovalTest, InsideAnOpenUnitTheApprovalJoinsItAndItsOpenerCommits) {
         ASSERT_EQ(sqlca_->execute("UPDATE ic_t_inout_store_master SET oper_id = 'X' "
                                   "WHERE sheet_no = 'PI260313000002'"),
                   kSqlOk);
-        ASSERT_TRUE(host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master").ok());
+        const Status second = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");
+        ASSERT_TRUE(second.ok()) << second.message();
         // Already approved, within the same unit: refused, nothing committed.
         host::Status again = host_->gfunc.approve("PI260313000002", "ic_t_inout_store_master");
         EXPECT_FALSE(again.ok());

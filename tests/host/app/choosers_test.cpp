@@ -106,18 +106,21 @@ TEST_F(ChooserDbTest, SupcustSearchTakesWildcardsLiterally) {
     EXPECT_EQ(codes("S", "%"), (std::vector<std::string>{"S_02"}));
     EXPECT_EQ(codes("S", "'"), (std::vector<std::string>{}));
     EXPECT_EQ(codes("C", "客户"), (std::vector<std::string>{"C001"}));
+    EXPECT_EQ(codes("S", "sx"), (std::vector<std::string>{"SX02"}));  // in either case
     EXPECT_EQ(supcustAnswer(searchSupcust(*sqlca_, "C", "C0").value()[0]), "C001^客户一");
 }
 
-// The class chooser of the automatic purchase, its query as written: the
-// columns are headed as the host names them, not by their names in the
-// query, and the constant remark column is a heading whose cells show
-// nothing and are not searched; the answer is the row's.
+// The class chooser of the automatic purchase, its query with the constant
+// remark column named as SQLite names it (a server names an unnamed column
+// "?column?"): the columns are headed as the host names them, not by their
+// names in the query, and the constant remark column is a heading whose
+// cells show nothing and are not searched; the answer is the row's.
 TEST_F(ChooserDbTest, ColumnsAreHeadedInTheOperatorsWords) {
     sql("INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES "
         "('01', '食品', '0'), ('02', '日用', '0');");
     db::Statement stmt = sqlca_->prepare(
-        "SELECT item_clsno, item_clsname, '备注' FROM bi_t_item_cls where item_flag = '0' ");
+        "SELECT item_clsno, item_clsname, '备注' AS \"'备注'\" FROM bi_t_item_cls "
+        "where item_flag = '0' ");
     ASSERT_TRUE(stmt.valid()) << sqlca_->sqlerrtext();
     ChooseCodeRequest r;
     r.keyColumn = "item_clsno";
@@ -170,6 +173,10 @@ TEST_F(ChooserDbTest, ItemSearchByEachWay) {
     EXPECT_EQ(codes(ItemSearchBy::Name, "商品"), (V{"I001", "I002"}));
     EXPECT_EQ(codes(ItemSearchBy::Mnemonic, "sp"), (V{"I001", "I002"}));
     EXPECT_EQ(codes(ItemSearchBy::Name, "商品", "S001"), (V{"I001"}));
+    // A letter matches in either case, on every engine.
+    EXPECT_EQ(codes(ItemSearchBy::Code, "i00"), (V{"I001", "I002"}));
+    EXPECT_EQ(codes(ItemSearchBy::SubCode, "a"), (V{"I001", "I002"}));
+    EXPECT_EQ(codes(ItemSearchBy::Mnemonic, "sPy"), (V{"I001"}));
 }
 
 TEST_F(ChooserDbTest, ChosenItemsFillTheEntryRowThenAppend) {

@@ -34,7 +34,9 @@ class EntryFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SessionOptions options;
-        options.database = freshDatabasePath();
+        // A file of its own, or on the server a fresh database.
+        database_ = std::make_unique<testing_support::TestDatabase>(false, freshDatabasePath());
+        options.database = database_->address();
         options.viewsRoot = JXC_SOURCE_DIR;
         auto opened = Session::open(options, clock_, ui_, windows_);
         ASSERT_TRUE(opened) << opened.message();
@@ -84,6 +86,11 @@ class EntryFormTest : public ::testing::Test {
     std::string scalar(const std::string& text) {
         return sqlca().selectValue(text).value().value_or(host::Value()).toString();
     }
+    // A number read back in its shortest exact form ("10", not "10.00").
+    std::string number(const std::string& text) {
+        const Value v = sqlca().selectValue(text).value().value_or(host::Value());
+        return v.isNull() ? "null" : v.toDecimal().value_or(Decimal()).normalized().toString();
+    }
 
     // One line changed, one deleted, one added.
     void edit() {
@@ -107,6 +114,7 @@ class EntryFormTest : public ::testing::Test {
     ui::FixedClock clock_{*DateTime::parse("2026-03-31 18:00:00")};
     ui::ScriptedUi ui_;
     ui::WindowRegistry windows_;
+    std::unique_ptr<testing_support::TestDatabase> database_;  // before session_: it goes after it
     std::unique_ptr<Session> session_;
     std::unique_ptr<pub_w_entry_form> form_;
 };
@@ -135,10 +143,13 @@ TEST_F(EntryFormTest, FailureAtEveryStatementOfTheSaveLeavesNothingPartial) {
         EXPECT_FALSE(sqlca().inTransaction());
         if (!failed) {
             saved = true;
-            EXPECT_EQ(scalar("SELECT group_concat(branch_no || item_no || ':' || ini_qty, ' ') "
-                             "FROM (SELECT * FROM ic_t_stock_settle_info "
-                             "ORDER BY branch_no, item_no)"),
-                      "0000016901:10 0000026903:5");
+            EXPECT_EQ(scalar("SELECT count(*) FROM ic_t_stock_settle_info"), "2");
+            EXPECT_EQ(number("SELECT ini_qty FROM ic_t_stock_settle_info WHERE "
+                             "branch_no = '000001' AND item_no = '6901'"),
+                      "10");
+            EXPECT_EQ(number("SELECT ini_qty FROM ic_t_stock_settle_info WHERE "
+                             "branch_no = '000002' AND item_no = '6903'"),
+                      "5");
             EXPECT_EQ(grid().modifiedCount(), 0);
             EXPECT_EQ(grid().deletedCount(), 0);
             break;
@@ -175,7 +186,7 @@ TEST_F(EntryFormTest, AFailedReadAfterTheCommitSaysTheLinesWereSaved) {
         const bool failed = sqlca().faults().failuresInjected() > injectedBefore;
         sqlca().faults().clear();
         ASSERT_TRUE(failed) << "no statement failed at " << n;
-        if (scalar("SELECT ini_qty FROM ic_t_stock_settle_info WHERE item_no = '6901'") != "10")
+        if (number("SELECT ini_qty FROM ic_t_stock_settle_info WHERE item_no = '6901'") != "10")
             continue;  // failed before or at the commit: swept above
         readFailed = true;
         EXPECT_TRUE(told("数据已保存，但重新读取数据失败！"));

@@ -118,7 +118,11 @@ TEST_F(FunctionsUiTest, AChooserStatementThatFailsIsSaidNotTakenForNothingChosen
           {{"no", Value("S001")}}},
          true,
          host::db::FaultInjector::kInjectedText},
-        {"no such table", {"SELECT a FROM nowhere", {}}, false, "no such table"},
+        // The engine's own words: SQLite's, or a server's.
+        {"no such table",
+         {"SELECT a FROM nowhere", {}},
+         false,
+         testing_support::onServer() ? "\"nowhere\" does not exist" : "no such table"},
         {"a parameter without its value",
          {"SELECT supcust_no FROM bi_t_supcust_info WHERE supcust_no = :no", {}},
          false,

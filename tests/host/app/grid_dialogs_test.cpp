@@ -397,14 +397,11 @@ TEST_F(GridDialogTest, SheetSetupMovesColumnsAndWritesTheirPositions) {
     EXPECT_EQ(w->returnValue().toString(), "1");
 
     // Written: every column's position, read back in the order of position.
-    const std::string written =
-        scalar(
-            "SELECT group_concat(column_code || '|' || x || '|' || ifnull(width, '') || '|' || "
-            "order_no, ' ') FROM (SELECT * FROM sys_t_sheet_detail_info WHERE main_name = "
-            "'某单据' AND template_name = '缺省' ORDER BY x, column_code)")
-            .toString() +
-        " ";
-    EXPECT_EQ(written, "memo|-20||5 item_no|0||1 oper_date|100||2 item_name|200|250|3 qty|450||4 ");
+    const std::string written = rows(
+        "SELECT column_code, x, width, order_no FROM sys_t_sheet_detail_info "
+        "WHERE main_name = '某单据' AND template_name = '缺省' ORDER BY x, column_code");
+    EXPECT_EQ(written,
+              "memo|-20||5\nitem_no|0||1\noper_date|100||2\nitem_name|200|250|3\nqty|450||4\n");
 
     // Applied to the grid, the layout reads back as written, left to right.
     ASSERT_EQ(dw_.grid().modify("memo.x=-20 item_no.x=0 oper_date.x=100 item_name.x=200 "

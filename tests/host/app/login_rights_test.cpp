@@ -69,7 +69,7 @@ TEST_F(LoginTest, RightsPerOperatorAndWindow) {
 }
 
 TEST_F(LoginTest, SettingsComeFromIniThenSystemVariables) {
-    const std::string iniPath = path_ + ".ini";
+    const std::string iniPath = filePath_ + ".ini";
     {
         std::ofstream f(iniPath);
         f << "[app_env]\nquery_day=7\napptitle=进销存\n[other]\nstock_check=1\n";

@@ -10,6 +10,7 @@
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
 #include "host/ui/clock.h"
+#include "tests/support/test_database.h"
 
 using host::db::kSqlOk;
 
@@ -17,19 +18,29 @@ namespace {
 
 using host::Value;
 
+// A database of the test's own (in memory, or fresh on the server) with the
+// schema and nothing else.
 class FirstOperatorTest : public ::testing::Test {
   protected:
-    FirstOperatorTest() { EXPECT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext(); }
-    std::unique_ptr<host::db::Transaction> tx =
-        host::db::Transaction::connect(":memory:").valueOr(nullptr);
+    void SetUp() override {
+        JXC_SKIP_WITHOUT_SERVER();
+        database_ = std::make_unique<testing_support::TestDatabase>(false);
+        tx = database_->connect();
+        ASSERT_TRUE(tx);
+        ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    }
+    std::unique_ptr<testing_support::TestDatabase> database_;  // before tx: it goes after it
+    std::unique_ptr<host::db::Transaction> tx;
     host::ui::FixedClock clock{host::DateTime{host::Date{2026, 1, 31}, {}}};
 };
 
 TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
     EXPECT_FALSE(host::services::hasOperators(*tx));
-    EXPECT_TRUE(host::services::createFirstOperator(*tx, {"0001", "管理员", "s3cret"},
-                                                    {"ic_w_check_form", "ic_w_sheet_parent_form"})
-                    .ok());
+    // A window named twice is granted once.
+    const host::Status created = host::services::createFirstOperator(
+        *tx, {"0001", "管理员", "s3cret"},
+        {"ic_w_check_form", "ic_w_sheet_parent_form", "ic_w_check_form"});
+    EXPECT_TRUE(created.ok()) << created.message();
     EXPECT_TRUE(host::services::hasOperators(*tx));
     const std::string stored =
         tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'")

@@ -84,8 +84,12 @@ TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
     // Not numbers of the day of PI: another day, a letter among the digits,
     // another length, another kind.
     sql("INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) VALUES "
-        "('PI260315000090', '0'), ('PI26031400009X', '0'), ('PI2603140000950', '0'), "
+        "('PI260315000090', '0'), ('PI26031400009X', '0'), ('PI26031400095', '0'), "
         "('PA260314000099', '0')");
+    // A longer one: SQLite keeps it, a server refuses it (the column holds 14).
+    if (!testing_support::onServer())
+        sql("INSERT INTO ic_t_inout_store_master (sheet_no, approve_flag) VALUES "
+            "('PI2603140000950', '0')");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         sql(std::string("INSERT INTO ") + c.table + " (sheet_no, approve_flag) VALUES ('" +
@@ -116,14 +120,15 @@ TEST_F(SheetNumbersTest, StoredNumbersArePassedOver) {
 // The highest stored number of a day is read from the key's index, from its
 // top end, never by a scan of the table.
 TEST_F(SheetNumbersTest, StoredNumbersAreReadFromTheKeyIndex) {
+    if (testing_support::onServer()) GTEST_SKIP() << "reads SQLite's query plan";
     for (const char* kind : {"PI", "PD", "PO"}) {
         const std::string_view table = services::SheetNumbers::headerTable(kind);
         SCOPED_TRACE(std::string(table));
         db::Cursor plan = sqlca_->declare("EXPLAIN QUERY PLAN " +
                                           services::SheetNumbers::highestStoredSql(table));
         ASSERT_EQ(plan.open({{"low", Value("PI260314000000")},
-                             {"high", Value("PI260314999999")},
-                             {"pattern", Value("PI260314*")}}),
+                             {"below", Value("PI260314:")},
+                             {"length", Value(int64_t{14})}}),
                   db::kSqlOk)
             << sqlca_->sqlerrtext();
         std::string steps;

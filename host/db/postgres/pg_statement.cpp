@@ -237,6 +237,12 @@ const std::string* PgStatement::statementFor() {
         }
     }
     if (!given) return &name_;
+    // A null the server took for a text is left for it to infer again from
+    // the types now given: in a multi-row VALUES a null of one row and a
+    // number of another in the same column are one numeric column, where a
+    // text and a numeric cannot be matched.
+    for (size_t i = 0; i < bindings_.size() && i < types.size(); ++i)
+        if (bindings_[i].null && types[i] == kText && inferred_[i] == kText) types[i] = 0;
     auto it = typed_.find(types);
     if (it != typed_.end()) return &it->second;
     std::string name = "jxc_" + std::to_string(++link_->statements);

@@ -1,6 +1,8 @@
 #pragma once
 // A settlement engine over a fresh in-memory database with the real schema
-// and the views of the source tree; the port records progress.
+// (on the PostgreSQL registration a fresh database on the server,
+// tests/support/test_database.h) and the views of the source tree; the port
+// records progress.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "host/schema/schema.h"
 #include "settlement/engine.h"
 #include "tests/status_assert.h"
+#include "tests/support/test_database.h"
 
 namespace settlement_test {
 
@@ -47,9 +50,10 @@ inline settlement::RunRequest request(settlement::Form form, const std::string& 
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto opened = host::db::Transaction::connect(":memory:");
-        ASSERT_TRUE(opened.ok()) << opened.message();
-        tx = std::move(opened).valueOr(nullptr);
+        JXC_SKIP_WITHOUT_SERVER();
+        database_ = std::make_unique<testing_support::TestDatabase>(true);
+        tx = database_->connect();
+        ASSERT_TRUE(tx);
         ASSERT_EQ(schema::create(*tx), host::db::kSqlOk) << tx->sqlerrtext();
     }
 
@@ -101,6 +105,7 @@ class EngineTest : public ::testing::Test {
         return v ? v->rounded(4).toString(4) : "null";
     }
 
+    std::unique_ptr<testing_support::TestDatabase> database_;  // before tx: it goes after it
     std::unique_ptr<host::db::Transaction> tx;
     RecordingHost host;
 };

@@ -1,15 +1,20 @@
 // The settlement engine over generated movements, beside a bare SQLite
 // GROUP BY scan of the same source rows in the same run.
 //
-//   BM_GroupByScan/N      the baseline alone: SELECT branch_no, item_no, sum(real_qty),
+//   BM_GroupByScan/N/L    the baseline alone: SELECT branch_no, item_no, sum(real_qty),
 //                          sum(sheet_amount) FROM ic_t_flow WHERE oper_date BETWEEN ...
 //                          GROUP BY 1, 2, and the same of the point-of-sale day sums
-//   BM_PeriodPasses/N     the five collection passes of a period run over N flow rows
+//   BM_PeriodPasses/N/L   the five collection passes of a period run over N flow rows
 //                          and a month of point-of-sale day sums
-//   BM_PeriodRun/N        passes, valuation, carry-forward and save
-//   BM_DailyRun/D/S       a daily settlement of D days (passes, valuation, save a
+//   BM_PeriodRun/N/L      passes, valuation, carry-forward and save
+//   BM_DailyRun/D/S/L     a daily settlement of D days (passes, valuation, save a
 //                          day at a time in one unit of work, as the dialog runs it),
 //                          again over its stored rows (S 1) or as a first run (S 0)
+//
+// L is the order the month's flow rows were stored in (Layout below): 0 in date
+// order, 1 with one late row of every day at the end of the table, 2 at both
+// ends of a table of several years (imported history at the end); the rows of
+// the month are the same in all three.
 //
 // Every iteration of the engine's benchmarks runs the baseline too (the daily
 // one grouped by day as well), twice: the first, untimed, brings the source
@@ -35,13 +40,16 @@
 // and carry-forward) and save_ms split ours_ms. The engine's side runs as the program runs it: the
 // period run through runPeriod (its one unit of work, whose pages are checked as they are read),
 // the passes alone in a unit of work of their own.
-// JXC_BENCH_DIR=folder keeps the generated databases there for later runs.
+// JXC_BENCH_DIR=folder keeps the generated databases there for later runs;
+// JXC_VIEWS=DIR reads the definitions of DIR/views; JXC_BENCH_ENGINE_ONLY=1
+// runs the engine's side alone (for callgrind).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +61,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/dataview/registry.h"
 #include "host/db/transaction.h"
@@ -96,33 +105,143 @@ double residentMb() {
     return statusMb();
 }
 
+// JXC_VIEWS=DIR takes the definitions from DIR/views (another tree's).
 const host::dataview::Registry& registry() {
-    static host::dataview::Registry r(JXC_SOURCE_DIR);
+    static host::dataview::Registry r(std::getenv("JXC_VIEWS") ? std::getenv("JXC_VIEWS")
+                                                               : JXC_SOURCE_DIR);
     return r;
 }
 
-// One database per row count: N flow rows spread over March 2024 (every
-// letter, as the documents leave them), and a point-of-sale day sum for
-// every tenth item of every warehouse and day.
+// How the flow rows of March 2024 lie in the table. The rows are the same in
+// every layout (the same generator), only the order they were stored in
+// differs:
+//   kOrdered   in date order, as documents are approved
+//   kLateRows  in date order but one row of every day stored after all the
+//              others (a workstation whose clock was set back)
+//   kImported  a table of several years: March 16 to June 30 written by the
+//              program (March's second half, then three months of other
+//              rows), then the history up to March 15 imported from an
+//              earlier system (three years of other months, 25,000 rows a
+//              month, and March's first half) at the end of the table
+enum Layout : int64_t { kOrdered = 0, kLateRows = 1, kImported = 2 };
+constexpr const char* kLayoutNames[] = {"", "_late", "_imported"};
+
+// One generated flow row.
+struct FlowRow {
+    uint8_t letter;
+    uint8_t branch;
+    uint16_t pad = 0;
+    int32_t item;
+    int64_t second;       // from the start of the row's month
+    int32_t qty, amount;  // hundredths
+    int16_t year, month;
+};
+
+const char* kLetters[][2] = {{"A", "+"}, {"A", "+"}, {"F", "-"}, {"E", "+"}, {"O", "+"},
+                             {"O", "-"}, {"I", "-"}, {"I", "-"}, {"I", "-"}, {"D", "+"},
+                             {"K", "-"}, {"J", "-"}, {"G", "-"}, {"G", "+"}, {"P", "+"}};
+
+// `rows` rows spread evenly over the month in date order.
+std::vector<FlowRow> monthRows(std::mt19937& rng, long rows, int year, int month, int days) {
+    std::vector<FlowRow> out;
+    out.reserve(static_cast<size_t>(rows));
+    for (long i = 0; i < rows; ++i) {
+        FlowRow r{};
+        r.letter = static_cast<uint8_t>(rng() % 15);
+        r.branch = static_cast<uint8_t>(1 + rng() % kBranches);
+        r.item = static_cast<int32_t>(rng() % kItems);
+        r.second = i * (days * 86400L) / rows;
+        r.qty = static_cast<int32_t>(1 + rng() % 4000);
+        r.amount = static_cast<int32_t>(1 + rng() % 400000);
+        r.year = static_cast<int16_t>(year);
+        r.month = static_cast<int16_t>(month);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Other months' rows of the imported layout, from (year, month) for `months`.
+void otherMonths(std::vector<FlowRow>& into, int year, int month, int months) {
+    std::mt19937 rng(static_cast<unsigned>(year * 100 + month));
+    for (int m = 0; m < months; ++m) {
+        auto rows = monthRows(rng, 25000, year, month, 28);
+        into.insert(into.end(), rows.begin(), rows.end());
+        if (++month > 12) month = 1, ++year;
+    }
+}
+
+// The rows in the order the layout stores them.
+std::vector<FlowRow> stored(std::vector<FlowRow> march, Layout layout) {
+    if (layout == kOrdered) return march;
+    std::vector<FlowRow> out, late;
+    if (layout == kLateRows) {
+        int64_t day = -1;
+        for (const FlowRow& r : march) {
+            // The first row of every day comes after all the others.
+            (r.second / 86400 != day ? late : out).push_back(r);
+            day = r.second / 86400;
+        }
+        out.insert(out.end(), late.begin(), late.end());
+        return out;
+    }
+    const int64_t half = 15 * 86400L;
+    for (const FlowRow& r : march)
+        if (r.second >= half) out.push_back(r);
+    otherMonths(out, 2024, 4, 3);
+    otherMonths(out, 2021, 1, 38);
+    for (const FlowRow& r : march)
+        if (r.second < half) out.push_back(r);
+    return out;
+}
+
+void insertFlow(sqlite3* db, const std::vector<FlowRow>& rows) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
+                       "real_qty, sheet_amount) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       -1, &st, nullptr);
+    char branch[16], item[32], when[64];
+    for (const FlowRow& r : rows) {
+        const auto& l = kLetters[r.letter];
+        std::snprintf(branch, sizeof branch, "%06d", r.branch);
+        std::snprintf(item, sizeof item, "69%011d", r.item);
+        std::snprintf(when, sizeof when, "%04d-%02d-%02ld %02ld:%02ld:%02ld", r.year, r.month,
+                      1 + r.second / 86400, r.second / 3600 % 24, r.second / 60 % 60,
+                      r.second % 60);
+        sqlite3_bind_text(st, 1, l[0], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, l[1], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, branch, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, item, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, when, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 6, static_cast<double>(r.qty) / 100.0);
+        sqlite3_bind_double(st, 7, static_cast<double>(r.amount) / 100.0);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// One database per row count and layout: N flow rows spread over March 2024
+// (every letter, as the documents leave them), and a point-of-sale day sum
+// for every tenth item of every warehouse and day.
 struct Data {
     std::string path;
     std::unique_ptr<host::db::Transaction> tx;
 };
 
-Data& data(long rows) {
-    static std::map<long, Data> cache;
-    auto cached = cache.find(rows);
+Data& data(long rows, int64_t layout = kOrdered) {
+    static std::map<std::pair<long, int64_t>, Data> cache;
+    auto cached = cache.find({rows, layout});
     if (cached != cache.end()) return cached->second;
-    Data& d = cache[rows];
+    Data& d = cache[{rows, layout}];
     // JXC_BENCH_DIR keeps the generated databases there for the next run.
     const char* keep = std::getenv("JXC_BENCH_DIR");
-    d.path =
-        keep ? (std::filesystem::path(keep) / ("jxc_settle_bench_" + std::to_string(rows) + ".db"))
-                   .string()
-             : (std::filesystem::temp_directory_path() /
-                ("jxc_settle_bench_" + std::to_string(::getpid()) + "_" + std::to_string(rows) +
-                 ".db"))
-                   .string();
+    const std::string name = std::to_string(rows) + kLayoutNames[layout] + ".db";
+    d.path = keep ? (std::filesystem::path(keep) / ("jxc_settle_bench_" + name)).string()
+                  : (std::filesystem::temp_directory_path() /
+                     ("jxc_settle_bench_" + std::to_string(::getpid()) + "_" + name))
+                        .string();
     const bool reuse = keep && std::filesystem::exists(d.path);
     d.tx = host::db::Transaction::connect(d.path).valueOr(nullptr);
     if (reuse) return d;
@@ -130,35 +249,9 @@ Data& data(long rows) {
     sqlite3* db = d.tx->handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
-                       "real_qty, sheet_amount) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
     std::mt19937 rng(42);
-    const char* letters[][2] = {{"A", "+"}, {"A", "+"}, {"F", "-"}, {"E", "+"}, {"O", "+"},
-                                {"O", "-"}, {"I", "-"}, {"I", "-"}, {"I", "-"}, {"D", "+"},
-                                {"K", "-"}, {"J", "-"}, {"G", "-"}, {"G", "+"}, {"P", "+"}};
+    insertFlow(db, stored(monthRows(rng, rows, 2024, 3, 31), static_cast<Layout>(layout)));
     char branch[16], item[32], when[64];
-    for (long i = 0; i < rows; ++i) {
-        const auto& l = letters[rng() % 15];
-        std::snprintf(branch, sizeof branch, "%06d", 1 + static_cast<int>(rng() % kBranches));
-        std::snprintf(item, sizeof item, "69%011d", static_cast<int>(rng() % kItems));
-        // in date order, as documents are approved
-        const long second = i * (31L * 86400) / rows;
-        std::snprintf(when, sizeof when, "2024-03-%02ld %02ld:%02ld:%02ld", 1 + second / 86400,
-                      second / 3600 % 24, second / 60 % 60, second % 60);
-        sqlite3_bind_text(st, 1, l[0], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, l[1], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, branch, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, item, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, when, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 6, static_cast<double>(1 + rng() % 4000) / 100.0);
-        sqlite3_bind_double(st, 7, static_cast<double>(1 + rng() % 400000) / 100.0);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
     sqlite3_prepare_v2(
         db,
         "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
@@ -274,6 +367,14 @@ double groupByScanMs(sqlite3* db, const char* lastDay, bool daily, long* groups 
     return Clock::now() - start;
 }
 
+// JXC_BENCH_ENGINE_ONLY=1: the engine's side alone, no baseline and no
+// comparison with SQL alone (for instruction counts under callgrind:
+// --collect-atstart=no --toggle-collect='*SettlementEngine::run*').
+bool engineOnly() {
+    static const bool only = std::getenv("JXC_BENCH_ENGINE_ONLY") != nullptr;
+    return only;
+}
+
 double msSince(Clock::time_point start) {
     return Clock::now() - start;
 }
@@ -295,7 +396,7 @@ void phases(benchmark::State& state, double untilSave, double save) {
 }
 
 void BM_GroupByScan(benchmark::State& state) {
-    Data& d = data(state.range(0));
+    Data& d = data(state.range(0), state.range(1));
     long groups = 0;
     for (auto _ : state) groupByScanMs(d.tx->handle(), "2024-03-31", false, &groups);
     state.counters["rows"] = static_cast<double>(state.range(0));
@@ -304,13 +405,15 @@ void BM_GroupByScan(benchmark::State& state) {
 }
 
 void BM_PeriodPasses(benchmark::State& state) {
-    Data& d = data(state.range(0));
+    Data& d = data(state.range(0), state.range(1));
     QuietHost host;
     size_t result = 0;
     double scan = 0, ours = 0;
     for (auto _ : state) {
-        groupByScanMs(d.tx->handle(), "2024-03-31", false);  // warm-up, untimed
-        scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
+        if (!engineOnly()) {
+            groupByScanMs(d.tx->handle(), "2024-03-31", false);  // warm-up, untimed
+            scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
+        }
         const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
         {
@@ -327,14 +430,16 @@ void BM_PeriodPasses(benchmark::State& state) {
 }
 
 void BM_PeriodRun(benchmark::State& state) {
-    Data& d = data(state.range(0));
+    Data& d = data(state.range(0), state.range(1));
     QuietHost host;
     size_t result = 0;
     double scan = 0, reads = 0, ours = 0, untilSave = 0, save = 0, anon = 0;
     for (auto _ : state) {
-        groupByScanMs(d.tx->handle(), "2024-03-31", false);  // warm-up, untimed
-        scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
-        reads += groupByScanMs(d.tx->handle(), "2024-03-31", false, nullptr, true);
+        if (!engineOnly()) {
+            groupByScanMs(d.tx->handle(), "2024-03-31", false);  // warm-up, untimed
+            scan += groupByScanMs(d.tx->handle(), "2024-03-31", false);
+            reads += groupByScanMs(d.tx->handle(), "2024-03-31", false, nullptr, true);
+        }
         const auto start = Clock::now();
         auto e = engine(Form::Period, *d.tx, host, "2024-03-01", "2024-03-31");
         Clock::time_point saving = start;
@@ -360,15 +465,15 @@ void BM_PeriodRun(benchmark::State& state) {
 // The daily dialog's engine, kept from run to run of one benchmark as the
 // dialog keeps it while it is open (with the memory of its rows); the next
 // benchmark opens a dialog of its own, the one before closed.
-SettlementEngine& dialogEngine(host::db::Transaction& tx, int64_t days, int64_t stored) {
+SettlementEngine& dialogEngine(host::db::Transaction& tx, const std::vector<int64_t>& args) {
     static QuietHost host;
-    static std::pair<int64_t, int64_t> open;
+    static std::vector<int64_t> open;
     static std::unique_ptr<SettlementEngine> engine;
-    if (!engine || open != std::pair{days, stored}) {
+    if (!engine || open != args) {
         engine.reset();
         engine = std::make_unique<SettlementEngine>(
             tx, [](const std::string& n) { return registry().find(n); }, host);
-        open = {days, stored};
+        open = args;
     }
     return *engine;
 }
@@ -405,6 +510,44 @@ void monthStored(sqlite3* db) {
     if (!whole) month.deleteAndInsert();
 }
 
+// The baselines' times of the daily runs, added up over the iterations.
+struct SqlTimes {
+    double scan = 0, reads = 0, write = 0, upsert = 0, delins = 0, insert = 0, days = 0;
+};
+
+// One iteration of the daily run's baselines: the bare scan, the scan with
+// the valuation's reads, and the settlement by SQL alone in each of its forms
+// (the fastest of them counted in `write`).
+void timeSqlAlone(sqlite3* db, const char* last, bench::DailySqlBaseline& sql, bool stored,
+                  SqlTimes& t) {
+    groupByScanMs(db, last, true);  // warm-up, untimed
+    t.scan += groupByScanMs(db, last, true);
+    t.reads += groupByScanMs(db, last, true, nullptr, true);
+    if (stored) {
+        auto start = Clock::now();
+        sql.upsert();
+        const double u = msSince(start);
+        start = Clock::now();
+        sql.deleteAndInsert();
+        const double di = msSince(start);
+        start = Clock::now();
+        sql.dayByDay(true);
+        const double dd = msSince(start);
+        t.upsert += u, t.delins += di, t.days += dd, t.write += std::min({u, di, dd});
+    } else {
+        sql.emptyRange();
+        auto start = Clock::now();
+        sql.firstRun();
+        const double one = msSince(start);
+        sql.emptyRange();
+        start = Clock::now();
+        sql.dayByDay(false);
+        const double dd = msSince(start);
+        sql.emptyRange();
+        t.insert += one, t.days += dd, t.write += std::min(one, dd);
+    }
+}
+
 // Arguments: the days, and whether the range holds stored rows when each side
 // runs (1: a settlement run again, the engine's save updating the rows in
 // place, SQL's the fastest of its UPSERT, its delete-and-insert and the same
@@ -419,21 +562,27 @@ void monthStored(sqlite3* db) {
 // both sides start from the heap as the other side left it, as a process
 // that runs one settlement after another finds it.
 void BM_DailyRun(benchmark::State& state) {
-    Data& d = data(1000000);
+    Data& d = data(1000000, state.range(2));
     sqlite3* db = d.tx->handle();
-    SettlementEngine& e = dialogEngine(*d.tx, state.range(0), state.range(1));
+    const std::vector<int64_t> args{state.range(0), state.range(1), state.range(2)};
+    SettlementEngine& e = dialogEngine(*d.tx, args);
     char last[32];
     std::snprintf(last, sizeof last, "2024-03-%02ld", state.range(0));
     const bool stored = state.range(1) != 0;
     bench::DailySqlBaseline sql(db, "2024-03-01", last, settlement::RunCache::kKib);
     size_t result = 0;
-    double scan = 0, reads = 0, write = 0, upsert = 0, delins = 0, insert = 0, days = 0;
+    SqlTimes times;
     double ours = 0, timedAnon = 0;
-    static std::map<std::pair<int64_t, int64_t>, double> ownMemory;
+    static std::map<std::vector<int64_t>, double> ownMemory;
     try {
         monthStored(db);
-        if (!ownMemory.count({state.range(0), state.range(1)})) {
-            double& anon = ownMemory[{state.range(0), state.range(1)}];
+        if (engineOnly() && !ownMemory.count(args)) {
+            if (!stored) sql.emptyRange();
+            malloc_trim(0);
+            dailyRun(e, *d.tx, last, ownMemory[args]);
+        }
+        if (!ownMemory.count(args)) {
+            double& anon = ownMemory[args];
             if (stored) {
                 sql.upsert();
                 sql.keepRows();
@@ -457,31 +606,10 @@ void BM_DailyRun(benchmark::State& state) {
                                          " rows differ between the engine and SQL alone");
         }
         for (auto _ : state) {
-            groupByScanMs(db, last, true);  // warm-up, untimed
-            scan += groupByScanMs(db, last, true);
-            reads += groupByScanMs(db, last, true, nullptr, true);
-            if (stored) {
-                auto start = Clock::now();
-                sql.upsert();
-                const double u = msSince(start);
-                start = Clock::now();
-                sql.deleteAndInsert();
-                const double di = msSince(start);
-                start = Clock::now();
-                sql.dayByDay(true);
-                const double dd = msSince(start);
-                upsert += u, delins += di, days += dd, write += std::min({u, di, dd});
+            if (engineOnly()) {
+                if (!stored) sql.emptyRange();
             } else {
-                sql.emptyRange();
-                auto start = Clock::now();
-                sql.firstRun();
-                const double one = msSince(start);
-                sql.emptyRange();
-                start = Clock::now();
-                sql.dayByDay(false);
-                const double dd = msSince(start);
-                sql.emptyRange();
-                insert += one, days += dd, write += std::min(one, dd);
+                timeSqlAlone(db, last, sql, stored, times);
             }
             const auto start = Clock::now();
             result = dailyRun(e, *d.tx, last, timedAnon);
@@ -491,25 +619,37 @@ void BM_DailyRun(benchmark::State& state) {
         state.SkipWithError(failure.what());
         return;
     }
-    state.counters["anon_mb"] = ownMemory[{state.range(0), state.range(1)}];
+    state.counters["anon_mb"] = ownMemory[args];
     state.counters["anon_timed_mb"] = timedAnon;
-    state.counters["reads_ms"] = reads;
-    state.counters["ratio_reads"] = ours / reads;
-    state.counters["write_ms"] = write;
-    state.counters["ratio_write"] = ours / write;
+    state.counters["reads_ms"] = times.reads;
+    state.counters["ratio_reads"] = ours / times.reads;
+    state.counters["write_ms"] = times.write;
+    state.counters["ratio_write"] = ours / times.write;
     if (stored) {
-        state.counters["upsert_ms"] = upsert;
-        state.counters["delins_ms"] = delins;
+        state.counters["upsert_ms"] = times.upsert;
+        state.counters["delins_ms"] = times.delins;
     } else {
-        state.counters["insert_ms"] = insert;
+        state.counters["insert_ms"] = times.insert;
     }
-    state.counters["days_ms"] = days;
-    report(state, scan, ours, result);
+    state.counters["days_ms"] = times.days;
+    report(state, times.scan, ours, result);
 }
 
+// Arguments: flow rows and layout: 100,000 and 1,000,000 rows in date order,
+// 1,000,000 also with late rows and imported months.
 void sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(100000)->Arg(1000000);
-    if (std::getenv("JXC_BENCH_10M")) b->Arg(10000000);
+    b->Args({100000, kOrdered})->Args({1000000, kOrdered});
+    b->Args({1000000, kLateRows})->Args({1000000, kImported});
+    if (std::getenv("JXC_BENCH_10M")) b->Args({10000000, kOrdered});
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+    bench::withMin(b);
+}
+
+// Arguments: days, stored rows (1) or a first run (0), layout.
+void dailyRuns(benchmark::internal::Benchmark* b) {
+    for (const int64_t layout : {kOrdered, kLateRows, kImported})
+        for (const int64_t days : {1, 31})
+            for (const int64_t stored : {1, 0}) b->Args({days, stored, layout});
     b->Unit(benchmark::kMillisecond)->Iterations(1);
     bench::withMin(b);
 }
@@ -517,13 +657,6 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_GroupByScan)->Apply(sizes);
 BENCHMARK(BM_PeriodPasses)->Apply(sizes);
 BENCHMARK(BM_PeriodRun)->Apply(sizes);
-BENCHMARK(BM_DailyRun)
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({31, 1})
-    ->Args({31, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Apply(bench::withMin);
+BENCHMARK(BM_DailyRun)->Apply(dailyRuns);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/db/transaction.h"
@@ -41,6 +42,7 @@ void Generator::run() {
     report("branch stock", 0);
     writeBranchStock();
     writeTargetsAndBackup();
+    writeMonths();
     writeStockSettlement();
     writeSettledPeriods();
     writeSettledDays();
@@ -66,11 +68,76 @@ std::string checkOptions(const DemoOptions& o) {
 
 }  // namespace
 
-host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& options,
-                               const ProgressFn& progress, DemoSummary* summary) {
-    if (std::string problem = checkOptions(options); !problem.empty()) return tx.fail(0, problem);
-    if (create(tx) != host::db::kSqlOk) return host::db::kSqlFailed;
+namespace {
 
+// SQLite's bulk load: a large page cache keeps the index inserts of big runs
+// in memory, index builds sort in memory, with helper threads where the
+// library has them; the settings go back to what they were at the end. A
+// setting that cannot be read is left as the run sets it. A server keeps its
+// own cache and sorts: nothing is set there.
+class BulkLoadSettings {
+  public:
+    BulkLoadSettings(host::db::Transaction& tx, bool sqlite) : tx_(tx), sqlite_(sqlite) {
+        if (!sqlite_) return;
+        oldCache_ = setting("PRAGMA cache_size");
+        tx_.execute("PRAGMA cache_size = -262144");
+        oldThreads_ = setting("PRAGMA threads");
+        oldTempStore_ = setting("PRAGMA temp_store");
+        tx_.execute("PRAGMA threads = 4");
+        tx_.execute("PRAGMA temp_store = MEMORY");
+    }
+    BulkLoadSettings(const BulkLoadSettings&) = delete;
+    BulkLoadSettings& operator=(const BulkLoadSettings&) = delete;
+    ~BulkLoadSettings() {
+        if (!sqlite_) return;
+        // The run's own status (a failure above all) outlives the settings.
+        const host::db::SqlCode code = tx_.sqlcode();
+        const int64_t dbCode = tx_.sqldbcode();
+        const std::string text = tx_.sqlerrtext();
+        const int64_t rows = tx_.sqlnrows();
+        restore("cache_size", oldCache_);
+        restore("threads", oldThreads_);
+        restore("temp_store", oldTempStore_);
+        tx_.setStatus(code, dbCode, text, rows);
+    }
+
+  private:
+    host::Value setting(const char* sql) {
+        return tx_.selectValue(sql).valueOr(std::nullopt).value_or(host::Value());
+    }
+    void restore(const char* pragma, const host::Value& old) {
+        if (!old.isNull() && old.type() == host::ValueType::Integer)
+            tx_.execute(std::string("PRAGMA ") + pragma + " = " + std::to_string(old.integer()));
+    }
+    host::db::Transaction& tx_;
+    bool sqlite_;
+    host::Value oldCache_, oldThreads_, oldTempStore_;
+};
+
+// On SQLite the indexes are dropped during the load and built again at the
+// end: building an index over sorted rows is much faster than keeping it up
+// to date row by row. A rollback brings them back as they were. A server
+// keeps its indexes.
+void dropIndexes(host::db::Transaction& tx) {
+    std::vector<std::string> dropped;
+    auto st = tx.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    while (st.step() == host::db::kSqlOk) dropped.emplace_back(st.columnText(0));
+    st.reset();
+    for (const std::string& index : dropped)
+        if (tx.execute("DROP INDEX " + index) != host::db::kSqlOk)
+            throw demo::Failure(tx.sqlerrtext());
+}
+
+void buildIndexes(host::db::Transaction& tx, const ProgressFn& progress) {
+    if (progress) progress("indexes", 0);
+    for (const Script& script : scripts())
+        if (tx.executeScript(script.sql) != host::db::kSqlOk) throw demo::Failure(tx.sqlerrtext());
+    if (progress) progress("indexes", 1);
+}
+
+// "" when the database is empty of items; otherwise why the demo is not
+// written, or the failure of the read (the status set).
+host::db::SqlCode refuseFilledDatabase(host::db::Transaction& tx) {
     const host::Result<std::optional<host::Value>> counted =
         tx.selectValue("SELECT count(*) FROM bi_t_item_info");
     if (!counted) return host::db::kSqlFailed;
@@ -78,65 +145,35 @@ host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& opt
     if (!existing.isNull() && existing.type() == host::ValueType::Integer && existing.integer() > 0)
         return tx.fail(0,
                        "the database already holds items; demo data goes into an empty database");
+    return host::db::kSqlOk;
+}
 
-    // A large page cache keeps the index inserts of big runs in memory.
-    // A setting that cannot be read is left as the run sets it.
-    auto setting = [&](const char* sql) {
-        return tx.selectValue(sql).valueOr(std::nullopt).value_or(host::Value());
-    };
-    const host::Value oldCache = setting("PRAGMA cache_size");
-    tx.execute("PRAGMA cache_size = -262144");
-    // Index builds sort in memory, with helper threads where the library has them.
-    const host::Value oldThreads = setting("PRAGMA threads");
-    const host::Value oldTempStore = setting("PRAGMA temp_store");
-    tx.execute("PRAGMA threads = 4");
-    tx.execute("PRAGMA temp_store = MEMORY");
-    auto restoreCache = [&] {
-        auto restore = [&](const char* pragma, const host::Value& old) {
-            if (!old.isNull() && old.type() == host::ValueType::Integer)
-                tx.execute(std::string("PRAGMA ") + pragma + " = " + std::to_string(old.integer()));
-        };
-        restore("cache_size", oldCache);
-        restore("threads", oldThreads);
-        restore("temp_store", oldTempStore);
-    };
+}  // namespace
 
-    if (tx.begin() != host::db::kSqlOk) {
-        restoreCache();
-        return host::db::kSqlFailed;
-    }
+host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& options,
+                               const ProgressFn& progress, DemoSummary* summary) {
+    if (std::string problem = checkOptions(options); !problem.empty()) return tx.fail(0, problem);
+    if (create(tx) != host::db::kSqlOk) return host::db::kSqlFailed;
+    if (refuseFilledDatabase(tx) != host::db::kSqlOk) return host::db::kSqlFailed;
+
+    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
+    const BulkLoadSettings bulk(tx, sqlite);
+    if (tx.begin() != host::db::kSqlOk) return host::db::kSqlFailed;
     demo::Generator generator(tx, options, progress);
     try {
-        // Indexes are dropped during the load and built again at the end:
-        // building an index over sorted rows is much faster than keeping it
-        // up to date row by row. A rollback brings them back as they were.
-        std::vector<std::string> dropped;
-        auto st =
-            tx.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
-        while (st.step() == host::db::kSqlOk) dropped.emplace_back(st.columnText(0));
-        st.reset();
-        for (const std::string& index : dropped)
-            if (tx.execute("DROP INDEX " + index) != host::db::kSqlOk)
-                throw demo::Failure(tx.sqlerrtext());
+        if (sqlite) dropIndexes(tx);
         generator.run();
-        if (progress) progress("indexes", 0);
-        for (const Script& script : scripts())
-            if (tx.executeScript(script.sql) != host::db::kSqlOk)
-                throw demo::Failure(tx.sqlerrtext());
-        if (progress) progress("indexes", 1);
+        if (sqlite) buildIndexes(tx, progress);
     } catch (const std::exception& e) {
         std::string why = e.what();
         tx.rollback();
-        restoreCache();
         return tx.fail(0, "demo data not written: " + why);
     }
     if (tx.commit() != host::db::kSqlOk) {
         std::string why = tx.sqlerrtext();
         tx.rollback();
-        restoreCache();
         return tx.fail(0, "demo data not written: " + why);
     }
-    restoreCache();
     if (summary) *summary = generator.summary();
     return host::db::kSqlOk;
 }

@@ -74,33 +74,32 @@ INSERT INTO ic_t_stock_settle_info (branch_no, item_no, year_month, settle_date,
     purchase_inqty, cust_rtn_inqty, sup_send_inqty, other_inqty, sales_outqty, sup_rtn_outqty,
     lingyong_outqty, baosun_outqty, other_outqty, redeploy_inqty, check_qty, avg_costprice)
 SELECT m.branch_no, m.item_no, m.ym,
-       min(date(substr(m.ym, 1, 4) || '-' || substr(m.ym, 5, 2) || '-01', '+1 month', '-1 day'), :last)
-         || ' 20:00:00',
+       mo.settle_date,
        coalesce(sum(m.net) OVER (PARTITION BY m.branch_no, m.item_no ORDER BY m.ym
                                  ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0),
        m.purchase, m.cust_rtn, m.sup_send, m.other_in, m.sales, m.sup_rtn, m.lingyong, m.baosun,
-       m.other_out, m.redeploy, m.checked, coalesce(s.cost_price, 0)
-  FROM (SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
-               total(CASE WHEN trans_no = 'A' THEN real_qty END) AS purchase,
-               total(CASE WHEN trans_no = 'D' THEN real_qty END) AS cust_rtn,
-               total(CASE WHEN trans_no = 'E' THEN real_qty END) AS sup_send,
-               total(CASE WHEN trans_no = 'O' AND db_no = '+' THEN real_qty END) AS other_in,
-               total(CASE WHEN trans_no IN ('S', 'I') THEN real_qty END) AS sales,
-               total(CASE WHEN trans_no = 'F' THEN real_qty END) AS sup_rtn,
-               total(CASE WHEN trans_no = 'K' THEN real_qty END) AS lingyong,
-               total(CASE WHEN trans_no = 'J' THEN real_qty END) AS baosun,
-               total(CASE WHEN trans_no = 'O' AND db_no = '-' THEN real_qty END) AS other_out,
-               total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
-                          WHEN trans_no = 'G' THEN -real_qty END) AS redeploy,
-               total(CASE WHEN trans_no = 'P' THEN real_qty END) AS checked,
-               total(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
+       m.other_out, m.redeploy, m.checked, round(coalesce(s.cost_price, 0), 2)
+  FROM (SELECT branch_no, item_no, substr(CAST(oper_date AS varchar(19)), 1, 4) || substr(CAST(oper_date AS varchar(19)), 6, 2) AS ym,
+               sum(CASE WHEN trans_no = 'A' THEN real_qty ELSE 0 END) AS purchase,
+               sum(CASE WHEN trans_no = 'D' THEN real_qty ELSE 0 END) AS cust_rtn,
+               sum(CASE WHEN trans_no = 'E' THEN real_qty ELSE 0 END) AS sup_send,
+               sum(CASE WHEN trans_no = 'O' AND db_no = '+' THEN real_qty ELSE 0 END) AS other_in,
+               sum(CASE WHEN trans_no IN ('S', 'I') THEN real_qty ELSE 0 END) AS sales,
+               sum(CASE WHEN trans_no = 'F' THEN real_qty ELSE 0 END) AS sup_rtn,
+               sum(CASE WHEN trans_no = 'K' THEN real_qty ELSE 0 END) AS lingyong,
+               sum(CASE WHEN trans_no = 'J' THEN real_qty ELSE 0 END) AS baosun,
+               sum(CASE WHEN trans_no = 'O' AND db_no = '-' THEN real_qty ELSE 0 END) AS other_out,
+               sum(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
+                          WHEN trans_no = 'G' THEN -real_qty ELSE 0 END) AS redeploy,
+               sum(CASE WHEN trans_no = 'P' THEN real_qty ELSE 0 END) AS checked,
+               sum(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
                           ELSE -real_qty END) AS net
           FROM ic_t_flow
-         GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)) m
+         GROUP BY branch_no, item_no, substr(CAST(oper_date AS varchar(19)), 1, 4) || substr(CAST(oper_date AS varchar(19)), 6, 2)) m
+  JOIN demo_months mo ON mo.ym = m.ym
   LEFT JOIN ic_t_branch_stock s ON s.branch_no = m.branch_no AND s.item_no = m.item_no
 )SQL";
-    if (tx_.execute(sql, {{"last", host::Value(options_.endDate.toString())}}) != host::db::kSqlOk)
-        throw Failure(tx_.sqlerrtext());
+    if (tx_.execute(sql) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
 }
 
 // The settled periods before the demo's last month, as the period
@@ -117,62 +116,51 @@ namespace {
 // item, the months, and the period rows written from them.
 constexpr const char* kPeriodMovesSql = R"SQL(
 CREATE TEMP TABLE demo_period_moves AS
-SELECT branch_no, item_no, strftime('%Y%m', oper_date) AS ym,
-       total(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
-                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END END) AS in_qty,
-       total(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
-                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END END) AS in_amt,
-       total(CASE WHEN trans_no IN ('A', 'F')
-                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END END) AS pi_qty,
-       total(CASE WHEN trans_no IN ('A', 'F')
-                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END END) AS pi_amt,
-       total(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
-                  THEN real_qty WHEN trans_no = 'D' THEN -real_qty END) AS out_qty,
-       total(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
-                  THEN sheet_amount WHEN trans_no = 'D' THEN -sheet_amount END) AS out_amt,
-       total(CASE WHEN trans_no = 'I' THEN real_qty WHEN trans_no = 'D' THEN -real_qty END) AS pf_qty,
-       total(CASE WHEN trans_no = 'I' THEN sheet_amount
-                  WHEN trans_no = 'D' THEN -sheet_amount END) AS pf_amt,
-       total(CASE WHEN trans_no = 'S' THEN real_qty END) AS ls_qty,
-       total(CASE WHEN trans_no = 'S' THEN sheet_amount END) AS ls_amt,
-       total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
-                  WHEN trans_no = 'G' THEN -real_qty END) AS deploy_qty,
-       total(CASE WHEN trans_no = 'G' AND db_no = '+' THEN sheet_amount
-                  WHEN trans_no = 'G' THEN -sheet_amount END) AS deploy_amt,
-       total(CASE WHEN trans_no = 'P' THEN real_qty END) AS check_qty,
-       total(CASE WHEN trans_no = 'P' THEN sheet_amount END) AS check_amt,
-       total(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
+SELECT branch_no, item_no, substr(CAST(oper_date AS varchar(19)), 1, 4) || substr(CAST(oper_date AS varchar(19)), 6, 2) AS ym,
+       sum(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
+                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END ELSE 0 END) AS in_qty,
+       sum(CASE WHEN trans_no IN ('A', 'F', 'E') OR (trans_no = 'O' AND db_no = '+')
+                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END ELSE 0 END) AS in_amt,
+       sum(CASE WHEN trans_no IN ('A', 'F')
+                  THEN CASE WHEN db_no = '+' THEN real_qty ELSE -real_qty END ELSE 0 END) AS pi_qty,
+       sum(CASE WHEN trans_no IN ('A', 'F')
+                  THEN CASE WHEN db_no = '+' THEN sheet_amount ELSE -sheet_amount END ELSE 0 END) AS pi_amt,
+       sum(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
+                  THEN real_qty WHEN trans_no = 'D' THEN -real_qty ELSE 0 END) AS out_qty,
+       sum(CASE WHEN trans_no IN ('S', 'I', 'K', 'J') OR (trans_no = 'O' AND db_no = '-')
+                  THEN sheet_amount WHEN trans_no = 'D' THEN -sheet_amount ELSE 0 END) AS out_amt,
+       sum(CASE WHEN trans_no = 'I' THEN real_qty WHEN trans_no = 'D' THEN -real_qty ELSE 0 END) AS pf_qty,
+       sum(CASE WHEN trans_no = 'I' THEN sheet_amount
+                  WHEN trans_no = 'D' THEN -sheet_amount ELSE 0 END) AS pf_amt,
+       sum(CASE WHEN trans_no = 'S' THEN real_qty ELSE 0 END) AS ls_qty,
+       sum(CASE WHEN trans_no = 'S' THEN sheet_amount ELSE 0 END) AS ls_amt,
+       sum(CASE WHEN trans_no = 'G' AND db_no = '+' THEN real_qty
+                  WHEN trans_no = 'G' THEN -real_qty ELSE 0 END) AS deploy_qty,
+       sum(CASE WHEN trans_no = 'G' AND db_no = '+' THEN sheet_amount
+                  WHEN trans_no = 'G' THEN -sheet_amount ELSE 0 END) AS deploy_amt,
+       sum(CASE WHEN trans_no = 'P' THEN real_qty ELSE 0 END) AS check_qty,
+       sum(CASE WHEN trans_no = 'P' THEN sheet_amount ELSE 0 END) AS check_amt,
+       sum(CASE WHEN trans_no = 'P' THEN real_qty WHEN db_no = '+' THEN real_qty
                   ELSE -real_qty END) AS net
   FROM ic_t_flow
- GROUP BY branch_no, item_no, strftime('%Y%m', oper_date)
-)SQL";
-// Every month from the first day's to the one before the last day's.
-constexpr const char* kPeriodsSql = R"SQL(
-CREATE TEMP TABLE demo_periods AS
-WITH RECURSIVE m(first) AS (
-    SELECT date(:first, 'start of month')
-    UNION ALL
-    SELECT date(first, '+1 month') FROM m
-     WHERE date(first, '+1 month') < date(:last, 'start of month'))
-SELECT strftime('%Y%m', first) AS ym, first AS start_date,
-       date(first, '+1 month', '-1 day') AS end_date
-  FROM m WHERE first < date(:last, 'start of month')
+ GROUP BY branch_no, item_no, substr(CAST(oper_date AS varchar(19)), 1, 4) || substr(CAST(oper_date AS varchar(19)), 6, 2)
 )SQL";
 constexpr const char* kPeriodRowsSql = R"SQL(
 CREATE TEMP TABLE demo_period_rows AS
 SELECT s.branch_no, s.item_no, p.ym, p.start_date, p.end_date, coalesce(s.cost_price, 0) AS cost,
-       (SELECT total(v.net) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
+       (SELECT COALESCE(sum(v.net), 0) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
            AND v.item_no = s.item_no AND v.ym < p.ym) AS init_qty,
-       (SELECT total(v.net) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
+       (SELECT COALESCE(sum(v.net), 0) FROM demo_period_moves v WHERE v.branch_no = s.branch_no
            AND v.item_no = s.item_no AND v.ym <= p.ym) AS settle_qty,
        mv.in_qty, mv.in_amt, mv.pi_qty, mv.pi_amt, mv.out_qty, mv.out_amt, mv.pf_qty, mv.pf_amt,
        mv.ls_qty, mv.ls_amt, mv.deploy_qty, mv.deploy_amt, mv.check_qty, mv.check_amt,
        i.sup_no
   FROM ic_t_branch_stock s
-  JOIN demo_periods p
+ CROSS JOIN demo_months p
   JOIN bi_t_item_info i ON i.item_no = s.item_no
   LEFT JOIN demo_period_moves mv ON mv.branch_no = s.branch_no AND mv.item_no = s.item_no
                                 AND mv.ym = p.ym
+ WHERE p.settled = 1
 )SQL";
 constexpr const char* kPeriodTotalsSql = R"SQL(
 INSERT INTO ic_t_total_inout_info (branch_no, item_no, oper_date, avg_inprice, init_qty, init_amt,
@@ -202,18 +190,45 @@ SELECT '', sup_no, branch_no, item_no, ym, '', cost, init_qty, round(init_qty * 
 }  // namespace
 
 void Generator::writeSettledPeriods() {
-    const host::db::Params dates = {{"first", host::Value(firstDay_.toString())},
-                                    {"last", host::Value(options_.endDate.toString())}};
     const char* key =
-        "CREATE INDEX temp.demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
+        "CREATE INDEX demo_period_moves_key ON demo_period_moves (branch_no, item_no, ym)";
     for (const char* sql :
-         {kPeriodMovesSql, key, kPeriodsSql, kPeriodRowsSql, kPeriodTotalsSql, kPeriodFifoSql}) {
-        if (tx_.execute(sql, sql == kPeriodsSql ? dates : host::db::Params{}) != host::db::kSqlOk)
-            throw Failure(tx_.sqlerrtext());
+         {kPeriodMovesSql, key, kPeriodRowsSql, kPeriodTotalsSql, kPeriodFifoSql}) {
+        if (tx_.execute(sql) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
     }
-    for (const char* drop : {"DROP TABLE temp.demo_period_rows", "DROP TABLE temp.demo_periods",
-                             "DROP TABLE temp.demo_period_moves"})
+    for (const char* drop :
+         {"DROP TABLE demo_period_rows", "DROP TABLE demo_period_moves", "DROP TABLE demo_months"})
         if (tx_.execute(drop) != host::db::kSqlOk) throw Failure(tx_.sqlerrtext());
+}
+
+// The months of the demo, from the first day's to the last day's: the
+// month's code ("yyyymm"), its first and last day, the evening its stock
+// settlement ran (its last day, the demo's last day for the last month), and
+// whether it is settled (every month before the last day's). Computed here,
+// so that the statements over them are the same on every engine.
+void Generator::writeMonths() {
+    if (tx_.execute("CREATE TEMP TABLE demo_months (ym varchar(6) PRIMARY KEY, "
+                    "start_date varchar(10), end_date varchar(10), settle_date timestamp, "
+                    "settled integer)") != host::db::kSqlOk)
+        throw Failure(tx_.sqlerrtext());
+    Insert month(tx_,
+                 "INSERT INTO demo_months (ym, start_date, end_date, settle_date, settled) "
+                 "VALUES (?, ?, ?, ?, ?)");
+    const host::Date& last = options_.endDate;
+    host::Date first{firstDay_.year, firstDay_.month, 1};
+    while (first.year < last.year || (first.year == last.year && first.month <= last.month)) {
+        const bool lastMonth = first.year == last.year && first.month == last.month;
+        const host::Date end{first.year, first.month,
+                             host::Date::daysInMonth(first.year, first.month)};
+        const std::string code = first.toString().substr(0, 4) + first.toString().substr(5, 2);
+        month.text(code)
+            .text(first.toString())
+            .text(end.toString())
+            .text((lastMonth ? last : end).toString() + " 20:00:00")
+            .integer(lastMonth ? 0 : 1)
+            .run();
+        first = end.addDays(1);
+    }
 }
 
 void Generator::writeCounters() {

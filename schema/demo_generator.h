@@ -142,6 +142,7 @@ class Generator {
     void openDocumentOfEveryKind(const host::Date& day);
     void writeBranchStock();
     void writeTargetsAndBackup();
+    void writeMonths();
     void writeStockSettlement();
     void writeSettledPeriods();
     // demo_history.cpp

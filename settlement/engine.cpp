@@ -38,6 +38,14 @@ settle::DayRange SettlementEngine::collectRange() const {
 }
 
 host::Status SettlementEngine::collectAll() {
+    // The flow passes read the range by one plan, made as the first of them
+    // reads: the range's rows as this unit of work sees them.
+    flowPlan_.reset();
+    keepFlowPlan_ = true;
+    const host::ScopeExit forget([this] {
+        keepFlowPlan_ = false;
+        flowPlan_.reset();
+    });
     for (auto pass : {&SettlementEngine::collectReceipts, &SettlementEngine::collectPointOfSale,
                       &SettlementEngine::collectIssues, &SettlementEngine::collectTransfers,
                       &SettlementEngine::collectChecks}) {
@@ -105,6 +113,16 @@ host::Result<std::shared_ptr<const host::dataview::Definition>> SettlementEngine
     auto def = definitions_ ? definitions_(name) : nullptr;
     if (!def) return host::Status::failure("no data view definition " + name);
     return def;
+}
+
+host::Result<const settle::RangeReadPlan*> SettlementEngine::flowPlan() {
+    if (!keepFlowPlan_ || !flowPlan_) {
+        host::Result<settle::RangeReadPlan> plan =
+            settle::RangeReadPlan::make(tx_, collectRange(), &scratch_->flowRowIds);
+        if (!plan) return plan.status();
+        flowPlan_ = std::move(*plan);
+    }
+    return &*flowPlan_;
 }
 
 host::Status SettlementEngine::value() {

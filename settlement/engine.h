@@ -24,6 +24,7 @@
 
 #include "host/db/transaction.h"
 #include "host/value/status.h"
+#include "settle_core/range_read_plan.h"
 #include "settle_core/run_port.h"
 #include "settlement/failures.h"
 #include "settlement/result_buffer.h"
@@ -112,6 +113,9 @@ class SettlementEngine {
     friend class PassFrame;
     host::Result<std::shared_ptr<const host::dataview::Definition>> definition(
         const std::string& name);
+    // How the flow passes read the range they collect: one plan for all of
+    // them within collectAll() (made by the first), else made for each pass.
+    host::Result<const settle::RangeReadPlan*> flowPlan();
     host::Status valueDaily();
     host::Status valuePeriod();
     host::Status valueDailyRows(PriceLookups& prices);
@@ -140,6 +144,9 @@ class SettlementEngine {
     RunRequest request_;
     ResultBuffer buffer_;
     long nulls_ = 0;
+    // The flow passes' read plan (flowPlan()), kept while collectAll() runs.
+    std::optional<settle::RangeReadPlan> flowPlan_;
+    bool keepFlowPlan_ = false;
     // Within runDaily: the day settled now, and the price lookups kept for
     // every day of the run.
     std::optional<host::Date> day_;

@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/dataview/definition.h"
 #include "host/ui/busy_scope.h"
 #include "settle_core/movement_rules.h"
+#include "settle_core/range_read_plan.h"
 #include "settlement/engine.h"
 #include "settlement/pass_sources.h"
 #include "settlement/source_rows.h"
@@ -75,20 +77,32 @@ class PassFrame {
                 {"as_moves", host::Value(passMovementCodes(pass_, ruleForm_))}};
     }
 
+    // Reads the pass's stock-flow source with its arguments, the range read
+    // as the run's plan for it says (settle_core/range_read_plan.h), and
+    // calls perRow(rows) for every row as each() does.
+    template <class PerRow>
+    host::Status eachFlowRow(PerRow&& perRow) {
+        const std::string view = source();
+        host::Result<const settle::RangeReadPlan*> plan = e_.flowPlan();
+        if (!plan) return sourceFailed(view, databaseFailure(plan.status()).message());
+        return each(view, flowArguments(), std::forward<PerRow>(perRow), {}, *plan);
+    }
+
     // Reads the source `view` (its SQL, or `sql` when given) with `params`
-    // and calls perRow(rows) for every row, with progress. A source that
-    // could not be read fails the pass, naming it; a figure beyond the exact
-    // range fails it naming the warehouse and item.
+    // and calls perRow(rows) for every row, with progress; with a `plan`, as
+    // the plan says. A source that could not be read fails the pass, naming
+    // it; a figure beyond the exact range fails it naming the warehouse and
+    // item.
     template <class PerRow>
     host::Status each(const std::string& view, const host::db::Params& params, PerRow&& perRow,
-                      std::string_view sql = {}) {
+                      std::string_view sql = {}, const settle::RangeReadPlan* plan = nullptr) {
         std::string text(sql);
         if (text.empty()) {
             auto def = e_.definition(view);
             if (!def) return sourceFailed(view, def.message());
             text = (*def)->sql;
         }
-        SourceRows rows(e_.tx_, text, params);
+        SourceRows rows(e_.tx_, text, params, plan);
         if (!rows.ok()) return sourceFailed(view, databaseFailure(e_.tx_).message());
         settle::StreamProgress progress(&e_.port_, "......");
         while (rows.next()) {

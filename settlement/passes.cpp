@@ -34,7 +34,7 @@ struct FlowColumns {
 template <class Frame>
 host::Status flowPass(Frame& frame) {
     FlowColumns c;
-    return frame.each(frame.source(), frame.flowArguments(), [&](SourceRows& s) {
+    return frame.eachFlowRow([&](SourceRows& s) {
         c.find(s);
         ResultRow& r =
             frame.rowFor(s.text(c.branch), s.text(c.item), SettlementEngine::dayOf(s.text(c.date)));

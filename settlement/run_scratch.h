@@ -1,7 +1,8 @@
 #pragma once
 // The working memory of the engine's steps, kept from day to day and from run
-// to run as the engine's rows are (result_buffer.h): the valuation's cost keys
-// and answers, the save's stored keys and the order it writes in. Emptied,
+// to run as the engine's rows are (result_buffer.h): the row ids the flow
+// passes' read plan finds, the valuation's cost keys and answers, the save's
+// stored keys and the order it writes in. Emptied,
 // never freed, by each step that uses it: a day's steps then take no fresh
 // pages, whose first touch the system pays for in clearing them (some
 // milliseconds a megabyte on a virtual machine). Internal to the engine.
@@ -18,6 +19,9 @@
 namespace settlement {
 
 struct RunScratch {
+    // The flow passes' read plan: the row ids of the range on the way.
+    std::vector<int64_t> flowRowIds;
+
     // The valuation: the rows' warehouse-and-item keys and their cost prices.
     std::vector<CostKey> costKeys;
     std::vector<FoundPrice> costs;

@@ -6,8 +6,8 @@
 namespace settlement {
 
 SourceRows::SourceRows(host::db::Transaction& tx, std::string_view sql,
-                       const host::db::Params& params)
-    : stmt_(tx.prepare(sql)) {
+                       const host::db::Params& params, const settle::RangeReadPlan* plan)
+    : stmt_(tx.prepare(plan ? plan->statement(sql) : std::string(sql))), plan_(plan) {
     if (!stmt_.valid()) return;
     stmt_.reset();
     for (const auto& [name, value] : params) {
@@ -15,6 +15,11 @@ SourceRows::SourceRows(host::db::Transaction& tx, std::string_view sql,
         int index = stmt_.parameterIndex(key);
         if (index > 0) stmt_.bind(index, value);
     }
+    if (plan_) {
+        runs_ = plan_->runs();
+        plan_->bindRun(stmt_, 0);
+    }
+    done_ = runs_ == 0;
     const int n = stmt_.columnCount();
     for (int i = 0; i < n; ++i) names_.push_back(host::asciiLower(stmt_.columnName(i)));
     ok_ = true;
@@ -23,6 +28,12 @@ SourceRows::SourceRows(host::db::Transaction& tx, std::string_view sql,
 bool SourceRows::next() {
     if (!ok_ || done_) return false;
     host::db::SqlCode rc = stmt_.step();
+    // The plan's next span, the statement run again.
+    while (rc == host::db::kSqlNotFound && run_ + 1 < runs_) {
+        stmt_.reset();
+        plan_->bindRun(stmt_, ++run_);
+        rc = stmt_.step();
+    }
     if (rc == host::db::kSqlOk) return true;
     done_ = true;
     failed_ = rc != host::db::kSqlNotFound;

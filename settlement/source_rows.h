@@ -1,7 +1,9 @@
 #pragma once
 // Reads the rows of a source definition's SELECT straight from the database,
 // one prepared statement stepped to the end: the collection passes add each
-// row as it comes instead of holding the source in a grid.
+// row as it comes instead of holding the source in a grid. A source of the
+// stock flow reads its range as the range's read plan says
+// (settle_core/range_read_plan.h): the statement run once per span of rows.
 
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "host/db/transaction.h"
 #include "host/value/decimal.h"
+#include "settle_core/range_read_plan.h"
 
 namespace host::dataview {
 struct Definition;
@@ -20,7 +23,10 @@ namespace settlement {
 class SourceRows {
   public:
     // Prepares `sql` and binds `params`; ok() tells whether it prepared.
-    SourceRows(host::db::Transaction& tx, std::string_view sql, const host::db::Params& params);
+    // With a `plan` (which must outlive the rows), the statement the plan
+    // makes of `sql`, run as many times as the plan says.
+    SourceRows(host::db::Transaction& tx, std::string_view sql, const host::db::Params& params,
+               const settle::RangeReadPlan* plan = nullptr);
     [[nodiscard]] bool ok() const { return ok_; }
 
     // Moves to the next row: true while there is one. After false, failed()
@@ -40,6 +46,8 @@ class SourceRows {
 
   private:
     host::db::Statement stmt_;
+    const settle::RangeReadPlan* plan_;
+    size_t run_ = 0, runs_ = 1;
     std::vector<std::string> names_;
     bool ok_ = false;
     bool failed_ = false;

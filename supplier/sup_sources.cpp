@@ -47,10 +47,12 @@ void assignText(Text& into, const host::db::Statement& st, int col) {
 // taking the movements `moves` (and, as the supplier's own, `lots`), and
 // hands every row to `row`; the database's failure when the statement cannot
 // run or a step fails.
+// With a `plan`, `sql` is the statement the plan made, run as many times as
+// it says, each run bound to its span.
 template <typename RowFn>
 host::Status forEachRow(host::db::Transaction& tx, const std::string& sql,
                         const settle::Period& period, const std::string* supNo, std::string moves,
-                        std::string lots, RowFn&& row) {
+                        std::string lots, const settle::RangeReadPlan* plan, RowFn&& row) {
     // The document sources take a null supplier for every supplier; the
     // flow scan of every supplier has no supplier argument at all.
     host::db::Params params{{"ad_from", host::Value(period.range().from())},
@@ -58,7 +60,17 @@ host::Status forEachRow(host::db::Transaction& tx, const std::string& sql,
                             {"as_supno", supNo ? host::Value(*supNo) : host::Value()},
                             {"as_moves", host::Value(std::move(moves))},
                             {"as_lots", host::Value(std::move(lots))}};
-    return eachRow(tx, sql, params, row);
+    if (!plan) return eachRow(tx, sql, params, row);
+    for (size_t run = 0; run < plan->runs(); ++run) {
+        host::Status read =
+            eachRow(tx, sql, params, row, [&](host::db::Statement& st) { plan->bindRun(st, run); });
+        if (!read) return read;
+    }
+    // An empty range runs nothing; its statement is still prepared, so that
+    // a definition that does not prepare fails every run alike.
+    if (plan->runs() == 0 && !tx.prepare(sql).valid())
+        return host::db::databaseFailure(tx, texts::kDatabaseBusy);
+    return {};
 }
 
 }  // namespace
@@ -170,11 +182,16 @@ bool flowSource(const FlowRow& row, Source& source) {
 host::Status readFlow(host::db::Transaction& tx, const SourceStatements& sql,
                       const settle::Period& period, const std::string* supNo,
                       const SourceCodes& codes, const FlowSink& sink) {
+    // The period's rows as the range's read plan says: over each span of
+    // rows in turn, or through the index of days.
+    const host::Result<settle::RangeReadPlan> plan =
+        settle::RangeReadPlan::make(tx, period.range());
+    if (!plan) return host::db::databaseFailure(plan.status(), texts::kDatabaseBusy);
     FlowRow r;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items),
         flowSup(codes.codes.suppliers);
-    return forEachRow(tx, sql.flow, period, supNo, flowMoves(), flowMoves(true),
-                      [&](const host::db::Statement& st) {
+    return forEachRow(tx, plan->statement(sql.flow), period, supNo, flowMoves(), flowMoves(true),
+                      &*plan, [&](const host::db::Statement& st) {
                           r.movement = movementOfCode(st.columnText(0));
                           assignText(r.db_no, st, 1);
                           r.flowSup = st.columnIsNull(2) ? kNoCode : flowSup(st.columnText(2));
@@ -214,7 +231,7 @@ host::Status readSource(host::db::Transaction& tx, const SourceStatements& sql, 
     Movement m;
     ColumnCode branch(codes.codes.branches), item(codes.codes.items);
     return forEachRow(tx, sql.of(source), period, supNo, sourceMoves(source), std::string(),
-                      [&](const host::db::Statement& st) {
+                      nullptr, [&](const host::db::Statement& st) {
                           const Code itemCode = item(st.columnText(1));
                           m.key = makeKey(branch(st.columnText(0)), itemCode);
                           m.sup = codes.mainOf(itemCode);

@@ -22,6 +22,7 @@
 #include "host/services/stock_movements.h"
 #include "host/value/status.h"
 #include "settle_core/movement_rules.h"
+#include "settle_core/range_read_plan.h"
 #include "supplier/sup_codes.h"
 #include "supplier/sup_period.h"
 #include "supplier/sup_result.h"
@@ -126,7 +127,9 @@ struct SourceCodes {
 // Reads the stock flow of the range once for the five flow passes: for one
 // supplier its receipts and returns, every receipt and return of its items
 // (for the sharing) and their other movements; with `supNo` null every row
-// of those letters. The database's failure when the read failed.
+// of those letters. The range is read as its read plan says
+// (settle_core/range_read_plan.h). The database's failure when the read
+// failed.
 host::Status readFlow(host::db::Transaction& tx, const SourceStatements& sql,
                       const settle::Period& period, const std::string* supNo,
                       const SourceCodes& codes, const FlowSink& sink);

@@ -98,10 +98,8 @@ std::vector<std::vector<Value>> sampleArguments(const Definition& d) {
 // Column names of a table (or view) of the schema, lower case; empty when none.
 std::set<std::string> tableColumns(Transaction& tx, const std::string& table) {
     std::set<std::string> names;
-    auto st = tx.prepare("SELECT name FROM pragma_table_info(?)");
-    st.bindText(1, table);
-    while (st.step() == host::db::kSqlOk) names.insert(lower(std::string(st.columnText(0))));
-    st.reset();
+    for (const std::string& name : tx.columnsOf(table).valueOr(std::vector<std::string>{}))
+        names.insert(lower(name));
     return names;
 }
 

@@ -76,7 +76,7 @@ class LineViews : public ::testing::Test {
     static Expect all(const char* field, const char* value, size_t rows = 3) {
         return {field, std::vector<const char*>(rows, value)};
     }
-    std::unique_ptr<host::db::Transaction> tx;
+    views_test::SchemaDatabase tx;
 };
 
 TEST_F(LineViews, DefaultViewComputesRowsPageSumsAndTotals) {

@@ -146,7 +146,7 @@ class MovementDatabase : public ::testing::Test {
         tx_ = views_test::openSchemaDatabase();
         ASSERT_TRUE(tx_);
     }
-    std::unique_ptr<host::db::Transaction> tx_;
+    views_test::SchemaDatabase tx_;
 };
 
 // Each stock document and count sheet, approved, gives the movements of its

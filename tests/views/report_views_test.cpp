@@ -67,7 +67,7 @@ class ReportViews : public ::testing::Test {
                     << values[r];
         }
     }
-    std::unique_ptr<host::db::Transaction> tx;
+    views_test::SchemaDatabase tx;
 };
 
 TEST_F(ReportViews, BranchDetailSplitsDirectionsAndCountsStockCheckPositive) {

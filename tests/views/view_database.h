@@ -1,6 +1,7 @@
 #pragma once
-// A fresh in-memory database with the real schema, and the registry of every
-// definition under views/, for tests of the view definitions.
+// A fresh database with the real schema (SQLite in memory, or a database of
+// its own on the server: tests/support/test_database.h), and the registry of
+// every definition under views/, for tests of the view definitions.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
+#include "tests/support/test_database.h"
 
 namespace views_test {
 
@@ -23,14 +25,49 @@ inline host::DateTime testClock() {
     return *host::DateTime::parse("2024-03-15 10:30:00");
 }
 
-// Opens ":memory:" and creates the schema; fails the test when either fails.
-inline std::unique_ptr<host::db::Transaction> openSchemaDatabase() {
-    auto opened = host::db::Transaction::connect(":memory:");
-    EXPECT_TRUE(opened.ok()) << opened.message();
-    auto tx = std::move(opened).valueOr(nullptr);
-    if (!tx) return nullptr;
-    EXPECT_EQ(schema::create(*tx), host::db::kSqlOk) << tx->sqlerrtext();
-    return tx;
+// A connection to a fresh database holding the schema, and that database
+// (dropped after the connection closes, on the server). Used as the
+// connection: `tx->`, `*tx`, `tx.get()`, `if (tx)`.
+class SchemaDatabase {
+  public:
+    SchemaDatabase() = default;
+    explicit SchemaDatabase(bool withSchema)
+        : database_(std::make_unique<testing_support::TestDatabase>(withSchema)) {
+        tx_ = database_->connect();
+        // The server's database is copied from a template holding the schema.
+        if (tx_ && withSchema && !testing_support::onServer()) {
+            EXPECT_EQ(schema::create(*tx_), host::db::kSqlOk) << tx_->sqlerrtext();
+        }
+    }
+    // A connection of the caller's own (an SQLite database beside a server's).
+    static SchemaDatabase adopt(std::unique_ptr<host::db::Transaction> tx) {
+        SchemaDatabase d;
+        d.tx_ = std::move(tx);
+        return d;
+    }
+    SchemaDatabase(SchemaDatabase&&) = default;
+    SchemaDatabase& operator=(SchemaDatabase&& other) noexcept {
+        tx_.reset();
+        database_ = std::move(other.database_);
+        tx_ = std::move(other.tx_);
+        return *this;
+    }
+    ~SchemaDatabase() { tx_.reset(); }
+
+    host::db::Transaction* operator->() const { return tx_.get(); }
+    host::db::Transaction& operator*() const { return *tx_; }
+    [[nodiscard]] host::db::Transaction* get() const { return tx_.get(); }
+    explicit operator bool() const { return tx_ != nullptr; }
+    [[nodiscard]] const std::string& address() const { return database_->address(); }
+
+  private:
+    std::unique_ptr<testing_support::TestDatabase> database_;
+    std::unique_ptr<host::db::Transaction> tx_;  // closes before the database goes
+};
+
+// Opens a fresh database and creates the schema; fails the test when either fails.
+inline SchemaDatabase openSchemaDatabase() {
+    return SchemaDatabase(true);
 }
 
 // Runs a script and commits it.

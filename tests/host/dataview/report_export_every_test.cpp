@@ -74,7 +74,7 @@ class EveryReportExport : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::unique_ptr<host::db::Transaction> tx_;
+    views_test::SchemaDatabase tx_;
     fs::path dir_;
 };
 

@@ -110,7 +110,7 @@ class FlowReports : public ::testing::Test {
         EXPECT_GE(n, 0) << grid->lastError();
         return grid;
     }
-    std::unique_ptr<host::db::Transaction> tx;
+    views_test::SchemaDatabase tx;
 };
 
 }  // namespace report_test

@@ -262,7 +262,7 @@ host::Status SettlementEngine::save() {
 // tables have one (the rows' pages visited in order, no key index read), by
 // the table's key elsewhere.
 UpdateBy SettlementEngine::updateBy() const {
-    return std::string_view(tx_.engine().name()) == "SQLite" ? UpdateBy::RowId : UpdateBy::Key;
+    return tx_.handle() ? UpdateBy::RowId : UpdateBy::Key;
 }
 
 // The stored rows of the range, read from the day (period) index alone:

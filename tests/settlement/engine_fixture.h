@@ -101,6 +101,26 @@ class EngineTest : public ::testing::Test {
         ASSERT_OK(e.collectChecks());
     }
 
+    // The values of a query's first column joined by `separator`; numbers
+    // as their exact value without trailing zeros (as either engine gives
+    // them).
+    std::string joined(const std::string& query, const char* separator) {
+        std::string out;
+        auto cursor = tx->declare(query);
+        EXPECT_EQ(cursor.open(), host::db::kSqlOk) << tx->sqlerrtext();
+        std::vector<host::Value> v;
+        for (bool first = true; cursor.fetch(v) == host::db::kSqlOk; first = false) {
+            if (!first) out += separator;
+            const auto number = v[0].type() == host::ValueType::Decimal ||
+                                        v[0].type() == host::ValueType::Integer
+                                    ? host::Decimal::parse(v[0].toString())
+                                    : std::nullopt;
+            out += number ? number->normalized().toString() : v[0].toString();
+        }
+        cursor.close();
+        return out;
+    }
+
     static std::string cell(const settlement::Num& v) {
         return v ? v->rounded(4).toString(4) : "null";
     }

@@ -12,6 +12,7 @@ class SupCollect : public SupFixture {
   protected:
     void SetUp() override {
         SupFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         // Receipts and returns of S001 (flow supplier); one of S002 of S001's item.
         flow("A", "+", "B1", "S001", "I001", "2026-11-01 00:00:00", "10", "2", "0", "20");
         flow("A", "+", "B1", "S001", "I001", "2026-11-30 23:59:59", "5", "2.2", "0", "11");

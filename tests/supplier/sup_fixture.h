@@ -39,7 +39,7 @@ class SupFixture : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         sql("INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name) VALUES "
             "('S001', 'S', '甲供应商'), ('S002', 'S', '乙供应商'), ('S_1', 'S', '丙'), ('SX1', "
             "'S', '丁');"

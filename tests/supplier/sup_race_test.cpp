@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "supplier/sup_engine.h"
 #include "supplier/sup_period.h"
 #include "tests/status_assert.h"
+#include "tests/support/test_database.h"
 #include "tests/supplier/sup_fixture.h"
 
 using host::db::kSqlOk;
@@ -33,12 +35,15 @@ constexpr int kPairs = 20;
 class SupRace : public ::testing::Test {
   protected:
     void SetUp() override {
+        JXC_SKIP_WITHOUT_SERVER();
         path_ = (fs::temp_directory_path() / ("jxc_sup_race_" + std::to_string(::getpid()) + ".db"))
                     .string();
         fs::remove(path_);
-        auto opened = host::db::Transaction::connect(path_);
-        ASSERT_TRUE(opened.ok()) << opened.message();
-        tx_ = std::move(opened).valueOr(nullptr);
+        // On the server: a fresh database of its own, the two workstations
+        // two connections to it.
+        db_ = std::make_unique<testing_support::TestDatabase>(false, path_);
+        tx_ = db_->connect();
+        ASSERT_TRUE(tx_);
         ASSERT_EQ(schema::create(*tx_), kSqlOk) << tx_->sqlerrtext();
         std::string script =
             "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) VALUES ('S001', 'S'), "
@@ -69,6 +74,8 @@ class SupRace : public ::testing::Test {
     }
     void TearDown() override {
         tx_.reset();
+        db_.reset();
+        if (testing_support::onServer()) return;
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);
     }
 
@@ -77,7 +84,7 @@ class SupRace : public ::testing::Test {
     // alone. Then takes them all back, for the next round.
     void approveAll(std::atomic<bool>& done) {
         const host::ScopeExit finished([&done] { done = true; });
-        auto tx = host::db::Transaction::connect(path_).valueOr(nullptr);
+        auto tx = db_->connect();
         ASSERT_TRUE(tx);
         for (int k = 1; k <= kPairs; ++k) {
             const std::string n = std::to_string(k);
@@ -132,6 +139,7 @@ class SupRace : public ::testing::Test {
     }
 
     std::string path_;
+    std::unique_ptr<testing_support::TestDatabase> db_;
     std::unique_ptr<host::db::Transaction> tx_;
 };
 

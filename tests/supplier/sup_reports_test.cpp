@@ -46,7 +46,7 @@ class SupReportDivisions : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         // Received quantity 0 with sales and an amount: every quotient of a
         // received quantity has a zero divisor.
         ASSERT_EQ(

@@ -9,6 +9,7 @@
 #include "supplier/sup_share.h"
 #include "supplier/sup_value.h"
 #include "tests/supplier/sup_fixture.h"
+#include "tests/support/joined_values.h"
 #include "tests/support/database_dump.h"
 
 using host::db::kSqlOk;
@@ -359,14 +360,11 @@ TEST_F(SupShare, RunsOfOneAndOfAllSuppliersSaveWithoutAWindow) {
     ASSERT_EQ(tx_->commit(), kSqlOk);
     const settle::Period p = period("202611");
     auto stored = [&](const char* sup) {
-        return tx_
-            ->selectValue(
-                "SELECT group_concat(out_qty || '/' || settle_qty) FROM ic_t_fifo "
-                "WHERE issue_date = '202611' AND sup_no = :s",
-                {{"s", host::Value(sup)}})
-            .value()
-            .value_or(host::Value())
-            .toString();
+        return testing_support::joinedValues(
+            *tx_,
+            "SELECT out_qty || '/' || settle_qty FROM ic_t_fifo "
+            "WHERE issue_date = '202611' AND sup_no = :s ORDER BY branch_no, item_no",
+            {{"s", host::Value(sup)}});
     };
     SupEngine engine(*tx_, sourceDefinitions());
     SupResults one;
@@ -442,18 +440,15 @@ TEST_F(SupShare, SaveOfAllSuppliersReplacesThePeriodInOneUnit) {
     // The deletion, S001's row and stamp, S002's two rows and stamp, the
     // commit.
     EXPECT_EQ(failedInTurn, 7);
-    EXPECT_EQ(tx_->selectValue("SELECT group_concat(sup_no || '/' || issue_date || '/' || item_no, "
-                               "' ') FROM (SELECT * FROM ic_t_fifo ORDER BY issue_date, sup_no, "
-                               "item_no)")
-                  .value()
-                  .value_or(host::Value())
-                  .toString(),
+    EXPECT_EQ(testing_support::joinedValues(*tx_,
+                                            "SELECT sup_no || '/' || issue_date || '/' || item_no "
+                                            "FROM ic_t_fifo ORDER BY issue_date, sup_no, item_no",
+                                            {}, " "),
               "S_1/202610/I_1 S001/202611/I001 S002/202611/I001 S002/202611/I003");
-    EXPECT_EQ(tx_->selectValue("SELECT group_concat(supcust_no || '=' || other3, ' ') FROM "
-                               "(SELECT * FROM bi_t_supcust_info ORDER BY supcust_no)")
-                  .value()
-                  .value_or(host::Value())
-                  .toString(),
+    EXPECT_EQ(testing_support::joinedValues(*tx_,
+                                            "SELECT supcust_no || '=' || other3 FROM "
+                                            "bi_t_supcust_info ORDER BY supcust_no",
+                                            {}, " "),
               "S001=2026-11-30 S002=2026-11-30 SX1=2026-10-31 S_1=2026-10-31");
 }
 

@@ -28,6 +28,14 @@ using settle::RangeReadPlan;
 
 class SupStoredOrder : public SupFixture {
   protected:
+    void SetUp() override {
+        SupFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        // The order of the rows by row id is SQLite's: the server reads a
+        // range through the index of days alone.
+        rowIds_ = !testing_support::onServer();
+    }
+    bool rowIds_ = false;
     // Flow rows of every movement the supplier settlement reads, from
     // October 28 to December 3 (in the order of no day), of four suppliers'
     // items in two warehouses; receipts now and then from another supplier.
@@ -104,6 +112,7 @@ class SupStoredOrder : public SupFixture {
 // read through the range's plan give the rows the index of days gives; the
 // layouts reach every path.
 TEST_F(SupStoredOrder, TheFlowSourcesReadTheRowsTheIndexOfDaysReads) {
+    if (!rowIds_) GTEST_SKIP() << "rows stored by row id are SQLite's";
     movements();
     const auto definitions = sourceDefinitions();
     std::set<RangeReadPlan::Path> paths;
@@ -142,6 +151,7 @@ TEST_F(SupStoredOrder, TheFlowSourcesReadTheRowsTheIndexOfDaysReads) {
 // On the row-span path both flow sources step through the table by row id
 // and through no index of their own conditions.
 TEST_F(SupStoredOrder, OverASpanTheFlowSourcesStepThroughRowIds) {
+    if (!rowIds_) GTEST_SKIP() << "rows stored by row id are SQLite's";
     movements();
     host::Result<RangeReadPlan> plan = RangeReadPlan::make(*tx_, period().range());
     ASSERT_TRUE(plan.ok()) << plan.message();
@@ -166,6 +176,7 @@ TEST_F(SupStoredOrder, OverASpanTheFlowSourcesStepThroughRowIds) {
 }
 
 TEST_F(SupStoredOrder, RowsStoredInAnyOrderSettleToTheSameStoredRows) {
+    if (!rowIds_) GTEST_SKIP() << "rows stored by row id are SQLite's";
     movements();
     testing_support::storeFlowAs(*tx_, testing_support::FlowLayout::DateOrder, "");
     const std::vector<std::vector<std::string>> inDateOrder = settleEveryWay();
@@ -190,9 +201,10 @@ TEST_F(SupStoredOrder, RowsStoredInAnyOrderSettleToTheSameStoredRows) {
 // the database's reason.
 TEST_F(SupStoredOrder, AFailedReadOfTheRangeStopsTheCollection) {
     movements();
-    testing_support::storeFlowAs(*tx_, testing_support::FlowLayout::LateRows, "");
+    if (rowIds_) testing_support::storeFlowAs(*tx_, testing_support::FlowLayout::LateRows, "");
+    ASSERT_EQ(tx_->commit(), host::db::kSqlOk);
     const settle::Period p = period();
-    int planReads = 0;
+    int planReads = 0, failedRuns = 0;
     for (int nth = 1;; ++nth) {
         SCOPED_TRACE("statement " + std::to_string(nth));
         ASSERT_LT(nth, 100);
@@ -210,14 +222,18 @@ TEST_F(SupStoredOrder, AFailedReadOfTheRangeStopsTheCollection) {
             EXPECT_OK(run);
             break;
         }
+        ++failedRuns;
         EXPECT_FALSE(run.ok()) << failed;
         EXPECT_NE(run.message().find(host::db::FaultInjector::kInjectedText), std::string::npos)
             << run.message();
         if (failed.find("rowid") != std::string::npos) ++planReads;
     }
     // The plan's read of the row ids, and the flow scan over each of the spans
-    // of its late rows.
-    EXPECT_GE(planReads, 3);
+    // of its late rows (on the server: the index of days).
+    if (rowIds_) {
+        EXPECT_GE(planReads, 3);
+    }
+    EXPECT_GE(failedRuns, 5);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "supplier/sup_layout.h"
 #include "supplier/sup_suppliers.h"
 #include "tests/status_assert.h"
+#include "tests/support/joined_values.h"
 #include "tests/support/schema_fixture.h"
 
 using host::db::kSqlOk;
@@ -28,7 +29,7 @@ class SupServicesTest : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_EQ(
             tx_->executeScript(
                 "INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag, sup_name, sup_man, "
@@ -54,13 +55,10 @@ class SupServicesTest : public testing_support::SchemaTest {
     }
 
     std::string fifo() {
-        return tx_
-            ->selectValue(
-                "SELECT group_concat(r, ' ') FROM (SELECT sup_no || '/' || issue_date || '/' || "
-                "item_no AS r FROM ic_t_fifo ORDER BY 1)")
-            .value()
-            .value_or(host::Value())
-            .toString();
+        return testing_support::joinedValues(*tx_,
+                                             "SELECT sup_no || '/' || issue_date || '/' || "
+                                             "item_no AS r FROM ic_t_fifo ORDER BY 1",
+                                             {}, " ");
     }
     static bool injected(const host::Status& s) {
         return !s.ok() &&

@@ -126,6 +126,9 @@ TEST_F(SupWindowTest, EditMenuOfTheResultGrid) {
 // A flow row whose figures an exact decimal cannot hold: the run stops with
 // the window's failure message and a reason in words, nothing is saved.
 TEST_F(SupWindowTest, FigureTooLargeStopsTheRunWithItsReason) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the server refuses to store a figure past the column's digits: no such "
+                        "row reaches a run there";
     sql("INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, item_no, "
         "oper_date, real_qty, in_price, sale_price, sheet_amount) VALUES ('PS261106000001', "
         "'S', '-', '000001', '', 'I001', '2026-11-06 10:00:00', 1e30, 0, 1e12, 0)");
@@ -270,7 +273,14 @@ TEST_F(SupWindowTest, RunOfAllSuppliersThatFailsLeavesThePeriodAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool refused = std::string(c.failing).empty();
-        if (refused)
+        // The database refuses S002's stamp with a reason of its own: a
+        // trigger as each engine writes one.
+        if (refused && !sqlca_->handle())
+            sql("CREATE FUNCTION refuse_s002() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "RAISE EXCEPTION 'S002 refused'; END $$;"
+                "CREATE TRIGGER refuse_s002 BEFORE UPDATE ON bi_t_supcust_info FOR EACH ROW "
+                "WHEN (NEW.supcust_no = 'S002') EXECUTE FUNCTION refuse_s002()");
+        else if (refused)
             sql("CREATE TRIGGER refuse_s002 BEFORE UPDATE ON bi_t_supcust_info "
                 "WHEN NEW.supcust_no = 'S002' BEGIN SELECT RAISE(ABORT, 'S002 refused'); END");
         const std::string before = testing_support::databaseDump(*sqlca_);
@@ -290,7 +300,10 @@ TEST_F(SupWindowTest, RunOfAllSuppliersThatFailsLeavesThePeriodAsItWas) {
             std::string::npos)
             << messages();
         EXPECT_TRUE(f.cb_stat.enabled());
-        if (refused) sql("DROP TRIGGER refuse_s002");
+        if (refused)
+            sql(sqlca_->handle() ? "DROP TRIGGER refuse_s002"
+                                 : "DROP TRIGGER refuse_s002 ON bi_t_supcust_info;"
+                                   "DROP FUNCTION refuse_s002()");
     }
     // The run that meets no failure replaces the period.
     ui_.allowDefaultAnswers(true);

@@ -13,9 +13,13 @@ namespace testing_support {
 inline std::string databaseDump(host::db::Transaction& tx) {
     std::vector<std::string> tables;
     {
+        // The tables of SQLite's catalogue, or of the server's (those of the
+        // database's own schema).
         host::db::Cursor c = tx.declare(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-            "ORDER BY name");
+            tx.handle() ? "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                          "'sqlite%' ORDER BY name"
+                        : "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                          "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name");
         if (c.open() != host::db::kSqlOk) return "dump failed: " + tx.sqlerrtext();
         std::vector<host::Value> row;
         while (c.fetch(row) == host::db::kSqlOk) tables.push_back(row[0].toString());

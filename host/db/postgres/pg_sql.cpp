@@ -114,9 +114,27 @@ void scan(std::string_view s, Word word, Other other, Quoted quoted) {
 
 }  // namespace
 
+namespace {
+
+// True when the word at `from`..`to` of `sql` is a call of SQLite's
+// json_each: the name, then (past blanks) its parenthesis.
+bool jsonEachCall(std::string_view sql, size_t from, size_t to) {
+    if (upperWord(sql.substr(from, to - from)) != "JSON_EACH") return false;
+    if (from > 0 && sql[from - 1] == '.') return false;
+    const size_t next = sql.find_first_not_of(" \t\r\n", to);
+    return next != std::string_view::npos && sql[next] == '(';
+}
+
+}  // namespace
+
 Translated translate(std::string_view sql) {
     Translated out;
     out.sql.reserve(sql.size() + 8);
+    // The parentheses open, and the depths at which a list of json_each
+    // opened (its argument is closed with the cast to json).
+    int depth = 0;
+    bool listOpens = false;
+    std::vector<int> lists;
     auto number = [&](std::string name) {
         if (!name.empty()) {
             for (size_t i = 0; i < out.params.size(); ++i)
@@ -126,9 +144,37 @@ Translated translate(std::string_view sql) {
         return out.params.size();
     };
     scan(
-        sql, [&](size_t from, size_t to) { out.sql.append(sql.substr(from, to - from)); },
+        sql,
+        [&](size_t from, size_t to) {
+            if (jsonEachCall(sql, from, to)) {
+                out.sql.append("json_array_elements_text");
+                listOpens = true;
+                return;
+            }
+            out.sql.append(sql.substr(from, to - from));
+        },
         [&](size_t pos) {
             const char c = sql[pos];
+            if (c == '(') {
+                ++depth;
+                if (!listOpens) {
+                    out.sql += c;
+                    return pos + 1;
+                }
+                listOpens = false;
+                lists.push_back(depth);
+                out.sql.append("(CAST(");
+                return pos + 1;
+            }
+            if (c == ')') {
+                if (!lists.empty() && lists.back() == depth) {
+                    lists.pop_back();
+                    out.sql.append(" AS json)");
+                }
+                --depth;
+                out.sql += c;
+                return pos + 1;
+            }
             if (c == ':' && pos + 1 < sql.size() && sql[pos + 1] == ':') {
                 out.sql.append("::");
                 return pos + 2;

@@ -18,7 +18,11 @@ struct Translated {
 };
 
 // `sql` with its parameters numbered: every `:name` of one name is one
-// number, every `?` a number of its own.
+// number, every `?` a number of its own. A list of texts bound whole as one
+// JSON array is read as SQLite reads it, `SELECT value FROM json_each(:list)`:
+// on the server that call is json_array_elements_text(CAST(:list AS json)),
+// whose one column is `value` too, so that one statement takes the list on
+// both engines (a null list gives no rows on both).
 Translated translate(std::string_view sql);
 
 // The statements of the script `sql`, each without its ';' (blank ones and

@@ -33,6 +33,22 @@ TEST(PgSqlText, ParametersAreNumberedOutsideQuotesCommentsAndCasts) {
          {":z"}},
         {"SELECT a[1:2] FROM t", "SELECT a[1:2] FROM t", {}},
         {"SELECT $1::int", "SELECT $1::int", {}},
+        // A list bound whole as a JSON array: the server's own function, the
+        // argument cast to json whatever else types the parameter.
+        {"SELECT value FROM json_each(:list)",
+         "SELECT value FROM json_array_elements_text(CAST($1 AS json))",
+         {":list"}},
+        {"WHERE (CAST(:l AS text) IS NULL OR x IN (SELECT value FROM JSON_EACH (:l)))",
+         "WHERE (CAST($1 AS text) IS NULL OR x IN (SELECT value FROM "
+         "json_array_elements_text (CAST($1 AS json))))",
+         {":l"}},
+        {"SELECT substr(value, 1, 1) FROM json_each(coalesce(:a, '[]')) WHERE f(g(1))",
+         "SELECT substr(value, 1, 1) FROM json_array_elements_text(CAST(coalesce($1, '[]') AS "
+         "json)) WHERE f(g(1))",
+         {":a"}},
+        {"SELECT 'json_each(:x)', t.json_each(1), json_each_x(2)",
+         "SELECT 'json_each(:x)', t.json_each(1), json_each_x(2)",
+         {}},
     };
     for (const Case& c : cases) {
         const pg::Translated t = pg::translate(c.sql);

@@ -81,9 +81,11 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
     // broke outside a unit.
     PGresult* described = engine_.roundTrip([this](PGconn* conn) -> PGresult* {
         generation_ = link_->generation;
+        engine_.serverCall();
         PGresult* made = PQprepare(conn, name_.c_str(), sql_.c_str(), 0, nullptr);
         if (PQresultStatus(made) != PGRES_COMMAND_OK) return made;
         PQclear(made);
+        engine_.serverCall();
         return PQdescribePrepared(conn, name_.c_str());
     });
     if (!described || PQresultStatus(described) != PGRES_COMMAND_OK) {
@@ -107,6 +109,7 @@ PgStatement::~PgStatement() {
     // itself goes now, so that a long session does not gather them.
     auto deallocate = [&](const std::string& name) {
         const std::string sql = "DEALLOCATE " + name;
+        engine_.serverCall();
         PQclear(PQexec(link_->conn, sql.c_str()));
     };
     if (PQtransactionStatus(link_->conn) == PQTRANS_INERROR) return;
@@ -118,6 +121,7 @@ PgStatement::~PgStatement() {
 }
 
 bool PgStatement::prepareNamed(const std::string& name, const std::vector<Oid>& types) {
+    engine_.serverCall();
     PGresult* r = PQprepare(link_->conn, name.c_str(), sql_.c_str(), static_cast<int>(types.size()),
                             types.empty() ? nullptr : types.data());
     if (!r) return false;
@@ -280,6 +284,7 @@ StepResult PgStatement::step() {
         const std::string* name = nullptr;
         PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
             if (!onThisConnection() || !(name = statementFor())) return nullptr;
+            engine_.serverCall();
             return PQexecPrepared(conn, name->c_str(), static_cast<int>(values.size()),
                                   values.data(), nullptr, nullptr, 0);
         });

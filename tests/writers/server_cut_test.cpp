@@ -46,12 +46,10 @@ class OwnServer : public ::testing::Environment {
   public:
     void SetUp() override {
         if (!testing_support::serverSkipReason().empty() || !testing_support::onServer()) return;
-        dir_ = (std::filesystem::temp_directory_path() /
-                ("jxc_cut_" + std::to_string(::getpid())))
+        dir_ = (std::filesystem::temp_directory_path() / ("jxc_cut_" + std::to_string(::getpid())))
                    .string();
         const std::string started = dir_ + ".address";
-        ASSERT_EQ(std::system(("bash " + kScript + " start " + dir_ + " > " + started).c_str()),
-                  0);
+        ASSERT_EQ(std::system(("bash " + kScript + " start " + dir_ + " > " + started).c_str()), 0);
         std::string server;
         std::getline(std::ifstream(started), server);
         std::filesystem::remove(started);
@@ -103,7 +101,8 @@ bool cutWhileWaiting(const std::string& address, const std::string& pid, const s
     bool waited = false;
     std::atomic<bool> writeEnded{false};
     std::thread cutter([&] {
-        const std::string waiting = "SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + pid;
+        const std::string waiting =
+            "SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + pid;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!writeEnded && std::chrono::steady_clock::now() < deadline) {
             if (scalar(watch, waiting) != "0") {

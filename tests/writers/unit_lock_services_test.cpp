@@ -132,8 +132,7 @@ class UnitLockServicesRace : public ::testing::TestWithParam<ServicesRaceCase> {
         other_->faults().leaveUnitLockOut(leaveLockOut);
         outcome_ = testing_support::raceTwoUnits(server_->address(), a, *other_, c.first(*desk_),
                                                  c.second(*desk_));
-        return testing_support::plain(
-            other_->selectValue(c.query).value().value_or(host::Value()));
+        return testing_support::plain(other_->selectValue(c.query).value().value_or(host::Value()));
     }
 
     std::unique_ptr<testing_support::ServerDatabase> server_;

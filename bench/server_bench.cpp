@@ -22,6 +22,13 @@
 // sides, every other one the plain SQL first; the aggregates give the
 // ratio's min and median.
 //
+//   BM_ServerPeriodRun/0, /1         the period run of March 2024 (passes,
+//       valuation, carry-forward and save in its one unit of work, as the
+//       dialog runs it) beside the bare scan through libpq: the month's flow
+//       and point-of-sale day sums grouped by warehouse and item, every
+//       group read. Counters run_ms, scan_ms, ratio = run / scan, groups,
+//       result (the run's rows).
+//
 //   ./server_bench                        5 repetitions of each
 //   ./server_bench --benchmark_filter=/1  over TCP only
 #include <benchmark/benchmark.h>
@@ -45,6 +52,9 @@
 #include "host/db/postgres/pg_sql.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema.h"
+#include "settle_core/run_port.h"
+#include "settlement/engine.h"
+#include "settlement/run_request.h"
 
 namespace {
 
@@ -155,17 +165,17 @@ void fill(const std::string& address) {
     const std::string rows = std::to_string(kRows);
     command(conn,
             "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, item_no, oper_date, "
-            "real_qty, in_price, sale_price) "
+            "real_qty, in_price, sale_price, sheet_amount) "
             "SELECT l.t || 'X' || lpad((i / 20)::text, 8, '0'), l.t, l.d, "
             "lpad((1 + (i * 7919) % " +
-                std::to_string(kBranches) +
-                ")::text, 6, '0'), '69' || lpad(((i * 104729) % " + std::to_string(kItems) +
+                std::to_string(kBranches) + ")::text, 6, '0'), '69' || lpad(((i * 104729) % " +
+                std::to_string(kItems) +
                 ")::text, 11, '0'), "
                 "timestamp '2024-03-01' + (i * (31 * 86400) / " +
                 rows +
                 ") * interval '1 second', "
                 "(1 + (i * 31) % 4000) / 100.0, (1 + (i * 37) % 40000) / 100.0, "
-                "(1 + (i * 41) % 50000) / 100.0 "
+                "(1 + (i * 41) % 50000) / 100.0, (1 + (i * 43) % 90000) / 100.0 "
                 "FROM generate_series(CAST(0 AS bigint), " +
                 std::to_string(kRows - 1) +
                 ") i JOIN (VALUES (0, 'A', '+'), (1, 'F', '-'), (2, 'E', '+'), (3, 'O', '-'), "
@@ -173,8 +183,9 @@ void fill(const std::string& address) {
                 "(9, 'K', '-'), (10, 'J', '-'), (11, 'G', '-'), (12, 'G', '+'), (13, 'P', '-'), "
                 "(14, 'A', '+')) l(k, t, d) ON l.k = (i * 13) % 15");
     command(conn,
-            "INSERT INTO bi_t_item_info (item_no, item_name, unit_no, item_size, product_area) "
-            "SELECT '69' || lpad(i::text, 11, '0'), '商品' || i, '瓶', '500ml', '广州' "
+            "INSERT INTO bi_t_item_info (item_no, item_name, unit_no, item_size, product_area, "
+            "price) SELECT '69' || lpad(i::text, 11, '0'), '商品' || i, '瓶', '500ml', '广州', "
+            "1 + i % 50 "
             "FROM generate_series(0, " +
                 std::to_string(kItems - 1) + ") i");
     command(conn,
@@ -285,6 +296,104 @@ void BM_ServerReportItemOutDetail(benchmark::State& state) {
     state.counters["ratio"] = sqlMs > 0 ? reportMs / sqlMs : 0;
     state.counters["rows"] = static_cast<double>(rows);
 }
+
+// The bare scan the period run is measured against: the flow's and the
+// point-of-sale day sums' rows of the month grouped by warehouse and item
+// through libpq, every group read; the groups, -1 when it failed.
+long bareScan(PGconn* conn) {
+    long groups = 0;
+    for (const char* sql :
+         {"SELECT branch_no, item_no, sum(real_qty), sum(sheet_amount) FROM ic_t_flow WHERE "
+          "oper_date BETWEEN '2024-03-01 00:00:00' AND '2024-03-31 23:59:59' GROUP BY 1, 2",
+          "SELECT branch_no, item_no, sum(sale_qnty - ret_qnty + giv_qnty), "
+          "sum(sale_amount - ret_amount) FROM pos_t_daysum WHERE oper_date BETWEEN '20240301' "
+          "AND '20240331' GROUP BY 1, 2"}) {
+        PGresult* r = PQexec(conn, sql);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "%s\n", PQerrorMessage(conn));
+            PQclear(r);
+            return -1;
+        }
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int c = 0; c < PQnfields(r); ++c) benchmark::DoNotOptimize(PQgetvalue(r, row, c));
+        groups += PQntuples(r);
+        PQclear(r);
+    }
+    return groups;
+}
+
+class QuietPort : public settle::RunPort {};
+
+// The period run of March 2024 as the dialog runs it (passes, valuation,
+// carry-forward and save in its one unit of work) beside the bare scan.
+void BM_ServerPeriodRun(benchmark::State& state) {
+    const std::string address = server().address(static_cast<int>(state.range(0)));
+    auto tx = host::db::Transaction::connect(address);
+    PGconn* plain = PQconnectdb(address.c_str());
+    if (!tx || PQstatus(plain) != CONNECTION_OK) {
+        state.SkipWithError("cannot connect to the benchmark's database");
+        PQfinish(plain);
+        return;
+    }
+    QuietPort port;
+    settlement::SettlementEngine engine(
+        **tx, [](const std::string& n) { return registry().find(n); }, port);
+    auto request = settlement::RunRequest::forPeriod("202403", "2024-03-01", "2024-03-31");
+    if (!request) {
+        state.SkipWithError(request.message().c_str());
+        PQfinish(plain);
+        return;
+    }
+    engine.start(std::move(*request));
+    bareScan(plain);  // untimed: the table into the server's buffers
+    double runMs = 0, scanMs = 0;
+    long groups = 0;
+    size_t rows = 0;
+    static int repetition = 0;
+    const bool scanFirst = repetition++ % 2 == 1;
+    for (auto _ : state) {
+        auto timeScan = [&] {
+            const double start = wallMs();
+            groups = bareScan(plain);
+            scanMs = wallMs() - start;
+        };
+        if (scanFirst) timeScan();
+        engine.startRun();
+        const double t0 = wallMs();
+        const host::Status ran =
+            engine.runPeriod([&](const settlement::ResultBuffer& b) { rows = b.size(); });
+        runMs = wallMs() - t0;
+        if (!ran) {
+            state.SkipWithError(ran.message().c_str());
+            break;
+        }
+        if (!scanFirst) timeScan();
+        if (groups < 0) {
+            state.SkipWithError("the bare scan failed");
+            break;
+        }
+        state.SetIterationTime((runMs + scanMs) / 1e3);
+    }
+    PQfinish(plain);
+    state.SetLabel(state.range(0) ? "tcp" : "socket");
+    state.counters["run_ms"] = runMs;
+    state.counters["scan_ms"] = scanMs;
+    state.counters["ratio"] = scanMs > 0 ? runMs / scanMs : 0;
+    state.counters["groups"] = static_cast<double>(groups);
+    state.counters["result"] = static_cast<double>(rows);
+}
+
+BENCHMARK(BM_ServerPeriodRun)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ServerReportItemOutDetail)
     ->Arg(0)

@@ -37,6 +37,8 @@ struct Definition;
 namespace settlement {
 
 class PriceLookups;
+// How the save finds the stored rows it updates (save_statements.h).
+enum class UpdateBy;
 struct RunScratch;
 
 using DefinitionLookup =
@@ -121,9 +123,12 @@ class SettlementEngine {
     host::Status settleDay(host::Date day, const RowsSeen& eachDay);
     host::Status saveRows();
     // The stored rows of the range or period, read from its index alone: the
-    // row id of each result row's (kNotStored for a new key) and those to delete.
+    // place among the keys read of each result row's (kNotStored for a new
+    // key) and of those to delete.
     host::Status readStoredKeys(std::vector<int64_t>& stored, std::vector<int64_t>& gone);
-    host::Status deleteRows(std::vector<int64_t>& gone);
+    host::Status deleteRows(const std::vector<int64_t>& gone);
+    host::Status writeRows(const uint32_t* rows, size_t count, bool update);
+    [[nodiscard]] UpdateBy updateBy() const;
     // The page cache of a step (run_cache.h): within a daily run, which
     // writes a day after the other and never comes back to a day's pages,
     // the daily size.

@@ -127,6 +127,8 @@ host::Result<FoundPrice> PriceLookups::point(host::db::Statement& st, std::strin
 }
 
 host::Result<long> PriceLookups::rowsOf(const char* table) {
+    // Without row ids every key is answered from the table read whole.
+    if (pointLookups_ == 0) return 0L;
     host::db::Statement st = tx_.prepare(std::string("SELECT max(rowid) FROM ") + table);
     if (!st.valid()) return databaseFailure(tx_);
     st.reset();
@@ -172,7 +174,7 @@ host::Status PriceLookups::costsFromTable(const std::vector<CostKey>& keys,
                                           const std::vector<uint32_t>& distinct,
                                           std::vector<FoundPrice>& answers) {
     if (host::Status read = load(
-            costs_, "SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock", 2);
+            costs_, "SELECT branch_no, item_no, COALESCE(cost_price, 0) FROM ic_t_branch_stock", 2);
         !read)
         return read;
     std::string key;
@@ -194,7 +196,7 @@ host::Status PriceLookups::costsByKey(const std::vector<CostKey>& keys,
         return keys[x].item < keys[y].item;
     });
     host::db::Statement st = tx_.prepare(
-        "SELECT ifnull(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
+        "SELECT COALESCE(cost_price, 0) FROM ic_t_branch_stock WHERE branch_no = ? AND item_no = "
         "?");
     if (!st.valid()) return databaseFailure(tx_);
     for (const uint32_t i : distinct) {
@@ -240,7 +242,7 @@ host::Status PriceLookups::costsInOnePass(const std::vector<CostKey>& keys, int 
                                           std::vector<FoundPrice>& answers) {
     ++wholePasses_;
     host::db::Statement st =
-        tx_.prepare("SELECT branch_no, item_no, ifnull(cost_price, 0) FROM ic_t_branch_stock");
+        tx_.prepare("SELECT branch_no, item_no, COALESCE(cost_price, 0) FROM ic_t_branch_stock");
     if (!st.valid()) return databaseFailure(tx_);
     st.reset();
     host::db::SqlCode rc;

@@ -4,27 +4,30 @@
 // rows stay.
 //
 // The tables already hold the history of earlier days and periods, and their
-// primary key (warehouse, item, day) and item index put one day's or
-// period's rows far apart: every page of both indexes holds a few of them.
-// Deleting a day's rows and inserting them again rewrote all those pages.
-// So the save first reads which keys of the range are stored (through the
-// day index), then
-//   - deletes, by row id, the stored rows the result no longer has,
-//   - updates in place, by row id, the rows whose key is stored (no indexed
-//     column changes, so no index page is touched),
-//   - inserts the others,
+// primary key (day or period, warehouse, item) and item index put one day's
+// or period's rows far apart: every page of the item index holds a few of
+// them. Deleting a day's rows and inserting them again rewrote all those
+// pages. So the save first reads which keys of the range are stored (from
+// the key index alone, which holds them), then
+//   - deletes, by key, the stored rows the result no longer has,
+//   - updates in place the rows whose key is stored (no indexed column
+//     changes, so no index page is touched): on SQLite by row id, in row id
+//     order (the table's page order); on a server by key,
+//   - inserts the others, in key order within each day, so a day's rows
+//     stand together in the table and each index page is visited once in a
+//     sweep,
 // every column written as a fresh insert writes it (columns the run does not
-// fill are set back to null). The updates go in row id order (the table's
-// page order); the inserts in key order within each day, so a day's rows
-// stand together in the table and each index page is visited once in a
-// sweep. The stored keys are read from the day (period) index alone, which
-// holds them. The unit of work runs with a page cache that holds the pages it
-// touches instead of writing them out and reading them back.
+// fill are set back to null). Each of the three writes many rows a
+// statement (save_statements.h): on a server every statement is a round
+// trip, and a day's save takes as many whatever its rows, up to the rows a
+// statement takes. The unit of work runs with a page cache that holds the
+// pages it touches instead of writing them out and reading them back.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +37,7 @@
 #include "settlement/engine.h"
 #include "settlement/run_cache.h"
 #include "settlement/run_scratch.h"
+#include "settlement/save_statements.h"
 #include "settlement/stored_figures.h"
 
 namespace settlement {
@@ -42,50 +46,6 @@ namespace {
 
 // A result row whose key is not stored yet.
 constexpr int64_t kNotStored = INT64_MIN;
-
-constexpr const char* kTextCols[] = {"start_date", "end_date", "memo", "other1",
-                                     "other2",     "other3",   "flag"};
-// Columns of the period table the run never fills: a fresh insert leaves
-// them null, so an update in place sets them null.
-constexpr const char* kPeriodOnlyCols[] = {"init_price", "in_price", "settle_price", "cost_amt",
-                                           "ro_qty",     "ro_amt",   "sup_no"};
-
-const char* tableOf(Form form) {
-    return form == Form::Daily ? "ic_t_jxc_daysum" : "ic_t_total_inout_info";
-}
-int numsOf(Form form) {
-    return form == Form::Daily ? kNumCols : kNumCols - 1;  // no sale_cost_tax in the period table
-}
-
-// The value columns in binding order: the numbers, then the texts.
-std::vector<std::string> valueCols(Form form) {
-    std::vector<std::string> cols;
-    cols.reserve(static_cast<size_t>(numsOf(form)) + std::size(kTextCols));
-    for (int i = 0; i < numsOf(form); ++i) cols.emplace_back(numColName(static_cast<NumCol>(i)));
-    for (const char* c : kTextCols) cols.emplace_back(c);
-    return cols;
-}
-
-// The values bound at 1..V, then branch_no, item_no, oper_date.
-std::string insertSql(Form form) {
-    std::string cols, values;
-    for (const std::string& c : valueCols(form)) {
-        cols += c + ", ";
-        values += "?, ";
-    }
-    return std::string("INSERT INTO ") + tableOf(form) + " (" + cols +
-           "branch_no, item_no, oper_date) VALUES (" + values + "?, ?, ?)";
-}
-
-// The values bound at 1..V, then the row id.
-std::string updateSql(Form form) {
-    std::string sets;
-    for (const std::string& c : valueCols(form)) sets += c + " = ?, ";
-    if (form == Form::Period)
-        for (const char* c : kPeriodOnlyCols) sets += std::string(c) + " = NULL, ";
-    sets.resize(sets.size() - 2);
-    return std::string("UPDATE ") + tableOf(form) + " SET " + sets + " WHERE rowid = ?";
-}
 
 // A number rounded to the table's four places and bound as the decimal
 // binding binds it (trailing zeros dropped; a whole number as INTEGER, the
@@ -155,6 +115,13 @@ class Bindings {
         last = {Kind::Small, v, 0, {}};
     }
 
+    void null(int index) {
+        Last& last = at(index);
+        if (last.kind == Kind::Null) return;
+        st_.bindNull(index);
+        last = {Kind::Null, 0, 0, {}};
+    }
+
   private:
     enum class Kind : uint8_t { Unknown, Null, Small, Text };
     struct Last {
@@ -163,12 +130,6 @@ class Bindings {
         int scale = 0;
         std::string_view text;
     };
-    void null(int index) {
-        Last& last = at(index);
-        if (last.kind == Kind::Null) return;
-        st_.bindNull(index);
-        last = {Kind::Null, 0, 0, {}};
-    }
     Last& at(int index) {
         const auto i = static_cast<size_t>(index);
         if (i >= last_.size()) last_.resize(i + 1);
@@ -178,9 +139,9 @@ class Bindings {
     std::vector<Last> last_;
 };
 
-// Binds the row's values at 1..V; returns V + 1.
-int bindValues(Bindings& b, const ResultRow& r, int nums) {
-    int i = 1;
+// Binds the row's values at `at`..`at` + V - 1; returns `at` + V.
+int bindValues(Bindings& b, const ResultRow& r, int nums, int at) {
+    int i = at;
     for (int c = 0; c < nums; ++c, ++i) b.number(i, r.n[c]);
     b.text(i++, r.start_date);
     b.text(i++, r.end_date);
@@ -258,7 +219,7 @@ void writeOrder(const ResultBuffer& buffer, const std::vector<int64_t>& stored, 
     for (size_t i = 0; i < buffer.size(); ++i) {
         const auto row = static_cast<uint32_t>(i);
         if (stored[i] != kNotStored) {
-            w.updates.emplace_back(stored[i], row);
+            w.updates.emplace_back(w.rowids[static_cast<size_t>(stored[i])], row);
         } else if (packs) {
             packs = packKey(buffer[i], row, w.packed.emplace_back());
         }
@@ -297,20 +258,27 @@ host::Status SettlementEngine::save() {
     return {};
 }
 
+// How this engine's updates find their rows: by row id on SQLite, whose
+// tables have one (the rows' pages visited in order, no key index read), by
+// the table's key elsewhere.
+UpdateBy SettlementEngine::updateBy() const {
+    return tx_.handle() ? UpdateBy::RowId : UpdateBy::Key;
+}
+
 // The stored rows of the range, read from the day (period) index alone:
-// each either a result row's (its row id kept for the update) or one to
-// delete.
+// each either a result row's (`stored`: its place among the keys read) or
+// one to delete (`gone`: the same). On SQLite each key's row id comes with
+// it (`rowids`) for the update.
 host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
                                               std::vector<int64_t>& gone) {
     auto fail = [&]() { return databaseFailure(tx_); };
     const Form f = form();
     const settle::DayRange range = collectRange();
     const bool daily = f == Form::Daily;
-    host::db::Statement keys = tx_.prepare(
-        daily ? "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_jxc_daysum "
-                " WHERE oper_date >= ? AND oper_date <= ?"
-              : "SELECT rowid, branch_no, item_no, oper_date FROM ic_t_total_inout_info "
-                " WHERE oper_date = ?");
+    const std::string rowid = updateBy() == UpdateBy::RowId ? "rowid" : "0";
+    host::db::Statement keys =
+        tx_.prepare("SELECT " + rowid + ", branch_no, item_no, oper_date FROM " + savedTable(f) +
+                    (daily ? " WHERE oper_date >= ? AND oper_date <= ?" : " WHERE oper_date = ?"));
     if (!keys.valid()) return fail();
     keys.reset();
     if (daily) {
@@ -349,79 +317,105 @@ host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
     buffer_.findEach(w.keys, w.found);
     for (size_t k = 0; k < w.found.size(); ++k) {
         if (w.found[k] >= 0)
-            stored[static_cast<size_t>(w.found[k])] = w.rowids[k];
+            stored[static_cast<size_t>(w.found[k])] = static_cast<int64_t>(k);
         else
-            gone.push_back(w.rowids[k]);
+            gone.push_back(static_cast<int64_t>(k));
     }
     return {};
 }
 
-// Deletes the stored rows the result no longer has, in row id order.
-host::Status SettlementEngine::deleteRows(std::vector<int64_t>& gone) {
-    auto fail = [&]() { return databaseFailure(tx_); };
-    const Form f = form();
-    std::sort(gone.begin(), gone.end());
-    host::db::Statement del =
-        tx_.prepare(std::string("DELETE FROM ") + tableOf(f) + " WHERE rowid = ?");
-    if (!del.valid()) return fail();
-    for (const int64_t rowid : gone) {
+// Deletes the stored rows the result no longer has (`gone`: their places
+// among the keys read, which come in key order), many in one statement.
+host::Status SettlementEngine::deleteRows(const std::vector<int64_t>& gone) {
+    constexpr size_t kPerRow = 3;
+    const size_t chunk = rowsPerStatement(kPerRow);
+    const RunScratch& w = *scratch_;
+    for (size_t from = 0; from < gone.size(); from += chunk) {
+        const size_t n = std::min(chunk, gone.size() - from);
+        const size_t size = statementRows(n, chunk);
+        host::db::Statement del = tx_.prepare(deleteRowsSql(form(), size));
+        if (!del.valid()) return databaseFailure(tx_);
         del.reset();
-        del.bindInt(1, rowid);
-        if (del.step() == host::db::kSqlFailed) {
-            del.reset();
-            return fail();
+        int i = 1;
+        for (size_t g = from; g < from + n; ++g) {
+            const ResultBuffer::Key& key = w.keys[static_cast<size_t>(gone[g])];
+            del.bindTextInPlace(i++, key.day);
+            del.bindTextInPlace(i++, key.branch);
+            del.bindTextInPlace(i++, key.item);
+        }
+        for (const int end = static_cast<int>(size * kPerRow); i <= end; ++i) del.bindNull(i);
+        const host::db::SqlCode rc = del.step();
+        del.clearBindings();
+        if (rc == host::db::kSqlFailed) return databaseFailure(tx_);
+    }
+    return {};
+}
+
+// Writes the buffer rows `rows`, in their order, as many to a statement as
+// one takes (statementRows()): inserted (`update` false) or updated in place.
+host::Status SettlementEngine::writeRows(const uint32_t* rows, size_t count, bool update) {
+    const Form f = form();
+    const UpdateBy by = updateBy();
+    const bool byRowId = update && by == UpdateBy::RowId;
+    const size_t perRow = update ? updateParameters(f, by) : insertParameters(f);
+    const size_t chunk = rowsPerStatement(perRow);
+    const int nums = savedNumbers(f);
+    const RunScratch& w = *scratch_;
+    // Full statements run one after the other with one statement, whose
+    // bindings stay from one to the next: a parameter is bound again only
+    // where its value differs. Cleared when done.
+    host::db::Statement st;
+    std::optional<Bindings> bound;
+    size_t preparedFor = 0;
+    for (size_t from = 0; from < count; from += chunk) {
+        const size_t n = std::min(chunk, count - from);
+        const size_t size = statementRows(n, chunk);
+        if (size != preparedFor) {
+            bound.reset();
+            st = tx_.prepare(update ? updateRowsSql(f, size, by) : insertRowsSql(f, size));
+            if (!st.valid()) return databaseFailure(tx_);
+            bound.emplace(st);
+            preparedFor = size;
+        }
+        st.reset();
+        int i = 1;
+        for (size_t k = from; k < from + n; ++k) {
+            const ResultRow& r = buffer_[rows[k]];
+            try {
+                i = bindValues(*bound, r, nums, i);
+            } catch (const std::overflow_error&) {
+                return overflowFailure(r.branch_no, r.item_no);
+            }
+            if (byRowId) {
+                bound->integer(i++, w.rowids[static_cast<size_t>(w.stored[rows[k]])]);
+            } else {
+                bound->text(i++, std::string_view(r.branch_no));
+                bound->text(i++, std::string_view(r.item_no));
+                bound->text(i++, std::string_view(r.oper_date));
+            }
+        }
+        // The statement's rows past the last: null, written nowhere.
+        for (const int end = static_cast<int>(size * perRow); i <= end; ++i) bound->null(i);
+        if (st.step() == host::db::kSqlFailed) {
+            st.reset();
+            return databaseFailure(tx_);
         }
     }
-    del.reset();
+    st.reset();
     return {};
 }
 
 host::Status SettlementEngine::saveRows() {
-    auto fail = [&]() { return databaseFailure(tx_); };
-    const Form f = form();
-
     RunScratch& w = *scratch_;
     std::vector<int64_t>& stored = w.stored;
     stored.assign(buffer_.size(), kNotStored);
     w.gone.clear();
     if (host::Status s = readStoredKeys(stored, w.gone); !s) return s;
     if (host::Status s = deleteRows(w.gone); !s) return s;
-
-    host::db::Statement insert = tx_.prepare(insertSql(f));
-    if (!insert.valid()) return fail();
-    host::db::Statement update = tx_.prepare(updateSql(f));
-    if (!update.valid()) return fail();
-    // The statements' bindings: the row before's kept, cleared when done.
-    Bindings inserted(insert), updated(update);
-    const int nums = numsOf(f);
     writeOrder(buffer_, stored, w);
-    for (const uint32_t row : w.order) {
-        const ResultRow& r = buffer_[row];
-        const int64_t rowid = stored[row];
-        host::db::Statement& st = rowid == kNotStored ? insert : update;
-        Bindings& b = rowid == kNotStored ? inserted : updated;
-        st.reset();
-        int i;
-        try {
-            i = bindValues(b, r, nums);
-        } catch (const std::overflow_error&) {
-            return overflowFailure(r.branch_no, r.item_no);
-        }
-        if (rowid == kNotStored) {
-            b.text(i++, std::string_view(r.branch_no));
-            b.text(i++, std::string_view(r.item_no));
-            b.text(i++, std::string_view(r.oper_date));
-        } else {
-            b.integer(i++, rowid);
-        }
-        if (st.step() == host::db::kSqlFailed) {
-            st.reset();
-            return fail();
-        }
-    }
-    insert.reset();
-    update.reset();
-    return {};
+    const size_t updates = w.updates.size();
+    if (host::Status s = writeRows(w.order.data(), updates, true); !s) return s;
+    return writeRows(w.order.data() + updates, w.order.size() - updates, false);
 }
 
 }  // namespace settlement

@@ -1,5 +1,6 @@
 #include "stockcheck/count_batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
+#include "host/services/batched_sql.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
@@ -89,10 +91,17 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
     lines.close();
     if (rc == db::kSqlFailed) return failureOf(tx_);
 
-    for (const int64_t flowId : repeats) {
+    // The repeated lines, all in one statement (as many as it takes).
+    const size_t chunk = host::services::batched::rowsPerStatement(1);
+    for (size_t from = 0; from < repeats.size(); from += chunk) {
+        const size_t n = std::min(chunk, repeats.size() - from);
+        db::Params ids;
+        ids.reserve(n);
+        for (size_t i = from; i < from + n; ++i) ids.emplace_back("", Value(repeats[i]));
         if (tx_.execute("UPDATE ic_t_check_detail SET stock_qty = 0, "
-                        "balance_qty = COALESCE(real_qty, 0) WHERE flow_id = :id",
-                        {{"id", Value(flowId)}}) != db::kSqlOk)
+                        "balance_qty = COALESCE(real_qty, 0) WHERE flow_id IN (" +
+                            host::services::batched::placeholders(n) + ")",
+                        ids) != db::kSqlOk)
             return failureOf(tx_);
     }
     if (Status committed = unit.commit(); !committed) return committed;

@@ -21,6 +21,7 @@ void FaultInjector::failWritesTo(std::string table) {
 void FaultInjector::countStatements() {
     counting_ = true;
     counted_ = 0;
+    serverCalls_ = 0;
 }
 
 void FaultInjector::clear() {

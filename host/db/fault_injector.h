@@ -23,6 +23,14 @@ class FaultInjector {
     // clear(): on a server each is a round trip.
     void countStatements();
     [[nodiscard]] int statementsCounted() const { return counted_; }
+    // Meanwhile, on a server: the engine's calls that went to the server
+    // (each a round trip: a statement prepared, described or run, a BEGIN,
+    // a COMMIT, a lock taken, a connection opened anew); none on SQLite.
+    [[nodiscard]] int serverCallsCounted() const { return serverCalls_; }
+    // For an engine: one call went to the server.
+    void serverCall() {
+        if (counting_) ++serverCalls_;
+    }
     void clear();
     // A test's hook, never a setting of the program: a unit of work on a
     // server begins without the lock that keeps the other workstations'
@@ -49,6 +57,7 @@ class FaultInjector {
     std::string lastFailed_;
     bool counting_ = false;
     int counted_ = 0;
+    int serverCalls_ = 0;
     bool unitLockLeftOut_ = false;
 };
 

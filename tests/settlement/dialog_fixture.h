@@ -18,6 +18,9 @@ class DialogTest : public testing_support::WindowTest {
                       /*procedures=*/true}) {}
 
     std::string moduleData() const override {
+        // A server stores the padded code in the four characters of its
+        // column, as the code the common part grants both dialogs to.
+        if (testing_support::onServer()) return "";
         return "INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES "
                "('0001 ', 'st_w_stat_jxc_daysum', '1'), ('0001 ', 'st_w_stat_jxc_form', '1');";
     }

@@ -1,6 +1,8 @@
 #pragma once
 // A settlement engine over a fresh in-memory database with the real schema
-// and the views of the source tree; the port records progress.
+// (on the PostgreSQL registration a fresh database on the server,
+// tests/support/test_database.h) and the views of the source tree; the port
+// records progress.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "host/schema/schema.h"
 #include "settlement/engine.h"
 #include "tests/status_assert.h"
+#include "tests/support/test_database.h"
 
 namespace settlement_test {
 
@@ -47,9 +50,10 @@ inline settlement::RunRequest request(settlement::Form form, const std::string& 
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto opened = host::db::Transaction::connect(":memory:");
-        ASSERT_TRUE(opened.ok()) << opened.message();
-        tx = std::move(opened).valueOr(nullptr);
+        JXC_SKIP_WITHOUT_SERVER();
+        database_ = std::make_unique<testing_support::TestDatabase>(true);
+        tx = database_->connect();
+        ASSERT_TRUE(tx);
         ASSERT_EQ(schema::create(*tx), host::db::kSqlOk) << tx->sqlerrtext();
     }
 
@@ -97,10 +101,31 @@ class EngineTest : public ::testing::Test {
         ASSERT_OK(e.collectChecks());
     }
 
+    // The values of a query's first column joined by `separator`; numbers
+    // as their exact value without trailing zeros (as either engine gives
+    // them).
+    std::string joined(const std::string& query, const char* separator) {
+        std::string out;
+        auto cursor = tx->declare(query);
+        EXPECT_EQ(cursor.open(), host::db::kSqlOk) << tx->sqlerrtext();
+        std::vector<host::Value> v;
+        for (bool first = true; cursor.fetch(v) == host::db::kSqlOk; first = false) {
+            if (!first) out += separator;
+            const auto number =
+                v[0].type() == host::ValueType::Decimal || v[0].type() == host::ValueType::Integer
+                    ? host::Decimal::parse(v[0].toString())
+                    : std::nullopt;
+            out += number ? number->normalized().toString() : v[0].toString();
+        }
+        cursor.close();
+        return out;
+    }
+
     static std::string cell(const settlement::Num& v) {
         return v ? v->rounded(4).toString(4) : "null";
     }
 
+    std::unique_ptr<testing_support::TestDatabase> database_;  // before tx: it goes after it
     std::unique_ptr<host::db::Transaction> tx;
     RecordingHost host;
 };

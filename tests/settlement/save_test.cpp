@@ -129,7 +129,9 @@ TEST_F(SettlementSaveTest, AFailedInsertHalfwayLeavesNothingOfTheRun) {
 // the row before held (a value, another value, null, a text) and whatever
 // its key (out of order, or too long to pack).
 TEST_F(SettlementSaveTest, EveryRowReadsAsAPlainInsertOfItsOwnValues) {
-    const std::string longItem(30, 'L');
+    // Too long to pack (on a server the column holds 13 characters at most,
+    // and the key packs).
+    const std::string longItem(testing_support::onServer() ? 13 : 30, 'L');
     struct Row {
         const char *branch, *item;
         const char* inQty;     // nullptr: null

@@ -125,12 +125,7 @@ TEST_F(ItemCodeRepairTest, ChangesAreFoundAndWrittenTableByTable) {
     EXPECT_EQ((*flow)[0].newCode, "XYZ9");
     ASSERT_OK(r.saveDaySums(daySums->changes));
     ASSERT_OK(r.saveFlow(*flow));
-    EXPECT_EQ(tx->selectValue("SELECT group_concat(item_no, ',') FROM (SELECT item_no FROM "
-                              "pos_t_daysum ORDER BY item_no)")
-                  .value()
-                  .value_or(host::Value())
-                  .toString(),
-              "ABC01,nomatch");
+    EXPECT_EQ(joined("SELECT item_no FROM pos_t_daysum ORDER BY item_no", ","), "ABC01,nomatch");
     EXPECT_EQ(
         tx->selectValue("SELECT item_no FROM ic_t_flow").value().value_or(host::Value()).toString(),
         "XYZ9");

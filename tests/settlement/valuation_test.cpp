@@ -115,12 +115,7 @@ TEST_F(EngineTest, ADailyRunAgainReadsThePricesAgain) {
     EXPECT_EQ(run(), "2024-03-01 20.0000; 2024-03-02 30.0000; ");
     sql("UPDATE ic_t_branch_stock SET cost_price = 20;");
     EXPECT_EQ(run(), "2024-03-01 40.0000; 2024-03-02 60.0000; ");
-    EXPECT_EQ(tx->selectValue("SELECT group_concat(sale_cost_tax, ' ') FROM (SELECT "
-                              "sale_cost_tax FROM ic_t_jxc_daysum ORDER BY oper_date)")
-                  .value()
-                  .value_or(host::Value())
-                  .toString(),
-              "40 60");
+    EXPECT_EQ(joined("SELECT sale_cost_tax FROM ic_t_jxc_daysum ORDER BY oper_date", " "), "40 60");
 }
 
 TEST_F(EngineTest, TaxFactors) {

@@ -79,6 +79,30 @@ TEST_F(CountBatchTest, ALineCountsAgainstWhatWasLeftOnlyAfterTheItemsFirstLineIn
     EXPECT_EQ(stored("PD0A") + stored("PD0U"), "I001|10|-7\nI002|10|-7\n");
 }
 
+// On a server every statement is a round trip: a sheet of 2 or 40 repeated
+// lines takes the same statements, and every repeat is booked.
+TEST_F(CountBatchTest, RepeatedLinesTakeOneStatementWhateverTheirNumber) {
+    sheet("PD0A", "1", "000001", "B1", {"I001"});
+    int counted[2] = {};
+    const int repeats[2] = {2, 40};
+    for (int k = 0; k < 2; ++k) {
+        const std::string no = "PD2" + std::to_string(k);
+        std::vector<std::string> items = {"I002"};
+        for (int r = 0; r < repeats[k]; ++r) items.push_back(r % 2 ? "I002" : "I001");
+        sheet(no, "0", "000001", "B1", items);
+        sqlca_->faults().countStatements();
+        host::Result<std::vector<int64_t>> done = CountBatch(*sqlca_).prepareApproval(no);
+        counted[k] = sqlca_->faults().statementsCounted();
+        sqlca_->faults().clear();
+        ASSERT_TRUE(done.ok()) << done.status().message();
+        EXPECT_EQ(done->size(), static_cast<size_t>(repeats[k]));
+        EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_detail WHERE sheet_no = '" + no +
+                        "' AND stock_qty = 0 AND balance_qty = 3"),
+                  repeats[k]);
+    }
+    EXPECT_EQ(counted[1], counted[0]);
+}
+
 TEST_F(CountBatchTest, AFailedWriteOfTheRuleApprovesNothing) {
     sql("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) VALUES "
         "('000001', 'I001', 10)");

@@ -73,8 +73,8 @@ testing_support::SessionPart moveStock(const char* delta) {
 // The approval of the receipt as its statements run, in the order the
 // approval service (host/services/approval.h) runs them: the header and the
 // stock lock read, the lines read, their flow rows written and the branch
-// stock moved, the header marked approved. Replayed statement by statement
-// while the service's multi-row statements do not run on the server yet.
+// stock moved, the header marked approved, replayed statement by statement
+// (unit_lock_services_test.cpp races the service itself).
 Status approveReceipt(Transaction& tx) {
     const Value flag = tx.selectValue(
                              "SELECT approve_flag FROM ic_t_inout_store_master WHERE "

@@ -97,11 +97,16 @@ SqlCode PgEngine::fail(const pg_result* result) {
     return tx_.fail(code, pg::textOf(code, state ? state : "", message));
 }
 
+void PgEngine::serverCall() {
+    tx_.faults().serverCall();
+}
+
 bool PgEngine::connected() const {
     return PQstatus(link_->conn) == CONNECTION_OK;
 }
 
 bool PgEngine::reconnect() {
+    serverCall();
     PQreset(link_->conn);
     ++link_->generation;  // the statements prepared before are gone with the old one
     if (!connected()) {
@@ -110,6 +115,7 @@ bool PgEngine::reconnect() {
         return false;
     }
     PQsetNoticeProcessor(link_->conn, ignoreNotice, nullptr);
+    serverCall();
     PGresult* r = PQexec(link_->conn, sessionSettings(busyTimeoutMs_).c_str());
     const bool set = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!set) fail(r);
@@ -143,7 +149,10 @@ PGresult* PgEngine::roundTrip(const std::function<PGresult*(PGconn*)>& send) {
 }
 
 bool PgEngine::run(const char* sql) {
-    PGresult* r = roundTrip([sql](PGconn* conn) { return PQexec(conn, sql); });
+    PGresult* r = roundTrip([this, sql](PGconn* conn) {
+        serverCall();
+        return PQexec(conn, sql);
+    });
     if (!r) return false;
     const ExecStatusType status = PQresultStatus(r);
     const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -253,6 +262,7 @@ bool PgEngine::commitTransaction() {
                                            "the unit was rolled back"));
         return false;
     }
+    serverCall();
     PGresult* r = PQexec(link_->conn, "COMMIT");
     open_ = false;  // a COMMIT ends the transaction whatever it answers
     const bool done =
@@ -285,6 +295,7 @@ Result<int64_t> PgEngine::lastInsertId(std::string_view table, std::string_view 
     const std::string t(table);
     const std::string c(column);
     const char* values[] = {t.c_str(), c.c_str()};
+    serverCall();
     PGresult* r = PQexecParams(link_->conn, "SELECT currval(pg_get_serial_sequence($1, $2))", 2,
                                nullptr, values, nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1 || PQgetisnull(r, 0, 0)) {
@@ -301,6 +312,7 @@ void PgEngine::setBusyTimeout(int milliseconds) {
     busyTimeoutMs_ = milliseconds;
     if (!connected()) return;  // set with the others as the connection opens anew
     const std::string sql = "SET lock_timeout = " + lockTimeout(milliseconds);
+    serverCall();
     PQclear(PQexec(link_->conn, sql.c_str()));
 }
 

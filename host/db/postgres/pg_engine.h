@@ -102,6 +102,11 @@ class PgEngine final : public Engine {
     // kSqlFailed. The result is left to the caller.
     SqlCode fail(const pg_result* result);
     [[nodiscard]] pg_conn* conn() const { return link_->conn; }
+    // Counts one call that goes to the server (the fault injector's count of
+    // round trips, host/db/fault_injector.h): every PQexec, PQprepare,
+    // PQdescribePrepared, PQexecPrepared, PQexecParams and PQreset of the
+    // connection says so.
+    void serverCall();
     [[nodiscard]] const std::shared_ptr<pg::Link>& link() const { return link_; }
     // One round trip `send` makes on the connection: the connection opened
     // anew first when it was found broken outside a unit, and `send` tried

@@ -81,9 +81,11 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
     // broke outside a unit.
     PGresult* described = engine_.roundTrip([this](PGconn* conn) -> PGresult* {
         generation_ = link_->generation;
+        engine_.serverCall();
         PGresult* made = PQprepare(conn, name_.c_str(), sql_.c_str(), 0, nullptr);
         if (PQresultStatus(made) != PGRES_COMMAND_OK) return made;
         PQclear(made);
+        engine_.serverCall();
         return PQdescribePrepared(conn, name_.c_str());
     });
     if (!described || PQresultStatus(described) != PGRES_COMMAND_OK) {
@@ -107,6 +109,7 @@ PgStatement::~PgStatement() {
     // itself goes now, so that a long session does not gather them.
     auto deallocate = [&](const std::string& name) {
         const std::string sql = "DEALLOCATE " + name;
+        engine_.serverCall();
         PQclear(PQexec(link_->conn, sql.c_str()));
     };
     if (PQtransactionStatus(link_->conn) == PQTRANS_INERROR) return;
@@ -118,6 +121,7 @@ PgStatement::~PgStatement() {
 }
 
 bool PgStatement::prepareNamed(const std::string& name, const std::vector<Oid>& types) {
+    engine_.serverCall();
     PGresult* r = PQprepare(link_->conn, name.c_str(), sql_.c_str(), static_cast<int>(types.size()),
                             types.empty() ? nullptr : types.data());
     if (!r) return false;
@@ -237,6 +241,12 @@ const std::string* PgStatement::statementFor() {
         }
     }
     if (!given) return &name_;
+    // A null the server took for a text is left for it to infer again from
+    // the types now given: in a multi-row VALUES a null of one row and a
+    // number of another in the same column are one numeric column, where a
+    // text and a numeric cannot be matched.
+    for (size_t i = 0; i < bindings_.size() && i < types.size(); ++i)
+        if (bindings_[i].null && types[i] == kText && inferred_[i] == kText) types[i] = 0;
     auto it = typed_.find(types);
     if (it != typed_.end()) return &it->second;
     std::string name = "jxc_" + std::to_string(++link_->statements);
@@ -274,6 +284,7 @@ StepResult PgStatement::step() {
         const std::string* name = nullptr;
         PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
             if (!onThisConnection() || !(name = statementFor())) return nullptr;
+            engine_.serverCall();
             return PQexecPrepared(conn, name->c_str(), static_cast<int>(values.size()),
                                   values.data(), nullptr, nullptr, 0);
         });

@@ -1,17 +1,23 @@
 // An approval runs a number of statements that does not grow with the
 // document's lines: on a server every statement is a round trip. Documents of
 // 2, 20 and 200 lines of every kind are approved with the transaction's
-// statement counter on; each kind runs as many statements whatever its length.
+// statement counter on; each kind runs as many statements whatever its length,
+// and on a server as many calls to the server (counted where the engine calls
+// libpq: every statement prepared, described and run, BEGIN, the unit's
+// lock, COMMIT). Each approval runs on a connection of its own, which
+// prepares every statement it runs, as a workstation's first approval does.
 // Half of the items have stock in both warehouses (updated), half none
 // (inserted); every fourth line (the second first) is without a price and every eighth repeats
 // the line before it, so that every read and write of the approval runs.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app_fixture.h"
 #include "host/services/approval.h"
+#include "tests/support/test_database.h"
 
 namespace host::app {
 namespace {
@@ -27,7 +33,17 @@ struct Kind {
 class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<Kind> {
   protected:
     void SetUp() override {
+        JXC_SKIP_WITHOUT_SERVER();
         AppTest::SetUp();
+        if (testing_support::onServer()) {
+            // The program's PostgreSQL registration: the same on a fresh
+            // server database.
+            host_.reset();
+            server_ = std::make_unique<testing_support::TestDatabase>(true);
+            sqlca_ = server_->connect();
+            ASSERT_TRUE(sqlca_);
+            host_ = std::make_unique<Host>(*sqlca_, clock_);
+        }
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
             "('000001', 'Main'), ('000002', 'Second')");
         std::string items, stock;
@@ -75,14 +91,29 @@ class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<
         return sheet;
     }
 
-    // The statements the approval of a stored document of `lines` lines runs.
-    int statementsToApprove(const Kind& kind, int lines) {
+    void TearDown() override {
+        host_.reset();
+        sqlca_.reset();  // before its server database goes
+        server_.reset();
+    }
+
+    std::unique_ptr<testing_support::TestDatabase> server_;
+
+    struct Counted {
+        int statements = 0;
+        int serverCalls = 0;  // 0 on SQLite
+    };
+    // What the approval of a stored document of `lines` lines runs.
+    Counted toApprove(const Kind& kind, int lines) {
         const std::string sheet = store(kind, lines);
-        sqlca_->faults().countStatements();
+        std::unique_ptr<db::Transaction> own =
+            server_ ? server_->connect() : testing::openDatabase(path_);
+        if (!own) return {};
+        own->faults().countStatements();
         const Status done =
-            services::Approval(*sqlca_, clock_.now(), "0001").approve(sheet, kind.header);
-        const int counted = sqlca_->faults().statementsCounted();
-        sqlca_->faults().clear();
+            services::Approval(*own, clock_.now(), "0001").approve(sheet, kind.header);
+        const Counted counted{own->faults().statementsCounted(),
+                              own->faults().serverCallsCounted()};
         EXPECT_TRUE(done.ok()) << done.message();
         EXPECT_EQ(count("ic_t_flow WHERE voucher_no = '" + sheet + "'"),
                   lines * (std::string(kind.prefix) == "IO" ? 2 : 1));
@@ -92,13 +123,22 @@ class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<
 
 TEST_P(ApprovalRoundTrips, StatementsDoNotGrowWithTheLines) {
     const Kind& kind = GetParam();
-    const int two = statementsToApprove(kind, 2);
-    EXPECT_EQ(statementsToApprove(kind, 20), two);
-    EXPECT_EQ(statementsToApprove(kind, 200), two);
+    const Counted two = toApprove(kind, 2);
+    for (const int lines : {20, 200}) {
+        SCOPED_TRACE(lines);
+        const Counted more = toApprove(kind, lines);
+        EXPECT_EQ(more.statements, two.statements);
+        EXPECT_EQ(more.serverCalls, two.serverCalls);
+    }
     // Header, stock lock (stock documents), lines, stock rows, item prices
     // (where an arrival takes them), the stamp, flow rows, stock updates and
     // inserts, COMMIT: a dozen at most.
-    EXPECT_LE(two, 12);
+    EXPECT_LE(two.statements, 12);
+    if (testing_support::onServer()) {
+        EXPECT_GT(two.serverCalls, two.statements);
+    } else {
+        EXPECT_EQ(two.serverCalls, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ApprovalRoundTrips,

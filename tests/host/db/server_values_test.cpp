@@ -79,6 +79,28 @@ TEST_F(ServerValues, ANumberWhereTheServerInferredTextOrAWholeNumberKeepsItsKind
               Value());
 }
 
+// Rows written by one statement of many rows (an approval's stock rows): a
+// column null in one row and a number in another is one numeric column, in
+// whichever row the null comes, and the same statement takes either form.
+TEST_F(ServerValues, ANullBesideANumberInOneColumnOfManyRowsIsANumberColumn) {
+    ASSERT_EQ(tx_->execute("INSERT INTO v (k, n) VALUES (1, 1), (2, 2), (3, 3)"), kSqlOk);
+    const char* update =
+        "UPDATE v SET n = COALESCE(CAST(w.column2 AS NUMERIC), v.n) FROM (VALUES (?, ?), (?, ?)) "
+        "AS w WHERE v.k = CAST(w.column1 AS INTEGER)";
+    const Value half(*Decimal::parse("0.5"));
+    const Params nullFirst = {{"", Value(1)}, {"", Value()}, {"", Value(2)}, {"", half}};
+    const Params nullLast = {{"", Value(2)}, {"", half}, {"", Value(3)}, {"", Value()}};
+    const Params bothNumbers = {{"", Value(1)}, {"", half}, {"", Value(3)}, {"", half}};
+    for (const Params* params : {&nullFirst, &nullLast, &bothNumbers})
+        EXPECT_EQ(tx_->execute(update, *params), kSqlOk) << tx_->sqlerrtext();
+    EXPECT_EQ(tx_->selectValue("SELECT string_agg(CAST(n AS text), ',' ORDER BY k) FROM v")
+                  .value()
+                  .value_or(Value()),
+              Value("0.5000,0.5000,0.5000"));
+    const Params nullsOnly = {{"", Value(1)}, {"", Value()}, {"", Value(2)}, {"", Value()}};
+    EXPECT_EQ(tx_->execute(update, nullsOnly), kSqlOk) << tx_->sqlerrtext();
+}
+
 TEST_F(ServerValues, ALockAnotherWorkstationHoldsPastTheTimeoutReadsAsBusy) {
     ASSERT_EQ(tx_->execute("INSERT INTO v (k, n) VALUES (1, 1)"), kSqlOk);
     ASSERT_EQ(tx_->commit(), kSqlOk);

@@ -55,9 +55,7 @@ class PriceLookups {
     // the table holds, keys are looked up one by one rather than the table read.
     explicit PriceLookups(host::db::Transaction& tx, long pointLookups = kPointLookups,
                           long rowsPerLookup = kRowsPerLookup)
-        : tx_(tx),
-          pointLookups_(tx.handle() ? pointLookups : 0),
-          rowsPerLookup_(rowsPerLookup) {}
+        : tx_(tx), pointLookups_(tx.handle() ? pointLookups : 0), rowsPerLookup_(rowsPerLookup) {}
     // bi_t_item_info.price of the item; nullopt when the master lacks it.
     // The database's failure, in the operator's words, when the read failed.
     host::Result<FoundPrice> itemPrice(std::string_view item);

@@ -111,10 +111,10 @@ class EngineTest : public ::testing::Test {
         std::vector<host::Value> v;
         for (bool first = true; cursor.fetch(v) == host::db::kSqlOk; first = false) {
             if (!first) out += separator;
-            const auto number = v[0].type() == host::ValueType::Decimal ||
-                                        v[0].type() == host::ValueType::Integer
-                                    ? host::Decimal::parse(v[0].toString())
-                                    : std::nullopt;
+            const auto number =
+                v[0].type() == host::ValueType::Decimal || v[0].type() == host::ValueType::Integer
+                    ? host::Decimal::parse(v[0].toString())
+                    : std::nullopt;
             out += number ? number->normalized().toString() : v[0].toString();
         }
         cursor.close();

@@ -21,8 +21,8 @@
 #include "supplier/sup_engine.h"
 #include "supplier/sup_period.h"
 #include "tests/status_assert.h"
-#include "tests/support/test_database.h"
 #include "tests/supplier/sup_fixture.h"
+#include "tests/support/test_database.h"
 
 using host::db::kSqlOk;
 

@@ -9,8 +9,8 @@
 #include "supplier/sup_share.h"
 #include "supplier/sup_value.h"
 #include "tests/supplier/sup_fixture.h"
-#include "tests/support/joined_values.h"
 #include "tests/support/database_dump.h"
+#include "tests/support/joined_values.h"
 
 using host::db::kSqlOk;
 

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "gui/grid_model.h"
+#include "gui/print_columns.h"
 #include "gui/print_preview.h"
 
 namespace gui {
 
 namespace {
 
-constexpr double kLargestType = 9;
-constexpr double kSmallestType = 6;
+// The same type sizes as the reports' printouts: past the readable floor the
+// columns continue in bands rather than in smaller type.
+constexpr double kLargestType = kLargestPrintType;
+constexpr double kSmallestType = kSmallestPrintType;
 // Measured once at this size; other sizes scale the widths.
 constexpr double kMeasureType = 10;
 

@@ -21,6 +21,7 @@
 
 #include "gui/grid_model.h"
 #include "gui/grid_page_print.h"
+#include "gui/print_columns.h"
 #include "gui/print_preview.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/result_grid.h"
@@ -127,12 +128,19 @@ class GridPagePrint : public ::testing::Test {
                          QStringLiteral("结算期间：202611　2026-11-01 至 2026-11-30")};
 };
 
-TEST_F(GridPagePrint, TheResultFitsOneLandscapePageWidth) {
+// The settlement's columns on landscape pages in type no smaller than the
+// readable floor: where they do not fit at it, they continue in a second band
+// of pages (every row printed once a band), not in smaller type.
+TEST_F(GridPagePrint, TheResultPrintsInReadableTypeOnLandscapePages) {
     gui::GridModel model(dw_);
     const gui::GridPagePrint out = printChecked(model);
-    EXPECT_EQ(out.bands, 1);
-    EXPECT_GE(out.pointSize, 6);
-    EXPECT_EQ(out.rows, model.rowCount());
+    EXPECT_GE(out.pointSize, gui::kSmallestPrintType);
+    ASSERT_GE(out.bands, 1);
+    EXPECT_LE(out.bands, 2);
+    if (out.bands > 1) {
+        EXPECT_EQ(out.pointSize, gui::kSmallestPrintType);
+    }
+    EXPECT_EQ(out.rows, model.rowCount() * out.bands);
     model.detach();
 }
 
@@ -176,6 +184,7 @@ TEST_F(GridPagePrint, TooManyColumnsSplitIntoBandsThatRepeatTheCode) {
     gui::GridModel model(dw_);
     const gui::GridPagePrint out = printChecked(model);
     ASSERT_GT(out.bands, 1);
+    EXPECT_EQ(out.pointSize, gui::kSmallestPrintType);
     int item = -1;
     for (int c = 0; c < model.columnCount(); ++c)
         if (model.columnName(c) == "item_no") item = c;

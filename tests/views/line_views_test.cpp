@@ -266,7 +266,7 @@ TEST_F(LineViews, SavedLinesLandInTheRenamedTableColumns) {
                       tx->selectValue("SELECT orgi_price" + where).value().value_or(host::Value()),
                       dec("3.8")),
                   0);
-        EXPECT_EQ(tx->selectValue("SELECT substr(valid_date, 1, 10)" + where)
+        EXPECT_EQ(tx->selectValue("SELECT substr(CAST(valid_date AS VARCHAR(19)), 1, 10)" + where)
                       .value()
                       .value_or(host::Value())
                       .toString(),

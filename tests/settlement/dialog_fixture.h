@@ -27,7 +27,9 @@ class DialogTest : public testing_support::WindowTest {
 
     void SetUp() override {
         WindowTest::SetUp();
-        host_->gvar.operinfo = {"0001 ", " 张三 "};
+        // A server's column holds no padded code: there the login leaves
+        // the code as stored.
+        host_->gvar.operinfo = {testing_support::onServer() ? "0001" : "0001 ", " 张三 "};
         host_->gvar.g_branch_no.clear();
     }
 

@@ -22,6 +22,7 @@
 #include "settlement/st_w_stat_jxc_form.h"
 #include "tests/settlement/dialog_fixture.h"
 #include "tests/settlement/engine_fixture.h"
+#include "tests/support/joined_values.h"
 
 using host::db::kSqlFailed;
 using host::db::kSqlNotFound;
@@ -164,13 +165,12 @@ TEST_F(DialogTest, DayEndRetriedTwiceThenStamped) {
     EXPECT_EQ(ui_.messageBoxes()[1].shape.text, "后台数据处理错误!\r\n\r\n547: deadlock 2");
     EXPECT_EQ(ui_.messageBoxes()[0].shape.buttons, host::ui::Buttons::OKCancel);
     // The failed attempts were rolled back, the third committed.
-    EXPECT_EQ(sqlca_->selectValue("SELECT group_concat(item_no) FROM pos_t_daysum")
-                  .value()
-                  .value_or(host::Value())
-                  .toString(),
-              "I3");
+    EXPECT_EQ(testing_support::joinedValues(*sqlca_, "SELECT item_no FROM pos_t_daysum"), "I3");
     EXPECT_FALSE(sqlca_->inTransaction());
-    EXPECT_EQ(sysvar("Account_Date"), "20240305/18:00:07/张三(0001 )/成功");
+    // The operator's code as the login left it (padded on SQLite).
+    EXPECT_EQ(sysvar("Account_Date"), testing_support::onServer()
+                                          ? "20240305/18:00:07/张三(0001)/成功"
+                                          : "20240305/18:00:07/张三(0001 )/成功");
 }
 
 TEST_F(DialogTest, DayEndGivenUpLeavesTheStamp) {
@@ -266,10 +266,7 @@ TEST_P(UnreadVariable, StopsTheDailyRunBeforeItWritesAnything) {
     EXPECT_EQ(box.icon, host::ui::Icon::StopSign);
     EXPECT_EQ(dayEnds, 0);
     EXPECT_EQ(followUps, 0);
-    EXPECT_EQ(sqlca_->selectValue("SELECT group_concat(item_no || memo) FROM ic_t_jxc_daysum")
-                  .value()
-                  .value_or(host::Value())
-                  .toString(),
+    EXPECT_EQ(testing_support::joinedValues(*sqlca_, "SELECT item_no || memo FROM ic_t_jxc_daysum"),
               "I9stored");
     EXPECT_TRUE(w.cb_stat.enabled());
     EXPECT_FALSE(sqlca_->inTransaction());
@@ -281,12 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadCase{"NoVariableTable", "ALTER TABLE sys_t_system RENAME TO sys_t_system_gone;",
                    "pd_stock"},
         // The follow-up's switch alone cannot be read (an integer overflow
-        // as its value is read).
+        // as its value is read: the length of "day_settle" makes the least
+        // integer, of which abs overflows; a constant would be computed by a
+        // server as the view is planned, for every row).
         UnreadCase{"FollowUpUnread",
                    "ALTER TABLE sys_t_system RENAME TO sys_t_system_kept;"
                    "CREATE VIEW sys_t_system AS SELECT var_name, CASE var_name WHEN "
-                   "'day_settle' THEN abs(-9223372036854775807 - 1) ELSE var_value END AS "
-                   "var_value FROM sys_t_system_kept;",
+                   "'day_settle' THEN CAST(abs(length(var_name) - 9223372036854775807 - 11) AS "
+                   "varchar(255)) ELSE var_value END AS var_value FROM sys_t_system_kept;",
                    "day_settle"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 

@@ -65,6 +65,9 @@ class RangeReadPlanTest : public EngineTest {
 };
 
 TEST_F(RangeReadPlanTest, FindsTheSpansTheRangesRowsLieIn) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "row ids and the order rows are stored in are SQLite's; a server reads "
+                        "a range through the index of days";
     struct Case {
         const char* what;
         std::vector<std::pair<int64_t, int>> rows;  // {row id, day}
@@ -191,6 +194,9 @@ class FlowSourceLayoutTest : public EngineTest {
 // range's plan gives exactly the rows the same query gives through the index
 // of days, over one day and over several; the layouts reach every path.
 TEST_F(FlowSourceLayoutTest, EveryFlowSourceReadsTheRowsTheIndexOfDaysReads) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "row ids and the order rows are stored in are SQLite's; a server reads "
+                        "a range through the index of days";
     movements();
     std::set<Path> paths;
     bool severalSpans = false;
@@ -226,6 +232,9 @@ TEST_F(FlowSourceLayoutTest, EveryFlowSourceReadsTheRowsTheIndexOfDaysReads) {
 // On the row-span path a flow source steps through the table by row id and
 // through no index of its own conditions.
 TEST_F(FlowSourceLayoutTest, OverASpanEveryFlowSourceStepsThroughRowIds) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "row ids and the order rows are stored in are SQLite's; a server reads "
+                        "a range through the index of days";
     movements();
     host::Result<RangeReadPlan> plan = RangeReadPlan::make(*tx, days(1, 9));
     ASSERT_TRUE(plan.ok()) << plan.message();
@@ -255,7 +264,10 @@ TEST_F(RangeReadPlanTest, AFailedReadOfTheRangeFailsThePassNamingItsSource) {
     // A late row of March 1: the plan reads the range's row ids; the receipts
     // are then read over two spans.
     rows(join({run(1, 600, 1), run(601, 600, 2), run(1201, 1, 1)}));
-    for (const int nth : {1, 2, 3}) {
+    // On a server the range is read through the index of days: one statement.
+    const std::vector<int> statements =
+        testing_support::onServer() ? std::vector<int>{1} : std::vector<int>{1, 2, 3};
+    for (const int nth : statements) {
         SCOPED_TRACE("statement " + std::to_string(nth));
         auto e = engine(Form::Daily, "2024-03-01", "2024-03-01");
         e->startRun();

@@ -96,6 +96,8 @@ class SettlementRoundTrips : public EngineTest {
 
 TEST_F(SettlementRoundTrips, StatementsDoNotGrowWithTheDaysRows) {
     const Counted two = toSettle(2);
+    RecordProperty("statements", two.statements);
+    RecordProperty("server_calls", two.serverCalls);
     for (const int items : {20, 200}) {
         SCOPED_TRACE(items);
         const Counted more = toSettle(items);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "tests/settlement/engine_fixture.h"
 
 using host::db::kSqlOk;
@@ -93,8 +96,21 @@ TEST_F(SettlementSaveTest, AFigurePastFifteenDigitsStoresNothing) {
         collect(*e);
         ASSERT_OK(e->value());
         e->buffer()[0][c.column] = *host::Decimal::parse(c.value);
+        const std::string before = rows("SELECT item_no FROM ic_t_jxc_daysum ORDER BY item_no");
         const host::Status saved = e->save();
         EXPECT_FALSE(tx->inTransaction());
+        // A server's column (16 digits, 4 of them places) refuses a figure
+        // of more than 12 digits before the point, in the database's words,
+        // and the save writes nothing.
+        const std::string_view digits(c.value);
+        const size_t whole = digits.substr(0, digits.find('.')).find_first_not_of('-');
+        if (!c.failure && testing_support::onServer() &&
+            digits.substr(whole, digits.find('.') - whole).size() > 12) {
+            ASSERT_FALSE(saved.ok());
+            EXPECT_NE(saved.message().find("22003"), std::string::npos) << saved.message();
+            EXPECT_EQ(rows("SELECT item_no FROM ic_t_jxc_daysum ORDER BY item_no"), before);
+            continue;
+        }
         if (!c.failure) {
             EXPECT_OK(saved);
             EXPECT_EQ(rows("SELECT count(*) FROM ic_t_jxc_daysum WHERE item_no = '6901'"), "1\n");

@@ -153,6 +153,9 @@ std::string firstDifference(const std::vector<std::string>& got,
 }
 
 TEST_F(StoredOrderTest, RowsStoredInAnyOrderSettleToTheSameStoredRows) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the order rows are stored in is SQLite's row ids; a server reads a "
+                        "range through the index of days";
     month();
     testing_support::storeFlowAs(*tx, testing_support::FlowLayout::DateOrder, "");
     const std::vector<std::vector<std::string>> inDateOrder = settleEveryWay();

@@ -28,6 +28,8 @@ using settlement_test::WritersTest;
 // A figure beyond the 38-digit range fails the run in the operator's words
 // and saves nothing.
 TEST_F(WritersTest, ExtremeFlowRowFailsTheRunInChinese) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "a server's numeric column refuses such a row as it is written";
     ASSERT_EQ(sqlca_->executeScript(
                   "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, "
                   "real_qty, sheet_amount) VALUES ('A', '+', '000001', '6902', "
@@ -62,6 +64,8 @@ TEST_F(WritersTest, ExtremeFlowRowFailsTheRunInChinese) {
 // failure. Before, a cursor that failed to open counted as a table without
 // rows and the repair said it was done.
 TEST_F(WritersTest, RepairTellsEveryFailedStatementAndIsDoneOnlyWithout) {
+    if (testing_support::onServer())
+        GTEST_SKIP() << "the database is put back between the sweeps by SQLite's backup";
     std::set<std::string> readsFailed;
     for (int n = 1; n < 40; ++n) {
         SCOPED_TRACE(n);

@@ -124,6 +124,8 @@ class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<
 TEST_P(ApprovalRoundTrips, StatementsDoNotGrowWithTheLines) {
     const Kind& kind = GetParam();
     const Counted two = toApprove(kind, 2);
+    RecordProperty("statements", two.statements);
+    RecordProperty("server_calls", two.serverCalls);
     for (const int lines : {20, 200}) {
         SCOPED_TRACE(lines);
         const Counted more = toApprove(kind, lines);

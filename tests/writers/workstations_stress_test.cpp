@@ -37,6 +37,7 @@
 
 #include "host/db/transaction.h"
 #include "tests/support/save_race.h"
+#include "tests/support/test_database.h"
 #include "tests/writers/workstation_desks.h"
 
 namespace writers_test {
@@ -306,7 +307,11 @@ void expectWhole(const Figures& f) {
     EXPECT_EQ(f.integrity, "ok");
 }
 
+// SQLite's locks on one file: the server's registration has nothing to add.
+constexpr const char* kFileOnly = "the locks of one SQLite file: runs in the SQLite registration";
+
 TEST(WorkstationsStress, EverySaveToldSavedIsInTheFileUnderCheckpoints) {
+    if (testing_support::onServer()) GTEST_SKIP() << kFileOnly;
     Figures f;
     runStress(false, f);
     report("three workstations and a checkpointer", f);
@@ -316,6 +321,7 @@ TEST(WorkstationsStress, EverySaveToldSavedIsInTheFileUnderCheckpoints) {
 // By hand: the same run with one workstation closing a descriptor of the
 // -shm inside its units. It fails.
 TEST(WorkstationsStress, DISABLED_FailsWhenAWorkstationClosesAnIndexDescriptor) {
+    if (testing_support::onServer()) GTEST_SKIP() << kFileOnly;
     Figures f;
     runStress(true, f);
     report("with a -shm descriptor closed in every unit", f);

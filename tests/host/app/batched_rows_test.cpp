@@ -45,8 +45,9 @@ TEST_F(BatchedRowsTest, AnUnknownCostInTheFirstRowLeavesItAndWritesTheNext) {
     const services::StockKey a2{"000001", "A2"};
     ASSERT_TRUE(moves.read({a1, a2}).ok()) << sqlca_->sqlerrtext();
     ASSERT_TRUE(moves.move(a1, Decimal::parse("-4").value()).ok());
-    ASSERT_TRUE(moves.move(a2, Decimal::parse("5").value(), services::CostEffect::Averages,
-                           Decimal::parse("2.5"))
+    ASSERT_TRUE(moves
+                    .move(a2, Decimal::parse("5").value(), services::CostEffect::Averages,
+                          Decimal::parse("2.5"))
                     .ok());
     const Status written = moves.write();
     ASSERT_TRUE(written.ok()) << written.message();

@@ -116,8 +116,7 @@ std::string valuedRows(const std::string& day) {
 void deleteAndInsert(PGconn* conn, const std::string& day) {
     server::command(conn, "BEGIN");
     server::command(conn, "DELETE FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "'");
-    server::command(conn,
-                    "INSERT INTO ic_t_jxc_daysum (" + columns() + ") " + valuedRows(day));
+    server::command(conn, "INSERT INTO ic_t_jxc_daysum (" + columns() + ") " + valuedRows(day));
     server::command(conn, "COMMIT");
 }
 
@@ -132,8 +131,7 @@ void upsert(PGconn* conn, const std::string& day) {
                               "' AND NOT EXISTS (SELECT 1 FROM (" + shares(day) +
                               ") m WHERE m.branch_no = r.branch_no AND m.item_no = r.item_no)");
     server::command(conn, "INSERT INTO ic_t_jxc_daysum (" + columns() + ") " + valuedRows(day) +
-                              " ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET " +
-                              sets);
+                              " ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET " + sets);
     server::command(conn, "COMMIT");
 }
 
@@ -150,15 +148,14 @@ long count(PGconn* conn, const std::string& sql) {
 // key on one side only, or a column that differs (numbers by more than
 // 0.0001).
 long differences(PGconn* conn, const std::string& day, const std::string& kept) {
-    const std::string stored =
-        "(SELECT * FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "') r";
+    const std::string stored = "(SELECT * FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "') r";
     std::string differs;
     for (size_t i = 0; i < std::size(kValues); ++i) {
         const std::string c = kValues[i];
         differs += differs.empty() ? "" : " OR ";
-        differs += i < kNumbers ? "abs(coalesce(k." + c + ", 0) - coalesce(r." + c +
-                                      ", 0)) > 0.000101"
-                                : "k." + c + " IS DISTINCT FROM r." + c;
+        differs += i < kNumbers
+                       ? "abs(coalesce(k." + c + ", 0) - coalesce(r." + c + ", 0)) > 0.000101"
+                       : "k." + c + " IS DISTINCT FROM r." + c;
     }
     return count(conn, "SELECT count(*) FROM " + kept + " k FULL JOIN " + stored +
                            " USING (oper_date, branch_no, item_no) WHERE k.item_no IS NULL OR "
@@ -194,9 +191,12 @@ void BM_ServerDailyRun(benchmark::State& state) {
         // Untimed: SQL's rows kept, the program's run over them, both the same.
         deleteAndInsert(plain, day);
         server::command(plain, "DROP TABLE IF EXISTS sql_rows");
-        server::command(plain, "CREATE TEMP TABLE sql_rows AS SELECT * FROM ic_t_jxc_daysum "
-                               "WHERE oper_date = '" + day + "'");
-        if (const host::Status ran = dailyRun(engine); !ran) throw std::runtime_error(ran.message());
+        server::command(plain,
+                        "CREATE TEMP TABLE sql_rows AS SELECT * FROM ic_t_jxc_daysum "
+                        "WHERE oper_date = '" +
+                            day + "'");
+        if (const host::Status ran = dailyRun(engine); !ran)
+            throw std::runtime_error(ran.message());
         if (const long n = differences(plain, day, "sql_rows"); n != 0)
             throw std::runtime_error(std::to_string(n) +
                                      " rows differ between the program and SQL alone");

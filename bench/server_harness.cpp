@@ -48,7 +48,8 @@ class Server {
     ~Server() {
         if (PGconn* conn = connect(socket_)) {
             for (const auto& [name, made] : made_)
-                PQclear(PQexec(conn, ("DROP DATABASE IF EXISTS " + made + " WITH (FORCE)").c_str()));
+                PQclear(
+                    PQexec(conn, ("DROP DATABASE IF EXISTS " + made + " WITH (FORCE)").c_str()));
             PQfinish(conn);
         }
         if (!dir_.empty())

@@ -66,35 +66,40 @@ void fillWith(const std::string& address, const std::vector<std::string>& statem
 
 // A month of flow rows over `suppliers` suppliers (item i belongs to
 // supplier i mod suppliers; a tenth of the receipts from another), the
-// letters in the shares of supplier_bench.
+// letters in the shares of supplier_bench; the item, the warehouse and the
+// letter of a row drawn apart (a hash of the row's number), so that an item
+// moves in every warehouse.
 void fillSuppliers(const std::string& address, int suppliers) {
     const std::string n = std::to_string(suppliers);
     const std::string letter =
         "CASE WHEN k < 10 THEN 'A' WHEN k < 12 THEN 'F' WHEN k < 82 THEN 'S' WHEN k < 86 THEN 'K' "
         "WHEN k < 88 THEN 'J' WHEN k < 92 THEN 'P' ELSE 'G' END";
-    fillWith(address,
-             {"INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) SELECT 'S' || "
-              "lpad(s::text, 7, '0'), 'S' FROM generate_series(0, " +
-                  std::to_string(suppliers - 1) + ") s",
-              "INSERT INTO bi_t_item_info (item_no, item_name, sup_no, price, sale_price) SELECT "
-              "'I' || (100000 + i), 'I' || (100000 + i), 'S' || lpad((i % " +
-                  n + ")::text, 7, '0'), 2.5, 4 FROM generate_series(0, " +
-                  std::to_string(kSupplierItems - 1) + ") i",
-              "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, "
-              "item_no, oper_date, real_qty, in_price, sale_price, sheet_amount) "
-              "SELECT 'PI' || r, t, CASE WHEN t = 'A' OR t = 'G' AND r % 2 = 1 THEN '+' ELSE '-' "
-              "END, 'B' || (10000 + r * 7 % 20), 'S' || lpad((CASE WHEN t = 'A' AND r % 10 = 0 "
-              "THEN r * 13 % " +
-                  n + " ELSE it % " + n +
-                  " END)::text, 7, '0'), 'I' || (100000 + it), "
-                  "timestamp '2026-11-01' + (r * 11 % 30) * interval '1 day' + (r % 1440) * "
-                  "interval '1 minute', q, ip, sp, q * CASE WHEN t = 'S' THEN sp ELSE ip END "
-                  "FROM (SELECT r, r * 7919 % " +
-                  std::to_string(kSupplierItems) + " AS it, " + letter +
-                  " AS t, 1 + r % 20 AS q, 2 + (r * 31 % 100) / 100.0 AS ip, "
-                  "4 + (r * 37 % 100) / 100.0 AS sp FROM (SELECT r, r * 37 % 100 AS k FROM "
-                  "generate_series(CAST(0 AS bigint), " +
-                  std::to_string(kSupplierRows - 1) + ") r) g) f"});
+    fillWith(
+        address,
+        {"INSERT INTO bi_t_supcust_info (supcust_no, supcust_flag) SELECT 'S' || "
+         "lpad(s::text, 7, '0'), 'S' FROM generate_series(0, " +
+             std::to_string(suppliers - 1) + ") s",
+         "INSERT INTO bi_t_item_info (item_no, item_name, sup_no, price, sale_price) SELECT "
+         "'I' || (100000 + i), 'I' || (100000 + i), 'S' || lpad((i % " +
+             n + ")::text, 7, '0'), 2.5, 4 FROM generate_series(0, " +
+             std::to_string(kSupplierItems - 1) + ") i",
+         "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, supcust_no, "
+         "item_no, oper_date, real_qty, in_price, sale_price, sheet_amount) "
+         "SELECT 'PI' || r, t, CASE WHEN t = 'A' OR t = 'G' AND r % 2 = 1 THEN '+' ELSE '-' "
+         "END, 'B' || (10000 + abs(hashint8(r + 1)) % 20), 'S' || lpad((CASE WHEN t = 'A' AND r % "
+         "10 = 0 "
+         "THEN r * 13 % " +
+             n + " ELSE it % " + n +
+             " END)::text, 7, '0'), 'I' || (100000 + it), "
+             "timestamp '2026-11-01' + (r * 11 % 30) * interval '1 day' + (r % 1440) * "
+             "interval '1 minute', q, ip, sp, q * CASE WHEN t = 'S' THEN sp ELSE ip END "
+             "FROM (SELECT r, abs(hashint8(r)) % " +
+             std::to_string(kSupplierItems) + " AS it, " + letter +
+             " AS t, 1 + r % 20 AS q, 2 + (r * 31 % 100) / 100.0 AS ip, "
+             "4 + (r * 37 % 100) / 100.0 AS sp FROM (SELECT r, abs(hashint8(r + 2)) % 100 AS k "
+             "FROM "
+             "generate_series(CAST(0 AS bigint), " +
+             std::to_string(kSupplierRows - 1) + ") r) g) f"});
 }
 
 std::string supplierNo(int k) {
@@ -105,14 +110,14 @@ std::string supplierNo(int k) {
 
 // The supplier run's GROUP BY through libpq; its groups, -1 when it failed.
 long supplierGroupBy(PGconn* conn) {
-    PGresult* r = PQexec(
-        conn,
-        "SELECT CASE WHEN f.trans_no IN ('A', 'F') THEN f.supcust_no ELSE i.sup_no END, "
-        "f.branch_no, f.item_no, f.trans_no, sum(f.real_qty), sum(f.sheet_amount), "
-        "sum(f.real_qty * f.sale_price) FROM ic_t_flow f "
-        "LEFT JOIN bi_t_item_info i ON i.item_no = f.item_no "
-        "WHERE f.oper_date BETWEEN '2026-11-01 00:00:00' AND '2026-11-30 23:59:59' "
-        "AND f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G') GROUP BY 1, 2, 3, 4");
+    PGresult* r =
+        PQexec(conn,
+               "SELECT CASE WHEN f.trans_no IN ('A', 'F') THEN f.supcust_no ELSE i.sup_no END, "
+               "f.branch_no, f.item_no, f.trans_no, sum(f.real_qty), sum(f.sheet_amount), "
+               "sum(f.real_qty * f.sale_price) FROM ic_t_flow f "
+               "LEFT JOIN bi_t_item_info i ON i.item_no = f.item_no "
+               "WHERE f.oper_date BETWEEN '2026-11-01 00:00:00' AND '2026-11-30 23:59:59' "
+               "AND f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G') GROUP BY 1, 2, 3, 4");
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
     if (ok) server::readAll(r);
     const long groups = ok ? PQntuples(r) : -1;
@@ -156,9 +161,9 @@ void pairOf(benchmark::State& state, const std::string& name, PGconn* plain,
 
 void supplierRun(benchmark::State& state, int suppliers) {
     const std::string name = "suppliers" + std::to_string(suppliers);
-    const std::string address = server::database(
-        name, static_cast<int>(state.range(0)),
-        [suppliers](const std::string& a) { fillSuppliers(a, suppliers); });
+    const std::string address =
+        server::database(name, static_cast<int>(state.range(0)),
+                         [suppliers](const std::string& a) { fillSuppliers(a, suppliers); });
     auto tx = host::db::Transaction::connect(address);
     PGconn* plain = server::connect(address);
     auto period = supplier::readPeriod("202611", "", "");
@@ -171,8 +176,8 @@ void supplierRun(benchmark::State& state, int suppliers) {
         supplier::SupResults results;
         for (int s = 0; s < suppliers; ++s)
             results.emplace(supplierNo(s), supplier::SupResult(supplierNo(s), period->code()));
-        supplier::SupEngine engine(
-            **tx, [](const std::string& n) { return server::registry().find(n); });
+        supplier::SupEngine engine(**tx,
+                                   [](const std::string& n) { return server::registry().find(n); });
         if (host::Status ran = engine.compute(*period, supplier::SupOptions{}, results); !ran) {
             std::fprintf(stderr, "%s\n", ran.message().c_str());
             return -1;

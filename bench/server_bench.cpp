@@ -15,7 +15,9 @@
 // host=DIR&port=N&user=U) and JXC_BENCH_SERVER_TCP (the same server over
 // TCP), or else a private cluster the benchmark starts and removes
 // (scripts/pg_cluster start DIR --tcp). The benchmark makes a database of
-// its own on it and drops it at the end.
+// its own on it for each set of data and drops them at the end
+// (server_harness.h). The daily settlement is in server_daily_bench.cpp,
+// the supplier run and the purchase proposal in server_module_bench.cpp.
 //
 // Counters: report_ms, sql_ms (wall time: the server's work counts as much
 // as the client's), ratio = report / sql, rows. Each repetition runs both
@@ -56,7 +58,16 @@
 #include "settlement/engine.h"
 #include "settlement/run_request.h"
 
+#include "server_harness.h"
+
 namespace {
+
+using bench::server::command;
+using bench::server::connect;
+using bench::server::database;
+using bench::server::registry;
+using bench::server::wallMs;
+namespace server = bench::server;
 
 const long kRows = [] {
     const char* n = std::getenv("JXC_BENCH_ROWS");
@@ -64,91 +75,6 @@ const long kRows = [] {
 }();
 constexpr int kItems = 20000;
 constexpr int kBranches = 20;
-
-double wallMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// `address` naming database `name` instead of its own.
-std::string withDatabase(const std::string& address, const std::string& name) {
-    const size_t authority = address.find("://") + 3;
-    const size_t slash = address.find('/', authority);
-    const size_t query = address.find('?', authority);
-    const std::string head = address.substr(0, slash == std::string::npos ? query : slash);
-    const std::string tail = query == std::string::npos ? "" : address.substr(query);
-    return head + "/" + name + tail;
-}
-
-void command(PGconn* conn, const std::string& sql) {
-    PGresult* r = PQexec(conn, sql.c_str());
-    const ExecStatusType s = PQresultStatus(r);
-    PQclear(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-        throw std::runtime_error(sql.substr(0, 80) + ": " + PQerrorMessage(conn));
-}
-
-// The server the benchmark runs on: the one named, or a private cluster
-// started for the run and removed after it.
-class Server {
-  public:
-    Server() {
-        socket_ = env("JXC_BENCH_SERVER");
-        tcp_ = env("JXC_BENCH_SERVER_TCP");
-        if (socket_.empty()) start();
-        if (tcp_.empty()) tcp_ = socket_;
-        PGconn* conn = PQconnectdb(socket_.c_str());
-        if (PQstatus(conn) != CONNECTION_OK)
-            throw std::runtime_error(std::string("cannot reach the server: ") +
-                                     PQerrorMessage(conn));
-        PQsetNoticeProcessor(
-            conn, [](void*, const char*) {}, nullptr);
-        name_ = "jxc_server_bench_" + std::to_string(::getpid());
-        command(conn, "DROP DATABASE IF EXISTS " + name_);
-        command(conn, "CREATE DATABASE " + name_ +
-                          " TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C' ENCODING 'UTF8'");
-        PQfinish(conn);
-    }
-    ~Server() {
-        if (PGconn* conn = PQconnectdb(socket_.c_str()); PQstatus(conn) == CONNECTION_OK) {
-            PQclear(PQexec(conn, ("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").c_str()));
-            PQfinish(conn);
-        }
-        if (!dir_.empty())
-            (void)std::system(("bash " + script() + " stop " + dir_ + " >/dev/null").c_str());
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-
-    // The benchmark's database over the socket (0) or over TCP (1).
-    [[nodiscard]] std::string address(int overTcp) const {
-        return withDatabase(overTcp ? tcp_ : socket_, name_);
-    }
-
-  private:
-    static std::string script() { return std::string(JXC_SOURCE_DIR) + "/scripts/pg_cluster"; }
-    void start() {
-        dir_ = (std::filesystem::temp_directory_path() /
-                ("jxc_server_bench_" + std::to_string(::getpid())))
-                   .string();
-        const std::string out = dir_ + ".address";
-        if (std::system(("bash " + script() + " start " + dir_ + " --tcp > " + out).c_str()) != 0)
-            throw std::runtime_error("the private cluster did not start");
-        std::getline(std::ifstream(out), socket_);
-        std::filesystem::remove(out);
-        std::getline(std::ifstream(dir_ + "/tcp_address"), tcp_);
-    }
-
-    std::string socket_;
-    std::string tcp_;
-    std::string dir_;
-    std::string name_;
-};
 
 // Flow rows over March 2024 in date order, about two thirds outgoing (the
 // letters of report_bench), with the items, warehouses and movement names
@@ -159,9 +85,8 @@ void fill(const std::string& address) {
     if (schema::create(**tx) != host::db::kSqlOk) throw std::runtime_error((*tx)->sqlerrtext());
     (void)(*tx)->commit();
     tx->reset();
-    PGconn* conn = PQconnectdb(address.c_str());
-    PQsetNoticeProcessor(
-        conn, [](void*, const char*) {}, nullptr);
+    PGconn* conn = connect(address);
+    if (!conn) throw std::runtime_error("cannot connect to " + address);
     const std::string rows = std::to_string(kRows);
     command(conn,
             "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, item_no, oper_date, "
@@ -196,18 +121,15 @@ void fill(const std::string& address) {
     PQfinish(conn);
 }
 
-const Server& server() {
-    static Server s;
-    static const bool filled = (fill(s.address(0)), true);
-    (void)filled;
-    return s;
+}  // namespace
+
+std::string bench::server::flowDatabase(int overTcp) {
+    return database("flow", overTcp, fill);
 }
 
-const host::dataview::Registry& registry() {
-    static host::dataview::Registry r(std::getenv("JXC_VIEWS") ? std::getenv("JXC_VIEWS")
-                                                               : JXC_SOURCE_DIR);
-    return r;
-}
+namespace {
+
+using bench::server::flowDatabase;
 
 constexpr const char* kFrom = "2024-03-01 00:00:00";
 constexpr const char* kTo = "2024-03-31 23:59:59";
@@ -247,7 +169,7 @@ void BM_ServerReportItemOutDetail(benchmark::State& state) {
         state.SkipWithError("no definition ic_d_report_itemout_detail");
         return;
     }
-    const std::string address = server().address(static_cast<int>(state.range(0)));
+    const std::string address = flowDatabase(static_cast<int>(state.range(0)));
     auto tx = host::db::Transaction::connect(address);
     PGconn* plain = PQconnectdb(address.c_str());
     if (!tx || PQstatus(plain) != CONNECTION_OK) {
@@ -263,8 +185,7 @@ void BM_ServerReportItemOutDetail(benchmark::State& state) {
     plainSql(plain, def->sql);
     double reportMs = 0, sqlMs = 0;
     long rows = 0;
-    static int repetition = 0;
-    const bool sqlFirst = repetition++ % 2 == 1;
+    const bool sqlFirst = server::sqlFirst("report");
     for (auto _ : state) {
         long sqlRows = -1;
         auto timeSql = [&] {
@@ -327,7 +248,7 @@ class QuietPort : public settle::RunPort {};
 // The period run of March 2024 as the dialog runs it (passes, valuation,
 // carry-forward and save in its one unit of work) beside the bare scan.
 void BM_ServerPeriodRun(benchmark::State& state) {
-    const std::string address = server().address(static_cast<int>(state.range(0)));
+    const std::string address = flowDatabase(static_cast<int>(state.range(0)));
     auto tx = host::db::Transaction::connect(address);
     PGconn* plain = PQconnectdb(address.c_str());
     if (!tx || PQstatus(plain) != CONNECTION_OK) {
@@ -349,8 +270,7 @@ void BM_ServerPeriodRun(benchmark::State& state) {
     double runMs = 0, scanMs = 0;
     long groups = 0;
     size_t rows = 0;
-    static int repetition = 0;
-    const bool scanFirst = repetition++ % 2 == 1;
+    const bool scanFirst = server::sqlFirst("period");
     for (auto _ : state) {
         auto timeScan = [&] {
             const double start = wallMs();
@@ -383,28 +303,7 @@ void BM_ServerPeriodRun(benchmark::State& state) {
     state.counters["result"] = static_cast<double>(rows);
 }
 
-BENCHMARK(BM_ServerPeriodRun)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) {
-                            return *std::min_element(v.begin(), v.end());
-                        })
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_ServerReportItemOutDetail)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) {
-                            return *std::min_element(v.begin(), v.end());
-                        })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerPeriodRun)->Apply(server::paired);
+BENCHMARK(BM_ServerReportItemOutDetail)->Apply(server::paired);
 
 }  // namespace

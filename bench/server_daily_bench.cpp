@@ -1,0 +1,241 @@
+// The daily settlement of one day on a PostgreSQL server beside the same
+// settlement done by the server's own SQL through libpq, in the same process
+// and the same run, over the Unix socket (/0) and TCP on 127.0.0.1 (/1).
+//
+//   BM_ServerDailyRun/0, /1   March 15 2024 of the month's generated flow
+//       (server_bench.cpp's data), settled again over its stored rows: the
+//       program's run as the dialog runs it (passes, valuation and save in
+//       its one unit of work), beside the SQL-alone form: in one
+//       transaction the day's movements grouped by warehouse and item with
+//       the cost price (the warehouse's, else the item's purchase price) and
+//       the tax of 17%, written over the stored rows in the faster of two
+//       forms, an UPSERT (the stored keys without a movement deleted first)
+//       and a delete-and-insert. Before the timed runs each side runs once
+//       and the rows each leaves are compared (differing rows fail the
+//       benchmark). Counters: run_ms, sql_ms (the faster form), upsert_ms,
+//       delins_ms, ratio = run / sql, result (the day's rows).
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "host/db/transaction.h"
+#include "settle_core/run_port.h"
+#include "settlement/engine.h"
+#include "settlement/run_request.h"
+
+#include "server_harness.h"
+
+namespace {
+
+namespace server = bench::server;
+
+constexpr const char* kDay = "2024-03-15";
+
+constexpr const char* kKey[] = {"oper_date", "branch_no", "item_no"};
+constexpr const char* kValues[] = {
+    "pi_qty",      "pi_amt",    "in_qty",      "in_amt",    "pf_qty",        "pf_amt",
+    "ls_qty",      "ls_amt",    "out_qty",     "out_amt",   "deploy_qty",    "deploy_amt",
+    "check_qty",   "check_amt", "avg_inprice", "sale_cost", "sale_cost_tax", "sale_profit_tax",
+    "sale_profit", "init_qty",  "init_amt",    "out_price", "settle_qty",    "settle_amt",
+    "start_date",  "end_date",  "memo",        "other1",    "other2",        "other3",
+    "flag"};
+constexpr size_t kNumbers = std::size(kValues) - 7;  // the last seven are texts
+
+std::string columns() {
+    std::string s;
+    for (const char* c : kKey) (s += s.empty() ? "" : ", ") += c;
+    for (const char* c : kValues) (s += ", ") += c;
+    return s;
+}
+
+// Each source row's share of every movement column, as the collection passes
+// post it; the till's day sums as sales.
+std::string shares(const std::string& day) {
+    const std::string key = day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2);
+    return "SELECT to_char(oper_date, 'YYYY-MM-DD') AS d, branch_no, item_no,"
+           " CASE trans_no WHEN 'A' THEN real_qty WHEN 'F' THEN -real_qty ELSE 0 END AS piq,"
+           " CASE trans_no WHEN 'A' THEN sheet_amount WHEN 'F' THEN -sheet_amount ELSE 0 END"
+           "  AS pia,"
+           " CASE WHEN trans_no IN ('A', 'E') OR trans_no = 'O' AND db_no = '+' THEN real_qty"
+           "  WHEN trans_no = 'F' THEN -real_qty ELSE 0 END AS inq,"
+           " CASE WHEN trans_no IN ('A', 'E') OR trans_no = 'O' AND db_no = '+' THEN sheet_amount"
+           "  WHEN trans_no = 'F' THEN -sheet_amount ELSE 0 END AS ina,"
+           " CASE trans_no WHEN 'I' THEN real_qty WHEN 'D' THEN -real_qty ELSE 0 END AS pfq,"
+           " CASE trans_no WHEN 'I' THEN sheet_amount WHEN 'D' THEN -sheet_amount ELSE 0 END"
+           "  AS pfa,"
+           " 0 AS lsq, 0 AS lsa,"
+           " CASE WHEN trans_no IN ('I', 'K', 'J') OR trans_no = 'O' AND db_no = '-' THEN real_qty"
+           "  WHEN trans_no = 'D' THEN -real_qty ELSE 0 END AS outq,"
+           " CASE WHEN trans_no IN ('I', 'K', 'J') OR trans_no = 'O' AND db_no = '-'"
+           "  THEN sheet_amount WHEN trans_no = 'D' THEN -sheet_amount ELSE 0 END AS outa,"
+           " CASE WHEN trans_no <> 'G' THEN 0 WHEN db_no = '+' THEN -real_qty ELSE real_qty END"
+           "  AS depq,"
+           " CASE WHEN trans_no <> 'G' THEN 0 WHEN db_no = '+' THEN -sheet_amount"
+           "  ELSE sheet_amount END AS depa,"
+           " CASE trans_no WHEN 'P' THEN real_qty ELSE 0 END AS chkq,"
+           " CASE trans_no WHEN 'P' THEN sheet_amount ELSE 0 END AS chka"
+           " FROM ic_t_flow WHERE oper_date BETWEEN '" +
+           day + " 00:00:00' AND '" + day +
+           " 23:59:59'"
+           " AND (trans_no IN ('A', 'F', 'E', 'I', 'D', 'K', 'J', 'G', 'P')"
+           "  OR trans_no = 'O' AND db_no IN ('+', '-'))"
+           " UNION ALL SELECT substr(oper_date, 1, 4) || '-' || substr(oper_date, 5, 2) || '-' ||"
+           "  substr(oper_date, 7, 2), branch_no, item_no, 0, 0, 0, 0, 0, 0,"
+           "  sale_qnty - ret_qnty + giv_qnty, sale_amount - ret_amount,"
+           "  sale_qnty - ret_qnty + giv_qnty, sale_amount - ret_amount, 0, 0, 0, 0"
+           " FROM pos_t_daysum WHERE oper_date = '" +
+           key + "'";
+}
+
+// The day's valued rows, columns as columns().
+std::string valuedRows(const std::string& day) {
+    return "SELECT d, branch_no, item_no, piq, pia, inq, ina, pfq, pfa, lsq, lsa, outq, outa,"
+           " depq, depa, chkq, chka, c / 1.17, c / 1.17 * sq, c * sq, sa - c * sq,"
+           " sa / 1.17 - c / 1.17 * sq, 0, 0, 0, 0, 0, '" +
+           day + "', '" + day +
+           "', NULL, NULL, NULL, NULL, '0'"
+           " FROM (SELECT g.*, g.pfq + g.lsq AS sq, g.pfa + g.lsa AS sa,"
+           "  CASE WHEN s.cost_price > 0 THEN s.cost_price ELSE coalesce(i.price, 0) END AS c"
+           "  FROM (SELECT d, branch_no, item_no, sum(piq) AS piq, sum(pia) AS pia,"
+           "   sum(inq) AS inq, sum(ina) AS ina, sum(pfq) AS pfq, sum(pfa) AS pfa,"
+           "   sum(lsq) AS lsq, sum(lsa) AS lsa, sum(outq) AS outq, sum(outa) AS outa,"
+           "   sum(depq) AS depq, sum(depa) AS depa, sum(chkq) AS chkq, sum(chka) AS chka"
+           "   FROM (" +
+           shares(day) +
+           ") u GROUP BY d, branch_no, item_no) g"
+           "  LEFT JOIN ic_t_branch_stock s ON s.branch_no = g.branch_no"
+           "   AND s.item_no = g.item_no"
+           "  LEFT JOIN bi_t_item_info i ON i.item_no = g.item_no) v";
+}
+
+// The day settled by SQL alone over its stored rows, deleted and inserted
+// again, in one transaction.
+void deleteAndInsert(PGconn* conn, const std::string& day) {
+    server::command(conn, "BEGIN");
+    server::command(conn, "DELETE FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "'");
+    server::command(conn, "INSERT INTO ic_t_jxc_daysum (" + columns() + ") " + valuedRows(day));
+    server::command(conn, "COMMIT");
+}
+
+// The same as an UPSERT: the stored keys that have no movement left go
+// first, the rest are written over or added.
+void upsert(PGconn* conn, const std::string& day) {
+    std::string sets;
+    for (const char* c : kValues)
+        (sets += sets.empty() ? "" : ", ") += std::string(c) + " = excluded." + c;
+    server::command(conn, "BEGIN");
+    server::command(conn, "DELETE FROM ic_t_jxc_daysum r WHERE r.oper_date = '" + day +
+                              "' AND NOT EXISTS (SELECT 1 FROM (" + shares(day) +
+                              ") m WHERE m.branch_no = r.branch_no AND m.item_no = r.item_no)");
+    server::command(conn, "INSERT INTO ic_t_jxc_daysum (" + columns() + ") " + valuedRows(day) +
+                              " ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET " + sets);
+    server::command(conn, "COMMIT");
+}
+
+long count(PGconn* conn, const std::string& sql) {
+    PGresult* r = PQexec(conn, sql.c_str());
+    const long n = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                       ? std::atol(PQgetvalue(r, 0, 0))
+                       : -1;
+    PQclear(r);
+    return n;
+}
+
+// The day's rows that differ from those kept in temporary table `kept`: a
+// key on one side only, or a column that differs (numbers by more than
+// 0.0001).
+long differences(PGconn* conn, const std::string& day, const std::string& kept) {
+    const std::string stored = "(SELECT * FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "') r";
+    std::string differs;
+    for (size_t i = 0; i < std::size(kValues); ++i) {
+        const std::string c = kValues[i];
+        differs += differs.empty() ? "" : " OR ";
+        differs += i < kNumbers
+                       ? "abs(coalesce(k." + c + ", 0) - coalesce(r." + c + ", 0)) > 0.000101"
+                       : "k." + c + " IS DISTINCT FROM r." + c;
+    }
+    return count(conn, "SELECT count(*) FROM " + kept + " k FULL JOIN " + stored +
+                           " USING (oper_date, branch_no, item_no) WHERE k.item_no IS NULL OR "
+                           "r.item_no IS NULL OR " +
+                           differs);
+}
+
+class QuietPort : public settle::RunPort {};
+
+// The program's daily run of the day, in its own unit of work.
+host::Status dailyRun(settlement::SettlementEngine& engine) {
+    auto request = settlement::RunRequest::daily(kDay, kDay);
+    if (!request) return host::Status::failure(request.message());
+    engine.start(std::move(*request));
+    return engine.runDaily();
+}
+
+void BM_ServerDailyRun(benchmark::State& state) {
+    const std::string address = server::flowDatabase(static_cast<int>(state.range(0)));
+    auto tx = host::db::Transaction::connect(address);
+    PGconn* plain = server::connect(address);
+    if (!tx || !plain) {
+        state.SkipWithError("cannot connect to the benchmark's database");
+        PQfinish(plain);
+        return;
+    }
+    QuietPort port;
+    settlement::SettlementEngine engine(
+        **tx, [](const std::string& n) { return server::registry().find(n); }, port);
+    double runMs = 0, sqlMs = 0, upsertMs = 0, delinsMs = 0;
+    const std::string day = kDay;
+    try {
+        // Untimed: SQL's rows kept, the program's run over them, both the same.
+        deleteAndInsert(plain, day);
+        server::command(plain, "DROP TABLE IF EXISTS sql_rows");
+        server::command(plain,
+                        "CREATE TEMP TABLE sql_rows AS SELECT * FROM ic_t_jxc_daysum "
+                        "WHERE oper_date = '" +
+                            day + "'");
+        if (const host::Status ran = dailyRun(engine); !ran)
+            throw std::runtime_error(ran.message());
+        if (const long n = differences(plain, day, "sql_rows"); n != 0)
+            throw std::runtime_error(std::to_string(n) +
+                                     " rows differ between the program and SQL alone");
+        upsert(plain, day);
+        if (const long n = differences(plain, day, "sql_rows"); n != 0)
+            throw std::runtime_error(std::to_string(n) + " rows differ between SQL's forms");
+        const bool sqlFirst = server::sqlFirst("daily");
+        for (auto _ : state) {
+            auto timeSql = [&] {
+                double start = server::wallMs();
+                upsert(plain, day);
+                upsertMs = server::wallMs() - start;
+                start = server::wallMs();
+                deleteAndInsert(plain, day);
+                delinsMs = server::wallMs() - start;
+                sqlMs = std::min(upsertMs, delinsMs);
+            };
+            if (sqlFirst) timeSql();
+            const double t0 = server::wallMs();
+            if (const host::Status ran = dailyRun(engine); !ran)
+                throw std::runtime_error(ran.message());
+            runMs = server::wallMs() - t0;
+            if (!sqlFirst) timeSql();
+            state.SetIterationTime((runMs + sqlMs) / 1e3);
+        }
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
+    state.SetLabel(state.range(0) ? "tcp" : "socket");
+    state.counters["run_ms"] = runMs;
+    state.counters["sql_ms"] = sqlMs;
+    state.counters["upsert_ms"] = upsertMs;
+    state.counters["delins_ms"] = delinsMs;
+    state.counters["ratio"] = sqlMs > 0 ? runMs / sqlMs : 0;
+    state.counters["result"] = static_cast<double>(
+        count(plain, "SELECT count(*) FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "'"));
+    PQfinish(plain);
+}
+
+BENCHMARK(BM_ServerDailyRun)->Apply(server::paired);
+
+}  // namespace

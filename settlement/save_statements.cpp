@@ -72,10 +72,6 @@ size_t updateParameters(Form form, UpdateBy by) {
     return valueColumns(form).size() + (by == UpdateBy::Key ? kKeyCols : 1);
 }
 
-size_t rowsPerStatement(size_t perRow) {
-    return host::services::batched::kMaxParameters / std::max<size_t>(1, perRow);
-}
-
 size_t statementRows(size_t rows, size_t most) {
     size_t size = 1;
     while (size < rows && size < most) size *= 2;

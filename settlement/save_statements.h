@@ -17,9 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "host/services/batched_sql.h"
 #include "settlement/result_buffer.h"
 
 namespace settlement {
+
+// The rows one statement of `perRow` parameters a row takes at most.
+using host::services::batched::rowsPerStatement;
 
 // The table the form's rows are saved in.
 const char* savedTable(Form form);
@@ -36,8 +40,6 @@ enum class UpdateBy { Key, RowId };
 // The parameters one row takes in an insert, and in an update by `by`.
 size_t insertParameters(Form form);
 size_t updateParameters(Form form, UpdateBy by);
-// The rows one statement of `perRow` parameters a row takes at most.
-size_t rowsPerStatement(size_t perRow);
 // The rows of the statement that writes `rows` rows (at most `most`): the
 // next power of two, at most `most`. The rows past `rows` are bound null
 // and write nothing; the statements of a session are so of a few texts

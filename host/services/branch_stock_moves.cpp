@@ -79,6 +79,23 @@ Status BranchStockMoves::write() {
     return insert(inserted);
 }
 
+// The bound values of rows [from, from + n): warehouse, item, quantity and
+// cost price (null where `changedCostOnly` and no move changed it).
+db::Params BranchStockMoves::rowParams(
+    const std::vector<const std::pair<const StockKey, Row>*>& rows, size_t from, size_t n,
+    bool changedCostOnly) {
+    db::Params params;
+    params.reserve(n * 4);
+    for (size_t i = from; i < from + n; ++i) {
+        const auto& [key, row] = *rows[i];
+        params.emplace_back("", Value(key.first));
+        params.emplace_back("", Value(key.second));
+        params.emplace_back("", Value(row.qty));
+        params.emplace_back("", changedCostOnly && !row.costChanged ? Value() : row.costValue);
+    }
+    return params;
+}
+
 // The stored rows, by their key: the quantity, and the cost price where a
 // move changed it (null keeps the stored one: no move turns a known cost
 // price into an unknown one).
@@ -87,15 +104,7 @@ Status BranchStockMoves::update(const std::vector<const std::pair<const StockKey
     const size_t chunk = batched::rowsPerStatement(kPerRow);
     for (size_t from = 0; from < rows.size(); from += chunk) {
         const size_t n = std::min(chunk, rows.size() - from);
-        db::Params params;
-        params.reserve(n * kPerRow);
-        for (size_t i = from; i < from + n; ++i) {
-            const auto& [key, row] = *rows[i];
-            params.emplace_back("", Value(key.first));
-            params.emplace_back("", Value(key.second));
-            params.emplace_back("", Value(row.qty));
-            params.emplace_back("", row.costChanged ? row.costValue : Value());
-        }
+        const db::Params params = rowParams(rows, from, n, true);
         if (tx_.execute("UPDATE ic_t_branch_stock SET stock_qty = CAST(v.column3 AS NUMERIC), "
                         "cost_price = COALESCE(CAST(v.column4 AS NUMERIC), "
                         "ic_t_branch_stock.cost_price) FROM (VALUES " +
@@ -113,15 +122,7 @@ Status BranchStockMoves::insert(const std::vector<const std::pair<const StockKey
     const size_t chunk = batched::rowsPerStatement(kPerRow);
     for (size_t from = 0; from < rows.size(); from += chunk) {
         const size_t n = std::min(chunk, rows.size() - from);
-        db::Params params;
-        params.reserve(n * kPerRow);
-        for (size_t i = from; i < from + n; ++i) {
-            const auto& [key, row] = *rows[i];
-            params.emplace_back("", Value(key.first));
-            params.emplace_back("", Value(key.second));
-            params.emplace_back("", Value(row.qty));
-            params.emplace_back("", row.costValue);
-        }
+        const db::Params params = rowParams(rows, from, n, false);
         if (tx_.execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, "
                         "cost_price) VALUES " +
                             batched::valueRows(n, kPerRow),

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
 #include "host/value/value.h"
 
@@ -54,6 +55,8 @@ class BranchStockMoves {
     };
     Status update(const std::vector<const std::pair<const StockKey, Row>*>& rows);
     Status insert(const std::vector<const std::pair<const StockKey, Row>*>& rows);
+    static db::Params rowParams(const std::vector<const std::pair<const StockKey, Row>*>& rows,
+                                size_t from, size_t n, bool changedCostOnly);
 
     db::Transaction& tx_;
     std::map<StockKey, Row> rows_;

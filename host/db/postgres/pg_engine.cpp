@@ -203,12 +203,16 @@ bool PgEngine::beginUnit() {
     if (!run("BEGIN ISOLATION LEVEL READ COMMITTED")) return false;
     open_ = true;
     if (lockUnit()) return true;
+    rollBackKeepingFailure();
+    return false;
+}
+
+void PgEngine::rollBackKeepingFailure() {
     const SqlCode code = tx_.sqlcode();
     const int64_t dbCode = tx_.sqldbcode();
     std::string text = tx_.sqlerrtext();
     (void)rollbackTransaction();
     tx_.setStatus(code, dbCode, std::move(text), 0);
-    return false;
 }
 
 bool PgEngine::lockUnit() {
@@ -229,13 +233,7 @@ bool PgEngine::beginSnapshot() {
         open_ = true;
         return true;
     }
-    if (inTransaction()) {
-        const SqlCode code = tx_.sqlcode();
-        const int64_t dbCode = tx_.sqldbcode();
-        std::string text = tx_.sqlerrtext();
-        (void)rollbackTransaction();
-        tx_.setStatus(code, dbCode, std::move(text), 0);
-    }
+    if (inTransaction()) rollBackKeepingFailure();
     return false;
 }
 
@@ -274,13 +272,7 @@ bool PgEngine::commitTransaction() {
             fail(r);
     }
     PQclear(r);
-    if (!done && inTransaction()) {
-        const SqlCode code = tx_.sqlcode();
-        const int64_t dbCode = tx_.sqldbcode();
-        std::string text = tx_.sqlerrtext();
-        (void)rollbackTransaction();
-        tx_.setStatus(code, dbCode, std::move(text), 0);
-    }
+    if (!done && inTransaction()) rollBackKeepingFailure();
     return done;
 }
 

@@ -122,6 +122,9 @@ class PgEngine final : public Engine {
     // Runs a statement of the engine's own (BEGIN, COMMIT, SET ...): true,
     // or false with the status set.
     bool run(const char* sql);
+    // Ends the open unit with a ROLLBACK that keeps the failure that ended
+    // it (not the ROLLBACK's own answer) as the status.
+    void rollBackKeepingFailure();
     // The connection fit for the next statement: true; opened anew when it
     // broke outside a unit; false with the status set when it broke inside
     // the open unit or cannot be opened again.

@@ -43,9 +43,19 @@ class DatabaseFile {
     const std::string& path() const { return path_; }
 
   private:
+    // The file, its journals, and the logs a workstation set aside beside it
+    // ("<name>-wal.old-<inode>") when it found the file replaced.
     void remove() {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             std::filesystem::remove(path_ + suffix);
+        const std::filesystem::path p(path_);
+        const std::string name = p.filename().string();
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(p.parent_path(), ec)) {
+            const std::string other = entry.path().filename().string();
+            if (other.starts_with(name + "-wal.old-") || other.starts_with(name + "-shm.old-"))
+                std::filesystem::remove(entry.path(), ec);
+        }
     }
     std::string path_;
 };

@@ -61,6 +61,9 @@ int64_t parseInteger(std::string_view text) {
     int64_t v = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec == std::errc() && ptr == text.data() + text.size()) return v;
+    // A numeric's whole number with its places ("7.0000") read exactly, where
+    // a double would lose the digits past 2^53.
+    if (wholeNumber(text, v)) return v;
     // A decimal or a float read as a whole number, as SQLite reads it.
     return static_cast<int64_t>(std::strtod(std::string(text).c_str(), nullptr));
 }
@@ -311,6 +314,7 @@ StepResult PgStatement::step() {
             describedBy_ = name;
         }
         result_ = r;
+        field_ = Field{};
         rows_ = PQntuples(r);
         row_ = -1;
     }
@@ -322,13 +326,27 @@ StepResult PgStatement::step() {
 void PgStatement::reset() {
     if (result_) PQclear(result_);
     result_ = nullptr;
+    field_ = Field{};
     row_ = -1;
     rows_ = 0;
 }
 
 const char* PgStatement::value(int col) const {
-    if (!result_ || row_ < 0 || PQgetisnull(result_, row_, col)) return nullptr;
-    return PQgetvalue(result_, row_, col);
+    if (!result_ || row_ < 0) return nullptr;
+    // A value is asked for its kind and then read: the two ask libpq once.
+    if (field_.row != row_ || field_.col != col || field_.result != result_) {
+        field_.result = result_;
+        field_.row = row_;
+        field_.col = col;
+        // Values come as text, each ending in a NUL (a text of the server
+        // holds none): its length is where that is. A null reads as an
+        // empty text, so only an empty one asks whether it is null.
+        const char* text = PQgetvalue(result_, row_, col);
+        field_.null = !text || (*text == '\0' && PQgetisnull(result_, row_, col));
+        field_.value = field_.null ? nullptr : text;
+        field_.size = field_.null ? 0 : std::strlen(text);
+    }
+    return field_.value;
 }
 
 std::string PgStatement::columnName(int col) const {
@@ -430,7 +448,7 @@ bool PgStatement::columnIsNull(int col) const {
 int64_t PgStatement::columnInt(int col) const {
     const char* v = value(col);
     if (!v) return 0;
-    return parseInteger(std::string_view(v, static_cast<size_t>(PQgetlength(result_, row_, col))));
+    return parseInteger(std::string_view(v, field_.size));
 }
 
 double PgStatement::columnDouble(int col) const {
@@ -443,7 +461,7 @@ double PgStatement::columnDouble(int col) const {
 std::string_view PgStatement::columnText(int col) const {
     const char* v = value(col);
     if (!v) return {};
-    std::string_view text(v, static_cast<size_t>(PQgetlength(result_, row_, col)));
+    std::string_view text(v, field_.size);
     // char(n) comes padded with blanks the value did not have: they go, as
     // a text column gives the value as it was stored.
     if (columns_[static_cast<size_t>(col)].type == kBpchar)

@@ -79,7 +79,8 @@ class PgStatement final : public EngineStatement {
     // Prepares the statement again when the connection was opened anew since
     // it was prepared: false with the status set when it does not prepare.
     bool onThisConnection();
-    // The current row's value of `col`, or nullptr for null.
+    // The current row's value of `col`, or nullptr for null; its length is
+    // then in field_.size.
     [[nodiscard]] const char* value(int col) const;
 
     PgEngine& engine_;
@@ -97,6 +98,16 @@ class PgStatement final : public EngineStatement {
     pg_result* result_ = nullptr;
     int row_ = -1;
     int rows_ = 0;
+    // The value value() read last.
+    struct Field {
+        const pg_result* result = nullptr;
+        int row = -1;
+        int col = -1;
+        bool null = true;
+        const char* value = nullptr;
+        size_t size = 0;
+    };
+    mutable Field field_;
     int64_t changes_ = 0;
     int64_t generation_ = 0;  // the connection's generation it was prepared on
 };

@@ -107,6 +107,8 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
 
 PgStatement::~PgStatement() {
     if (result_) PQclear(result_);
+    result_ = nullptr;
+    if (!link_->closing) endStream();
     if (link_->closing || !link_->conn || !ok_) return;
     // The prepared statements go with the connection; one a cursor made for
     // itself goes now, so that a long session does not gather them.
@@ -270,6 +272,7 @@ bool PgStatement::onThisConnection() {
 }
 
 StepResult PgStatement::step() {
+    if (streaming_) return nextStreamed();
     if (!result_) {
         std::vector<const char*> values(bindings_.size());
         for (size_t i = 0; i < bindings_.size(); ++i) {
@@ -284,48 +287,104 @@ StepResult PgStatement::step() {
             }
             values[i] = b.null ? nullptr : text.c_str();
         }
+        const bool stream = streamNext_;
+        streamNext_ = false;
         const std::string* name = nullptr;
         PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
             if (!onThisConnection() || !(name = statementFor())) return nullptr;
             engine_.serverCall();
-            return PQexecPrepared(conn, name->c_str(), static_cast<int>(values.size()),
-                                  values.data(), nullptr, nullptr, 0);
+            const int n = static_cast<int>(values.size());
+            if (!stream)
+                return PQexecPrepared(conn, name->c_str(), n, values.data(), nullptr, nullptr, 0);
+            // Sent, then read a row at a time as the server sends the rows.
+            if (!PQsendQueryPrepared(conn, name->c_str(), n, values.data(), nullptr, nullptr, 0))
+                return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+            streaming_ = true;
+            PQsetSingleRowMode(conn);
+            return PQgetResult(conn);
         });
-        if (!r || !name) {
-            if (r) PQclear(r);
-            return StepResult::Failed;
-        }
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            engine_.fail(r);
-            PQclear(r);
-            return StepResult::Failed;
-        }
-        const char* changed = PQcmdTuples(r);
-        changes_ = changed && *changed ? std::atoll(changed) : 0;
-        if (status == PGRES_COMMAND_OK) {
-            PQclear(r);
-            return StepResult::Done;
-        }
-        // The columns as this statement's result has them (one prepared with
-        // a value's own type may give another type).
-        if (describedBy_ != name || columns_.size() != static_cast<size_t>(PQnfields(r))) {
-            describe(r);
-            describedBy_ = name;
-        }
-        result_ = r;
-        field_ = Field{};
-        rows_ = PQntuples(r);
-        row_ = -1;
+        return firstResult(r, name);
     }
     if (++row_ < rows_) return StepResult::Row;
     reset();
     return StepResult::Done;
 }
 
+StepResult PgStatement::firstResult(PGresult* r, const std::string* name) {
+    if (!r || !name) {
+        if (r) PQclear(r);
+        endStream();
+        return StepResult::Failed;
+    }
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE) {
+        endStream();
+        engine_.fail(r);
+        PQclear(r);
+        return StepResult::Failed;
+    }
+    // A streamed run's first row leaves the rest to come; any other result
+    // is the run's last.
+    if (status != PGRES_SINGLE_TUPLE) endStream();
+    const char* changed = PQcmdTuples(r);
+    changes_ = changed && *changed ? std::atoll(changed) : 0;
+    if (status == PGRES_COMMAND_OK) {
+        PQclear(r);
+        return StepResult::Done;
+    }
+    // The columns as this statement's result has them (one prepared with
+    // a value's own type may give another type).
+    if (describedBy_ != name || columns_.size() != static_cast<size_t>(PQnfields(r))) {
+        describe(r);
+        describedBy_ = name;
+    }
+    result_ = r;
+    field_ = Field{};
+    rows_ = PQntuples(r);
+    row_ = 0;
+    if (row_ < rows_) return StepResult::Row;
+    reset();
+    return StepResult::Done;
+}
+
+void PgStatement::streamNextRun() {
+    if (!running()) streamNext_ = true;
+}
+
+StepResult PgStatement::nextStreamed() {
+    if (result_) PQclear(result_);
+    result_ = nullptr;
+    field_ = Field{};
+    PGresult* r = PQgetResult(link_->conn);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_TUPLES_OK;
+    if (status == PGRES_SINGLE_TUPLE) {
+        result_ = r;
+        rows_ = 1;
+        row_ = 0;
+        return StepResult::Row;
+    }
+    endStream();
+    const bool done = status == PGRES_TUPLES_OK;
+    if (!done) engine_.fail(r);
+    PQclear(r);
+    reset();
+    return done ? StepResult::Done : StepResult::Failed;
+}
+
+void PgStatement::endStream() {
+    if (!streaming_) return;
+    streaming_ = false;
+    if (!link_->conn) return;
+    while (PGresult* rest = PQgetResult(link_->conn)) PQclear(rest);
+}
+
 void PgStatement::reset() {
     if (result_) PQclear(result_);
     result_ = nullptr;
+    // A streamed run left before its end: its remaining rows are read and
+    // dropped, so that the connection takes the next statement.
+    endStream();
+    streamNext_ = false;
     field_ = Field{};
     row_ = -1;
     rows_ = 0;

@@ -101,9 +101,9 @@ class RetrieveValues : public ::testing::Test {
         int k = 0;
         for (const Row& r : rows()) {
             if (r.serverOnly && !server) continue;
-            ASSERT_EQ(tx_->execute("INSERT INTO w VALUES (" + std::to_string(++k) + ", " + r.sql +
-                                   ")"),
-                      db::kSqlOk)
+            ASSERT_EQ(
+                tx_->execute("INSERT INTO w VALUES (" + std::to_string(++k) + ", " + r.sql + ")"),
+                db::kSqlOk)
                 << r.sql << ": " << tx_->sqlerrtext();
             stored_.push_back(&r);
         }

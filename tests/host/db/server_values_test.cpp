@@ -146,6 +146,63 @@ TEST_F(ServerValues, EveryKindOfValueReadsBackAsWritten) {
     EXPECT_EQ(st.step(), kSqlNotFound);
 }
 
+// A run whose rows are streamed (handed over as the server sends them)
+// reads the same rows as one read whole; one left part way, or failing part
+// way, leaves the connection ready for the next statement, and the same
+// statement runs again from its first row.
+TEST_F(ServerValues, AStreamedRunReadsAsAWholeOneAndLeavesTheConnectionReady) {
+    const char* sql =
+        "SELECT k, CASE WHEN k % 2 = 0 THEN NULL ELSE '行' || k END AS t, "
+        "10 / (:zero_at - k) AS q FROM generate_series(1, 5) k ORDER BY k";
+    Statement st = tx_->prepare(sql);
+    ASSERT_TRUE(st.valid()) << tx_->sqlerrtext();
+    auto read = [&](bool streamed, int zeroAt, int stopAfter, std::vector<Value>& rows) {
+        rows.clear();
+        st.bindAll({{"zero_at", Value(zeroAt)}});
+        if (streamed) st.streamRows();
+        SqlCode rc;
+        while ((rc = st.step()) == kSqlOk) {
+            for (int c = 0; c < 3; ++c) rows.push_back(st.column(c));
+            if (static_cast<int>(rows.size()) / 3 == stopAfter) break;
+        }
+        st.reset();
+        return rc;
+    };
+    const struct {
+        int zeroAt;     // the row whose division fails, or past the last
+        int stopAfter;  // rows read before reset, 0: every one
+        SqlCode end;
+        int rows;
+    } cases[] = {
+        {9, 0, kSqlNotFound, 5}, {9, 2, kSqlOk, 2}, {3, 0, kSqlFailed, 2}, {1, 0, kSqlFailed, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("zero at " + std::to_string(c.zeroAt) + ", stop after " +
+                     std::to_string(c.stopAfter));
+        std::vector<Value> whole, streamed;
+        const SqlCode wholeEnd = read(false, c.zeroAt, c.stopAfter, whole);
+        const SqlCode streamedEnd = read(true, c.zeroAt, c.stopAfter, streamed);
+        EXPECT_EQ(streamedEnd, c.end) << tx_->sqlerrtext();
+        if (c.end == kSqlFailed) {
+            EXPECT_NE(tx_->sqlerrtext().find("22012"), std::string::npos) << tx_->sqlerrtext();
+        } else {
+            EXPECT_EQ(wholeEnd, c.end);
+            EXPECT_EQ(streamed, whole);
+            EXPECT_EQ(static_cast<int>(streamed.size()), c.rows * 3);
+        }
+        EXPECT_LE(static_cast<int>(streamed.size()), c.rows * 3);
+        // The connection takes the next statement, and the same one again.
+        EXPECT_EQ(tx_->selectValue("SELECT 42").value().value_or(Value()), Value(42))
+            << tx_->sqlerrtext();
+        std::vector<Value> again;
+        EXPECT_EQ(read(true, 9, 0, again), kSqlNotFound) << tx_->sqlerrtext();
+        ASSERT_EQ(again.size(), 15u);
+        EXPECT_EQ(again[0], Value(1));
+        EXPECT_EQ(again[1], Value("行1"));
+        EXPECT_TRUE(again[4].isNull());
+        EXPECT_EQ(again[14], Value(2));
+    }
+}
+
 // Rows written by one statement of many rows (an approval's stock rows): a
 // column null in one row and a number in another is one numeric column, in
 // whichever row the null comes, and the same statement takes either form.

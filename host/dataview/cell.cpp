@@ -312,6 +312,36 @@ size_t matchKey(std::string_view key, size_t at, const Cell& cell, const Arena& 
     return at + scratch.size();
 }
 
+int compareCells(const Cell& a, const Cell& b, const Arena& arena) {
+    const Cell::Tag ta = a.tag(), tb = b.tag();
+    auto threeWay = [](int64_t x, int64_t y) { return (x > y) - (x < y); };
+    const bool aText = ta == Cell::ShortText || ta == Cell::LongText;
+    const bool bText = tb == Cell::ShortText || tb == Cell::LongText;
+    if (aText && bText) {
+        const CellText x = a.text(arena), y = b.text(arena);
+        const int c = x.view().compare(y.view());
+        return (c > 0) - (c < 0);
+    }
+    if (ta == tb) {
+        switch (ta) {
+            case Cell::Null:
+                return 0;
+            case Cell::Int:
+            case Cell::Day:
+            case Cell::Micros:
+            case Cell::TimeOfDay:
+            case Cell::Bool:
+                return threeWay(a.integer(), b.integer());
+            case Cell::Dec:
+                if (a.scale() == b.scale()) return threeWay(a.integer(), b.integer());
+                break;
+            default:
+                break;
+        }
+    }
+    return Value::compare(toValue(a, arena), toValue(b, arena));
+}
+
 bool sameValue(const Cell& a, const Arena& arenaA, const Cell& b, const Arena& arenaB) {
     std::string ka, kb;
     appendKey(ka, a, arenaA);

@@ -195,6 +195,10 @@ std::optional<Cell> toCell(const Value& value, const ColumnType& type, Arena& ar
 Value toValue(const Cell& cell, const Arena& arena);
 // Text of a cell as Value::toString() would give it.
 std::string cellText(const Cell& cell, const Arena& arena);
+// Orders two cells of one grid as Value::compare orders their values (null
+// first, texts bytewise, numbers, dates and times by value), reading texts,
+// numbers of one scale and dates where the cells keep them.
+int compareCells(const Cell& a, const Cell& b, const Arena& arena);
 // True when two cells hold the same value (strings bytewise, numbers by value).
 bool sameValue(const Cell& a, const Arena& arenaA, const Cell& b, const Arena& arenaB);
 // Appends a form of the cell that is equal for equal values, for hash keys.

@@ -356,8 +356,33 @@ int ResultGrid::sort() {
     // Rows the SQL has already ordered (a report whose ORDER BY agrees with
     // its sort) stay as they are: one pass, holding only the keys of the row
     // before, finds no row that belongs before its predecessor (the stable
-    // sort would leave every row in place).
-    {
+    // sort would leave every row in place). Keys that are columns are
+    // compared in their cells.
+    std::vector<int> keyColumns;
+    for (const auto& [key, ascending] : sortKeys_) {
+        const int c = columnIndex(trimBlanks(key->text()));
+        if (c < 0 || c >= columnCount()) {
+            keyColumns.clear();
+            break;
+        }
+        keyColumns.push_back(c);
+    }
+    if (!keyColumns.empty()) {
+        const Arena& arena = store_->arena();
+        bool ordered = true;
+        for (size_t r = 1; r < n && ordered; ++r) {
+            const Cell* before = store_->cells(primary[r - 1]);
+            const Cell* row = store_->cells(primary[r]);
+            for (size_t j = 0; j < k; ++j) {
+                const int col = keyColumns[j];
+                const int c = compareCells(row[col], before[col], arena);
+                if (c == 0) continue;
+                ordered = sortKeys_[j].second ? c > 0 : c < 0;
+                break;
+            }
+        }
+        if (ordered) return 1;
+    } else {
         std::vector<Value> previous(k), current(k);
         bool ordered = true;
         for (size_t r = 0; r < n && ordered; ++r) {

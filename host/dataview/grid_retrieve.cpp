@@ -159,6 +159,10 @@ long ResultGrid::retrieveLists(const std::vector<std::vector<Value>>& args) {
     Arena& arena = store.arena();
     auto& primary = store.buffer(Buffer::Primary);
     const std::vector<Column>& columns = def_->columns;
+    // Nothing else runs on the connection until the last row is read: a
+    // server hands the rows over as they come, and each is stored while the
+    // next ones arrive.
+    stmt.streamRows();
     host::db::SqlCode rc;
     while ((rc = stmt.step()) == host::db::kSqlOk) {
         uint32_t id = store.allocate();

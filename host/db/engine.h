@@ -72,6 +72,11 @@ class EngineStatement {
 
     // One step; Failed puts the failure into the transaction's status.
     virtual StepResult step() = 0;
+    // The caller steps through every row of the next run, or resets it, and
+    // runs nothing else on the connection in between: an engine that has
+    // the rows sent may hand each over as it comes, so that the caller's
+    // work on a row goes on while the next ones arrive.
+    virtual void streamNextRun() {}
     // Rows the write just done changed.
     [[nodiscard]] virtual int64_t changes() const = 0;
     virtual void reset() = 0;

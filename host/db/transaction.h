@@ -67,6 +67,12 @@ class Statement {
     // The first step after reset() is checked by the fault injector and opens
     // the write unit for a write.
     SqlCode step();
+    // The next run's rows are read through to the end (or the statement is
+    // reset) with no other statement run in between: on a server they are
+    // then handed over as they come rather than once all have arrived.
+    void streamRows() {
+        if (stmt_) stmt_->streamNextRun();
+    }
     [[nodiscard]] int columnCount() const { return stmt_ ? stmt_->columnCount() : 0; }
     [[nodiscard]] std::string columnName(int col) const;  // 0-based
     // The type the column's table declares ("numeric(12,4)"); "" for an

@@ -61,6 +61,9 @@ int64_t parseInteger(std::string_view text) {
     int64_t v = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec == std::errc() && ptr == text.data() + text.size()) return v;
+    // A numeric's whole number with its places ("7.0000") read exactly, where
+    // a double would lose the digits past 2^53.
+    if (wholeNumber(text, v)) return v;
     // A decimal or a float read as a whole number, as SQLite reads it.
     return static_cast<int64_t>(std::strtod(std::string(text).c_str(), nullptr));
 }
@@ -104,6 +107,8 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
 
 PgStatement::~PgStatement() {
     if (result_) PQclear(result_);
+    result_ = nullptr;
+    if (!link_->closing) endStream();
     if (link_->closing || !link_->conn || !ok_) return;
     // The prepared statements go with the connection; one a cursor made for
     // itself goes now, so that a long session does not gather them.
@@ -267,6 +272,7 @@ bool PgStatement::onThisConnection() {
 }
 
 StepResult PgStatement::step() {
+    if (streaming_) return nextStreamed();
     if (!result_) {
         std::vector<const char*> values(bindings_.size());
         for (size_t i = 0; i < bindings_.size(); ++i) {
@@ -281,54 +287,125 @@ StepResult PgStatement::step() {
             }
             values[i] = b.null ? nullptr : text.c_str();
         }
+        const bool stream = streamNext_;
+        streamNext_ = false;
         const std::string* name = nullptr;
         PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
             if (!onThisConnection() || !(name = statementFor())) return nullptr;
             engine_.serverCall();
-            return PQexecPrepared(conn, name->c_str(), static_cast<int>(values.size()),
-                                  values.data(), nullptr, nullptr, 0);
+            const int n = static_cast<int>(values.size());
+            if (!stream)
+                return PQexecPrepared(conn, name->c_str(), n, values.data(), nullptr, nullptr, 0);
+            // Sent, then read a row at a time as the server sends the rows.
+            if (!PQsendQueryPrepared(conn, name->c_str(), n, values.data(), nullptr, nullptr, 0))
+                return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+            streaming_ = true;
+            PQsetSingleRowMode(conn);
+            return PQgetResult(conn);
         });
-        if (!r || !name) {
-            if (r) PQclear(r);
-            return StepResult::Failed;
-        }
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            engine_.fail(r);
-            PQclear(r);
-            return StepResult::Failed;
-        }
-        const char* changed = PQcmdTuples(r);
-        changes_ = changed && *changed ? std::atoll(changed) : 0;
-        if (status == PGRES_COMMAND_OK) {
-            PQclear(r);
-            return StepResult::Done;
-        }
-        // The columns as this statement's result has them (one prepared with
-        // a value's own type may give another type).
-        if (describedBy_ != name || columns_.size() != static_cast<size_t>(PQnfields(r))) {
-            describe(r);
-            describedBy_ = name;
-        }
-        result_ = r;
-        rows_ = PQntuples(r);
-        row_ = -1;
+        return firstResult(r, name);
     }
     if (++row_ < rows_) return StepResult::Row;
     reset();
     return StepResult::Done;
 }
 
+StepResult PgStatement::firstResult(PGresult* r, const std::string* name) {
+    if (!r || !name) {
+        if (r) PQclear(r);
+        endStream();
+        return StepResult::Failed;
+    }
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE) {
+        endStream();
+        engine_.fail(r);
+        PQclear(r);
+        return StepResult::Failed;
+    }
+    // A streamed run's first row leaves the rest to come; any other result
+    // is the run's last.
+    if (status != PGRES_SINGLE_TUPLE) endStream();
+    const char* changed = PQcmdTuples(r);
+    changes_ = changed && *changed ? std::atoll(changed) : 0;
+    if (status == PGRES_COMMAND_OK) {
+        PQclear(r);
+        return StepResult::Done;
+    }
+    // The columns as this statement's result has them (one prepared with
+    // a value's own type may give another type).
+    if (describedBy_ != name || columns_.size() != static_cast<size_t>(PQnfields(r))) {
+        describe(r);
+        describedBy_ = name;
+    }
+    result_ = r;
+    field_ = Field{};
+    rows_ = PQntuples(r);
+    row_ = 0;
+    if (row_ < rows_) return StepResult::Row;
+    reset();
+    return StepResult::Done;
+}
+
+void PgStatement::streamNextRun() {
+    if (!running()) streamNext_ = true;
+}
+
+StepResult PgStatement::nextStreamed() {
+    if (result_) PQclear(result_);
+    result_ = nullptr;
+    field_ = Field{};
+    PGresult* r = PQgetResult(link_->conn);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_TUPLES_OK;
+    if (status == PGRES_SINGLE_TUPLE) {
+        result_ = r;
+        rows_ = 1;
+        row_ = 0;
+        return StepResult::Row;
+    }
+    endStream();
+    const bool done = status == PGRES_TUPLES_OK;
+    if (!done) engine_.fail(r);
+    PQclear(r);
+    reset();
+    return done ? StepResult::Done : StepResult::Failed;
+}
+
+void PgStatement::endStream() {
+    if (!streaming_) return;
+    streaming_ = false;
+    if (!link_->conn) return;
+    while (PGresult* rest = PQgetResult(link_->conn)) PQclear(rest);
+}
+
 void PgStatement::reset() {
     if (result_) PQclear(result_);
     result_ = nullptr;
+    // A streamed run left before its end: its remaining rows are read and
+    // dropped, so that the connection takes the next statement.
+    endStream();
+    streamNext_ = false;
+    field_ = Field{};
     row_ = -1;
     rows_ = 0;
 }
 
 const char* PgStatement::value(int col) const {
-    if (!result_ || row_ < 0 || PQgetisnull(result_, row_, col)) return nullptr;
-    return PQgetvalue(result_, row_, col);
+    if (!result_ || row_ < 0) return nullptr;
+    // A value is asked for its kind and then read: the two ask libpq once.
+    if (field_.row != row_ || field_.col != col || field_.result != result_) {
+        field_.result = result_;
+        field_.row = row_;
+        field_.col = col;
+        // Values come as text, each ending in a NUL (a text of the server
+        // holds none): its length is where that is. A null reads as an
+        // empty text, so only an empty one asks whether it is null.
+        const char* text = PQgetvalue(result_, row_, col);
+        field_.null = !text || (*text == '\0' && PQgetisnull(result_, row_, col));
+        field_.value = field_.null ? nullptr : text;
+        field_.size = field_.null ? 0 : std::strlen(text);
+    }
+    return field_.value;
 }
 
 std::string PgStatement::columnName(int col) const {
@@ -430,7 +507,7 @@ bool PgStatement::columnIsNull(int col) const {
 int64_t PgStatement::columnInt(int col) const {
     const char* v = value(col);
     if (!v) return 0;
-    return parseInteger(std::string_view(v, static_cast<size_t>(PQgetlength(result_, row_, col))));
+    return parseInteger(std::string_view(v, field_.size));
 }
 
 double PgStatement::columnDouble(int col) const {
@@ -443,7 +520,7 @@ double PgStatement::columnDouble(int col) const {
 std::string_view PgStatement::columnText(int col) const {
     const char* v = value(col);
     if (!v) return {};
-    std::string_view text(v, static_cast<size_t>(PQgetlength(result_, row_, col)));
+    std::string_view text(v, field_.size);
     // char(n) comes padded with blanks the value did not have: they go, as
     // a text column gives the value as it was stored.
     if (columns_[static_cast<size_t>(col)].type == kBpchar)

@@ -27,7 +27,7 @@ class PgStatement final : public EngineStatement {
     [[nodiscard]] int parameterIndex(const char* name) const override;
     [[nodiscard]] std::string parameterName(int index) const override;
     [[nodiscard]] bool readOnly() const override { return readOnly_; }
-    [[nodiscard]] bool running() const override { return result_ != nullptr; }
+    [[nodiscard]] bool running() const override { return result_ != nullptr || streaming_; }
     bool bind(int index, const Value& value) override;
     bool bindNull(int index) override;
     bool bindInt(int index, int64_t v) override;
@@ -36,6 +36,7 @@ class PgStatement final : public EngineStatement {
     bool bindTextInPlace(int index, std::string_view text) override;
     void clearBindings() override;
     StepResult step() override;
+    void streamNextRun() override;
     [[nodiscard]] int64_t changes() const override { return changes_; }
     void reset() override;
     [[nodiscard]] int columnCount() const override { return static_cast<int>(columns_.size()); }
@@ -76,10 +77,18 @@ class PgStatement final : public EngineStatement {
     const std::string* statementFor();
     bool prepareNamed(const std::string& name, const std::vector<Oid>& types);
     void describe(const pg_result* result);
+    // The run's first result in hand: its row, or its end.
+    StepResult firstResult(pg_result* r, const std::string* name);
+    // The next row of a streamed run.
+    StepResult nextStreamed();
+    // Reads what is left of a streamed run, so that the connection takes
+    // the next statement.
+    void endStream();
     // Prepares the statement again when the connection was opened anew since
     // it was prepared: false with the status set when it does not prepare.
     bool onThisConnection();
-    // The current row's value of `col`, or nullptr for null.
+    // The current row's value of `col`, or nullptr for null; its length is
+    // then in field_.size.
     [[nodiscard]] const char* value(int col) const;
 
     PgEngine& engine_;
@@ -97,8 +106,20 @@ class PgStatement final : public EngineStatement {
     pg_result* result_ = nullptr;
     int row_ = -1;
     int rows_ = 0;
+    // The value value() read last.
+    struct Field {
+        const pg_result* result = nullptr;
+        int row = -1;
+        int col = -1;
+        bool null = true;
+        const char* value = nullptr;
+        size_t size = 0;
+    };
+    mutable Field field_;
     int64_t changes_ = 0;
-    int64_t generation_ = 0;  // the connection's generation it was prepared on
+    bool streamNext_ = false;  // the next run streams its rows
+    bool streaming_ = false;   // rows of this run are still to come
+    int64_t generation_ = 0;   // the connection's generation it was prepared on
 };
 
 }  // namespace host::db

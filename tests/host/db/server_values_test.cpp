@@ -79,6 +79,130 @@ TEST_F(ServerValues, ANumberWhereTheServerInferredTextOrAWholeNumberKeepsItsKind
               Value());
 }
 
+// Each value of each column type, written by the server itself, reads back
+// as what was written: numbers at the edges of what a numeric holds exactly
+// (whole numbers past a double's 2^53 included), nulls beside empty texts,
+// texts of CJK characters, dates and times.
+TEST_F(ServerValues, EveryKindOfValueReadsBackAsWritten) {
+    ASSERT_EQ(tx_->executeScript(
+                  "CREATE TABLE w (k integer PRIMARY KEY, n numeric(30,6), b bigint, t text, "
+                  "c char(6), d timestamp, day date)"),
+              kSqlOk)
+        << tx_->sqlerrtext();
+    const struct {
+        const char* sql;  // the row's values as the server reads them
+        Value n, b, t, c, d, day;
+        int64_t whole;  // columnInt of n
+    } cases[] = {
+        {"0, 0, '', '', '2024-02-29 08:09:10', '2024-02-29'", Value(0), Value(0), Value(""),
+         Value(""), Value("2024-02-29 08:09:10"), Value("2024-02-29"), 0},
+        {"999999999999.9999, 9223372036854775807, '商品甲乙丙', '瓶', '1999-12-31 23:59:59', "
+         "'2000-01-01'",
+         Value(*Decimal::parse("999999999999.9999")), Value(INT64_MAX), Value("商品甲乙丙"),
+         Value("瓶"), Value("1999-12-31 23:59:59"), Value("2000-01-01"), 999999999999},
+        {"-999999999999.9999, -9223372036854775808, ' a b ', ' x', '2024-03-01 00:00:00.5', "
+         "'1970-01-01'",
+         Value(*Decimal::parse("-999999999999.9999")), Value(INT64_MIN), Value(" a b "),
+         Value(" x"), Value("2024-03-01 00:00:00.5"), Value("1970-01-01"), -999999999999},
+        {"9007199254740993, 9007199254740993, NULL, NULL, NULL, NULL",
+         Value(int64_t{9007199254740993}), Value(int64_t{9007199254740993}), Value(), Value(),
+         Value(), Value(), 9007199254740993},
+        {"-9223372036854775808, 1, '0', '0', NULL, NULL", Value(INT64_MIN), Value(1), Value("0"),
+         Value("0"), Value(), Value(), INT64_MIN},
+        {"123456789012345678901234.000001, NULL, 'NULL', 'NULL', NULL, NULL",
+         Value(*Decimal::parse("123456789012345678901234.000001")), Value(), Value("NULL"),
+         Value("NULL"), Value(), Value(), 0},
+        {"-0.000001, NULL, '零', NULL, NULL, NULL", Value(*Decimal::parse("-0.000001")), Value(),
+         Value("零"), Value(), Value(), Value(), 0},
+        {"NULL, NULL, NULL, '', NULL, NULL", Value(), Value(), Value(), Value(""), Value(), Value(),
+         0},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        ASSERT_EQ(tx_->execute("INSERT INTO w VALUES (" + std::to_string(++k) + ", " + c.sql + ")"),
+                  kSqlOk)
+            << c.sql << ": " << tx_->sqlerrtext();
+    }
+    Statement st = tx_->prepare("SELECT n, b, t, c, d, day FROM w ORDER BY k");
+    ASSERT_TRUE(st.valid()) << tx_->sqlerrtext();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_EQ(st.step(), kSqlOk) << tx_->sqlerrtext();
+        const Value* expected[] = {&c.n, &c.b, &c.t, &c.c, &c.d, &c.day};
+        for (int col = 0; col < 6; ++col) {
+            SCOPED_TRACE(col);
+            const Value& want = *expected[col];
+            EXPECT_EQ(st.columnIsNull(col), want.isNull());
+            EXPECT_EQ(st.columnKind(col) == ColumnKind::Null, want.isNull());
+            EXPECT_EQ(st.column(col), want);
+            if (!want.isNull() && want.type() == ValueType::String) {
+                EXPECT_EQ(st.columnText(col), want.str());
+            }
+        }
+        if (!c.n.isNull() && c.whole != 0) {
+            EXPECT_EQ(st.columnInt(0), c.whole);
+        }
+    }
+    EXPECT_EQ(st.step(), kSqlNotFound);
+}
+
+// A run whose rows are streamed (handed over as the server sends them)
+// reads the same rows as one read whole; one left part way, or failing part
+// way, leaves the connection ready for the next statement, and the same
+// statement runs again from its first row.
+TEST_F(ServerValues, AStreamedRunReadsAsAWholeOneAndLeavesTheConnectionReady) {
+    const char* sql =
+        "SELECT k, CASE WHEN k % 2 = 0 THEN NULL ELSE '行' || k END AS t, "
+        "10 / (:zero_at - k) AS q FROM generate_series(1, 5) k ORDER BY k";
+    Statement st = tx_->prepare(sql);
+    ASSERT_TRUE(st.valid()) << tx_->sqlerrtext();
+    auto read = [&](bool streamed, int zeroAt, int stopAfter, std::vector<Value>& rows) {
+        rows.clear();
+        st.bindAll({{"zero_at", Value(zeroAt)}});
+        if (streamed) st.streamRows();
+        SqlCode rc;
+        while ((rc = st.step()) == kSqlOk) {
+            for (int c = 0; c < 3; ++c) rows.push_back(st.column(c));
+            if (static_cast<int>(rows.size()) / 3 == stopAfter) break;
+        }
+        st.reset();
+        return rc;
+    };
+    const struct {
+        int zeroAt;     // the row whose division fails, or past the last
+        int stopAfter;  // rows read before reset, 0: every one
+        SqlCode end;
+        int rows;
+    } cases[] = {
+        {9, 0, kSqlNotFound, 5}, {9, 2, kSqlOk, 2}, {3, 0, kSqlFailed, 2}, {1, 0, kSqlFailed, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("zero at " + std::to_string(c.zeroAt) + ", stop after " +
+                     std::to_string(c.stopAfter));
+        std::vector<Value> whole, streamed;
+        const SqlCode wholeEnd = read(false, c.zeroAt, c.stopAfter, whole);
+        const SqlCode streamedEnd = read(true, c.zeroAt, c.stopAfter, streamed);
+        EXPECT_EQ(streamedEnd, c.end) << tx_->sqlerrtext();
+        if (c.end == kSqlFailed) {
+            EXPECT_NE(tx_->sqlerrtext().find("22012"), std::string::npos) << tx_->sqlerrtext();
+        } else {
+            EXPECT_EQ(wholeEnd, c.end);
+            EXPECT_EQ(streamed, whole);
+            EXPECT_EQ(static_cast<int>(streamed.size()), c.rows * 3);
+        }
+        EXPECT_LE(static_cast<int>(streamed.size()), c.rows * 3);
+        // The connection takes the next statement, and the same one again.
+        EXPECT_EQ(tx_->selectValue("SELECT 42").value().value_or(Value()), Value(42))
+            << tx_->sqlerrtext();
+        std::vector<Value> again;
+        EXPECT_EQ(read(true, 9, 0, again), kSqlNotFound) << tx_->sqlerrtext();
+        ASSERT_EQ(again.size(), 15u);
+        EXPECT_EQ(again[0], Value(1));
+        EXPECT_EQ(again[1], Value("行1"));
+        EXPECT_TRUE(again[4].isNull());
+        EXPECT_EQ(again[14], Value(2));
+    }
+}
+
 // Rows written by one statement of many rows (an approval's stock rows): a
 // column null in one row and a number in another is one numeric column, in
 // whichever row the null comes, and the same statement takes either form.

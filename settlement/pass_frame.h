@@ -103,6 +103,7 @@ class PassFrame {
         host::db::Statement source = e_.tx_.prepare((*def)->sql);
         if (!source.valid()) return sourceFailed(view, databaseFailure(e_.tx_).message());
         std::vector<SourceColumn> columns;
+        columns.reserve(static_cast<size_t>(source.columnCount()));
         for (int i = 0; i < source.columnCount(); ++i)
             columns.push_back({source.columnName(i), source.columnDeclaredType(i)});
         std::optional<std::string> sql = make((*def)->sql, columns, form() == Form::Daily);

@@ -8,12 +8,19 @@
 //       its one unit of work), beside the SQL-alone form: in one
 //       transaction the day's movements grouped by warehouse and item with
 //       the cost price (the warehouse's, else the item's purchase price) and
-//       the tax of 17%, written over the stored rows in the faster of two
-//       forms, an UPSERT (the stored keys without a movement deleted first)
-//       and a delete-and-insert. Before the timed runs each side runs once
-//       and the rows each leaves are compared (differing rows fail the
-//       benchmark). Counters: run_ms, sql_ms (the faster form), upsert_ms,
-//       delins_ms, ratio = run / sql, result (the day's rows).
+//       the tax of 17%, written over the stored rows in the fastest of four
+//       forms: an UPSERT (the stored keys without a movement deleted first),
+//       a delete-and-insert, and two forms that write only the rows whose
+//       values differ (IS DISTINCT FROM): the UPSERT so guarded and a MERGE
+//       from the day's rows in a temporary table. The rows stored before
+//       every timed form hold the day's figures, as they do when a settled
+//       day is settled again. Before the timed runs each side runs once and
+//       the rows each leaves are compared (differing rows fail the
+//       benchmark; the guarded forms also over rows changed beforehand).
+//       Counters: run_ms, sql_ms (the fastest form), upsert_ms, delins_ms,
+//       guarded_ms, merge_ms, ratio = run / sql, result (the day's rows),
+//       changed_ms (the program's untimed first run, over stored rows that
+//       all differ: every row written).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -120,18 +127,75 @@ void deleteAndInsert(PGconn* conn, const std::string& day) {
     server::command(conn, "COMMIT");
 }
 
+// Each of `cols` after `prefix`, joined by commas.
+std::string listed(const std::string& prefix, const char* const* cols, size_t n,
+                   const std::string& suffix = "") {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) (s += i ? ", " : "") += prefix + cols[i] + suffix;
+    return s;
+}
+
+// The SET list that writes every value column from `from`.
+std::string setsFrom(const std::string& from) {
+    std::string s;
+    for (const char* c : kValues) (s += s.empty() ? "" : ", ") += std::string(c) + " = " + from + c;
+    return s;
+}
+
 // The same as an UPSERT: the stored keys that have no movement left go
 // first, the rest are written over or added.
 void upsert(PGconn* conn, const std::string& day) {
-    std::string sets;
-    for (const char* c : kValues)
-        (sets += sets.empty() ? "" : ", ") += std::string(c) + " = excluded." + c;
     server::command(conn, "BEGIN");
     server::command(conn, "DELETE FROM ic_t_jxc_daysum r WHERE r.oper_date = '" + day +
                               "' AND NOT EXISTS (SELECT 1 FROM (" + shares(day) +
                               ") m WHERE m.branch_no = r.branch_no AND m.item_no = r.item_no)");
     server::command(conn, "INSERT INTO ic_t_jxc_daysum (" + columns() + ") " + valuedRows(day) +
-                              " ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET " + sets);
+                              " ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET " +
+                              setsFrom("excluded."));
+    server::command(conn, "COMMIT");
+}
+
+// The UPSERT guarded to write a stored row only where a value differs (IS
+// DISTINCT FROM over every value column), so a rerun that gives the same
+// figures writes nothing, in one statement: the day's rows valued once, the
+// stored keys without one deleted beside the UPSERT (the two touch other
+// keys). The server still locks every stored row the UPSERT meets.
+void guardedUpsert(PGconn* conn, const std::string& day) {
+    const size_t n = std::size(kValues);
+    server::command(conn, "BEGIN");
+    server::command(
+        conn, "WITH v AS MATERIALIZED (" + valuedRows(day) +
+                  "), gone AS (DELETE FROM ic_t_jxc_daysum r WHERE r.oper_date = '" + day +
+                  "' AND NOT EXISTS (SELECT 1 FROM v WHERE v.branch_no = r.branch_no"
+                  " AND v.item_no = r.item_no)) INSERT INTO ic_t_jxc_daysum (" +
+                  columns() +
+                  ") SELECT * FROM v ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET " +
+                  setsFrom("excluded.") + " WHERE (" + listed("ic_t_jxc_daysum.", kValues, n) +
+                  ") IS DISTINCT FROM (" + listed("excluded.", kValues, n) + ")");
+    server::command(conn, "COMMIT");
+}
+
+// The same guard through MERGE, which locks only the rows it writes: the
+// day's rows valued into a temporary table of the stored table's types (so
+// that they compare as stored), the stored keys without one deleted, then
+// one MERGE updates the rows that differ and inserts the new keys.
+void guardedMerge(PGconn* conn, const std::string& day) {
+    const size_t n = std::size(kValues);
+    server::command(conn, "BEGIN");
+    server::command(conn, "CREATE TEMP TABLE day_rows (LIKE ic_t_jxc_daysum) ON COMMIT DROP");
+    server::command(conn, "INSERT INTO day_rows (" + columns() + ") " + valuedRows(day));
+    server::command(conn, "DELETE FROM ic_t_jxc_daysum r WHERE r.oper_date = '" + day +
+                              "' AND NOT EXISTS (SELECT 1 FROM day_rows v"
+                              " WHERE v.branch_no = r.branch_no AND v.item_no = r.item_no)");
+    server::command(conn,
+                    "MERGE INTO ic_t_jxc_daysum t USING day_rows v"
+                    " ON t.oper_date = v.oper_date AND t.branch_no = v.branch_no"
+                    " AND t.item_no = v.item_no WHEN MATCHED AND (" +
+                        listed("t.", kValues, n) + ") IS DISTINCT FROM (" +
+                        listed("v.", kValues, n) + ") THEN UPDATE SET " + setsFrom("v.") +
+                        " WHEN NOT MATCHED THEN INSERT (" + columns() + ") VALUES (" +
+                        listed("v.", kKey, std::size(kKey)) + ", " + listed("v.", kValues, n) +
+                        ")");
     server::command(conn, "COMMIT");
 }
 
@@ -185,7 +249,8 @@ void BM_ServerDailyRun(benchmark::State& state) {
     QuietPort port;
     settlement::SettlementEngine engine(
         **tx, [](const std::string& n) { return server::registry().find(n); }, port);
-    double runMs = 0, sqlMs = 0, upsertMs = 0, delinsMs = 0;
+    double runMs = 0, sqlMs = 0, upsertMs = 0, delinsMs = 0, guardedMs = 0, mergeMs = 0,
+           changedMs = 0;
     const std::string day = kDay;
     try {
         // Untimed: SQL's rows kept, the program's run over them, both the same.
@@ -195,14 +260,30 @@ void BM_ServerDailyRun(benchmark::State& state) {
                         "CREATE TEMP TABLE sql_rows AS SELECT * FROM ic_t_jxc_daysum "
                         "WHERE oper_date = '" +
                             day + "'");
+        // Every stored row made to differ (a number, a null, a text), so
+        // that the program's run has every row to write.
+        const std::string changeEveryRow =
+            "UPDATE ic_t_jxc_daysum SET in_qty = in_qty + 1, sale_cost_tax = NULL, memo = 'x'"
+            " WHERE oper_date = '" +
+            day + "'";
+        server::command(plain, changeEveryRow);
+        double t0 = server::wallMs();
         if (const host::Status ran = dailyRun(engine); !ran)
             throw std::runtime_error(ran.message());
+        changedMs = server::wallMs() - t0;
         if (const long n = differences(plain, day, "sql_rows"); n != 0)
             throw std::runtime_error(std::to_string(n) +
                                      " rows differ between the program and SQL alone");
         upsert(plain, day);
         if (const long n = differences(plain, day, "sql_rows"); n != 0)
             throw std::runtime_error(std::to_string(n) + " rows differ between SQL's forms");
+        // The guarded forms over rows that differ: they must write them.
+        for (auto* guarded : {&guardedUpsert, &guardedMerge}) {
+            server::command(plain, changeEveryRow);
+            guarded(plain, day);
+            if (const long n = differences(plain, day, "sql_rows"); n != 0)
+                throw std::runtime_error(std::to_string(n) + " rows differ after a guarded form");
+        }
         const bool sqlFirst = server::sqlFirst("daily");
         for (auto _ : state) {
             auto timeSql = [&] {
@@ -212,10 +293,16 @@ void BM_ServerDailyRun(benchmark::State& state) {
                 start = server::wallMs();
                 deleteAndInsert(plain, day);
                 delinsMs = server::wallMs() - start;
-                sqlMs = std::min(upsertMs, delinsMs);
+                start = server::wallMs();
+                guardedUpsert(plain, day);
+                guardedMs = server::wallMs() - start;
+                start = server::wallMs();
+                guardedMerge(plain, day);
+                mergeMs = server::wallMs() - start;
+                sqlMs = std::min({upsertMs, delinsMs, guardedMs, mergeMs});
             };
             if (sqlFirst) timeSql();
-            const double t0 = server::wallMs();
+            t0 = server::wallMs();
             if (const host::Status ran = dailyRun(engine); !ran)
                 throw std::runtime_error(ran.message());
             runMs = server::wallMs() - t0;
@@ -230,6 +317,9 @@ void BM_ServerDailyRun(benchmark::State& state) {
     state.counters["sql_ms"] = sqlMs;
     state.counters["upsert_ms"] = upsertMs;
     state.counters["delins_ms"] = delinsMs;
+    state.counters["guarded_ms"] = guardedMs;
+    state.counters["merge_ms"] = mergeMs;
+    state.counters["changed_ms"] = changedMs;
     state.counters["ratio"] = sqlMs > 0 ? runMs / sqlMs : 0;
     state.counters["result"] = static_cast<double>(
         count(plain, "SELECT count(*) FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "'"));

@@ -122,9 +122,10 @@ class SettlementEngine {
     host::Status settleDays(const RowsSeen& eachDay);
     host::Status settleDay(host::Date day, const RowsSeen& eachDay);
     host::Status saveRows();
-    // The stored rows of the range or period, read from its index alone: the
-    // place among the keys read of each result row's (kNotStored for a new
-    // key) and of those to delete.
+    // The stored rows of the range or period (on SQLite from its index
+    // alone, on a server with their figures): the place among the keys read
+    // of each result row's (kNotStored for a new key, kUnchanged for a row
+    // stored with its figures) and of those to delete.
     host::Status readStoredKeys(std::vector<int64_t>& stored, std::vector<int64_t>& gone);
     host::Status deleteRows(const std::vector<int64_t>& gone);
     host::Status writeRows(const uint32_t* rows, size_t count, bool update);

@@ -3,6 +3,7 @@
 // movement rules compiled to the buffer's columns. Internal to the engine's
 // pass files.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "settle_core/movement_rules.h"
 #include "settle_core/range_read_plan.h"
 #include "settlement/engine.h"
+#include "settlement/grouped_source.h"
 #include "settlement/pass_sources.h"
 #include "settlement/source_rows.h"
 
@@ -86,6 +88,26 @@ class PassFrame {
         host::Result<const settle::RangeReadPlan*> plan = e_.flowPlan();
         if (!plan) return sourceFailed(view, databaseFailure(plan.status()).message());
         return each(view, flowArguments(), std::forward<PerRow>(perRow), {}, *plan);
+    }
+
+    // The statement that reads the source `view` grouped by the engine,
+    // made by `make` (grouped_source.h) of the source's SQL and the columns
+    // its statement gives, grouped by day where the form keys rows by day;
+    // "" when the engine's sums are not exact (SQLite's are floating point)
+    // or the source cannot be grouped: then the pass reads it row by row.
+    template <class Make>
+    host::Result<std::string> groupedStatement(const std::string& view, Make&& make) {
+        if (!e_.tx_.exactSums()) return std::string();
+        auto def = e_.definition(view);
+        if (!def) return sourceFailed(view, def.message());
+        host::db::Statement source = e_.tx_.prepare((*def)->sql);
+        if (!source.valid()) return sourceFailed(view, databaseFailure(e_.tx_).message());
+        std::vector<SourceColumn> columns;
+        columns.reserve(static_cast<size_t>(source.columnCount()));
+        for (int i = 0; i < source.columnCount(); ++i)
+            columns.push_back({source.columnName(i), source.columnDeclaredType(i)});
+        std::optional<std::string> sql = make((*def)->sql, columns, form() == Form::Daily);
+        return sql ? std::move(*sql) : std::string();
     }
 
     // Reads the source `view` (its SQL, or `sql` when given) with `params`

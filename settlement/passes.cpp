@@ -3,6 +3,7 @@
 // (settle_core/movement_rules.cpp).
 #include "host/value/flat_index.h"
 #include "settlement/engine.h"
+#include "settlement/grouped_source.h"
 #include "settlement/pass_frame.h"
 
 namespace settlement {
@@ -29,10 +30,44 @@ struct FlowColumns {
     }
 };
 
+// The empty values a group of a grouped source met (grouped_source.h),
+// counted as the per-row reading counts them.
+struct GroupNulls {
+    int qty = -1, amt = -1;
+    void find(SourceRows& s) {
+        if (qty >= 0) return;
+        qty = s.column("real_qty_nulls"), amt = s.column("sheet_amt_nulls");
+    }
+    void add(SourceRows& s) const { s.addNulls(s.count(qty) + s.count(amt)); }
+};
+
+// A pass over its stock-flow source grouped by the engine: every group
+// posted by its letter and direction as its rows would have been.
+template <class Frame>
+host::Status groupedFlowPass(Frame& frame, const std::string& grouped) {
+    FlowColumns c;
+    GroupNulls nulls;
+    return frame.each(
+        frame.source(), frame.flowArguments(),
+        [&](SourceRows& s) {
+            c.find(s);
+            nulls.find(s);
+            ResultRow& r = frame.rowFor(s.text(c.branch), s.text(c.item), s.text(c.date));
+            const Decimal q = s.sum(c.qty), a = s.sum(c.amt);
+            nulls.add(s);
+            frame.rules().post(r, host::services::movementLetter(s.text(c.letter)),
+                               directionOf(s, c.direction), q, a);
+        },
+        grouped);
+}
+
 // A pass over its stock-flow source: every row posted by its letter and
-// direction.
+// direction; on an engine whose sums are exact, the source grouped there.
 template <class Frame>
 host::Status flowPass(Frame& frame) {
+    host::Result<std::string> grouped = frame.groupedStatement(frame.source(), groupedFlowSql);
+    if (!grouped) return grouped.status();
+    if (!grouped->empty()) return groupedFlowPass(frame, *grouped);
     FlowColumns c;
     return frame.eachFlowRow([&](SourceRows& s) {
         c.find(s);
@@ -76,22 +111,22 @@ host::Status SettlementEngine::collectReceipts() {
 }
 
 // Point-of-sale day sums: the day key "yyyymmdd" becomes "yyyy-mm-dd" so that
-// till sales meet the flow movements of the same day.
+// till sales meet the flow movements of the same day. On an engine whose sums
+// are exact the day sums are grouped there by warehouse and item (and day in
+// the daily form).
 host::Status SettlementEngine::collectPointOfSale() {
     PassFrame frame(*this, Pass::PointOfSale);
     const settle::DayRange range = frame.range();
     host::db::Params params{{"as_from", host::Value(range.firstDayKey())},
                             {"as_to", host::Value(range.lastDayKey())}};
+    host::Result<std::string> grouped =
+        frame.groupedStatement(frame.source(), groupedPointOfSaleSql);
+    if (!grouped) return grouped.status();
     FlowColumns c;
+    GroupNulls nulls;
     int sale = -1, returned = -1, given = -1, saleAmt = -1, returnedAmt = -1;
     std::string day;
-    return frame.each(frame.source(), params, [&](SourceRows& s) {
-        if (c.item < 0) {
-            c.find(s);
-            sale = s.column("sale_qnty"), returned = s.column("ret_qnty"),
-            given = s.column("giv_qnty");
-            saleAmt = s.column("sale_amount"), returnedAmt = s.column("ret_amount");
-        }
+    auto rowOf = [&](SourceRows& s) -> ResultRow& {
         const std::string_view key = s.text(c.date);
         day.clear();
         if (key.size() >= 8) {
@@ -101,7 +136,28 @@ host::Status SettlementEngine::collectPointOfSale() {
         } else {
             day.assign(key);
         }
-        ResultRow& r = frame.rowFor(s.text(c.branch), s.text(c.item), day);
+        return frame.rowFor(s.text(c.branch), s.text(c.item), day);
+    };
+    if (!grouped->empty())
+        return frame.each(
+            frame.source(), params,
+            [&](SourceRows& s) {
+                c.find(s);
+                nulls.find(s);
+                ResultRow& r = rowOf(s);
+                const Decimal q = s.sum(c.qty), a = s.sum(c.amt);
+                nulls.add(s);
+                frame.rules().post(r, 0, 0, q, a);
+            },
+            *grouped);
+    return frame.each(frame.source(), params, [&](SourceRows& s) {
+        if (c.item < 0) {
+            c.find(s);
+            sale = s.column("sale_qnty"), returned = s.column("ret_qnty"),
+            given = s.column("giv_qnty");
+            saleAmt = s.column("sale_amount"), returnedAmt = s.column("ret_amount");
+        }
+        ResultRow& r = rowOf(s);
         // The database's sums, unless a term is null: then each term on its
         // own, a null term counting 0 (and counted among the run's empty
         // values) while the other terms stay.

@@ -15,6 +15,7 @@
 
 #include "settlement/lookups.h"
 #include "settlement/result_buffer.h"
+#include "settlement/stored_rows.h"
 
 namespace settlement {
 
@@ -35,6 +36,8 @@ struct RunScratch {
     std::vector<ResultBuffer::Key> keys;
     std::vector<long> found;
     std::vector<int64_t> stored, gone;
+    // On a server, the stored rows' figures, read with their keys.
+    StoredRows storedRows;
 
     // The order the save writes in: the updates by row id, then the inserts
     // by key. A key that fits (day, warehouse and item of up to 30 bytes

@@ -7,12 +7,15 @@
 // primary key (day or period, warehouse, item) and item index put one day's
 // or period's rows far apart: every page of the item index holds a few of
 // them. Deleting a day's rows and inserting them again rewrote all those
-// pages. So the save first reads which keys of the range are stored (from
-// the key index alone, which holds them), then
+// pages. So the save first reads which keys of the range are stored (on
+// SQLite from the key index alone, which holds them; on a server with the
+// figures they hold, stored_rows.h), then
 //   - deletes, by key, the stored rows the result no longer has,
 //   - updates in place the rows whose key is stored (no indexed column
 //     changes, so no index page is touched): on SQLite by row id, in row id
-//     order (the table's page order); on a server by key,
+//     order (the table's page order); on a server by key, and only the rows
+//     whose figures change (a rerun of a settled day writes next to
+//     nothing: on a server every row written is sent and rewritten),
 //   - inserts the others, in key order within each day, so a day's rows
 //     stand together in the table and each index page is visited once in a
 //     sweep,
@@ -39,6 +42,7 @@
 #include "settlement/run_scratch.h"
 #include "settlement/save_statements.h"
 #include "settlement/stored_figures.h"
+#include "settlement/stored_rows.h"
 
 namespace settlement {
 
@@ -46,6 +50,8 @@ namespace {
 
 // A result row whose key is not stored yet.
 constexpr int64_t kNotStored = INT64_MIN;
+// A result row stored with the same figures: nothing to write.
+constexpr int64_t kUnchanged = INT64_MIN + 1;
 
 // A number rounded to the table's four places and bound as the decimal
 // binding binds it (trailing zeros dropped; a whole number as INTEGER, the
@@ -218,6 +224,7 @@ void writeOrder(const ResultBuffer& buffer, const std::vector<int64_t>& stored, 
     bool packs = true;
     for (size_t i = 0; i < buffer.size(); ++i) {
         const auto row = static_cast<uint32_t>(i);
+        if (stored[i] == kUnchanged) continue;
         if (stored[i] != kNotStored) {
             w.updates.emplace_back(w.rowids[static_cast<size_t>(stored[i])], row);
         } else if (packs) {
@@ -265,20 +272,23 @@ UpdateBy SettlementEngine::updateBy() const {
     return tx_.handle() ? UpdateBy::RowId : UpdateBy::Key;
 }
 
-// The stored rows of the range, read from the day (period) index alone:
-// each either a result row's (`stored`: its place among the keys read) or
-// one to delete (`gone`: the same). On SQLite each key's row id comes with
-// it (`rowids`) for the update.
+// The stored rows of the range: each either a result row's (`stored`: its
+// place among the keys read, or kUnchanged when it holds the row's figures)
+// or one to delete (`gone`: the same). On SQLite the keys are read from the
+// day (period) index alone, each key's row id with it (`rowids`) for the
+// update; on a server with the figures, compared with the result rows.
 host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
                                               std::vector<int64_t>& gone) {
     auto fail = [&]() { return databaseFailure(tx_); };
     const Form f = form();
     const settle::DayRange range = collectRange();
     const bool daily = f == Form::Daily;
-    const std::string rowid = updateBy() == UpdateBy::RowId ? "rowid" : "0";
-    host::db::Statement keys =
-        tx_.prepare("SELECT " + rowid + ", branch_no, item_no, oper_date FROM " + savedTable(f) +
-                    (daily ? " WHERE oper_date >= ? AND oper_date <= ?" : " WHERE oper_date = ?"));
+    const bool byRowId = updateBy() == UpdateBy::RowId;
+    const bool compares = !byRowId;
+    host::db::Statement keys = tx_.prepare(
+        std::string("SELECT ") + (byRowId ? "rowid" : "0") + ", branch_no, item_no, oper_date" +
+        (compares ? ", " + StoredRows::columns(f) : std::string()) + " FROM " + savedTable(f) +
+        (daily ? " WHERE oper_date >= ? AND oper_date <= ?" : " WHERE oper_date = ?"));
     if (!keys.valid()) return fail();
     keys.reset();
     if (daily) {
@@ -293,6 +303,7 @@ host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
     w.rowids.clear();
     w.keyEnds.clear();
     w.keyTexts.clear();
+    w.storedRows.clear(f);
     host::db::SqlCode rc;
     while ((rc = keys.step()) == host::db::kSqlOk) {
         w.rowids.push_back(keys.columnInt(0));
@@ -300,6 +311,7 @@ host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
             w.keyTexts.append(keys.columnText(c));
             w.keyEnds.push_back(static_cast<uint32_t>(w.keyTexts.size()));
         }
+        if (compares) w.storedRows.add(keys, 4);
     }
     keys.reset();
     if (rc == host::db::kSqlFailed) return fail();
@@ -316,10 +328,13 @@ host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
     }
     buffer_.findEach(w.keys, w.found);
     for (size_t k = 0; k < w.found.size(); ++k) {
-        if (w.found[k] >= 0)
-            stored[static_cast<size_t>(w.found[k])] = static_cast<int64_t>(k);
-        else
+        if (w.found[k] < 0) {
             gone.push_back(static_cast<int64_t>(k));
+            continue;
+        }
+        const auto row = static_cast<size_t>(w.found[k]);
+        stored[row] =
+            compares && w.storedRows.same(k, buffer_[row]) ? kUnchanged : static_cast<int64_t>(k);
     }
     return {};
 }

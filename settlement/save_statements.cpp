@@ -11,8 +11,7 @@ namespace {
 
 constexpr const char* kTextCols[] = {"start_date", "end_date", "memo", "other1",
                                      "other2",     "other3",   "flag"};
-// Columns of the period table the run never fills: a fresh insert leaves
-// them null, so an update in place sets them null.
+// Columns of the period table the run never fills.
 constexpr const char* kPeriodOnlyCols[] = {"init_price", "in_price", "settle_price", "cost_amt",
                                            "ro_qty",     "ro_amt",   "sup_no"};
 constexpr size_t kKeyCols = 3;
@@ -64,6 +63,11 @@ std::vector<std::string> valueColumns(Form form) {
     return cols;
 }
 
+std::vector<std::string> unfilledColumns(Form form) {
+    if (form != Form::Period) return {};
+    return {std::begin(kPeriodOnlyCols), std::end(kPeriodOnlyCols)};
+}
+
 size_t insertParameters(Form form) {
     return valueColumns(form).size() + kKeyCols;
 }
@@ -93,8 +97,7 @@ std::string updateRowsSql(Form form, size_t rows, UpdateBy by) {
     std::string sets;
     for (size_t c = 0; c < cols.size(); ++c)
         sets += cols[c] + " = v.column" + std::to_string(c + 1) + ", ";
-    if (form == Form::Period)
-        for (const char* c : kPeriodOnlyCols) sets += std::string(c) + " = NULL, ";
+    for (const std::string& c : unfilledColumns(form)) sets += c + " = NULL, ";
     sets.resize(sets.size() - 2);
     std::vector<const char*> types = rowTypes(form, by == UpdateBy::Key);
     std::string where;

@@ -31,6 +31,9 @@ const char* savedTable(Form form);
 int savedNumbers(Form form);
 // The value columns in binding order: the numbers, then the texts.
 std::vector<std::string> valueColumns(Form form);
+// The columns the run never fills (the period table's own): a fresh insert
+// leaves them null, so an update in place sets them null. None daily.
+std::vector<std::string> unfilledColumns(Form form);
 
 // How an update finds its stored row: by the table's key, on every engine;
 // by SQLite's row id where it has one (the rows updated in their page

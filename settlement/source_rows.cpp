@@ -1,5 +1,8 @@
 #include "settlement/source_rows.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "host/db/sql_code.h"
 #include "host/value/ascii.h"
 
@@ -57,11 +60,47 @@ bool SourceRows::isNull(int col) const {
     return col < 0 || stmt_.columnIsNull(col);
 }
 
+namespace {
+
+// True when `text` is written as a number (sign, digits, point, exponent):
+// one that does not read as a decimal lies beyond the exact range.
+bool writtenAsNumber(std::string_view text) {
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
+            return false;
+    }
+    return digit;
+}
+
+[[noreturn]] void beyondExactRange(std::string_view text) {
+    throw std::overflow_error("number beyond the exact range: " + std::string(text));
+}
+
+}  // namespace
+
 host::Decimal SourceRows::number(int col, int scale) {
-    if (col >= 0)
+    if (col >= 0) {
         if (auto d = stmt_.columnNumber(col, scale)) return *d;
+        // A server's numeric of more digits than a decimal holds is a
+        // figure beyond the range, never an empty value.
+        if (!stmt_.columnIsNull(col) && writtenAsNumber(stmt_.columnText(col)))
+            beyondExactRange(stmt_.columnText(col));
+    }
     ++nulls_;
     return host::Decimal(0);
+}
+
+host::Decimal SourceRows::sum(int col) const {
+    if (col < 0 || stmt_.columnIsNull(col)) return host::Decimal(0);
+    if (auto d = stmt_.columnNumber(col, 4)) return *d;
+    beyondExactRange(stmt_.columnText(col));
+}
+
+int64_t SourceRows::count(int col) const {
+    return col < 0 ? 0 : stmt_.columnInt(col);
 }
 
 }  // namespace settlement

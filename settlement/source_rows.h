@@ -40,8 +40,19 @@ class SourceRows {
     [[nodiscard]] std::string_view text(int col) const;
     [[nodiscard]] bool isNull(int col) const;
     // A number of the current row at `scale` places (a stored REAL reads back
-    // as the decimal it was written from); 0 for null, which `nulls` counts.
+    // as the decimal it was written from); 0 for null or a value that is not
+    // a number, which `nulls` counts. A number beyond the exact range (38
+    // digits) throws std::overflow_error.
     host::Decimal number(int col, int scale = 4);
+    // A sum the engine added (a grouped reading, grouped_source.h): 0 for
+    // null, not counted (the grouped statement counts the empty values
+    // itself); anything else that is not a number within the exact range
+    // throws std::overflow_error.
+    [[nodiscard]] host::Decimal sum(int col) const;
+    // A count of the current row (0 for null or a missing column).
+    [[nodiscard]] int64_t count(int col) const;
+    // Counts `n` more empty values (those a grouped statement counted).
+    void addNulls(int64_t n) { nulls_ += static_cast<long>(n); }
     [[nodiscard]] long nulls() const { return nulls_; }
 
   private:

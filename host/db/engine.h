@@ -167,6 +167,12 @@ class Engine {
     // nothing to tidy statement by statement.
     virtual void closing() {}
 
+    // True when the engine's SUM of exact decimals is exact (PostgreSQL's
+    // numeric): a sum the engine returns equals the sum of its terms, so a
+    // reader may let the engine group and add what it would otherwise add
+    // row by row. SQLite adds in floating point: false.
+    [[nodiscard]] virtual bool exactSums() const { return false; }
+
     // The SQLite connection, for the benchmarks' plain baselines and the
     // tests of SQLite's own machinery; nullptr on any other engine.
     [[nodiscard]] virtual sqlite3* sqliteHandle() const { return nullptr; }

@@ -267,6 +267,8 @@ class Transaction {
     [[nodiscard]] sqlite3* handle() const { return engine_->sqliteHandle(); }
     // The engine under the transaction.
     [[nodiscard]] Engine& engine() const { return *engine_; }
+    // Whether the engine's SUM of exact decimals is exact (Engine::exactSums).
+    [[nodiscard]] bool exactSums() const { return engine_->exactSums(); }
     // The address the connection was opened with (a file's path).
     [[nodiscard]] const std::string& path() const { return path_; }
 

@@ -14,14 +14,15 @@ using settlement_test::EngineTest;
 
 class SettlementSaveTest : public EngineTest {
   protected:
-    std::string rows(const std::string& query) {
+    // The rows of `query`, a null written as `null`.
+    std::string rows(const std::string& query, const char* null = "") {
         std::string out;
         auto cursor = tx->declare(query);
         EXPECT_EQ(cursor.open(), kSqlOk) << tx->sqlerrtext();
         std::vector<host::Value> v;
         while (cursor.fetch(v) == host::db::kSqlOk) {
             for (size_t i = 0; i < v.size(); ++i)
-                out += (i ? "|" : "") + (v[i].isNull() ? "" : v[i].toString());
+                out += (i ? "|" : "") + (v[i].isNull() ? std::string(null) : v[i].toString());
             out += "\n";
         }
         cursor.close();
@@ -250,9 +251,9 @@ class StoredRowsTest : public SettlementSaveTest {
         EXPECT_OK(e->carryForward());
         return e;
     }
-    std::string table(const char* name) {
-        return rows(std::string("SELECT * FROM ") + name +
-                    " ORDER BY branch_no, item_no, oper_date");
+    std::string table(const char* name, const char* null = "") {
+        return rows(
+            std::string("SELECT * FROM ") + name + " ORDER BY branch_no, item_no, oper_date", null);
     }
 };
 
@@ -280,6 +281,94 @@ TEST_F(StoredRowsTest, SavingOverStoredRowsReadsAsSavingIntoAnEmptyRange) {
         EXPECT_EQ(table(c.table), fresh);
         EXPECT_EQ(rows(std::string("SELECT count(*) FROM ") + c.table + " WHERE " + range),
                   c.count);
+    }
+}
+
+// Whatever the stored rows of the range hold, a save leaves exactly the
+// result rows: each case changes the rows a first save stored (`{T}` the
+// table, `{R}` the range, `{N}` a number column the run leaves null in one
+// form and fills in the other, or null in both) and saves again. On a server
+// the save writes only the rows whose figures change: the stored rows it
+// rewrote are counted by their row version.
+struct ChangedCase {
+    const char* what;
+    const char* change;
+    int rewritten;  // stored rows the save writes again on a server
+};
+
+const ChangedCase kChangedCases[] = {
+    {"nothing changed", "", 0},
+    {"one number of one row", "UPDATE {T} SET in_qty = in_qty + 1 WHERE {R} AND item_no = '6902'",
+     1},
+    {"a number one place off",
+     "UPDATE {T} SET in_amt = in_amt + 0.0001 WHERE {R} AND item_no = '6902'", 1},
+    {"a number made null", "UPDATE {T} SET in_amt = NULL WHERE {R} AND item_no = '6902'", 1},
+    {"a null made a number and a number made null",
+     "UPDATE {T} SET {N} = CASE WHEN {N} IS NULL THEN 0 ELSE NULL END WHERE {R} AND "
+     "item_no = '6902'",
+     1},
+    {"a text where the row has none", "UPDATE {T} SET memo = 'x' WHERE {R} AND item_no = '6902'",
+     1},
+    {"an empty text where the row has none",
+     "UPDATE {T} SET other1 = '' WHERE {R} AND item_no = '6902'", 1},
+    {"a text changed", "UPDATE {T} SET flag = '1' WHERE {R} AND item_no = '6902'", 1},
+    {"every row changed", "UPDATE {T} SET out_qty = out_qty - 1 WHERE {R}", -1},
+    {"a key the run no longer has",
+     "INSERT INTO {T} (branch_no, item_no, oper_date, in_qty) SELECT branch_no, 'GONE', "
+     "oper_date, 1 FROM {T} WHERE {R} AND item_no = '6902'",
+     0},
+    {"a key not stored yet", "DELETE FROM {T} WHERE {R} AND item_no = '6902'", 0},
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(StoredRowsTest, ASaveLeavesExactlyTheResultRowsWhateverWasStored) {
+    movements();
+    for (const Form form : {Form::Daily, Form::Period}) {
+        const bool daily = form == Form::Daily;
+        const std::string t = daily ? "ic_t_jxc_daysum" : "ic_t_total_inout_info";
+        const std::string range =
+            daily ? "oper_date BETWEEN '2024-03-01' AND '2024-03-02'" : "oper_date = '202403'";
+        const std::string nulls = daily ? "sale_cost_tax" : "init_price";
+        auto e = valued(form);
+        sql("DELETE FROM " + t + ";");
+        ASSERT_OK(e->save());
+        const std::string saved = table(t.c_str(), "<null>");
+        const int stored = std::stoi(rows("SELECT count(*) FROM " + t));
+        for (const ChangedCase& c : kChangedCases) {
+            SCOPED_TRACE(t + ": " + c.what);
+            if (*c.change)
+                sql(replaced(replaced(replaced(c.change, "{T}", t), "{R}", range), "{N}", nulls) +
+                    ";");
+            ASSERT_NE(table(t.c_str(), "<null>") == saved, *c.change != '\0');
+            // The row version of each stored row (the server's own).
+            const std::string versions =
+                "SELECT branch_no || item_no || oper_date, xmin FROM " + t + " ORDER BY 1";
+            const std::string before = testing_support::onServer() ? rows(versions) : "";
+            ASSERT_OK(e->save());
+            EXPECT_EQ(table(t.c_str(), "<null>"), saved);
+            if (!testing_support::onServer()) continue;
+            const std::string after = rows(versions);
+            int rewritten = 0;
+            for (size_t a = 0, b = 0; a < after.size() && b < before.size();) {
+                const size_t ae = after.find('\n', a), be = before.find('\n', b);
+                const std::string x = after.substr(a, ae - a), y = before.substr(b, be - b);
+                const std::string xk = x.substr(0, x.find('|')), yk = y.substr(0, y.find('|'));
+                if (xk == yk) {
+                    rewritten += x != y;
+                    a = ae + 1;
+                    b = be + 1;
+                } else if (xk < yk) {
+                    a = ae + 1;
+                } else {
+                    b = be + 1;
+                }
+            }
+            EXPECT_EQ(rewritten, c.rewritten < 0 ? stored : c.rewritten);
+        }
     }
 }
 

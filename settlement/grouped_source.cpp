@@ -88,9 +88,8 @@ std::optional<std::string> groupedFlowSql(std::string_view sql,
                                           const std::vector<SourceColumn>& columns, bool byDay) {
     SourceColumns c(columns);
     const std::string date = c.raw("oper_date");
-    const std::string day = byDay && date != "NULL"
-                                ? "substr(CAST(" + date + " AS text), 1, 10)"
-                                : std::string("CAST(NULL AS text)");
+    const std::string day = byDay && date != "NULL" ? "substr(CAST(" + date + " AS text), 1, 10)"
+                                                    : std::string("CAST(NULL AS text)");
     std::string text =
         "SELECT branch_no, item_no, oper_date, trans_no, db_no, "
         "sum(real_qty) AS real_qty, sum(sheet_amt) AS sheet_amt, "

@@ -81,8 +81,8 @@ TEST_F(GroupedReadingTest, GroupsPostAsTheirRows) {
         {"nulls among a group's values", Form::Daily, "", "N1", "2024-03-01",
          "in_qty=4 in_amt=10.5 pi_qty=4 pi_amt=10.5"},
         {"a group of nulls only", Form::Daily, "", "N2", "2024-03-01", ""},
-        {"first day of two", Form::Daily, "", "N3", "2024-03-01", "in_qty=1 in_amt=1.25 pi_qty=1 "
-                                                                  "pi_amt=1.25"},
+        {"first day of two", Form::Daily, "", "N3", "2024-03-01",
+         "in_qty=1 in_amt=1.25 pi_qty=1 pi_amt=1.25"},
         {"second day of two", Form::Daily, "", "N3", "2024-03-02",
          "in_qty=2 in_amt=2.5 pi_qty=2 pi_amt=2.5 out_qty=0.0001 out_amt=0.0002 pf_qty=0.0001 "
          "pf_amt=0.0002"},
@@ -201,8 +201,8 @@ TEST(GroupedSource, NamesTheSourcesColumnsAndLeavesAmbiguousSourcesUngrouped) {
     EXPECT_NE(flow->find("round(CAST(\"sheet_amt\" AS numeric), 4)"), std::string::npos) << *flow;
     EXPECT_NE(flow->find("substr(CAST(\"oper_date\" AS text), 1, 10)"), std::string::npos);
     EXPECT_EQ(flow->find("FROM t;"), std::string::npos) << "the source's semicolon ends it";
-    const auto period = groupedFlowSql(sql, {{"item_no", ""}, {"real_qty", "numeric(16,6)"}},
-                                       false);
+    const auto period =
+        groupedFlowSql(sql, {{"item_no", ""}, {"real_qty", "numeric(16,6)"}}, false);
     ASSERT_TRUE(period);
     EXPECT_NE(period->find("CAST(NULL AS text) AS oper_date"), std::string::npos) << *period;
     EXPECT_NE(period->find("CAST(NULL AS numeric) AS sheet_amt"), std::string::npos) << *period;

@@ -1,13 +1,14 @@
 #pragma once
 // A collection pass's source read grouped by the engine, on an engine whose
-// sums are exact (host::db::Engine::exactSums): the source's SELECT wrapped
+// sums are exact (host::db::Engine::exactSums; the engine groups a period
+// run's sources, pass_frame.h): the source's SELECT wrapped
 // as a subquery and grouped by what the posting uses, so that the engine
 // sends one row per group instead of every movement, and the program posts
 // each group as it would have posted the group's rows one by one.
 //
 // A group gives what the rows of the group would have given the pass:
-//  - the keys: warehouse and item; the day only where the run's form keys
-//    its rows by day (the daily form); letter and direction (flow sources);
+//  - the keys: warehouse and item; the day where the caller asks for it (a
+//    form that keys its rows by day); letter and direction (flow sources);
 //  - each figure's sum, every value taken as the per-row reading takes it:
 //    one of more places rounded to the four the pass reads, a null, NaN or
 //    infinite value counting 0;

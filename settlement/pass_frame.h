@@ -92,12 +92,15 @@ class PassFrame {
 
     // The statement that reads the source `view` grouped by the engine,
     // made by `make` (grouped_source.h) of the source's SQL and the columns
-    // its statement gives, grouped by day where the form keys rows by day;
-    // "" when the engine's sums are not exact (SQLite's are floating point)
-    // or the source cannot be grouped: then the pass reads it row by row.
+    // its statement gives; "" when the engine's sums are not exact (SQLite's
+    // are floating point), in the daily form, or when the source cannot be
+    // grouped: then the pass reads it row by row. A daily run reads a day
+    // at a time, whose movements of one warehouse, item and letter are
+    // mostly one or two: grouping them costs the server more than sending
+    // them (docs/performance.md).
     template <class Make>
     host::Result<std::string> groupedStatement(const std::string& view, Make&& make) {
-        if (!e_.tx_.exactSums()) return std::string();
+        if (!e_.tx_.exactSums() || form() == Form::Daily) return std::string();
         auto def = e_.definition(view);
         if (!def) return sourceFailed(view, def.message());
         host::db::Statement source = e_.tx_.prepare((*def)->sql);
@@ -106,7 +109,7 @@ class PassFrame {
         columns.reserve(static_cast<size_t>(source.columnCount()));
         for (int i = 0; i < source.columnCount(); ++i)
             columns.push_back({source.columnName(i), source.columnDeclaredType(i)});
-        std::optional<std::string> sql = make((*def)->sql, columns, form() == Form::Daily);
+        std::optional<std::string> sql = make((*def)->sql, columns, /*byDay=*/false);
         return sql ? std::move(*sql) : std::string();
     }
 

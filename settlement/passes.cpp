@@ -62,7 +62,8 @@ host::Status groupedFlowPass(Frame& frame, const std::string& grouped) {
 }
 
 // A pass over its stock-flow source: every row posted by its letter and
-// direction; on an engine whose sums are exact, the source grouped there.
+// direction; in a period run on an engine whose sums are exact, the source
+// grouped there.
 template <class Frame>
 host::Status flowPass(Frame& frame) {
     host::Result<std::string> grouped = frame.groupedStatement(frame.source(), groupedFlowSql);
@@ -112,8 +113,7 @@ host::Status SettlementEngine::collectReceipts() {
 
 // Point-of-sale day sums: the day key "yyyymmdd" becomes "yyyy-mm-dd" so that
 // till sales meet the flow movements of the same day. On an engine whose sums
-// are exact the day sums are grouped there by warehouse and item (and day in
-// the daily form).
+// are exact a period run's day sums are grouped there by warehouse and item.
 host::Status SettlementEngine::collectPointOfSale() {
     PassFrame frame(*this, Pass::PointOfSale);
     const settle::DayRange range = frame.range();

@@ -82,8 +82,7 @@ TEST_F(GroupedReadingTest, GroupsPostAsTheirRows) {
          "in_qty=4 in_amt=10.5 pi_qty=4 pi_amt=10.5"},
         {"a group of nulls only", Form::Daily, "", "N2", "2024-03-01", ""},
         {"first day of two", Form::Daily, "", "N3", "2024-03-01",
-         "in_qty=1 in_amt=1.25 pi_qty=1 "
-         "pi_amt=1.25"},
+         "in_qty=1 in_amt=1.25 pi_qty=1 pi_amt=1.25"},
         {"second day of two", Form::Daily, "", "N3", "2024-03-02",
          "in_qty=2 in_amt=2.5 pi_qty=2 pi_amt=2.5 out_qty=0.0001 out_amt=0.0002 pf_qty=0.0001 "
          "pf_amt=0.0002"},

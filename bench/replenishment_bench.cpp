@@ -28,7 +28,8 @@
 // untimed first, so that both read the pages through the memory map warm.
 // BM_Proposal runs 5 repetitions of 3 iterations and prints every counter's
 // _min and _median over them. JXC_BENCH_DIR=folder keeps the generated
-// database there for later runs.
+// database there for later runs; JXC_VIEWS=folder reads the definitions of
+// that source tree (views/ in it) instead of this one, for a before and after.
 //
 //   ./replenishment_bench --benchmark_filter=Proposal
 #include <benchmark/benchmark.h>
@@ -188,7 +189,8 @@ struct Data {
     std::string path;
     std::unique_ptr<host::db::Transaction> tx;  // the system's connection
     sqlite3* plain = nullptr;                   // a bare SQLite connection
-    host::dataview::Registry registry{JXC_SOURCE_DIR};
+    host::dataview::Registry registry{std::getenv("JXC_VIEWS") ? std::getenv("JXC_VIEWS")
+                                                               : JXC_SOURCE_DIR};
 
     explicit Data(Layout layout) : path(databasePath(layout)) {
         if (!std::filesystem::exists(path)) generate(path, layout);

@@ -11,6 +11,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/dataview/registry.h"
@@ -219,10 +220,10 @@ TEST_F(SuggestionSqlTest, TargetViewGroupsTargetsFirstWithTheSameRows) {
     EXPECT_GT(nonEmpty, compared / 5);
 }
 
-// The sales view's day count on this engine: day rows of one item on plain
-// days and on day texts that are no plain day, each with its own power of
-// two, so that the sum of a window tells exactly which days it took in.
-class DayCountTest : public testing_support::SchemaTest {
+// The sales view's window of days on this engine: day rows of one item, each
+// with its own power of two, so that the sum of a window tells exactly which
+// day rows it took in.
+class WindowSumTest : public testing_support::SchemaTest {
   protected:
     void SetUp() override {
         SchemaTest::SetUp();
@@ -232,19 +233,36 @@ class DayCountTest : public testing_support::SchemaTest {
                                "item_clsno, sup_no) VALUES ('D1', 'D1', '瓶', '01', 'S01')"),
                   kSqlOk)
             << tx_->sqlerrtext();
-        const char* days[] = {"2026-02-27", "2026-02-28", "2026-02-29", "2026-02-30",
-                              "2026-03-01", "2026-03-02", "2026-03-32", "2026-03-1",
-                              "2026-13-01", "2025-12-31", "2026-01-01"};
-        int64_t quantity = 1;
-        for (const char* day : days) {
-            ASSERT_EQ(tx_->execute("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, "
-                                   "out_qty) VALUES ('000001', 'D1', :d, :q)",
-                                   {{"d", Value(day)}, {"q", Value(quantity)}}),
-                      kSqlOk)
-                << tx_->sqlerrtext();
-            quantity *= 2;
-        }
         ASSERT_EQ(tx_->commit(), kSqlOk);
+    }
+
+    // A day row of D1 on `day` with `quantity`.
+    void store(const char* day, int64_t quantity) {
+        ASSERT_EQ(tx_->execute("INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, "
+                               "out_qty) VALUES ('000001', 'D1', :d, :q)",
+                               {{"d", Value(day)}, {"q", Value(quantity)}}),
+                  kSqlOk)
+            << day << " " << tx_->sqlerrtext();
+    }
+
+    // How many of the days walked the view's day range and its day count
+    // disagree on (the day texts that are no plain day, or -1 on a failure):
+    // with none the rows are read as one range of the day key.
+    int64_t daysRangeAndCountDisagreeOn(const Value& days, const char* dateTo) {
+        auto def = views().find("pm_d_safety_avgsmqty");
+        EXPECT_TRUE(def);
+        if (!def) return -1;
+        const size_t select = def->sql.find("SELECT bi.item_clsno");
+        EXPECT_NE(select, std::string::npos);
+        if (select == std::string::npos) return -1;
+        host::db::Statement st = tx_->prepare(def->sql.substr(0, select) +
+                                              "SELECT COUNT(*) FROM walked WHERE taken <> ranged");
+        EXPECT_TRUE(st.valid()) << tx_->sqlerrtext();
+        if (!st.valid()) return -1;
+        st.bindAll({{"as_Bbranch", Value("%")}, {"ad_days", days}, {"as_dateto", Value(dateTo)}});
+        const int64_t n = st.step() == kSqlOk ? st.columnInt(0) : -1;
+        st.reset();
+        return n;
     }
 
     // The item's summed quantity over the window; "none" without a row.
@@ -274,6 +292,25 @@ class DayCountTest : public testing_support::SchemaTest {
     }
 };
 
+// Plain days and day texts that are no plain day.
+class DayCountTest : public WindowSumTest {
+  protected:
+    void SetUp() override {
+        WindowSumTest::SetUp();
+        if (HasFatalFailure()) return;
+        const char* days[] = {"2026-02-27", "2026-02-28", "2026-02-29", "2026-02-30",
+                              "2026-03-01", "2026-03-02", "2026-03-32", "2026-03-1",
+                              "2026-13-01", "2025-12-31", "2026-01-01"};
+        int64_t quantity = 1;
+        ASSERT_EQ(tx_->begin(), kSqlOk);
+        for (const char* day : days) {
+            store(day, quantity);
+            quantity *= 2;
+        }
+        ASSERT_EQ(tx_->commit(), kSqlOk);
+    }
+};
+
 // 1 02-27, 2 02-28, 4 02-29 (03-01), 8 02-30 (03-02), 16 03-01, 32 03-02,
 // 64 03-32, 128 03-1 and 256 13-01 (never a day), 512 2025-12-31, 1024 01-01.
 TEST_F(DayCountTest, TheWindowTakesTheSameDaysOnEveryEngine) {
@@ -294,6 +331,79 @@ TEST_F(DayCountTest, TheWindowTakesTheSameDaysOnEveryEngine) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(windowSum(c.days, c.dateTo), c.sum) << c.days.toString() << " " << c.dateTo;
+}
+
+// The window's edges over plain days, where the view reads the window as
+// one range of the day key: a year's and a month's end inside the window,
+// its first and last day, the days just outside it, and (where the column
+// keeps more than the ten characters of a day, as SQLite's does) days stored
+// with a time of day, which count as their day. Then the same after day
+// texts that are no plain day were stored (one past its month's end, one
+// cut short): the window takes exactly the days it took before.
+TEST_F(WindowSumTest, TheWindowsEdgesTakeTheSameDayRowsAsTheDayCount) {
+    const bool timed = !testing_support::onServer();
+    // 1 12-30, 2 12-31, 4 01-01, 8 01-02, 16 02-27, 32 02-28, 64 03-01,
+    // 128 03-02; with a time of day: 256 12-31 23:59:59, 512 01-01 00:00:01,
+    // 1024 03-02 18:00.
+    const std::pair<const char*, int64_t> plainDays[] = {
+        {"2025-12-30", 1},  {"2025-12-31", 2},  {"2026-01-01", 4},  {"2026-01-02", 8},
+        {"2026-02-27", 16}, {"2026-02-28", 32}, {"2026-03-01", 64}, {"2026-03-02", 128}};
+    const std::pair<const char*, int64_t> timedDays[] = {
+        {"2025-12-31 23:59:59", 256}, {"2026-01-01 00:00:01", 512}, {"2026-03-02 18:00", 1024}};
+    ASSERT_EQ(tx_->begin(), kSqlOk);
+    for (const auto& [day, quantity] : plainDays) store(day, quantity);
+    if (timed)
+        for (const auto& [day, quantity] : timedDays) store(day, quantity);
+    ASSERT_EQ(tx_->commit(), kSqlOk);
+
+    struct Case {
+        int64_t days;
+        const char* dateTo;
+        int64_t plain;  // the plain days' rows taken in
+        int64_t timed;  // the rows with a time of day taken in
+    };
+    const Case cases[] = {
+        {2, "2026-01-01", 2 + 4, 256 + 512},            // across the year's end
+        {3, "2026-01-01", 1 + 2 + 4, 256 + 512},        // 12-30 its first day
+        {2, "2026-01-02", 4 + 8, 512},                  // 12-31 just outside
+        {1, "2025-12-31", 2, 256},                      // one day, with its time
+        {2, "2026-03-01", 32 + 64, 0},                  // across February's end
+        {3, "2026-03-01", 16 + 32 + 64, 0},             // 02-27 its first day
+        {1, "2026-03-02", 128, 1024},                   // the last day alone
+        {1, "2026-03-03", 0, 0},                        // 03-02 just outside
+        {1, "2025-12-29", 0, 0},                        // 12-30 just outside
+        {62, "2026-03-02", 255 - 1, 256 + 512 + 1024},  // 12-31 to 03-02
+        {61, "2026-03-02", 255 - 3, 512 + 1024},        // 01-01 to 03-02
+        {63, "2026-03-02", 255, 256 + 512 + 1024},      // 12-30 to 03-02
+    };
+    auto expected = [&](const Case& c) {
+        const int64_t sum = c.plain + (timed ? c.timed : 0);
+        return sum == 0 ? std::string("none") : std::to_string(sum);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowSum(Value(c.days), c.dateTo), expected(c)) << c.days << " " << c.dateTo;
+        EXPECT_EQ(daysRangeAndCountDisagreeOn(Value(c.days), c.dateTo), 0)
+            << c.days << " " << c.dateTo;
+    }
+
+    // 2048 02-30 (read as 03-02), 4096 03-1 (never a day).
+    ASSERT_EQ(tx_->begin(), kSqlOk);
+    store("2026-02-30", 2048);
+    store("2026-03-1", 4096);
+    ASSERT_EQ(tx_->commit(), kSqlOk);
+    for (const Case& c : cases) {
+        const bool takesMarch2 = std::string(c.dateTo) == "2026-03-02";
+        const std::string sum = expected(c);
+        const std::string withOdd = takesMarch2 ? std::to_string(std::stoll(sum) + 2048) : sum;
+        EXPECT_EQ(windowSum(Value(c.days), c.dateTo), withOdd) << c.days << " " << c.dateTo;
+        // 02-30 is read as 03-02: it sorts inside the range of a window that
+        // ends on 03-01 and is no day of it, outside that of 03-02 alone and
+        // is its day (either way the rows are then read day by day); the
+        // longer windows hold it both ways.
+        const bool odd = std::string(c.dateTo) == "2026-03-01" || (takesMarch2 && c.days == 1);
+        EXPECT_EQ(daysRangeAndCountDisagreeOn(Value(c.days), c.dateTo), odd ? 1 : 0)
+            << c.days << " " << c.dateTo;
+    }
 }
 
 }  // namespace

@@ -261,7 +261,10 @@ void BM_ServerProposal(benchmark::State& state) {
         if (n < 0) std::fprintf(stderr, "%s\n", grid.lastError().c_str());
         return n;
     };
-    proposal();  // untimed, as the GROUP BY's first run
+    // Untimed: the first run, as the GROUP BY's, and the runs of a session
+    // that has opened the window before (a prepared statement's plan
+    // changes after its fifth run).
+    for (int run = 0; run < 6; ++run) proposal();
     pairOf(state, "proposal", plain, proposal, proposalGroupBy);
     if (state.counters["rows"] != state.counters["groups"])
         state.SkipWithError("the proposal's rows are not the items grouped");

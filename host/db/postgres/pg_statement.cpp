@@ -228,13 +228,12 @@ void PgStatement::clearBindings() {
     for (Binding& b : bindings_) b = Binding{};
 }
 
-const std::string* PgStatement::statementFor() {
+std::vector<PgStatement::Oid> PgStatement::typesFor(bool& given) const {
     // Where the server inferred a text (a parameter with nothing to tell
     // its type) a number or a date goes as what it is, and a number with a
-    // fraction where the server inferred a whole number as a numeric: the
-    // statement is prepared again with those types, once.
+    // fraction where the server inferred a whole number as a numeric.
     std::vector<Oid> types = inferred_;
-    bool given = false;
+    given = false;
     for (size_t i = 0; i < bindings_.size() && i < types.size(); ++i) {
         const Binding& b = bindings_[i];
         if (b.null || b.natural == 0) continue;
@@ -245,13 +244,21 @@ const std::string* PgStatement::statementFor() {
             given = true;
         }
     }
-    if (!given) return &name_;
+    if (!given) return types;
     // A null the server took for a text is left for it to infer again from
     // the types now given: in a multi-row VALUES a null of one row and a
     // number of another in the same column are one numeric column, where a
     // text and a numeric cannot be matched.
     for (size_t i = 0; i < bindings_.size() && i < types.size(); ++i)
         if (bindings_[i].null && types[i] == kText && inferred_[i] == kText) types[i] = 0;
+    return types;
+}
+
+const std::string* PgStatement::statementFor() {
+    // The statement is prepared again with the types typesFor() gives, once.
+    bool given = false;
+    std::vector<Oid> types = typesFor(given);
+    if (!given) return &name_;
     auto it = typed_.find(types);
     if (it != typed_.end()) return &it->second;
     std::string name = "jxc_" + std::to_string(++link_->statements);
@@ -289,16 +296,40 @@ StepResult PgStatement::step() {
         }
         const bool stream = streamNext_;
         streamNext_ = false;
+        // A query with values is planned for the values of each run: a
+        // prepared statement's plan made for any values (which the server
+        // switches to after a few runs) reads a range of days as if it were
+        // a day, where the values' own plan scans it. Planning a query costs
+        // little beside reading its rows; a write keeps its prepared plan.
+        const bool planned = readOnly_ && !values.empty();
         const std::string* name = nullptr;
         PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
-            if (!onThisConnection() || !(name = statementFor())) return nullptr;
+            if (!onThisConnection()) return nullptr;
+            std::vector<Oid> types;
+            if (planned) {
+                bool given = false;
+                types = typesFor(given);
+                // With a value's own type the result's columns may differ
+                // from the prepared statement's: described from the result.
+                name = given ? &retyped_ : &name_;
+                if (given) describedBy_ = nullptr;
+            } else if (!(name = statementFor())) {
+                return nullptr;
+            }
             engine_.serverCall();
             const int n = static_cast<int>(values.size());
+            const char* sql = sql_.c_str();
             if (!stream)
-                return PQexecPrepared(conn, name->c_str(), n, values.data(), nullptr, nullptr, 0);
+                return planned ? PQexecParams(conn, sql, n, types.data(), values.data(), nullptr,
+                                              nullptr, 0)
+                               : PQexecPrepared(conn, name->c_str(), n, values.data(), nullptr,
+                                                nullptr, 0);
             // Sent, then read a row at a time as the server sends the rows.
-            if (!PQsendQueryPrepared(conn, name->c_str(), n, values.data(), nullptr, nullptr, 0))
-                return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+            const int sent = planned ? PQsendQueryParams(conn, sql, n, types.data(), values.data(),
+                                                         nullptr, nullptr, 0)
+                                     : PQsendQueryPrepared(conn, name->c_str(), n, values.data(),
+                                                           nullptr, nullptr, 0);
+            if (!sent) return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
             streaming_ = true;
             PQsetSingleRowMode(conn);
             return PQgetResult(conn);

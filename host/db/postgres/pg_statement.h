@@ -75,6 +75,9 @@ class PgStatement final : public EngineStatement {
     // with a value's own type where the inferred one cannot take it); ""
     // with the status set when it cannot be prepared.
     const std::string* statementFor();
+    // The parameters' types for the bindings as they are (0: the server
+    // infers); `given` tells whether any differs from what it inferred.
+    std::vector<Oid> typesFor(bool& given) const;
     bool prepareNamed(const std::string& name, const std::vector<Oid>& types);
     void describe(const pg_result* result);
     // The run's first result in hand: its row, or its end.
@@ -98,6 +101,9 @@ class PgStatement final : public EngineStatement {
     bool readOnly_ = false;
     bool ok_ = true;
     std::string name_;                               // prepared with the inferred types
+    // Names the columns of a query run with a value's own type (described
+    // from each such run's result).
+    std::string retyped_ = "retyped";
     std::vector<Oid> inferred_;                      // the types the server inferred
     std::map<std::vector<Oid>, std::string> typed_;  // prepared with some types given
     std::vector<Column> columns_;

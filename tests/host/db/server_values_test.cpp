@@ -225,6 +225,39 @@ TEST_F(ServerValues, ANullBesideANumberInOneColumnOfManyRowsIsANumberColumn) {
     EXPECT_EQ(tx_->execute(update, nullsOnly), kSqlOk) << tx_->sqlerrtext();
 }
 
+// A query with values is planned for each run's values: the server's plan
+// made once for any values (which a prepared statement switches to after
+// five runs) reads a range of days as if it were one day. A write keeps its
+// prepared statement and the plan the server chooses for it.
+TEST_F(ServerValues, AQueryWithValuesIsPlannedForTheValuesOfEveryRun) {
+    ASSERT_EQ(tx_->execute("INSERT INTO v (k, n) SELECT g, g FROM generate_series(1, 50) g"),
+              kSqlOk);
+    const char* query = "SELECT count(*) FROM v WHERE k BETWEEN :lo AND :hi /* planned */";
+    const char* write = "UPDATE v SET n = n + 1 WHERE k = :k /* planned */";
+    for (int run = 0; run < 8; ++run) {
+        EXPECT_EQ(tx_->selectValue(query, {{"lo", Value(1)}, {"hi", Value(10 + run)}})
+                      .value()
+                      .value_or(Value()),
+                  Value(10 + run));
+        EXPECT_EQ(tx_->execute(write, {{"k", Value(run + 1)}}), kSqlOk) << tx_->sqlerrtext();
+    }
+    const auto plans = [&](const char* kind, const char* text) {
+        return tx_
+            ->selectValue(std::string("SELECT CAST(coalesce(sum(") + kind +
+                              "), 0) AS bigint) FROM pg_prepared_statements WHERE statement = :s",
+                          {{"s", Value(std::string(text))}})
+            .value()
+            .value_or(Value());
+    };
+    // The query never ran as the prepared statement; the write did, eight times.
+    const std::string queryText = "SELECT count(*) FROM v WHERE k BETWEEN $1 AND $2 /* planned */";
+    EXPECT_EQ(plans("generic_plans", queryText.c_str()), Value(0));
+    EXPECT_EQ(plans("custom_plans", queryText.c_str()), Value(0));
+    const Value writeRuns =
+        plans("generic_plans + custom_plans", "UPDATE v SET n = n + 1 WHERE k = $1 /* planned */");
+    EXPECT_EQ(writeRuns, Value(8));
+}
+
 TEST_F(ServerValues, ALockAnotherWorkstationHoldsPastTheTimeoutReadsAsBusy) {
     ASSERT_EQ(tx_->execute("INSERT INTO v (k, n) VALUES (1, 1)"), kSqlOk);
     ASSERT_EQ(tx_->commit(), kSqlOk);

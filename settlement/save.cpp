@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "host/ui/busy_scope.h"
+#include "settlement/array_rows.h"
 #include "settlement/engine.h"
 #include "settlement/run_cache.h"
 #include "settlement/run_scratch.h"
@@ -342,6 +343,8 @@ host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
 // Deletes the stored rows the result no longer has (`gone`: their places
 // among the keys read, which come in key order), many in one statement.
 host::Status SettlementEngine::deleteRows(const std::vector<int64_t>& gone) {
+    if (gone.empty()) return {};
+    if (updateBy() == UpdateBy::Key) return deleteArrays(gone);
     constexpr size_t kPerRow = 3;
     const size_t chunk = rowsPerStatement(kPerRow);
     const RunScratch& w = *scratch_;
@@ -369,8 +372,10 @@ host::Status SettlementEngine::deleteRows(const std::vector<int64_t>& gone) {
 // Writes the buffer rows `rows`, in their order, as many to a statement as
 // one takes (statementRows()): inserted (`update` false) or updated in place.
 host::Status SettlementEngine::writeRows(const uint32_t* rows, size_t count, bool update) {
+    if (count == 0) return {};
     const Form f = form();
     const UpdateBy by = updateBy();
+    if (by == UpdateBy::Key) return writeArrays(rows, count, update);
     const bool byRowId = update && by == UpdateBy::RowId;
     const size_t perRow = update ? updateParameters(f, by) : insertParameters(f);
     const size_t chunk = rowsPerStatement(perRow);
@@ -417,6 +422,53 @@ host::Status SettlementEngine::writeRows(const uint32_t* rows, size_t count, boo
         }
     }
     st.reset();
+    return {};
+}
+
+// On a server: the stored rows `gone` deleted by one statement of three
+// arrays of keys.
+host::Status SettlementEngine::deleteArrays(const std::vector<int64_t>& gone) {
+    const RunScratch& w = *scratch_;
+    ArrayColumns keys(3);
+    for (const int64_t g : gone) {
+        const ResultBuffer::Key& key = w.keys[static_cast<size_t>(g)];
+        keys.text(0, key.branch);
+        keys.text(1, key.item);
+        keys.text(2, key.day);
+    }
+    return runArrays(deleteArraysSql(form()), keys);
+}
+
+// On a server: the buffer rows `rows` written by one statement whose
+// parameters are the rows' columns as arrays (array_rows.h).
+host::Status SettlementEngine::writeArrays(const uint32_t* rows, size_t count, bool update) {
+    const Form f = form();
+    const int nums = savedNumbers(f);
+    ArrayColumns a(valueColumns(f).size() + 3);
+    for (size_t k = 0; k < count; ++k) {
+        const ResultRow& r = buffer_[rows[k]];
+        size_t i = 0;
+        try {
+            i = appendValues(a, r, nums, 0);
+        } catch (const std::overflow_error&) {
+            return overflowFailure(r.branch_no, r.item_no);
+        }
+        a.text(i++, std::string_view(r.branch_no));
+        a.text(i++, std::string_view(r.item_no));
+        a.text(i, std::string_view(r.oper_date));
+    }
+    return runArrays(update ? updateArraysSql(f) : insertArraysSql(f), a);
+}
+
+host::Status SettlementEngine::runArrays(const std::string& sql, ArrayColumns& columns) {
+    host::db::Statement st = tx_.prepare(sql);
+    if (!st.valid()) return databaseFailure(tx_);
+    st.reset();
+    for (size_t c = 0; c < columns.columns(); ++c)
+        st.bindTextInPlace(static_cast<int>(c) + 1, columns.array(c));
+    const host::db::SqlCode rc = st.step();
+    st.clearBindings();
+    if (rc == host::db::kSqlFailed) return databaseFailure(tx_);
     return {};
 }
 

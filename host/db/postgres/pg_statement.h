@@ -100,7 +100,7 @@ class PgStatement final : public EngineStatement {
     std::vector<std::string> paramNames_;
     bool readOnly_ = false;
     bool ok_ = true;
-    std::string name_;                               // prepared with the inferred types
+    std::string name_;  // prepared with the inferred types
     // Names the columns of a query run with a value's own type (described
     // from each such run's result).
     std::string retyped_ = "retyped";

@@ -14,7 +14,8 @@ constexpr const char* kKeys[] = {"branch_no", "item_no", "oper_date"};
 void appendUnits(std::string& out, int64_t units, int scale) {
     const bool negative = units < 0;
     // The magnitude in an unsigned number: INT64_MIN has no positive twin.
-    uint64_t m = negative ? uint64_t{0} - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    uint64_t m =
+        negative ? uint64_t{0} - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
     char digits[24];
     int n = 0;
     do {
@@ -30,8 +31,7 @@ void appendUnits(std::string& out, int64_t units, int scale) {
 }
 
 // The statement's parameters as arrays of `types`, named as `names`.
-std::string unnestOf(const std::vector<std::string>& names,
-                     const std::vector<const char*>& types) {
+std::string unnestOf(const std::vector<std::string>& names, const std::vector<const char*>& types) {
     std::string args, cols;
     for (size_t c = 0; c < names.size(); ++c) {
         if (c) args += ", ", cols += ", ";
@@ -105,14 +105,9 @@ const std::string& ArrayColumns::array(size_t c) {
 
 size_t appendValues(ArrayColumns& a, const ResultRow& r, int nums, size_t at) {
     size_t i = at;
-    for (int c = 0; c < nums; ++c) a.number(i++, r.n[c]);
-    a.text(i++, r.start_date);
-    a.text(i++, r.end_date);
-    a.text(i++, r.memo);
-    a.text(i++, r.other1);
-    a.text(i++, r.other2);
-    a.text(i++, r.other3);
-    a.text(i++, r.flag);
+    forEachValue(
+        r, nums, [&](const Cell& v) { a.number(i++, v); },
+        [&](const ShortText& t) { a.text(i++, t); });
     return i;
 }
 

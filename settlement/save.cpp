@@ -149,14 +149,9 @@ class Bindings {
 // Binds the row's values at `at`..`at` + V - 1; returns `at` + V.
 int bindValues(Bindings& b, const ResultRow& r, int nums, int at) {
     int i = at;
-    for (int c = 0; c < nums; ++c, ++i) b.number(i, r.n[c]);
-    b.text(i++, r.start_date);
-    b.text(i++, r.end_date);
-    b.text(i++, r.memo);
-    b.text(i++, r.other1);
-    b.text(i++, r.other2);
-    b.text(i++, r.other3);
-    b.text(i++, r.flag);
+    forEachValue(
+        r, nums, [&](const Cell& v) { b.number(i++, v); },
+        [&](const ShortText& t) { b.text(i++, t); });
     return i;
 }
 

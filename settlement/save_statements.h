@@ -31,6 +31,16 @@ const char* savedTable(Form form);
 int savedNumbers(Form form);
 // The value columns in binding order: the numbers, then the texts.
 std::vector<std::string> valueColumns(Form form);
+// Calls number(cell) for each of the row's `nums` numbers, then text(t) for
+// each of its texts: its values in valueColumns() order.
+template <class Number, class Text>
+void forEachValue(const ResultRow& r, int nums, Number&& number, Text&& text) {
+    for (int c = 0; c < nums; ++c) number(r.n[c]);
+    for (const ShortText* t :
+         {&r.start_date, &r.end_date, &r.memo, &r.other1, &r.other2, &r.other3, &r.flag})
+        text(*t);
+}
+
 // The columns the run never fills (the period table's own): a fresh insert
 // leaves them null, so an update in place sets them null. None daily.
 std::vector<std::string> unfilledColumns(Form form);

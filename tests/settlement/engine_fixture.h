@@ -130,4 +130,18 @@ class EngineTest : public ::testing::Test {
     RecordingHost host;
 };
 
+// The non-zero numeric columns of a row, "pi_qty=5 in_qty=5".
+inline std::string moved(const settlement::ResultRow& r) {
+    using namespace settlement;
+    std::string out;
+    for (int c = 0; c < kNumCols; ++c) {
+        const Num& v = r.n[c];
+        if (c == sale_cost_tax || (v && v->isZero())) continue;
+        if (!out.empty()) out += ' ';
+        out += std::string(numColName(static_cast<NumCol>(c))) + "=" +
+               (v ? v->normalized().toString() : "null");
+    }
+    return out;
+}
+
 }  // namespace settlement_test

@@ -24,16 +24,7 @@ class GroupedReadingTest : public EngineTest {
                                const std::string& day) {
         const long at = e.buffer().find("000001", item, day);
         if (at < 0) return "none";
-        const ResultRow& r = e.buffer()[static_cast<size_t>(at)];
-        std::string out;
-        for (int c = 0; c < kNumCols; ++c) {
-            const Num& v = r.n[c];
-            if (c == sale_cost_tax || (v && v->isZero())) continue;
-            if (!out.empty()) out += ' ';
-            out += std::string(numColName(static_cast<NumCol>(c))) + "=" +
-                   (v ? v->normalized().toString() : "null");
-        }
-        return out;
+        return settlement_test::moved(e.buffer()[static_cast<size_t>(at)]);
     }
 
     // Flow and day sums of March 1 and 2 that group: several rows of one

@@ -9,18 +9,7 @@ namespace {
 
 using settlement_test::EngineTest;
 
-// The non-zero numeric columns of a row, "pi_qty=5 in_qty=5".
-std::string moved(const ResultRow& r) {
-    std::string out;
-    for (int c = 0; c < kNumCols; ++c) {
-        const Num& v = r.n[c];
-        if (c == sale_cost_tax || (v && v->isZero())) continue;
-        if (!out.empty()) out += ' ';
-        out += std::string(numColName(static_cast<NumCol>(c))) + "=" +
-               (v ? v->normalized().toString() : "null");
-    }
-    return out;
-}
+using settlement_test::moved;
 
 TEST_F(EngineTest, EveryLetterAndDirectionOfOneDay) {
     struct Case {

@@ -116,7 +116,18 @@ bool cutWhileWaiting(const std::string& address, const std::string& pid, const s
             return;
         }
         if (cut == Cut::Restart) {
-            EXPECT_EQ(std::system(("bash " + kScript + " restart " + OwnServer::dir()).c_str()), 0);
+            // At once: a fast restart ends the holder first, and under load
+            // the waiting workstation could take the row and finish its unit
+            // before its own end came (a whole save, told saved, but no cut).
+            // What was committed is written out first: the test server
+            // acknowledges commits before their log is on disk.
+            PGresult* checkpoint = PQexec(watch, "CHECKPOINT");
+            EXPECT_EQ(PQresultStatus(checkpoint), PGRES_COMMAND_OK) << PQerrorMessage(watch);
+            PQclear(checkpoint);
+            EXPECT_EQ(
+                std::system(
+                    ("bash " + kScript + " restart " + OwnServer::dir() + " --immediate").c_str()),
+                0);
         } else {
             EXPECT_EQ(scalar(watch, "SELECT pg_terminate_backend(" + pid + ")"), "t");
         }

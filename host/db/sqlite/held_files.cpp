@@ -25,14 +25,18 @@ struct Held {
 
 using Key = std::pair<uint64_t, uint64_t>;
 
+// Never destroyed: a connection kept in an object of static duration (made
+// before the first file was held) closes after the statics made later are
+// gone, and its writer lock still gives its descriptors back here. The
+// process's end closes what is held.
 std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::map<Key, Held>& registry() {
-    static std::map<Key, Held> r;
-    return r;
+    static auto* r = new std::map<Key, Held>;
+    return *r;
 }
 
 Key keyOf(const FileIdentity& file) {

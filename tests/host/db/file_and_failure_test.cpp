@@ -4,10 +4,12 @@
 // where nobody finds it); every failure the database reports reads in Chinese
 // first, with the database's own text after it as a detail.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "host/db/failure_text.h"
 #include "host/db/sqlite/file_identity.h"
@@ -294,6 +296,25 @@ TEST(FailureText, TheMeaningOfEachFailureAnOperatorMeets) {
     EXPECT_FALSE(fileUnusable(SQLITE_BUSY));
     EXPECT_FALSE(fileUnusable(SQLITE_FULL));
     EXPECT_FALSE(fileUnusable(-3));
+}
+
+// A connection kept in an object of static duration made before any file was
+// held (a program's cache of connections) closes at the process's end after
+// the statics made later: it ends cleanly, its descriptors given back.
+TEST(HeldFilesAtExit, AConnectionKeptInAStaticClosesCleanlyAtTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing held yet
+    const fs::path file =
+        fs::temp_directory_path() / ("jxc_static_" + std::to_string(::getpid()) + ".db");
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<Transaction> kept;
+            kept = Transaction::connect(file.string()).valueOr(nullptr);
+            if (!kept || kept->execute("CREATE TABLE t (x INTEGER)") != kSqlOk) std::_Exit(3);
+            if (kept->execute("INSERT INTO t VALUES (1)") != kSqlOk) std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
 }
 
 TEST(FailureText, ADatabaseThatCannotBeOpenedOrSetUpSaysSoInChinese) {

@@ -19,6 +19,9 @@
 //       benchmark; the guarded forms also over rows changed beforehand).
 //       Counters: run_ms, sql_ms (the fastest form), upsert_ms, delins_ms,
 //       guarded_ms, merge_ms, ratio = run / sql, result (the day's rows),
+//       first_ms, sql_first_ms, first_ratio (the day settled for the first
+//       time, none of its rows stored: the program's run beside SQL alone's
+//       insert, each after the day's rows are deleted; counters only),
 //       changed_ms (the program's untimed first run, over stored rows that
 //       all differ: every row written).
 #include <benchmark/benchmark.h>
@@ -250,7 +253,7 @@ void BM_ServerDailyRun(benchmark::State& state) {
     settlement::SettlementEngine engine(
         **tx, [](const std::string& n) { return server::registry().find(n); }, port);
     double runMs = 0, sqlMs = 0, upsertMs = 0, delinsMs = 0, guardedMs = 0, mergeMs = 0,
-           changedMs = 0;
+           changedMs = 0, firstMs = 0, sqlFirstMs = 0;
     const std::string day = kDay;
     try {
         // Untimed: SQL's rows kept, the program's run over them, both the same.
@@ -308,6 +311,22 @@ void BM_ServerDailyRun(benchmark::State& state) {
             runMs = server::wallMs() - t0;
             if (!sqlFirst) timeSql();
             state.SetIterationTime((runMs + sqlMs) / 1e3);
+            // The day settled for the first time (none of its rows stored):
+            // the program, then SQL alone's insert, each after the day's
+            // rows are deleted (untimed). Counters only.
+            const std::string forget =
+                "DELETE FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "'";
+            server::command(plain, forget);
+            t0 = server::wallMs();
+            if (const host::Status ran = dailyRun(engine); !ran)
+                throw std::runtime_error(ran.message());
+            firstMs = server::wallMs() - t0;
+            if (const long n = differences(plain, day, "sql_rows"); n != 0)
+                throw std::runtime_error(std::to_string(n) + " rows differ after a first run");
+            server::command(plain, forget);
+            t0 = server::wallMs();
+            deleteAndInsert(plain, day);
+            sqlFirstMs = server::wallMs() - t0;
         }
     } catch (const std::exception& failure) {
         state.SkipWithError(failure.what());
@@ -320,6 +339,9 @@ void BM_ServerDailyRun(benchmark::State& state) {
     state.counters["guarded_ms"] = guardedMs;
     state.counters["merge_ms"] = mergeMs;
     state.counters["changed_ms"] = changedMs;
+    state.counters["first_ms"] = firstMs;
+    state.counters["sql_first_ms"] = sqlFirstMs;
+    state.counters["first_ratio"] = sqlFirstMs > 0 ? firstMs / sqlFirstMs : 0;
     state.counters["ratio"] = sqlMs > 0 ? runMs / sqlMs : 0;
     state.counters["result"] = static_cast<double>(
         count(plain, "SELECT count(*) FROM ic_t_jxc_daysum WHERE oper_date = '" + day + "'"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,16 @@ void readAll(PGresult* r) {
                 bytes += static_cast<size_t>(PQgetlength(r, row, c));
             }
     benchmark::DoNotOptimize(bytes);
+}
+
+long groups(PGconn* conn, const std::string& sql) {
+    PGresult* r = PQexec(conn, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (ok) readAll(r);
+    const long n = ok ? PQntuples(r) : -1;
+    if (!ok) std::fprintf(stderr, "%s\n", PQerrorMessage(conn));
+    PQclear(r);
+    return n;
 }
 
 void paired(benchmark::internal::Benchmark* b) {

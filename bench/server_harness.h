@@ -44,6 +44,10 @@ const host::dataview::Registry& registry();
 // Every value of every row of `r` read as a client of the server reads it.
 void readAll(PGresult* r);
 
+// Runs the grouping `sql` on `conn` and reads every value of its rows; the
+// rows (groups), -1 when it failed (said on stderr).
+long groups(PGconn* conn, const std::string& sql);
+
 // Arguments 0 (socket) and 1 (TCP), manual time, one iteration, five
 // repetitions with the min beside the mean and median.
 void paired(benchmark::internal::Benchmark* b);

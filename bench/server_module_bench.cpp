@@ -110,20 +110,14 @@ std::string supplierNo(int k) {
 
 // The supplier run's GROUP BY through libpq; its groups, -1 when it failed.
 long supplierGroupBy(PGconn* conn) {
-    PGresult* r =
-        PQexec(conn,
-               "SELECT CASE WHEN f.trans_no IN ('A', 'F') THEN f.supcust_no ELSE i.sup_no END, "
-               "f.branch_no, f.item_no, f.trans_no, sum(f.real_qty), sum(f.sheet_amount), "
-               "sum(f.real_qty * f.sale_price) FROM ic_t_flow f "
-               "LEFT JOIN bi_t_item_info i ON i.item_no = f.item_no "
-               "WHERE f.oper_date BETWEEN '2026-11-01 00:00:00' AND '2026-11-30 23:59:59' "
-               "AND f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G') GROUP BY 1, 2, 3, 4");
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (ok) server::readAll(r);
-    const long groups = ok ? PQntuples(r) : -1;
-    if (!ok) std::fprintf(stderr, "%s\n", PQerrorMessage(conn));
-    PQclear(r);
-    return groups;
+    return server::groups(
+        conn,
+        "SELECT CASE WHEN f.trans_no IN ('A', 'F') THEN f.supcust_no ELSE i.sup_no END, "
+        "f.branch_no, f.item_no, f.trans_no, sum(f.real_qty), sum(f.sheet_amount), "
+        "sum(f.real_qty * f.sale_price) FROM ic_t_flow f "
+        "LEFT JOIN bi_t_item_info i ON i.item_no = f.item_no "
+        "WHERE f.oper_date BETWEEN '2026-11-01 00:00:00' AND '2026-11-30 23:59:59' "
+        "AND f.trans_no IN ('A', 'F', 'S', 'K', 'J', 'O', 'P', 'G') GROUP BY 1, 2, 3, 4");
 }
 
 // One pair: `ours` and `groupBy` (each returns its rows, -1 on a failure),
@@ -227,13 +221,7 @@ long proposalGroupBy(PGconn* conn) {
     const std::string sql =
         std::string("SELECT item_no, sum(out_qty) FROM ic_t_jxc_daysum WHERE oper_date >= '") +
         kFirstDay + "' AND oper_date <= '" + kLastDay + "' GROUP BY item_no";
-    PGresult* r = PQexec(conn, sql.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (ok) server::readAll(r);
-    const long groups = ok ? PQntuples(r) : -1;
-    if (!ok) std::fprintf(stderr, "%s\n", PQerrorMessage(conn));
-    PQclear(r);
-    return groups;
+    return server::groups(conn, sql);
 }
 
 void BM_ServerProposal(benchmark::State& state) {

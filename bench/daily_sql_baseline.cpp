@@ -7,17 +7,9 @@ namespace bench {
 
 namespace {
 
-// The columns a settled day's row is written with, in the order valuedRows()
-// selects them; the key first.
-constexpr const char* kKey[] = {"oper_date", "branch_no", "item_no"};
-constexpr const char* kValues[] = {
-    "pi_qty",      "pi_amt",    "in_qty",      "in_amt",    "pf_qty",        "pf_amt",
-    "ls_qty",      "ls_amt",    "out_qty",     "out_amt",   "deploy_qty",    "deploy_amt",
-    "check_qty",   "check_amt", "avg_inprice", "sale_cost", "sale_cost_tax", "sale_profit_tax",
-    "sale_profit", "init_qty",  "init_amt",    "out_price", "settle_qty",    "settle_amt",
-    "start_date",  "end_date",  "memo",        "other1",    "other2",        "other3",
-    "flag"};
-constexpr int kTexts = 7;  // the last seven of kValues
+constexpr const auto& kKey = kDaysumKey;
+constexpr const auto& kValues = kDaysumValues;
+constexpr int kTexts = kDaysumTexts;
 
 std::string joined(const char* const* cols, size_t n, const char* prefix = "") {
     std::string s;

@@ -27,6 +27,18 @@
 
 namespace bench {
 
+// The columns a settled day's row is written with: the key, then the values
+// (the numbers, then the last kDaysumTexts, which are texts).
+inline constexpr const char* kDaysumKey[] = {"oper_date", "branch_no", "item_no"};
+inline constexpr const char* kDaysumValues[] = {
+    "pi_qty",      "pi_amt",    "in_qty",      "in_amt",    "pf_qty",        "pf_amt",
+    "ls_qty",      "ls_amt",    "out_qty",     "out_amt",   "deploy_qty",    "deploy_amt",
+    "check_qty",   "check_amt", "avg_inprice", "sale_cost", "sale_cost_tax", "sale_profit_tax",
+    "sale_profit", "init_qty",  "init_amt",    "out_price", "settle_qty",    "settle_amt",
+    "start_date",  "end_date",  "memo",        "other1",    "other2",        "other3",
+    "flag"};
+inline constexpr int kDaysumTexts = 7;
+
 class DailySqlBaseline {
   public:
     // Days "yyyy-mm-dd"; `cacheKib`: the page cache the statements run with.

@@ -36,6 +36,7 @@
 #include "settlement/engine.h"
 #include "settlement/run_request.h"
 
+#include "daily_sql_baseline.h"
 #include "server_harness.h"
 
 namespace {
@@ -44,15 +45,9 @@ namespace server = bench::server;
 
 constexpr const char* kDay = "2024-03-15";
 
-constexpr const char* kKey[] = {"oper_date", "branch_no", "item_no"};
-constexpr const char* kValues[] = {
-    "pi_qty",      "pi_amt",    "in_qty",      "in_amt",    "pf_qty",        "pf_amt",
-    "ls_qty",      "ls_amt",    "out_qty",     "out_amt",   "deploy_qty",    "deploy_amt",
-    "check_qty",   "check_amt", "avg_inprice", "sale_cost", "sale_cost_tax", "sale_profit_tax",
-    "sale_profit", "init_qty",  "init_amt",    "out_price", "settle_qty",    "settle_amt",
-    "start_date",  "end_date",  "memo",        "other1",    "other2",        "other3",
-    "flag"};
-constexpr size_t kNumbers = std::size(kValues) - 7;  // the last seven are texts
+constexpr const auto& kKey = bench::kDaysumKey;
+constexpr const auto& kValues = bench::kDaysumValues;
+constexpr size_t kNumbers = std::size(kValues) - bench::kDaysumTexts;
 
 std::string columns() {
     std::string s;

@@ -43,6 +43,10 @@ inline constexpr int64_t kDbConnectionLost = 10002;
 inline constexpr int64_t kDbLoginRefused = 10003;
 // The server holds no database of that name.
 inline constexpr int64_t kDbNoSuchDatabase = 10004;
+// The client library failed (a message from the server it could not read,
+// no memory for a result): not the database's failure, and not a broken
+// connection, though the library may have closed it.
+inline constexpr int64_t kDbClientFailure = 10005;
 
 // The kind of a code: its low byte (a server's own codes are their own kind).
 constexpr int64_t codeKind(int64_t code) {

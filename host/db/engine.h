@@ -38,6 +38,11 @@ enum class ColumnKind { Null, Integer, Real, Decimal, Text, Blob };
 enum class StepResult { Row, Done, Failed };
 
 class Transaction;
+class RowSet;
+
+// The parameters an engine's row source (Engine::rowSource) names begin so;
+// no other statement's parameter does.
+inline constexpr std::string_view kRowsParameter = ":jxc_rows";
 
 // One prepared statement of an engine. Parameters are 1-based, columns
 // 0-based, as in Statement.
@@ -152,12 +157,24 @@ class Engine {
     // file logs ahead; a server: nothing to do). false with the status set.
     virtual bool setUpForSharing() = 0;
 
+    // Rows bound whole (host/db/row_set.h): the text that stands where a
+    // statement names them (`:rows`), a parenthesized query whose columns
+    // are the set's by their names, whatever its rows; its own parameters
+    // are named from kRowsParameter on. A server reads each column from one
+    // array; SQLite reads the rows from the set itself.
+    [[nodiscard]] virtual std::string rowSource(const RowSet& rows) const = 0;
+    // Binds `rows` to the parameters rowSource() put into `stmt` (prepared
+    // on this engine); the set stays as it is until the statement has run.
+    // false with the status set.
+    virtual bool bindRows(EngineStatement& stmt, const RowSet& rows) = 0;
+
     // The engine's SQL for what every engine can tell of itself, run by the
     // transaction like any statement.
     enum class Catalogue {
         TableCount,  // count(*) of the database's own tables (the engine's aside)
         HasTable,    // count(*) of the tables named :name
         Columns,     // the names of the columns of table :table, in order
+        Defaulted,   // the names of the columns of table :table that have a default
         SharingMode  // how the database is kept for several workstations, read
                      // without changing it ("wal", "delete", "server")
     };

@@ -31,6 +31,9 @@ std::string failureMeaning(int64_t code) {
             return "数据库服务器拒绝了登录（用户名、密码或权限不对）";
         case kDbNoSuchDatabase:
             return "数据库服务器上没有这个数据库";
+        case kDbClientFailure:
+            return "本机的数据库客户端程序出错（读不懂服务器的回答，或内存不足），"
+                   "本次操作没有完成，请重试；如果再次出现，请与系统管理员联系";
         default:
             break;
     }

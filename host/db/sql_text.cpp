@@ -121,4 +121,39 @@ std::string_view writeTarget(std::string_view sql) {
     return name(sql, pos);
 }
 
+std::string withRowSource(std::string_view sql, std::string_view source) {
+    constexpr std::string_view kMarker = ":rows";
+    std::string out;
+    bool found = false;
+    size_t pos = 0;
+    while (pos < sql.size()) {
+        const char c = sql[pos];
+        if (c == '\'' || c == '"') {
+            const size_t end = sql.find(c, pos + 1);
+            const size_t to = end == std::string_view::npos ? sql.size() : end + 1;
+            out.append(sql.substr(pos, to - pos));
+            pos = to;
+            continue;
+        }
+        if ((c == '-' && pos + 1 < sql.size() && sql[pos + 1] == '-') ||
+            (c == '/' && pos + 1 < sql.size() && sql[pos + 1] == '*')) {
+            const size_t to = skipSpace(sql, pos);
+            out.append(sql.substr(pos, to - pos));
+            pos = to;
+            continue;
+        }
+        const size_t after = pos + kMarker.size();
+        if (sql.substr(pos, kMarker.size()) == kMarker && (pos == 0 || sql[pos - 1] != ':') &&
+            (after >= sql.size() || !wordChar(sql[after]))) {
+            out.append(source);
+            found = true;
+            pos = after;
+            continue;
+        }
+        out.push_back(c);
+        ++pos;
+    }
+    return found ? out : std::string();
+}
+
 }  // namespace host::db::sql

@@ -2,6 +2,7 @@
 // Small readings of SQL text: what kind of statement it is and which table a
 // write targets. Internal to host/db.
 
+#include <string>
 #include <string_view>
 
 namespace host::db::sql {
@@ -30,5 +31,9 @@ inline bool opensWriteUnit(Kind k) {
 std::string_view writeTarget(std::string_view sql);
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+// `sql` with every `:rows` (outside quotes and comments, not a `::` cast)
+// replaced by `source`; "" when it names none.
+std::string withRowSource(std::string_view sql, std::string_view source);
 
 }  // namespace host::db::sql

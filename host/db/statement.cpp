@@ -29,7 +29,7 @@ const char* prefixedName(std::string_view name, char (&buf)[128], std::string& s
 
 }  // namespace
 
-bool Transaction::bindParams(EngineStatement* stmt, const Params& params) {
+bool Transaction::bindParams(EngineStatement* stmt, const Params& params, const RowSet* rows) {
     stmt->clearBindings();
     const int count = stmt->parameterCount();
     // Which parameters got a value; small statements need no allocation.
@@ -69,11 +69,13 @@ bool Transaction::bindParams(EngineStatement* stmt, const Params& params) {
     for (int i = 1; i <= count; ++i) {
         if (marked(i)) continue;
         const std::string pname = stmt->parameterName(i);
+        // The rows' own, bound below.
+        if (rows && pname.rfind(kRowsParameter, 0) == 0) continue;
         fail(kDbRange, !pname.empty() ? "missing parameter " + pname
                                       : "missing parameter ?" + std::to_string(i));
         return false;
     }
-    return true;
+    return !rows || engine_->bindRows(*stmt, *rows);
 }
 
 int Statement::parameterCount() const {

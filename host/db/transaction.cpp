@@ -3,6 +3,7 @@
 #include "host/db/address.h"
 #include "host/db/busy.h"
 #include "host/db/db_codes.h"
+#include "host/db/failure_text.h"
 #include "host/db/postgres/pg_engine.h"
 #include "host/db/sql_text.h"
 #include "host/db/sqlite/file_identity.h"
@@ -145,12 +146,19 @@ Statement Transaction::prepare(std::string_view sql) {
     return makeStatement(stmt, std::string(sql));
 }
 
-SqlCode Transaction::run(EngineStatement* stmt, std::string_view sql) {
+SqlCode Transaction::run(EngineStatement* stmt, std::string_view sql, const RowReader* each) {
     const auto kind = static_cast<sql::Kind>(kindOf(stmt, sql));
     if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != kSqlOk) return kSqlFailed;
+    // A query outside a unit reads only what the other workstations see.
+    if (each && kind == sql::Kind::Read && !inTransaction() && engine_->refusedRead())
+        return kSqlFailed;
+    const Statement row = each ? makeStatement(stmt, std::string(sql)) : Statement();
     int64_t rows = 0;
     StepResult rc;
-    while ((rc = stmt->step()) == StepResult::Row) ++rows;
+    while ((rc = stmt->step()) == StepResult::Row) {
+        ++rows;
+        if (each) (*each)(row);
+    }
     if (rc == StepResult::Failed) return kSqlFailed;
     ok(kind == sql::Kind::Write ? stmt->changes() : (kind == sql::Kind::Read ? rows : 0));
     return kSqlOk;
@@ -166,6 +174,27 @@ SqlCode Transaction::execute(std::string_view sql, const Params& params) {
     Lease lease(stmt, std::move(own));
     if (!bindParams(stmt, params)) return kSqlFailed;
     return run(stmt, sql);
+}
+
+SqlCode Transaction::executeRows(std::string_view sql, const RowSet& rows, const Params& params,
+                                 const RowReader& each) {
+    if (const std::string why = rows.mismatch(); !why.empty())
+        return fail(kDbMismatch, describeFailure(kDbMismatch, why));
+    const std::string text = sql::withRowSource(sql, engine_->rowSource(rows));
+    if (text.empty())
+        return fail(kDbMisuse, "a statement over rows names them as :rows: " + std::string(sql));
+    if (injectFault(text)) return kSqlFailed;
+    EngineStatement* stmt = cached(text);
+    if (!stmt) return kSqlFailed;
+    std::unique_ptr<EngineStatement> own;
+    if (stmt->running() && !(own = engine_->prepare(text))) return kSqlFailed;
+    if (own) stmt = own.get();
+    Lease lease(stmt, std::move(own));
+    if (!bindParams(stmt, params, &rows)) return kSqlFailed;
+    const SqlCode rc = run(stmt, text, each ? &each : nullptr);
+    // The statement keeps nothing of the set once it has run.
+    stmt->clearBindings();
+    return rc;
 }
 
 SqlCode Transaction::executeScript(std::string_view sql) {
@@ -303,8 +332,17 @@ Result<int64_t> Transaction::tableCount() {
 }
 
 Result<std::vector<std::string>> Transaction::columnsOf(std::string_view table) {
+    return catalogueNames(Engine::Catalogue::Columns, table);
+}
+
+Result<std::vector<std::string>> Transaction::columnsWithDefault(std::string_view table) {
+    return catalogueNames(Engine::Catalogue::Defaulted, table);
+}
+
+Result<std::vector<std::string>> Transaction::catalogueNames(Engine::Catalogue which,
+                                                             std::string_view table) {
     std::vector<std::string> names;
-    Statement st = prepare(engine_->catalogue(Engine::Catalogue::Columns));
+    Statement st = prepare(engine_->catalogue(which));
     if (!st.valid()) return status();
     st.reset();
     st.bindAll({{"table", Value(table)}});

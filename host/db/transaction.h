@@ -24,6 +24,7 @@
 
 #include "host/db/engine.h"
 #include "host/db/fault_injector.h"
+#include "host/db/row_set.h"
 #include "host/db/sql_code.h"
 #include "host/value/status.h"
 #include "host/value/value.h"
@@ -105,6 +106,10 @@ class Statement {
     bool opensWriteUnit_ = false;  // INSERT/UPDATE/DELETE/REPLACE/CREATE/DROP/ALTER
     bool countsChanges_ = false;   // sqlnrows is the rows changed when done
 };
+
+// What a statement over rows (Transaction::executeRows) hands on of each
+// row it gives: the statement on that row, read with its column readers.
+using RowReader = std::function<void(const Statement& row)>;
 
 // A declared cursor: declare once, open with parameters, fetch until
 // kSqlNotFound.
@@ -190,6 +195,21 @@ class Transaction {
 
     // INSERT / UPDATE / DELETE / DDL. Opens the unit of work if none is open.
     SqlCode execute(std::string_view sql, const Params& params = {});
+    // A statement over rows bound whole (host/db/row_set.h), of any number
+    // of rows: `sql` names them as `:rows` where a table goes, with the
+    // set's column names:
+    //   INSERT INTO t (a, b, c) SELECT r.a, r.b, :c FROM :rows AS r
+    //   UPDATE t SET b = r.b FROM :rows AS r WHERE t.a = r.a
+    //   DELETE FROM t WHERE a IN (SELECT r.a FROM :rows AS r)
+    //   SELECT t.a, t.b FROM t JOIN :rows AS r ON t.a = r.a
+    // One statement on every engine, the same text whatever the rows, its
+    // other parameters `params` as execute() takes them; each row it gives
+    // (a query's, or a write's RETURNING) handed to `each` as it comes.
+    // sqlnrows: the rows written (a write) or read (a query). A set that
+    // cannot be bound (RowSet::mismatch()) fails the statement
+    // (kDbMismatch) before anything runs.
+    SqlCode executeRows(std::string_view sql, const RowSet& rows, const Params& params = {},
+                        const RowReader& each = {});
     // Several statements without parameters (schema scripts).
     SqlCode executeScript(std::string_view sql);
     // SELECT ... INTO: exactly one row into `into`. kSqlNotFound when there is
@@ -241,6 +261,9 @@ class Transaction {
     Result<bool> hasTable(std::string_view name);
     Result<int64_t> tableCount();
     Result<std::vector<std::string>> columnsOf(std::string_view table);
+    // The columns of `table` that have a default value (an insert that
+    // leaves them out stores something else than null).
+    Result<std::vector<std::string>> columnsWithDefault(std::string_view table);
 
     // Stored procedures.
     void registerProcedure(const std::string& name, Procedure procedure);
@@ -289,7 +312,11 @@ class Transaction {
     Statement makeStatement(EngineStatement* stmt, std::string sql);
     // Binds `params` after clearing earlier bindings; false (status -1) when a
     // parameter of the SQL has no value or a value does not bind.
-    bool bindParams(EngineStatement* stmt, const Params& params);
+    // A statement over rows: their parameters bound too.
+    bool bindParams(EngineStatement* stmt, const Params& params, const RowSet* rows = nullptr);
+    // The names a catalogue query (Engine::Catalogue) gives for `table`.
+    Result<std::vector<std::string>> catalogueNames(Engine::Catalogue which,
+                                                    std::string_view table);
     // Opens a read snapshot: kSqlOk, or kSqlFailed with nothing open and the
     // status set.
     SqlCode beginRead();
@@ -297,8 +324,9 @@ class Transaction {
     void endRead();
     // Lets go of what a unit held once none is open any more.
     void releaseWriterLock() { engine_->afterUnit(); }
-    // Runs one prepared statement to the end: execute() and scripts.
-    SqlCode run(EngineStatement* stmt, std::string_view sql);
+    // Runs one prepared statement to the end: execute() and scripts; each
+    // row it gives handed to `each` when there is one.
+    SqlCode run(EngineStatement* stmt, std::string_view sql, const RowReader* each = nullptr);
     // The kind of a prepared statement: its first keyword, WITH resolved
     // by whether the engine says it writes.
     static int kindOf(EngineStatement* stmt, std::string_view sql);

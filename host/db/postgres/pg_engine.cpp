@@ -6,8 +6,10 @@
 #include "host/db/db_codes.h"
 #include "host/db/failure_text.h"
 #include "host/db/postgres/pg_failure.h"
+#include "host/db/postgres/pg_rows.h"
 #include "host/db/postgres/pg_sql.h"
 #include "host/db/postgres/pg_statement.h"
+#include "host/db/row_set.h"
 #include "host/db/transaction.h"
 
 namespace host::db {
@@ -84,17 +86,29 @@ SqlCode PgEngine::fail(const pg_result* result) {
     const bool lost = PQstatus(conn) != CONNECTION_OK;
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    std::string message = primary ? primary : PQerrorMessage(conn);
-    if (result && !primary && PQresultStatus(result) == PGRES_COMMAND_OK)
-        message = "unexpected result";
-    int64_t code = lost ? kDbConnectionLost : pg::codeOf(state ? state : "XX000");
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (!state && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+        return tx_.fail(kDbError, describeFailure(kDbError, "unexpected result"));
+    if (!state) {
+        // No answer of the server's: libpq itself failed. Its own text (a
+        // reply it could not read, "lost synchronization with server", no
+        // memory) is nothing the operator can act on and is no broken
+        // connection, though libpq may have closed it; only a connection
+        // that really broke reads as one.
+        const std::string message = PQerrorMessage(conn);
+        const int64_t code =
+            lost && pg::brokeConnection(message) ? kDbConnectionLost : kDbClientFailure;
+        return tx_.fail(code, failureMeaning(code));
+    }
+    const std::string message = primary ? primary : PQerrorMessage(conn);
+    int64_t code = lost ? kDbConnectionLost : pg::codeOf(state);
     // A duplicate primary key reads as one, as SQLite tells it from another
     // unique key.
     const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
     const std::string_view name = constraint ? constraint : "";
     if (code == kDbConstraintUnique && name.size() > 5 && name.substr(name.size() - 5) == "_pkey")
         code = kDbConstraintPrimaryKey;
-    return tx_.fail(code, pg::textOf(code, state ? state : "", message));
+    return tx_.fail(code, pg::textOf(code, state, message));
 }
 
 void PgEngine::serverCall() {
@@ -308,6 +322,19 @@ void PgEngine::setBusyTimeout(int milliseconds) {
     PQclear(PQexec(link_->conn, sql.c_str()));
 }
 
+std::string PgEngine::rowSource(const RowSet& rows) const {
+    return pg::rowSource(rows);
+}
+
+bool PgEngine::bindRows(EngineStatement& stmt, const RowSet& rows) {
+    auto& statement = static_cast<PgStatement&>(stmt);
+    for (size_t c = 0; c < rows.columns().size(); ++c) {
+        const int index = statement.parameterIndex(pg::rowsParameter(c).c_str());
+        if (index > 0) statement.bindOwnedText(index, pg::arrayText(rows, c));
+    }
+    return true;
+}
+
 std::string_view PgEngine::catalogue(Catalogue which) const {
     switch (which) {
         case Catalogue::TableCount:
@@ -321,6 +348,10 @@ std::string_view PgEngine::catalogue(Catalogue which) const {
             return "SELECT column_name FROM information_schema.columns "
                    "WHERE table_schema = current_schema() AND table_name = :table "
                    "ORDER BY ordinal_position";
+        case Catalogue::Defaulted:
+            return "SELECT column_name FROM information_schema.columns "
+                   "WHERE table_schema = current_schema() AND table_name = :table "
+                   "AND column_default IS NOT NULL";
         case Catalogue::SharingMode:
             return "SELECT 'server'";
     }

@@ -94,6 +94,8 @@ class PgEngine final : public Engine {
     void setBusyTimeout(int milliseconds) override;
     bool setUpForSharing() override { return true; }
     [[nodiscard]] std::string_view catalogue(Catalogue which) const override;
+    [[nodiscard]] std::string rowSource(const RowSet& rows) const override;
+    bool bindRows(EngineStatement& stmt, const RowSet& rows) override;
     [[nodiscard]] bool exactSums() const override { return true; }
     [[nodiscard]] const char* name() const override { return "PostgreSQL"; }
     void closing() override { link_->closing = true; }

@@ -1,5 +1,8 @@
 #include "host/db/postgres/pg_failure.h"
 
+#include <libintl.h>
+#include <libpq-fe.h>
+
 #include "host/db/db_codes.h"
 #include "host/db/failure_text.h"
 
@@ -48,6 +51,31 @@ int64_t connectionCodeOf(std::string_view message) {
         message.find("pg_hba.conf") != std::string_view::npos)
         return kDbLoginRefused;
     return kDbServerUnreachable;
+}
+
+bool brokeConnection(std::string_view message) {
+    // libpq's own texts for a connection that broke under it.
+    static const char* const kBroke[] = {
+        "server closed the connection unexpectedly\n\tThis probably means the server terminated "
+        "abnormally\n\tbefore or while processing the request.\n",
+        "could not receive data from server: %s\n",
+        "could not send data to server: %s\n",
+        "no connection to the server\n",
+        "connection not open\n",
+        "SSL SYSCALL error: EOF detected\n",
+        "SSL SYSCALL error: %s\n",
+        "SSL connection has been closed unexpectedly\n"};
+    // libpq translates them in its own text domain ("libpq5-15").
+    static const std::string domain = "libpq5-" + std::to_string(PQlibVersion() / 10000);
+    for (const char* text : kBroke) {
+        for (const std::string_view form :
+             {std::string_view(text), std::string_view(dgettext(domain.c_str(), text))}) {
+            // The fixed part: up to the first value put in or line break.
+            const std::string_view fixed = form.substr(0, form.find_first_of("%\n"));
+            if (!fixed.empty() && message.find(fixed) != std::string_view::npos) return true;
+        }
+    }
+    return false;
 }
 
 std::string textOf(int64_t code, std::string_view state, std::string_view message) {

@@ -22,6 +22,12 @@ int64_t codeOf(std::string_view state);
 // The code of a connection that could not be made, from libpq's message.
 int64_t connectionCodeOf(std::string_view message);
 
+// True when libpq's `message` (in the language libpq speaks, English or its
+// own translation) says the connection broke: the server closed it, data
+// could not be sent or received, there is none. A message of the library's
+// own failing (a reply it could not read, no memory) says no such thing.
+bool brokeConnection(std::string_view message);
+
 // "<meaning>（<state>: <message>）".
 std::string textOf(int64_t code, std::string_view state, std::string_view message);
 

@@ -82,7 +82,9 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
     name_ = "jxc_" + std::to_string(++link_->statements);
     // Prepared and described on one connection: opened anew first when it
     // broke outside a unit.
-    PGresult* described = engine_.roundTrip([this](PGconn* conn) -> PGresult* {
+    bool sent = false;  // libpq was asked (a null answer is then its own failure)
+    PGresult* described = engine_.roundTrip([this, &sent](PGconn* conn) -> PGresult* {
+        sent = true;
         generation_ = link_->generation;
         engine_.serverCall();
         PGresult* made = PQprepare(conn, name_.c_str(), sql_.c_str(), 0, nullptr);
@@ -92,7 +94,7 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
         return PQdescribePrepared(conn, name_.c_str());
     });
     if (!described || PQresultStatus(described) != PGRES_COMMAND_OK) {
-        if (described) engine_.fail(described);
+        if (described || sent) engine_.fail(described);
         PQclear(described);
         ok_ = false;
         return;
@@ -216,6 +218,10 @@ bool PgStatement::bindText(int index, std::string_view text) {
     return set(index, given(std::string(text), 0, true));
 }
 
+bool PgStatement::bindOwnedText(int index, std::string&& text) {
+    return set(index, given(std::move(text), 0, true));
+}
+
 bool PgStatement::bindTextInPlace(int index, std::string_view text) {
     Binding b;
     b.null = false;
@@ -303,6 +309,7 @@ StepResult PgStatement::step() {
         // little beside reading its rows; a write keeps its prepared plan.
         const bool planned = readOnly_ && !values.empty();
         const std::string* name = nullptr;
+        bool unanswered = false;
         PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
             if (!onThisConnection()) return nullptr;
             std::vector<Oid> types;
@@ -319,11 +326,14 @@ StepResult PgStatement::step() {
             engine_.serverCall();
             const int n = static_cast<int>(values.size());
             const char* sql = sql_.c_str();
-            if (!stream)
-                return planned ? PQexecParams(conn, sql, n, types.data(), values.data(), nullptr,
-                                              nullptr, 0)
-                               : PQexecPrepared(conn, name->c_str(), n, values.data(), nullptr,
-                                                nullptr, 0);
+            if (!stream) {
+                PGresult* got = planned ? PQexecParams(conn, sql, n, types.data(), values.data(),
+                                                       nullptr, nullptr, 0)
+                                        : PQexecPrepared(conn, name->c_str(), n, values.data(),
+                                                         nullptr, nullptr, 0);
+                unanswered = got == nullptr;
+                return got;
+            }
             // Sent, then read a row at a time as the server sends the rows.
             const int sent = planned ? PQsendQueryParams(conn, sql, n, types.data(), values.data(),
                                                          nullptr, nullptr, 0)
@@ -332,8 +342,12 @@ StepResult PgStatement::step() {
             if (!sent) return PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
             streaming_ = true;
             PQsetSingleRowMode(conn);
-            return PQgetResult(conn);
+            PGresult* got = PQgetResult(conn);
+            unanswered = got == nullptr;
+            return got;
         });
+        // libpq asked and no result: its own failure (no memory for one).
+        if (!r && unanswered) engine_.fail(nullptr);
         return firstResult(r, name);
     }
     if (++row_ < rows_) return StepResult::Row;

@@ -34,6 +34,8 @@ class PgStatement final : public EngineStatement {
     bool bindDouble(int index, double v) override;
     bool bindText(int index, std::string_view text) override;
     bool bindTextInPlace(int index, std::string_view text) override;
+    // A text the statement takes over (a row set's array, which may be large).
+    bool bindOwnedText(int index, std::string&& text);
     void clearBindings() override;
     StepResult step() override;
     void streamNextRun() override;

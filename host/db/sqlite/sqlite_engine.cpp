@@ -5,6 +5,7 @@
 #include "host/db/db_codes.h"
 #include "host/db/failure_text.h"
 #include "host/db/sqlite/exact_aggregates.h"
+#include "host/db/sqlite/sqlite_rows.h"
 #include "host/db/sqlite/sqlite_statement.h"
 #include "host/db/transaction.h"
 
@@ -49,6 +50,7 @@ Result<std::unique_ptr<Engine>> SqliteEngine::open(Transaction& tx, const std::s
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
     rc = registerExactAggregates(db);
+    if (rc == SQLITE_OK) rc = registerRowSets(db);
     if (rc != SQLITE_OK) return failed("无法设置数据库文件 ", sqlite3_errstr(rc));
     char* message = nullptr;
     // Pages are checked for damage only while a unit of work is open
@@ -325,6 +327,8 @@ std::string_view SqliteEngine::catalogue(Catalogue which) const {
             return "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name";
         case Catalogue::Columns:
             return "SELECT name FROM pragma_table_info(:table)";
+        case Catalogue::Defaulted:
+            return "SELECT name FROM pragma_table_info(:table) WHERE dflt_value IS NOT NULL";
         case Catalogue::SharingMode:
             return "PRAGMA journal_mode";
     }

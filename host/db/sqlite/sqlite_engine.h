@@ -54,6 +54,9 @@ class SqliteEngine final : public Engine {
     void setBusyTimeout(int milliseconds) override;
     bool setUpForSharing() override;
     [[nodiscard]] std::string_view catalogue(Catalogue which) const override;
+    // sqlite_rows.cpp
+    [[nodiscard]] std::string rowSource(const RowSet& rows) const override;
+    bool bindRows(EngineStatement& stmt, const RowSet& rows) override;
     [[nodiscard]] sqlite3* sqliteHandle() const override { return db_; }
     [[nodiscard]] const char* name() const override { return "SQLite"; }
 

@@ -1,0 +1,146 @@
+#include "host/db/row_set.h"
+
+#include <algorithm>
+
+namespace host::db {
+
+namespace {
+
+bool plainName(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+const char* kindName(RowSet::Kind kind) {
+    switch (kind) {
+        case RowSet::Kind::Text:
+            return "文字";
+        case RowSet::Kind::Number:
+            return "数字";
+        case RowSet::Kind::Integer:
+            return "整数";
+        case RowSet::Kind::DateTime:
+            return "日期时间";
+    }
+    return "?";
+}
+
+}  // namespace
+
+RowSet::RowSet(std::vector<Column> columns) : columns_(std::move(columns)) {
+    cells_.resize(columns_.size());
+    if (columns_.empty() || columns_.size() > kMostColumns)
+        refuse("一次写入的数据应有1到" + std::to_string(kMostColumns) + "列，而不是" +
+               std::to_string(columns_.size()) + "列");
+    for (const Column& c : columns_)
+        if (!plainName(c.name)) refuse("列名“" + c.name + "”不合规");
+}
+
+void RowSet::refuse(std::string why) {
+    if (mismatch_.empty()) mismatch_ = std::move(why);
+}
+
+std::string RowSet::mismatch() const {
+    if (!mismatch_.empty()) return mismatch_;
+    if (at_ != 0) return "最后一行数据不完整";
+    return {};
+}
+
+RowSet::Cells& RowSet::next(Kind expected) {
+    const size_t col = at_;
+    const Kind kind = columns_.empty() ? expected : columns_[col].kind;
+    const bool texts = kind == Kind::Text || kind == Kind::DateTime;
+    if (kind != expected && !(texts && (expected == Kind::Text || expected == Kind::DateTime)))
+        refuse("第" + std::to_string(rows_ + 1) + "行“" + columns_[col].name + "”列应为" +
+               kindName(kind) + "，却是" + kindName(expected));
+    if (++at_ == columns_.size()) {
+        at_ = 0;
+        ++rows_;
+    }
+    return cells_[col];
+}
+
+RowSet& RowSet::text(std::string_view v) {
+    if (columns_.empty()) return *this;
+    const Kind kind = columns_[at_].kind;
+    Cells& c = next(kind == Kind::DateTime ? Kind::DateTime : Kind::Text);
+    c.nulls.push_back(0);
+    c.texts.append(v);
+    c.ends.push_back(c.texts.size());
+    c.numbers.resize(c.nulls.size());
+    c.integers.resize(c.nulls.size());
+    return *this;
+}
+
+RowSet& RowSet::number(const Decimal& v) {
+    if (columns_.empty()) return *this;
+    if (columns_[at_].kind == Kind::Integer) {
+        const Decimal whole = v.normalized();
+        if (whole.scale() == 0 && whole.units() >= INT64_MIN && whole.units() <= INT64_MAX)
+            return integer(static_cast<int64_t>(whole.units()));
+    }
+    Cells& c = next(Kind::Number);
+    c.nulls.push_back(0);
+    c.numbers.push_back(v);
+    c.integers.resize(c.nulls.size());
+    c.ends.push_back(c.texts.size());
+    return *this;
+}
+
+RowSet& RowSet::integer(int64_t v) {
+    if (columns_.empty()) return *this;
+    if (columns_[at_].kind == Kind::Number) return number(Decimal(v));
+    Cells& c = next(Kind::Integer);
+    c.nulls.push_back(0);
+    c.integers.push_back(v);
+    c.numbers.resize(c.nulls.size());
+    c.ends.push_back(c.texts.size());
+    return *this;
+}
+
+RowSet& RowSet::null() {
+    if (columns_.empty()) return *this;
+    Cells& c = next(columns_[at_].kind);
+    c.nulls.push_back(1);
+    c.ends.push_back(c.texts.size());
+    c.numbers.resize(c.nulls.size());
+    c.integers.resize(c.nulls.size());
+    return *this;
+}
+
+RowSet& RowSet::value(const Value& v) {
+    if (columns_.empty()) return *this;
+    if (v.isNull()) return null();
+    switch (columns_[at_].kind) {
+        case Kind::Text:
+            if (v.type() == ValueType::String) return text(v.str());
+            return text(v.toString());
+        case Kind::DateTime:
+            if (v.type() == ValueType::String) return text(v.str());
+            if (v.type() == ValueType::Date || v.type() == ValueType::DateTime)
+                return text(v.toString());
+            break;
+        case Kind::Number:
+            if (v.type() == ValueType::Integer) return integer(v.integer());
+            if (const std::optional<Decimal> d = v.toDecimal()) return number(*d);
+            break;
+        case Kind::Integer:
+            if (v.type() == ValueType::Integer) return integer(v.integer());
+            if (const std::optional<Decimal> d = v.toDecimal()) return number(*d);
+            break;
+    }
+    refuse("第" + std::to_string(rows_ + 1) + "行“" + columns_[at_].name + "”列的值“" +
+           v.toString() + "”不是" + kindName(columns_[at_].kind));
+    return null();
+}
+
+std::string_view RowSet::textAt(size_t row, size_t col) const {
+    const Cells& c = cells_[col];
+    const size_t from = row == 0 ? 0 : c.ends[row - 1];
+    return std::string_view(c.texts).substr(from, c.ends[row] - from);
+}
+
+}  // namespace host::db

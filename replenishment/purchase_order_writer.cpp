@@ -8,9 +8,9 @@
 
 #include "host/db/busy.h"
 #include "host/db/exact_storage.h"
+#include "host/db/row_set.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
-#include "host/services/batched_sql.h"
 #include "host/value/value.h"
 
 namespace replenishment {
@@ -33,33 +33,23 @@ std::string inexact(const PurchaseLine& line, const char* what, const Decimal& v
            std::to_string(host::db::kExactDigits) + "位有效数字，数据库不能精确保存！";
 }
 
-// The price and unit (bi_t_item_info) of the lines' items, by item code, one
-// statement for up to some 30,000 items; a missing item is absent. The
+// The price and unit (bi_t_item_info) of the lines' items, by item code, in
+// one statement whatever the items; a missing item is absent. The
 // database's failure (the transaction keeps it).
 host::Result<std::map<std::string, std::vector<Value>>> itemMaster(
     host::db::Transaction& tx, const std::vector<const PurchaseLine*>& lines) {
     std::set<std::string> unique;
     for (const PurchaseLine* line : lines) unique.insert(line->item);
-    const std::vector<std::string> items(unique.begin(), unique.end());
+    host::db::RowSet items({{"item_no", host::db::RowSet::Kind::Text}});
+    for (const std::string& item : unique) items.text(item);
     std::map<std::string, std::vector<Value>> master;
-    const size_t chunk = host::services::batched::rowsPerStatement(1);
-    for (size_t from = 0; from < items.size(); from += chunk) {
-        const size_t n = std::min(chunk, items.size() - from);
-        host::db::Params params;
-        for (size_t i = from; i < from + n; ++i) params.emplace_back("", Value(items[i]));
-        host::db::Cursor read =
-            tx.declare("SELECT item_no, price, unit_no FROM bi_t_item_info WHERE item_no IN (" +
-                       host::services::batched::placeholders(n) + ")");
-        if (read.open(params) != host::db::kSqlOk) return tx.status();
-        std::vector<Value> row;
-        host::db::SqlCode rc = host::db::kSqlOk;
-        while ((rc = read.fetch(row)) == host::db::kSqlOk) {
-            if (row[0].isNull()) continue;
-            master[row[0].toString()] = {row[1], row[2]};
-        }
-        read.close();
-        if (rc == host::db::kSqlFailed) return tx.status();
-    }
+    if (tx.executeRows("SELECT item_no, price, unit_no FROM bi_t_item_info WHERE item_no IN "
+                       "(SELECT r.item_no FROM :rows AS r)",
+                       items, {}, [&](const host::db::Statement& row) {
+                           if (row.columnIsNull(0)) return;
+                           master[row.column(0).toString()] = {row.column(1), row.column(2)};
+                       }) != host::db::kSqlOk)
+        return tx.status();
     return master;
 }
 
@@ -175,25 +165,25 @@ host::Result<std::vector<std::vector<Value>>> PurchaseOrderWriter::lineValues(
 
 host::Status PurchaseOrderWriter::writeLines(const std::string& number,
                                              const std::vector<std::vector<Value>>& lines) {
-    constexpr size_t kPerRow = 8;
-    const size_t chunk = host::services::batched::rowsPerStatement(kPerRow);
-    const std::string row = "(?, ?, ?, ?, ?, ?, '', ?, ?)";
-    for (size_t from = 0; from < lines.size(); from += chunk) {
-        const size_t n = std::min(chunk, lines.size() - from);
-        host::db::Params params;
-        params.reserve(n * kPerRow);
-        std::string rows;
-        for (size_t i = from; i < from + n; ++i) {
-            rows += i == from ? row : ", " + row;
-            params.emplace_back("", Value(number));
-            for (const Value& v : lines[i]) params.emplace_back("", v);
-        }
-        if (tx_.execute("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, "
-                        "in_price, sub_amount, other1, other2, other3) VALUES " +
-                            rows,
-                        params) != host::db::kSqlOk)
-            return databaseFailure();
-    }
+    using Kind = host::db::RowSet::Kind;
+    // In the order of lineValues(): item, unit, quantity, price, amount,
+    // stock, advice.
+    host::db::RowSet rows({{"item_no", Kind::Text},
+                           {"unit_no", Kind::Text},
+                           {"order_qnty", Kind::Number},
+                           {"in_price", Kind::Number},
+                           {"sub_amount", Kind::Number},
+                           {"other2", Kind::Text},
+                           {"other3", Kind::Text}});
+    for (const std::vector<Value>& line : lines)
+        for (const Value& v : line) rows.value(v);
+    // One statement whatever the lines.
+    if (tx_.executeRows("INSERT INTO co_t_order_child (sheet_no, item_no, unit_no, order_qnty, "
+                        "in_price, sub_amount, other1, other2, other3) SELECT :sheet, r.item_no, "
+                        "r.unit_no, r.order_qnty, r.in_price, r.sub_amount, '', r.other2, "
+                        "r.other3 FROM :rows AS r",
+                        rows, {{"sheet", Value(number)}}) != host::db::kSqlOk)
+        return databaseFailure();
     return host::Status::success();
 }
 

@@ -1,14 +1,13 @@
 #include "stockcheck/count_batch.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/db/busy.h"
+#include "host/db/row_set.h"
 #include "host/db/transaction.h"
-#include "host/services/batched_sql.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
@@ -91,17 +90,14 @@ host::Result<std::vector<int64_t>> CountBatch::prepareApproval(std::string_view 
     lines.close();
     if (rc == db::kSqlFailed) return failureOf(tx_);
 
-    // The repeated lines, all in one statement (as many as it takes).
-    const size_t chunk = host::services::batched::rowsPerStatement(1);
-    for (size_t from = 0; from < repeats.size(); from += chunk) {
-        const size_t n = std::min(chunk, repeats.size() - from);
-        db::Params ids;
-        ids.reserve(n);
-        for (size_t i = from; i < from + n; ++i) ids.emplace_back("", Value(repeats[i]));
-        if (tx_.execute("UPDATE ic_t_check_detail SET stock_qty = 0, "
-                        "balance_qty = COALESCE(real_qty, 0) WHERE flow_id IN (" +
-                            host::services::batched::placeholders(n) + ")",
-                        ids) != db::kSqlOk)
+    // The repeated lines, all in one statement whatever their number.
+    if (!repeats.empty()) {
+        db::RowSet ids({{"flow_id", db::RowSet::Kind::Integer}});
+        for (const int64_t id : repeats) ids.integer(id);
+        if (tx_.executeRows("UPDATE ic_t_check_detail SET stock_qty = 0, "
+                            "balance_qty = COALESCE(real_qty, 0) WHERE flow_id IN "
+                            "(SELECT r.flow_id FROM :rows AS r)",
+                            ids) != db::kSqlOk)
             return failureOf(tx_);
     }
     if (Status committed = unit.commit(); !committed) return committed;

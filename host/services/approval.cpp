@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "host/db/busy.h"
+#include "host/db/db_codes.h"
 #include "host/db/exact_storage.h"
+#include "host/db/row_set.h"
 #include "host/db/transaction.h"
-#include "host/services/batched_sql.h"
 #include "host/services/branch_stock.h"
 #include "host/services/branch_stock_moves.h"
 #include "host/services/count_difference.h"
@@ -123,31 +124,22 @@ class ArrivalPrices {
     }
 
     // The items' purchase prices (bi_t_item_info.price; nullopt when null),
-    // one statement for up to some 30,000 items; an item missing from the
-    // item master is absent.
+    // in one statement whatever the items; an item missing from the item
+    // master is absent.
     Result<std::map<std::string, std::optional<Decimal>>> itemPrices(
         std::vector<std::string> items) {
         std::sort(items.begin(), items.end());
         items.erase(std::unique(items.begin(), items.end()), items.end());
+        db::RowSet wanted({{"item_no", db::RowSet::Kind::Text}});
+        for (const std::string& item : items) wanted.text(item);
         std::map<std::string, std::optional<Decimal>> prices;
-        const size_t chunk = batched::rowsPerStatement(1);
-        for (size_t from = 0; from < items.size(); from += chunk) {
-            const size_t n = std::min(chunk, items.size() - from);
-            db::Params params;
-            for (size_t i = from; i < from + n; ++i) params.emplace_back("", Value(items[i]));
-            db::Cursor read =
-                tx_.declare("SELECT item_no, price FROM bi_t_item_info WHERE item_no IN (" +
-                            batched::placeholders(n) + ")");
-            if (read.open(params) != db::kSqlOk) return tx_.status();
-            std::vector<Value> row;
-            db::SqlCode rc = db::kSqlOk;
-            while ((rc = read.fetch(row)) == db::kSqlOk) {
-                prices[trimBlanks(str2str(row[0]))] =
-                    row[1].isNull() ? std::nullopt : row[1].toDecimal();
-            }
-            read.close();
-            if (rc == db::kSqlFailed) return tx_.status();
-        }
+        if (tx_.executeRows("SELECT item_no, price FROM bi_t_item_info WHERE item_no IN "
+                            "(SELECT r.item_no FROM :rows AS r)",
+                            wanted, {}, [&](const db::Statement& row) {
+                                prices[trimBlanks(str2str(row.column(0)))] =
+                                    row.columnIsNull(1) ? std::nullopt : row.column(1).toDecimal();
+                            }) != db::kSqlOk)
+            return tx_.status();
         return prices;
     }
 
@@ -210,6 +202,10 @@ Status Approval::databaseFailure() const {
 Status approvalFailure(const db::Transaction& tx) {
     // Another workstation held the database past the busy timeout: nothing
     // was written, and the same approval can simply be tried again.
+    // The database's code follows only a failure of the database: one of
+    // the client library's own is its reason alone.
+    if (tx.sqldbcode() == db::kDbClientFailure)
+        return db::databaseFailure(tx, approval_text::kDatabaseBusy, "单据审核失败！\r\n\n");
     return db::databaseFailure(
         tx, approval_text::kDatabaseBusy,
         "单据审核失败！\r\n\n代码：" + std::to_string(tx.sqldbcode()) + "\r\n错误信息：");
@@ -273,37 +269,48 @@ Status moveStock(BranchStockMoves& stock, const std::vector<FlowRow>& rows,
     return Status::success();
 }
 
-// Inserts the flow rows, as many to a statement as its parameters allow;
-// the failure of the statement that failed (the transaction keeps it).
+// Inserts the flow rows, all in one statement; the failure of the statement
+// (the transaction keeps it).
 Status insertFlowRows(db::Transaction& tx, const std::vector<FlowRow>& rows,
                       const std::string& sheetNo, const DateTime& now, const std::string& operid) {
-    constexpr size_t kPerRow = 13;
-    const size_t chunk = batched::rowsPerStatement(kPerRow);
-    for (size_t from = 0; from < rows.size(); from += chunk) {
-        const size_t n = std::min(chunk, rows.size() - from);
-        db::Params params;
-        params.reserve(n * kPerRow);
-        for (size_t i = from; i < from + n; ++i) {
-            const FlowRow& r = rows[i];
-            for (Value v : {Value(sheetNo), Value(std::string(1, r.letter)),
-                            Value(std::string(1, r.direction)), Value(r.branch), r.otherBranch,
-                            r.supcust, Value(r.item), Value(now), Value(r.qty), Value(r.inPrice),
-                            Value(r.salePrice), Value(r.amount), Value(operid)})
-                params.emplace_back("", std::move(v));
-        }
-        if (tx.execute("INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, "
-                       "d_branch_no, supcust_no, item_no, oper_date, real_qty, in_price, "
-                       "sale_price, sheet_amount, oper_id) VALUES " +
-                           batched::valueRows(n, kPerRow),
-                       params) != db::kSqlOk)
-            return tx.status();
+    using Kind = db::RowSet::Kind;
+    db::RowSet flows({{"trans_no", Kind::Text},
+                      {"db_no", Kind::Text},
+                      {"branch_no", Kind::Text},
+                      {"d_branch_no", Kind::Text},
+                      {"supcust_no", Kind::Text},
+                      {"item_no", Kind::Text},
+                      {"real_qty", Kind::Number},
+                      {"in_price", Kind::Number},
+                      {"sale_price", Kind::Number},
+                      {"sheet_amount", Kind::Number}});
+    for (const FlowRow& r : rows) {
+        flows.text(std::string(1, r.letter))
+            .text(std::string(1, r.direction))
+            .text(r.branch)
+            .value(r.otherBranch)
+            .value(r.supcust)
+            .text(r.item)
+            .number(r.qty)
+            .number(r.inPrice)
+            .number(r.salePrice)
+            .number(r.amount);
     }
+    if (tx.executeRows("INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, "
+                       "d_branch_no, supcust_no, item_no, oper_date, real_qty, in_price, "
+                       "sale_price, sheet_amount, oper_id) SELECT :sheet, r.trans_no, r.db_no, "
+                       "r.branch_no, r.d_branch_no, r.supcust_no, r.item_no, :now, r.real_qty, "
+                       "r.in_price, r.sale_price, r.sheet_amount, :oper FROM :rows AS r",
+                       flows,
+                       {{"sheet", Value(sheetNo)}, {"now", Value(now)}, {"oper", Value(operid)}}) !=
+        db::kSqlOk)
+        return tx.status();
     return Status::success();
 }
 
 // Writes the flow rows of `movement` and moves branch stock: the moves
 // worked out on the rows as `stock` read them, then the flow rows and the
-// stock rows written, each in one statement (per some thousands of rows).
+// stock rows written, each in one statement whatever the rows.
 // The failure of the statement that failed, or of a stock the database
 // could not keep exactly (the transaction keeps its status).
 Status writeMovements(db::Transaction& tx, BranchStockMoves& stock,

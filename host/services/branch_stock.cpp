@@ -1,12 +1,11 @@
 #include "host/services/branch_stock.h"
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/db/row_set.h"
 #include "host/db/transaction.h"
-#include "host/services/batched_sql.h"
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 
@@ -23,34 +22,6 @@ std::optional<Decimal> decimalOrNone(const Value& v) {
 
 std::optional<Decimal> rounded(const std::optional<Decimal>& price) {
     return price ? std::optional<Decimal>(price->rounded(BranchStock::kScale)) : std::nullopt;
-}
-
-// Reads the rows of the warehouses `branches` and the items `items` into
-// `found` (only the pairs of `wanted`).
-Status readRows(db::Transaction& tx, const std::vector<std::string>& branches,
-                const std::vector<std::string>& items, const std::set<StockKey>& wanted,
-                std::map<StockKey, StoredStock>& found) {
-    db::Params params;
-    params.reserve(branches.size() + items.size());
-    for (const std::string& b : branches) params.emplace_back("", Value(b));
-    for (const std::string& i : items) params.emplace_back("", Value(i));
-    db::Cursor rows = tx.declare(
-        "SELECT branch_no, item_no, stock_qty, cost_price FROM ic_t_branch_stock "
-        "WHERE branch_no IN (" +
-        batched::placeholders(branches.size()) + ") AND item_no IN (" +
-        batched::placeholders(items.size()) + ")");
-    if (rows.open(params) != db::kSqlOk) return tx.status();
-    std::vector<Value> row;
-    db::SqlCode rc = db::kSqlOk;
-    while ((rc = rows.fetch(row)) == db::kSqlOk) {
-        // A server's char(6) comes back padded with blanks.
-        StockKey key{trimBlanks(str2str(row[0])), trimBlanks(str2str(row[1]))};
-        if (!wanted.contains(key)) continue;
-        found[std::move(key)] = StoredStock{decimalOr0(row[2]), decimalOrNone(row[3]), row[3]};
-    }
-    rows.close();
-    if (rc == db::kSqlFailed) return tx.status();
-    return Status::success();
 }
 
 }  // namespace
@@ -103,24 +74,23 @@ Result<std::optional<Decimal>> BranchStock::costPrice(std::string_view branch,
 Result<std::map<StockKey, StoredStock>> BranchStock::rows(const std::vector<StockKey>& keys) {
     std::map<StockKey, StoredStock> found;
     const std::set<StockKey> wanted(keys.begin(), keys.end());
-    std::set<std::string> branchSet, itemSet;
-    for (const StockKey& k : wanted) {
-        branchSet.insert(k.first);
-        itemSet.insert(k.second);
-    }
-    const std::vector<std::string> branches(branchSet.begin(), branchSet.end());
-    const std::vector<std::string> items(itemSet.begin(), itemSet.end());
-    const size_t perStatement =
-        batched::kMaxParameters - std::min(branches.size(), batched::kMaxParameters / 2);
-    for (size_t from = 0; from < items.size(); from += perStatement) {
-        const auto first = items.begin() + static_cast<std::ptrdiff_t>(from);
-        const auto last = items.begin() +
-                          static_cast<std::ptrdiff_t>(std::min(items.size(), from + perStatement));
-        if (Status read =
-                readRows(tx_, branches, std::vector<std::string>(first, last), wanted, found);
-            !read)
-            return read;
-    }
+    if (wanted.empty()) return found;
+    db::RowSet pairs({{"branch_no", db::RowSet::Kind::Text}, {"item_no", db::RowSet::Kind::Text}});
+    for (const StockKey& k : wanted) pairs.text(k.first).text(k.second);
+    // One statement whatever the keys: the stored rows joined with them.
+    if (tx_.executeRows("SELECT s.branch_no, s.item_no, s.stock_qty, s.cost_price "
+                        "FROM ic_t_branch_stock s JOIN :rows AS r "
+                        "ON s.branch_no = r.branch_no AND s.item_no = r.item_no",
+                        pairs, {}, [&](const db::Statement& row) {
+                            // A server's char(6) comes back padded with blanks.
+                            StockKey key{trimBlanks(std::string(row.columnText(0))),
+                                         trimBlanks(std::string(row.columnText(1)))};
+                            if (!wanted.contains(key)) return;
+                            const Value cost = row.column(3);
+                            found[std::move(key)] =
+                                StoredStock{decimalOr0(row.column(2)), decimalOrNone(cost), cost};
+                        }) != db::kSqlOk)
+        return tx_.status();
     return found;
 }
 

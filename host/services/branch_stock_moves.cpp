@@ -1,11 +1,10 @@
 #include "host/services/branch_stock_moves.h"
 
-#include <algorithm>
 #include <string>
 
 #include "host/db/exact_storage.h"
+#include "host/db/row_set.h"
 #include "host/db/transaction.h"
-#include "host/services/batched_sql.h"
 
 namespace host::services {
 namespace {
@@ -79,56 +78,44 @@ Status BranchStockMoves::write() {
     return insert(inserted);
 }
 
-// The bound values of rows [from, from + n): warehouse, item, quantity and
-// cost price (null where `changedCostOnly` and no move changed it).
-db::Params BranchStockMoves::rowParams(
-    const std::vector<const std::pair<const StockKey, Row>*>& rows, size_t from, size_t n,
-    bool changedCostOnly) {
-    db::Params params;
-    params.reserve(n * 4);
-    for (size_t i = from; i < from + n; ++i) {
-        const auto& [key, row] = *rows[i];
-        params.emplace_back("", Value(key.first));
-        params.emplace_back("", Value(key.second));
-        params.emplace_back("", Value(row.qty));
-        params.emplace_back("", changedCostOnly && !row.costChanged ? Value() : row.costValue);
+// The rows as one set: warehouse, item, quantity and cost price (null where
+// `changedCostOnly` and no move changed it).
+db::RowSet BranchStockMoves::rowSet(const std::vector<const std::pair<const StockKey, Row>*>& rows,
+                                    bool changedCostOnly) {
+    using Kind = db::RowSet::Kind;
+    db::RowSet set({{"branch_no", Kind::Text},
+                    {"item_no", Kind::Text},
+                    {"stock_qty", Kind::Number},
+                    {"cost_price", Kind::Number}});
+    for (const auto* entry : rows) {
+        const auto& [key, row] = *entry;
+        set.text(key.first).text(key.second).number(row.qty);
+        set.value(changedCostOnly && !row.costChanged ? Value() : row.costValue);
     }
-    return params;
+    return set;
 }
 
 // The stored rows, by their key: the quantity, and the cost price where a
 // move changed it (null keeps the stored one: no move turns a known cost
-// price into an unknown one).
+// price into an unknown one). One statement whatever the rows.
 Status BranchStockMoves::update(const std::vector<const std::pair<const StockKey, Row>*>& rows) {
-    constexpr size_t kPerRow = 4;
-    const size_t chunk = batched::rowsPerStatement(kPerRow);
-    for (size_t from = 0; from < rows.size(); from += chunk) {
-        const size_t n = std::min(chunk, rows.size() - from);
-        const db::Params params = rowParams(rows, from, n, true);
-        if (tx_.execute("UPDATE ic_t_branch_stock SET stock_qty = CAST(v.column3 AS NUMERIC), "
-                        "cost_price = COALESCE(CAST(v.column4 AS NUMERIC), "
-                        "ic_t_branch_stock.cost_price) FROM (VALUES " +
-                            batched::typedValueRows(n, {"", "", "NUMERIC", "NUMERIC"}) +
-                            ") AS v WHERE ic_t_branch_stock.branch_no = v.column1 "
-                            "AND ic_t_branch_stock.item_no = v.column2",
-                        params) != db::kSqlOk)
-            return tx_.status();
-    }
+    if (rows.empty()) return Status::success();
+    if (tx_.executeRows("UPDATE ic_t_branch_stock SET stock_qty = r.stock_qty, "
+                        "cost_price = COALESCE(r.cost_price, ic_t_branch_stock.cost_price) "
+                        "FROM :rows AS r WHERE ic_t_branch_stock.branch_no = r.branch_no "
+                        "AND ic_t_branch_stock.item_no = r.item_no",
+                        rowSet(rows, true)) != db::kSqlOk)
+        return tx_.status();
     return Status::success();
 }
 
 Status BranchStockMoves::insert(const std::vector<const std::pair<const StockKey, Row>*>& rows) {
-    constexpr size_t kPerRow = 4;
-    const size_t chunk = batched::rowsPerStatement(kPerRow);
-    for (size_t from = 0; from < rows.size(); from += chunk) {
-        const size_t n = std::min(chunk, rows.size() - from);
-        const db::Params params = rowParams(rows, from, n, false);
-        if (tx_.execute("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, "
-                        "cost_price) VALUES " +
-                            batched::valueRows(n, kPerRow),
-                        params) != db::kSqlOk)
-            return tx_.status();
-    }
+    if (rows.empty()) return Status::success();
+    if (tx_.executeRows("INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty, "
+                        "cost_price) SELECT r.branch_no, r.item_no, r.stock_qty, r.cost_price "
+                        "FROM :rows AS r",
+                        rowSet(rows, false)) != db::kSqlOk)
+        return tx_.status();
     return Status::success();
 }
 

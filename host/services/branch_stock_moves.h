@@ -4,7 +4,8 @@
 // are read in one statement, every move is worked out here in the order of
 // the document's rows (so an item the document holds twice averages its cost
 // twice, as row after row), and the rows are written back in one UPDATE of
-// the stored rows and one INSERT of the new ones. What a move does to the
+// the stored rows and one INSERT of the new ones, each over the rows bound
+// whole (host/db/row_set.h), whatever their number. What a move does to the
 // quantity and the cost price is BranchStock's (host/services/branch_stock.h,
 // CostEffect).
 
@@ -55,8 +56,8 @@ class BranchStockMoves {
     };
     Status update(const std::vector<const std::pair<const StockKey, Row>*>& rows);
     Status insert(const std::vector<const std::pair<const StockKey, Row>*>& rows);
-    static db::Params rowParams(const std::vector<const std::pair<const StockKey, Row>*>& rows,
-                                size_t from, size_t n, bool changedCostOnly);
+    static db::RowSet rowSet(const std::vector<const std::pair<const StockKey, Row>*>& rows,
+                             bool changedCostOnly);
 
     db::Transaction& tx_;
     std::map<StockKey, Row> rows_;

@@ -1,7 +1,7 @@
 #include "host/services/stock_shortage.h"
 
-#include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "host/db/transaction.h"
 #include "host/services/branch_stock.h"
@@ -10,14 +10,15 @@ namespace host::services {
 
 std::vector<StockNeed> neededPerItem(const std::vector<StockNeed>& lines) {
     std::vector<StockNeed> needs;
+    // Each item's place among the needs, in the order first met.
+    std::map<std::string_view, size_t> placeOf;
     for (const StockNeed& line : lines) {
         if (line.item.empty()) continue;
-        auto need = std::find_if(needs.begin(), needs.end(),
-                                 [&](const StockNeed& n) { return n.item == line.item; });
-        if (need == needs.end()) {
+        const auto [place, added] = placeOf.try_emplace(line.item, needs.size());
+        if (added) {
             needs.push_back(line);
         } else {
-            need->qty += line.qty;
+            needs[place->second].qty += line.qty;
         }
     }
     return needs;

@@ -1,10 +1,13 @@
 // An approval runs a number of statements that does not grow with the
-// document's lines: on a server every statement is a round trip. Documents of
-// 2, 20 and 200 lines of every kind are approved with the transaction's
-// statement counter on; each kind runs as many statements whatever its length,
-// and on a server as many calls to the server (counted where the engine calls
-// libpq: every statement prepared, described and run, BEGIN, the unit's
-// lock, COMMIT). Each approval runs on a connection of its own, which
+// document's lines: on a server every statement is a round trip, and no
+// statement's parameters grow with the lines either (a server's client
+// library refuses a statement of some 7,500 parameters). Documents of 2, 20,
+// 200, 600 and 5,000 lines of every kind, and of 20,000 lines of a few, are
+// approved with the transaction's statement counter on; each kind runs as
+// many statements whatever its length, and on a server as many calls to the
+// server (counted where the engine calls libpq: every statement prepared,
+// described and run, BEGIN, the unit's lock, COMMIT), and writes every flow
+// row with its quantity. Each approval runs on a connection of its own, which
 // prepares every statement it runs, as a workstation's first approval does.
 // Half of the items have stock in both warehouses (updated), half none
 // (inserted); every fourth line (the second first) is without a price and every eighth repeats
@@ -28,6 +31,7 @@ struct Kind {
     const char* prefix;  // the number's first two letters
     const char* header;  // the header table
     const char* dbNo;    // the header's direction
+    int most;            // the longest document approved
 };
 
 class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<Kind> {
@@ -47,7 +51,7 @@ class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<
         sql("INSERT INTO bi_t_branch_info (branch_no, branch_name) VALUES "
             "('000001', 'Main'), ('000002', 'Second')");
         std::string items, stock;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < GetParam().most; ++i) {
             const std::string item = "'R" + std::to_string(1000 + i) + "'";
             items += std::string(i ? ", " : "") + "(" + item + ", 'item', 2.5)";
             if (i % 2 == 0) {
@@ -115,8 +119,16 @@ class ApprovalRoundTrips : public AppTest, public ::testing::WithParamInterface<
         const Counted counted{own->faults().statementsCounted(),
                               own->faults().serverCallsCounted()};
         EXPECT_TRUE(done.ok()) << done.message();
+        const bool transfer = std::string(kind.prefix) == "IO";
+        const bool counts = std::string(kind.header) == "ic_t_check_master";
         EXPECT_EQ(count("ic_t_flow WHERE voucher_no = '" + sheet + "'"),
-                  lines * (std::string(kind.prefix) == "IO" ? 2 : 1));
+                  lines * (transfer ? 2 : 1));
+        // Each line's quantity (a count's: counted less book stock 1).
+        int64_t moved = 0;
+        for (int i = 0; i < lines; ++i) moved += counts ? i % 5 : 1 + i % 5;
+        EXPECT_EQ(scalar("SELECT sum(real_qty) FROM ic_t_flow WHERE voucher_no = '" + sheet + "'")
+                      .toInteger(),
+                  moved * (transfer ? 2 : 1));
         return counted;
     }
 };
@@ -126,7 +138,8 @@ TEST_P(ApprovalRoundTrips, StatementsDoNotGrowWithTheLines) {
     const Counted two = toApprove(kind, 2);
     RecordProperty("statements", two.statements);
     RecordProperty("server_calls", two.serverCalls);
-    for (const int lines : {20, 200}) {
+    for (const int lines : {20, 200, 600, 5000, 20000}) {
+        if (lines > kind.most) break;
         SCOPED_TRACE(lines);
         const Counted more = toApprove(kind, lines);
         EXPECT_EQ(more.statements, two.statements);
@@ -144,17 +157,21 @@ TEST_P(ApprovalRoundTrips, StatementsDoNotGrowWithTheLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ApprovalRoundTrips,
-                         ::testing::Values(Kind{"PI", "ic_t_inout_store_master", "+"},
-                                           Kind{"GI", "ic_t_inout_store_master", "+"},
-                                           Kind{"RO", "ic_t_inout_store_master", "-"},
-                                           Kind{"RI", "ic_t_inout_store_master", "+"},
-                                           Kind{"JO", "ic_t_inout_store_master", "-"},
-                                           Kind{"KO", "ic_t_inout_store_master", "-"},
-                                           Kind{"OO", "ic_t_inout_store_master", "+"},
-                                           Kind{"IO", "ic_t_inout_store_master", "+"},
-                                           Kind{"PD", "ic_t_check_master", ""}),
+                         ::testing::Values(Kind{"PI", "ic_t_inout_store_master", "+", 20000},
+                                           Kind{"GI", "ic_t_inout_store_master", "+", 5000},
+                                           Kind{"RO", "ic_t_inout_store_master", "-", 5000},
+                                           Kind{"RI", "ic_t_inout_store_master", "+", 5000},
+                                           Kind{"JO", "ic_t_inout_store_master", "-", 5000},
+                                           Kind{"KO", "ic_t_inout_store_master", "-", 5000},
+                                           Kind{"OO", "ic_t_inout_store_master", "+", 5000},
+                                           Kind{"OO", "ic_t_inout_store_master", "-", 5000},
+                                           Kind{"IO", "ic_t_inout_store_master", "+", 20000},
+                                           Kind{"PD", "ic_t_check_master", "", 20000}),
                          [](const ::testing::TestParamInfo<Kind>& paramInfo) {
-                             return std::string(paramInfo.param.prefix);
+                             // The other documents in and out.
+                             const std::string prefix = paramInfo.param.prefix;
+                             if (prefix != "OO") return prefix;
+                             return prefix + (paramInfo.param.dbNo[0] == '-' ? "out" : "in");
                          });
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// Statements over many rows at once: on a server every statement is a round
-// trip, so a write of many lines runs as a few set-based statements (an IN
-// list of keys, a multi-row VALUES) instead of one statement per line. The
-// forms here run on SQLite and PostgreSQL alike; their values are bound as
-// positional parameters ("?"), never spliced into the text.
+// Multi-row statements of a value per row and column (an IN list of keys, a
+// multi-row VALUES), chunked under SQLite's limit of bound values: the
+// settlement's save on SQLite. A write or read of any number of lines on
+// both engines binds its rows whole instead (host/db/row_set.h,
+// Transaction::executeRows). Values are bound as positional parameters
+// ("?"), never spliced into the text.
 
 #include <cstddef>
 #include <string>

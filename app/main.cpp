@@ -46,6 +46,7 @@
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/address.h"
+#include "host/db/planner_statistics.h"
 #include "host/db/transaction.h"
 #include "host/services/operators.h"
 #include "host/services/warehouses.h"
@@ -593,5 +594,7 @@ int main(int argc, char** argv) {
         case LoginResult::LoggedIn:
             break;
     }
-    return runFrame(application, *session, ui, registry, parser, db, steps);
+    const int status = runFrame(application, *session, ui, registry, parser, db, steps);
+    host::db::keepPlannerStatistics(session->sqlca());  // as SQLite advises before it closes
+    return status;
 }

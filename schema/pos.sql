@@ -31,9 +31,10 @@ CREATE TABLE IF NOT EXISTS pos_t_daysum (
     sale_amount numeric(16,4) DEFAULT 0,
     ret_amount  numeric(16,4) DEFAULT 0,
     giv_amount  numeric(16,4) DEFAULT 0,
-    PRIMARY KEY (branch_no, item_no, oper_date)
+    -- The day first: a day's sums, which the till day-end writes and the
+    -- settlement reads together, stand together in the key.
+    PRIMARY KEY (oper_date, branch_no, item_no)
 );
-CREATE INDEX IF NOT EXISTS ix_pos_t_daysum_date ON pos_t_daysum (oper_date);
 
 -- The days whose till lines were added, changed or deleted since the till
 -- day-end last summed them, one row a day: the day as pos_t_daysum keys it

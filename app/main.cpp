@@ -507,9 +507,10 @@ int runFrame(QApplication& application, gui::Session& session, gui::QtUiPort& ui
         QApplication::processEvents();
         status = runStep(frame, session, ui, step);
     }
-    if (!screenshot.isEmpty()) return saveScreenshot(frame, session, screenshot, status);
-    const int result = application.exec();
+    const int result = screenshot.isEmpty() ? application.exec()
+                                            : saveScreenshot(frame, session, screenshot, status);
     ui.setParentWidget(nullptr);
+    host::db::keepPlannerStatistics(session.sqlca());  // as SQLite advises before it closes
     return result;
 }
 
@@ -594,7 +595,5 @@ int main(int argc, char** argv) {
         case LoginResult::LoggedIn:
             break;
     }
-    const int status = runFrame(application, *session, ui, registry, parser, db, steps);
-    host::db::keepPlannerStatistics(session->sqlca());  // as SQLite advises before it closes
-    return status;
+    return runFrame(application, *session, ui, registry, parser, db, steps);
 }

@@ -15,7 +15,8 @@ void keepPlannerStatistics(Transaction& tx) {
     const int64_t rows = tx.sqlnrows();
     {
         UnitOfWork unit(tx);
-        if (unit.started() && unit.owns() && tx.execute("PRAGMA analysis_limit = 1000") != kSqlFailed &&
+        if (unit.started() && unit.owns() &&
+            tx.execute("PRAGMA analysis_limit = 1000") != kSqlFailed &&
             tx.execute("PRAGMA optimize") != kSqlFailed)
             (void)unit.commit();
     }

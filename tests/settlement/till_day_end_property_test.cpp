@@ -39,8 +39,8 @@ using host::db::kSqlOk;
 constexpr const char* kBranches[] = {"000001", "000002"};
 // The tills' codes: the master's own, others of another case, one the
 // master does not know in any case.
-constexpr const char* kTillCodes[] = {"ABC01", "abc01", "Abc01", "DEF02", "def02",
-                                      "GHI03", "6901",  "zzz9"};
+constexpr const char* kTillCodes[] = {"ABC01", "abc01", "Abc01", "DEF02",
+                                      "def02", "GHI03", "6901",  "zzz9"};
 constexpr const char* kMasterCodes[] = {"ABC01", "DEF02", "ghi03", "6901"};
 constexpr const char* kWays[] = {"A", "B", "C", ""};  // "" null
 constexpr int kDays = 14;                             // March 1 .. 13, today the 14th
@@ -112,8 +112,8 @@ class TillDayEndProperty : public ::testing::Test {
         const bool given = rng_() % 5 == 0;
         l.salePrice = given ? std::optional<Decimal>(Decimal(0)) : figure(50);
         l.qty = figure(20);
-        l.money = given ? (rng_() % 2 ? std::optional<Decimal>(Decimal(0)) : std::nullopt)
-                        : figure(900);
+        l.money =
+            given ? (rng_() % 2 ? std::optional<Decimal>(Decimal(0)) : std::nullopt) : figure(900);
         return l;
     }
 
@@ -122,16 +122,16 @@ class TillDayEndProperty : public ::testing::Test {
         ASSERT_EQ(tx->commit(), kSqlOk) << tx->sqlerrtext();
     }
     host::db::Params paramsOf(int64_t id, const Line& l) {
-        return {{"id", Value(id)},
-                {"b", textOf(l.branch)},
-                {"i", textOf(l.item)},
-                {"w", host::DateTime::parse(l.when) ? Value(*host::DateTime::parse(l.when))
-                                                     : Value()},
-                {"way", textOf(l.way)},
-                {"sp", valueOf(l.salePrice)},
-                {"op", valueOf(l.sourcePrice)},
-                {"q", valueOf(l.qty)},
-                {"m", valueOf(l.money)}};
+        return {
+            {"id", Value(id)},
+            {"b", textOf(l.branch)},
+            {"i", textOf(l.item)},
+            {"w", host::DateTime::parse(l.when) ? Value(*host::DateTime::parse(l.when)) : Value()},
+            {"way", textOf(l.way)},
+            {"sp", valueOf(l.salePrice)},
+            {"op", valueOf(l.sourcePrice)},
+            {"q", valueOf(l.qty)},
+            {"m", valueOf(l.money)}};
     }
 
     void addLine() {

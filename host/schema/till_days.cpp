@@ -56,9 +56,17 @@ constexpr const char* kEveryDayServer =
     "WHERE oper_date IS NOT NULL) l "
     "ON CONFLICT (oper_date) DO NOTHING";
 
+// A server cannot tell from the named days how many lines they hold, takes
+// them for a ninth of the table and would compile the sum's plan (a quarter
+// of a second) for a day of lines that it reads in a tenth of that.
+constexpr const char* kServerPlan = "SET LOCAL jit = off";
+
 }  // namespace
 
 host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx) {
+    if (std::string_view(tx.engine().name()) != "SQLite" &&
+        tx.execute(kServerPlan) == host::db::kSqlFailed)
+        return host::db::kSqlFailed;
     for (const char* sql : {kTakeDays, kDeleteDaySums, kSumDays, kForgetDays})
         if (tx.execute(sql) == host::db::kSqlFailed) return host::db::kSqlFailed;
     return host::db::kSqlOk;

@@ -46,6 +46,7 @@
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/address.h"
+#include "host/db/planner_statistics.h"
 #include "host/db/transaction.h"
 #include "host/services/operators.h"
 #include "host/services/warehouses.h"
@@ -506,9 +507,10 @@ int runFrame(QApplication& application, gui::Session& session, gui::QtUiPort& ui
         QApplication::processEvents();
         status = runStep(frame, session, ui, step);
     }
-    if (!screenshot.isEmpty()) return saveScreenshot(frame, session, screenshot, status);
-    const int result = application.exec();
+    const int result = screenshot.isEmpty() ? application.exec()
+                                            : saveScreenshot(frame, session, screenshot, status);
     ui.setParentWidget(nullptr);
+    host::db::keepPlannerStatistics(session.sqlca());  // as SQLite advises before it closes
     return result;
 }
 

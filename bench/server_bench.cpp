@@ -53,11 +53,13 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/postgres/pg_sql.h"
 #include "host/db/transaction.h"
+#include "host/schema/procedures.h"
 #include "host/schema/schema.h"
 #include "settle_core/run_port.h"
 #include "settlement/engine.h"
 #include "settlement/run_request.h"
 
+#include "process_times.h"
 #include "server_harness.h"
 
 namespace {
@@ -76,10 +78,84 @@ const long kRows = [] {
 constexpr int kItems = 20000;
 constexpr int kBranches = 20;
 
+// The tills' sale lines of March 2024, as SQLite's benchmark makes them:
+// every tenth item of every warehouse sold once a day (every seventeenth
+// taken back instead), 40,000 lines a day, in the order of their times.
+constexpr const char* kTillLines =
+    "INSERT INTO pos_t_saleflow (flow_id, flow_no, branch_no, item_no, source_price, sale_price, "
+    "sale_qnty, sale_money, sell_way, oper_date) "
+    "SELECT 1, '01' || lpad(d::text, 2, '0'), lpad(b::text, 6, '0'), '69' || lpad(i::text, 11, "
+    "'0'), (1 + (i * 7 + b) % 5000) / 100.0, (1 + (i * 7 + b) % 5000) / 100.0, "
+    "1 + (i / 10 + d) % 5, (1 + (i * 7 + b) % 5000) * (1 + (i / 10 + d) % 5) / 100.0, "
+    "CASE WHEN (i / 10 + b + d) % 17 = 0 THEN 'B' ELSE 'A' END, "
+    "timestamp '2024-03-01' + (d - 1) * interval '1 day' + make_interval(hours => 8 + (i / 10) % "
+    "12, mins => (i / 10 + b) % 60, secs => b) "
+    "FROM generate_series(1, 31) d, generate_series(1, 20) b, generate_series(0, 19990, 10) i "
+    "ORDER BY 10, 3, 4";
+
+class QuietPort : public settle::RunPort {};
+
+// The till day-end and a daily run of the month, as the dialog runs them.
+void dayEndAndMonth(const std::string& address, bool month) {
+    auto tx = host::db::Transaction::connect(address);
+    if (!tx) throw std::runtime_error(tx.message());
+    {
+        host::db::UnitOfWork unit(**tx);
+        if (!unit.started() || schema::posDaySum(**tx) == host::db::kSqlFailed || !unit.commit())
+            throw std::runtime_error("the till day-end failed: " + (*tx)->sqlerrtext());
+    }
+    if (!month) return;
+    QuietPort port;
+    settlement::SettlementEngine engine(
+        **tx, [](const std::string& n) { return registry().find(n); }, port);
+    auto request = settlement::RunRequest::daily("2024-03-01", "2024-03-31");
+    if (!request) throw std::runtime_error(request.message());
+    engine.start(std::move(*request));
+    if (const host::Status ran = engine.runDaily(); !ran) throw std::runtime_error(ran.message());
+}
+
+// March 2024's flow, sale lines, day sums and daily summary rows copied to
+// March of each year from 2023 back to 2015; the days the copied lines name
+// are forgotten, their day sums being copied as well.
+void tenYears(PGconn* conn) {
+    const std::string march = " WHERE oper_date >= '2024-03-01' AND oper_date < '2024-04-01'";
+    command(conn,
+            "INSERT INTO ic_t_flow (voucher_no, trans_no, db_no, branch_no, item_no, oper_date, "
+            "real_qty, in_price, sale_price, sheet_amount) SELECT voucher_no, trans_no, db_no, "
+            "branch_no, item_no, oper_date - make_interval(years => n), real_qty, in_price, "
+            "sale_price, sheet_amount FROM ic_t_flow, generate_series(1, 9) n" +
+                march + " ORDER BY n, oper_date");
+    command(conn,
+            "INSERT INTO pos_t_saleflow (flow_id, flow_no, branch_no, item_no, source_price, "
+            "sale_price, sale_qnty, sale_money, sell_way, oper_date) SELECT flow_id, flow_no, "
+            "branch_no, item_no, source_price, sale_price, sale_qnty, sale_money, sell_way, "
+            "oper_date - make_interval(years => n) FROM pos_t_saleflow, generate_series(1, 9) n" +
+                march + " ORDER BY n, oper_date");
+    command(conn,
+            "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, "
+            "giv_qnty, sale_amount, ret_amount, giv_amount) SELECT branch_no, item_no, "
+            "(2024 - n)::text || substr(oper_date, 5), sale_qnty, ret_qnty, giv_qnty, "
+            "sale_amount, ret_amount, giv_amount FROM pos_t_daysum, generate_series(1, 9) n "
+            "WHERE oper_date BETWEEN '20240301' AND '20240331' ORDER BY n, oper_date");
+    PGresult* r = PQexec(conn,
+                         "SELECT string_agg(CASE column_name WHEN 'oper_date' THEN "
+                         "'(2024 - n)::text || substr(oper_date, 5)' ELSE column_name END, ', ' "
+                         "ORDER BY ordinal_position), string_agg(column_name, ', ' ORDER BY "
+                         "ordinal_position) FROM information_schema.columns WHERE table_name = "
+                         "'ic_t_jxc_daysum' AND table_schema = current_schema()");
+    const std::string values = PQgetvalue(r, 0, 0), columns = PQgetvalue(r, 0, 1);
+    PQclear(r);
+    command(conn, "INSERT INTO ic_t_jxc_daysum (" + columns + ") SELECT " + values +
+                      " FROM ic_t_jxc_daysum, generate_series(1, 9) n WHERE oper_date BETWEEN "
+                      "'2024-03-01' AND '2024-03-31' ORDER BY n, oper_date, branch_no, item_no");
+    command(conn, "DELETE FROM pos_t_changed_day");
+}
+
 // Flow rows over March 2024 in date order, about two thirds outgoing (the
 // letters of report_bench), with the items, warehouses and movement names
-// the report's lists read; made by the server itself.
-void fill(const std::string& address) {
+// the report's lists read, and the tills' sale lines and their day sums;
+// made by the server itself. Ten years: the month and nine copies of it.
+void fill(const std::string& address, int years) {
     auto tx = host::db::Transaction::connect(address);
     if (!tx) throw std::runtime_error(tx.message());
     if (schema::create(**tx) != host::db::kSqlOk) throw std::runtime_error((*tx)->sqlerrtext());
@@ -117,14 +193,18 @@ void fill(const std::string& address) {
             "INSERT INTO bi_t_branch_info (branch_no, branch_name) SELECT lpad(b::text, 6, '0'), "
             "'仓库' || b FROM generate_series(1, " +
                 std::to_string(kBranches) + ") b");
+    command(conn, kTillLines);
+    dayEndAndMonth(address, years > 1);
+    if (years > 1) tenYears(conn);
     command(conn, "VACUUM ANALYZE");
     PQfinish(conn);
 }
 
 }  // namespace
 
-std::string bench::server::flowDatabase(int overTcp) {
-    return database("flow", overTcp, fill);
+std::string bench::server::flowDatabase(int overTcp, int years) {
+    return database("flow" + std::to_string(years), overTcp,
+                    [years](const std::string& address) { fill(address, years); });
 }
 
 namespace {
@@ -162,6 +242,44 @@ long plainSql(PGconn* conn, const std::string& sql) {
     return rows;
 }
 
+#ifdef JXC_PROGRAM
+// The report screen as an operator waits for it, the whole program: jxc
+// started on the database, the operator's login, the report screen opened on
+// the month and its grid filled, pictured once the retrieve is done (the
+// picture waits for the run); beside it the plain client (libpq_select) as a
+// whole process: its start, the connection, the definition's SQL with the
+// same two dates, every value read. Wall time of each process.
+struct WholeProcesses {
+    std::string address, picture, sql;
+    void prepare(const std::string& definitionSql) {
+        picture = (std::filesystem::temp_directory_path() /
+                   ("jxc_server_bench_report_" + std::to_string(::getpid()) + ".png"))
+                      .string();
+        sql = host::db::pg::translate(definitionSql).sql;
+        // The operator, once per database (a second time it is refused).
+        try {
+            bench::runProcess({JXC_PROGRAM, "--db", address, "--init-db", "--operator", "0901",
+                               "--name", "王", "--password", "s3cret-0901"});
+        } catch (const std::exception&) {
+        }
+    }
+    double program() const {
+        return bench::runProcess(
+                   {JXC_PROGRAM, "--db", address, "--operator", "0901", "--password", "s3cret-0901",
+                    "--views", std::getenv("JXC_VIEWS") ? std::getenv("JXC_VIEWS") : JXC_SOURCE_DIR,
+                    "--open", "report:ic_d_report_itemout_detail/2024-03-01/2024-03-31",
+                    "--screenshot", picture})
+            .wallMs;
+    }
+    double client() const {
+        return bench::runProcess({JXC_LIBPQ_SELECT, address, sql, kFrom, kTo}).wallMs;
+    }
+    ~WholeProcesses() {
+        if (!picture.empty()) std::filesystem::remove(picture);
+    }
+};
+#endif
+
 void BM_ServerReportItemOutDetail(benchmark::State& state) {
     const std::string name = "ic_d_report_itemout_detail";
     auto def = registry().find(name);
@@ -169,7 +287,8 @@ void BM_ServerReportItemOutDetail(benchmark::State& state) {
         state.SkipWithError("no definition ic_d_report_itemout_detail");
         return;
     }
-    const std::string address = flowDatabase(static_cast<int>(state.range(0)));
+    const std::string address =
+        flowDatabase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto tx = host::db::Transaction::connect(address);
     PGconn* plain = PQconnectdb(address.c_str());
     if (!tx || PQstatus(plain) != CONNECTION_OK) {
@@ -183,38 +302,56 @@ void BM_ServerReportItemOutDetail(benchmark::State& state) {
     query.clock = [] { return host::DateTime{{2024, 3, 31}, {18, 0, 0}}; };
     // One untimed pass brings the table into the server's buffers.
     plainSql(plain, def->sql);
-    double reportMs = 0, sqlMs = 0;
+    double reportMs = 0, sqlMs = 0, programMs = 0, clientMs = 0;
     long rows = 0;
-    const bool sqlFirst = server::sqlFirst("report");
-    for (auto _ : state) {
-        long sqlRows = -1;
-        auto timeSql = [&] {
-            const double start = wallMs();
-            sqlRows = plainSql(plain, def->sql);
-            sqlMs = wallMs() - start;
-        };
-        if (sqlFirst) timeSql();
-        const double t0 = wallMs();
-        auto report = host::dataview::runReport(query, name, {"2024-03-01", "2024-03-31"});
-        reportMs = wallMs() - t0;
-        if (!report) {
-            state.SkipWithError(report.message().c_str());
-            break;
+    const bool sqlFirst = server::sqlFirst("report" + std::to_string(state.range(1)));
+#ifdef JXC_PROGRAM
+    WholeProcesses whole;
+    whole.address = address;
+    whole.prepare(def->sql);
+#endif
+    try {
+        for (auto _ : state) {
+            long sqlRows = -1;
+            auto timeSql = [&] {
+                const double start = wallMs();
+                sqlRows = plainSql(plain, def->sql);
+                sqlMs = wallMs() - start;
+#ifdef JXC_PROGRAM
+                clientMs = whole.client();
+#endif
+            };
+            if (sqlFirst) timeSql();
+            const double t0 = wallMs();
+            auto report = host::dataview::runReport(query, name, {"2024-03-01", "2024-03-31"});
+            reportMs = wallMs() - t0;
+            if (!report) {
+                state.SkipWithError(report.message().c_str());
+                break;
+            }
+            rows = (*report)->rowCount();
+            report->reset();
+#ifdef JXC_PROGRAM
+            programMs = whole.program();
+#endif
+            if (!sqlFirst) timeSql();
+            if (sqlRows != rows) {
+                state.SkipWithError("the report and the SQL read different rows");
+                break;
+            }
+            state.SetIterationTime((reportMs + sqlMs) / 1e3);
         }
-        rows = (*report)->rowCount();
-        report->reset();
-        if (!sqlFirst) timeSql();
-        if (sqlRows != rows) {
-            state.SkipWithError("the report and the SQL read different rows");
-            break;
-        }
-        state.SetIterationTime((reportMs + sqlMs) / 1e3);
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
     }
     PQfinish(plain);
-    state.SetLabel(state.range(0) ? "tcp" : "socket");
+    state.SetLabel(server::label(state));
     state.counters["report_ms"] = reportMs;
     state.counters["sql_ms"] = sqlMs;
     state.counters["ratio"] = sqlMs > 0 ? reportMs / sqlMs : 0;
+    state.counters["program_ms"] = programMs;
+    state.counters["client_ms"] = clientMs;
+    state.counters["ratio_process"] = clientMs > 0 ? programMs / clientMs : 0;
     state.counters["rows"] = static_cast<double>(rows);
 }
 
@@ -243,12 +380,11 @@ long bareScan(PGconn* conn) {
     return groups;
 }
 
-class QuietPort : public settle::RunPort {};
-
 // The period run of March 2024 as the dialog runs it (passes, valuation,
 // carry-forward and save in its one unit of work) beside the bare scan.
 void BM_ServerPeriodRun(benchmark::State& state) {
-    const std::string address = flowDatabase(static_cast<int>(state.range(0)));
+    const std::string address =
+        flowDatabase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto tx = host::db::Transaction::connect(address);
     PGconn* plain = PQconnectdb(address.c_str());
     if (!tx || PQstatus(plain) != CONNECTION_OK) {
@@ -270,7 +406,7 @@ void BM_ServerPeriodRun(benchmark::State& state) {
     double runMs = 0, scanMs = 0;
     long groups = 0;
     size_t rows = 0;
-    const bool scanFirst = server::sqlFirst("period");
+    const bool scanFirst = server::sqlFirst("period" + std::to_string(state.range(1)));
     for (auto _ : state) {
         auto timeScan = [&] {
             const double start = wallMs();
@@ -295,7 +431,7 @@ void BM_ServerPeriodRun(benchmark::State& state) {
         state.SetIterationTime((runMs + scanMs) / 1e3);
     }
     PQfinish(plain);
-    state.SetLabel(state.range(0) ? "tcp" : "socket");
+    state.SetLabel(server::label(state));
     state.counters["run_ms"] = runMs;
     state.counters["scan_ms"] = scanMs;
     state.counters["ratio"] = scanMs > 0 ? runMs / scanMs : 0;
@@ -303,7 +439,7 @@ void BM_ServerPeriodRun(benchmark::State& state) {
     state.counters["result"] = static_cast<double>(rows);
 }
 
-BENCHMARK(BM_ServerPeriodRun)->Apply(server::paired);
-BENCHMARK(BM_ServerReportItemOutDetail)->Apply(server::paired);
+BENCHMARK(BM_ServerPeriodRun)->Apply(server::pairedYears);
+BENCHMARK(BM_ServerReportItemOutDetail)->Apply(server::pairedYears);
 
 }  // namespace

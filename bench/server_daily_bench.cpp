@@ -32,7 +32,9 @@
 #include <string>
 
 #include "host/db/transaction.h"
+#include "host/schema/procedures.h"
 #include "settle_core/run_port.h"
+#include "settlement/day_end_procedures.h"
 #include "settlement/engine.h"
 #include "settlement/run_request.h"
 
@@ -236,7 +238,8 @@ host::Status dailyRun(settlement::SettlementEngine& engine) {
 }
 
 void BM_ServerDailyRun(benchmark::State& state) {
-    const std::string address = server::flowDatabase(static_cast<int>(state.range(0)));
+    const std::string address =
+        server::flowDatabase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto tx = host::db::Transaction::connect(address);
     PGconn* plain = server::connect(address);
     if (!tx || !plain) {
@@ -282,7 +285,7 @@ void BM_ServerDailyRun(benchmark::State& state) {
             if (const long n = differences(plain, day, "sql_rows"); n != 0)
                 throw std::runtime_error(std::to_string(n) + " rows differ after a guarded form");
         }
-        const bool sqlFirst = server::sqlFirst("daily");
+        const bool sqlFirst = server::sqlFirst("daily" + std::to_string(state.range(1)));
         for (auto _ : state) {
             auto timeSql = [&] {
                 double start = server::wallMs();
@@ -326,7 +329,7 @@ void BM_ServerDailyRun(benchmark::State& state) {
     } catch (const std::exception& failure) {
         state.SkipWithError(failure.what());
     }
-    state.SetLabel(state.range(0) ? "tcp" : "socket");
+    state.SetLabel(server::label(state));
     state.counters["run_ms"] = runMs;
     state.counters["sql_ms"] = sqlMs;
     state.counters["upsert_ms"] = upsertMs;
@@ -343,6 +346,79 @@ void BM_ServerDailyRun(benchmark::State& state) {
     PQfinish(plain);
 }
 
-BENCHMARK(BM_ServerDailyRun)->Apply(server::paired);
+// The daily run of March 31 with the till day-end ticked (the day-end, then
+// the run, each a unit of work of its own, as the dialog runs them) beside
+// the same run unticked, the order alternating, over the tills' lines of one
+// March or of ten (server_bench.cpp's data). Before each pair a late line of
+// the day is added (untimed), so that the day-end sums the day's 40,000 lines
+// again. Counters ticked_ms, unticked_ms, dayend_ms, ratio = ticked /
+// unticked.
+void BM_ServerDailyRunDayEnd(benchmark::State& state) {
+    const std::string address =
+        server::flowDatabase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    auto tx = host::db::Transaction::connect(address);
+    PGconn* plain = server::connect(address);
+    if (!tx || !plain) {
+        state.SkipWithError("cannot connect to the benchmark's database");
+        PQfinish(plain);
+        return;
+    }
+    schema::registerProcedures(**tx);
+    QuietPort port;
+    settlement::SettlementEngine engine(
+        **tx, [](const std::string& n) { return server::registry().find(n); }, port);
+    auto run = [&] {
+        auto request = settlement::RunRequest::daily("2024-03-31", "2024-03-31");
+        if (!request) throw std::runtime_error(request.message());
+        engine.start(std::move(*request));
+        if (const host::Status ran = engine.runDaily(); !ran)
+            throw std::runtime_error(ran.message());
+    };
+    double tickedMs = 0, untickedMs = 0, dayEndMs = 0;
+    static int late = 0;
+    try {
+        run();  // untimed: the day stored
+        const bool dayEndFirst = server::sqlFirst("dayend" + std::to_string(state.range(1)));
+        for (auto _ : state) {
+            server::command(plain,
+                            "INSERT INTO pos_t_saleflow (branch_no, item_no, source_price, "
+                            "sale_price, sale_qnty, sale_money, sell_way, oper_date) VALUES "
+                            "('000001', '6900000000000', 2, 2, 1, 2, 'A', '2024-03-31 23:59:" +
+                                std::to_string(10 + late++ % 50) + "')");
+            auto ticked = [&] {
+                const double t0 = server::wallMs();
+                if (const host::Status done = settlement::runTillDayEnd(**tx); !done)
+                    throw std::runtime_error(done.message());
+                dayEndMs = server::wallMs() - t0;
+                run();
+                tickedMs = server::wallMs() - t0;
+            };
+            auto unticked = [&] {
+                const double t0 = server::wallMs();
+                run();
+                untickedMs = server::wallMs() - t0;
+            };
+            if (dayEndFirst) {
+                ticked();
+                unticked();
+            } else {
+                unticked();
+                ticked();
+            }
+            state.SetIterationTime((tickedMs + untickedMs) / 1e3);
+        }
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
+    PQfinish(plain);
+    state.SetLabel(server::label(state));
+    state.counters["ticked_ms"] = tickedMs;
+    state.counters["unticked_ms"] = untickedMs;
+    state.counters["dayend_ms"] = dayEndMs;
+    state.counters["ratio"] = untickedMs > 0 ? tickedMs / untickedMs : 0;
+}
+
+BENCHMARK(BM_ServerDailyRun)->Apply(server::pairedYears);
+BENCHMARK(BM_ServerDailyRunDayEnd)->Apply(server::pairedYears);
 
 }  // namespace

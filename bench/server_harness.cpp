@@ -178,6 +178,27 @@ void paired(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMillisecond);
 }
 
+void pairedYears(benchmark::internal::Benchmark* b) {
+    b->Args({0, 1})
+        ->Args({1, 1})
+        ->Args({0, 10})
+        ->Args({1, 10})
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& v) {
+                                return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+                            })
+        ->Unit(benchmark::kMillisecond);
+}
+
+std::string label(const benchmark::State& state) {
+    std::string l = state.range(0) ? "tcp" : "socket";
+    if (state.range(1) > 1) l += ", " + std::to_string(state.range(1)) + " years";
+    return l;
+}
+
 bool sqlFirst(const std::string& name) {
     static std::map<std::string, int> repetitions;
     return repetitions[name]++ % 2 == 1;

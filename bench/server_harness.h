@@ -34,9 +34,11 @@ PGconn* connect(const std::string& address);
 std::string database(const std::string& name, int overTcp,
                      const std::function<void(const std::string&)>& fill);
 
-// The database of March 2024's generated stock flow (server_bench.cpp),
-// over the socket (0) or TCP (1).
-std::string flowDatabase(int overTcp);
+// The database of March 2024's generated stock flow and the tills' sale lines
+// with their day sums (server_bench.cpp), over the socket (0) or TCP (1): of
+// that month alone (years 1), or with the month's flow, sale lines, day sums
+// and daily summary rows copied a year back nine times (years 10).
+std::string flowDatabase(int overTcp, int years = 1);
 
 // The definitions of the tree (JXC_VIEWS=DIR: those of DIR/views).
 const host::dataview::Registry& registry();
@@ -51,6 +53,13 @@ long groups(PGconn* conn, const std::string& sql);
 // Arguments 0 (socket) and 1 (TCP), manual time, one iteration, five
 // repetitions with the min beside the mean and median.
 void paired(benchmark::internal::Benchmark* b);
+
+// The same with a second argument, the years of the table: the socket and
+// TCP on the table of one year, then on the table of ten (1 and 10).
+void pairedYears(benchmark::internal::Benchmark* b);
+
+// The label of a pair: "socket" or "tcp", and the years when ten.
+std::string label(const benchmark::State& state);
 
 // Whether a pair of the repetition runs the plain SQL first: every other
 // repetition of the benchmark `name` does.

@@ -197,24 +197,35 @@ constexpr const char* kLastDay = "2026-03-31";
 constexpr int kWindowDays = 28;
 
 // Items in 50 classes and 200 suppliers, stock of each in 3 warehouses and
-// a day row of each in each warehouse for every day of March 2026.
-void fillProposal(const std::string& address) {
+// a day row of each in each warehouse for every day of March 2026; ten
+// years: the month's day rows copied to March of each year from 2025 back
+// to 2017.
+void fillProposal(const std::string& address, int years) {
     const std::string items = std::to_string(kItems - 1);
-    fillWith(address,
-             {"INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, item_clsno, "
-              "sup_no, price) SELECT 'I' || (100000 + i), 'I' || (100000 + i), 'I' || "
-              "(100000 + i), '瓶', lpad((i % 50)::text, 2, '0'), 'S' || lpad((i % 200)::text, "
-              "4, '0'), 2.5 FROM generate_series(0, " +
-                  items + ") i",
-              "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) SELECT '00000' || b, "
-              "'I' || (100000 + i), (i * 7 + b) % 500 FROM generate_series(1, 3) b, "
-              "generate_series(0, " +
-                  items + ") i",
-              "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, out_qty) SELECT "
-              "'00000' || b, 'I' || (100000 + i), to_char(date '2026-03-01' + d, 'YYYY-MM-DD'), "
-              "((i * 7919 + d * 104729 + b * 31) % 4000) / 100.0 FROM generate_series(0, 30) d, "
-              "generate_series(1, 3) b, generate_series(0, " +
-                  items + ") i ORDER BY d, b, i"});
+    std::vector<std::string> statements = {
+        "INSERT INTO bi_t_item_info (item_no, item_subno, item_name, unit_no, item_clsno, "
+        "sup_no, price) SELECT 'I' || (100000 + i), 'I' || (100000 + i), 'I' || "
+        "(100000 + i), '瓶', lpad((i % 50)::text, 2, '0'), 'S' || lpad((i % 200)::text, "
+        "4, '0'), 2.5 FROM generate_series(0, " +
+            items + ") i",
+        "INSERT INTO ic_t_branch_stock (branch_no, item_no, stock_qty) SELECT '00000' || b, "
+        "'I' || (100000 + i), (i * 7 + b) % 500 FROM generate_series(1, 3) b, "
+        "generate_series(0, " +
+            items + ") i",
+        "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, out_qty) SELECT "
+        "'00000' || b, 'I' || (100000 + i), to_char(date '2026-03-01' + d, 'YYYY-MM-DD'), "
+        "((i * 7919 + d * 104729 + b * 31) % 4000) / 100.0 FROM generate_series(0, 30) d, "
+        "generate_series(1, 3) b, generate_series(0, " +
+            items + ") i ORDER BY d, b, i"};
+    if (years > 1)
+        statements.push_back(
+            "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, out_qty) SELECT "
+            "branch_no, item_no, (2026 - n)::text || substr(oper_date, 5), out_qty FROM "
+            "ic_t_jxc_daysum, generate_series(1, " +
+            std::to_string(years - 1) +
+            ") n WHERE oper_date BETWEEN '2026-03-01' AND '2026-03-31' ORDER BY n, oper_date, "
+            "branch_no, item_no");
+    fillWith(address, statements);
 }
 
 long proposalGroupBy(PGconn* conn) {
@@ -224,43 +235,87 @@ long proposalGroupBy(PGconn* conn) {
     return server::groups(conn, sql);
 }
 
+// The proposal as an operator waits for it: the window's first retrieve on a
+// connection just made (the program's session), its connection made
+// untimed; beside it the GROUP BY, also the first statement of a libpq
+// connection just made (untimed). The tables are in the server's buffers
+// (one untimed run of each first).
 void BM_ServerProposal(benchmark::State& state) {
+    const int years = static_cast<int>(state.range(1));
     const std::string address =
-        server::database("proposal", static_cast<int>(state.range(0)), fillProposal);
-    auto tx = host::db::Transaction::connect(address);
-    PGconn* plain = server::connect(address);
-    if (!tx || !plain) {
-        state.SkipWithError("cannot connect to the benchmark's database");
-        PQfinish(plain);
-        return;
-    }
+        server::database("proposal" + std::to_string(years), static_cast<int>(state.range(0)),
+                         [years](const std::string& a) { fillProposal(a, years); });
     const std::vector<host::Value> arguments = {host::Value("%"), host::Value("%"),
                                                 host::Value("%"), host::Value(kWindowDays),
                                                 host::Value("%"), host::Value(kLastDay)};
-    auto proposal = [&]() -> long {
+    auto proposal = [&](host::db::Transaction& tx) -> long {
         host::dataview::ResultGrid grid(nullptr, &server::registry());
         if (!grid.setDefinition("pm_d_safety_avgsmqty")) return -1;
-        grid.setTransaction(tx->get());
+        grid.setTransaction(&tx);
         // As the window retrieves it: in a snapshot whose reads are checked,
         // since the orders are written from these rows.
-        host::db::CheckedSnapshot snapshot(**tx);
+        host::db::CheckedSnapshot snapshot(tx);
         if (!snapshot.started()) return -1;
         const long n = grid.retrieve(arguments);
         if (n < 0) std::fprintf(stderr, "%s\n", grid.lastError().c_str());
         return n;
     };
-    // Untimed: the first run, as the GROUP BY's, and the runs of a session
-    // that has opened the window before (a prepared statement's plan
-    // changes after its fifth run).
-    for (int run = 0; run < 6; ++run) proposal();
-    pairOf(state, "proposal", plain, proposal, proposalGroupBy);
-    if (state.counters["rows"] != state.counters["groups"])
-        state.SkipWithError("the proposal's rows are not the items grouped");
-    PQfinish(plain);
+    double oursMs = 0, groupMs = 0;
+    long rows = 0, groups = 0;
+    try {
+        auto session = [&] {
+            auto tx = host::db::Transaction::connect(address);
+            if (!tx) throw std::runtime_error(tx.message());
+            return std::move(*tx);
+        };
+        auto fresh = [&] {
+            PGconn* conn = server::connect(address);
+            if (!conn) throw std::runtime_error("cannot connect to " + address);
+            return conn;
+        };
+        {
+            auto tx = session();
+            proposal(*tx);  // untimed: the day rows into the server's buffers
+            PGconn* conn = fresh();
+            proposalGroupBy(conn);
+            PQfinish(conn);
+        }
+        const bool groupFirst = server::sqlFirst("proposal" + std::to_string(years));
+        for (auto _ : state) {
+            auto timeGroupBy = [&] {
+                PGconn* conn = fresh();
+                const double start = server::wallMs();
+                groups = proposalGroupBy(conn);
+                groupMs = server::wallMs() - start;
+                PQfinish(conn);
+            };
+            if (groupFirst) timeGroupBy();
+            auto tx = session();
+            const double t0 = server::wallMs();
+            rows = proposal(*tx);
+            oursMs = server::wallMs() - t0;
+            tx.reset();
+            if (!groupFirst) timeGroupBy();
+            if (rows < 0 || groups < 0) {
+                state.SkipWithError("the proposal or its GROUP BY failed");
+                break;
+            }
+            state.SetIterationTime((oursMs + groupMs) / 1e3);
+        }
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
+    state.SetLabel(server::label(state));
+    state.counters["ours_ms"] = oursMs;
+    state.counters["groupby_ms"] = groupMs;
+    state.counters["ratio"] = groupMs > 0 ? oursMs / groupMs : 0;
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["groups"] = static_cast<double>(groups);
+    if (rows != groups) state.SkipWithError("the proposal's rows are not the items grouped");
 }
 
 BENCHMARK(BM_ServerSupplierRun)->Apply(server::paired);
 BENCHMARK(BM_ServerOneSupplierRun)->Apply(server::paired);
-BENCHMARK(BM_ServerProposal)->Apply(server::paired);
+BENCHMARK(BM_ServerProposal)->Apply(server::pairedYears);
 
 }  // namespace

@@ -65,6 +65,7 @@
 
 #include "host/dataview/registry.h"
 #include "host/db/transaction.h"
+#include "host/schema/procedures.h"
 #include "host/schema/schema.h"
 #include "settlement/engine.h"
 #include "settlement/run_cache.h"
@@ -123,8 +124,15 @@ const host::dataview::Registry& registry() {
 //              rows), then the history up to March 15 imported from an
 //              earlier system (three years of other months, 25,000 rows a
 //              month, and March's first half) at the end of the table
-enum Layout : int64_t { kOrdered = 0, kLateRows = 1, kImported = 2 };
-constexpr const char* kLayoutNames[] = {"", "_late", "_imported"};
+//   kYear      in date order, with the tills' sale lines of the month (one a
+//              day for every tenth item of every warehouse, 40,000 a day)
+//              and their day sums summed by the till day-end
+//   kTenYears  kYear with the month's flow, sale lines, day sums and daily
+//              summary rows copied a year back nine times (March 2015 to
+//              2023 after March 2024 in the table): ten years of a chain
+//              whose every March was this one
+enum Layout : int64_t { kOrdered = 0, kLateRows = 1, kImported = 2, kYear = 3, kTenYears = 4 };
+constexpr const char* kLayoutNames[] = {"", "_late", "_imported", "_year", "_ten_years"};
 
 // One generated flow row.
 struct FlowRow {
@@ -172,7 +180,7 @@ void otherMonths(std::vector<FlowRow>& into, int year, int month, int months) {
 
 // The rows in the order the layout stores them.
 std::vector<FlowRow> stored(std::vector<FlowRow> march, Layout layout) {
-    if (layout == kOrdered) return march;
+    if (layout == kOrdered || layout >= kYear) return march;
     std::vector<FlowRow> out, late;
     if (layout == kLateRows) {
         int64_t day = -1;
@@ -222,6 +230,79 @@ void insertFlow(sqlite3* db, const std::vector<FlowRow>& rows) {
     sqlite3_finalize(st);
 }
 
+void exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(sql.substr(0, 60) + ": " + why);
+    }
+}
+
+// The tills' sale lines of March 2024: every tenth item of every warehouse
+// sold once a day (every seventeenth taken back instead), in the order of
+// their times.
+constexpr const char* kTillLines =
+    "WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 31), "
+    "b(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM b WHERE n < 20), "
+    "i(n) AS (SELECT 0 UNION ALL SELECT n + 10 FROM i WHERE n < 19990), "
+    "l AS (SELECT printf('%06d', b.n) AS branch, printf('69%011d', i.n) AS item, "
+    "(1 + (i.n * 7 + b.n) % 5000) AS cents, 1 + (i.n / 10 + d.n) % 5 AS qty, "
+    "CASE WHEN (i.n / 10 + b.n + d.n) % 17 = 0 THEN 'B' ELSE 'A' END AS way, "
+    "printf('2024-03-%02d %02d:%02d:%02d', d.n, 8 + (i.n / 10) % 12, (i.n / 10 + b.n) % 60, "
+    "b.n) AS at FROM d, b, i) "
+    "INSERT INTO pos_t_saleflow (flow_id, flow_no, branch_no, item_no, source_price, sale_price, "
+    "sale_qnty, sale_money, sell_way, oper_date) "
+    "SELECT 1, '01' || substr(at, 9, 2), branch, item, cents / 100.0, cents / 100.0, qty, "
+    "cents * qty / 100.0, way, at FROM l ORDER BY at, branch, item";
+
+// The till day-end, as the daily run calls it: every day its lines named.
+void tillDayEnd(host::db::Transaction& tx) {
+    host::db::UnitOfWork unit(tx);
+    if (!unit.started() || schema::posDaySum(tx) == host::db::kSqlFailed || !unit.commit())
+        throw std::runtime_error("the till day-end failed: " + tx.sqlerrtext());
+}
+
+// March 2024's flow, sale lines, day sums and daily summary rows copied to
+// March of each year from 2023 back to 2015; the days the copied lines name
+// are forgotten, their day sums being copied as well.
+void tenYears(sqlite3* db) {
+    exec(db, "BEGIN");
+    for (int year = 2023; year >= 2015; --year) {
+        const std::string y = "'" + std::to_string(year) + "' || substr(oper_date, 5)";
+        exec(db,
+             "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, real_qty, "
+             "sheet_amount) SELECT trans_no, db_no, branch_no, item_no, " +
+                 y +
+                 ", real_qty, sheet_amount FROM ic_t_flow WHERE oper_date >= '2024-03-01' AND "
+                 "oper_date < '2024-04-01'");
+        exec(db,
+             "INSERT INTO pos_t_saleflow (flow_id, flow_no, branch_no, item_no, source_price, "
+             "sale_price, sale_qnty, sale_money, sell_way, oper_date) SELECT flow_id, flow_no, "
+             "branch_no, item_no, source_price, sale_price, sale_qnty, sale_money, sell_way, " +
+                 y +
+                 " FROM pos_t_saleflow WHERE oper_date >= '2024-03-01' AND oper_date < "
+                 "'2024-04-01'");
+        exec(db, "INSERT INTO pos_t_daysum SELECT branch_no, item_no, " + std::to_string(year) +
+                     " || substr(oper_date, 5), sale_qnty, ret_qnty, giv_qnty, sale_amount, "
+                     "ret_amount, giv_amount FROM pos_t_daysum WHERE oper_date BETWEEN '20240301' "
+                     "AND '20240331'");
+        exec(db, "CREATE TEMP TABLE IF NOT EXISTS month AS SELECT * FROM ic_t_jxc_daysum WHERE 0");
+        exec(db, "DELETE FROM month");
+        exec(db,
+             "INSERT INTO month SELECT * FROM ic_t_jxc_daysum WHERE oper_date BETWEEN "
+             "'2024-03-01' AND '2024-03-31'");
+        exec(db, "UPDATE month SET oper_date = " + y);
+        exec(db,
+             "INSERT INTO ic_t_jxc_daysum SELECT * FROM month ORDER BY oper_date, branch_no, "
+             "item_no");
+    }
+    exec(db, "DELETE FROM pos_t_changed_day");
+    exec(db, "COMMIT");
+}
+
+void monthStored(sqlite3* db);
+
 // One database per row count and layout: N flow rows spread over March 2024
 // (every letter, as the documents leave them), and a point-of-sale day sum
 // for every tenth item of every warehouse and day.
@@ -257,7 +338,8 @@ Data& data(long rows, int64_t layout = kOrdered) {
         "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
         "sale_amount, ret_amount) VALUES (?, ?, ?, ?, 0, 0, ?, 0)",
         -1, &st, nullptr);
-    for (int day = 1; day <= 31; ++day)
+    // With the tills' lines the day sums are the day-end's (below).
+    for (int day = 1; day <= (layout >= kYear ? 0 : 31); ++day)
         for (int b = 1; b <= kBranches; ++b)
             for (int it = 0; it < kItems; it += 10) {
                 std::snprintf(branch, sizeof branch, "%06d", b);
@@ -299,7 +381,14 @@ Data& data(long rows, int64_t layout = kOrdered) {
             sqlite3_reset(st);
         }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr);
+    if (layout >= kYear) exec(db, kTillLines);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (layout >= kYear) tillDayEnd(*d.tx);
+    if (layout == kTenYears) {
+        monthStored(db);
+        tenYears(db);
+    }
+    sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
     return d;
 }
 
@@ -481,8 +570,9 @@ SettlementEngine& dialogEngine(host::db::Transaction& tx, const std::vector<int6
 // The engine's daily run as the dialog runs it: a day at a time, in one unit
 // of work. Returns the result rows; `anon` gets the most of the process's own
 // memory, taken at every day's valued rows and at the end.
-size_t dailyRun(SettlementEngine& e, host::db::Transaction& tx, const char* last, double& anon) {
-    auto request = settlement::RunRequest::daily("2024-03-01", last);
+size_t dailyRun(SettlementEngine& e, host::db::Transaction& tx, const char* first, const char* last,
+                double& anon) {
+    auto request = settlement::RunRequest::daily(first, last);
     if (!request) throw std::runtime_error(request.message());
     e.start(std::move(*request));
     host::db::UnitOfWork unit(tx);
@@ -579,7 +669,7 @@ void BM_DailyRun(benchmark::State& state) {
         if (engineOnly() && !ownMemory.count(args)) {
             if (!stored) sql.emptyRange();
             malloc_trim(0);
-            dailyRun(e, *d.tx, last, ownMemory[args]);
+            dailyRun(e, *d.tx, "2024-03-01", last, ownMemory[args]);
         }
         if (!ownMemory.count(args)) {
             double& anon = ownMemory[args];
@@ -600,7 +690,7 @@ void BM_DailyRun(benchmark::State& state) {
                 sql.emptyRange();
             }
             malloc_trim(0);
-            dailyRun(e, *d.tx, last, anon);
+            dailyRun(e, *d.tx, "2024-03-01", last, anon);
             if (const long n = sql.differences(); n != 0)
                 throw std::runtime_error(std::to_string(n) +
                                          " rows differ between the engine and SQL alone");
@@ -612,7 +702,7 @@ void BM_DailyRun(benchmark::State& state) {
                 timeSqlAlone(db, last, sql, stored, times);
             }
             const auto start = Clock::now();
-            result = dailyRun(e, *d.tx, last, timedAnon);
+            result = dailyRun(e, *d.tx, "2024-03-01", last, timedAnon);
             ours += msSince(start);
         }
     } catch (const std::exception& failure) {
@@ -635,11 +725,69 @@ void BM_DailyRun(benchmark::State& state) {
     report(state, times.scan, ours, result);
 }
 
+// The daily run of March 31 with the till day-end ticked (the day-end, then
+// the run, each a unit of work of its own, as the dialog runs them) beside
+// the same run unticked, in the same iteration, the order alternating; over
+// the tills' lines of one March (kYear) or of ten (kTenYears). Before each
+// iteration a late line of the day is added (untimed), so that the day-end
+// finds the day changed and sums its 40,000 lines again; the lines of every
+// other day stay as the last day-end summed them. Counters: ticked_ms,
+// unticked_ms, dayend_ms (the day-end alone), ratio = ticked / unticked.
+void BM_DailyRunDayEnd(benchmark::State& state) {
+    Data& d = data(1000000, state.range(0));
+    sqlite3* db = d.tx->handle();
+    SettlementEngine& e = dialogEngine(*d.tx, {31, 1, state.range(0), 1});
+    double ticked = 0, unticked = 0, dayEnd = 0, anon = 0;
+    size_t result = 0;
+    try {
+        monthStored(db);
+        dailyRun(e, *d.tx, "2024-03-31", "2024-03-31", anon);  // untimed
+        static int late = 0;
+        int pair = 0;
+        for (auto _ : state) {
+            exec(db,
+                 "INSERT INTO pos_t_saleflow (branch_no, item_no, source_price, sale_price, "
+                 "sale_qnty, sale_money, sell_way, oper_date) VALUES ('000001', "
+                 "'6900000000000', 2, 2, 1, 2, 'A', '2024-03-31 23:59:" +
+                     std::to_string(10 + late++ % 50) + "')");
+            auto withDayEnd = [&] {
+                const auto start = Clock::now();
+                tillDayEnd(*d.tx);
+                dayEnd += msSince(start);
+                result = dailyRun(e, *d.tx, "2024-03-31", "2024-03-31", anon);
+                ticked += msSince(start);
+            };
+            auto without = [&] {
+                const auto start = Clock::now();
+                result = dailyRun(e, *d.tx, "2024-03-31", "2024-03-31", anon);
+                unticked += msSince(start);
+            };
+            if (pair++ % 2) {
+                without();
+                withDayEnd();
+            } else {
+                withDayEnd();
+                without();
+            }
+        }
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    state.counters["ticked_ms"] = ticked;
+    state.counters["unticked_ms"] = unticked;
+    state.counters["dayend_ms"] = dayEnd;
+    state.counters["ratio"] = ticked / unticked;
+    state.counters["result"] = static_cast<double>(result);
+}
+
 // Arguments: flow rows and layout: 100,000 and 1,000,000 rows in date order,
-// 1,000,000 also with late rows and imported months.
+// 1,000,000 also with late rows and imported months, and the month alone
+// and ten years of it, each with the tills' lines.
 void sizes(benchmark::internal::Benchmark* b) {
     b->Args({100000, kOrdered})->Args({1000000, kOrdered});
     b->Args({1000000, kLateRows})->Args({1000000, kImported});
+    b->Args({1000000, kYear})->Args({1000000, kTenYears});
     if (std::getenv("JXC_BENCH_10M")) b->Args({10000000, kOrdered});
     b->Unit(benchmark::kMillisecond)->Iterations(1);
     bench::withMin(b);
@@ -650,6 +798,8 @@ void dailyRuns(benchmark::internal::Benchmark* b) {
     for (const int64_t layout : {kOrdered, kLateRows, kImported})
         for (const int64_t days : {1, 31})
             for (const int64_t stored : {1, 0}) b->Args({days, stored, layout});
+    // One day over its stored rows on the month alone and on ten years of it.
+    b->Args({1, 1, kYear})->Args({1, 1, kTenYears});
     b->Unit(benchmark::kMillisecond)->Iterations(1);
     bench::withMin(b);
 }
@@ -658,5 +808,11 @@ BENCHMARK(BM_GroupByScan)->Apply(sizes);
 BENCHMARK(BM_PeriodPasses)->Apply(sizes);
 BENCHMARK(BM_PeriodRun)->Apply(sizes);
 BENCHMARK(BM_DailyRun)->Apply(dailyRuns);
+BENCHMARK(BM_DailyRunDayEnd)
+    ->Arg(kYear)
+    ->Arg(kTenYears)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(bench::withMin);
 
 }  // namespace

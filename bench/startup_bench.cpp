@@ -14,10 +14,6 @@
 // ratio is the one to read. JXC_BENCH_DIR=folder keeps the databases there;
 // JXC_PROGRAM=path times another build of jxc (a build before a change).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,8 +24,7 @@
 #include <vector>
 
 #include "min_statistic.h"
-
-extern char** environ;
+#include "process_times.h"
 
 namespace {
 
@@ -38,33 +33,10 @@ std::string program() {
     return other && *other ? other : JXC_PROGRAM;
 }
 
-struct Times {
-    double wallMs = 0, cpuMs = 0;
-};
+using Times = bench::ProcessTimes;
 
-// Runs `argv` offscreen and waits for it; throws when it fails.
-Times run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double wall =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(args[0] + " failed");
-    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
+Times run(const std::vector<std::string>& args) {
+    return bench::runProcess(args);
 }
 
 std::filesystem::path folder() {

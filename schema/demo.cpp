@@ -130,7 +130,7 @@ void dropIndexes(host::db::Transaction& tx) {
 
 void buildIndexes(host::db::Transaction& tx, const ProgressFn& progress) {
     if (progress) progress("indexes", 0);
-    for (const Script& script : scripts())
+    for (const Script& script : scriptsFor(tx))
         if (tx.executeScript(script.sql) != host::db::kSqlOk) throw demo::Failure(tx.sqlerrtext());
     if (progress) progress("indexes", 1);
 }
@@ -163,6 +163,10 @@ host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& opt
     try {
         if (sqlite) dropIndexes(tx);
         generator.run();
+        // The generated day sums are those of the generated lines, as after
+        // every day-end of the history: no day is left for the next one.
+        if (tx.execute("DELETE FROM pos_t_changed_day") == host::db::kSqlFailed)
+            throw demo::Failure(tx.sqlerrtext());
         if (sqlite) buildIndexes(tx, progress);
     } catch (const std::exception& e) {
         std::string why = e.what();

@@ -31,6 +31,20 @@ CREATE TABLE IF NOT EXISTS pos_t_daysum (
     sale_amount numeric(16,4) DEFAULT 0,
     ret_amount  numeric(16,4) DEFAULT 0,
     giv_amount  numeric(16,4) DEFAULT 0,
-    PRIMARY KEY (branch_no, item_no, oper_date)
+    -- The day first: a day's sums, which the till day-end writes and the
+    -- settlement reads together, stand together in the key.
+    PRIMARY KEY (oper_date, branch_no, item_no)
 );
-CREATE INDEX IF NOT EXISTS ix_pos_t_daysum_date ON pos_t_daysum (oper_date);
+
+-- The days whose till lines were added, changed or deleted since the till
+-- day-end last summed them, one row a day: the day as pos_t_daysum keys it
+-- ("yyyymmdd"), its first moment and the next day's. The triggers on
+-- pos_t_saleflow write them, whatever program writes the lines
+-- (pos_days.sqlite.sql, pos_days.postgresql.sql); the day-end marks the days
+-- it sums (`taken` 1) and removes them with its commit.
+CREATE TABLE IF NOT EXISTS pos_t_changed_day (
+    oper_date varchar(8) NOT NULL PRIMARY KEY,
+    day_from  timestamp  NOT NULL,
+    day_to    timestamp  NOT NULL,
+    taken     integer    NOT NULL DEFAULT 0
+);

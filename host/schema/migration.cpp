@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "host/db/transaction.h"
 #include "host/schema/count_numbers.h"
@@ -16,20 +18,45 @@ namespace {
 // the key index instead of onto every page of it); their index on the day or
 // period alone is gone, the key serving it, and so is the daily table's index
 // leading with the item.
+std::string quoted(const std::string& name);
+
+// Version 5: the point-of-sale day sums' key leads with the day as well (the
+// till day-end writes a day's sums together), its index on the day alone gone.
 struct Changed {
     int before;  // databases of an earlier version than this have the old form
     const char* table;
     std::vector<const char*> indexes;  // of the old form
+    const char* key;                   // the new primary key's columns
 };
 const std::vector<Changed>& changedTables() {
     static const std::vector<Changed> all = {
-        {2, "ic_t_jxc_daysum", {"ix_ic_t_jxc_daysum_date", "ix_ic_t_jxc_daysum_item"}},
+        {2,
+         "ic_t_jxc_daysum",
+         {"ix_ic_t_jxc_daysum_date", "ix_ic_t_jxc_daysum_item"},
+         "oper_date, branch_no, item_no"},
         {2,
          "ic_t_total_inout_info",
          {"ix_ic_t_total_inout_info_date", "ix_ic_t_total_inout_info_end",
-          "ix_ic_t_total_inout_info_item"}},
+          "ix_ic_t_total_inout_info_item"},
+         "oper_date, branch_no, item_no"},
+        {5, "pos_t_daysum", {"ix_pos_t_daysum_date"}, "oper_date, branch_no, item_no"},
     };
     return all;
+}
+
+// On a server a table's key is changed where it stands (its rows are not
+// stored in key order there): the old key and indexes dropped, the new key
+// added.
+host::db::SqlCode rekeyOnServer(host::db::Transaction& tx, const Changed& c) {
+    for (const char* index : c.indexes)
+        if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != host::db::kSqlOk)
+            return host::db::kSqlFailed;
+    const std::string table = quoted(c.table);
+    if (tx.execute("ALTER TABLE " + table + " DROP CONSTRAINT IF EXISTS " +
+                   quoted(std::string(c.table) + "_pkey")) != host::db::kSqlOk ||
+        tx.execute("ALTER TABLE " + table + " ADD PRIMARY KEY (" + c.key + ")") != host::db::kSqlOk)
+        return host::db::kSqlFailed;
+    return host::db::kSqlOk;
 }
 
 // Version 3: a count sheet names its count (count_no) and its batch is kept
@@ -91,6 +118,10 @@ host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
         const host::Result<bool> exists = tableExists(tx, c.table);
         if (!exists) return host::db::kSqlFailed;
         if (!*exists) continue;
+        if (std::string_view(tx.engine().name()) != "SQLite") {
+            if (rekeyOnServer(tx, c) != host::db::kSqlOk) return host::db::kSqlFailed;
+            continue;
+        }
         for (const char* index : c.indexes)
             if (tx.execute("DROP INDEX IF EXISTS " + quoted(index)) != host::db::kSqlOk)
                 return host::db::kSqlFailed;

@@ -1,13 +1,12 @@
 #include "host/schema/procedures.h"
 
-#include <map>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "host/db/transaction.h"
 #include "host/schema/schema_texts.h"
+#include "host/schema/till_days.h"
 #include "host/value/datetime.h"
 #include "host/value/decimal.h"
 
@@ -25,74 +24,10 @@ Decimal number(const host::Value& v) {
     return d ? d->rounded(4) : Decimal(0);
 }
 
-struct DaySum {
-    Decimal saleQty, retQty, givQty, saleAmt, retAmt, givAmt;
-};
-
 }  // namespace
 
 host::db::SqlCode posDaySum(host::db::Transaction& tx) {
-    // Sums are made here in exact decimals, not by the database's SUM.
-    std::map<std::tuple<std::string, std::string, std::string>, DaySum>
-        sums;  // day key, warehouse, item
-    std::set<std::string> days;
-    {
-        auto cursor = tx.declare(
-            "SELECT branch_no, item_no, oper_date, sell_way, sale_price, source_price, sale_qnty, "
-            "sale_money "
-            "  FROM pos_t_saleflow WHERE oper_date IS NOT NULL");
-        if (cursor.open() != host::db::kSqlOk) return host::db::kSqlFailed;
-        std::vector<host::Value> v;
-        host::db::SqlCode rc;
-        while ((rc = cursor.fetch(v)) == host::db::kSqlOk) {
-            auto when = host::DateTime::parse(v[2].toString());
-            if (!when || v[0].isNull() || v[1].isNull()) continue;
-            const std::string day = when->date.toDayKey();
-            days.insert(day);
-            DaySum& s = sums[{day, v[0].toString(), v[1].toString()}];
-            const std::string way = v[3].isNull() ? "" : v[3].toString();
-            const Decimal qty = number(v[6]), money = number(v[7]);
-            if (way == "B") {
-                s.retQty += qty;
-                s.retAmt += money;
-            } else if (!v[4].isNull() && number(v[4]).isZero() && money.isZero()) {
-                // Given away: nothing charged; valued at the regular price.
-                s.givQty += qty;
-                s.givAmt += number(v[5]) * qty;
-            } else {
-                s.saleQty += qty;
-                s.saleAmt += money;
-            }
-        }
-        cursor.close();
-        if (rc == host::db::kSqlFailed) return host::db::kSqlFailed;
-    }
-    for (const std::string& day : days)
-        if (tx.execute("DELETE FROM pos_t_daysum WHERE oper_date = :d",
-                       {{"d", host::Value(day)}}) == host::db::kSqlFailed)
-            return host::db::kSqlFailed;
-    auto insert = tx.prepare(
-        "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
-        "sale_amount, "
-        "ret_amount, giv_amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!insert.valid()) return host::db::kSqlFailed;
-    for (const auto& [key, s] : sums) {
-        const auto& [day, branch, item] = key;
-        insert.reset();
-        insert.bindText(1, branch);
-        insert.bindText(2, item);
-        insert.bindText(3, day);
-        int i = 4;
-        for (const Decimal* d :
-             {&s.saleQty, &s.retQty, &s.givQty, &s.saleAmt, &s.retAmt, &s.givAmt})
-            insert.bind(i++, host::Value(d->rounded(4)));
-        if (insert.step() == host::db::kSqlFailed) {
-            insert.reset();
-            return host::db::kSqlFailed;
-        }
-    }
-    insert.reset();
-    return host::db::kSqlOk;
+    return sumChangedTillDays(tx);
 }
 
 host::db::SqlCode jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {

@@ -1,9 +1,10 @@
 #pragma once
 // The database's stored procedures, registered by name on a connection:
 //
-//   POS_PR_DAYSUM            the point-of-sale day-end: rebuilds pos_t_daysum
-//                            from pos_t_saleflow for every day that has sale
-//                            lines (sales, returns "B", giveaways)
+//   POS_PR_DAYSUM            the point-of-sale day-end: sums pos_t_daysum
+//                            again from pos_t_saleflow for the days whose
+//                            sale lines changed since it last ran (sales,
+//                            returns "B", giveaways; till_days.h)
 //   ic_pr_jxc_daysum 'from', 'to'
 //                            after a daily settlement of the days from..to
 //                            ("yyyy-mm-dd"): the average selling price

@@ -8,6 +8,7 @@
 #include "host/schema/count_upgrade.h"
 #include "host/schema/migration.h"
 #include "host/schema/schema_texts.h"
+#include "host/schema/till_days.h"
 
 namespace schema {
 
@@ -24,6 +25,17 @@ const std::vector<Script>& scripts() {
         return out;
     }();
     return all;
+}
+
+std::vector<Script> scriptsFor(const host::db::Transaction& tx) {
+    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
+    const std::string_view other = sqlite ? ".postgresql.sql" : ".sqlite.sql";
+    std::vector<Script> out;
+    for (const Script& script : scripts())
+        if (script.name.size() < other.size() ||
+            script.name.substr(script.name.size() - other.size()) != other)
+            out.push_back(script);
+    return out;
 }
 
 std::vector<std::string> tableNames() {
@@ -118,12 +130,16 @@ host::db::SqlCode create(host::db::Transaction& tx) {
     if (setAsideChangedTables(tx, existing, aside) != host::db::kSqlOk ||
         setAsideCountBackup(tx, existing) != host::db::kSqlOk)
         return failAndRollBack(tx, schema_text::cannotUpgrade(existing));
-    for (const Script& script : scripts()) {
+    for (const Script& script : scriptsFor(tx)) {
         if (tx.executeScript(forEngine(tx, script.sql)) != host::db::kSqlOk)
             return failAndRollBack(tx, schema_text::scriptFailed(script.name));
     }
+    // Version 5: the till day-end sums only the days named as changed; a
+    // database of an earlier version names every day its lines hold, so that
+    // its first day-end sums them all as every day-end did before.
     if (refillSetAsideTables(tx, aside) != host::db::kSqlOk ||
-        upgradeCounts(tx, existing) != host::db::kSqlOk)
+        upgradeCounts(tx, existing) != host::db::kSqlOk ||
+        (existing > 0 && existing < 5 && nameEveryTillDay(tx) != host::db::kSqlOk))
         return failAndRollBack(tx, schema_text::cannotUpgrade(existing));
 
     if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "

@@ -22,10 +22,14 @@ struct Script {
 
 // Version of the schema this program creates. Raise it with every change that
 // an existing database needs a migration for.
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 
 // The scripts in the order they are run (tables before the views over them).
 const std::vector<Script>& scripts();
+
+// Those of them that run on the engine of `tx`: a script named *.sqlite.sql
+// runs on SQLite only, *.postgresql.sql on a server only.
+std::vector<Script> scriptsFor(const host::db::Transaction& tx);
 
 // Creates every table, view and index that is missing and records the schema
 // version, in one transaction that is committed on success and rolled back on

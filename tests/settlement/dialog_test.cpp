@@ -12,6 +12,7 @@
 #include "host/db/transaction.h"
 #include "host/schema/procedures.h"
 #include "host/schema/schema.h"
+#include "host/schema/till_days.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/ini_file.h"
@@ -289,7 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "day_settle"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
-TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
+// The demo's day sums are those of its lines: no day is left named for the
+// day-end; every day named again (as an upgrade names them), the day-end
+// sums them as the demo wrote them.
+TEST(Procedures, DayEndSumsTheDemoDaysAsTheDemoWroteThem) {
     auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
     ASSERT_EQ(schema::create(*tx), kSqlOk);
     schema::DemoOptions demo;
@@ -304,7 +308,9 @@ TEST(Procedures, DayEndRebuildsTheDemoDaySumsFromTheSaleLines) {
         "FROM (SELECT * FROM pos_t_daysum ORDER BY branch_no, item_no, oper_date)";
     const std::string generated = tx->selectValue(all).value().value_or(host::Value()).toString();
     ASSERT_FALSE(generated.empty());
+    EXPECT_EQ(tx->selectValue("SELECT count(*) FROM pos_t_changed_day").value()->toInteger(), 0);
     ASSERT_EQ(tx->execute("UPDATE pos_t_daysum SET sale_qnty = 0"), kSqlOk);
+    ASSERT_EQ(schema::nameEveryTillDay(*tx), kSqlOk);
     schema::registerProcedures(*tx);
     ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), kSqlOk) << tx->sqlerrtext();
     ASSERT_EQ(tx->commit(), kSqlOk);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/db/transaction.h"
+#include "host/schema/procedures.h"
 #include "tests/support/test_database.h"
 
 using host::db::kSqlFailed;
@@ -461,6 +462,82 @@ TEST_F(SchemaTest, AnUpgradedDatabaseGivesEachBackupToTheCountItWasTakenFor) {
     ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_bak"), "2\n");
     EXPECT_EQ(rows("SELECT count(*) FROM ic_t_check_count"), "4\n");
+}
+
+// Version 5: the tills' changes name their days (triggers on the sale
+// lines), and the day-end sums only those. A database of version 4, whose
+// day-end rebuilt every day, names every day its lines hold as it is
+// upgraded, so that its first day-end sums them all; its later ones only
+// what changed. On both engines.
+TEST_F(SchemaTest, AnUpgradedDatabaseSumsEveryTillDayAtItsFirstDayEnd) {
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    // The database as version 4 left it: no days named, no triggers.
+    const char* back = testing_support::onServer()
+                           ? "DROP TRIGGER pos_tr_saleflow_added ON pos_t_saleflow;"
+                             "DROP TRIGGER pos_tr_saleflow_removed ON pos_t_saleflow;"
+                             "DROP TRIGGER pos_tr_saleflow_changed ON pos_t_saleflow;"
+                             "DROP FUNCTION pos_f_saleflow_added();"
+                             "DROP FUNCTION pos_f_saleflow_removed();"
+                             "DROP FUNCTION pos_f_saleflow_changed();"
+                           : "DROP TRIGGER pos_tr_saleflow_added;"
+                             "DROP TRIGGER pos_tr_saleflow_removed;"
+                             "DROP TRIGGER pos_tr_saleflow_changed;";
+    ASSERT_EQ(
+        tx->executeScript(std::string(back) +
+                          "DROP TABLE pos_t_changed_day;"
+                          "UPDATE sys_t_schema_version SET version = 4;"
+                          "INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, "
+                          " sell_way, sale_price, source_price, sale_qnty, sale_money) VALUES"
+                          " ('000001', 'A1', '2024-03-01 09:00:00', 'A', 3, 3, 2, 6),"
+                          " ('000001', 'A1', '2024-03-01 18:00:00', 'B', 3, 3, 1, 3),"
+                          " ('000001', 'A1', '2024-03-02 10:00:00', 'A', 0, 2.5, 4, 0),"
+                          " ('000002', 'B2', '2024-03-05 23:59:59', NULL, 1.5, 2, 3, 4.5);"
+                          // A stale sum of a day with lines, a sum of a day without.
+                          "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, "
+                          " sale_qnty, ret_qnty, giv_qnty, sale_amount, ret_amount, "
+                          " giv_amount) VALUES ('000001', 'A1', '20240301', 9, 9, 9, 9, 9, 9),"
+                          " ('000003', 'C3', '20240220', 1, 0, 0, 5, 0, 0);"),
+        kSqlOk)
+        << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    ASSERT_EQ(schema::storedVersion(*tx), 4);
+
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
+    EXPECT_EQ(rows("SELECT oper_date FROM pos_t_changed_day ORDER BY oper_date"),
+              "20240301\n20240302\n20240305\n");
+    const char* sums =
+        "SELECT oper_date, branch_no, item_no, CAST(sale_qnty AS integer), "
+        "CAST(ret_qnty AS integer), CAST(giv_qnty AS integer), CAST(sale_amount * 10 AS integer), "
+        "CAST(ret_amount * 10 AS integer), CAST(giv_amount * 10 AS integer) FROM pos_t_daysum "
+        "ORDER BY oper_date, branch_no, item_no";
+    schema::registerProcedures(*tx);
+    ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), kSqlOk) << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    EXPECT_EQ(rows(sums),
+              "20240220|000003|C3|1|0|0|50|0|0\n"
+              "20240301|000001|A1|2|1|0|60|30|0\n"
+              "20240302|000001|A1|0|0|4|0|0|100\n"
+              "20240305|000002|B2|3|0|0|45|0|0\n");
+    EXPECT_EQ(rows("SELECT count(*) FROM pos_t_changed_day"), "0\n");
+
+    // The triggers are there: a late line of a past day names that day, and
+    // the next day-end sums it alone.
+    ASSERT_EQ(tx->executeScript("UPDATE pos_t_daysum SET sale_qnty = 7 WHERE oper_date = "
+                                "'20240305';"
+                                "INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, "
+                                " sell_way, sale_price, source_price, sale_qnty, sale_money) VALUES"
+                                " ('000001', 'A1', '2024-03-02 11:00:00', 'A', 3, 3, 1, 3);"),
+              kSqlOk);
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    EXPECT_EQ(rows("SELECT oper_date FROM pos_t_changed_day"), "20240302\n");
+    ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), kSqlOk) << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    EXPECT_EQ(rows(sums),
+              "20240220|000003|C3|1|0|0|50|0|0\n"
+              "20240301|000001|A1|2|1|0|60|30|0\n"
+              "20240302|000001|A1|1|0|4|30|0|100\n"
+              "20240305|000002|B2|7|0|0|45|0|0\n");
 }
 
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {

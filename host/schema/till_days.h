@@ -1,0 +1,36 @@
+#pragma once
+// The days of the tills' sale lines (pos_t_saleflow) and their day sums
+// (pos_t_daysum). Triggers of the schema name every day whose lines were
+// added, changed or deleted in pos_t_changed_day, whatever program wrote
+// them (the tills write their lines directly, late lines of past days too).
+// The till day-end sums those days again and only those, in a fixed number of
+// statements whatever the days and lines: the days taken, their day sums
+// deleted, one INSERT ... SELECT ... GROUP BY of their lines, the days
+// forgotten. A day a till changes while a day-end runs stays named for the
+// next one.
+//
+// A line counts in its day by its kind: a return (sell_way "B") in the
+// returns (its quantity and amount); a line charged nothing at a price of
+// nothing (sale_price 0 and no amount) in the giveaways, valued at its regular
+// price (source_price times quantity, rounded to four places); any other line
+// in the sales. A line without a warehouse, an item or a time is in no day.
+
+#include "host/db/sql_code.h"
+
+namespace host::db {
+class Transaction;
+}
+
+namespace schema {
+
+// The day sums of the days named in pos_t_changed_day made again from their
+// lines; the days are no longer named once the caller's unit of work commits.
+// kSqlOk, or kSqlFailed with the database's failure on the transaction.
+host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx);
+
+// Names every day that has till lines, so that the next day-end sums them
+// all (a database upgraded from a version that rebuilt every day at every
+// day-end). kSqlOk or kSqlFailed.
+host::db::SqlCode nameEveryTillDay(host::db::Transaction& tx);
+
+}  // namespace schema

@@ -357,6 +357,14 @@ TEST_F(CommandLineFixture, SkippedStepsAreCountedInTheSummary) {
     EXPECT_EQ(lastLine(), std::to_string(kPrefixSteps) + " passed, 1 failed, 1 skipped");
 }
 
+// --db: the file is opened as the program opens it, logging ahead (and so
+// under the file guard), as runners and workstations sharing it do.
+TEST_F(CommandLineFixture, ADatabaseGivenIsOpenedAsTheProgramOpensIt) {
+    const std::string db = (dir / "shared.db").string();
+    const std::string mode = write("mode.scn", "query PRAGMA journal_mode\nwal\nend\n");
+    ASSERT_EQ(run({"--db", db, mode}), 0) << out.str() << err.str();
+}
+
 TEST_F(CommandLineFixture, AWrongCommandLineIsAUsageError) {
     EXPECT_EQ(run({}), 2);
     EXPECT_NE(err.str().find("no scenario file given"), std::string::npos);

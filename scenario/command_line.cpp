@@ -15,8 +15,8 @@ const char* kUsage =
     "  --views DIR       folder holding views/ with the data view definitions\n"
     "  --server ADDRESS  each file in a fresh database made on this PostgreSQL server\n"
     "                    (postgresql://...), dropped after\n"
-    "  --db ADDRESS      every file on this database as it is (a file or postgresql://...);\n"
-    "                    several runners may share it\n"
+    "  --db ADDRESS      every file on this database as it is (a file or postgresql://...),\n"
+    "                    opened as the program opens it; several runners may share it\n"
     "  --verbose         print every step, not only the failing ones\n";
 }  // namespace
 

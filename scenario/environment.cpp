@@ -46,7 +46,11 @@ host::Result<std::unique_ptr<Environment>> Environment::create(
         options.database = *made;
     }
     options.views = &views;
-    options.wal = false;  // one connection only; a plain journal is quicker to set up
+    // A database given is opened as the program opens it (a file shared by
+    // several runners, as by workstations: logging ahead, under the file
+    // guard); a fresh file of the runner's own has one connection only, and
+    // a plain journal is quicker to set up.
+    options.wal = !database.database.empty();
     auto session = host::app::Session::open(options, *env->clock_, *env->ui_, windows);
     if (!session) return session.status();
     env->session_ = std::move(session).value();

@@ -26,7 +26,8 @@ struct DatabaseChoice {
     // dropped after ("" for a fresh SQLite file).
     std::string server;
     // A database's address: the file runs on it as it is, nothing made
-    // or dropped (several runners may share it, as workstations do).
+    // or dropped, opened as the program opens it (several runners may
+    // share it, as workstations do).
     std::string database;
 };
 

@@ -2,19 +2,24 @@
 // passing and failing expectations, unanswered message boxes, reading
 // errors, the summary line and the exit code.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "host/dataview/registry.h"
+#include "host/db/transaction.h"
 #include "host/ui/window_registry.h"
 #include "scenario/command_line.h"
 #include "scenario/runner.h"
 #include "tests/scenario/runner_fixture.h"
 #include "tests/scenario/test_window.h"
+#include "tests/support/commanded_process.h"
 
 namespace scenario {
 namespace {
@@ -355,6 +360,42 @@ TEST_F(CommandLineFixture, SkippedStepsAreCountedInTheSummary) {
     const std::string f = write("stop.scn", kPrefix + "click cb_off\nexpect rows dw_2 2\n");
     EXPECT_EQ(run({f}), 1);
     EXPECT_EQ(lastLine(), std::to_string(kPrefixSteps) + " passed, 1 failed, 1 skipped");
+}
+
+// --db: the file is opened as the program opens it, logging ahead and under
+// the file guard, so that runners and workstations sharing it meet the
+// guard: a backup copied over the file in place while another workstation
+// has it open refuses the runner's start, saying so.
+TEST_F(CommandLineFixture, ADatabaseGivenIsOpenedAsTheProgramOpensIt) {
+    const std::string db = (dir / "shared.db").string();
+    const std::string mode = write("mode.scn", "query PRAGMA journal_mode\nwal\nend\n");
+    ASSERT_EQ(run({"--db", db, mode}), 0) << out.str() << err.str();
+    const std::string backup = (dir / "backup.db").string();
+    fs::copy_file(db, backup);
+
+    // Another workstation, a program of its own, reading the file.
+    auto tx = std::make_shared<std::unique_ptr<host::db::Transaction>>();
+    testing_support::CommandedProcess other([db, tx](const std::string& command) {
+        if (command == "quit") {
+            tx->reset();
+            return std::string("bye");
+        }
+        *tx = host::db::Transaction::connect(db).valueOr(nullptr);
+        const bool read = *tx && (*tx)->selectValue("SELECT count(*) FROM sqlite_master").ok();
+        return std::string(read ? "open" : "failed");
+    });
+    ASSERT_EQ(other.ask("open"), "open");
+    ::usleep(20000);  // a later clock tick than the workstation's look
+    {
+        // In place, as `cp` does: the file keeps its inode.
+        std::ifstream in(backup, std::ios::binary);
+        std::ofstream copy(db, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+        copy << in.rdbuf();
+    }
+    out.str("");
+    EXPECT_EQ(run({"--db", db, mode}), 1);
+    EXPECT_NE(out.str().find("被覆盖"), std::string::npos) << out.str();
+    EXPECT_EQ(other.ask("quit"), "bye");
 }
 
 TEST_F(CommandLineFixture, AWrongCommandLineIsAUsageError) {

@@ -8,6 +8,9 @@
 // (a read of the last one sees the columns end before the size claimed); a
 // read with the check fails with SQLITE_CORRUPT.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,9 +30,10 @@ inline int varintLength(const unsigned char* p) {
 }
 
 // Moves `tx`'s log into the file at `path`, damages the root page of
-// `table` there, then has a connection of its own commit a write (a table
-// `damage_seen`), as other workstations do all day, so that every open
-// connection reads the file again instead of its cache.
+// `table` there as a failing disk does (the file's modification time stays
+// as it was: nothing wrote the file), then has a connection of its own
+// commit a write (a table `damage_seen`), as other workstations do all day,
+// so that every open connection reads the file again instead of its cache.
 inline void damageTablePage(host::db::Transaction& tx, const std::string& path,
                             const std::string& table) {
     ASSERT_EQ(tx.executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), host::db::kSqlOk)
@@ -44,6 +48,8 @@ inline void damageTablePage(host::db::Transaction& tx, const std::string& path,
         tx.selectValue("PRAGMA page_size").value().value_or(host::Value()).toInteger().value_or(0);
     ASSERT_GT(page, 1) << table;
     ASSERT_GT(pageSize, 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(file);
     std::string bytes(static_cast<size_t>(pageSize), '\0');
@@ -67,6 +73,8 @@ inline void damageTablePage(host::db::Transaction& tx, const std::string& path,
     file.put('\x7f');
     ASSERT_TRUE(file.good());
     file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
     auto other = host::db::Transaction::connect(path).valueOr(nullptr);
     ASSERT_TRUE(other);

@@ -6,6 +6,9 @@
 // message saying what happened to the file. Every editing window of the table meets every change of
 // the file.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,8 +45,10 @@ void removeDatabase(const std::string& path) {
 
 // 200 bytes of the first page of `table`, its page header and cell
 // pointers, overwritten on disk after the write-ahead log is moved into the
-// file; then another workstation commits a write of its own, as workstations
-// do all day, so that the window reads the file again instead of its cache.
+// file, as a failing disk does (the file's modification time stays as it
+// was); then another workstation commits a write of its own, as
+// workstations do all day, so that the window reads the file again instead
+// of its cache.
 void damage(const std::string& path, Desk& desk) {
     host::db::Transaction& tx = desk.database();
     ASSERT_EQ(tx.executeScript("PRAGMA wal_checkpoint(TRUNCATE)"), kSqlOk) << tx.sqlerrtext();
@@ -57,6 +62,8 @@ void damage(const std::string& path, Desk& desk) {
         tx.selectValue("PRAGMA page_size").value().value_or(host::Value()).toInteger().value_or(0);
     ASSERT_GT(page, 1);
     ASSERT_GT(pageSize, 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(file);
     file.seekp((page - 1) * pageSize);
@@ -64,6 +71,8 @@ void damage(const std::string& path, Desk& desk) {
     file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     ASSERT_TRUE(file.good());
     file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     auto other = host::db::Transaction::connect(path).valueOr(nullptr);
     ASSERT_TRUE(other);
     ASSERT_EQ(other->executeScript("CREATE TABLE elsewhere (x); INSERT INTO elsewhere VALUES (1)"),

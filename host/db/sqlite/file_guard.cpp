@@ -7,8 +7,10 @@
 #include "host/db/sqlite/file_guard.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "host/db/failure_text.h"
 #include "host/db/sqlite/held_files.h"
 #include "host/db/sqlite/sqlite_engine.h"
+#include "host/db/sqlite/stale_log.h"
 
 namespace host::db {
 
@@ -38,6 +41,13 @@ std::string asideNote(const std::vector<std::string>& moved, bool othersUseThem)
     return {};
 }
 
+// Why a start is refused: the log and index at the paths are not the file's.
+std::string notItsLogText(const std::string& db, const std::string& why) {
+    return "数据库文件 " + db + " 旁的日志文件和索引文件" + why +
+           "本工作站没有打开数据库，也没有写入任何数据。请所有工作站退出程序（最后退出的工作站"
+           "会把原来的日志文件和索引文件改名保存），然后再打开数据库。";
+}
+
 }  // namespace
 
 void FileGuard::open(const std::string& path) {
@@ -45,52 +55,109 @@ void FileGuard::open(const std::string& path) {
     writerLock_.open(files_.mainFile());
 }
 
-void FileGuard::takeLogFiles(sqlite3* db) {
-    files_.takeLogFiles();
-    if (files_.shmFile()) mark_ = markNow(db);
+std::string FileGuard::walPath() const {
+    std::error_code ec;
+    const std::string db = std::filesystem::canonical(files_.mainFile()->path(), ec).string();
+    return (ec ? files_.mainFile()->path() : db) + "-wal";
 }
 
-std::optional<FileGuard::ContentMark> FileGuard::markNow(sqlite3* db) const {
-    // The index before and after the file. A checkpoint says in the index
-    // what it is about to fold, writes the file, then says what it folded:
-    // a file looked at while the index stayed the same shows no write whose
-    // change of the index a later look could miss. A look that meets a
-    // checkpoint on its way is taken again (a few times, then not at all:
-    // nothing is judged from a look that is not of one moment).
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::optional<FoldState> before = foldState(db);
-        ContentMark mark;
-        if (!before || !writerLock_.modification(mark.modified, mark.size)) return std::nullopt;
-        const std::optional<FoldState> after = foldState(db);
-        if (!after) return std::nullopt;
-        if (*after == *before) {
-            mark.fold = *after;
-            return mark;
-        }
+std::string FileGuard::shmPath() const {
+    std::string path = walPath();
+    path.replace(path.size() - 3, 3, "shm");
+    return path;
+}
+
+std::string FileGuard::beforeFirstRead(int waitMs, bool& busy) {
+    busy = false;
+    const auto& main = files_.mainFile();
+    if (!main) return {};
+    if (!gate_.enter(writerLock_.descriptor(), false, waitMs)) {
+        busy = true;
+        return {};
     }
-    return std::nullopt;
+    // Another file's index, still in use (the file moved away or replaced,
+    // a workstation still on it): SQLite must not even open it here, as
+    // closing it again would drop this process's locks on it.
+    if (HeldFiles::indexOfAnotherFile(*main, shmPath()))
+        return notItsLogText(main->path(),
+                             "属于原来在这个位置的数据库文件（它已被移走或替换），仍有工作站在"
+                             "使用它们：");
+    return oldLogsAtStart(waitMs, busy);
+}
+
+std::string FileGuard::oldLogsAtStart(int waitMs, bool& busy) {
+    const std::string wal = walPath();
+    const std::string shm = shmPath();
+    const auto keptAside = [&] {
+        struct stat st {};
+        return ::stat(shm.c_str(), &st) == 0 &&
+               !keptAsideAs(shm, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino))
+                    .empty();
+    };
+    // The last workstation on them could not set them aside: set aside now
+    // when no one uses them (alone in the gate; in use, the start meets them
+    // and is refused when it takes them).
+    if (!keptAside() || HeldFiles::indexInUse(shm)) return {};
+    const int fd = writerLock_.descriptor();
+    gate_.leave();
+    if (gate_.enter(fd, true, waitMs) && keptAside() && !HeldFiles::indexInUse(shm))
+        (void)setAsideKeptLogs(wal, shm);
+    gate_.leave();
+    busy = !gate_.enter(fd, false, waitMs);
+    return {};
+}
+
+std::string FileGuard::takeLogFiles(sqlite3* db) {
+    files_.takeLogFiles();
+    if (!files_.shmFile()) return {};
+    const std::string overwrittenBefore =
+        "属于它被覆盖（例如复制备份到了原处）之前的内容，其他工作站仍在使用它们：";
+    if (overwrittenSaysAnother()) {
+        (void)overwritten();
+        return notItsLogText(files_.mainFile()->path(), overwrittenBefore);
+    }
+    const std::optional<ContentMark> now = contentMarkNow(db, writerLock_);
+    if (now && PublishedMark::seenOtherwise(writerLock_.descriptor(), *now)) {
+        (void)overwritten();
+        return notItsLogText(files_.mainFile()->path(), overwrittenBefore);
+    }
+    mark_ = now;
+    opened_ = now;
+    if (now) published_.publish(writerLock_.descriptor(), *now);
+    return {};
 }
 
 bool FileGuard::overwrittenSinceLastLook(sqlite3* db) {
-    if (!mark_ || files_.overwritten()) return files_.overwritten();
-    const std::optional<ContentMark> now = markNow(db);
+    if (files_.overwritten()) return true;
+    if (!mark_) return false;
+    const std::optional<ContentMark> now = contentMarkNow(db, writerLock_);
     if (!now) return false;
     const bool written = now->modified != mark_->modified || now->size != mark_->size;
-    // While a checkpoint runs (or after one was cut off) the index says it
-    // was about to fold more than it folded: its writes are not told apart
-    // from another's then, and nothing is judged.
-    const bool folding = now->fold.attempted != now->fold.backfilled;
-    if (written && !folding && now->fold == mark_->fold) {
-        (void)files_.markOverwritten();
+    if ((written && !now->folding() && now->fold == mark_->fold) ||
+        PublishedMark::seenOtherwise(writerLock_.descriptor(), *now))
         return true;
-    }
     mark_ = now;
+    published_.publish(writerLock_.descriptor(), *now);
     return false;
+}
+
+bool FileGuard::overwrittenSaysAnother() const {
+    const auto& shm = files_.shmFile();
+    return shm && !keptAsideAs(shm->path(), shm->device(), shm->inode()).empty();
+}
+
+std::string FileGuard::overwritten() {
+    std::string why = files_.markOverwritten();
+    if (!keptAside_) {
+        keptAside_ = true;
+        (void)keepLogsAside(files_, writerLock_.inode());
+    }
+    return why;
 }
 
 std::string FileGuard::changed(sqlite3* db, std::string_view outcome) {
     if (std::string why = files_.changed(outcome); !why.empty()) return why;
-    if (overwrittenSinceLastLook(db)) return files_.markOverwritten();
+    if (overwrittenSaysAnother() || overwrittenSinceLastLook(db)) return overwritten();
     return {};
 }
 
@@ -102,8 +169,31 @@ std::string FileGuard::refusalInUnit(sqlite3* db) {
     return why;
 }
 
-std::string FileGuard::replacedInPlace(sqlite3* /*db*/) {
-    return files_.replacedInPlace();
+std::string FileGuard::replacedInPlace(sqlite3* db) {
+    if (files_.overwritten()) return files_.changed();
+    if (!files_.aloneIntact()) return {};
+    // The file is as it was when this connection opened it: the log it met
+    // then is not the file's (a backup copied over the file while another
+    // workstation had it open, that one gone since).
+    const std::optional<ContentMark> now = contentMarkNow(db, writerLock_);
+    if (opened_ && now && now->modified == opened_->modified && now->size == opened_->size) {
+        const std::string& path = files_.mainFile()->path();
+        return "数据库文件 " + path + " 本身完好，但它旁边的日志文件 " + walPath() +
+               " 不属于它（例如在工作站打开数据库时把备份复制到了原处），本次没有读取，也没有写入"
+               "任何数据。请确认所有工作站都已退出程序，把 " +
+               walPath() + " 和 " + shmPath() + " 移到别处保存（不要删除）后再打开数据库。";
+    }
+    return overwritten();
+}
+
+void FileGuard::afterCommit(sqlite3* db) {
+    if (!mark_ || files_.overwritten()) return;
+    if (const std::optional<ContentMark> now = contentMarkNow(db, writerLock_)) {
+        // The connection's own mark stays the one it judges by: a commit
+        // folds nothing but through a checkpoint, which the index shows.
+        if (now->fold != mark_->fold) mark_ = now;
+        published_.publish(writerLock_.descriptor(), *mark_);
+    }
 }
 
 std::vector<std::string> FileGuard::setAsideWhenSafe(bool& othersUseThem) {
@@ -121,7 +211,19 @@ std::vector<std::string> FileGuard::setAsideWhenSafe(bool& othersUseThem) {
     return moved;
 }
 
-std::string FileGuard::afterFileChanged(sqlite3* db) {
+std::vector<std::string> FileGuard::setAsideInGate(bool& othersUseThem, int waitMs) {
+    othersUseThem = false;
+    if (setAside_) return {};
+    if (!gate_.enter(writerLock_.descriptor(), true, waitMs)) {
+        othersUseThem = true;
+        return {};
+    }
+    std::vector<std::string> moved = setAsideWhenSafe(othersUseThem);
+    gate_.leave();
+    return moved;
+}
+
+std::string FileGuard::afterFileChanged(sqlite3* db, int waitMs) {
     if (logRescued_) return {};
     const auto& main = files_.mainFile();
     const auto& wal = files_.walFile();
@@ -132,7 +234,7 @@ std::string FileGuard::afterFileChanged(sqlite3* db) {
         // The log is not the file's now: never folded into it.
         logRescued_ = true;
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        const std::vector<std::string> moved = setAsideWhenSafe(others);
+        const std::vector<std::string> moved = setAsideInGate(others, waitMs);
         return asideNote(moved, others);
     }
     const FileIdentity::AtPath mainAt = main->atPath();
@@ -169,16 +271,18 @@ std::string FileGuard::afterFileChanged(sqlite3* db) {
         note = "本工作站未能把日志中已保存的数据全部写入原来的数据库文件" + where +
                (ours ? "（" + describeFailure(rc, sqlite3_errstr(rc)) + "）" : std::string()) +
                "。";
-    const std::vector<std::string> moved = setAsideWhenSafe(others);
+    const std::vector<std::string> moved = setAsideInGate(others, waitMs);
     return note + asideNote(moved, others);
 }
 
-void FileGuard::beforeClose(sqlite3* db) {
+void FileGuard::beforeClose(sqlite3* db, int waitMs) {
     const auto& main = files_.mainFile();
     if (!main) return;
     // A read-only session meets an overwrite here at the latest: its log is
     // then not folded over the file now at the path.
-    if (files_.shmFile()) (void)overwrittenSinceLastLook(db);
+    if (files_.shmFile() && !files_.overwritten() &&
+        (overwrittenSaysAnother() || overwrittenSinceLastLook(db)))
+        (void)overwritten();
     // Another workstation's file, log or index at the paths: this
     // connection's log is not theirs, and folding it into the database file
     // as it closes (then deleting the log and the index at the paths) would
@@ -187,11 +291,19 @@ void FileGuard::beforeClose(sqlite3* db) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const bool oldFiles = files_.overwritten() || main->atPath() != FileIdentity::AtPath::Same;
     if (oldFiles && !setAside_) {
-        // The last workstation on the old files sets them aside as it goes.
+        // The last workstation on the old files sets them aside as it goes;
+        // alone in the gate until it has closed, so that another quitting
+        // at the same moment sees it gone, not still on them.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         bool others = false;
-        (void)setAsideWhenSafe(others);
+        if (gate_.enter(writerLock_.descriptor(), true, waitMs)) (void)setAsideWhenSafe(others);
     }
+    published_.withdraw();
+}
+
+void FileGuard::afterClose() {
+    gate_.leave();
+    published_.withdraw();
 }
 
 // --- the transaction's side ------------------------------------------------
@@ -252,7 +364,7 @@ bool SqliteEngine::refusedRead() {
 
 std::string SqliteEngine::afterFileChanged() {
     if (inTransaction()) return {};
-    return guard_.afterFileChanged(db_);
+    return guard_.afterFileChanged(db_, busyTimeout());
 }
 
 }  // namespace host::db

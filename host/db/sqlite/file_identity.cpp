@@ -138,8 +138,8 @@ std::string ConnectionFiles::changed(std::string_view outcome) const {
     return {};
 }
 
-std::string ConnectionFiles::replacedInPlace() {
-    if (!main_ || !overwritten_.empty()) return overwritten_;
+bool ConnectionFiles::aloneIntact() const {
+    if (!main_) return false;
     // The file as it is on disk, without the connection's log and index
     // (immutable: read as it is, no locks, no -wal): an intact database there
     // is another file's content, not damage.
@@ -166,9 +166,10 @@ std::string ConnectionFiles::replacedInPlace() {
             std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
         sqlite3_finalize(check);
     }
+    // SQLite shares the descriptor's locks with the connection's own: it
+    // closes the descriptor only once the process holds no lock on the file.
     sqlite3_close_v2(db);
-    if (!intact) return {};
-    return markOverwritten();
+    return intact;
 }
 
 std::string ConnectionFiles::markOverwritten() {
@@ -177,7 +178,7 @@ std::string ConnectionFiles::markOverwritten() {
         overwritten_ =
             "数据库文件 " + main_->path() +
             " 在程序运行中被另一个数据库文件覆盖（例如复制备份到了原处），本次操作没有写入任何"
-            "数据。请退出程序后重新打开数据库。";
+            "数据。请所有工作站都退出程序后再重新打开数据库。";
     return overwritten_;
 }
 

@@ -112,12 +112,10 @@ class ConnectionFiles {
     // another's): its log is not the one the others write.
     [[nodiscard]] bool anotherAtItsPaths() const;
 
-    // After the database reported damage: the refusal when the file at the
-    // path, read alone, is an intact database, so that it was overwritten
-    // in place by another one (a backup copied over it) while the connection
-    // had it open, not damaged; "" otherwise. Once found, every later unit
-    // is refused with it, and the connection's log is another database's.
-    [[nodiscard]] std::string replacedInPlace();
+    // After the database reported damage: whether the file at the path,
+    // read alone (without the log and index), is an intact database, so
+    // that the damage is the log's, not the file's.
+    [[nodiscard]] bool aloneIntact() const;
     // Records that the database file was found overwritten in place (by
     // other means: its content changed while no checkpoint ran); the refusal
     // every later unit meets.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/db/sqlite/file_locks.h"
+
 namespace host::db {
 
 namespace {
@@ -67,6 +69,36 @@ bool lockedElsewhere(int fd, off_t offset) {
 constexpr off_t kCheckpointLock = 121;
 constexpr off_t kIndexInUse = 128;
 
+// The byte of the -shm that says a workstation has it open for database
+// file `key`.
+int64_t ownerByte(const Key& key) {
+    uint64_t h = key.first * 0x9E3779B97F4A7C15ULL ^ key.second;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return file_locks::kOwnerBase +
+           static_cast<int64_t>(h % static_cast<uint64_t>(file_locks::kOwnerSpan));
+}
+
+// The key of the database file whose connection in this process holds the
+// -shm with device and inode `shm` (its kept descriptor in `fd`); nullopt
+// when no connection of the process has it open.
+std::optional<Key> holderOfIndex(const Key& shm, int& fd) {
+    for (const auto& [key, held] : registry()) {
+        if (held.shm && held.shm->device() == shm.first && held.shm->inode() == shm.second) {
+            fd = held.shmFd;
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> keyAt(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Key{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 }  // namespace
 
 void HeldFiles::join(const FileIdentity& main) {
@@ -98,6 +130,8 @@ HeldFiles::Logs HeldFiles::takeLogs(const FileIdentity& main, const std::string&
         if (held.shmFd >= 0 && ::fstat(held.shmFd, &st) == 0)
             held.shm = FileIdentity::at(shmPath, static_cast<uint64_t>(st.st_dev),
                                         static_cast<uint64_t>(st.st_ino));
+        // Which file the process has the index open for.
+        file_locks::setLock(held.shmFd, ownerByte(keyOf(main)), F_RDLCK);
     }
     return {held.wal, held.shm};
 }
@@ -151,6 +185,43 @@ int HeldFiles::users(const FileIdentity& main) {
     const std::lock_guard<std::mutex> lock(registryMutex());
     auto it = registry().find(keyOf(main));
     return it == registry().end() ? 0 : it->second.users;
+}
+
+bool HeldFiles::indexOfAnotherFile(const FileIdentity& main, const std::string& shmPath) {
+    const std::optional<Key> shm = keyAt(shmPath);
+    if (!shm) return false;
+    const Key own = keyOf(main);
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    int fd = -1;
+    if (const std::optional<Key> holder = holderOfIndex(*shm, fd); holder && *holder != own)
+        return true;
+    // No connection of the process has this index open (else its kept
+    // descriptor is asked): a descriptor opened to ask and closed again
+    // drops no lock of the process.
+    const bool asking = fd < 0;
+    if (asking) fd = ::open(shmPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int64_t at = ownerByte(own);
+    const int64_t end = file_locks::kOwnerBase + file_locks::kOwnerSpan;
+    const bool another =
+        file_locks::lockedElsewhere(fd, file_locks::kOwnerBase, at - file_locks::kOwnerBase)
+            .has_value() ||
+        file_locks::lockedElsewhere(fd, at + 1, end - at - 1).has_value();
+    if (asking && fd >= 0) ::close(fd);
+    return another;
+}
+
+bool HeldFiles::indexInUse(const std::string& shmPath) {
+    const std::optional<Key> shm = keyAt(shmPath);
+    if (!shm) return false;
+    const std::lock_guard<std::mutex> lock(registryMutex());
+    int fd = -1;
+    if (holderOfIndex(*shm, fd)) return true;
+    // Asked through a descriptor of its own: no connection of the process
+    // has the index open, so closing it drops nothing.
+    fd = ::open(shmPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool used = lockedElsewhere(fd, kIndexInUse);
+    if (fd >= 0) ::close(fd);
+    return used;
 }
 
 }  // namespace host::db

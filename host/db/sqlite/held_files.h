@@ -16,6 +16,11 @@
 // Also kept here: the -wal and -shm the first connection of the process to a
 // database file took. SQLite gives every connection of one process to the
 // same file the -shm the first one opened, whatever stands at the path now.
+// Through the descriptor kept of the -shm the process says which database
+// file it has the index open for (one of the program's own locks on it,
+// file_locks.h): a workstation that opens another file at the same path (a
+// backup put in the place of a file moved away) learns that the log and
+// index there are not its file's before SQLite reads them.
 
 #include <cstdint>
 #include <optional>
@@ -59,6 +64,15 @@ class HeldFiles {
     static bool checkpointElsewhere(const FileIdentity& main);
     // How many connections of this process have `main` open.
     static int users(const FileIdentity& main);
+
+    // Before a connection to `main` first reads it: whether the -shm at
+    // `shmPath` is the index a workstation running now has open for another
+    // database file (this process for another file it has open, or another
+    // process by its lock).
+    static bool indexOfAnotherFile(const FileIdentity& main, const std::string& shmPath);
+    // Whether a workstation (this process, or another by SQLite's lock) has
+    // the -shm at `shmPath` open; true when it cannot be told.
+    static bool indexInUse(const std::string& shmPath);
 };
 
 }  // namespace host::db

@@ -52,6 +52,20 @@ Result<std::unique_ptr<Engine>> SqliteEngine::open(Transaction& tx, const std::s
     rc = registerExactAggregates(db);
     if (rc == SQLITE_OK) rc = registerRowSets(db);
     if (rc != SQLITE_OK) return failed("无法设置数据库文件 ", sqlite3_errstr(rc));
+    // The file as it is now, opened (nothing of it read yet: the first
+    // statement below reads its schema, and SQLite opens the -wal and -shm
+    // at the paths): what every later unit of work must still find at the
+    // path. The -wal and -shm are looked at before that read, and taken as
+    // the connection's own right after it.
+    engine->guard_.open(path);
+    bool busy = false;
+    if (std::string why = engine->guard_.beforeFirstRead(options.busyTimeoutMs, busy);
+        busy || !why.empty()) {
+        if (busy)
+            return Status::failure(describeFailure(SQLITE_BUSY, sqlite3_errstr(SQLITE_BUSY)),
+                                   SQLITE_BUSY);
+        return Status::failure(std::move(why), kFileChangedCode);
+    }
     char* message = nullptr;
     // Pages are checked for damage only while a unit of work is open
     // (runControl()): reading alone goes without the check.
@@ -69,10 +83,10 @@ Result<std::unique_ptr<Engine>> SqliteEngine::open(Transaction& tx, const std::s
         sqlite3_free(message);
         return failed("无法设置数据库文件 ", text);
     }
-    // The file as it is now, opened: what every later unit of work must
-    // still find at the path.
-    engine->guard_.open(path);
-    if (options.wal) engine->takeLogFiles();
+    // A file that logs ahead already is guarded as one, whatever the options.
+    if (std::string why = engine->takeLogFiles(); !why.empty())
+        return Status::failure(std::move(why), kFileChangedCode);
+    engine->guard_.endStart();
     return std::unique_ptr<Engine>(std::move(engine));
 }
 
@@ -87,15 +101,29 @@ bool SqliteEngine::setUpForSharing() {
         fail(rc, reason.empty() ? describeFailure(rc, text) : reason + "（" + text + "）");
         return false;
     }
-    takeLogFiles();
+    if (std::string why = takeLogFiles(); !why.empty()) {
+        fail(kFileChangedCode, std::move(why));
+        return false;
+    }
     return true;
 }
 
-void SqliteEngine::takeLogFiles() {
-    if (path_ == ":memory:" || path_.empty()) return;
+std::string SqliteEngine::takeLogFiles() {
+    if (path_ == ":memory:" || path_.empty()) return {};
     // A read: SQLite opens the -wal and -shm of a database that logs ahead.
+    // A file it cannot read (another program's, damaged) is said by the
+    // first read of whoever opened it.
     sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr);
-    guard_.takeLogFiles(db_);
+    sqlite3_stmt* mode = nullptr;
+    bool logsAhead = false;
+    if (sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+        logsAhead = text && std::string_view(text) == "wal";
+    }
+    sqlite3_finalize(mode);
+    if (!logsAhead) return {};
+    return guard_.takeLogFiles(db_);
 }
 
 SqliteEngine::~SqliteEngine() {
@@ -106,13 +134,14 @@ SqliteEngine::~SqliteEngine() {
     guard_.writerLock().release();
     // Files changed under it: what it saved goes into the file it holds.
     (void)afterFileChanged();
-    guard_.beforeClose(db_);
+    guard_.beforeClose(db_, busyTimeout());
     // Cursors still alive keep their statements: close_v2 waits for
     // them, and the descriptors kept for the file stay open meanwhile.
     if (sqlite3_close(db_) != SQLITE_OK) {
         sqlite3_close_v2(db_);
         guard_.notClosed();
     }
+    guard_.afterClose();
 }
 
 SqlCode SqliteEngine::fail(int64_t dbCode, std::string text) {
@@ -270,6 +299,7 @@ bool SqliteEngine::commitTransaction() {
     // unit ran would take the save where no other workstation finds it.
     if (!refusedCommit() && runControl("COMMIT") == SQLITE_OK) {
         releaseWriterLock();
+        guard_.afterCommit(db_);
         return true;
     }
     // Keep the commit's error as the status and undo the unit.

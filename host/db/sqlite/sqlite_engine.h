@@ -68,8 +68,9 @@ class SqliteEngine final : public Engine {
   private:
     SqliteEngine(Transaction& tx, std::string path) : tx_(tx), path_(std::move(path)) {}
     SqlCode fail(int64_t dbCode, std::string text);
-    // Takes the -wal and -shm as the connection's own, once it logs ahead.
-    void takeLogFiles();
+    // Takes the -wal and -shm as the connection's own, once it logs ahead:
+    // the refusal ("" when none) when they are not the file's.
+    std::string takeLogFiles();
     // Runs BEGIN IMMEDIATE / BEGIN DEFERRED / COMMIT / ROLLBACK; the sqlite
     // result code. A write unit (BEGIN IMMEDIATE until it ends) reads with
     // its pages checked; everything else reads without the check.

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "host/db/sqlite/file_identity.h"
 
@@ -110,22 +113,93 @@ std::optional<FoldState> foldState(sqlite3* db) {
     return state;
 }
 
+namespace {
+
+// Gives the file at `path` the name "<path>.old-<inode>" (with a number
+// after it when that name is taken), by `move` (rename or link): the name
+// given, "" when none could be.
+template <class Move>
+std::string oldName(const std::string& path, uint64_t inode, Move move) {
+    const std::string base = path + ".old-" + std::to_string(inode);
+    // Never over another file: a name taken is passed by.
+    for (int n = 0; n < 1000; ++n) {
+        const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+        if (move(path, target)) return target;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+bool renamed(const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool linked(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) == 0;
+}
+
+// Takes the name `path` away from the file with `device` and `inode`, which
+// keeps its second name: that name, or "".
+std::string dropFirstName(const std::string& path, uint64_t device, uint64_t inode) {
+    const std::string kept = keptAsideAs(path, device, inode);
+    if (kept.empty() || ::unlink(path.c_str()) != 0) return {};
+    return kept;
+}
+
+}  // namespace
+
 std::vector<std::string> setAsideLogFiles(const ConnectionFiles& files, uint64_t inode) {
     std::vector<std::string> moved;
     for (const auto* file : {&files.walFile(), &files.shmFile()}) {
         if (!*file || (*file)->atPath() != FileIdentity::AtPath::Same) continue;
-        const std::string& path = (*file)->path();
-        const std::string base = path + ".old-" + std::to_string(inode);
-        // Never over another file: a name taken is passed by.
-        for (int n = 0; n < 1000; ++n) {
-            const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
-            if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
-                0) {
-                moved.push_back(target);
-                break;
-            }
-            if (errno != EEXIST) break;
-        }
+        const FileIdentity& f = **file;
+        std::string name = dropFirstName(f.path(), f.device(), f.inode());
+        if (name.empty()) name = oldName(f.path(), inode, renamed);
+        if (!name.empty()) moved.push_back(name);
+    }
+    return moved;
+}
+
+std::vector<std::string> keepLogsAside(const ConnectionFiles& files, uint64_t inode) {
+    std::vector<std::string> kept;
+    for (const auto* file : {&files.walFile(), &files.shmFile()}) {
+        if (!*file || (*file)->atPath() != FileIdentity::AtPath::Same) continue;
+        const FileIdentity& f = **file;
+        std::string name = keptAsideAs(f.path(), f.device(), f.inode());
+        if (name.empty()) name = oldName(f.path(), inode, linked);
+        if (!name.empty()) kept.push_back(name);
+    }
+    return kept;
+}
+
+std::string keptAsideAs(const std::string& path, uint64_t device, uint64_t inode) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    // One name only (the common case): no folder to read.
+    if (::stat(path.c_str(), &st) != 0 || st.st_nlink < 2) return {};
+    const fs::path at(path);
+    const std::string prefix = at.filename().string() + ".old-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(at.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        struct stat other {};
+        if (::lstat(entry.path().c_str(), &other) == 0 &&
+            static_cast<uint64_t>(other.st_dev) == device &&
+            static_cast<uint64_t>(other.st_ino) == inode)
+            return entry.path().string();
+    }
+    return {};
+}
+
+std::vector<std::string> setAsideKeptLogs(const std::string& walPath, const std::string& shmPath) {
+    std::vector<std::string> moved;
+    for (const std::string* path : {&walPath, &shmPath}) {
+        struct stat st {};
+        if (::stat(path->c_str(), &st) != 0) continue;
+        const std::string name = dropFirstName(*path, static_cast<uint64_t>(st.st_dev),
+                                               static_cast<uint64_t>(st.st_ino));
+        if (!name.empty()) moved.push_back(name);
     }
     return moved;
 }

@@ -62,8 +62,29 @@ std::optional<FoldState> foldState(sqlite3* db);
 
 // Renames the -wal and -shm at their paths, when they are still the ones
 // `files` took, to "<name>.old-<inode>" (with a number after it when that
-// name is taken), `inode` being the old database file's. The new names, in
-// the order -wal, -shm; nothing for a file not moved.
+// name is taken), `inode` being the old database file's; one already kept
+// under such a name (keepLogsAside()) loses the name at its path instead.
+// The names they keep, in the order -wal, -shm; nothing for a file not
+// moved.
 std::vector<std::string> setAsideLogFiles(const ConnectionFiles& files, uint64_t inode);
+
+// Once the database file was found overwritten in place, its old -wal and
+// -shm are not the file's any more, yet other workstations may still be on
+// them: they stay at their paths, and get their "<name>.old-<inode>" as a
+// second name at once (a hard link). The log is kept from that moment
+// whoever quits last; and the second name of the index is the sign every
+// workstation on it, and every start that meets it, reads: these files
+// belong to a file that was overwritten. The names made (-wal, -shm).
+std::vector<std::string> keepLogsAside(const ConnectionFiles& files, uint64_t inode);
+
+// The second name "<path>.old-..." of the file at `path` whose device and
+// inode are `device` and `inode`; "" when it has none.
+std::string keptAsideAs(const std::string& path, uint64_t device, uint64_t inode);
+
+// A start meeting -wal and -shm left at `walPath` and `shmPath` that were
+// kept aside (the last workstation on them could not set them aside):
+// takes away the names at the paths (their second names keep them), when
+// no workstation has the index open (the caller asked). The names kept.
+std::vector<std::string> setAsideKeptLogs(const std::string& walPath, const std::string& shmPath);
 
 }  // namespace host::db

@@ -1,42 +1,23 @@
 #include "host/db/sqlite/writer_lock.h"
 
-#include "host/db/sqlite/held_files.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <string_view>
+
+#include "host/db/sqlite/file_locks.h"
+#include "host/db/sqlite/held_files.h"
 
 namespace host::db {
 
-namespace {
-
-int lockOp(int fd, int cmd, short type) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = WriterLock::kOffset;
-    fl.l_len = 1;
-    fl.l_pid = 0;  // required 0 for open file description locks
-    return ::fcntl(fd, cmd, &fl);
-}
-
-void pause(int ms) {
-    struct timespec ts {};
-    ts.tv_sec = ms / 1000;
-    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
-
-}  // namespace
-
 WriterLock::~WriterLock() {
-    release();
+    // The descriptor goes back to the process's kept ones holding no lock
+    // of the program's own: the next connection starts from none.
+    file_locks::releaseAll(fd_);
+    held_ = false;
     if (main_) HeldFiles::giveBack(*main_, fd_);
 }
 
@@ -49,7 +30,7 @@ void WriterLock::open(const std::optional<FileIdentity>& main) {
 bool WriterLock::tryTake(int& error) {
     error = 0;
     if (fd_ < 0 || held_) return true;
-    if (lockOp(fd_, F_OFD_SETLK, F_WRLCK) == 0) {
+    if (file_locks::setLock(fd_, kOffset, F_WRLCK)) {
         held_ = true;
         return true;
     }
@@ -58,25 +39,15 @@ bool WriterLock::tryTake(int& error) {
 }
 
 int WriterLock::take(int timeoutMs) {
-    // The waits SQLite's own busy handler makes, in milliseconds.
-    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    int waited = 0;
-    for (size_t attempt = 0;; ++attempt) {
-        int error = 0;
-        if (tryTake(error)) return 0;
-        if (error != 0) return error;
-        if (waited >= timeoutMs) return EAGAIN;
-        constexpr size_t kCount = sizeof kDelays / sizeof kDelays[0];
-        int delay = kDelays[attempt < kCount ? attempt : kCount - 1];
-        if (waited + delay > timeoutMs) delay = timeoutMs - waited;
-        pause(delay);
-        waited += delay;
-    }
+    if (fd_ < 0 || held_) return 0;
+    const int error = file_locks::waitForLock(fd_, kOffset, F_WRLCK, timeoutMs);
+    held_ = error == 0;
+    return error;
 }
 
 void WriterLock::release() {
     if (!held_) return;
-    lockOp(fd_, F_OFD_SETLK, F_UNLCK);
+    file_locks::setLock(fd_, kOffset, F_UNLCK);
     held_ = false;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "host/db/sqlite/file_identity.h"
+#include "host/db/sqlite/file_locks.h"
 
 namespace host::db {
 
@@ -60,8 +61,12 @@ class WriterLock {
     // descriptor; false without one.
     bool modification(int64_t& nanoseconds, int64_t& size) const;
 
+    // The descriptor of the file of its own (-1 without one), on which the
+    // program's other locks of the file lie too (file_locks.h).
+    [[nodiscard]] int descriptor() const { return fd_; }
+
     // The byte locked, past any database SQLite can make.
-    static constexpr int64_t kOffset = (int64_t{1} << 48) + 62;
+    static constexpr int64_t kOffset = file_locks::kWriterByte;
 
   private:
     std::optional<FileIdentity> main_;

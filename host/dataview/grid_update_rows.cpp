@@ -70,8 +70,8 @@ void addCell(db::RowSet& rows, Kind kind, const Cell& cell, const Arena& arena) 
     } else if (kind == Kind::DateTime && tag == Cell::Day) {
         rows.text(std::string_view(buf, static_cast<size_t>(formatDay(cell.integer(), buf))));
     } else if (kind == Kind::DateTime && tag == Cell::Micros) {
-        rows.text(std::string_view(
-            buf, static_cast<size_t>(formatDateTimeMicros(cell.integer(), buf))));
+        rows.text(
+            std::string_view(buf, static_cast<size_t>(formatDateTimeMicros(cell.integer(), buf))));
     } else if ((kind == Kind::Number || kind == Kind::Integer) &&
                (tag == Cell::Int || tag == Cell::Bool)) {
         rows.integer(cell.integer());
@@ -94,8 +94,9 @@ std::vector<GridUpdater::Target> targetsOf(const std::vector<GridUpdater::Target
                                            const std::vector<uint32_t>& ids) {
     std::vector<GridUpdater::Target> found;
     for (uint32_t id : ids) {
-        const auto t = std::find_if(targets.begin(), targets.end(),
-                                    [&](const GridUpdater::Target& target) { return target.id == id; });
+        const auto t =
+            std::find_if(targets.begin(), targets.end(),
+                         [&](const GridUpdater::Target& target) { return target.id == id; });
         if (t != targets.end()) found.push_back(*t);
     }
     return found;
@@ -128,7 +129,8 @@ db::RowSet GridUpdater::rowSet(const std::vector<uint32_t>& ids, const std::vect
         const ColumnType& type = def_.columns[static_cast<size_t>(col)].type;
         if (type.isNumeric()) {
             for (uint32_t id : ids)
-                whole = whole && wholeNumber(original ? originalOf(id, col) : store_.cells(id)[col]);
+                whole =
+                    whole && wholeNumber(original ? originalOf(id, col) : store_.cells(id)[col]);
         }
         kinds.push_back(kindOf(type, whole));
         columns.push_back({std::move(name), kinds.back()});
@@ -171,10 +173,12 @@ bool GridUpdater::readStored(const std::vector<Target>& targets, const std::vect
                              Arena& scratch) {
     stored.assign(targets.size(), std::nullopt);
     std::vector<uint32_t> ids;
+    ids.reserve(targets.size());
     for (const Target& t : targets) ids.push_back(t.id);
     const std::string& table = def_.update.table;
     for (const KeyGroup& group : byKeys(ids)) {
         std::vector<uint32_t> groupIds;
+        groupIds.reserve(group.rows.size());
         for (size_t i : group.rows) groupIds.push_back(ids[i]);
         std::string sql = "SELECT r.n";
         for (int col : columns) sql += ", " + table + "." + c_.dbColumn[col];
@@ -314,8 +318,8 @@ bool GridUpdater::insertRows(const std::vector<uint32_t>& ids) {
 }
 
 bool GridUpdater::insertRun(const std::vector<uint32_t>& ids, const std::vector<uint64_t>& mask) {
-    std::vector<int> cols;    // written
-    std::vector<int> unset;   // left to the database's defaults, read back
+    std::vector<int> cols;   // written
+    std::vector<int> unset;  // left to the database's defaults, read back
     for (size_t i = 0; i < c_.updatable.size(); ++i) {
         const int col = c_.updatable[i];
         if (col == c_.identity) continue;
@@ -325,7 +329,8 @@ bool GridUpdater::insertRun(const std::vector<uint32_t>& ids, const std::vector<
     std::vector<int> returned = unset;
     if (c_.identity >= 0) returned.insert(returned.begin(), c_.identity);
     std::string returning;
-    for (int col : returned) returning += (returning.empty() ? " RETURNING " : ", ") + c_.dbColumn[col];
+    for (int col : returned)
+        returning += (returning.empty() ? " RETURNING " : ", ") + c_.dbColumn[col];
     const std::string& table = def_.update.table;
     // What the statement gives back, row by row: the identity (as the key
     // of its order) and the cells read back.
@@ -334,11 +339,11 @@ bool GridUpdater::insertRun(const std::vector<uint32_t>& ids, const std::vector<
         std::vector<Cell> cells;
         for (size_t i = 0; i < returned.size(); ++i) {
             const auto at = static_cast<int>(i);
-            cells.push_back(returned[i] == c_.identity
-                                ? Cell::makeInt(Cell::Int, row.columnInt(at))
-                                : readStoredCell(row, at,
-                                                 def_.columns[static_cast<size_t>(returned[i])].type,
-                                                 store_.arena()));
+            cells.push_back(
+                returned[i] == c_.identity
+                    ? Cell::makeInt(Cell::Int, row.columnInt(at))
+                    : readStoredCell(row, at, def_.columns[static_cast<size_t>(returned[i])].type,
+                                     store_.arena()));
         }
         back.emplace_back(c_.identity >= 0 ? row.columnInt(0) : 0, std::move(cells));
     };

@@ -67,9 +67,7 @@ class RowSet {
 
     // The value of column `col` of row `row` (both from 0); the readers
     // match the column's kind (text() reads a Text and a DateTime column).
-    [[nodiscard]] bool isNull(size_t row, size_t col) const {
-        return cells_[col].nulls[row] != 0;
-    }
+    [[nodiscard]] bool isNull(size_t row, size_t col) const { return cells_[col].nulls[row] != 0; }
     [[nodiscard]] std::string_view textAt(size_t row, size_t col) const;
     [[nodiscard]] const Decimal& numberAt(size_t row, size_t col) const {
         return cells_[col].numbers[row];
@@ -82,8 +80,8 @@ class RowSet {
     // One column's values, by its kind.
     struct Cells {
         std::vector<uint8_t> nulls;
-        std::string texts;          // Text, DateTime: the values one after another
-        std::vector<size_t> ends;   // ... each ending here
+        std::string texts;         // Text, DateTime: the values one after another
+        std::vector<size_t> ends;  // ... each ending here
         std::vector<Decimal> numbers;
         std::vector<int64_t> integers;
     };

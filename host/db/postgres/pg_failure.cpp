@@ -55,16 +55,17 @@ int64_t connectionCodeOf(std::string_view message) {
 
 bool brokeConnection(std::string_view message) {
     // libpq's own texts for a connection that broke under it.
-    static const char* const kBroke[] = {
+    static constexpr const char* kClosed =
         "server closed the connection unexpectedly\n\tThis probably means the server terminated "
-        "abnormally\n\tbefore or while processing the request.\n",
-        "could not receive data from server: %s\n",
-        "could not send data to server: %s\n",
-        "no connection to the server\n",
-        "connection not open\n",
-        "SSL SYSCALL error: EOF detected\n",
-        "SSL SYSCALL error: %s\n",
-        "SSL connection has been closed unexpectedly\n"};
+        "abnormally\n\tbefore or while processing the request.\n";
+    static const char* const kBroke[] = {kClosed,
+                                         "could not receive data from server: %s\n",
+                                         "could not send data to server: %s\n",
+                                         "no connection to the server\n",
+                                         "connection not open\n",
+                                         "SSL SYSCALL error: EOF detected\n",
+                                         "SSL SYSCALL error: %s\n",
+                                         "SSL connection has been closed unexpectedly\n"};
     // libpq translates them in its own text domain ("libpq5-15").
     static const std::string domain = "libpq5-" + std::to_string(PQlibVersion() / 10000);
     for (const char* text : kBroke) {

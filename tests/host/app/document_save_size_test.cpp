@@ -103,10 +103,9 @@ class DocumentSaveSize : public AppTest {
             services::Approval(*sqlca_, clock_.now(), "0001").approve(sheet, "ic_t_check_master");
         EXPECT_TRUE(approved.ok()) << approved.message();
         EXPECT_EQ(count("ic_t_flow WHERE voucher_no = '" + sheet + "'"), lines - lines / 10);
-        EXPECT_EQ(
-            scalar("SELECT sum(real_qty) FROM ic_t_flow WHERE voucher_no = '" + sheet + "'")
-                .toInteger(),
-            sum);
+        EXPECT_EQ(scalar("SELECT sum(real_qty) FROM ic_t_flow WHERE voucher_no = '" + sheet + "'")
+                      .toInteger(),
+                  sum);
         return counted;
     }
 

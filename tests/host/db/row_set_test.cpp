@@ -67,7 +67,9 @@ class RowsBoundWhole : public testing::TempDatabase {
         EXPECT_EQ(own->sqlnrows(), count);
         RowSet stock({{"branch", Kind::Text}, {"item", Kind::Text}, {"qty", Kind::Number}});
         for (int i = 0; i < count; i += 2)
-            stock.text(std::to_string(count)).text("I" + std::to_string(100000 + i)).number(Decimal(i));
+            stock.text(std::to_string(count))
+                .text("I" + std::to_string(100000 + i))
+                .number(Decimal(i));
         EXPECT_EQ(own->executeRows("INSERT INTO t_stock (branch, item, qty) "
                                    "SELECT r.branch, r.item, r.qty FROM :rows AS r",
                                    stock),
@@ -122,13 +124,15 @@ TEST_F(RowsBoundWhole, AnyNumberOfRowsInTheSameStatements) {
 }
 
 TEST_F(RowsBoundWhole, EveryValueComesBackAsItWasGiven) {
-    const std::vector<std::string> texts = {
-        "plain", "", "with \"quotes\"", "back\\slash", "a,b{c}d", "NULL", "商品 名称", " blank "};
-    const std::vector<std::string> numbers = {"0",      "1.5",    "-2.25",          "0.0001",
-                                              "-0.0001", "12345678901.2345", "-99999999999.9999",
-                                              "7"};
-    RowSet rows({{"item", Kind::Text}, {"qty", Kind::Number}, {"n", Kind::Integer},
-                 {"made", Kind::DateTime}, {"memo", Kind::Text}});
+    const std::vector<std::string> texts = {"plain",   "",     "with \"quotes\"", "back\\slash",
+                                            "a,b{c}d", "NULL", "商品 名称",       " blank "};
+    const std::vector<std::string> numbers = {
+        "0", "1.5", "-2.25", "0.0001", "-0.0001", "12345678901.2345", "-99999999999.9999", "7"};
+    RowSet rows({{"item", Kind::Text},
+                 {"qty", Kind::Number},
+                 {"n", Kind::Integer},
+                 {"made", Kind::DateTime},
+                 {"memo", Kind::Text}});
     for (size_t i = 0; i < texts.size(); ++i) {
         rows.text("I" + std::to_string(i))
             .number(*Decimal::parse(numbers[i]))
@@ -191,14 +195,14 @@ TEST_F(RowsBoundWhole, ASetThatDoesNotBindRunsNothing) {
     tx_->faults().countStatements();
     RowSet halfFilled({{"item", Kind::Text}, {"qty", Kind::Number}});
     halfFilled.text("I1").number(Decimal(1)).text("I2");
-    EXPECT_EQ(tx_->executeRows("INSERT INTO t_line (item, qty) SELECT r.item, r.qty FROM :rows AS r",
-                               halfFilled),
-              kSqlFailed);
+    EXPECT_EQ(
+        tx_->executeRows("INSERT INTO t_line (item, qty) SELECT r.item, r.qty FROM :rows AS r",
+                         halfFilled),
+        kSqlFailed);
     EXPECT_EQ(tx_->sqldbcode(), kDbMismatch);
     RowSet notANumber({{"qty", Kind::Number}});
     notANumber.value(Value("abc"));
-    EXPECT_EQ(tx_->executeRows("INSERT INTO t_line (qty) SELECT r.qty FROM :rows AS r",
-                               notANumber),
+    EXPECT_EQ(tx_->executeRows("INSERT INTO t_line (qty) SELECT r.qty FROM :rows AS r", notANumber),
               kSqlFailed);
     EXPECT_NE(tx_->sqlerrtext().find("“abc”不是数字"), std::string::npos) << tx_->sqlerrtext();
     RowSet named({{"qty", Kind::Number}});

@@ -123,7 +123,7 @@ std::string oldName(const std::string& path, uint64_t inode, Move move) {
     const std::string base = path + ".old-" + std::to_string(inode);
     // Never over another file: a name taken is passed by.
     for (int n = 0; n < 1000; ++n) {
-        const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+        std::string target = n == 0 ? base : base + "-" + std::to_string(n);
         if (move(path, target)) return target;
         if (errno != EEXIST) break;
     }
@@ -141,7 +141,7 @@ bool linked(const std::string& from, const std::string& to) {
 // Takes the name `path` away from the file with `device` and `inode`, which
 // keeps its second name: that name, or "".
 std::string dropFirstName(const std::string& path, uint64_t device, uint64_t inode) {
-    const std::string kept = keptAsideAs(path, device, inode);
+    std::string kept = keptAsideAs(path, device, inode);
     if (kept.empty() || ::unlink(path.c_str()) != 0) return {};
     return kept;
 }

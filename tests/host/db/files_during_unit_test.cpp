@@ -388,3 +388,53 @@ TEST_F(FilesDuringUnitTest, AFileMovedAwayAndBackKeepsTheOtherWorkstationsFiles)
 
 }  // namespace
 }  // namespace host::db
+
+namespace host::db {
+namespace {
+
+// A backup copied over the file in place after every workstation on it
+// ended without closing (killed before any of them found the copy): the
+// old log is still beside the restored file, and no workstation is left to
+// say so. A start that reads through it meets a log that does not fit the
+// file: refused saying the log is not the file's, never as a damaged file.
+TEST_F(FilesDuringUnitTest, AStartMeetingALogNotOfTheFileSaysSo) {
+    const std::string backup = path_ + ".backup";
+    extra(backup);
+    ASSERT_EQ(tx_->executeScript("VACUUM INTO '" + backup + "'"), kSqlOk) << tx_->sqlerrtext();
+    tx_.reset();
+    testing_support::RivalProcess killed([&](const std::function<void()>&) {
+        auto tx = Transaction::connect(path_).valueOr(nullptr);
+        if (!tx) return 3;
+        // A day's work folded into the file, then one more change in the log
+        // (the schema, which names the day's table).
+        if (tx->executeScript("CREATE TABLE later (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                              "ALL SELECT i + 1 FROM n WHERE i < 400) INSERT INTO later SELECT "
+                              "randomblob(300) FROM n") != kSqlOk ||
+            tx->commit() != kSqlOk ||
+            tx->executeScript("PRAGMA wal_checkpoint(TRUNCATE)") != kSqlOk ||
+            tx->executeScript("CREATE TABLE later_still (x)") != kSqlOk || tx->commit() != kSqlOk)
+            return 4;
+        ::_exit(0);  // killed: nothing closed, nothing set aside
+    });
+    killed.waitReady();
+    ASSERT_EQ(killed.join(), 0);
+    ASSERT_GT(fs::file_size(path_ + "-wal"), 0U);
+    std::error_code ec;
+    fs::copy_file(backup, path_, fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec);
+
+    std::string said;
+    auto started = Transaction::connect(path_);
+    if (!started) {
+        said = started.message();
+    } else {
+        auto read = (*started)->selectValue("SELECT count(*) FROM later");
+        EXPECT_FALSE(read.ok());
+        said = read.message();
+    }
+    EXPECT_NE(said.find("不属于它"), std::string::npos) << said;
+    EXPECT_EQ(said.find("已损坏"), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace host::db

@@ -10,8 +10,10 @@
 
 #include "documents/document_store.h"
 #include "documents/ic_w_sheet_parent_form.h"
+#include "host/app/itemless_rows.h"
 #include "host/dataview/result_grid.h"
 #include "host/services/approval_unit.h"
+#include "host/services/itemless_lines.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -55,13 +57,29 @@ bool ic_w_sheet_parent_form::refuseNegativeLine() {
     return false;
 }
 
+bool ic_w_sheet_parent_form::refuseLineWithoutItem() {
+    if (!dw_2.hasGrid() || !dw_2.grid().hasDefinition()) return false;
+    auto& lines = dw_2.grid();
+    // The line's quantity, line price and amount.
+    static const std::vector<std::string_view> kFigures = {"in_qty", "orgi_price", "sub_amount"};
+    if (const long r = host::app::firstItemlessRow(lines, "item_no", kFigures); r > 0) {
+        messageBox(host::services::itemlessLineNotSaved(r), host::ui::Icon::Exclamation);
+        dw_2.setRow(r);
+        dw_2.setColumn("item_no");
+        setFocus("dw_2");
+        return true;
+    }
+    host::app::passOverItemlessRows(lines, "item_no", kFigures);
+    return false;
+}
+
 int ic_w_sheet_parent_form::wf_save_sheet() {
     const long row = dw_1.row();
     const std::string code = upperKind();
     // Whatever road a line took (a source document, the host's own change),
-    // it is stored only within the line rules.
+    // it is stored only within the line rules, and only with its item.
     dw_2.acceptText();
-    if (refuseNegativeLine()) return -1;
+    if (refuseNegativeLine() || refuseLineWithoutItem()) return -1;
     const SheetKind& kind = kindOrNone(findSheetKind(code));
     if (kind.transfer) {
         if (row < 1) return -1;
@@ -200,23 +218,38 @@ void ic_w_sheet_parent_form::ue_approve() {
 
     is_sheetno = host::trimBlanks(host::services::str2str(header.getItem(row, "sheet_no")));
     const bool pending = hasPendingChanges(row);
-    if (kind_ && kind_->stampsOperator) {
-        header.setItem(row, "oper_id", Value(gvar().operinfo.operid));
-    }
+    // The approving operator's stamp; an approval that does not happen
+    // leaves the header as it was, so that a refusal changes nothing the
+    // operator typed (closing then asks nothing).
+    const bool stamps = kind_ && kind_->stampsOperator;
+    const Value operBefore = header.getItem(row, "oper_id");
+    const RowStatus operStatus = header.getItemStatus(row, "oper_id");
+    auto unstamp = [&] {
+        if (!stamps || operStatus == RowStatus::DataModified ||
+            header.getItemStatus(row, "oper_id") != RowStatus::DataModified)
+            return;
+        header.setItem(row, "oper_id", operBefore);
+        header.setItemStatus(row, "oper_id", Buffer::Primary, operStatus);
+    };
+    if (stamps) header.setItem(row, "oper_id", Value(gvar().operinfo.operid));
     // A document that was never saved has no number: nothing to approve.
     if (is_sheetno.empty()) return;
     // A line below the line rules (stored so before they were kept on every
     // road) is not approved.
-    if (refuseNegativeLine()) return;
+    if (refuseNegativeLine()) {
+        unstamp();
+        return;
+    }
 
     // The stored document must be the one on the screen.
     if (pending && wf_save_sheet() != 1) {
         messageBox(form_text::kNotSavedNoApproval, host::ui::Icon::Exclamation);
+        unstamp();
         return;
     }
-    const bool writeStamp = kind_ && kind_->stampsOperator &&
-                            header.getItemStatus(row, "oper_id") == RowStatus::DataModified;
-    approveStored(row, writeStamp);
+    const bool writeStamp =
+        stamps && header.getItemStatus(row, "oper_id") == RowStatus::DataModified;
+    if (!approveStored(row, writeStamp)) unstamp();
 }
 
 bool ic_w_sheet_parent_form::approveStored(long headerRow, bool writeStamp) {

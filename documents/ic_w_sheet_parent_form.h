@@ -133,6 +133,10 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
     // A line whose quantity or price is below 0: true after the message,
     // with the cursor on it (nothing is saved or approved then).
     bool refuseNegativeLine();
+    // A line holding a quantity, price or amount but no item: true after the
+    // message, with the cursor on its item code (nothing is saved); lines
+    // holding nothing are passed over (host/app/itemless_rows.h).
+    bool refuseLineWithoutItem();
     // Changes the operator would lose sight of: any change of the lines, or of
     // a header column other than the operator stamp.
     [[nodiscard]] bool hasPendingChanges(long headerRow) const;

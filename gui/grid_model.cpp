@@ -98,6 +98,9 @@ std::string GridModel::signature() const {
     const ResultGrid* g = grid();
     if (!g) return {};
     std::string s = g->definition().name;
+    // Rows read anew are new rows: the view takes their widths from their
+    // texts again, as after any reset.
+    s += "@" + std::to_string(control_->retrievals());
     for (int c : columns_) s += "|" + std::to_string(c);
     s += "#";
     for (int t : totals_) s += std::to_string(t) + ",";

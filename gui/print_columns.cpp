@@ -113,8 +113,7 @@ int PrintColumnNeeds::scaled(int width, double point) const {
     return static_cast<int>(std::ceil(width * point / kReference * kSpare));
 }
 
-std::vector<int> PrintColumnNeeds::widthsAt(double point, size_t leadEnd) const {
-    const int gap = gapAt(point);
+std::vector<int> PrintColumnNeeds::widthsAt(double point, size_t leadEnd, int gap) const {
     const int least =
         QFontMetrics(printFont(point, true), device_).horizontalAdvance(QStringLiteral("0000"));
     std::vector<int> widths;
@@ -138,7 +137,8 @@ std::vector<int> PrintColumnNeeds::widthsAt(double point, size_t leadEnd) const 
 }
 
 bool PrintColumnNeeds::fitsAtLargestType(int pageWidth) const {
-    const std::vector<int> widths = widthsAt(kLargestPrintType, needs_.size());
+    const std::vector<int> widths =
+        widthsAt(kLargestPrintType, needs_.size(), gapAt(kLargestPrintType));
     return std::accumulate(widths.begin(), widths.end(), 0) <= pageWidth;
 }
 
@@ -147,45 +147,74 @@ PrintColumns PrintColumnNeeds::plan(int pageWidth) const {
     std::vector<size_t> all(n);
     std::iota(all.begin(), all.end(), size_t{0});
     PrintColumns out;
-    for (double point = kLargestPrintType; point >= kSmallestPrintType - 1e-9; point -= 0.5) {
-        const std::vector<int> widths = widthsAt(point, n);
-        if (std::accumulate(widths.begin(), widths.end(), 0) > pageWidth && n > 1) continue;
+    auto oneBand = [&](double point, int gap) {
+        const std::vector<int> widths = widthsAt(point, n, gap);
+        if (std::accumulate(widths.begin(), widths.end(), 0) > pageWidth && n > 1) return false;
         out.pointSize = point;
-        out.gap = gapAt(point);
+        out.gap = gap;
         out.bands.push_back(spread(all, widths, pageWidth));
-        return out;
-    }
+        return true;
+    };
+    // The largest type that fits with the usual gaps.
+    for (double point = kLargestPrintType; point >= kSmallestPrintType - 1e-9; point -= 0.5)
+        if (oneBand(point, gapAt(point))) return out;
+    // At the floor, narrower gaps, down to half the usual, before the
+    // columns go into bands.
+    const int usual = gapAt(kSmallestPrintType);
+    const int narrowest = std::max(1, usual / 2);
+    const int step = std::max(1, (usual - narrowest) / 4);
+    for (int gap = usual - step; gap >= narrowest; gap -= step)
+        if (oneBand(kSmallestPrintType, gap)) return out;
+    // Bands: with the usual gaps unless the narrowest give fewer pages.
+    Banded banded = bandedAt(usual, pageWidth);
+    if (Banded narrow = bandedAt(narrowest, pageWidth); narrow.bands.size() < banded.bands.size())
+        banded = std::move(narrow);
     out.pointSize = kSmallestPrintType;
-    out.gap = gapAt(out.pointSize);
-    const size_t lead = leadColumns(out.pointSize, pageWidth);
-    out.bands = bands(widthsAt(out.pointSize, lead), lead, pageWidth);
+    out.gap = banded.gap;
+    for (std::vector<size_t>& columns : banded.bands)
+        out.bands.push_back(spread(std::move(columns), banded.widths, pageWidth));
     return out;
 }
 
-size_t PrintColumnNeeds::leadColumns(double point, int pageWidth) const {
+PrintColumnNeeds::Banded PrintColumnNeeds::bandedAt(int gap, int pageWidth) const {
+    Banded out;
+    out.gap = gap;
+    const size_t lead = leadColumns(kSmallestPrintType, pageWidth, gap);
+    out.widths = widthsAt(kSmallestPrintType, lead, gap);
+    out.bands = bands(out.widths, lead, pageWidth);
+    balance(out.bands, out.widths, lead, pageWidth);
+    return out;
+}
+
+size_t PrintColumnNeeds::leadColumns(double point, int pageWidth, int gap) const {
     size_t texts = 0;
     while (texts < numeric_.size() && !numeric_[texts]) ++texts;
     for (size_t lead = texts; lead > 0; --lead)
-        if (sum(widthsAt(point, lead), 0, lead - 1) <= pageWidth / 2) return lead;
+        if (sum(widthsAt(point, lead, gap), 0, lead - 1) <= pageWidth / 2) return lead;
     return 0;
 }
 
-std::vector<PrintBand> PrintColumnNeeds::bands(const std::vector<int>& widths, size_t lead,
-                                               int pageWidth) const {
-    const size_t n = widths.size();
-    // Columns under one heading stay together on a page where they can.
-    std::vector<bool> tiedToNext(n, false);
+std::vector<bool> PrintColumnNeeds::tiedToNext() const {
+    std::vector<bool> tied(needs_.size(), false);
     for (const Span& s : spans_)
         if (s.heading)
-            for (size_t c = s.first; c < s.last; ++c) tiedToNext[c] = true;
+            for (size_t c = s.first; c < s.last; ++c) tied[c] = true;
+    return tied;
+}
+
+std::vector<std::vector<size_t>> PrintColumnNeeds::bands(const std::vector<int>& widths,
+                                                         size_t lead, int pageWidth) const {
+    const size_t n = widths.size();
+    // Columns under one heading stay together on a page where they can.
+    const std::vector<bool> tied = tiedToNext();
     std::vector<size_t> leading(lead);
     std::iota(leading.begin(), leading.end(), size_t{0});
     const int leadWidth = lead > 0 ? sum(widths, 0, lead - 1) : 0;
-    std::vector<PrintBand> out;
+    std::vector<std::vector<size_t>> out;
     std::vector<size_t> band = leading;
     int used = leadWidth;
     auto close = [&] {
-        out.push_back(spread(band, widths, pageWidth));
+        out.push_back(band);
         band = leading;
         used = leadWidth;
     };
@@ -201,7 +230,7 @@ std::vector<PrintBand> PrintColumnNeeds::bands(const std::vector<int>& widths, s
     };
     for (size_t first = lead; first < n;) {
         size_t last = first;
-        while (last + 1 < n && tiedToNext[last]) ++last;
+        while (last + 1 < n && tied[last]) ++last;
         const int width = sum(widths, first, last);
         if (band.size() > lead && used + width > pageWidth) close();
         if (used + width <= pageWidth) {
@@ -214,6 +243,32 @@ std::vector<PrintBand> PrintColumnNeeds::bands(const std::vector<int>& widths, s
     }
     if (band.size() > lead || out.empty()) close();
     return out;
+}
+
+void PrintColumnNeeds::balance(std::vector<std::vector<size_t>>& bands,
+                               const std::vector<int>& widths, size_t lead, int pageWidth) const {
+    auto beside = [&](const std::vector<size_t>& band) {
+        size_t own = 0;
+        for (size_t c : band) own += c >= lead;
+        return own;
+    };
+    auto width = [&](const std::vector<size_t>& band) {
+        int total = 0;
+        for (size_t c : band) total += widths[c];
+        return total;
+    };
+    for (size_t b = 1; b < bands.size(); ++b) {
+        std::vector<size_t>& before = bands[b - 1];
+        std::vector<size_t>& short_ = bands[b];
+        // A band of a column too wide for the lead stands alone as it is.
+        if (short_.empty() || (lead > 0 && short_.front() >= lead)) continue;
+        while (beside(short_) < kFewestBandColumns && beside(before) > kFewestBandColumns) {
+            const size_t c = before.back();
+            if (c < lead || width(short_) + widths[c] > pageWidth) break;
+            before.pop_back();
+            short_.insert(short_.begin() + static_cast<long>(lead), c);
+        }
+    }
 }
 
 PrintBand PrintColumnNeeds::spread(std::vector<size_t> columns, const std::vector<int>& widths,

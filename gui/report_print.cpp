@@ -46,19 +46,31 @@ class PagePainter {
                    line_);
     }
     // The pages a layout without page lines takes for `lines` lines, broken
-    // where a page is full, as printReport breaks them.
-    [[nodiscard]] int pagesFor(size_t lines, int headingRows) const {
+    // where a page is full, and before line `keepFrom` when the lines from
+    // it to the end do not fit the page (breakBefore), as printReport
+    // breaks them.
+    [[nodiscard]] int pagesFor(size_t lines, int headingRows, size_t keepFrom) const {
         const int top = bodyTop(headingRows);
         int pages = 1;
         int y = top;
         for (size_t i = 0; i < lines; ++i) {
-            if (y + line_ > page_.bottom() - 2 * line_) {
+            if (y + line_ > page_.bottom() - 2 * line_ ||
+                (i == keepFrom && breaksBefore(y, top, lines - i))) {
                 ++pages;
                 y = top;
             }
             y += line_;
         }
         return pages;
+    }
+    // Whether the `rest` last lines go to a new page together: the page at
+    // `y` has lines (below `top`) and room for fewer.
+    [[nodiscard]] bool breaksBefore(int y, int top, size_t rest) const {
+        return y > top && y + static_cast<int>(rest) * line_ > page_.bottom() - 2 * line_ &&
+               top + static_cast<int>(rest) * line_ <= page_.bottom() - 2 * line_;
+    }
+    [[nodiscard]] bool breaksBefore(int headingRows, size_t rest) const {
+        return breaksBefore(y_, bodyTop(headingRows), rest);
     }
     void setTotalPages(int pages) { totalPages_ = pages; }
     [[nodiscard]] const std::vector<PrintBand>& bands() const { return bands_; }
@@ -220,6 +232,21 @@ class HeapKeptForPages {
     HeapKeptForPages& operator=(const HeapKeptForPages&) = delete;
 };
 
+// Where a layout without page lines keeps its lines together to its end:
+// its last two lines of its own go with the totals after them, so that a
+// last page is never its totals alone (a paged layout is broken so by its
+// builder). The number of lines when it has none of its own.
+size_t keptWithTotals(const ReportLayout& layout) {
+    const size_t n = layout.lines.size();
+    size_t from = n;
+    for (size_t i = n, seen = 0; i > 0 && seen < 2; --i) {
+        if (layout.lines.kind(i - 1) != LineKind::Detail) continue;
+        from = i - 1;
+        ++seen;
+    }
+    return from;
+}
+
 }  // namespace
 
 ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printer,
@@ -270,11 +297,12 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
     // where a page is full. Each page is printed once per band.
     const size_t n = layout.lines.size();
     const bool paged = n > 0 && layout.lines.kind(0) == LineKind::PageHeader;
+    const int headingRows = static_cast<int>(layout.headings.size());
+    const size_t keepFrom = paged ? n : keptWithTotals(layout);
     // The count of pages the foot of each page names: each page of the
     // layout once per band.
     const int bands = static_cast<int>(out.bands().size());
-    out.setTotalPages(
-        bands * (paged ? layout.pages : out.pagesFor(n, static_cast<int>(layout.headings.size()))));
+    out.setTotalPages(bands * (paged ? layout.pages : out.pagesFor(n, headingRows, keepFrom)));
     size_t first = paged ? 1 : 0;
     do {
         size_t end = first;
@@ -290,7 +318,9 @@ ReportPrint printReport(const host::dataview::ResultGrid& grid, QPrinter& printe
                     paint(i, layout.lines[i], true, band);
                     continue;
                 }
-                if (!paged && out.full()) newPage(band);
+                if (!paged &&
+                    (out.full() || (i == keepFrom && out.breaksBefore(headingRows, n - i))))
+                    newPage(band);
                 paint(i, layout.lines[i], false, band);
             }
         }

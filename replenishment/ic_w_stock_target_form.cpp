@@ -147,14 +147,6 @@ void ic_w_stock_target_form::tv_selectionchanged(long oldHandle, long newHandle)
     uo_statusbar.setPartText(1, classShown(tv_1.label(newHandle), rows));
 }
 
-long ic_w_stock_target_form::onCloseQuery() {
-    if (dw_1.hasGrid()) dw_1.acceptText();
-    if (!wf_has_changes()) return 0;
-    return messageBox(kDiscardQuestion, host::ui::Icon::Question, host::ui::Buttons::YesNo, 2) == 1
-               ? 0
-               : 1;
-}
-
 void ic_w_stock_target_form::appendLine() {
     if (!dw_1.hasGrid()) return;
     const long row = dw_1.grid().insertRow(0);

@@ -23,9 +23,10 @@
 // Guards of this form:
 // - a class code level length (gvar gl_itm_cls_nolen) below 1 refuses to
 //   open, with a message;
-// - selecting another class while dw_1 holds unsaved changes asks first; No
-//   keeps the class and its lines;
-// - closing with unsaved changes asks the same;
+// - selecting another class while dw_1 holds unsaved changes asks whether
+//   to give them up; No keeps the class and its lines;
+// - closing with unsaved changes asks whether to save them, as every window
+//   with a save command does (host/app/close_question.h);
 // - the save refuses lines without a warehouse and two lines of one
 //   warehouse and item, naming the line, before anything is written;
 // - a custom code on a second line is refused only for the same warehouse
@@ -75,7 +76,6 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form, private 
 
   protected:
     void onOpen(const host::ui::Message& param) override;
-    long onCloseQuery() override;
     void ue_postopen() override;
     void ue_insert() override;
     void ue_popup() override;

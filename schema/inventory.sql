@@ -135,14 +135,16 @@ CREATE INDEX IF NOT EXISTS ix_ic_t_check_detail_item ON ic_t_check_detail (item_
 -- (ic_t_check_bak) was taken, as the count began (null: the count has none,
 -- it was begun by an earlier version or a later count of the warehouse took
 -- its place); bak_flow: the last stock flow row (ic_t_flow.sheet_no) then,
--- so that every later row is a movement after the backup.
+-- so that every later row is a movement after the backup; restore_date: when
+-- the restore undid the count (null: not restored), which ends it.
 CREATE TABLE IF NOT EXISTS ic_t_check_count (
-    count_no   varchar(14)    NOT NULL PRIMARY KEY,
-    branch_no  varchar(6)     NOT NULL,
-    meno       varchar(50),
-    begin_date timestamp,
-    bak_date   timestamp,
-    bak_flow   bigint
+    count_no     varchar(14)    NOT NULL PRIMARY KEY,
+    branch_no    varchar(6)     NOT NULL,
+    meno         varchar(50),
+    begin_date   timestamp,
+    bak_date     timestamp,
+    bak_flow     bigint,
+    restore_date timestamp
 );
 CREATE INDEX IF NOT EXISTS ix_ic_t_check_count_branch ON ic_t_check_count (branch_no, begin_date);
 

@@ -75,7 +75,8 @@ Status BranchStockRestore::otherDocuments(const std::string& branch, const std::
     return Status::refusal(check_text::restoreUndoes(branch, shown, named));
 }
 
-Status BranchStockRestore::run(std::string_view branchIn, std::string_view countIn) {
+Status BranchStockRestore::run(std::string_view branchIn, std::string_view countIn,
+                               const host::DateTime& now) {
     const std::string branch(branchIn), countNo(countIn);
     // Nothing half-done may ride along with the restore. The unit rolls back
     // as it ends without its commit.
@@ -88,6 +89,10 @@ Status BranchStockRestore::run(std::string_view branchIn, std::string_view count
     if (!*latest || (*latest)->countNo != countNo)
         return Status::refusal(check_text::kRestoreCountChanged);
     const std::string shown = check_text::countShown(**latest);
+    const host::Result<std::optional<CountRecords::Record>> record = records.find(countNo);
+    if (!record) return failed(check_text::kRestoreFailed);
+    if (*record && (*record)->restored)
+        return Status::refusal(check_text::restoreAlreadyDone(branch, shown, *(*record)->restored));
     const host::Result<std::optional<CountBackupMark>> mark = records.backupOf(countNo);
     if (!mark) return failed(check_text::kRestoreFailed);
     if (!*mark || !(*mark)->takenAt) return Status::refusal(check_text::restoreNoBackup(shown));
@@ -98,7 +103,8 @@ Status BranchStockRestore::run(std::string_view branchIn, std::string_view count
     // Rolled back before anything was put back: branch stock is as it was.
     if (tx_.execute(kDropRowsNotInBackup, params) != db::kSqlOk) return failed("");
     if (tx_.execute(kPutBackRows, params) != db::kSqlOk ||
-        tx_.execute(kPutBackMissingRows, params) != db::kSqlOk)
+        tx_.execute(kPutBackMissingRows, params) != db::kSqlOk ||
+        !records.markRestored(countNo, now))
         return failed(check_text::kRestoreFailed);
     if (const Status committed = unit.commit(); !committed)
         return Status::failure(check_text::kRestoreFailed, committed.dbCode());

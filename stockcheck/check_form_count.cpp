@@ -1,9 +1,10 @@
 // The count sheet window and the count a sheet belongs to
 // (count_boundary.h): the question at the save when the sheet would join a
 // count begun on another day (or one holding a sheet still to approve from
-// an earlier day), the count shown in the header once the sheet is saved,
-// and the restore (ue_other3), which undoes the latest count of the
-// warehouse the window shows and names it in its question.
+// an earlier day), the refusal of a sheet whose count has ended, the count
+// shown in the header once the sheet is saved, the count a deleted sheet
+// leaves, and the restore (ue_other3), which undoes the latest count of the
+// warehouse the window shows, once, and names it in its question.
 
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ std::optional<CountDecision> ic_w_check_form::decideCount(bool adding) {
     const host::Result<CountProposal> proposal = store().proposeCount(key);
     if (!proposal) {
         messageBox(proposal.message(), Icon::StopSign);
+        return std::nullopt;
+    }
+    // A stored sheet of a count that has ended is not saved again.
+    if (proposal->closed) {
+        messageBox(check_text::closedCount(*proposal->closed, false), Icon::Exclamation);
         return std::nullopt;
     }
     if (!proposal->ask) return CountDecision{};
@@ -80,13 +86,33 @@ void ic_w_check_form::ue_other3() {
         return;
     }
     if (!*latest) {
-        messageBox(check_text::restoreNoCount(branch), Icon::Exclamation);
+        // No count to undo: the stock is the stock before any count, which
+        // the restore leaves as it is.
+        if (messageBox(check_text::restoreNothingToUndo(branch), Icon::Exclamation, Buttons::YesNo,
+                       1) != 1)
+            return;
+        messageBox(check_text::kRestoreDone);
+        uo_1.uf_cb_enabled(host::app::SheetToolbar::kRestore, false);
         return;
     }
-    if (messageBox(check_text::restoreQuestion(branch, check_text::countShown(**latest)),
-                   Icon::Exclamation, Buttons::YesNo, 1) != 1)
+    const std::string shown = check_text::countShown(**latest);
+    // A count is undone once.
+    const host::Result<std::optional<CountRecords::Record>> record =
+        store().countRecord((*latest)->countNo);
+    if (!record) {
+        messageBox(record.message(), Icon::StopSign);
         return;
-    const host::Status restored = store().restoreBranchStock(branch, (*latest)->countNo);
+    }
+    if (*record && (*record)->restored) {
+        messageBox(check_text::restoreAlreadyDone(branch, shown, *(*record)->restored),
+                   Icon::Exclamation);
+        return;
+    }
+    if (messageBox(check_text::restoreQuestion(branch, shown), Icon::Exclamation, Buttons::YesNo,
+                   1) != 1)
+        return;
+    const host::Status restored =
+        store().restoreBranchStock(branch, (*latest)->countNo, context().clock().now());
     if (restored) {
         messageBox(check_text::kRestoreDone);
         uo_1.uf_cb_enabled(host::app::SheetToolbar::kRestore, false);

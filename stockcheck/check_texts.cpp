@@ -47,7 +47,8 @@ std::string joinCountQuestion(const std::string& branch, const std::string& batc
            "。\n\n是否把本单归入这次盘点？"
            "\n<是>--归入这次盘点，与它的盘点单一起计算实盘数量；"
            "\n<否>--开始新的盘点，本单为第一张，按现在的电脑库存盘点并备份盘点前的库存"
-           "（这次盘点未审核的盘点单保持不变，审核时仍算入这次盘点）；"
+           "（这次盘点结束：它未审核的盘点单不能再审核，只能删除，其中的商品请在新的盘点中重新盘点"
+           "）；"
            "\n<取消>--不保存。";
 }
 
@@ -56,8 +57,37 @@ std::string restoreQuestion(const std::string& branch, const std::string& count)
            "，恢复盘点执行前该仓库的库存数量和成本价；其他仓库不变。";
 }
 
-std::string restoreNoCount(const std::string& branch) {
-    return "仓库[" + branch + "]还没有盘点，没有盘点执行前的库存可以恢复！";
+std::string restoreNothingToUndo(const std::string& branch) {
+    return std::string(kRestoreQuestion) + "\n\n仓库[" + branch +
+           "]没有盘点（没有开始过盘点，或盘点单已全部删除），现在的库存就是盘点执行前的库存，"
+           "恢复不会改变任何库存。";
+}
+
+std::string restoreAlreadyDone(const std::string& branch, const std::string& count,
+                               const host::DateTime& when) {
+    return "仓库[" + branch + "]最近的盘点" + count + "已于" + when.toString().substr(0, 16) +
+           "恢复过盘点执行前的库存，不能再次恢复！";
+}
+
+std::string closedCount(const ClosedCount& closed, bool approving) {
+    const char* verb = approving ? "审核" : "保存";
+    std::string why;
+    std::string todo;
+    if (closed.later) {
+        why = "仓库[" + closed.branch + "]批次[" + closed.batch + "]已开始了后来的盘点" +
+              countShown(*closed.later) + "，盘点" + closed.count.countNo + "已经结束";
+        todo =
+            "请删除本单；其中的商品如还需要盘点，请在盘点" + closed.later->countNo + "中重新盘点。";
+    } else {
+        why = "这次盘点已于" + closed.restored->toString().substr(0, 16) +
+              "恢复（撤销了它对库存的改变），已经结束";
+        todo = "请删除本单；如还需要盘点，请保存一张新的盘点单，开始新的盘点。";
+    }
+    return "盘点单" + closed.sheetNo + "属于盘点" + countShown(closed.count) + "，" + why +
+           "。本单不能再" + verb +
+           "：它的盈亏是按那次盘点时的电脑库存计算的，"
+           "审核它会把旧的盈亏加到现在的库存上。\r\n" +
+           todo;
 }
 
 std::string restoreNoBackup(const std::string& count) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/value/datetime.h"
+#include "stockcheck/count_closing.h"
 #include "stockcheck/count_records.h"
 
 namespace stockcheck::check_text {
@@ -44,8 +45,13 @@ inline constexpr const char* kRestoreFailed = "恢复盘点执行前数据失败
 std::string restoreQuestion(const std::string& branch, const std::string& count);
 // The restore undoes a count of the window's warehouse: none chosen yet.
 inline constexpr const char* kRestoreNoBranch = "请先选择仓库，再恢复该仓库盘点执行前的库存！";
-// A warehouse that never counted has no stock from before a count.
-std::string restoreNoCount(const std::string& branch);
+// A warehouse without a count (none begun, or the sheets of its counts all
+// deleted): its stock is the stock before any count, and the restore, asked
+// as ever, changes nothing.
+std::string restoreNothingToUndo(const std::string& branch);
+// The latest count of the warehouse was undone already, at `when`.
+std::string restoreAlreadyDone(const std::string& branch, const std::string& count,
+                               const host::DateTime& when);
 // A count without its backup (begun by an earlier version, or its backup
 // gone with a later count of the warehouse).
 std::string restoreNoBackup(const std::string& count);
@@ -65,10 +71,14 @@ inline constexpr const char* kRestoreCountChanged =
 std::string countShown(const CountInfo& count);
 // Asked at the save when the sheet would join a count begun on another day
 // or one that holds a sheet still to approve from an earlier day: 是 joins
-// it, 否 begins a new count, 取消 saves nothing.
+// it, 否 begins a new count (whose beginning ends the old one: its sheets
+// still to approve are approved no more), 取消 saves nothing.
 std::string joinCountQuestion(const std::string& branch, const std::string& batch,
                               const host::Date& day, const CountInfo& count,
                               const std::optional<host::Date>& waitingSince);
+// A sheet whose count has ended (count_closing.h), refused at its approval
+// (`approving`) or at its save, naming both counts and what to do.
+std::string closedCount(const ClosedCount& closed, bool approving);
 // The save found the count changed since the question (or a question due
 // that was not asked): nothing was written.
 inline constexpr const char* kCountChanged =

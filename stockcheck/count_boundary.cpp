@@ -52,6 +52,12 @@ host::Result<CountProposal> CountBoundary::propose(const CountSheetKey& key) {
         if (*own) {
             proposal.count = **own;
             proposal.stays = true;
+            if (!(*own)->countNo.empty()) {
+                host::Result<std::optional<ClosedCount>> closed =
+                    CountClosing(tx_).ofCount(key.sheetNo, (*own)->countNo);
+                if (!closed) return closed.status();
+                proposal.closed = std::move(*closed);
+            }
             return proposal;
         }
     }
@@ -60,6 +66,11 @@ host::Result<CountProposal> CountBoundary::propose(const CountSheetKey& key) {
         records.latestOf(key.branch, key.batch, key.sheetNo);
     if (!latest) return latest.status();
     if (!*latest) return proposal;
+    // A count the restore undid has ended: the sheet begins a new one.
+    const host::Result<std::optional<CountRecords::Record>> record =
+        records.find((*latest)->countNo);
+    if (!record) return record.status();
+    if (*record && (*record)->restored) return proposal;
     proposal.count = **latest;
     const host::Result<std::optional<host::Date>> waiting =
         records.waitingBefore(proposal.count->countNo, key.sheetNo, key.day);
@@ -84,7 +95,10 @@ host::Result<CountPlace> CountBoundary::place(std::string_view sheetNoIn, const 
                             host::services::str2str(sheet[1]), began.toDate().value_or(now.date)};
     const host::Result<CountProposal> found = propose(key);
     if (!found) return found.status();
-    if (found->stays) return CountPlace{*found->count, false, key.branch};
+    if (found->stays) {
+        if (found->closed) return Status::refusal(check_text::closedCount(*found->closed, false));
+        return CountPlace{*found->count, false, key.branch};
+    }
 
     // The answer holds for the count it was given for; without one, only
     // where no question is due.

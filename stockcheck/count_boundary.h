@@ -13,11 +13,14 @@
 //   - any other (begun on another day - the next morning, last month - or
 //     holding an unapproved sheet of an earlier day): the operator is asked
 //     at the save whether the sheet joins it or begins a new count, and the
-//     answer decides. A new count leaves the old count's unapproved sheets
-//     in the old count: approving one later still counts against its own.
-// A stored sheet whose warehouse and batch are its count's stays in it; one
-// stored without a count (by an earlier program) stays with the other sheets
-// of its warehouse and batch stored without one.
+//     answer decides. A new count ends the old one: its unapproved sheets
+//     stay in it and are approved (and saved) no more (count_closing.h);
+//   - one the restore undid: it has ended, and the sheet begins a new count
+//     without a question.
+// A stored sheet whose warehouse and batch are its count's stays in it, and
+// is not saved again once its count has ended; one stored without a count
+// (by an earlier program) stays with the other sheets of its warehouse and
+// batch stored without one.
 //
 // The window asks before the save's unit of work (propose), the save places
 // the sheet inside it (place) and checks the answer against what it finds
@@ -31,6 +34,7 @@
 
 #include "host/value/datetime.h"
 #include "host/value/status.h"
+#include "stockcheck/count_closing.h"
 #include "stockcheck/count_records.h"
 
 namespace host::db {
@@ -56,6 +60,8 @@ struct CountProposal {
     // The earliest day of a sheet of `count` still to approve, earlier than
     // the sheet's day; none when there is none.
     std::optional<host::Date> waitingSince;
+    // A stored sheet staying in a count that has ended: it is not saved.
+    std::optional<ClosedCount> closed;
 };
 
 // The operator's answer and the count it was given for.
@@ -84,7 +90,9 @@ class CountBoundary {
     // work, as `decision` says; `now` is its count date when it has none.
     // Refused (nothing changed) when the answer no longer fits: the count
     // the question named is not the one found, or a question is now due that
-    // was not asked. A stored sheet that is not found changes nothing.
+    // was not asked; or when the sheet stays in a count that has ended
+    // (check_text::closedCount). A stored sheet that is not found changes
+    // nothing.
     host::Result<CountPlace> place(std::string_view sheetNo, const host::DateTime& now,
                                    const CountDecision& decision);
 

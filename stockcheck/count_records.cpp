@@ -53,13 +53,13 @@ host::Result<std::optional<CountInfo>> CountRecords::latestOf(std::string_view b
 host::Result<std::optional<CountRecords::Record>> CountRecords::find(std::string_view countNo) {
     std::vector<Value> row;
     const db::SqlCode rc = tx_.selectInto(
-        "SELECT count_no, begin_date, branch_no, meno FROM ic_t_check_count "
+        "SELECT count_no, begin_date, branch_no, meno, restore_date FROM ic_t_check_count "
         "WHERE count_no = :count",
         {{"count", Value(countNo)}}, row);
     if (rc == db::kSqlFailed) return tx_.status();
     if (rc == db::kSqlNotFound) return std::optional<Record>();
     return std::optional<Record>(Record{infoOf(row[0], row[1]), host::services::str2str(row[2]),
-                                        host::services::str2str(row[3])});
+                                        host::services::str2str(row[3]), row[4].toDateTime()});
 }
 
 host::Result<std::optional<CountBackupMark>> CountRecords::backupOf(std::string_view countNo) {
@@ -119,6 +119,21 @@ Status CountRecords::leave(const std::string& sheetNo, const std::string& countN
                             "AND sheet_no <> :sheet"}) {
         if (tx_.execute(sql, rename) != db::kSqlOk) return tx_.status();
     }
+    return Status::success();
+}
+
+Status CountRecords::sheetDeleted(const std::string& sheetNo) {
+    const host::Result<std::optional<Value>> count =
+        tx_.selectValue("SELECT count_no FROM ic_t_check_master WHERE sheet_no = :sheet",
+                        {{"sheet", Value(sheetNo)}});
+    if (!count) return count.status();
+    return leave(sheetNo, host::services::str2str(count->value_or(Value())));
+}
+
+Status CountRecords::markRestored(std::string_view countNo, const host::DateTime& when) {
+    if (tx_.execute("UPDATE ic_t_check_count SET restore_date = :when WHERE count_no = :count",
+                    {{"when", Value(when)}, {"count", Value(countNo)}}) != db::kSqlOk)
+        return tx_.status();
     return Status::success();
 }
 

@@ -7,7 +7,9 @@
 //
 // The latest count of a warehouse (or of a warehouse and batch) is the one
 // that began last and still has a sheet: the one a restore undoes, the one a
-// sheet of that batch is asked to join.
+// sheet of that batch is asked to join. A count left without sheets is
+// removed with its backup; one that the restore undid is marked so
+// (restore_date) and is never undone again.
 
 #include <optional>
 #include <string>
@@ -54,6 +56,7 @@ class CountRecords {
     struct Record {
         CountInfo info;
         std::string branch, batch;
+        std::optional<host::DateTime> restored;  // when the restore undid it
     };
     host::Result<std::optional<Record>> find(std::string_view countNo);
     // The backup mark of count `countNo`; none when there is no such count.
@@ -73,6 +76,10 @@ class CountRecords {
     // count left without sheets goes with its backup; one that was named by
     // this sheet is named by its first sheet left.
     host::Status leave(const std::string& sheetNo, const std::string& countNo);
+    // Stored sheet `sheetNo` is deleted: it leaves the count it names.
+    host::Status sheetDeleted(const std::string& sheetNo);
+    // Count `countNo` was undone by the restore at `when`.
+    host::Status markRestored(std::string_view countNo, const host::DateTime& when);
 
   private:
     // Removes count `countNo` and its backup.

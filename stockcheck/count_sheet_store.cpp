@@ -13,6 +13,7 @@
 #include "stockcheck/count_backup.h"
 #include "stockcheck/count_batch.h"
 #include "stockcheck/count_boundary.h"
+#include "stockcheck/count_closing.h"
 
 namespace stockcheck {
 namespace {
@@ -165,6 +166,8 @@ host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetAppr
                                                 .matches(request.sheetNo, request.shown);
             if (!same) return stepFailed(same.status());
             if (!*same) return Status::refusal(store_text::kChangedElsewhere);
+            // A sheet of a count that has ended is approved no more.
+            if (Status open = countStillOpen(request.sheetNo); !open) return open;
             // Under the automatic lock the unlock belongs to the approval.
             if (request.unlockStock) {
                 if (Status unlocked = host::services::SystemVariables(tx_).put(
@@ -190,6 +193,14 @@ host::Result<std::vector<int64_t>> CountSheetStore::approve(const CountSheetAppr
         });
     if (!done) return done;
     return againstWhatWasLeft;
+}
+
+Status CountSheetStore::countStillOpen(const std::string& sheetNo) {
+    const host::Result<std::optional<ClosedCount>> closed = CountClosing(tx_).of(sheetNo);
+    if (!closed)
+        return host::services::approvalStepFailure(closed.status(), check_text::kDatabaseFailure);
+    if (*closed) return Status::refusal(check_text::closedCount(**closed, true));
+    return Status::success();
 }
 
 host::Result<bool> CountSheetStore::isAsRetrieved(std::string_view sheetNo,
@@ -233,8 +244,20 @@ host::Result<std::optional<CountInfo>> CountSheetStore::latestCount(std::string_
     return latest;
 }
 
-Status CountSheetStore::restoreBranchStock(std::string_view branch, std::string_view countNo) {
-    return BranchStockRestore(tx_).run(branch, countNo);
+host::Result<std::optional<CountRecords::Record>> CountSheetStore::countRecord(
+    std::string_view countNo) {
+    host::Result<std::optional<CountRecords::Record>> record = CountRecords(tx_).find(countNo);
+    if (!record) return failure(record.status());
+    return record;
+}
+
+Status CountSheetStore::restoreBranchStock(std::string_view branch, std::string_view countNo,
+                                           const host::DateTime& now) {
+    return BranchStockRestore(tx_).run(branch, countNo, now);
+}
+
+Status CountSheetStore::sheetDeleted(const std::string& sheetNo) {
+    return CountRecords(tx_).sheetDeleted(sheetNo);
 }
 
 }  // namespace stockcheck

@@ -137,8 +137,10 @@ class CountSheetStore {
     host::Result<SavedCountSheet> save(const CountSheetSave& request, const SheetWriter& write);
 
     // Approves the stored sheet as one unit of work: the stored sheet must be
-    // `shown` (kChangedElsewhere), stock is unlocked with it, and the host's
-    // approval applies the batch's rule. The flow_ids of the lines the rule
+    // `shown` (kChangedElsewhere), its count must not have ended
+    // (count_closing.h: a later count of its warehouse and batch begun, or
+    // the count restored; check_text::closedCount), stock is unlocked with
+    // it, and the host's approval applies the batch's rule. The flow_ids of the lines the rule
     // counted against what was left (stored with book stock 0). Refused: the
     // sheet changed, the approval's own refusals; otherwise the database's
     // failure in the operator's words (Busy when another workstation held the
@@ -160,12 +162,22 @@ class CountSheetStore {
     // The latest count of warehouse `branch` (count_records.h), the one a
     // restore undoes; none when it never counted.
     host::Result<std::optional<CountInfo>> latestCount(std::string_view branch);
+    // Count `countNo` as recorded (when the restore undid it among the
+    // rest); none when there is no such count.
+    host::Result<std::optional<CountRecords::Record>> countRecord(std::string_view countNo);
     // Undoes count `countNo`, the latest of warehouse `branch`: the
-    // warehouse's stock back as it was before the count
-    // (branch_stock_restore.h).
-    host::Status restoreBranchStock(std::string_view branch, std::string_view countNo);
+    // warehouse's stock back as it was before the count, the count marked
+    // restored at `now` (branch_stock_restore.h).
+    host::Status restoreBranchStock(std::string_view branch, std::string_view countNo,
+                                    const host::DateTime& now);
+    // Stored sheet `sheetNo` is being deleted, in the deletion's unit of
+    // work: it leaves its count (count_records.h: the count renamed after
+    // its next sheet, or removed with its backup when it was its last).
+    host::Status sheetDeleted(const std::string& sheetNo);
 
   private:
+    // Refused when the count of stored sheet `sheetNo` has ended.
+    host::Status countStillOpen(const std::string& sheetNo);
     // The steps of save inside its unit of work.
     host::Result<SavedCountSheet> saveInUnit(const CountSheetSave& request,
                                              const SheetWriter& write);

@@ -196,6 +196,10 @@ host::Result<bool> ic_w_check_form::wf_stored_as_retrieved() {
         is_sheetno, copyOf(CountSheetStore::storedCopy(), host::app::CopyAs::Retrieved));
 }
 
+host::Status ic_w_check_form::deletingStored(const std::string& sheet) {
+    return store().sheetDeleted(sheet);
+}
+
 void ic_w_check_form::ue_update() {
     wf_check_bak();
 }

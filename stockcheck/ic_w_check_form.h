@@ -156,6 +156,10 @@ class ic_w_check_form : public host::app::pub_w_sheetno_input, private CountLine
     // The deletion's test: the stored sheet against the header and lines as
     // retrieved, compared as the approval compares them.
     host::Result<bool> wf_stored_as_retrieved() override;
+    // A stored sheet deleted leaves its count, in the deletion's unit: the
+    // count is named after its next sheet, or removed with its backup when
+    // the sheet was its last.
+    host::Status deletingStored(const std::string& sheet) override;
 
     // is_sheetno, is_sheettype, is_sheetname, is_tempname, is_optype,
     // is_branch_no, is_sumqty, ib_pdj_import, ib_interrupt; status_lock and

@@ -141,8 +141,13 @@ void st_w_sup_jxc_form::f_allsup_process() {
     // The status bar keeps the last supplier's progress text; the grid shows
     // that supplier's saved rows, its fields name it.
     if (!order.empty() && takeSupplier(is_supno, false)) retrieveResult();
-    // Every sale of the period is stored or named, whatever the list held.
-    messageBox(texts::allRunClosing(order.empty(), unstoredNote(engine.unstored())));
+    // Every sale of the period is stored or named, whatever the list held,
+    // and the stored rows the run deleted without new ones are said.
+    std::vector<std::pair<std::string, long>> removed;
+    for (const SupEngine::RemovedRows& r : engine.removedParties())
+        removed.emplace_back(r.party, r.rows);
+    messageBox(texts::allRunClosing(order.empty(), texts::removedRowsNote(period->code(), removed),
+                                    unstoredNote(engine.unstored())));
     cb_stat.setEnabled(false);
 }
 

@@ -1,5 +1,6 @@
 #include "supplier/sup_engine.h"
 
+#include <set>
 #include <stdexcept>
 
 #include "host/db/busy.h"
@@ -253,7 +254,8 @@ host::Status SupEngine::saveAll(const settle::Period& period,
     host::db::UnitOfWork unit(tx_);
     if (!unit.started()) return databaseFailure();
     // The period's result is replaced whole: the rows of every party,
-    // those that have left the list included.
+    // those that have left the list included, which the closing names.
+    if (host::Status read = readRemovedParties(period, suppliers); !read) return read;
     if (tx_.execute("DELETE FROM ic_t_fifo WHERE issue_date = :ym",
                     {{"ym", host::Value(period.code())}}) != host::db::kSqlOk)
         return databaseFailure();
@@ -262,6 +264,28 @@ host::Status SupEngine::saveAll(const settle::Period& period,
         if (host::Status s = writeResult(period, results.at(suppliers[i])); !s) return s;
     }
     if (!unit.commit()) return databaseFailure();
+    return {};
+}
+
+host::Status SupEngine::readRemovedParties(const settle::Period& period,
+                                           const std::vector<std::string>& suppliers) {
+    removed_.clear();
+    const std::set<std::string> listed(suppliers.begin(), suppliers.end());
+    host::db::Cursor rows = tx_.declare(
+        "SELECT sup_no, count(*) FROM ic_t_fifo WHERE issue_date = :ym GROUP BY sup_no "
+        "ORDER BY sup_no");
+    if (rows.open({{"ym", host::Value(period.code())}}) != host::db::kSqlOk)
+        return databaseFailure();
+    std::vector<host::Value> row;
+    host::db::SqlCode rc = host::db::kSqlOk;
+    while ((rc = rows.fetch(row)) == host::db::kSqlOk) {
+        const std::string party =
+            host::trimBlanks(row[0].isNull() ? std::string() : row[0].toString());
+        if (listed.count(party)) continue;
+        removed_.push_back({party, static_cast<long>(row[1].toInteger().value_or(0))});
+    }
+    rows.close();
+    if (rc == host::db::kSqlFailed) return databaseFailure();
     return {};
 }
 

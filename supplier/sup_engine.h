@@ -77,6 +77,8 @@ class SupEngine {
     // listed supplier's last settlement date, in one unit of work that is
     // committed only once every listed supplier is written and rolled back
     // whole on a failure. An empty list leaves the period without rows.
+    // The parties whose rows of the period went without new ones (not in
+    // the list) are kept for the closing message (removedParties).
     host::Status saveAll(const settle::Period& period, const std::vector<std::string>& suppliers,
                          const SupResults& results, const SupplierSaving& saving = {});
 
@@ -93,6 +95,13 @@ class SupEngine {
     // with several suppliers (or runAll) of every warehouse and item sold,
     // with one of that supplier's warehouses and items.
     [[nodiscard]] const std::vector<UnstoredShare>& unstored() const { return unstored_; }
+    // The parties outside the list whose stored rows of the period the last
+    // saveAll deleted, by party number, with their number of rows.
+    struct RemovedRows {
+        std::string party;
+        long rows = 0;
+    };
+    [[nodiscard]] const std::vector<RemovedRows>& removedParties() const { return removed_; }
 
   private:
     host::Status databaseFailure() const;
@@ -101,6 +110,10 @@ class SupEngine {
     host::Status writeResult(const settle::Period& period, const SupResult& result);
     host::Status computeInSnapshot(const settle::Period& period, const SupOptions& options,
                                    SupResults& results);
+    // The parties outside `suppliers` with stored rows of the period
+    // (removed_), read in saveAll's unit before they are deleted.
+    host::Status readRemovedParties(const settle::Period& period,
+                                    const std::vector<std::string>& suppliers);
     host::db::Transaction& tx_;
     DefinitionLookup definitions_;
     SourceStatements statements_;  // of the last collect()
@@ -110,6 +123,7 @@ class SupEngine {
     settle::RunPort* port_;
     std::unique_ptr<RunData> data_;
     std::vector<UnstoredShare> unstored_;
+    std::vector<RemovedRows> removed_;
 };
 
 }  // namespace supplier

@@ -26,11 +26,26 @@ std::string runClosing(const std::string& note) {
     return std::string(kSaved) + "\n\n" + note + "\n\n" + kContinueQuestion;
 }
 
-std::string allRunClosing(bool noneListed, const std::string& note) {
+std::string allRunClosing(bool noneListed, const std::string& removed, const std::string& note) {
     std::string closing = kAllDone;
     if (noneListed) closing += std::string("\n\n") + kNoSupplierListed;
+    if (!removed.empty()) closing += "\n\n" + removed;
     if (!note.empty()) closing += "\n\n" + note;
     return closing;
+}
+
+std::string removedRowsNote(const std::string& period,
+                            const std::vector<std::pair<std::string, long>>& parties) {
+    if (parties.empty()) return {};
+    std::string list;
+    long rows = 0;
+    for (const auto& [party, n] : parties) {
+        list += (list.empty() ? "" : "、") + (party.empty() ? std::string("（无编码）") : party) +
+                "（" + std::to_string(n) + "行）";
+        rows += n;
+    }
+    return "期间[" + period + "]原有的" + std::to_string(rows) +
+           "行结算数据已删除，它们的单位不在供应商列表中：" + list;
 }
 
 std::string runProgress(size_t place, size_t total, const std::string& supNo) {

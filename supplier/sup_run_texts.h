@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace supplier::texts {
 
@@ -20,8 +22,14 @@ std::string deleteQuestion(bool all, const std::string& supNo, const std::string
 // and whether to settle another.
 std::string runClosing(const std::string& note);
 // After every supplier's run: done, that the list held nobody
-// (`noneListed`), and the unstored sales' note `note` (if any).
-std::string allRunClosing(bool noneListed, const std::string& note);
+// (`noneListed`), the rows of the period it deleted without new ones
+// (`removed`, removedRowsNote), and the unstored sales' note `note` (if any).
+std::string allRunClosing(bool noneListed, const std::string& removed, const std::string& note);
+// The stored rows of period `period` that a run of all suppliers deleted
+// because their party (number, rows) is not in the supplier list; "" when
+// there were none.
+std::string removedRowsNote(const std::string& period,
+                            const std::vector<std::pair<std::string, long>>& parties);
 // The status bar while supplier `supNo` (the `place`-th of `total`) runs.
 std::string runProgress(size_t place, size_t total, const std::string& supNo);
 

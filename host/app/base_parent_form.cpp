@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/app/changed_elsewhere.h"
+#include "host/app/close_question.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
@@ -131,6 +132,14 @@ bool bi_w_base_parent_form::wf_has_changes() const {
         }
     }
     return false;
+}
+
+long bi_w_base_parent_form::onCloseQuery() {
+    // What is still being typed is part of the work; a value the grid
+    // refuses keeps the window open on it.
+    if (dw_1.hasGrid() && dw_1.acceptText() == -1) return 1;
+    return askBeforeClosing(
+        *this, title(), [this] { return wf_has_changes(); }, [this] { raiseEvent("ue_save"); });
 }
 
 int bi_w_base_parent_form::wf_save() {

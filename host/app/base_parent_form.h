@@ -17,6 +17,10 @@
 // database error is shown ("数据保存失败，错误代码为：\n\n" + text) and the rows
 // stay as they were for a retry.
 //
+// Closing with unsaved rows in dw_1 asks first (close_question.h): Yes runs
+// the save command and closes only when it stored everything, No closes
+// without saving, Cancel stays.
+//
 // The quick-find bar: ddlb_col (the shown columns of dw_1, by label),
 // ddlb_op (ten comparisons), sle_file (the value) and cb_retrieve filter the
 // rows of dw_1; cb_browse shows every row again. The typed value enters the
@@ -101,6 +105,9 @@ class bi_w_base_parent_form : public ui::Window {
     int wf_quick_find(const std::string& column, const std::string& op, const std::string& value);
 
   protected:
+    // Closing with unsaved rows asks first (above).
+    long onCloseQuery() override;
+
     // Window events; descendants override them, calling these first.
     virtual void ue_postopen() {}
     virtual void ue_insert() {}

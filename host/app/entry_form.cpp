@@ -14,7 +14,6 @@
 namespace host::app {
 
 namespace {
-constexpr const char* kDiscardQuestion = "数据已修改但尚未保存，是否放弃这些修改？";
 
 // The master tables a typed code of the updated table is checked against.
 struct MasterTable {
@@ -125,12 +124,12 @@ void pub_w_entry_form::onOpen(const ui::Message& param) {
 
 long pub_w_entry_form::onCloseQuery() {
     if (!dw_1.hasGrid()) return 0;
-    dw_1.acceptText();
+    if (dw_1.acceptText() == -1) return 1;
+    // A new line the operator has not typed into holds no work.
     for (long r = dw_1.grid().rowCount(); r >= 1; --r) {
         if (untouched(r)) dw_1.grid().rowsDiscard(r, r, dataview::Buffer::Primary);
     }
-    if (!wf_has_changes()) return 0;
-    return messageBox(kDiscardQuestion, ui::Icon::Question, ui::Buttons::YesNo, 2) == 1 ? 0 : 1;
+    return bi_w_base_parent_form::onCloseQuery();
 }
 
 void pub_w_entry_form::appendLine() {

@@ -4,8 +4,10 @@
 // checks and questions included) and closes only when everything was
 // stored, No closes without saving, Cancel (or Esc) keeps the window open.
 
+#include "host/app/close_question.h"
 #include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
+#include "host/services/itemless_lines.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
@@ -15,14 +17,19 @@ namespace {
 using dataview::Buffer;
 using dataview::RowStatus;
 
-// A line the save would write: one whose stored values changed, or a new
-// one that holds an item (a line left without one is never written).
+// A line that holds the operator's work: one whose stored values changed,
+// or a new one that holds an item, or a quantity, price or amount without
+// one (which the save refuses); a line left empty is never written.
 bool lineToSave(const dataview::ResultGrid& lines, long row, Buffer buffer) {
     const RowStatus status = lines.getRowStatus(row, buffer);
     if (status == RowStatus::DataModified) return true;
     if (status != RowStatus::NewModified) return false;
     if (lines.columnIndex("item_no") < 0) return true;
-    return !trimBlanks(lines.getItem(row, "item_no", buffer).toString()).empty();
+    if (!trimBlanks(lines.getItem(row, "item_no", buffer).toString()).empty()) return true;
+    std::vector<Value> figures;
+    for (const char* column : {"in_qty", "orgi_price", "sub_amount", "real_qty"})
+        if (lines.columnIndex(column) >= 0) figures.push_back(lines.getItem(row, column, buffer));
+    return services::holdsFigure(figures);
 }
 
 bool linesToSave(const dataview::ResultGrid& lines) {
@@ -36,12 +43,6 @@ bool linesToSave(const dataview::ResultGrid& lines) {
 }
 
 }  // namespace
-
-std::string closeQuestion(const std::string& documentName) {
-    return "[" + documentName +
-           "]已修改但尚未保存，是否保存？\n\n<是>--保存后关闭；\n<否>--不保存，直接关闭；\n<取消>--"
-           "返回继续编辑。";
-}
 
 bool pub_w_sheetno_input::hasUnsavedWork() const {
     // A window that closes while it opens (a refused kind, right or date)
@@ -62,17 +63,9 @@ bool pub_w_sheetno_input::hasUnsavedWork() const {
 long pub_w_sheetno_input::onCloseQuery() {
     // What is still being typed is part of the work.
     if (dw_1.acceptText() != 1 || dw_2.acceptText() != 1) return 1;
-    if (!hasUnsavedWork()) return 0;
     const std::string name = title().empty() ? is_sheetname : title();
-    switch (messageBox(closeQuestion(name), ui::Icon::Question, ui::Buttons::YesNoCancel, 1)) {
-        case 1:
-            raiseEvent("ue_save");
-            return hasUnsavedWork() ? 1 : 0;
-        case 2:
-            return 0;
-        default:
-            return 1;
-    }
+    return askBeforeClosing(
+        *this, name, [this] { return hasUnsavedWork(); }, [this] { raiseEvent("ue_save"); });
 }
 
 }  // namespace host::app

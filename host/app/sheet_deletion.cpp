@@ -45,8 +45,9 @@ int pub_w_sheetno_input::wf_delete_sheet(const std::string& lineTable,
                        2) != 1)
             return 0;
         // The operator is told after the unit ended, with no lock held.
-        const Result<Deletion> removed =
-            stored.remove(sheet, [this] { return wf_stored_as_retrieved(); });
+        const Result<Deletion> removed = stored.remove(
+            sheet, [this] { return wf_stored_as_retrieved(); },
+            [this, &sheet] { return deletingStored(sheet); });
         failed = !removed;
         if (removed) ended = *removed;
         error = removed.message();

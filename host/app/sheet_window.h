@@ -46,6 +46,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/app/close_question.h"
 #include "host/app/host.h"
 #include "host/app/sheet_save.h"
 #include "host/app/shown_copy.h"
@@ -61,9 +62,6 @@ namespace host::app {
 // The answers of wf_textset and wf_item_info, as the windows compare them.
 // 删单 on a document never saved: the question before its typing is dropped.
 inline constexpr const char* kDiscardUnsaved = "单据尚未保存，是否放弃已录入的内容？";
-// Closing a document window whose work is not saved: Yes saves and closes,
-// No closes without saving, Cancel stays (sheet_close.cpp).
-std::string closeQuestion(const std::string& documentName);
 // 删单 of a document another workstation changed, or deleted, since this
 // window retrieved it.
 inline constexpr const char* kChangedNotDeleted =
@@ -216,6 +214,10 @@ class pub_w_sheetno_input : public ui::Window {
     // it). The ancestor compares nothing; the document windows compare what
     // their approval compares (host/app/shown_copy.h).
     virtual Result<bool> wf_stored_as_retrieved() { return true; }
+    // What goes with the deletion of stored document `sheet`, written in the
+    // deletion's unit of work before its rows go; its failure keeps the
+    // document. The ancestor writes nothing; a count sheet leaves its count.
+    virtual Status deletingStored(const std::string& sheet) { return Status::success(); }
     // The window's copy of its stored document in the columns of `shape`:
     // dw_1's current header row (else row 1) and the lines of dw_2, as shown
     // or as retrieved (host/app/shown_copy.h). Empty without both grids or a
@@ -247,8 +249,9 @@ class pub_w_sheetno_input : public ui::Window {
 
     // Whether closing would lose work the operator typed: a header changed
     // (for a new document: from what it started with), a line typed, changed
-    // or deleted. An approved (read-only) document has none; a line without
-    // an item, which no save writes, is none.
+    // or deleted. An approved (read-only) document has none; a line left
+    // without an item and without a quantity, price or amount, which no save
+    // writes, is none.
     [[nodiscard]] bool hasUnsavedWork() const;
 
   protected:

@@ -197,11 +197,23 @@ class Builder {
             for (const auto& p : summary_) put(line, p, evaluate(p, PageRows(grid_, 1, n), 1));
             push(std::move(line), options_.countAllLines);
         }
+        // A last page without a line of its own (the totals, the last
+        // subtotals): the row the page is to begin with instead.
+        if (paged_ && page_ > 1 && pageFirst_ == 0 && grid_.rowCount() > 0) {
+            const long last = grid_.rowCount();
+            keep_ = last >= 2 && last - 1 > previousFirst_ ? last - 1 : last;
+        }
         if (paged_) endPage();
         layout_.pages = page_;
         layout_.lines.shrinkToFit();
         return std::move(layout_);
     }
+
+    // After build(): the row before which a page should break so that the
+    // last page holds lines with its totals; 0 when it does.
+    [[nodiscard]] long keepWithTotals() const { return keep_; }
+    // Breaks the page before detail row `row` (one that holds lines).
+    void breakBefore(long row) { breakBefore_ = row; }
 
   private:
     void chooseColumns() {
@@ -389,6 +401,7 @@ class Builder {
     }
 
     void detailLine(long row) {
+        if (paged_ && row == breakBefore_ && lineCount_ > 0) breakPage();
         makeRoom(true);  // a new page shows its first values again
         if (options_.readDetailsFromGrid) {
             if (paged_) {
@@ -455,6 +468,7 @@ class Builder {
     void breakPage() {
         endPage();
         ++page_;
+        previousFirst_ = pageFirst_;
         startPage();
     }
 
@@ -474,6 +488,9 @@ class Builder {
     int page_ = 1;
     long lineCount_ = 0;
     long pageFirst_ = 0, pageLast_ = -1;
+    long previousFirst_ = 0;  // the first detail row of the page before
+    long breakBefore_ = 0;    // a page breaks before this row (keepWithTotals)
+    long keep_ = 0;
 };
 
 }  // namespace
@@ -498,7 +515,14 @@ ReportLayout buildReportLayout(const ResultGrid& grid, const LayoutOptions& opti
         empty.title = table.message();
         return empty;
     }
-    return Builder(grid, options).build();
+    Builder builder(grid, options);
+    ReportLayout layout = builder.build();
+    // A last page holding only the totals takes the last lines with them.
+    const long keep = builder.keepWithTotals();
+    if (keep <= 0) return layout;
+    Builder again(grid, options);
+    again.breakBefore(keep);
+    return again.build();
 }
 
 int retrieveDropDowns(ResultGrid& grid) {

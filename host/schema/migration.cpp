@@ -61,7 +61,8 @@ host::db::SqlCode rekeyOnServer(host::db::Transaction& tx, const Changed& c) {
 
 // Version 3: a count sheet names its count (count_no) and its batch is kept
 // trimmed; the backup of branch stock keeps each row's cost price and when it
-// was taken. Columns added to tables that keep their form otherwise.
+// was taken. Version 5: a count records when the restore undid it. Columns
+// added to tables that keep their form otherwise.
 struct Added {
     int before;  // databases of an earlier version than this lack the column
     const char* table;
@@ -73,6 +74,7 @@ const std::vector<Added>& addedColumns() {
         {3, "ic_t_check_master", "count_no", "varchar(14)"},
         {3, "ic_t_check_bak", "cost_price", "numeric(16,4)"},
         {3, "ic_t_check_bak", "bak_date", "timestamp"},
+        {5, "ic_t_check_count", "restore_date", "timestamp"},
     };
     return all;
 }

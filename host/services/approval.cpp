@@ -14,6 +14,7 @@
 #include "host/services/branch_stock.h"
 #include "host/services/branch_stock_moves.h"
 #include "host/services/count_difference.h"
+#include "host/services/itemless_lines.h"
 #include "host/services/stock_movements.h"
 #include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
@@ -223,6 +224,10 @@ Status Approval::approve(std::string_view sheetNoIn, std::string_view headerTabl
     }
     db::UnitOfWork unit(tx_);
     if (!unit.started()) return databaseFailure();
+    // A stored line holding figures but no item is no movement: refused.
+    const Result<std::optional<long>> itemless = firstItemlessLine(tx_, headerTable, sheetNo);
+    if (!itemless) return databaseFailure();
+    if (*itemless) return refuse(itemlessLineNotApproved(sheetNo, **itemless));
     Status done =
         headerTable == kStockHeader ? approveStockDocument(sheetNo) : approveCountSheet(sheetNo);
     // A refusal or a failure commits nothing: the unit rolls back as it ends

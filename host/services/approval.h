@@ -61,8 +61,9 @@
 //     no cost price (null), never 0.
 //
 // Refusals (StatusCode::Refused, nothing written): an empty number, an
-// unknown header table, a document that does not exist or is already
-// approved, a stock document other than a count sheet while the stock lock
+// unknown header table, a line holding a quantity, price or amount but no
+// item (host/services/itemless_lines.h; named), a document that does not
+// exist or is already approved, a stock document other than a count sheet while the stock lock
 // "pd_stock" is "1", a header without its warehouse (a transfer also needs a
 // receiving warehouse other than the sending one), an "OO" whose direction is
 // neither "+" nor "-", a figure the database cannot keep exactly. Any failed

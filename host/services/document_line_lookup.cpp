@@ -22,10 +22,10 @@ class DocumentLineRules : public ItemLineRules {
 
     std::optional<ItemInfo> found;
 
-    // The line's reader follows bar codes itself (any flag, the smallest item).
+    // The line's reader follows bar codes itself (any flag).
     [[nodiscard]] bool barcodeRoads() const override { return false; }
-    // Not reached: the line's reader names the smallest item of a custom
-    // code several items carry, and the walk never asks the operator.
+    // Not reached: a code several items carry is chosen before the walk,
+    // which then meets codes of one item only.
     ItemChoice customCodeChoice(const std::string& subno) override {
         return {"", customCodeList(subno), "item_no", "item_no", ""};
     }
@@ -59,6 +59,12 @@ Result<std::optional<ItemInfo>> DocumentLineLookup::find(const std::string& type
                                                          ItemCodeKind typedInto) {
     const std::string code = trimBlanks(typed);
     if (code.empty()) return std::optional<ItemInfo>();
+    // A code several items share: the operator picks one of them.
+    const Result<ItemLookup::Named> named = ItemLookup(tx_).named(code, typedInto);
+    if (!named) {
+        return Status::failure(itemReadFailedText(code, named.message()), named.status().dbCode());
+    }
+    if (named->items.size() > 1) return chosen(code, named->road);
     DocumentLineRules rules(tx_, typedInto, branch_);
     // Whichever column was typed into, the code goes to the line's reader,
     // which knows the order of the codes for that column.
@@ -66,6 +72,20 @@ Result<std::optional<ItemInfo>> DocumentLineLookup::find(const std::string& type
     if (!end) return end.status();
     if (*end != WalkEnd::Found) return std::optional<ItemInfo>();
     return std::move(rules.found);
+}
+
+Result<std::optional<ItemInfo>> DocumentLineLookup::chosen(const std::string& code,
+                                                           ItemLookup::Road road) {
+    const std::string item =
+        port_.choose(road == ItemLookup::Road::CustomCode ? customCodeStockChoice(code, branch_)
+                                                          : barcodeItemsChoice(code));
+    if (item.empty()) return std::optional<ItemInfo>();  // none chosen
+    Result<std::optional<ItemInfo>> found = ItemLookup(tx_).byCode(item, branch_);
+    if (!found)
+        return Status::failure(itemReadFailedText(item, found.message()), found.status().dbCode());
+    // The item went missing since the list was read: said, the line takes none.
+    if (!*found) return Status::failure(unknownDocumentItemText(item));
+    return found;
 }
 
 }  // namespace host::services

@@ -6,8 +6,11 @@
 //   - the code is read by the document line's reader (ItemLookup, item_info.h):
 //     typed as an item code it is tried as an item code, a bar code of any
 //     flag and a custom code; typed as a custom code, as a custom code first;
-//     a code several items share names the smallest item code, so the
-//     operator is never asked to pick and no bar-code road is walked apart;
+//     a code several items share (a bar code of any flag, a custom code)
+//     opens the choice dialog over those items, as the count and purchase
+//     lines do ("选择一码多品"; a custom code's list "相同简码的商品信息"
+//     with the stock of the line's warehouse), and the item chosen fills the
+//     line; none chosen leaves it without an item, nothing said;
 //   - a code no item has is told ("商品[<code>]不存在！") and never offered as
 //     a new item;
 //   - a read that failed is "读取商品[<code>]的资料失败！" with the database's
@@ -37,12 +40,16 @@ class DocumentLineLookup {
 
     // The item `typed` names, typed into the item code column (`typedInto`
     // ItemNo) or the custom code column (SubNo); surrounding blanks are
-    // ignored. nullopt when it names none (told, except for an empty code);
+    // ignored. nullopt when it names none (told, except for an empty code)
+    // or the operator picked none of the items it names;
     // the failure, in the line's words, when a read failed (the caller tells
     // it).
     Result<std::optional<ItemInfo>> find(const std::string& typed, ItemCodeKind typedInto);
 
   private:
+    // The item the operator picks among those `code` names on `road`.
+    Result<std::optional<ItemInfo>> chosen(const std::string& code, ItemLookup::Road road);
+
     db::Transaction& tx_;
     ItemLookupPort& port_;
     std::string branch_;

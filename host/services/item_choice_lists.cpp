@@ -38,6 +38,14 @@ ChoiceQuery sharedBarcodeList(const std::string& barcode) {
             {{"code", Value(barcode)}}};
 }
 
+ChoiceQuery barcodeItemsList(const std::string& barcode) {
+    return {"SELECT b.item_barcode AS bi_t_item_multi_barcode_item_barcode, " +
+                std::string(kItemColumns) + kPriceColumns +
+                " FROM bi_t_item_multi_barcode b JOIN bi_t_item_info a ON a.item_no = b.item_no "
+                "WHERE b.item_barcode = :code ORDER BY bi_t_item_info_item_no",
+            {{"code", Value(barcode)}}};
+}
+
 ChoiceQuery customCodeStockList(const std::string& subno, const std::string& branch) {
     return {stockList(false, "a.item_subno = :text"),
             {{"branch", Value(branch)}, {"text", Value(subno)}}};
@@ -52,6 +60,11 @@ ChoiceQuery nameStockList(const std::string& text, const std::string& branch) {
 
 ItemChoice sharedBarcodeChoice(const std::string& barcode) {
     return {"选择一码多品", sharedBarcodeList(barcode), kChoiceItemKey, kChoiceItemKey,
+            "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'"};
+}
+
+ItemChoice barcodeItemsChoice(const std::string& barcode) {
+    return {"选择一码多品", barcodeItemsList(barcode), kChoiceItemKey, kChoiceItemKey,
             "bi_t_item_multi_barcode_item_barcode_t.text='同一条码'"};
 }
 

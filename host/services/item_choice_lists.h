@@ -24,6 +24,10 @@ struct ItemChoice {
 // "选择一码多品": the items sharing bar code `barcode` (sharedBarcodeList).
 ItemChoice sharedBarcodeChoice(const std::string& barcode);
 
+// "选择一码多品": the items carrying bar code `barcode`, whatever its flag
+// (barcodeItemsList): a document line's bar code shared by several items.
+ItemChoice barcodeItemsChoice(const std::string& barcode);
+
 // "相同简码的商品信息": the items carrying custom code `subno` with their stock
 // in `branch` (customCodeStockList).
 ItemChoice customCodeStockChoice(const std::string& subno, const std::string& branch);
@@ -36,6 +40,10 @@ inline constexpr const char* kChoiceStockHeading = "stock_qty1_t.text='库存'";
 // The items sharing bar code `barcode` (bar codes flagged "2"), with the item
 // whose own code it is; the bar code in the first column.
 ChoiceQuery sharedBarcodeList(const std::string& barcode);
+
+// The items carrying bar code `barcode` (any flag), by item code; the bar
+// code in the first column, as sharedBarcodeList.
+ChoiceQuery barcodeItemsList(const std::string& barcode);
 
 // The items whose custom code is `subno`, by item code, with their stock in
 // `branch` (stock_qty1, 0 where the warehouse has no row).

@@ -17,33 +17,37 @@ std::optional<Decimal> decimalOf(const Value& v) {
     return v.toDecimal();
 }
 
-// The item code a one-value read gave: none for no row or a null.
-Result<std::optional<std::string>> itemCodeRead(const Result<std::optional<Value>>& v) {
-    if (!v) return v.status();
-    if (!*v || (*v)->isNull()) return std::optional<std::string>();
-    return std::optional<std::string>((*v)->toString());
-}
-
 }  // namespace
 
+ItemLookup::Found ItemLookup::itemCodes(const char* sql, const std::string& code) {
+    std::vector<std::string> items;
+    db::Cursor read = sqlca_.declare(sql);
+    if (read.open({{"code", Value(code)}}) != db::kSqlOk) return sqlca_.status();
+    std::vector<Value> row;
+    db::SqlCode rc = db::kSqlOk;
+    while ((rc = read.fetch(row)) == db::kSqlOk)
+        if (!row[0].isNull()) items.push_back(row[0].toString());
+    read.close();
+    if (rc == db::kSqlFailed) return sqlca_.status();
+    return items;
+}
+
 ItemLookup::Found ItemLookup::byItemNo(const std::string& code) {
-    return itemCodeRead(sqlca_.selectValue(
-        "SELECT item_no FROM bi_t_item_info WHERE item_no = :code", {{"code", Value(code)}}));
+    return itemCodes("SELECT item_no FROM bi_t_item_info WHERE item_no = :code", code);
 }
 
 ItemLookup::Found ItemLookup::byBarcode(const std::string& code) {
-    // Only codes of items that exist count; a code shared by several items
-    // names the smallest item code.
-    return itemCodeRead(sqlca_.selectValue(
-        "SELECT min(b.item_no) FROM bi_t_item_multi_barcode b "
-        "JOIN bi_t_item_info i ON i.item_no = b.item_no WHERE b.item_barcode = :code",
-        {{"code", Value(code)}}));
+    // Only codes of items that exist count.
+    return itemCodes(
+        "SELECT DISTINCT b.item_no FROM bi_t_item_multi_barcode b "
+        "JOIN bi_t_item_info i ON i.item_no = b.item_no WHERE b.item_barcode = :code "
+        "ORDER BY b.item_no",
+        code);
 }
 
 ItemLookup::Found ItemLookup::bySubNo(const std::string& code) {
-    return itemCodeRead(
-        sqlca_.selectValue("SELECT min(item_no) FROM bi_t_item_info WHERE item_subno = :code",
-                           {{"code", Value(code)}}));
+    return itemCodes("SELECT item_no FROM bi_t_item_info WHERE item_subno = :code ORDER BY item_no",
+                     code);
 }
 
 Result<std::optional<ItemInfo>> ItemLookup::load(const std::string& itemNo,
@@ -87,23 +91,35 @@ Result<std::optional<ItemInfo>> ItemLookup::load(const std::string& itemNo,
     return std::optional<ItemInfo>(std::move(info));
 }
 
+Result<ItemLookup::Named> ItemLookup::named(std::string_view typed, ItemCodeKind typedInto) {
+    const std::string code = trimBlanks(typed);
+    if (code.empty()) return Named{};
+    struct Step {
+        Road road;
+        Found (ItemLookup::*read)(const std::string&);
+    };
+    const std::array<Step, 3> steps =
+        typedInto == ItemCodeKind::SubNo
+            ? std::array<Step, 3>{Step{Road::CustomCode, &ItemLookup::bySubNo},
+                                  Step{Road::ItemCode, &ItemLookup::byItemNo},
+                                  Step{Road::Barcode, &ItemLookup::byBarcode}}
+            : std::array<Step, 3>{Step{Road::ItemCode, &ItemLookup::byItemNo},
+                                  Step{Road::Barcode, &ItemLookup::byBarcode},
+                                  Step{Road::CustomCode, &ItemLookup::bySubNo}};
+    for (const Step& step : steps) {
+        Found items = (this->*step.read)(code);
+        if (!items) return items.status();  // a failed read is never "no such item"
+        if (!items->empty()) return Named{step.road, std::move(*items)};
+    }
+    return Named{};
+}
+
 Result<std::optional<ItemInfo>> ItemLookup::find(std::string_view typed, ItemCodeKind typedInto,
                                                  std::string_view branch) {
-    const std::string code = trimBlanks(typed);
-    if (code.empty()) return std::optional<ItemInfo>();
-    using Road = Found (ItemLookup::*)(const std::string&);
-    const std::array<Road, 3> roads =
-        typedInto == ItemCodeKind::SubNo
-            ? std::array<Road, 3>{&ItemLookup::bySubNo, &ItemLookup::byItemNo,
-                                  &ItemLookup::byBarcode}
-            : std::array<Road, 3>{&ItemLookup::byItemNo, &ItemLookup::byBarcode,
-                                  &ItemLookup::bySubNo};
-    for (Road road : roads) {
-        const Found item = (this->*road)(code);
-        if (!item) return item.status();  // a failed read is never "no such item"
-        if (*item) return load(**item, branch);
-    }
-    return std::optional<ItemInfo>();
+    const Result<Named> named = this->named(typed, typedInto);
+    if (!named) return named.status();
+    if (named->items.empty()) return std::optional<ItemInfo>();
+    return load(named->items.front(), branch);
 }
 
 }  // namespace host::services

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/value/decimal.h"
 #include "host/value/status.h"
@@ -54,9 +55,21 @@ class ItemLookup {
 
     // The item `code` names (surrounding blanks ignored); nullopt when none
     // does, the database's failure when a read failed. `branch` (may be
-    // empty) chooses the warehouse whose cost price is handed over.
+    // empty) chooses the warehouse whose cost price is handed over. A code
+    // several items share names the smallest item code (named() tells them).
     Result<std::optional<ItemInfo>> find(std::string_view code, ItemCodeKind typedInto,
                                          std::string_view branch);
+
+    // How `code` (surrounding blanks ignored) is read: as an item code, a bar
+    // code (of any flag) and a custom code, in the order of the column typed
+    // into (typed as a custom code, the custom code first); the first road
+    // that names an item gives every item it names.
+    enum class Road { None, ItemCode, Barcode, CustomCode };
+    struct Named {
+        Road road = Road::None;
+        std::vector<std::string> items;  // by item code; several: a shared code
+    };
+    Result<Named> named(std::string_view code, ItemCodeKind typedInto);
 
     // The item whose item code is `itemNo` as it stands (no bar code or
     // custom code tried, no blanks trimmed); nullopt when there is none, the
@@ -67,10 +80,11 @@ class ItemLookup {
     }
 
   private:
-    using Found = Result<std::optional<std::string>>;  // an item code, or none
+    using Found = Result<std::vector<std::string>>;  // the item codes, by code
     Found byItemNo(const std::string& code);
     Found byBarcode(const std::string& code);
     Found bySubNo(const std::string& code);
+    Found itemCodes(const char* sql, const std::string& code);
     Result<std::optional<ItemInfo>> load(const std::string& itemNo, std::string_view branch);
 
     db::Transaction& sqlca_;

@@ -24,7 +24,8 @@ Result<StoredSheets::State> StoredSheets::state(const std::string& sheet) {
 }
 
 Result<StoredSheets::Deletion> StoredSheets::remove(
-    const std::string& sheet, const std::function<Result<bool>()>& asRetrieved) {
+    const std::string& sheet, const std::function<Result<bool>()>& asRetrieved,
+    const std::function<Status()>& alongside) {
     // Nothing half-done rides along; the unit rolls back whole as it ends
     // without its commit.
     db::UnitOfWork unit(tx_, db::StrayWork::Discard);
@@ -36,6 +37,9 @@ Result<StoredSheets::Deletion> StoredSheets::remove(
     const Result<bool> unchanged = asRetrieved();
     if (!unchanged) return unchanged.status();
     if (!*unchanged) return Deletion::Changed;
+    if (alongside) {
+        if (Status done = alongside(); !done) return done;
+    }
     const db::Params key = {{"sheet", Value(sheet)}};
     if (tx_.execute("DELETE FROM " + lineTable_ + " WHERE sheet_no = :sheet", key) != db::kSqlOk ||
         tx_.execute("DELETE FROM " + headerTable_ + " WHERE sheet_no = :sheet", key) != db::kSqlOk)

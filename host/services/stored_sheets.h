@@ -30,10 +30,13 @@ class StoredSheets {
 
     enum class Deletion { Deleted, Approved, Gone, Changed };
     // Deletes `sheet`; `asRetrieved`, asked inside the unit, says whether the
-    // stored document is still as the window retrieved it. Gone, Approved and
-    // Changed leave everything as it was.
+    // stored document is still as the window retrieved it; `alongside` (when
+    // given) writes what goes with the deletion in the same unit, before the
+    // rows go (a count sheet leaves its count), its failure the deletion's.
+    // Gone, Approved and Changed leave everything as it was.
     Result<Deletion> remove(const std::string& sheet,
-                            const std::function<Result<bool>()>& asRetrieved);
+                            const std::function<Result<bool>()>& asRetrieved,
+                            const std::function<Status()>& alongside = {});
 
   private:
     Status failure() const;

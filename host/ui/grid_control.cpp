@@ -300,6 +300,7 @@ long GridControl::retrieve(const std::vector<Value>& arguments) {
     long rows = -1;
     runAsEvent([&] {
         rows = grid_->retrieve(arguments);
+        ++retrievals_;
         if (rows > 0 && (grid_->currentRow() < 1 || grid_->currentRow() > rows))
             grid_->setCurrent(1);
         else if (rows == 0)

@@ -13,6 +13,7 @@
 //   3. work the handlers posted, once the outermost event has finished.
 // Setting values from code (grid().setItem...) raises nothing.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +103,9 @@ class GridControl : public Control {
     // Retrieves the grid through its transaction, then runs onRetrieveEnd.
     // The row count, -1 on failure.
     long retrieve(const std::vector<Value>& arguments = {});
+    // How many retrieves the grid has had through this control: a view shows
+    // rows read anew as new ones (their widths from their texts).
+    [[nodiscard]] uint64_t retrievals() const { return retrievals_; }
     // Accepts the pending edit, runs onUpdateStart (1 cancels: nothing is
     // written), then writes the grid's rows through the transaction (no
     // commit). 1 written, 0 cancelled by update-start, -1 failure (the
@@ -137,6 +141,7 @@ class GridControl : public Control {
     bool readOnly_ = false;
     bool liveScroll_ = false;
     long firstVisible_ = 1;
+    uint64_t retrievals_ = 0;
     std::vector<long> selectedRows_;
     bool allSelected_ = false;
     bool lastUpdateCancelled_ = false;

@@ -65,11 +65,14 @@ TEST_F(LineItemTest, ACodeWithAnApostropheFindsItsItem) {
         const char* typed;
         const char* item;
     };
-    for (const Entry& e : {Entry{"item_no", "O'1", "O'1"}, Entry{"item_no", "Q'1", "O'1"},
+    // The bar code the two items share opens the chooser over them (the
+    // second is chosen).
+    for (const Entry& e : {Entry{"item_no", "O'1", "O'1"}, Entry{"item_no", "Q'1", "O'2"},
                            Entry{"item_no", "R'1", "O'2"}, Entry{"item_subno", "A'C", "O'2"},
                            Entry{"item_no", "A'B", "O'1"}}) {
         SCOPED_TRACE(std::string(e.column) + " " + e.typed);
         openWithLine("PI");
+        if (std::string(e.typed) == "Q'1") ui_.answerDialog(Value("O'2"), "pub_w_choose_code");
         EXPECT_EQ(type(1, e.column, e.typed), 0) << lastMessage();
         EXPECT_EQ(cell(1, "item_no"), e.item);
         EXPECT_TRUE(ui_.messageBoxes().empty()) << lastMessage();
@@ -90,9 +93,21 @@ TEST_F(LineItemTest, LookupOfSharedAndOverlappingCodes) {
         if (!item) return "failed: " + item.message();
         return *item ? (*item)->item_no : std::string("none");
     };
-    // A code several items share names the smallest item code.
+    // A code several items share names the smallest item code to the reader;
+    // it tells them all, and by which code, so that the line asks which.
     EXPECT_EQ(found("2100000000018", ItemCodeKind::ItemNo), "Q001");
     EXPECT_EQ(found("5000", ItemCodeKind::ItemNo), "Q001");
+    using Road = host::services::ItemLookup::Road;
+    const auto shared = lookup.named("2100000000018", ItemCodeKind::ItemNo);
+    ASSERT_TRUE(shared.ok());
+    EXPECT_EQ(shared->road, Road::Barcode);
+    EXPECT_EQ(shared->items, (std::vector<std::string>{"Q001", "Q002"}));
+    const auto custom = lookup.named(" 5000 ", ItemCodeKind::SubNo);
+    ASSERT_TRUE(custom.ok());
+    EXPECT_EQ(custom->road, Road::CustomCode);
+    EXPECT_EQ(custom->items, (std::vector<std::string>{"Q001", "Q002"}));
+    EXPECT_EQ(lookup.named("1001", ItemCodeKind::ItemNo)->road, Road::ItemCode);
+    EXPECT_EQ(lookup.named("NOSUCH", ItemCodeKind::ItemNo)->road, Road::None);
     // A bar code of an item the master no longer has names nothing.
     EXPECT_EQ(found("2100000000025", ItemCodeKind::ItemNo), "none");
     EXPECT_EQ(found("", ItemCodeKind::ItemNo), "none");

@@ -1,5 +1,6 @@
-// Closing a document or count sheet with Ctrl+F4 while it holds unsaved
-// work asks first, titled with the program's title: Yes saves as the save
+// Closing a document, count sheet or entry form with Ctrl+F4 while it holds
+// unsaved work asks first, titled with the program's title, with its three
+// buttons: Yes saves as the save
 // command does and closes only when the document was stored (a save its
 // own check refuses keeps the window open), No closes without saving,
 // Cancel (Esc) stays. A window with nothing unsaved closes without a
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
+#include "host/ui/grid_control.h"
 #include "tests/gui/entry_frame.h"
 #include "tests/gui/key_driver.h"
 
@@ -118,6 +121,39 @@ TEST_F(CloseQuestion, CountSheetSavedOnClosing) {
                    [this] { keys_->answerBox(kApproveQuestion, Qt::Key_N); });
     EXPECT_EQ(windowsOpen(), 0U);
     EXPECT_EQ(stored(kCountLines), std::vector<std::string>{"6901|3"});
+}
+
+// The opening stock entry (and the stock target form, the same ancestor)
+// asks the same question with its three buttons: 是 saves and closes. Before
+// it asked whether to throw the work away, 是 throwing it away.
+TEST_F(CloseQuestion, TheOpeningStockEntryAsksTheSameQuestionWithThreeButtons) {
+    open("pub_w_entry_form", "ic_d_stock_init_form");
+    host::ui::Window* w = session_->frame().active();
+    ASSERT_NE(w, nullptr);
+    auto* grid = dynamic_cast<host::ui::GridControl*>(w->findControl("dw_1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(w->raiseEvent("ue_insert"));
+    const long r = grid->grid().rowCount();
+    ASSERT_EQ(grid->typeText(r, "branch_no", "000001"), 0);
+    ASSERT_EQ(grid->typeText(r, "item_no", "6901"), 0);
+    ASSERT_EQ(grid->typeText(r, "year_month", "202603"), 0);
+    ASSERT_EQ(grid->typeText(r, "ini_qty", "5"), 0);
+    frame_->syncViews();
+    QTest::qWait(30);
+    keys_->onDialog([this](QWidget& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), host::app::closeQuestion("期初库存录入"));
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(box->defaultButton()),
+                  box->button(QMessageBox::Yes));
+        keys_->press(Qt::Key_Y);
+    });
+    keys_->press(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(keys_->allAnswered()) << keys_->log();
+    EXPECT_EQ(windowsOpen(), 0U);
+    EXPECT_EQ(stored("SELECT branch_no, item_no, ini_qty FROM ic_t_stock_settle_info"),
+              std::vector<std::string>{"000001|6901|5"});
 }
 
 // Nothing unsaved: a new document as it opened, one with an empty line

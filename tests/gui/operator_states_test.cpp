@@ -397,6 +397,55 @@ TEST_F(OperatorStatesTest, StockTargetLinesTabFromLeftToRight) {
                                                  "1:branch_no", "1:item_size", "2:item_no"}));
 }
 
+// The stock target grid shows each code and name whole: its columns take
+// their widths from the texts, as the report screen's do, also after another
+// class with as many lines replaced them.
+TEST_F(OperatorStatesTest, StockTargetCodesAndNamesShowWhole) {
+    ASSERT_EQ(session_->sqlca().executeScript(R"sql(
+        INSERT INTO sa_t_oper_grant (oper_id, win_name, grant_flag) VALUES ('0001', 'ic_w_stock_target_form', '1');
+        INSERT INTO bi_t_item_cls (item_clsno, item_clsname, item_flag) VALUES ('01', '食品', '0'), ('02', '饮料', '0');
+        INSERT INTO bi_t_item_info (item_no, item_subno, item_name, item_clsno) VALUES
+          ('6910000000011', '101', '福满多红烧牛肉面五连包', '01'),
+          ('6920000000022', '201', '福建安溪铁观音浓香型礼盒装二百五十克', '02');
+        INSERT INTO ic_t_branch_stock_target (branch_no, item_no, min_qty, max_qty, display_flag)
+          VALUES ('000001', '6910000000011', 5, 20, '1'), ('000001', '6920000000022', 3, 10, '1');
+    )sql"),
+              kSqlOk)
+        << session_->sqlca().sqlerrtext();
+    if (session_->sqlca().inTransaction()) {
+        ASSERT_EQ(session_->sqlca().commit(), kSqlOk);
+    }
+    frame_->resize(1280, 800);
+    host::ui::Window* w = open("ic_w_stock_target_form", "");
+    ASSERT_NE(w, nullptr);
+    auto* tree = dynamic_cast<host::ui::TreeView*>(w->findControl("tv_1"));
+    ASSERT_NE(tree, nullptr);
+    const std::vector<long> classes = tree->children(tree->children(0).front());
+    ASSERT_EQ(classes.size(), 2u);
+    gui::WindowView* view = frame_->viewOf(*w);
+    ASSERT_NE(view, nullptr);
+    for (long cls : classes) {
+        ASSERT_TRUE(tree->select(cls));
+        frame_->syncViews();
+        QApplication::processEvents();
+        gui::GridView* grid = view->gridView("dw_1");
+        ASSERT_NE(grid, nullptr);
+        gui::GridModel& model = *grid->model();
+        ASSERT_EQ(model.gridRows(), 1);
+        QTableView* table = grid->table();
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const std::string name = model.columnName(c);
+            if (name != "item_no" && name != "item_name") continue;
+            const QString text = model.data(model.index(0, c), Qt::DisplayRole).toString();
+            const int needs = table->fontMetrics().horizontalAdvance(text);
+            EXPECT_GT(table->columnWidth(c), needs) << name << " " << text.toStdString();
+            // The cell paints its text whole: the view's own elision is not met.
+            const QRect cell = table->visualRect(model.index(0, c));
+            EXPECT_GE(cell.width(), needs + 6) << name;
+        }
+    }
+}
+
 // The automatic purchase window's Tab goes through its controls in its own
 // order: the warehouse, 检索数据, the grid, the supplier, 退出 ... (a disabled
 // control is passed over); the mode radio buttons are no tab stops.

@@ -6,7 +6,8 @@
 // each inside its column and inside the page, and no text in type smaller
 // than the floor of 7 points. A report too wide for the page continues its
 // columns on following pages, each repeating the columns that say what a
-// line is about.
+// line is about, none of them for fewer than three columns beside those;
+// the last page is never the totals alone.
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,34 @@ void expectPrintedAsShown(const gui::ReportScreen& screen, bool turned = false) 
         }
     }
     EXPECT_EQ(next, layout.lines.size()) << "lines shown but not printed";
+
+    // No page for a column or two: each band holds three columns or more
+    // beside the ones every band repeats (where the report has so many).
+    std::set<size_t> everywhere;
+    std::set<std::set<size_t>> bands;
+    for (const auto& [page, columns] : seen.bandColumns) {
+        if (bands.empty()) everywhere = columns;
+        std::set<size_t> both;
+        for (size_t c : columns)
+            if (everywhere.count(c)) both.insert(c);
+        everywhere = both;
+        bands.insert(columns);
+    }
+    if (bands.size() > 1) {
+        for (const std::set<size_t>& band : bands)
+            EXPECT_GE(band.size() - everywhere.size(), 3u)
+                << "a page of " << band.size() - everywhere.size() << " columns beside "
+                << everywhere.size() << " repeated ones";
+    }
+    // The last page is never the totals alone.
+    if (layout.detailCount() > 0) {
+        bool lineOnLast = false;
+        for (const Followed::Line& l : seen.lines)
+            lineOnLast =
+                lineOnLast || (l.page == done.pages && (l.line.kind == LineKind::Detail ||
+                                                        l.line.kind == LineKind::GroupHeader));
+        EXPECT_TRUE(lineOnLast) << "the last page (" << done.pages << ") holds only totals";
+    }
     for (size_t c = 0; c < layout.columns.size(); ++c) {
         bool headed = false;
         for (const auto& [page, columns] : seen.bandColumns) headed = headed || columns.count(c);

@@ -2,9 +2,10 @@
 // count line, the purchase line, the stock target line and the document line
 // walk the same road and each gives what its own rules say (the stock target
 // line has no bar-code road and its own texts; the count line its failures in
-// its own words; the document line names the smallest item of a shared code
-// without asking and tells an unknown code instead of offering it), asking
-// through the same port.
+// its own words; the document line opens the chooser over the items of a
+// shared bar code or custom code as the count and purchase lines do, and
+// tells an unknown code instead of offering it), asking through the same
+// port.
 
 #include <algorithm>
 #include <string>
@@ -218,7 +219,7 @@ TEST_F(ItemLookupKinds, EachKindOfLineGivesWhatItsRulesSayForTheSameTyping) {
          {"I002", sharedList},
          {"I002", sharedList},
          {"none", "offer 不存在商品(SH1)是否增加"},
-         {"I001", ""}},
+         {"I002", sharedList}},
         {"a second bar code",
          "item_no",
          "B100",
@@ -239,7 +240,7 @@ TEST_F(ItemLookupKinds, EachKindOfLineGivesWhatItsRulesSayForTheSameTyping) {
          {"I005", "choose 相同简码的商品信息 2"},
          {"I005", "choose 相同简码的商品信息 2"},
          {"I005", "choose 通用选择 2"},
-         {"I004", ""}},
+         {"I005", "choose 相同简码的商品信息 2"}},
         {"a custom code of no item",
          "item_subno",
          "S9",
@@ -274,7 +275,7 @@ TEST_F(ItemLookupKinds, EachKindOfLineGivesWhatItsRulesSayForTheSameTyping) {
          {"I007", "choose 相同简码的商品信息 2"},
          {"I007", "choose 相同简码的商品信息 2"},
          {"I007", "choose 通用选择 2"},
-         {"I006", ""}},
+         {"I007", "choose 相同简码的商品信息 2"}},
     };
     for (const Typing& t : typings) {
         SCOPED_TRACE(t.what);

@@ -13,7 +13,10 @@
 // before; the month's "P" rows and its stored differences add up to that
 // sum less the stock at the start; the backup holds the stock (quantity and
 // cost price) as it stood before the month's count began, whatever was
-// approved and locked again since; and a restore brings that stock back.
+// approved and locked again since; and a restore brings that stock back. A
+// sheet forgotten in an earlier month (left unapproved) is refused when it
+// is approved after a later count of its batch began, or after its count was
+// restored, and moves nothing.
 // The expectations are recomputed here from what was drawn.
 
 #include <algorithm>
@@ -39,6 +42,12 @@ struct Sheet {
     std::string no;
     std::map<std::string, Decimal> counted;  // item -> counted quantity
     bool approved = false;
+};
+
+// A sheet left unapproved at the end of its month.
+struct Forgotten {
+    std::string no, batch;
+    bool restored = false;  // its count was restored
 };
 
 class CountMonthsProperty : public CountDraw {
@@ -130,6 +139,20 @@ class CountMonthsProperty : public CountDraw {
         }
     }
 
+    // The sheet forgotten in an earlier month approved now: refused (its
+    // count has ended when the month's count of its batch began, or when
+    // its count was restored), nothing moved.
+    void approveForgotten(const Forgotten& sheet) {
+        const std::map<std::string, std::string> before = stock();
+        ui_.clearRecords();
+        auto& f = open(sheet.no + "/PD");
+        ASSERT_TRUE(f.raiseEvent("ue_approve"));
+        EXPECT_FALSE(f.dw_1.marked());
+        EXPECT_EQ(lastMessage().rfind("盘点单" + sheet.no + "属于盘点", 0), 0u) << lastMessage();
+        EXPECT_EQ(stock(), before) << "a refused approval moved stock";
+        ++refusedForgotten_;
+    }
+
     void approveSheet(Sheet& sheet) {
         auto& f = open(sheet.no + "/PD");
         ASSERT_TRUE(f.raiseEvent("ue_approve"));
@@ -187,9 +210,12 @@ class CountMonthsProperty : public CountDraw {
         const std::map<std::string, std::string> before = stock();
 
         std::vector<Sheet> sheets(1 + rng_() % 3);
-        // Events: each sheet saved, then approved, interleaved at random.
+        // Events: each sheet saved, then approved, interleaved at random;
+        // now and then one sheet is forgotten (never approved this month).
+        const bool forgets = chance(25);
         std::vector<size_t> events;
         for (size_t i = 0; i < sheets.size(); ++i) events.insert(events.end(), {i, i});
+        if (forgets) events.pop_back();  // the last sheet's approval
         std::shuffle(events.begin(), events.end(), rng_);
         std::vector<bool> saved(sheets.size(), false);
         for (size_t i : events) {
@@ -213,20 +239,41 @@ class CountMonthsProperty : public CountDraw {
             });
             if (waiting && chance(15)) clock_.advance(86400);
         }
-        if (chance(30)) {
+        // Last month's forgotten sheet of this batch: this month's count
+        // has ended its count.
+        for (auto it = forgotten_.begin(); it != forgotten_.end();) {
+            if (it->batch != batch && !it->restored) {
+                ++it;
+                continue;
+            }
+            ASSERT_NO_FATAL_FAILURE(approveForgotten(*it));
+            it = forgotten_.erase(it);
+        }
+        const bool restores = chance(30);
+        if (restores) {
             open("/PD");
             ui_.answerMessageBox(1, "您确认恢复商品原有库存量?");
             ASSERT_TRUE(form_->raiseEvent("ue_other3"));
             EXPECT_EQ(lastMessage(), "恢复盘点执行前数据成功!");
             EXPECT_EQ(stock(), before) << "the restore did not bring back the stock before";
         }
+        if (forgets) forgotten_.push_back({sheets.back().no, batch, restores});
+        // A sheet of a count restored is approved no more.
+        if (forgets && restores) {
+            ASSERT_NO_FATAL_FAILURE(approveForgotten(forgotten_.back()));
+            forgotten_.pop_back();
+        }
     }
+
+    std::vector<Forgotten> forgotten_;
+    int refusedForgotten_ = 0;
 };
 
 TEST_F(CountMonthsProperty, EachMonthsCountIsCountedAgainstItsOwnBookStock) {
     for (int trial = 0; trial < 25; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         seedStock();
+        forgotten_.clear();
         const int months = 2 + static_cast<int>(rng_() % 2);
         for (int month = 3; month < 3 + months; ++month) {
             if (month > 3) {
@@ -236,6 +283,7 @@ TEST_F(CountMonthsProperty, EachMonthsCountIsCountedAgainstItsOwnBookStock) {
             if (HasFailure()) return;
         }
     }
+    EXPECT_GT(refusedForgotten_, 0) << "no forgotten sheet was approved late";
 }
 
 }  // namespace

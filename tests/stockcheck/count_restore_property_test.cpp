@@ -1,15 +1,21 @@
 // Counts as shops make them over several months, with restores: the monthly
 // "月盘" of warehouse 000001 (its first sheet asked about last month's count
 // and beginning a new one, now and then joining it), sheets forgotten
-// unapproved, a count continued the next morning (asked, and answered both
-// ways), 锁库 inside a count, a spot check "抽盘" open beside the monthly
-// count and approved after its backup, receipts and losses approved before
-// and after a count began, missed-items passes, and a restore now and then.
+// unapproved and approved later - after a later count of their batch began,
+// or after their count was restored - a count continued the next morning
+// (asked, and answered both ways), 锁库 inside a count, a spot check "抽盘"
+// open beside the monthly count and approved after its backup, receipts and
+// losses approved before and after a count began, missed-items passes, and a
+// restore now and then.
 //
 // Whatever was drawn:
 //   - the operator is asked exactly when the sheet would join a count begun
-//     on another day or one holding an unapproved sheet of an earlier day,
+//     on another day or one holding an unapproved sheet of an earlier day
+//     (never about a count the restore undid: the sheet begins a new one),
 //     and the sheet stands in the count the answer chose;
+//   - a sheet of a count that has ended (a later count of its batch begun,
+//     or the count restored) is refused at its approval, naming its count,
+//     and nothing moves;
 //   - after an approval, each item counted in that count ends at the sum of
 //     its counts there, wherever nothing else moved it since it was first
 //     counted in the count;
@@ -18,7 +24,8 @@
 //   - a restore undoes the latest count of the warehouse: its stock and cost
 //     price back as they were before that count when nothing but the count's
 //     own sheets moved it since, the other warehouse untouched; refused
-//     naming the documents, in their order, when something else did;
+//     naming the documents, in their order, when something else did; a count
+//     restored is not restored again;
 //   - stock equals the seed plus the stock flow wherever no restore was made
 //     (from a restore on, the restored stock plus the flow since).
 // The expectations are recomputed here from what was drawn.
@@ -60,6 +67,7 @@ struct ModelCount {
     std::vector<std::string> movedAfter;        // other documents that moved 000001 since
     std::map<std::string, Decimal> counted;     // the approved counts, per item
     std::set<std::string> moved;                // items something else moved since counted
+    bool restored = false;
 };
 
 class CountRestoreProperty : public CountDraw {
@@ -98,6 +106,12 @@ class CountRestoreProperty : public CountDraw {
     std::map<std::string, std::string> stockOf(const char* branch) {
         return CountDraw::stockOf(std::vector<std::string>(std::begin(kItems), std::end(kItems)),
                                   branch);
+    }
+
+    // Whether the count of `sheet` has ended: a later count of its batch
+    // began, or the restore undid it.
+    bool ended(const ModelSheet& sheet) {
+        return sheet.count->restored || latest(sheet.count->batch) != sheet.count;
     }
 
     // The latest count of 000001 (of `batch`, when given).
@@ -156,6 +170,8 @@ class CountRestoreProperty : public CountDraw {
     ModelSheet& saveSheet(const std::string& batch, bool join);
     void missedItems(ModelSheet& sheet);
     void approve(ModelSheet& sheet);
+    // One of the sheets still to approve, drawn, approved now.
+    void approveForgotten();
     void lock();
     void restore();
     void expectStockIsTheFlow();
@@ -165,15 +181,17 @@ class CountRestoreProperty : public CountDraw {
     std::map<std::string, std::string> seeded_, seededOther_;
     int64_t flowFrom_ = 0;
     int documents_ = 0;
-    int asked_ = 0, joined_ = 0, restored_ = 0, refused_ = 0;
+    int asked_ = 0, joined_ = 0, restored_ = 0, refused_ = 0, ended_ = 0, again_ = 0;
 };
 
 ModelSheet& CountRestoreProperty::saveSheet(const std::string& batch, bool join) {
     auto sheet = std::make_unique<ModelSheet>();
     sheet->day = clock_.today();
     // The rule: a count of the batch begun another day, or holding an
-    // unapproved sheet of an earlier day, is asked about.
+    // unapproved sheet of an earlier day, is asked about; one the restore
+    // undid has ended, and the sheet begins a new count.
     ModelCount* met = latest(batch);
+    if (met && met->restored) met = nullptr;
     bool ask = false;
     if (met) {
         ask = met->began != sheet->day;
@@ -236,8 +254,22 @@ void CountRestoreProperty::missedItems(ModelSheet& sheet) {
 }
 
 void CountRestoreProperty::approve(ModelSheet& sheet) {
+    const std::map<std::string, std::string> before = stockOf("000001");
+    ui_.clearRecords();
     auto& f = open(sheet.no + "/PD");
     ASSERT_TRUE(f.raiseEvent("ue_approve"));
+    if (ended(sheet)) {
+        // Refused, naming the sheet and its count; nothing moved.
+        ++ended_;
+        EXPECT_FALSE(f.dw_1.marked());
+        EXPECT_EQ(lastMessage().rfind("盘点单" + sheet.no + "属于盘点" + sheet.count->no, 0), 0u)
+            << lastMessage();
+        EXPECT_EQ(stockOf("000001"), before) << "a refused approval moved stock";
+        EXPECT_EQ(
+            text("SELECT approve_flag FROM ic_t_check_master WHERE sheet_no = '" + sheet.no + "'"),
+            "0");
+        return;
+    }
     ASSERT_TRUE(f.dw_1.marked()) << lastMessage();
     sheet.approved = true;
     std::set<std::string> items;
@@ -255,6 +287,14 @@ void CountRestoreProperty::approve(ModelSheet& sheet) {
     }
 }
 
+void CountRestoreProperty::approveForgotten() {
+    std::vector<ModelSheet*> waiting;
+    for (const auto& s : sheets_)
+        if (!s->approved) waiting.push_back(s.get());
+    if (waiting.empty()) return;
+    approve(*waiting[rng_() % waiting.size()]);
+}
+
 void CountRestoreProperty::lock() {
     ui_.alwaysAnswer("是否将系统库存“锁定”", 1);
     auto& f = open("/PD");
@@ -268,8 +308,19 @@ void CountRestoreProperty::restore() {
     const std::map<std::string, std::string> other = stockOf("000002");
     ui_.clearRecords();
     auto& f = open("/PD");
-    ui_.answerMessageBox(1, "您确认恢复商品原有库存量?");
+    // A count undone already is not asked about again.
+    if (!count->restored) ui_.answerMessageBox(1, "您确认恢复商品原有库存量?");
     ASSERT_TRUE(f.raiseEvent("ue_other3"));
+    if (count->restored) {
+        // Undone once: said so, nothing asked, nothing changed.
+        ++again_;
+        ASSERT_EQ(ui_.messageBoxes().size(), 1u);
+        EXPECT_NE(lastMessage().find(count->no + "（" + count->began.toString() + "开始）已于"),
+                  std::string::npos)
+            << lastMessage();
+        EXPECT_EQ(stockOf("000001"), before);
+        return;
+    }
     ASSERT_EQ(ui_.messageBoxes().size(), 2u);
     // The question names the count it undoes.
     EXPECT_NE(ui_.messageBoxes()[0].shape.text.find(count->no + "（" + count->began.toString() +
@@ -294,6 +345,7 @@ void CountRestoreProperty::restore() {
         return;
     }
     ++restored_;
+    count->restored = true;
     EXPECT_EQ(lastMessage(), "恢复盘点执行前数据成功!");
     EXPECT_EQ(stockOf("000001"), count->before) << "not the stock before the count";
     // The stock moved under every count: no item counts as only counted.
@@ -367,7 +419,8 @@ TEST_F(CountRestoreProperty, EachCountIsTheOperatorsAndARestoreUndoesOnlyIt) {
             // The spot check approved after the monthly count's backup.
             if (spot && chance(50)) {
                 at(ym + "-12 09:00:00");
-                approve(*spot);
+                // (unless a late approval of a forgotten sheet took it)
+                if (!spot->approved) approve(*spot);
                 spot = nullptr;
             }
             at(ym + "-13 09:00:00");
@@ -376,6 +429,13 @@ TEST_F(CountRestoreProperty, EachCountIsTheOperatorsAndARestoreUndoesOnlyIt) {
             expectStockIsTheFlow();
             if (chance(60)) restore();
             expectStockIsTheFlow();
+            // A sheet forgotten earlier found and approved.
+            if (chance(40)) {
+                at(ym + "-14 09:00:00");
+                approveForgotten();
+                if (chance(30)) restore();
+                expectStockIsTheFlow();
+            }
             if (HasFailure()) return;
         }
     }
@@ -384,6 +444,8 @@ TEST_F(CountRestoreProperty, EachCountIsTheOperatorsAndARestoreUndoesOnlyIt) {
     EXPECT_GT(joined_, 0);
     EXPECT_GT(restored_, 0);
     EXPECT_GT(refused_, 0);
+    EXPECT_GT(ended_, 0);
+    EXPECT_GT(again_, 0);
 }
 
 }  // namespace

@@ -428,8 +428,8 @@ TEST_F(CountSaveTest, AnotherDaysCountIsAskedAboutAndTheAnswerDecides) {
               "仓库[000001]批次[月盘]最近的盘点是PD260214000001（2026-02-14开始），它不是本单日期"
               "2026-03-14开始的，还有2026-02-14的盘点单未审核。\n\n是否把本单归入这次盘点？\n"
               "<是>--归入这次盘点，与它的盘点单一起计算实盘数量；\n<否>--开始新的盘点，本单为"
-              "第一张，按现在的电脑库存盘点并备份盘点前的库存（这次盘点未审核的盘点单保持不变，"
-              "审核时仍算入这次盘点）；\n<取消>--不保存。");
+              "第一张，按现在的电脑库存盘点并备份盘点前的库存（这次盘点结束：它未审核的盘点单"
+              "不能再审核，只能删除，其中的商品请在新的盘点中重新盘点）；\n<取消>--不保存。");
     EXPECT_EQ(question.icon, Icon::Question);
     EXPECT_EQ(question.buttons, Buttons::YesNoCancel);
     EXPECT_EQ(question.defaultButton, 3);

@@ -93,7 +93,7 @@ TEST(CountUpgrade, AnUpgradedDatabaseBacksUpTheNextCountAndRestoresIt) {
     const host::Result<std::optional<CountInfo>> latest = store.latestCount("000001");
     ASSERT_TRUE(latest.ok() && latest->has_value());
     EXPECT_EQ((*latest)->countNo, april);
-    const Status restored = BranchStockRestore(*tx).run("000001", april);
+    const Status restored = BranchStockRestore(*tx).run("000001", april, now);
     ASSERT_TRUE(restored.ok()) << restored.message();
     const host::Result<std::optional<Value>> stock = tx->selectValue(
         "SELECT stock_qty FROM ic_t_branch_stock WHERE branch_no = '000001' AND item_no = '6901'");

@@ -160,22 +160,57 @@ TEST_F(RestoreTest, MovementsOfOtherWarehousesAndOfTheCountsOwnSheetsDoNotRefuse
     EXPECT_EQ(stock(), "000001|I001|12.5|2|0\n000001|I003|7|null|1\n000002|I002|1|5|1\n");
 }
 
-TEST_F(RestoreTest, AWarehouseWithoutACountOrNoWarehouseIsNotAsked) {
-    open("/PD");
-    for (const auto& [branch, told] :
-         {std::pair<const char*, std::string>{"000002", check_text::restoreNoCount("000002")},
-          {"", check_text::kRestoreNoBranch}}) {
-        SCOPED_TRACE(branch);
-        header().setItem(1, "branch_no", Value(branch));
-        form_->is_branch_no = branch;
-        ui_.clearRecords();
-        ASSERT_TRUE(form_->raiseEvent("ue_other3"));
-        ASSERT_EQ(ui_.messageBoxes().size(), 1u) << "no question";
-        EXPECT_EQ(lastMessage(), told);
-        EXPECT_EQ(stock(), kStockBefore);
-    }
-    EXPECT_EQ(check_text::restoreNoCount("000002"),
-              "仓库[000002]还没有盘点，没有盘点执行前的库存可以恢复！");
+// No warehouse chosen: nothing is asked. A warehouse without a count (none
+// begun, or its counts' sheets all deleted) has the stock from before any
+// count: asked as ever, the restore changes nothing and says it is done.
+TEST_F(RestoreTest, AWarehouseWithoutACountKeepsItsStockAndNoWarehouseIsNotAsked) {
+    auto& f = open("/PD");
+    header().setItem(1, "branch_no", Value(""));
+    form_->is_branch_no = "";
+    ui_.clearRecords();
+    ASSERT_TRUE(form_->raiseEvent("ue_other3"));
+    ASSERT_EQ(ui_.messageBoxes().size(), 1u) << "no question";
+    EXPECT_EQ(lastMessage(), check_text::kRestoreNoBranch);
+
+    header().setItem(1, "branch_no", Value("000002"));
+    ui_.clearRecords();
+    ui_.answerMessageBox(1, "您确认恢复商品原有库存量?");
+    ASSERT_TRUE(form_->raiseEvent("ue_other3"));
+    ASSERT_EQ(ui_.messageBoxes().size(), 2u);
+    EXPECT_EQ(
+        ui_.messageBoxes()[0].shape.text,
+        "您确认恢复商品原有库存量?\n\n仓库[000002]没有盘点（没有开始过盘点，或盘点单已全部删除），"
+        "现在的库存就是盘点执行前的库存，恢复不会改变任何库存。");
+    EXPECT_EQ(ui_.messageBoxes()[0].shape.buttons, host::ui::Buttons::YesNo);
+    EXPECT_EQ(lastMessage(), "恢复盘点执行前数据成功!");
+    EXPECT_FALSE(f.uo_1.isEnabled(SheetToolbar::kRestore));
+    EXPECT_EQ(stock(), kStockBefore);
+}
+
+// A count is undone once: the restore marks it, and asking again says when
+// it was restored and changes nothing; the restore checks it again inside
+// its unit.
+TEST_F(RestoreTest, ACountRestoredIsNotRestoredAgain) {
+    restore();
+    ASSERT_EQ(lastMessage(), "恢复盘点执行前数据成功!");
+    EXPECT_EQ(text("SELECT restore_date FROM ic_t_check_count WHERE count_no = 'PD260314000001'"),
+              "2026-03-14 10:30:00");
+    sql("UPDATE ic_t_branch_stock SET stock_qty = 99 WHERE item_no = 'I001'");
+    const std::string now = stock();
+    auto& f = open("/PD");
+    header().setItem(1, "branch_no", Value("000001"));
+    ui_.clearRecords();
+    ASSERT_TRUE(f.raiseEvent("ue_other3"));
+    ASSERT_EQ(ui_.messageBoxes().size(), 1u) << "no question";
+    EXPECT_EQ(lastMessage(),
+              "仓库[000001]最近的盘点PD260314000001（2026-03-14开始）已于2026-03-14 10:30"
+              "恢复过盘点执行前的库存，不能再次恢复！");
+    EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::Exclamation);
+    EXPECT_EQ(stock(), now);
+    const host::Status again =
+        BranchStockRestore(*sqlca_).run("000001", "PD260314000001", clock_.now());
+    EXPECT_TRUE(again.isRefusal());
+    EXPECT_EQ(stock(), now);
 }
 
 // The operator was asked about PD260314000001; another workstation has
@@ -185,7 +220,8 @@ TEST_F(RestoreTest, ACountBegunSinceTheQuestionRefusesIt) {
         "('PD260315000001', '000001', 'A区', '2026-03-15 08:00:00');"
         "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no, meno, count_no) VALUES "
         "('PD260315000001', '0', '000001', 'A区', 'PD260315000001');");
-    const host::Status restored = BranchStockRestore(*sqlca_).run("000001", "PD260314000001");
+    const host::Status restored =
+        BranchStockRestore(*sqlca_).run("000001", "PD260314000001", clock_.now());
     EXPECT_TRUE(restored.isRefusal());
     EXPECT_EQ(restored.message(), check_text::kRestoreCountChanged);
     EXPECT_EQ(stock(), kStockBefore);
@@ -193,8 +229,9 @@ TEST_F(RestoreTest, ACountBegunSinceTheQuestionRefusesIt) {
 }
 
 struct FaultCase {
-    int statement;        // from the restore's start: 1 latest count, 2 its backup, 3 the
-                          // documents after it, 4 delete, 5 put back, 6 put back missing, 7 commit
+    int statement;        // from the restore's start: 1 latest count, 2 its record, 3 its backup,
+                          // 4 the documents after it, 5 delete, 6 put back, 7 put back missing,
+                          // 8 the count marked restored, 9 commit
     const char* message;  // the last box, "" when only the question was shown
 };
 
@@ -205,8 +242,8 @@ TEST_P(RestoreFault, LeavesBranchStockAsItWasAndNeverClaimsSuccess) {
     auto& f = open("/PD");
     ui_.clearRecords();
     ui_.answerMessageBox(1, "您确认恢复商品原有库存量?");
-    // The window's own read of the count comes first.
-    sqlca_->faults().failNthStatement(c.statement + 1);
+    // The window's own reads of the count come first: the latest, its record.
+    sqlca_->faults().failNthStatement(c.statement + 2);
     ASSERT_TRUE(f.raiseEvent("ue_other3"));
     EXPECT_EQ(sqlca_->faults().failuresInjected(), 1);
     sqlca_->faults().clear();
@@ -226,7 +263,8 @@ TEST_P(RestoreFault, LeavesBranchStockAsItWasAndNeverClaimsSuccess) {
 TEST_P(RestoreFault, TellsTheCallerWhatToSayAndKeepsTheDatabasesCode) {
     const FaultCase& c = GetParam();
     sqlca_->faults().failNthStatement(c.statement);
-    const host::Status restored = BranchStockRestore(*sqlca_).run("000001", "PD260314000001");
+    const host::Status restored =
+        BranchStockRestore(*sqlca_).run("000001", "PD260314000001", clock_.now());
     sqlca_->faults().clear();
     EXPECT_EQ(restored.code(), host::StatusCode::Failed);
     EXPECT_EQ(restored.message(), c.message);
@@ -238,10 +276,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, RestoreFault,
                          ::testing::Values(FaultCase{1, "恢复盘点执行前数据失败!"},
                                            FaultCase{2, "恢复盘点执行前数据失败!"},
                                            FaultCase{3, "恢复盘点执行前数据失败!"},
-                                           FaultCase{4, ""},
-                                           FaultCase{5, "恢复盘点执行前数据失败!"},
+                                           FaultCase{4, "恢复盘点执行前数据失败!"},
+                                           FaultCase{5, ""},
                                            FaultCase{6, "恢复盘点执行前数据失败!"},
-                                           FaultCase{7, "恢复盘点执行前数据失败!"}));
+                                           FaultCase{7, "恢复盘点执行前数据失败!"},
+                                           FaultCase{8, "恢复盘点执行前数据失败!"},
+                                           FaultCase{9, "恢复盘点执行前数据失败!"}));
 
 }  // namespace
 }  // namespace stockcheck::testing

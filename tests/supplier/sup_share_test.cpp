@@ -437,9 +437,9 @@ TEST_F(SupShare, SaveOfAllSuppliersReplacesThePeriodInOneUnit) {
         EXPECT_EQ(testing_support::databaseDump(*tx_), before);
         EXPECT_FALSE(tx_->inTransaction());
     }
-    // The deletion, S001's row and stamp, S002's two rows and stamp, the
-    // commit.
-    EXPECT_EQ(failedInTurn, 7);
+    // The read of the parties whose rows go, the deletion, S001's row and
+    // stamp, S002's two rows and stamp, the commit.
+    EXPECT_EQ(failedInTurn, 8);
     EXPECT_EQ(testing_support::joinedValues(*tx_,
                                             "SELECT sup_no || '/' || issue_date || '/' || item_no "
                                             "FROM ic_t_fifo ORDER BY issue_date, sup_no, item_no",

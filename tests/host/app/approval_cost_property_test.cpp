@@ -323,6 +323,7 @@ class ApprovalCostProperty : public AppTest {
         backedUpCosts_ = costs();
         backedUp_ = true;
         touched_.clear();
+        undone_.clear();
     }
 
     // Undoes each warehouse's count: refused where another document moved
@@ -335,7 +336,16 @@ class ApprovalCostProperty : public AppTest {
         for (const char* w : kWarehouses) {
             SCOPED_TRACE(std::string("restore of ") + w);
             const std::map<Key, std::optional<Decimal>> before = costs();
-            const Status restored = stockcheck::BranchStockRestore(*sqlca_).run(w, countOf(w));
+            const Status restored =
+                stockcheck::BranchStockRestore(*sqlca_).run(w, countOf(w), clock_.now());
+            if (undone_.count(w)) {
+                // A count is undone once.
+                EXPECT_TRUE(restored.isRefusal()) << "a count was restored twice";
+                EXPECT_NE(restored.message().find("不能再次恢复"), std::string::npos)
+                    << restored.message();
+                EXPECT_EQ(costs(), before);
+                continue;
+            }
             auto ofWarehouse = [&](const std::map<Key, std::optional<Decimal>>& all) {
                 std::map<Key, std::optional<Decimal>> out;
                 for (const auto& [key, cost] : all)
@@ -352,6 +362,7 @@ class ApprovalCostProperty : public AppTest {
             }
             ASSERT_TRUE(restored.ok()) << restored.message() << sqlca_->sqlerrtext();
             ++restores_;
+            undone_.insert(w);
             EXPECT_EQ(ofWarehouse(costs()), ofWarehouse(backedUpCosts_))
                 << "a row's cost price was not restored";
             for (auto it = held_.begin(); it != held_.end();)
@@ -427,6 +438,8 @@ class ApprovalCostProperty : public AppTest {
     // The warehouses another document than their count's sheets moved since
     // the backup.
     std::set<std::string> touched_;
+    // The warehouses whose count the restore has undone since the backup.
+    std::set<std::string> undone_;
     int restores_ = 0, refusedRestores_ = 0;
 };
 

@@ -28,8 +28,8 @@ class ApprovalTest : public AppTest {
     }
 
     // A stock document with two lines: 4 of A1 at 3 (retail 5, amount 12) and
-    // 1.5 of A2 at 2 (retail 4, amount 3); a third line without an item and a
-    // fourth with quantity 0 give no movement.
+    // 1.5 of A2 at 2 (retail 4, amount 3); a third line without an item nor
+    // figures (emptied) and a fourth with quantity 0 give no movement.
     void document(const std::string& sheet, const std::string& transNo, const std::string& dbNo,
                   const std::string& dBranch = "", const std::string& supcust = "S001") {
         ASSERT_EQ(sqlca_->execute(
@@ -46,7 +46,7 @@ class ApprovalTest : public AppTest {
         ASSERT_EQ(sqlca_->execute("INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, "
                                   "valid_price, orgi_price, sub_amount) VALUES "
                                   "(:s, 'A1', 4, 3, 5, 12), (:s, 'A2', 1.5, 2, 4, 3), "
-                                  "(:s, '', 9, 1, 1, 9), (:s, 'A3', 0, 1, 1, 0)",
+                                  "(:s, '', 0, 0, 1, NULL), (:s, 'A3', 0, 1, 1, 0)",
                                   {{"s", Value(sheet)}}),
                   kSqlOk)
             << sqlca_->sqlerrtext();
@@ -375,6 +375,18 @@ TEST_F(ApprovalTest, RefusalsWriteNothing) {
     document("OO260313000001", "O", "*");
     document("IO260313000001", "G", "+", "000001");
     document("IO260313000002", "G", "+", "");
+    // Lines with a quantity, a price or an amount but no item (stored by an
+    // earlier version), and a count line with a count but no item.
+    document("JO260313000001", "J", "-");
+    document("KO260313000001", "K", "-");
+    document("RI260313000001", "D", "+");
+    sql("INSERT INTO ic_t_inout_store_detail (sheet_no, item_no, in_qty, valid_price, "
+        "sub_amount) VALUES ('JO260313000001', NULL, 3, NULL, NULL), "
+        "('KO260313000001', ' ', 0, 2.5, NULL), ('RI260313000001', '', NULL, NULL, 7.5);"
+        "INSERT INTO ic_t_check_master (sheet_no, approve_flag, branch_no) VALUES "
+        "('PD260313000009', '0', '000001');"
+        "INSERT INTO ic_t_check_detail (sheet_no, item_no, real_qty, stock_qty) VALUES "
+        "('PD260313000009', 'A1', 4, 4), ('PD260313000009', NULL, 2, 0);");
     const std::string before = snapshot();
     struct Case {
         const char* sheet;
@@ -389,6 +401,11 @@ TEST_F(ApprovalTest, RefusalsWriteNothing) {
         {"OO260313000001", "ic_t_inout_store_master", "出入库标志"},
         {"IO260313000001", "ic_t_inout_store_master", "调入仓库"},
         {"IO260313000002", "ic_t_inout_store_master", "调入仓库"},
+        {"JO260313000001", "ic_t_inout_store_master",
+         "单据[JO260313000001]第[5]行没有商品，却有数量、单价或金额，不能审核！"},
+        {"KO260313000001", "ic_t_inout_store_master", "第[5]行没有商品"},
+        {"RI260313000001", "ic_t_inout_store_master", "第[5]行没有商品"},
+        {"PD260313000009", "ic_t_check_master", "单据[PD260313000009]第[2]行没有商品"},
     };
     for (const auto& c : cases) {
         host::Status out = host_->gfunc.approve(c.sheet, c.table);

@@ -43,6 +43,9 @@ inline constexpr int64_t kDbConnectionLost = 10002;
 inline constexpr int64_t kDbLoginRefused = 10003;
 // The server holds no database of that name.
 inline constexpr int64_t kDbNoSuchDatabase = 10004;
+// The server refused a statement to the role logged in (no right on a table,
+// a schema, a sequence).
+inline constexpr int64_t kDbNoRight = 10005;
 
 // The kind of a code: its low byte (a server's own codes are their own kind).
 constexpr int64_t codeKind(int64_t code) {

@@ -31,6 +31,8 @@ std::string failureMeaning(int64_t code) {
             return "数据库服务器拒绝了登录（用户名、密码或权限不对）";
         case kDbNoSuchDatabase:
             return "数据库服务器上没有这个数据库";
+        case kDbNoRight:
+            return "登录数据库服务器的角色没有这项操作的权限";
         default:
             break;
     }

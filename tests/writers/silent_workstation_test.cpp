@@ -19,10 +19,10 @@
 
 #include "host/db/db_codes.h"
 #include "host/db/transaction.h"
-#include "tests/support/window_fixture.h"
 #include "tests/support/rival_process.h"
 #include "tests/support/save_race.h"
 #include "tests/support/test_database.h"
+#include "tests/support/window_fixture.h"
 #include "tests/writers/workstation_desks.h"
 
 namespace writers_test {
@@ -106,8 +106,9 @@ TEST(SilentWorkstation, AStoppedWorkstationLosesTheLockWithinItsBound) {
 
     // Nothing of A's unit is stored; B's save is.
     host::db::Transaction& tx = b.database();
-    EXPECT_EQ(stored(tx, "SELECT count(*) FROM ic_t_inout_store_master WHERE sheet_no = "
-                         "'PI2603149999'"),
+    EXPECT_EQ(stored(tx,
+                     "SELECT count(*) FROM ic_t_inout_store_master WHERE sheet_no = "
+                     "'PI2603149999'"),
               "0");
     EXPECT_EQ(stored(tx, "SELECT in_qty FROM ic_t_inout_store_detail WHERE item_no = 'I001'"),
               "11");
@@ -134,8 +135,9 @@ TEST(SilentWorkstation, TheSessionsSettingsBoundASilentPeer) {
         ASSERT_TRUE(opened.ok()) << opened.message();
         host::db::Transaction& tx = **opened;
         auto setting = [&](const char* name) {
-            return tx.selectValue(std::string("SELECT setting::int FROM pg_settings WHERE name = '") +
-                                  name + "'")
+            return tx
+                .selectValue(std::string("SELECT setting::int FROM pg_settings WHERE name = '") +
+                             name + "'")
                 .value()
                 .value_or(host::Value())
                 .toInteger()

@@ -201,8 +201,8 @@ TEST_F(SessionStart, ASettingsFileThatCannotBeReadStopsTheStart) {
 class ServerRole {
   public:
     ServerRole(std::string server, const char* kind)
-        : server_(std::move(server)), name_(std::string("jxc_") + kind + "_" +
-                                            std::to_string(::getpid())) {}
+        : server_(std::move(server)),
+          name_(std::string("jxc_") + kind + "_" + std::to_string(::getpid())) {}
     ~ServerRole() {
         PGconn* conn = PQconnectdb(server_.c_str());
         PQclear(PQexec(conn, ("DROP ROLE IF EXISTS " + name_).c_str()));
@@ -222,13 +222,12 @@ TEST_F(SessionStart, AWorkstationRoleWithDataRightsWorksAndTheOwnerIsNamedToSetU
     const std::string server = std::getenv("JXC_TEST_SERVER");
     ServerRole role(server, "workstation");
     const ScopeExit databasesFirst([this] { server_.reset(); });
-    const std::string owner =
-        db::Transaction::connect(server)
-            .value()
-            ->selectValue("SELECT current_user")
-            .value()
-            .value_or(Value())
-            .toString();
+    const std::string owner = db::Transaction::connect(server)
+                                  .value()
+                                  ->selectValue("SELECT current_user")
+                                  .value()
+                                  .value_or(Value())
+                                  .toString();
     {
         // The schema made by the owner: the workstation's start writes
         // nothing and its role reads and writes the data.
@@ -248,8 +247,7 @@ TEST_F(SessionStart, AWorkstationRoleWithDataRightsWorksAndTheOwnerIsNamedToSetU
     }
     {
         // An older structure: only the owner upgrades it.
-        change("UPDATE sys_t_schema_version SET version = " +
-               std::to_string(schema::kVersion - 1));
+        change("UPDATE sys_t_schema_version SET version = " + std::to_string(schema::kVersion - 1));
         options_.database = db::withUser(server_->address(), role.name());
         auto opened = start();
         ASSERT_FALSE(opened.ok());
@@ -269,10 +267,10 @@ TEST_F(SessionStart, AWorkstationRoleWithDataRightsWorksAndTheOwnerIsNamedToSetU
         options_.database = db::withUser(server_->address(), role.name());
         auto opened = start();
         ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(opened.message(),
-                  "数据库中还没有本系统的数据表，只有数据库的所有者（角色 " + owner +
-                      "）能建立：请先以角色 " + owner + " 运行一次 jxc --init-db（当前登录的角色 " +
-                      role.name() + " 只有使用数据的权限，不能建立数据表），未作任何改动");
+        EXPECT_EQ(opened.message(), "数据库中还没有本系统的数据表，只有数据库的所有者（角色 " +
+                                        owner + "）能建立：请先以角色 " + owner +
+                                        " 运行一次 jxc --init-db（当前登录的角色 " + role.name() +
+                                        " 只有使用数据的权限，不能建立数据表），未作任何改动");
     }
 }
 
@@ -293,8 +291,7 @@ TEST_F(SessionStart, AnotherProgramsTablesAreFoundWhoeverOwnsThem) {
               "CREATE ROLE " + other.name(), "GRANT CREATE ON SCHEMA public TO " + other.name(),
               "SET ROLE " + other.name(),
               std::string("CREATE TABLE invoices (id integer PRIMARY KEY, total numeric)"),
-              std::string("RESET ROLE"),
-              std::string("REVOKE ALL ON invoices FROM PUBLIC")}) {
+              std::string("RESET ROLE"), std::string("REVOKE ALL ON invoices FROM PUBLIC")}) {
             PGresult* r = PQexec(conn, sql.c_str());
             EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(conn);
             PQclear(r);
@@ -310,7 +307,8 @@ TEST_F(SessionStart, AnotherProgramsTablesAreFoundWhoeverOwnsThem) {
             auto look = db::Transaction::connect(server_->address()).valueOr(nullptr);
             EXPECT_TRUE(look);
             if (look) {
-                EXPECT_EQ(look->tableCount().valueOr(-1), 1) << "the start gave the database tables";
+                EXPECT_EQ(look->tableCount().valueOr(-1), 1)
+                    << "the start gave the database tables";
                 EXPECT_FALSE(look->hasTable("sys_t_schema_version").valueOr(true));
             }
         }

@@ -1,9 +1,6 @@
 // jxc: the desktop program. Opens (or creates) the database, logs the
 // operator in, and shows the main frame with the module's windows.
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +28,7 @@
 #include "app/command_line.h"
 #include "app/database_choice.h"
 #include "app/demo_password.h"
+#include "app/init_db.h"
 #include "app/register_windows.h"
 #include "gui/dialog_choose_code.h"
 #include "gui/dialog_item_choose.h"
@@ -105,31 +103,11 @@ void failAtStart(const std::string& text, bool screenshot) {
                               toQ("程序无法启动：\n\n" + text));
 }
 
-// A line from the terminal; without echo for passwords.
 // What the first operator may open: every window class and the report screen.
 std::vector<std::string> grantedClasses(const host::ui::WindowRegistry& registry) {
     std::vector<std::string> classes = registry.classNames();
     classes.push_back(gui::kReportScreenClass);
     return classes;
-}
-
-std::string askLine(const std::string& prompt, bool secret) {
-    std::fprintf(stderr, "%s", prompt.c_str());
-    std::fflush(stderr);
-    termios old{};
-    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
-    if (secret && tty) {
-        termios quiet = old;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (secret && tty) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::fprintf(stderr, "\n");
-    }
-    return line;
 }
 
 std::string defaultViewsRoot() {
@@ -151,40 +129,6 @@ int createDemo(host::db::Transaction& tx, const host::Date& today) {
         fail("演示数据库无法建立：" + tx.sqlerrtext());
         return -1;
     }
-    return 0;
-}
-
-int initDatabase(gui::Session& session, const QCommandLineParser& args,
-                 const host::ui::WindowRegistry& registry) {
-    if (host::services::hasOperators(session.sqlca())) {
-        std::fprintf(stderr, "jxc: %s already has operators; nothing to do.\n",
-                     session.options().database.c_str());
-        return 0;
-    }
-    host::services::FirstOperator op;
-    op.code = fromQ(args.value("operator"));
-    if (op.code.empty())
-        op.code = askLine("操作员编号 (operator code, up to 4 characters): ", false);
-    op.name = fromQ(args.value("name"));
-    if (op.name.empty() && !args.isSet("operator")) op.name = askLine("姓名 (name): ", false);
-    op.password = fromQ(args.value("password"));
-    if (op.password.empty())
-        if (const char* env = std::getenv("JXC_PASSWORD")) op.password = env;
-    if (op.password.empty()) {
-        op.password = askLine("密码 (password): ", true);
-        if (askLine("确认密码 (again): ", true) != op.password) {
-            fail("the passwords differ");
-            return 1;
-        }
-    }
-    const host::Status created =
-        host::services::createFirstOperator(session.sqlca(), op, grantedClasses(registry));
-    if (!created) {
-        fail(created.message());
-        return 1;
-    }
-    std::fprintf(stderr, "jxc: operator %s created in %s\n", op.code.c_str(),
-                 session.options().database.c_str());
     return 0;
 }
 
@@ -230,7 +174,12 @@ LoginResult logIn(gui::Session& session, const QCommandLineParser& parser,
                   const host::ui::WindowRegistry& registry, bool demo, bool screenshot) {
     host::app::Host& host = session.host();
     const std::string branch = fromQ(parser.value("branch"));
-    if (!host::services::hasOperators(session.sqlca())) {
+    const host::Result<bool> has = host::services::hasOperators(session.sqlca());
+    if (!has) {
+        failAtStart(has.message(), screenshot);
+        return LoginResult::Failed;
+    }
+    if (!*has) {
         if (screenshot) {
             fail("数据库中还没有操作员：请先运行 jxc --init-db");
             return LoginResult::Failed;
@@ -473,14 +422,57 @@ gui::SessionOptions sessionOptions(const QCommandLineParser& parser, const QStri
 }
 
 // --demo: the demo data, made in a database this run created or in one
-// without operators. False, told to the operator, when it could not be made.
-bool demoReady(gui::Session& session, bool existed, bool screenshot) {
-    if (existed && host::services::hasOperators(session.sqlca())) return true;
-    if (createDemo(session.sqlca(), session.context().clock().today()) == 0) return true;
+// without operators (`made` says whether it was made now). False, told to
+// the operator, when it could not be made.
+bool demoReady(gui::Session& session, bool existed, bool screenshot, bool& made) {
+    made = false;
+    if (existed) {
+        const host::Result<bool> has = host::services::hasOperators(session.sqlca());
+        if (!has) {
+            failAtStart(has.message(), screenshot);
+            return false;
+        }
+        if (*has) return true;
+    }
+    if (createDemo(session.sqlca(), session.context().clock().today()) == 0) {
+        made = true;
+        return true;
+    }
     if (operatorSees(screenshot))
         QMessageBox::critical(nullptr, QStringLiteral("进销存管理"),
                               QStringLiteral("程序无法启动：演示数据库无法建立。"));
     return false;
+}
+
+// What a start may have made of the database and the settings file.
+struct NewDatabase {
+    QString db;
+    bool existed;  // the database was there before this run
+    QString ini;
+    bool iniExisted;
+};
+
+// --demo and --init-db on the session just opened: -1 to go on to the
+// login, else the program's exit status. A database this run created and
+// could not set up is not left behind.
+int prepareDatabase(std::unique_ptr<gui::Session>& session, const QCommandLineParser& parser,
+                    const host::ui::WindowRegistry& registry, const NewDatabase& made,
+                    bool screenshot) {
+    auto dropCreated = [&] {
+        if (made.existed) return;
+        session.reset();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(made.db + suffix);
+        if (!made.iniExisted) QFile::remove(made.ini);
+    };
+    bool demoMade = false;
+    if (parser.isSet("demo") && !demoReady(*session, made.existed, screenshot, demoMade)) {
+        dropCreated();
+        return 1;
+    }
+    if (!parser.isSet("init-db")) return -1;
+    const int status = app::initDatabase(*session, parser, grantedClasses(registry), demoMade);
+    if (status != 0) dropCreated();
+    return status;
 }
 
 // The logged-in run: the main frame, the window --open names, the --step
@@ -570,22 +562,10 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<gui::Session> session = std::move(opened).value();
     registerHostDialogs(ui, *session);
-    // A database this run created and could not set up is not left behind.
-    auto dropCreated = [&] {
-        if (existed) return;
-        session.reset();
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(db + suffix);
-        if (!iniExisted) QFile::remove(ini);
-    };
-    if (demo && !demoReady(*session, existed, !screenshot.isEmpty())) {
-        dropCreated();
-        return 1;
-    }
-    if (parser.isSet("init-db")) {
-        const int status = initDatabase(*session, parser, registry);
-        if (status != 0) dropCreated();
+    const NewDatabase made{db, existed, ini, iniExisted};
+    if (const int status = prepareDatabase(session, parser, registry, made, !screenshot.isEmpty());
+        status >= 0)
         return status;
-    }
 
     switch (logIn(*session, parser, registry, demo, !screenshot.isEmpty())) {
         case LoginResult::Failed:

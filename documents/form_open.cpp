@@ -8,9 +8,11 @@
 #include "documents/form_item_choice.h"
 #include "documents/ic_w_sheet_parent_form.h"
 #include "host/app/app_env.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
+#include "host/services/system_variables.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
@@ -28,6 +30,10 @@ namespace form_text {
 
 std::string unknownKind(std::string_view kind) {
     return "单据类型[" + std::string(kind) + "]无效，不能打开单据！";
+}
+
+std::string unreadVariable(std::string_view name, const host::Status& failure) {
+    return "读取系统变量[" + std::string(name) + "]失败，单据没有打开：" + failure.message();
 }
 
 std::string noRight(std::string_view sheetName) {
@@ -175,8 +181,11 @@ void ic_w_sheet_parent_form::setKindViews() {
 
 bool ic_w_sheet_parent_form::openingAllowed() {
     if (!wf_checkdate()) return false;
-    if (wf_oper_grant(1) != 1) {
-        messageBox(form_text::noRight(is_sheetname), host::ui::Icon::StopSign);
+    if (const int granted = wf_oper_grant(1); granted != 1) {
+        if (granted == 0)
+            messageBox(form_text::noRight(is_sheetname), host::ui::Icon::StopSign);
+        else
+            host::app::sayRightUnread(*this);
         return false;
     }
     return true;
@@ -189,7 +198,17 @@ void ic_w_sheet_parent_form::finishOpening() {
     if (kind_ && kind_->operatorDirection() && dw_1.hasGrid()) {
         dw_1.grid().modify("db_no.visible='1' db_no_t.visible='1' db_no.tag='nn'");
     }
-    is_popi_checkitem = gfunc().pub_f_get_sysvar("POPI_CHECKITEM");
+    // The item entry's supplier check rests on it: a variable that cannot
+    // be read is said and the form closes, never taken for one not set.
+    const host::Result<std::optional<std::string>> checkItem =
+        host::services::SystemVariables(sqlca()).get("POPI_CHECKITEM");
+    if (!checkItem) {
+        messageBox(form_text::unreadVariable("POPI_CHECKITEM", checkItem.status()),
+                   host::ui::Icon::StopSign);
+        close();
+        return;
+    }
+    is_popi_checkitem = checkItem->value_or(std::string());
     setFocus("dw_1");
 }
 

@@ -10,13 +10,13 @@ namespace documents {
 namespace {
 
 // Reloads the list of `primary` and lets the list of `other` show its rows.
+// A list that cannot be read is said (the grid's retrieveList) and ends the
+// step.
 void reloadShared(ic_w_sheet_parent_form& form, const char* primary, const char* other) {
     auto& header = form.dw_1.grid();
     host::dataview::ResultGrid* mine = header.getChild(primary).valueOr(nullptr);
     host::dataview::ResultGrid* theirs = header.getChild(other).valueOr(nullptr);
-    if (!mine) return;  // a failed list ends the step without a message
-    mine->setTransaction(&form.sqlca());
-    mine->retrieve();
+    if (!mine || !form.dw_1.retrieveList(primary)) return;
     if (!theirs) return;
     theirs->setTransaction(&form.sqlca());
     theirs->shareData(*mine);
@@ -56,10 +56,7 @@ int wf_ds_synch(ic_w_sheet_parent_form& form) {
                         : name == "d_branch_no" ? "branch_no"
                                                 : nullptr;
     if (!other) return 1;
-    if (host::dataview::ResultGrid* list = form.dw_1.grid().getChild(other).valueOr(nullptr)) {
-        list->setTransaction(&form.sqlca());
-        list->retrieve();
-    }
+    form.dw_1.retrieveList(other);
     return 1;
 }
 

@@ -52,6 +52,8 @@ inline constexpr const char* kNotSavedNoApproval = "单据有未保存的修改�
 std::string unknownKind(std::string_view kind);
 // "您没有打开[验收入库单]的权限！"
 std::string noRight(std::string_view sheetName);
+// "读取系统变量[POPI_CHECKITEM]失败，单据没有打开：" and the reason.
+std::string unreadVariable(std::string_view name, const host::Status& failure);
 // "第[r]行数量为零,确定保存吗?..."
 std::string zeroQuantityQuestion(long row);
 // "第[r]行的数量不能为负数！" (`what`: 数量, 单价)

@@ -31,6 +31,7 @@
 #include "gui/report_print.h"
 #include "gui/session.h"
 #include "host/app/host.h"
+#include "host/app/window_right.h"
 #include "host/dataview/registry.h"
 #include "host/dataview/report_caption.h"
 #include "host/dataview/report_export.h"
@@ -372,8 +373,10 @@ void ReportScreen::exportFile(bool workbook) {
 host::Result<ReportScreen*> openReportScreen(MainFrame& frame, Session& session,
                                              const std::string& shape) {
     // The operator's rights, as every window of the frame checks them.
-    if (session.host().wf_oper_grant(kReportScreenClass, 1) != 1)
-        return host::Status::failure("您没有打开[报表查询]的权限！");
+    const host::Result<bool> granted = session.host().operatorRight(kReportScreenClass, 1);
+    if (!granted)
+        return host::Status::failure(host::app::unreadRightText("报表查询", granted.status()));
+    if (!*granted) return host::Status::failure("您没有打开[报表查询]的权限！");
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {

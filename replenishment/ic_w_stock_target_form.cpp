@@ -4,6 +4,8 @@
 #include "replenishment/ic_w_stock_target_form.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "host/app/item_choose.h"
 #include "host/app/window_right.h"
@@ -13,6 +15,7 @@
 #include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
 #include "host/value/ascii.h"
+#include "replenishment/stored_targets.h"
 
 namespace replenishment {
 
@@ -34,6 +37,20 @@ std::string classUnread(const std::string& name) {
     return "读取类别[" + name + "]的库存指标失败：\n\n";
 }
 constexpr int kRootPicture = 2;
+
+// A line naming a warehouse and item another stored target holds, with
+// that target's figures.
+std::string storedTargetText(long row, const std::string& branch, const std::string& item,
+                             const StoredTarget& stored) {
+    auto figure = [](const Value& v) {
+        const std::optional<host::Decimal> d = v.toDecimal();
+        return d ? d->toString() : std::string("（空）");
+    };
+    return "第[" + std::to_string(row) + "]行：仓库[" + branch + "]的商品[" + item +
+           "]已有库存指标（最小库存量 " + figure(stored.min_qty) + "，最大库存量 " +
+           figure(stored.max_qty) + "），不能再保存一条，没有写入任何数据。请修改或删除第[" +
+           std::to_string(row) + "]行；要改已有的指标，请在它的类别下修改";
+}
 
 }  // namespace
 
@@ -63,8 +80,11 @@ void ic_w_stock_target_form::onOpen(const host::ui::Message& param) {
     bi_w_base_parent_form::onOpen(param);
     // An operator without the right is told why and the window closes: no
     // target can be saved.
-    if (wf_oper_grant(1) == 0) {
-        messageBox(host::app::noRightText(title()), host::ui::Icon::StopSign);
+    if (const int granted = wf_oper_grant(1); granted != 1) {
+        if (granted == 0)
+            messageBox(host::app::noRightText(title()), host::ui::Icon::StopSign);
+        else
+            host::app::sayRightUnread(*this);
         close();
         return;
     }
@@ -80,7 +100,10 @@ void ic_w_stock_target_form::onOpen(const host::ui::Message& param) {
     }
     il_podlen = static_cast<long>(std::floor(6.0 / static_cast<double>(il_len)));
     bindGrids();
-    if (dw_tv.hasGrid()) dw_tv.retrieve();
+    // A class list that cannot be read is said: never an empty tree.
+    if (dw_tv.hasGrid() && dw_tv.retrieve() < 0)
+        messageBox("读取商品类别失败，类别树不能显示：" + dw_tv.grid().lastError(),
+                   host::ui::Icon::StopSign);
     raiseEvent("ue_postopen");
 }
 
@@ -189,6 +212,41 @@ long ic_w_stock_target_form::duplicatePair(long row, const std::string& branch,
     return 0;
 }
 
+bool ic_w_stock_target_form::storedTargetsFree() {
+    using host::dataview::Buffer;
+    using host::dataview::RowStatus;
+    auto& g = dw_1.grid();
+    auto key = [&](long r, Buffer buffer, bool original) {
+        return std::make_pair(
+            host::trimBlanks(str2str(g.getItem(r, "branch_no", buffer, original))),
+            host::trimBlanks(str2str(g.getItem(r, "item_no", buffer, original))));
+    };
+    // The stored targets the save deletes before it writes.
+    std::set<std::pair<std::string, std::string>> deleted;
+    for (long r = 1; r <= g.deletedCount(); ++r) deleted.insert(key(r, Buffer::Deleted, true));
+    for (long r = 1; r <= g.rowCount(); ++r) {
+        const RowStatus status = g.getRowStatus(r);
+        if (status == RowStatus::NotModified || status == RowStatus::New) continue;
+        const auto [branch, item] = key(r, Buffer::Primary, false);
+        if (status == RowStatus::DataModified &&
+            key(r, Buffer::Primary, true) == std::make_pair(branch, item))
+            continue;
+        if (deleted.count({branch, item}) > 0) continue;
+        const host::Result<std::optional<StoredTarget>> stored =
+            storedTarget(sqlca(), branch, item);
+        if (!stored) {
+            messageBox("读取库存指标失败，没有保存：" + stored.message(), host::ui::Icon::StopSign);
+            return false;
+        }
+        if (!*stored) continue;
+        messageBox(storedTargetText(r, branch, item, **stored), host::ui::Icon::Exclamation);
+        dw_1.scrollToRow(r);
+        dw_1.setColumn("item_no");
+        return false;
+    }
+    return true;
+}
+
 int ic_w_stock_target_form::wf_check_save() {
     if (!dw_1.hasGrid()) return -1;
     auto& g = dw_1.grid();
@@ -225,6 +283,7 @@ int ic_w_stock_target_form::wf_check_save() {
             return -1;
         }
     }
+    if (!storedTargetsFree()) return -1;
     // Untouched empty lines are dropped rather than written as targets
     // without a key.
     for (long r = g.rowCount(); r >= 1; --r) {

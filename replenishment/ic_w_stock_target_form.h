@@ -85,6 +85,11 @@ class ic_w_stock_target_form : public host::app::bi_w_base_parent_form, private 
     int wf_check_save() override;
 
   private:
+    // False, said to the operator with the cursor on the line, when a new
+    // line or one whose warehouse or item changed names a warehouse and item
+    // another stored target holds (an item of another class, or a target
+    // another workstation stored since), or when that cannot be read.
+    bool storedTargetsFree();
     void appendLine();
     // TargetLinePort (stock_target_lookup.cpp): a message box, the host's
     // choice dialog, the new-item entry, and the line of the same warehouse

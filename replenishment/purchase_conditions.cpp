@@ -6,6 +6,7 @@
 #include "host/services/text_helpers.h"
 #include "host/value/ascii.h"
 #include "host/value/decimal.h"
+#include "host/value/like_pattern.h"
 
 namespace replenishment {
 
@@ -101,7 +102,9 @@ bool addCodeList(const std::string& typed, const CodeList& list, std::string& ar
     }
     c.summary += list.label + text;
     if (chosen.size() == 1 && text.find(',') == std::string::npos) {
-        arg = codePattern(chosen[0]);
+        // One code typed is the view's pattern: "%" and "_" in it match as
+        // wildcards ("01%": every class under 01), a backslash only itself.
+        arg = host::likeTyped(chosen[0]);
     } else {
         terms.push_back(inList(list.column, chosen));
         arg = "%";

@@ -261,7 +261,14 @@ std::string st_w_auto_purchase::wf_get_branch() {
         for (const host::services::Warehouses::Entry& w : *all)
             ddlb_1.addItem("[" + w.branch + "]\t" + w.name);
         const host::Result<std::optional<std::string>> name = warehouses.name(is_branch);
-        if (!name.ok() || !name->has_value()) return "";
+        // The operator's own warehouse is chosen at first; its name that
+        // cannot be read is said and none is chosen.
+        if (!name) {
+            messageBox(name.status().withContext("读取仓库[" + is_branch + "]失败：").message(),
+                       host::ui::Icon::StopSign);
+            return "";
+        }
+        if (!name->has_value()) return "";
         std::string text = "[" + is_branch + "]\t" + **name;
         const int index = ddlb_1.findItem(text);
         if (index > 0) ddlb_1.selectItem(index);

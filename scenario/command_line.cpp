@@ -17,6 +17,9 @@ const char* kUsage =
     "                    (postgresql://...), dropped after\n"
     "  --db ADDRESS      every file on this database as it is (a file or postgresql://...),\n"
     "                    opened as the program opens it; several runners may share it\n"
+    "  --workstation-role ROLE\n"
+    "                    with --server: the schema made by the server's own role, the\n"
+    "                    windows working as ROLE with a workstation's data rights alone\n"
     "  --verbose         print every step, not only the failing ones\n";
 }  // namespace
 
@@ -42,6 +45,12 @@ int runCommandLine(const std::vector<std::string>& args, const CommandLineSetup&
                 return 2;
             }
             (a == "--server" ? options.database.server : options.database.database) = args[++i];
+        } else if (a == "--workstation-role") {
+            if (i + 1 >= args.size()) {
+                err << "jxc-scenario: --workstation-role needs a role\n" << kUsage;
+                return 2;
+            }
+            options.database.role = args[++i];
         } else if (a == "--verbose" || a == "-v") {
             options.verbose = true;
         } else if (a.size() > 1 && a[0] == '-') {

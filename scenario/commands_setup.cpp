@@ -19,7 +19,7 @@ namespace {
 
 // After a settings store changed, gvar reads its settings again, as at login.
 void reloadSettings(Execution& x) {
-    x.env().host().loadSettings();
+    (void)x.env().host().loadSettings();
     x.env().context().setAppTitle(x.env().host().gvar.apptitle);
 }
 

@@ -10,6 +10,8 @@
 
 #include "host/app/host.h"
 #include "host/db/server_database.h"
+#include "host/db/transaction.h"
+#include "host/schema/schema.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "scenario/scenario_ui.h"
@@ -17,6 +19,22 @@
 namespace scenario {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The schema of database `name` made by the role of `server`, its owner,
+// and `role` given what a workstation works with there.
+host::Status asWorkstation(const std::string& server, const std::string& name,
+                           const std::string& role) {
+    {
+        auto owner = host::db::Transaction::connect(host::db::withDatabase(server, name));
+        if (!owner) return owner.status();
+        if (schema::create(**owner) != host::db::kSqlOk) return (*owner)->status();
+    }
+    return host::db::grantWorkstationRights(server, name, role);
+}
+
+}  // namespace
 
 host::Result<std::unique_ptr<Environment>> Environment::create(
     const host::ui::WindowRegistry& windows, const host::dataview::Registry& views,
@@ -44,6 +62,11 @@ host::Result<std::unique_ptr<Environment>> Environment::create(
         env->server_ = database.server;
         env->serverDbName_ = name;
         options.database = *made;
+        if (!database.role.empty()) {
+            const host::Status working = asWorkstation(database.server, name, database.role);
+            if (!working) return working;
+            options.database = host::db::withUser(*made, database.role);
+        }
     }
     options.views = &views;
     // A database given is opened as the program opens it (a file shared by
@@ -57,7 +80,8 @@ host::Result<std::unique_ptr<Environment>> Environment::create(
     env->ui_->attach(&env->session_->sqlca(), env->clock_.get());
     // The settings of the ini file and the system variables from the start,
     // as a logged-in program has them.
-    env->host().loadSettings();
+    // (A file whose fixture makes them unreadable says so in its window.)
+    (void)env->host().loadSettings();
     env->context().setAppTitle(env->host().gvar.apptitle);
     return env;
 }

@@ -29,6 +29,11 @@ struct DatabaseChoice {
     // or dropped, opened as the program opens it (several runners may
     // share it, as workstations do).
     std::string database;
+    // With `server`: the schema is made by the server's own role, the
+    // database's owner, and the file's windows work as this role of the
+    // server, given a workstation's data rights alone (made when the server
+    // has no role of that name); "" works as the owner.
+    std::string role;
 };
 
 // The clock of a scenario until `set clock` moves it.

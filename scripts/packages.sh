@@ -7,7 +7,7 @@ JXC_PACKAGES=(
   libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev
   libyaml-cpp-dev nlohmann-json3-dev libcrypt-dev libxlsxwriter-dev libre2-dev
   qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl1-mesa-dev fonts-noto-cjk
-  unzip sqlite3 clang-format clang-tidy
+  unzip sqlite3 clang-format clang-tidy jq
 )
 
 jxc_install_missing() {

@@ -23,6 +23,9 @@ inline constexpr const char* kAlreadyLocked = "系统已“锁定”库存！";
 inline constexpr const char* kLockedState = "库存状态：已锁定（盘点中），不能做POS日结";
 inline constexpr const char* kUnlockedState = "库存状态：未锁定";
 inline constexpr const char* kLockUnread = "库存状态：无法读取库存锁定标志";
+// The count sheets waiting for approval could not be read: how the lock
+// ends cannot be told.
+inline constexpr const char* kWaitingUnread = "无法读取有没有待审核的盘点单，锁定如何解除不能确定";
 inline constexpr const char* kLockEndsOnApproval =
     "审核盘点单后自动解除锁定；也可用[操作]菜单的[解锁]解除";
 inline constexpr const char* kLockEndsByHand =

@@ -9,6 +9,16 @@
 
 namespace stockcheck {
 
+namespace {
+
+// The count's name search makes the typed text a pattern: a "%" or "_"
+// typed matches as a wildcard, a backslash only itself.
+std::string namePattern(const std::string& text) {
+    return "%" + host::likeTyped(text) + "%";
+}
+
+}  // namespace
+
 using host::Decimal;
 using host::Value;
 using host::services::str2str;
@@ -42,7 +52,7 @@ host::Result<ItemMatches> CountItemReads::matchingName(const std::string& text) 
         "SELECT count(*), min(a.item_no) FROM bi_t_item_info a "
         "WHERE (upper(a.item_name) LIKE upper(:text) ESCAPE '\\' OR upper(a.py_str) LIKE "
         "upper(:text) ESCAPE '\\')",
-        {{"text", Value(host::likeContaining(text))}}, f);
+        {{"text", Value(namePattern(text))}}, f);
     // The answer of the statement is read at this edge: a count always has
     // its row, so a failure is the only other answer.
     if (rc == host::db::kSqlFailed) return tx_.status();

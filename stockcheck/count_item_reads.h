@@ -32,8 +32,8 @@ class CountItemReads {
     // when there is no such item.
     host::Result<std::optional<CheckItem>> master(const std::string& itemNo);
 
-    // The items whose name or mnemonic contains `text` ("_" and "%" typed
-    // are characters of the text).
+    // The items whose name or mnemonic matches `text` within it, as the
+    // pattern the operator typed ("%" and "_" typed are wildcards).
     host::Result<ItemMatches> matchingName(const std::string& text);
 
   private:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/app/app_env.h"
+#include "host/app/window_right.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/transaction.h"
@@ -104,8 +105,11 @@ void ic_w_check_form::onOpen(const host::ui::Message& param) {
         close();
         return;
     }
-    if (wf_oper_grant(1) != 1) {
-        messageBox(check_text::noRight(is_sheetname), host::ui::Icon::StopSign);
+    if (const int granted = wf_oper_grant(1); granted != 1) {
+        if (granted == 0)
+            messageBox(check_text::noRight(is_sheetname), host::ui::Icon::StopSign);
+        else
+            host::app::sayRightUnread(*this);
         close();
         return;
     }
@@ -493,9 +497,12 @@ void ic_w_check_form::showStockLock() {
         uo_statusbar.setPartText(2, "");
         return;
     }
-    // When it cannot be told, the sheet in the window decides alone.
-    sheetsToApprove_ = store().sheetsAwaitApproval().valueOr(false);
+    // When it cannot be told, the sheet in the window decides alone, and the
+    // status line says so.
+    const host::Result<bool> waiting = store().sheetsAwaitApproval();
+    sheetsToApprove_ = waiting.valueOr(false);
     showStockLock(*flag);
+    if (!waiting) uo_statusbar.setPartText(2, check_text::kWaitingUnread);
 }
 
 void ic_w_check_form::showStockLock(const std::string& flag) {

@@ -182,8 +182,13 @@ void st_w_sup_jxc_form::onOpen(const host::ui::Message& param) {
     em_from.setText(host::Date{today.year, today.month, 1}.toString());
     em_to.setText(today.toString());
     takePeriodText(period);
-    // A template that cannot be read leaves the grid's own layout.
-    if (layoutTemplateExists(context().sqlca(), kTemplateOwner, kTemplateName).valueOr(false))
+    // A template that cannot be read is said and leaves the grid's own layout.
+    const host::Result<bool> hasTemplate =
+        layoutTemplateExists(context().sqlca(), kTemplateOwner, kTemplateName);
+    if (!hasTemplate)
+        messageBox(std::string(texts::kLayoutUnread) + hasTemplate.message(),
+                   host::ui::Icon::StopSign);
+    else if (*hasTemplate)
         f_dw_setup(kTemplateOwner, kTemplateOwner, kTemplateName);
     uo_statusbar.setPartCount(2);
     uo_statusbar.setPartWidth(1, 620);

@@ -194,10 +194,14 @@ int st_w_sup_jxc_form::f_dw_setup(const std::string&, const std::string& as_owne
                                   const std::string& as_template) {
     is_master_modi_str.clear();
     is_detail_modi_str.clear();
-    // A template that cannot be read leaves the grid's layout as it is.
+    // A template that cannot be read is said and leaves the grid's layout
+    // as it is.
     const host::Result<std::vector<LayoutLine>> lines =
         layoutTemplate(context().sqlca(), as_owner, as_template);
-    if (!lines) return 1;
+    if (!lines) {
+        messageBox(std::string(texts::kLayoutUnread) + lines.message(), host::ui::Icon::StopSign);
+        return 1;
+    }
     is_master_modi_str = applyLayout(dw_jxc.grid(), *lines);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "host/db/busy.h"
 #include "host/db/sql_code.h"
 #include "host/value/ascii.h"
+#include "host/value/like_pattern.h"
 #include "supplier/sup_texts.h"
 
 namespace supplier {
@@ -16,14 +17,17 @@ host::Status readFailure(const host::db::Transaction& tx) {
 // The search's conditions, each prefix written by `place(i)`.
 template <class Place>
 std::string searchCondition(Place place) {
+    const std::string escape = " ESCAPE '\\'";
     return " FROM bi_t_supcust_info WHERE supcust_flag = 'S' AND supcust_no LIKE " + place(0) +
-           " AND sup_name LIKE " + place(1) + " AND (sup_addr LIKE " + place(2) +
-           " OR sup_addr IS NULL) AND (sup_man LIKE " + place(3) +
-           " OR sup_man IS NULL) AND (sup_tel LIKE " + place(4) + " OR sup_tel IS NULL)";
+           escape + " AND sup_name LIKE " + place(1) + escape + " AND (sup_addr LIKE " + place(2) +
+           escape + " OR sup_addr IS NULL) AND (sup_man LIKE " + place(3) + escape +
+           " OR sup_man IS NULL) AND (sup_tel LIKE " + place(4) + escape + " OR sup_tel IS NULL)";
 }
 
 std::string pattern(const SupplierSearch& search, int i) {
-    return search.prefixes[static_cast<size_t>(i)] + "%";
+    // The search makes each typed text a prefix pattern: a "%" or "_" typed
+    // matches as a wildcard, a backslash only itself (ESCAPE '\').
+    return host::likeTyped(search.prefixes[static_cast<size_t>(i)]) + "%";
 }
 
 // The search's prefixes as the values of :p0 .. :p4.

@@ -19,6 +19,9 @@ inline constexpr const char* kValueLabel = "(数据计算)";
 // A write or read that waited past the timeout for another workstation.
 inline constexpr const char* kDatabaseBusy =
     "数据库正忙（其他工作站正在保存数据），请稍后重新执行。";
+// The result grid's layout template could not be read; the database's
+// reason follows.
+inline constexpr const char* kLayoutUnread = "读取结果列的布局设置失败，结果按原来的列显示：";
 // A source whose data view definition cannot be found; the definition's
 // name follows.
 inline constexpr const char* kSourceUnread = "读取数据失败！";

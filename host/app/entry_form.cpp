@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "host/app/window_right.h"
 #include "host/dataview/definition.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
@@ -99,8 +100,11 @@ std::string pub_w_entry_form::refusal(const std::string& name) {
 
 void pub_w_entry_form::onOpen(const ui::Message& param) {
     bi_w_base_parent_form::onOpen(param);
-    if (wf_oper_grant(1) == 0) {
-        messageBox("您没有使用本窗口的权限！", ui::Icon::Exclamation);
+    if (const int granted = wf_oper_grant(1); granted != 1) {
+        if (granted == 0)
+            messageBox("您没有使用本窗口的权限！", ui::Icon::Exclamation);
+        else
+            sayRightUnread(*this);
         close();
         return;
     }

@@ -53,34 +53,49 @@ Status Host::login(std::string_view operidIn, std::string_view password,
     if (!warehouse) return warehouse.status().withContext("读取仓库失败：");
     if (!*warehouse) return Status::failure("仓库[" + branch + "]不存在！");
 
+    // The settings steer the rules of every window: a login whose settings
+    // cannot be read is refused with the reason.
+    if (Status settings = loadSettings(); !settings) return settings;
     gvar.operinfo.operid = operid;
     gvar.operinfo.opername = trimBlanks(services::str2str(row[0]));
     gvar.g_branch_no = branch;
-    loadSettings();
     return Status::success();
 }
 
-void Host::loadSettings() {
+Status Host::loadSettings() {
     SettingLookup fromIni;
     if (ini_) {
         gvar.initfile = ini_->path();
         fromIni = [env = AppEnv(*ini_)](std::string_view key) { return env.find(key); };
     }
-    // A variable that cannot be read counts as not set: the default stays.
-    SettingLookup fromSystem = [this](std::string_view key) {
-        return services::SystemVariables(sqlca_).get(key).valueOr(std::nullopt);
+    // The first variable that cannot be read ends the reading.
+    Status unread = Status::success();
+    SettingLookup fromSystem = [this, &unread](std::string_view key) -> std::optional<std::string> {
+        if (!unread.ok()) return std::nullopt;
+        Result<std::optional<std::string>> value = services::SystemVariables(sqlca_).get(key);
+        if (value) return *value;
+        unread = value.status().withContext("读取系统变量[" + std::string(key) + "]失败：");
+        return std::nullopt;
     };
     gvar.applySettings({fromIni, fromSystem});
+    return unread;
 }
 
-int Host::wf_oper_grant(std::string_view windowClass, int right) {
-    if (gvar.operinfo.operid.empty() || right < 1) return 0;
+Result<bool> Host::operatorRight(std::string_view windowClass, int right) {
+    if (gvar.operinfo.operid.empty() || right < 1) return false;
     const Result<std::optional<Value>> flag = sqlca_.selectValue(
         "SELECT grant_flag FROM sa_t_oper_grant WHERE oper_id = :oper "
         "AND lower(win_name) = lower(:win)",
         {{"oper", Value(gvar.operinfo.operid)}, {"win", Value(windowClass)}});
-    // A right that cannot be read is not granted.
-    return flag.ok() && flag->has_value() && trimBlanks(services::str2str(**flag)) == "1" ? 1 : 0;
+    if (!flag) return flag.status();
+    return flag->has_value() && trimBlanks(services::str2str(**flag)) == "1";
+}
+
+int Host::wf_oper_grant(std::string_view windowClass, int right) {
+    const Result<bool> granted = operatorRight(windowClass, right);
+    rightFailure_ = granted.status();
+    if (!granted) return -1;
+    return *granted ? 1 : 0;
 }
 
 }  // namespace host::app

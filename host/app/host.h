@@ -54,18 +54,28 @@ class Host : public ui::HostServices {
     Status login(std::string_view operid, std::string_view password, std::string_view branch = {});
 
     // Reads gvar's settings: ini section "app_env" first, then the system
-    // variables of the same names, else the defaults (see Global).
-    void loadSettings();
+    // variables of the same names, else the defaults (see Global). A system
+    // variable that cannot be read is the failure ("读取系统变量[...]失败："
+    // and the database's reason), never taken for one not set: the settings
+    // read before it are kept, the others keep their defaults.
+    Status loadSettings();
 
-    // The operator right of the logged-in operator on a window class:
-    // 1 when sa_t_oper_grant has grant_flag '1' for them (window class compared
-    // without regard to case), 0 otherwise (no row, no operator, a failed read).
+    // The operator right of the logged-in operator on a window class: true
+    // when sa_t_oper_grant has grant_flag '1' for them (window class compared
+    // without regard to case), false when not (no row, no operator). A right
+    // that cannot be read is the failure, never taken for a missing right.
     // `right` is the right asked for; the windows ask for 1, the right to open.
+    Result<bool> operatorRight(std::string_view windowClass, int right = 1);
+    // The same as the windows ask it: 1 granted, 0 not granted, -1 the right
+    // could not be read (lastRightFailure() says why; the window says so,
+    // host/app/window_right.h, and does not open).
     int wf_oper_grant(std::string_view windowClass, int right = 1);
+    [[nodiscard]] const Status& lastRightFailure() const { return rightFailure_; }
 
   private:
     db::Transaction& sqlca_;
     ui::IniFile* ini_;
+    Status rightFailure_ = Status::success();
 };
 
 }  // namespace host::app

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/app/host.h"
+#include "host/app/window_right.h"
 #include "host/services/item_entry_store.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/clock.h"
@@ -97,8 +98,13 @@ bi_w_item_input_form::bi_w_item_input_form(ui::Context& context)
 void bi_w_item_input_form::onOpen(const ui::Message& param) {
     // The operator's rights, as every window checks them: a new item is
     // written to the item master.
-    if (context().hasHost() && host::app::Host::of(context()).wf_oper_grant(kClassName, 1) != 1) {
-        messageBox("您没有打开[" + title() + "]的权限！", ui::Icon::StopSign);
+    if (const int granted =
+            context().hasHost() ? host::app::Host::of(context()).wf_oper_grant(kClassName, 1) : 1;
+        granted != 1) {
+        if (granted == 0)
+            messageBox("您没有打开[" + title() + "]的权限！", ui::Icon::StopSign);
+        else
+            sayRightUnread(*this);
         finish(std::string());
         return;
     }

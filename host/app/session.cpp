@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/app/host.h"
@@ -16,6 +17,7 @@
 #include "host/schema/procedures.h"
 #include "host/schema/schema.h"
 #include "host/schema/schema_texts.h"
+#include "host/schema/start_failure.h"
 #include "host/ui/clock.h"
 #include "host/ui/context.h"
 #include "host/ui/frame.h"
@@ -45,10 +47,24 @@ void sayDefinitionUnusable(ui::UiPort& ui, const std::string& title,
 
 // The database of the session, with the schema: opened as the file is,
 // whose file it is read before anything of it changes (its journal mode
-// included). A failed start says the real reason where the file system knows
-// it, and takes away the -wal and -shm it made.
-Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& options) {
+// included). The schema is written only when it is missing or older, under
+// the busy cursor (it waits for another workstation's unit up to the busy
+// timeout): a start on a database that holds it writes nothing. A failed
+// start says the real reason where the file system knows it, and takes away
+// the -wal and -shm it made.
+Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& options,
+                                                      int busyTimeoutMs, ui::UiPort& ui) {
     const std::string& path = options.database;
+    // A file of no bytes is a new database only when this start makes it:
+    // one that is there already was left by something else (a copy that
+    // failed, another program) and is refused as it is.
+    std::error_code ec;
+    if (!db::isServerAddress(path) && std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::file_size(path, ec) == 0 && !ec)
+        return Status::failure(
+            "数据库文件 " + path +
+            " 是空的（0 字节），不是本系统的数据库，未作任何改动：要建立新的数据库，"
+            "请指定一个还不存在的文件");
     const bool walBefore = std::filesystem::exists(path + "-wal");
     const bool shmBefore = std::filesystem::exists(path + "-shm");
     std::unique_ptr<db::Transaction> tx;
@@ -59,6 +75,7 @@ Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& opti
     };
     db::Transaction::Options plain;
     plain.wal = false;
+    plain.busyTimeoutMs = busyTimeoutMs;
     auto opened = db::Transaction::connect(path, plain);
     // The failure names the file and says why, in the operator's words.
     if (!opened) return refuse(opened.status());
@@ -71,18 +88,25 @@ Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& opti
         return refuse(Status::failure("数据库 " + db::shownAddress(path) +
                                       " 中是别的程序的数据表，不是本系统的数据库，未作任何改动"));
     // A database of a newer program is refused as it is.
-    if (const int stored = schema::storedVersion(*tx); stored > schema::kVersion)
+    const int stored = schema::storedVersion(*tx);
+    if (stored > schema::kVersion)
         return refuse(Status::failure(std::string("无法建立数据库结构：") +
                                       schema::schema_text::newerThanProgram(stored)));
     if (options.wal && tx->setUpForSharing() != host::db::kSqlOk)
         return refuse(
             db::databaseFailure(*tx, {}, "无法打开数据库 " + db::shownAddress(path) + "："));
-    if (schema::create(*tx) != host::db::kSqlOk) {
+    const Result<bool> current = schema::isCurrent(*tx);
+    if (!current) return refuse(db::databaseFailure(current.status(), {}, "无法读取数据库结构："));
+    if (*current) return tx;
+    ui.setHourglass(true);
+    const db::SqlCode created = schema::create(*tx);
+    ui.setHourglass(false);
+    if (created != host::db::kSqlOk) {
         const std::string reason = db::fileSystemReason(path);
         if (!reason.empty())
             return refuse(Status::failure("无法打开数据库 " + path + "：" + reason + "（" +
                                           tx->sqlerrtext() + "）"));
-        return refuse(db::databaseFailure(*tx, {}, std::string("无法建立数据库结构：")));
+        return refuse(schema::startFailure(*tx, stored));
     }
     return tx;
 }
@@ -116,10 +140,6 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
         return Status::failure("找不到数据窗口定义的目录 " +
                                (std::filesystem::path(options.viewsRoot) / "views").string());
     }
-    auto database = openDatabase(options);
-    if (!database) return database.status();
-    s->tx_ = std::move(database).value();
-    schema::registerProcedures(*s->tx_);
     std::string ini = options.iniPath;
     // Next to the database file; for a server's database, where the program
     // was started (the desktop names the user's own, app/main.cpp).
@@ -128,8 +148,17 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
                   ? std::string("jxc.ini")
                   : (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
     s->ini_ = std::make_unique<ui::IniFile>(ini);
-    // How long a write waits for another workstation's (see docs/architecture.md).
-    db::setBusyTimeout(*s->tx_, busyTimeoutSetting(*s->ini_));
+    // The settings steer the rules of every window: a file that is there
+    // and cannot be read is said, not taken for one without settings.
+    if (!s->ini_->readFailure().empty())
+        return Status::failure("无法读取设置文件 " + ini + "：" + s->ini_->readFailure() +
+                               "，程序没有启动");
+    // How long a write waits for another workstation's (see
+    // docs/architecture.md), the start's own included.
+    auto database = openDatabase(options, busyTimeoutSetting(*s->ini_), ui);
+    if (!database) return database.status();
+    s->tx_ = std::move(database).value();
+    schema::registerProcedures(*s->tx_);
     if (options.views) {
         s->views_ = options.views;
     } else {

@@ -124,11 +124,13 @@ std::string pub_w_sheet_browse::filterExpression() const {
     if (branch >= 1 && branch <= static_cast<int>(branches_.size()))
         filter +=
             " and branch_no = " + expr::quoteLiteral(branches_[static_cast<size_t>(branch - 1)]);
+    // The partner and the number typed are looked for as they stand, "%"
+    // and "_" included: a text the name or number holds, never a pattern.
     const std::string partner = trimBlanks(sle_partner.text());
     if (kind_->partners && !partner.empty())
-        filter += " and sup_name like " + expr::quoteLiteral("%" + partner + "%");
+        filter += " and pos(sup_name, " + expr::quoteLiteral(partner) + ") > 0";
     const std::string number = trimBlanks(sle_number.text());
-    if (!number.empty()) filter += " and sheet_no like " + expr::quoteLiteral("%" + number + "%");
+    if (!number.empty()) filter += " and pos(sheet_no, " + expr::quoteLiteral(number) + ") > 0";
     return filter;
 }
 

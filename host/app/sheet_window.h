@@ -112,6 +112,11 @@ class SheetGrid : public ui::GridControl {
     // that holds no rows yet is read through the grid's transaction (a list
     // sharing another's rows is left alone). 1.
     int uf_make_dddw();
+    // Reads the drop-down list of `column` again through the grid's
+    // transaction: true when read. A list that cannot be read is said to the
+    // operator with the database's reason (never shown as a list without
+    // entries) and keeps the rows it held.
+    bool retrieveList(const std::string& column);
     [[nodiscard]] const std::string& markText() const { return markText_; }
     [[nodiscard]] const std::string& markStyle() const { return markStyle_; }
 

@@ -8,8 +8,42 @@
 #include "host/dataview/result_grid.h"
 #include "host/services/text_helpers.h"
 #include "host/ui/ui_port.h"
+#include "host/ui/window.h"
+#include "host/value/ascii.h"
 
 namespace host::app {
+
+namespace {
+
+// What the operator calls the column of a list: its label without the
+// colon it stands before, else its name.
+std::string listName(const dataview::ResultGrid& g, const std::string& column) {
+    const int c = g.columnIndex(column);
+    std::string label =
+        c >= 0 ? g.definition().columns[static_cast<size_t>(c)].label : std::string();
+    for (const std::string_view colon : {"：", ":"}) {
+        if (label.size() >= colon.size() &&
+            label.compare(label.size() - colon.size(), colon.size(), colon) == 0)
+            label.erase(label.size() - colon.size());
+    }
+    label = trimBlanks(label);
+    return label.empty() ? column : label;
+}
+
+}  // namespace
+
+bool SheetGrid::retrieveList(const std::string& column) {
+    if (!hasGrid() || !grid().transaction()) return false;
+    dataview::ResultGrid* list = grid().getChild(column).valueOr(nullptr);
+    if (!list) return false;
+    list->setTransaction(grid().transaction());
+    if (list->retrieve() >= 0) return true;
+    if (window())
+        window()->messageBox(
+            "读取[" + listName(grid(), column) + "]的选择列表失败：" + list->lastError(),
+            ui::Icon::StopSign);
+    return false;
+}
 
 int SheetGrid::uf_make_dddw() {
     if (!hasGrid()) return 1;
@@ -21,8 +55,7 @@ int SheetGrid::uf_make_dddw() {
         }
         dataview::ResultGrid* child = g.getChild(g.columnName(c)).valueOr(nullptr);
         if (!child || child->rowCount() > 0 || !g.transaction()) continue;
-        child->setTransaction(g.transaction());
-        child->retrieve();
+        retrieveList(g.columnName(c));
     }
     return 1;
 }

@@ -47,6 +47,9 @@ inline constexpr int64_t kDbNoSuchDatabase = 10004;
 // no memory for a result): not the database's failure, and not a broken
 // connection, though the library may have closed it.
 inline constexpr int64_t kDbClientFailure = 10005;
+// The server refused a statement to the role logged in (no right on a table,
+// a schema, a sequence).
+inline constexpr int64_t kDbNoRight = 10006;
 
 // The kind of a code: its low byte (a server's own codes are their own kind).
 constexpr int64_t codeKind(int64_t code) {

@@ -34,6 +34,8 @@ std::string failureMeaning(int64_t code) {
         case kDbClientFailure:
             return "本机的数据库客户端程序出错（读不懂服务器的回答，或内存不足），"
                    "本次操作没有完成，请重试；如果再次出现，请与系统管理员联系";
+        case kDbNoRight:
+            return "登录数据库服务器的角色没有这项操作的权限";
         default:
             break;
     }

@@ -43,7 +43,7 @@ Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& add
     tx->path_ = address;
     Result<std::unique_ptr<Engine>> engine = Status::failure("");
     if (isServerAddress(address)) {
-        engine = PgEngine::open(*tx, address, options.busyTimeoutMs);
+        engine = PgEngine::open(*tx, address, {options.busyTimeoutMs, options.silenceLimitSeconds});
     } else {
         SqliteEngine::Options sqlite;
         sqlite.busyTimeoutMs = options.busyTimeoutMs;

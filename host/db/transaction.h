@@ -161,6 +161,15 @@ class Transaction {
         // bytes (0: through read calls): a page read costs no system call
         // and no copy. SQLite still writes through write calls.
         int64_t mmapBytes = int64_t{1} << 30;
+        // A server: a workstation that goes silent inside a unit of work
+        // (stopped, its machine or its network gone) loses the unit and
+        // the lock it holds within this many seconds (2 to 60): the server
+        // ends a session left idle inside a transaction that long, and TCP
+        // keepalives and the user timeout give up on a silent peer within
+        // it. The unit is rolled back whole; the workstation reads so at
+        // its next action. (A file: a workstation's lock goes with its
+        // process.)
+        int silenceLimitSeconds = 30;
     };
 
     // Opens the database at `address` (host/db/address.h): an SQLite file

@@ -61,6 +61,22 @@ int storedVersion(host::db::Transaction& tx) {
     return static_cast<int>(v.integer());
 }
 
+host::Result<bool> isCurrent(host::db::Transaction& tx) {
+    const host::Result<bool> hasVersion = tx.hasTable("sys_t_schema_version");
+    if (!hasVersion) return hasVersion.status();
+    if (!*hasVersion) return false;
+    const host::Result<std::optional<host::Value>> version =
+        tx.selectValue("SELECT version FROM sys_t_schema_version WHERE id = 1");
+    if (!version) return version.status();
+    if (version->value_or(host::Value()).toInteger() != kVersion) return false;
+    for (const std::string& name : tableNames()) {
+        const host::Result<bool> there = tx.hasTable(name);
+        if (!there) return there.status();
+        if (!*there) return false;
+    }
+    return true;
+}
+
 namespace {
 
 // The schema is written in the form both engines take. Where there is none,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/db/sql_code.h"
+#include "host/value/status.h"
 
 namespace host::db {
 class Transaction;
@@ -40,6 +41,13 @@ host::db::SqlCode create(host::db::Transaction& tx);
 
 // Schema version stored in the database; 0 when it has none.
 int storedVersion(host::db::Transaction& tx);
+
+// True when the database holds every table of the schema and this
+// program's version of it: a start has nothing to write (create() would
+// change nothing). False when a table is missing or the version is older
+// (or newer). A catalogue or version that cannot be read is the failure,
+// never taken for a missing schema.
+host::Result<bool> isCurrent(host::db::Transaction& tx);
 
 // Names of the tables the schema defines, in script order.
 std::vector<std::string> tableNames();

@@ -55,7 +55,7 @@ ChoiceQuery nameStockList(const std::string& text, const std::string& branch) {
     return {stockList(true,
                       "(upper(a.item_name) LIKE upper(:text) ESCAPE '\\' OR upper(a.py_str) LIKE "
                       "upper(:text) ESCAPE '\\')"),
-            {{"branch", Value(branch)}, {"text", Value(likeContaining(text))}}};
+            {{"branch", Value(branch)}, {"text", Value("%" + likeTyped(text) + "%")}}};
 }
 
 ItemChoice sharedBarcodeChoice(const std::string& barcode) {

@@ -49,9 +49,10 @@ ChoiceQuery barcodeItemsList(const std::string& barcode);
 // `branch` (stock_qty1, 0 where the warehouse has no row).
 ChoiceQuery customCodeStockList(const std::string& subno, const std::string& branch);
 
-// The items whose name or mnemonic contains `text` ("_" and "%" typed are
-// characters of the text), by item code, with their stock in `branch` as
-// customCodeStockList.
+// The items whose name or mnemonic matches `text` within it, as the pattern
+// the count's name search makes of what was typed ("_" and "%" typed are
+// wildcards, a backslash itself), by item code, with their stock in `branch`
+// as customCodeStockList.
 ChoiceQuery nameStockList(const std::string& text, const std::string& branch);
 
 // The items whose custom code is `subno`, by item code, without stock.

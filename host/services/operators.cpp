@@ -9,13 +9,10 @@ namespace host::services {
 
 using host::Value;
 
-bool hasOperators(host::db::Transaction& tx) {
-    // A table that cannot be read holds no operator the login could check.
-    const Value n = tx.selectValue("SELECT count(*) FROM sa_t_operator_i")
-                        .valueOr(std::nullopt)
-                        .value_or(Value());
-    auto count = n.toInteger();
-    return count && *count > 0;
+host::Result<bool> hasOperators(host::db::Transaction& tx) {
+    const Result<std::optional<Value>> n = tx.selectValue("SELECT count(*) FROM sa_t_operator_i");
+    if (!n) return n.status().withContext("读取操作员失败：");
+    return n->value_or(Value()).toInteger().value_or(0) > 0;
 }
 
 host::Status createFirstOperator(host::db::Transaction& tx, const FirstOperator& op,

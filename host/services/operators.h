@@ -22,8 +22,10 @@ struct FirstOperator {
     std::string password;  // stored only as its salted hash
 };
 
-// True when sa_t_operator_i holds at least one operator.
-bool hasOperators(host::db::Transaction& tx);
+// True when sa_t_operator_i holds at least one operator; a table that
+// cannot be read is the failure, never taken for a database without one
+// (which would offer to make a first operator).
+host::Result<bool> hasOperators(host::db::Transaction& tx);
 
 // Creates the first operator of a database in one transaction: the operator
 // with the hash of the password, the head office "000001" (总店) when there

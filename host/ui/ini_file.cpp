@@ -1,7 +1,10 @@
 #include "host/ui/ini_file.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <system_error>
 
 #include "host/ui/text_util.h"
 #include "host/value/ascii.h"
@@ -42,11 +45,28 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
 
 void IniFile::reload() {
     lines_.clear();
+    readFailure_.clear();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path_, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    if (ec || status.type() != std::filesystem::file_type::regular) {
+        readFailure_ = "它不是一个文件";
+        return;
+    }
     std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        readFailure_ = errno == EACCES ? "没有读取它的权限" : "无法打开它";
+        return;
+    }
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines_.push_back(line);
+    }
+    if (in.bad()) {
+        lines_.clear();
+        readFailure_ = "读取时出错";
+        return;
     }
     // A UTF-8 byte order mark would otherwise stick to the first section name.
     if (!lines_.empty() && lines_[0].rfind("\xEF\xBB\xBF", 0) == 0) lines_[0].erase(0, 3);
@@ -68,6 +88,8 @@ std::string IniFile::read(std::string_view section, std::string_view key,
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) {
+    // A file that could not be read would lose every other line.
+    if (!readFailure_.empty()) return false;
     const std::string newLine = std::string(key) + "=" + std::string(value);
     bool inSection = false;
     std::optional<size_t> sectionEnd;  // index after the section's last entry

@@ -17,6 +17,11 @@ class IniFile {
     explicit IniFile(std::string path);
 
     [[nodiscard]] const std::string& path() const { return path_; }
+    // Why a file that is there could not be read, in the operator's words
+    // (a folder, no right to read it, a read error); "" when it was read or
+    // is not there. Its settings then read as their defaults, and it is
+    // never written over.
+    [[nodiscard]] const std::string& readFailure() const { return readFailure_; }
 
     // The value of section/key, `defaultValue` when either is absent.
     [[nodiscard]] std::string read(std::string_view section, std::string_view key,
@@ -32,6 +37,7 @@ class IniFile {
     [[nodiscard]] bool save() const;
     std::string path_;
     std::vector<std::string> lines_;
+    std::string readFailure_;
 };
 
 }  // namespace host::ui

@@ -17,4 +17,11 @@ inline constexpr char kLikeEscape = '\\';
 // the texts holding that character, not every text. NUL bytes are dropped.
 std::string likeContaining(std::string_view text);
 
+// The pattern the operator typed, where a search's rule makes the typed text
+// a pattern: its "%" and "_" keep their meaning, the escape character stands
+// for itself (doubled), so that the pattern reads the same on every engine
+// given "LIKE :pattern ESCAPE '\'" (a server would otherwise take a typed
+// backslash as its own escape, a file as a character). NUL bytes are dropped.
+std::string likeTyped(std::string_view text);
+
 }  // namespace host

@@ -40,7 +40,7 @@ inline ::testing::AssertionResult openDemoSession(const std::filesystem::path& d
     auto opened = gui::Session::open(options, ui, registry);
     if (!opened) return ::testing::AssertionFailure() << opened.message();
     session = std::move(opened).value();
-    if (!host::services::hasOperators(session->sqlca()) &&
+    if (!host::services::hasOperators(session->sqlca()).value() &&
         schema::generateDemo(session->sqlca(), demo) != host::db::kSqlOk)
         return ::testing::AssertionFailure() << session->sqlca().sqlerrtext();
     const auto login = session->host().login("1001", demo.operatorPassword);

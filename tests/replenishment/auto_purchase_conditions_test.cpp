@@ -22,7 +22,7 @@ struct ConditionCase {
     const char* adviceFilter = "";
 };
 
-TEST(AutoPurchaseConditions, FiltersMatchWholeCodes) {
+TEST(AutoPurchaseConditions, FiltersMatchWholeCodesAndOneTypedCodeIsAPattern) {
     const ConditionCase cases[] = {
         {"", "", "", "", true, "%", "%", " (1 = 1)", ""},
         {"001", "", "", "", true, "001", "%", " (1 = 1)", ""},
@@ -37,7 +37,11 @@ TEST(AutoPurchaseConditions, FiltersMatchWholeCodes) {
         {"", "", "", "3", false, "%", "%", " (1 = 1)", "", "(advice_qty > 3)"},
         {"", "", "5", "0.50", false, "%", "%", "(stock_qty > 5) and (not isnull(stock_qty))", "",
          "(advice_qty > 0.5)"},
-        {"a_b", "", "", "", true, "a\\_b", "%", " (1 = 1)", ""},
+        // One code typed is the view's pattern: its wildcards match, a
+        // backslash is itself.
+        {"a_b", "", "", "", true, "a_b", "%", " (1 = 1)", ""},
+        {"01%", "", "", "", true, "01%", "%", " (1 = 1)", ""},
+        {"", "I\\1", "", "", true, "%", "I\\\\1", " (1 = 1)", ""},
         {"01'", "", "", "", true, "", "", "", "类别输入数据非法，请重新输入(格式为001,002)！"},
         {"", "0\"1", "", "", true, "", "", "", "商品输入数据非法，请重新输入(格式为001,002)！"},
         {"", "", "5x", "", true, "", "", "", "库存数必须是数字，请重新输入！"},

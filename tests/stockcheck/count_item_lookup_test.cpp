@@ -150,6 +150,35 @@ TEST_F(CountItemLookupTest, AsksItsPortForThePickListTheNewItemAndTheRepeat) {
         << "the second code is followed to its item, which is repeated";
 }
 
+// The count's name search makes the typed text a pattern within the name or
+// mnemonic: "_" stands for one character and "%" for any run, and the pick
+// list of several matches lists the same items; a backslash is itself.
+TEST_F(CountItemLookupTest, TheNameTypedIsAPatternWithinTheNameOrMnemonic) {
+    struct Case {
+        const char* typed;
+        LookupAnswer answer;
+        const char* item;
+        const char* listed;
+    } cases[] = {
+        {"可_可", LookupAnswer::Found, "I003", ""},
+        {"事%乐", LookupAnswer::Found, "I004", ""},
+        {"_KL", LookupAnswer::None, "", "I003/S1/0 I004/S2/0 "},
+        {"可%乐", LookupAnswer::None, "", "I003/S1/0 I004/S2/0 "},
+        {"\\", LookupAnswer::None, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        port_.lastList = {};
+        const Result<LookupAnswer> answer = lookup("item_name", c.typed);
+        ASSERT_TRUE(answer.ok()) << answer.message();
+        EXPECT_EQ(*answer, c.answer);
+        EXPECT_EQ(item_.item_no, c.item);
+        if (*c.listed) {
+            EXPECT_EQ(listed(), c.listed);
+        }
+    }
+}
+
 TEST_F(CountItemLookupTest, ACycleOfSecondBarCodesIsARefusal) {
     const Result<LookupAnswer> answer = lookup("item_no", "C1");
     ASSERT_FALSE(answer.ok());

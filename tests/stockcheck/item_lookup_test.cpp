@@ -98,7 +98,10 @@ const LookupCase kCases[] = {
     {"SharedBarcodeWithAQuote", "item_no", "Q'1",
      [](auto& ui) { ui.answerDialog(Value("O'2^Q'1"), host::app::kChooseCodeDialog); }, "1", "O'2",
      "0", "1", "", "选择一码多品", 2},
-    {"NameWithAWildcard", "item_name", "引号_", {}, "0", "", "", "", "", "", 0},
+    // The name typed is a pattern: "_" stands for one character.
+    {"NameWithAWildcard", "item_name", "引号_",
+     [](auto& ui) { ui.answerDialog(Value("O'2^"), host::app::kChooseCodeDialog); }, "1", "O'2",
+     "0", "1", "", "有相似名称或助记码的商品信息", 2},
     {"SecondBarcodeCycle", "item_no", "C1", [](auto& ui) { ui.answerMessageBox(1); }, "0", "", "",
      "", "商品条码[C1]的一品多码设置循环引用，请检查商品档案！", "", 0},
     {"EmptyText", "item_no", "", {}, "2", "", "", "", "", "", 0},

@@ -105,8 +105,10 @@ TEST_F(SupServicesTest, ProposedStartFollowsTheLastSettlement) {
 }
 
 // Prefixes of each field; a supplier without an address, contact or
-// telephone matches any prefix of it; customers never; a quote or a
-// wildcard typed is a character of the text in the chooser's query.
+// telephone matches any prefix of it; customers never; a quote typed is a
+// character of the text, a "_" or "%" typed a wildcard of the prefix
+// pattern, a backslash itself, on either engine; the chooser's query lists
+// the same.
 TEST_F(SupServicesTest, SearchMatchesPrefixesAndItsChoiceQueryListsTheSame) {
     EXPECT_EQ(matches(search("S00")), (std::vector<std::string>{"S001", "S002", "S003"}));
     EXPECT_EQ(matches(search("S00"), 2).size(), 2u);
@@ -114,7 +116,12 @@ TEST_F(SupServicesTest, SearchMatchesPrefixesAndItsChoiceQueryListsTheSame) {
     EXPECT_EQ(matches(search("", "", "北京")), (std::vector<std::string>{"S001", "S002"}));
     EXPECT_EQ(matches(search("", "", "", "赵")), (std::vector<std::string>{"S002", "S003"}));
     EXPECT_TRUE(matches(search("C")).empty());
-    for (const SupplierSearch& s : {search("S00"), search("", "O'B"), search("", "", "北京")}) {
+    EXPECT_EQ(matches(search("S_0")), (std::vector<std::string>{"S001", "S002", "S003"}));
+    EXPECT_EQ(matches(search("%3")), std::vector<std::string>{"S003"});
+    EXPECT_EQ(matches(search("", "%供应")), (std::vector<std::string>{"S001", "S002"}));
+    EXPECT_TRUE(matches(search("S\\")).empty());
+    for (const SupplierSearch& s : {search("S00"), search("", "O'B"), search("", "", "北京"),
+                                    search("S_0"), search("", "%供应")}) {
         const host::Result<host::services::ChoiceRows> read =
             host::services::readChoiceRows(*tx_, supplierChoiceQuery(s));
         ASSERT_TRUE(read.ok()) << read.message();

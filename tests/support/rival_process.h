@@ -70,6 +70,9 @@ class RivalProcess {
     RivalProcess& operator=(const RivalProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // The child's process id (to stop and continue it); -1 when it did not
+    // start or has been joined.
+    pid_t pid() const { return pid_ > 0 ? pid_ : -1; }
     // Lets a child started with Start::OnGo run its body.
     void go() {
         if (goFd_ < 0) return;

@@ -6,9 +6,7 @@
 // A database with the schema is copied from a template that holds it, made
 // once per server and schema (a copy takes a fraction of making the schema).
 //
-// Without JXC_TEST_SERVER the PostgreSQL registration skips its tests; the
-// registration of a program the second stage has not turned on yet
-// (JXC_TEST_ENGINE=postgresql_pending) skips unless JXC_TEST_PENDING=1.
+// Without JXC_TEST_SERVER the PostgreSQL registration skips its tests.
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -37,9 +35,6 @@ inline bool onServer() {
 // Why a test on the server cannot run here; "" when it can (or runs on SQLite).
 inline std::string serverSkipReason() {
     if (!onServer()) return "";
-    if (testEngine() == "postgresql_pending" &&
-        std::string(std::getenv("JXC_TEST_PENDING") ? std::getenv("JXC_TEST_PENDING") : "") != "1")
-        return "not yet on PostgreSQL (JXC_TEST_PENDING=1 runs it)";
     const char* server = std::getenv("JXC_TEST_SERVER");
     if (!server || !*server)
         return "no PostgreSQL server (JXC_TEST_SERVER; scripts/test starts one)";
@@ -53,9 +48,8 @@ inline std::string serverSkipReason() {
     } while (0)
 
 // Every test of a program registered for the server skips, before any fixture
-// runs, when the server registration cannot run here (no server named, or
-// not yet turned on): a fixture that opens its database in SetUp never meets
-// a missing server.
+// runs, when the server registration cannot run here (no server named): a
+// fixture that opens its database in SetUp never meets a missing server.
 class ServerRegistrationEnvironment : public ::testing::Environment {
   public:
     void SetUp() override { JXC_SKIP_WITHOUT_SERVER(); }
@@ -148,6 +142,9 @@ class ServerDatabase {
     ServerDatabase& operator=(const ServerDatabase&) = delete;
 
     [[nodiscard]] std::string address() const { return withDatabase(server_, name_); }
+    // The database's name on the server, and the server's own address.
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] const std::string& server() const { return server_; }
     // The same database over TCP on 127.0.0.1, as a workstation on another
     // machine reaches it (JXC_TEST_SERVER_TCP, scripts/test); the socket's
     // address when the server has none.

@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/register_windows.h"
+#include "host/db/fault_injector.h"
 #include "host/ui/frame.h"
+#include "host/ui/status_bar.h"
 #include "host/ui/ui_port.h"
+#include "host/ui/window.h"
 #include "tests/support/database_dump.h"
 #include "tests/support/window_fixture.h"
 
@@ -88,6 +94,108 @@ TEST_F(WindowRights, WithoutTheRightAWindowClosesWithTheReasonAndWritesNothing) 
             EXPECT_TRUE(frame_->closeAll());
         }
         ui_.allowDefaultAnswers(false);
+    }
+}
+
+// A right that cannot be read (the server gone, a damaged page, the file
+// busy) is said as that, with the database's reason: never as a right the
+// operator lacks and would go and ask for. The window does not open.
+TEST_F(WindowRights, ARightThatCannotBeReadIsSaidAsSuchAndTheWindowCloses) {
+    setIni("Sup_dxway", "pi");
+    for (const Guarded& w : kWindows) {
+        SCOPED_TRACE(std::string(w.className) + " " + w.param);
+        const std::string title = std::string(w.refusal).substr(
+            std::string("您没有打开[").size(), std::string(w.refusal).size() -
+                                                   std::string("您没有打开[").size() -
+                                                   std::string("]的权限！").size());
+        bool read = false;
+        for (int n = 1; n <= 40 && !read; ++n) {
+            ui_.clearRecords();
+            ui_.allowDefaultAnswers(true);
+            sqlca_->faults().failNthStatement(n);
+            host::ui::Message param(w.param);
+            host::ui::Window* opened = frame_->open(w.className, param);
+            sqlca_->faults().clear();
+            ui_.allowDefaultAnswers(false);
+            read = sqlca_->faults().lastFailed().find("sa_t_oper_grant") != std::string::npos;
+            if (!read) {
+                if (opened) {
+                    EXPECT_TRUE(frame_->closeAll());
+                }
+                continue;
+            }
+            EXPECT_EQ(opened, nullptr) << "the window opened on a right it could not read";
+            ASSERT_FALSE(ui_.messageBoxes().empty());
+            EXPECT_EQ(ui_.messageBoxes().back().shape.text,
+                      "无法读取您打开[" + title + "]的权限，窗口没有打开：" +
+                          host::db::FaultInjector::kInjectedText);
+            EXPECT_EQ(ui_.messageBoxes().back().shape.icon, host::ui::Icon::StopSign);
+            for (const auto& box : ui_.messageBoxes())
+                EXPECT_EQ(box.shape.text.find("您没有"), std::string::npos) << box.shape.text;
+            EXPECT_TRUE(frame_->windows().empty());
+        }
+        EXPECT_TRUE(read) << "the right was never read";
+    }
+}
+
+// Every read a window makes as it opens (the right, the system variables
+// and settings it decides by, the lists it fills), failed in turn: each is
+// said to the operator, in a message with the database's reason or on the
+// window's status line, or read again before the opening ends (the status
+// line read anew as the window comes to the front), never passed over as
+// "no row", "not set" or "no right".
+TEST_F(WindowRights, EveryReadAtOpeningThatFailsIsSaid) {
+    setIni("Sup_dxway", "pi");
+    constexpr Guarded kMore[] = {{"pub_w_sheet_browse", "PI", ""},
+                                 {"pub_w_entry_form", "ic_d_stock_init_form", ""}};
+    std::vector<Guarded> windows(std::begin(kWindows), std::end(kWindows));
+    windows.insert(windows.end(), std::begin(kMore), std::end(kMore));
+    for (const Guarded& w : windows) {
+        SCOPED_TRACE(std::string(w.className) + " " + w.param);
+        // The statements of the opening, each failed in turn, and whether
+        // its failure was said.
+        std::vector<std::string> statements;
+        std::vector<bool> said;
+        for (int n = 1;; ++n) {
+            ASSERT_LE(n, 80) << "more reads than expected";
+            ui_.clearRecords();
+            ui_.allowDefaultAnswers(true);
+            sqlca_->faults().failNthStatement(n);
+            const int before = sqlca_->faults().failuresInjected();
+            host::ui::Message param(w.param);
+            host::ui::Window* opened = frame_->open(w.className, param);
+            const bool failed = sqlca_->faults().failuresInjected() > before;
+            statements.push_back(sqlca_->faults().lastFailed());
+            sqlca_->faults().clear();
+            ui_.allowDefaultAnswers(false);
+            std::string statusLine;
+            if (opened) {
+                if (auto* bar =
+                        dynamic_cast<host::ui::StatusBar*>(opened->findControl("uo_statusbar")))
+                    for (int part = 1; part <= 3; ++part) statusLine += bar->partText(part) + "|";
+                EXPECT_TRUE(frame_->closeAll());
+            }
+            if (!failed) {
+                statements.pop_back();  // the opening ran fewer statements
+                break;
+            }
+            bool told = statusLine.find("无法读取") != std::string::npos;
+            for (const auto& box : ui_.messageBoxes()) {
+                if (box.shape.text.find(host::db::FaultInjector::kInjectedText) !=
+                    std::string::npos)
+                    told = true;
+                EXPECT_EQ(box.shape.text.find("您没有"), std::string::npos)
+                    << statements.back() << ": " << box.shape.text;
+            }
+            said.push_back(told);
+        }
+        for (size_t n = 0; n < statements.size(); ++n) {
+            const bool readAgain =
+                std::find(statements.begin() + static_cast<std::ptrdiff_t>(n) + 1, statements.end(),
+                          statements[n]) != statements.end();
+            EXPECT_TRUE(said[n] || readAgain)
+                << "statement " << n + 1 << ", failed, was not said: " << statements[n];
+        }
     }
 }
 

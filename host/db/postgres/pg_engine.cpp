@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 #include "host/db/address.h"
 #include "host/db/db_codes.h"
 #include "host/db/failure_text.h"
@@ -24,25 +26,73 @@ namespace {
 // failure and nothing the operator reads.
 void ignoreNotice(void*, const char*) {}
 
-// The settings every connection works with: text in UTF-8, dates as
-// "2024-03-01 10:00:00", no time zone moved, and how long a write waits for
-// a lock another workstation holds.
 // The server's lock_timeout for a busy timeout: 0 there waits for ever, so a
 // busy timeout of 0 (give up at once, as SQLite does) waits 1 ms.
 std::string lockTimeout(int busyTimeoutMs) {
     return std::to_string(busyTimeoutMs < 1 ? 1 : busyTimeoutMs);
 }
 
-std::string sessionSettings(int busyTimeoutMs) {
+// TCP keepalives that give up on a silent peer within `seconds`: the first
+// probe after a third of it, the others a sixth apart, as many as fit.
+struct Keepalive {
+    int idle, interval, count;
+};
+Keepalive keepaliveWithin(int seconds) {
+    const int idle = std::max(1, seconds / 3);
+    const int interval = std::max(1, seconds / 6);
+    return {idle, interval, std::max(1, (seconds - idle) / interval)};
+}
+
+int silenceOf(const PgEngine::Settings& settings) {
+    return std::clamp(settings.silenceLimitSeconds, 2, PgEngine::kLongestSilence);
+}
+
+// The settings every connection works with: text in UTF-8, dates as
+// "2024-03-01 10:00:00", no time zone moved, how long a write waits for a
+// lock another workstation holds, and within how long a session that went
+// silent inside a transaction is ended by the server (idle there, or its
+// peer gone: the server's end of the keepalives and the TCP user timeout;
+// on a Unix socket these two are left alone by the server).
+std::string sessionSettings(const PgEngine::Settings& settings) {
+    const int silence = silenceOf(settings);
+    const Keepalive k = keepaliveWithin(silence);
     return "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET TimeZone = 'UTC'; "
            "SET client_min_messages = 'warning'; SET lock_timeout = " +
-           lockTimeout(busyTimeoutMs);
+           lockTimeout(settings.busyTimeoutMs) +
+           "; SET idle_in_transaction_session_timeout = " + std::to_string(silence * 1000) +
+           "; SET tcp_keepalives_idle = " + std::to_string(k.idle) +
+           "; SET tcp_keepalives_interval = " + std::to_string(k.interval) +
+           "; SET tcp_keepalives_count = " + std::to_string(k.count) +
+           "; SET tcp_user_timeout = " + std::to_string(silence * 1000);
+}
+
+// The connection to `address`, with the client's end of the same bound:
+// keepalives and the TCP user timeout, so that a workstation waiting for a
+// server that went silent gives up within it too. The program's settings
+// come after the address and win over what it may say.
+pg_conn* connectTo(const std::string& address, const PgEngine::Settings& settings) {
+    const int silence = silenceOf(settings);
+    const Keepalive k = keepaliveWithin(silence);
+    const std::string idle = std::to_string(k.idle);
+    const std::string interval = std::to_string(k.interval);
+    const std::string count = std::to_string(k.count);
+    const std::string user = std::to_string(silence * 1000);
+    const char* keys[] = {"dbname",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          nullptr};
+    const char* values[] = {address.c_str(), "1",          idle.c_str(), interval.c_str(),
+                            count.c_str(),   user.c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 1);
 }
 
 }  // namespace
 
 Result<std::unique_ptr<Engine>> PgEngine::open(Transaction& tx, const std::string& address,
-                                               int busyTimeoutMs) {
+                                               const Settings& settings) {
     const std::string shown = shownAddress(address);
     if (holdsPassword(address))
         return Status::failure(
@@ -51,16 +101,17 @@ Result<std::unique_ptr<Engine>> PgEngine::open(Transaction& tx, const std::strin
                 "或放在环境变量 PGPASSWORD 中",
             kDbLoginRefused);
     auto link = std::make_shared<pg::Link>();
-    link->conn = PQconnectdb(address.c_str());
+    link->conn = connectTo(address, settings);
     if (!link->conn || PQstatus(link->conn) != CONNECTION_OK) {
-        const std::string message = link->conn ? PQerrorMessage(link->conn) : "out of memory";
-        const int64_t code = pg::connectionCodeOf(message);
-        return Status::failure("无法打开数据库 " + shown + "：" + pg::textOf(code, "", message),
-                               code);
+        // libpq's own account (host names, the password file's path, its
+        // advice) is read for its kind, never shown.
+        const pg::ConnectionFailure why =
+            pg::connectionFailureOf(link->conn ? PQerrorMessage(link->conn) : "out of memory");
+        return Status::failure("无法打开数据库 " + shown + "：" + why.text, why.code);
     }
     PQsetNoticeProcessor(link->conn, ignoreNotice, nullptr);
-    std::unique_ptr<PgEngine> engine(new PgEngine(tx, link, busyTimeoutMs));
-    if (!engine->run(sessionSettings(busyTimeoutMs).c_str()))
+    std::unique_ptr<PgEngine> engine(new PgEngine(tx, link, settings));
+    if (!engine->run(sessionSettings(settings).c_str()))
         return Status::failure("无法设置数据库 " + shown + "：" + tx.sqlerrtext(), tx.sqldbcode());
     // Text is ordered by its bytes, as SQLite orders it: the reports and
     // lists of every workstation come in one order.
@@ -100,8 +151,12 @@ SqlCode PgEngine::fail(const pg_result* result) {
             lost && pg::brokeConnection(message) ? kDbConnectionLost : kDbClientFailure;
         return tx_.fail(code, failureMeaning(code));
     }
+    // A broken connection is said by its meaning and the server's code
+    // alone: what libpq adds of its own ("server closed the connection
+    // unexpectedly", its advice) never reaches the operator.
+    if (lost) return tx_.fail(kDbConnectionLost, pg::textOf(kDbConnectionLost, "", state));
     const std::string message = primary ? primary : PQerrorMessage(conn);
-    int64_t code = lost ? kDbConnectionLost : pg::codeOf(state);
+    int64_t code = pg::codeOf(state);
     // A duplicate primary key reads as one, as SQLite tells it from another
     // unique key.
     const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
@@ -124,13 +179,13 @@ bool PgEngine::reconnect() {
     PQreset(link_->conn);
     ++link_->generation;  // the statements prepared before are gone with the old one
     if (!connected()) {
-        const std::string message = PQerrorMessage(link_->conn);
-        tx_.fail(kDbServerUnreachable, pg::textOf(kDbServerUnreachable, "", message));
+        const pg::ConnectionFailure why = pg::connectionFailureOf(PQerrorMessage(link_->conn));
+        tx_.fail(why.code, why.text);
         return false;
     }
     PQsetNoticeProcessor(link_->conn, ignoreNotice, nullptr);
     serverCall();
-    PGresult* r = PQexec(link_->conn, sessionSettings(busyTimeoutMs_).c_str());
+    PGresult* r = PQexec(link_->conn, sessionSettings(settings_).c_str());
     const bool set = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!set) fail(r);
     PQclear(r);
@@ -315,7 +370,7 @@ Result<int64_t> PgEngine::lastInsertId(std::string_view table, std::string_view 
 }
 
 void PgEngine::setBusyTimeout(int milliseconds) {
-    busyTimeoutMs_ = milliseconds;
+    settings_.busyTimeoutMs = milliseconds;
     if (!connected()) return;  // set with the others as the connection opens anew
     const std::string sql = "SET lock_timeout = " + lockTimeout(milliseconds);
     serverCall();
@@ -336,22 +391,32 @@ bool PgEngine::bindRows(EngineStatement& stmt, const RowSet& rows) {
 }
 
 std::string_view PgEngine::catalogue(Catalogue which) const {
+    // The server's own catalogue, which lists every table of the schema
+    // whoever owns it; information_schema leaves out the tables the role
+    // logged in has no right on (another program's), and a database holding
+    // only such tables would read as empty.
     switch (which) {
         case Catalogue::TableCount:
-            return "SELECT count(*) FROM information_schema.tables "
-                   "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'";
+            return "SELECT count(*) FROM pg_catalog.pg_class c "
+                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'f')";
         case Catalogue::HasTable:
-            return "SELECT count(*) FROM information_schema.tables "
-                   "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE' "
-                   "AND table_name = :name";
+            return "SELECT count(*) FROM pg_catalog.pg_class c "
+                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'f') "
+                   "AND c.relname = :name";
         case Catalogue::Columns:
-            return "SELECT column_name FROM information_schema.columns "
-                   "WHERE table_schema = current_schema() AND table_name = :table "
-                   "ORDER BY ordinal_position";
+            return "SELECT a.attname FROM pg_catalog.pg_attribute a "
+                   "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE n.nspname = current_schema() AND c.relname = :table "
+                   "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
         case Catalogue::Defaulted:
-            return "SELECT column_name FROM information_schema.columns "
-                   "WHERE table_schema = current_schema() AND table_name = :table "
-                   "AND column_default IS NOT NULL";
+            return "SELECT a.attname FROM pg_catalog.pg_attribute a "
+                   "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE n.nspname = current_schema() AND c.relname = :table "
+                   "AND a.attnum > 0 AND NOT a.attisdropped AND a.atthasdef";
         case Catalogue::SharingMode:
             return "SELECT 'server'";
     }

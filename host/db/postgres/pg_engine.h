@@ -17,6 +17,11 @@
 //               kUnitLockKey, waited for up to the busy timeout
 //               (lock_timeout), past it busy; every statement of the unit
 //               after it sees what the unit before it committed
+//   silence     a workstation that goes silent inside a unit (stopped,
+//               its network cut) loses it within a bound of at most 60 s:
+//               the session's idle_in_transaction_session_timeout, TCP
+//               keepalives and the TCP user timeout on both ends of the
+//               connection, set by the program (Settings)
 //   a lost      the connection found broken outside a unit is opened anew
 //   connection  (PQreset, the session's settings again) and the statement
 //               tried once more on it; the prepared statements are
@@ -64,16 +69,28 @@ struct Link {
 class PgEngine final : public Engine {
   public:
     // The key of the advisory lock every unit of work holds from its BEGIN
-    // to its end (pg_advisory_xact_lock(6976611), "jxc" in ASCII): one
-    // writer at a time, as on one SQLite file. Whatever else writes the
-    // system's tables on the server (a till writing pos_t_*) takes it in
-    // its transaction too (docs/architecture.md).
+    // to its end: pg_advisory_xact_lock(6977635), 0x6A7863, the bytes of
+    // "jxc" in ASCII. One writer at a time, as on one SQLite file. Whatever
+    // else writes the system's tables on the server (a till writing pos_t_*)
+    // takes it in its transaction too, by this number (README.md,
+    // docs/architecture.md).
     static constexpr int64_t kUnitLockKey = 0x6A7863;
+    static_assert(kUnitLockKey == 6977635 && kUnitLockKey == ('j' << 16 | 'x' << 8 | 'c'));
+
+    // What a connection works with besides its address.
+    struct Settings {
+        // How long a unit waits for the lock another workstation holds.
+        int busyTimeoutMs = 5000;
+        // Within how many seconds a silent workstation loses its unit
+        // (Transaction::Options::silenceLimitSeconds; kept within 2 to 60).
+        int silenceLimitSeconds = 30;
+    };
+    static constexpr int kLongestSilence = 60;
 
     // Connects `tx` to the server database at `address` (host/db/address.h);
     // the failure in the operator's words.
     static Result<std::unique_ptr<Engine>> open(Transaction& tx, const std::string& address,
-                                                int busyTimeoutMs);
+                                                const Settings& settings);
     ~PgEngine() override;
 
     std::unique_ptr<EngineStatement> prepare(std::string_view sql) override;
@@ -120,8 +137,8 @@ class PgEngine final : public Engine {
     pg_result* roundTrip(const std::function<pg_result*(pg_conn*)>& send);
 
   private:
-    PgEngine(Transaction& tx, std::shared_ptr<pg::Link> link, int busyTimeoutMs)
-        : tx_(tx), link_(std::move(link)), busyTimeoutMs_(busyTimeoutMs) {}
+    PgEngine(Transaction& tx, std::shared_ptr<pg::Link> link, const Settings& settings)
+        : tx_(tx), link_(std::move(link)), settings_(settings) {}
     // Runs a statement of the engine's own (BEGIN, COMMIT, SET ...): true,
     // or false with the status set.
     bool run(const char* sql);
@@ -141,7 +158,7 @@ class PgEngine final : public Engine {
 
     Transaction& tx_;
     std::shared_ptr<pg::Link> link_;
-    int busyTimeoutMs_;
+    Settings settings_;
     // A unit or a snapshot the engine began and nobody has ended yet: true
     // also when the connection broke under it.
     bool open_ = false;

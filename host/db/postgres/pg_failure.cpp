@@ -31,7 +31,7 @@ int64_t codeOf(std::string_view state) {
     if (state == "XX001" || state == "XX002") return kDbCorrupt;
     if (state == "22001" || state == "22003" || state == "54000") return kDbTooBig;
     if (starts(state, "22")) return kDbMismatch;
-    if (state == "42501") return kDbPerm;
+    if (state == "42501") return kDbNoRight;
     if (starts(state, "28")) return kDbLoginRefused;
     if (state == "3D000") return kDbNoSuchDatabase;
     if (state == "25006") return kDbReadOnly;
@@ -41,16 +41,57 @@ int64_t codeOf(std::string_view state) {
     return kDbError;
 }
 
-int64_t connectionCodeOf(std::string_view message) {
-    if (message.find("does not exist") != std::string_view::npos &&
-        message.find("database") != std::string_view::npos)
-        return kDbNoSuchDatabase;
-    if (message.find("authentication") != std::string_view::npos ||
-        message.find("password") != std::string_view::npos ||
-        message.find("role") != std::string_view::npos ||
-        message.find("pg_hba.conf") != std::string_view::npos)
-        return kDbLoginRefused;
-    return kDbServerUnreachable;
+namespace {
+
+bool holds(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// libpq's message for a connection it could not make, by what it says
+// (its own words and the server's, in English), and the reason each means.
+struct ConnectionKind {
+    std::string_view part;
+    int64_t code;
+    const char* reason;
+};
+constexpr ConnectionKind kConnectionKinds[] = {
+    {"password authentication failed", kDbLoginRefused,
+     "密码不对，请检查 PostgreSQL 的密码文件（~/.pgpass）或环境变量 PGPASSWORD 中的密码"},
+    {"no password supplied", kDbLoginRefused,
+     "服务器要求密码，但 PostgreSQL 的密码文件（~/.pgpass）和环境变量 PGPASSWORD "
+     "中都没有这个角色的密码"},
+    {"pg_hba.conf", kDbLoginRefused, "服务器不允许这个角色从本机登录（服务器的 pg_hba.conf）"},
+    {"CONNECT privilege", kDbLoginRefused, "这个角色没有连接该数据库的权限（CONNECT）"},
+    {"permission denied for database", kDbLoginRefused,
+     "这个角色没有连接该数据库的权限（CONNECT）"},
+    {"authentication", kDbLoginRefused, "服务器没有通过这个角色的身份验证"},
+    {"too many connections", kDbServerUnreachable, "服务器的连接数已满，请稍后再试"},
+    {"connection slots", kDbServerUnreachable, "服务器的连接数已满，请稍后再试"},
+    {"starting up", kDbServerUnreachable, "服务器正在启动，请稍后再试"},
+    {"shutting down", kDbServerUnreachable, "服务器正在关闭，请稍后再试"},
+    {"could not translate host name", kDbServerUnreachable,
+     "找不到服务器的主机名，请检查数据库地址中的主机"},
+    {"timeout expired", kDbServerUnreachable, "连接服务器超时，请检查网络和数据库地址"},
+    {"SSL", kDbServerUnreachable, "服务器不接受所要求的加密连接，请检查数据库地址中的 sslmode"},
+};
+
+}  // namespace
+
+ConnectionFailure connectionFailureOf(std::string_view message) {
+    // "role ... does not exist" and "database ... does not exist".
+    if (holds(message, "does not exist")) {
+        if (holds(message, "role"))
+            return {kDbLoginRefused,
+                    failureMeaning(kDbLoginRefused) + "：服务器上没有这个登录角色"};
+        if (holds(message, "database"))
+            return {kDbNoSuchDatabase, failureMeaning(kDbNoSuchDatabase)};
+    }
+    for (const ConnectionKind& kind : kConnectionKinds)
+        if (holds(message, kind.part))
+            return {kind.code, failureMeaning(kind.code) + "：" + kind.reason};
+    return {kDbServerUnreachable,
+            failureMeaning(kDbServerUnreachable) +
+                "：服务器没有运行，或网络不通，或数据库地址中的主机、端口不对"};
 }
 
 bool brokeConnection(std::string_view message) {
@@ -83,8 +124,8 @@ std::string textOf(int64_t code, std::string_view state, std::string_view messag
     // libpq's messages end in a line break.
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.remove_suffix(1);
-    std::string detail;
-    if (!state.empty()) detail = std::string(state) + ": ";
+    std::string detail(state);
+    if (!state.empty() && !message.empty()) detail += ": ";
     detail += message;
     return describeFailure(code, detail);
 }

@@ -19,8 +19,15 @@ namespace host::db::pg {
 // failed: kDbConnectionLost).
 int64_t codeOf(std::string_view state);
 
-// The code of a connection that could not be made, from libpq's message.
-int64_t connectionCodeOf(std::string_view message);
+// A connection that could not be made: the system's code and the reason in
+// the operator's words, read from libpq's message by its kind. None of
+// libpq's own prose (host names, addresses, the password file's path, its
+// advice) is in the text.
+struct ConnectionFailure {
+    int64_t code;
+    std::string text;
+};
+ConnectionFailure connectionFailureOf(std::string_view message);
 
 // True when libpq's `message` (in the language libpq speaks, English or its
 // own translation) says the connection broke: the server closed it, data

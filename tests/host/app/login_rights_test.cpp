@@ -2,6 +2,8 @@
 
 #include "app_fixture.h"
 #include "host/auth/password.h"
+#include "host/db/fault_injector.h"
+#include "host/services/operators.h"
 #include "host/ui/ini_file.h"
 
 using host::db::kSqlOk;
@@ -45,6 +47,36 @@ TEST_F(LoginTest, ChosenWarehouseMustExist) {
     host::Status out = host_->login("1001", "secret", "000099");
     EXPECT_FALSE(out.ok());
     EXPECT_NE(out.message().find("000099"), std::string::npos);
+}
+
+// The settings steer every window's rules: a system variable that cannot
+// be read refuses the login with the reason, never taken for one not set;
+// and whether a database has operators at all is never taken from a failed
+// read (it would offer to make a first operator).
+TEST_F(LoginTest, ASettingOrTheOperatorsThatCannotBeReadAreSaid) {
+    bool read = false;
+    for (int n = 1; n <= 40 && !read; ++n) {
+        sqlca_->faults().failNthStatement(n);
+        const host::Status out = host_->login("1001", "secret");
+        read = sqlca_->faults().lastFailed().find("sys_t_system") != std::string::npos;
+        sqlca_->faults().clear();
+        if (!read) continue;
+        EXPECT_FALSE(out.ok());
+        EXPECT_EQ(out.message().rfind("读取系统变量[", 0), 0u) << out.message();
+        EXPECT_NE(out.message().find(std::string("]失败：") + db::FaultInjector::kInjectedText),
+                  std::string::npos)
+            << out.message();
+        EXPECT_EQ(host_->gvar.operinfo.operid, "");
+    }
+    EXPECT_TRUE(read) << "no system variable was read";
+    EXPECT_TRUE(host_->login("1001", "secret").ok());
+
+    sqlca_->faults().failNthStatement(1);
+    const host::Result<bool> has = services::hasOperators(*sqlca_);
+    sqlca_->faults().clear();
+    ASSERT_FALSE(has.ok());
+    EXPECT_EQ(has.message(), std::string("读取操作员失败：") + db::FaultInjector::kInjectedText);
+    EXPECT_TRUE(services::hasOperators(*sqlca_).value());
 }
 
 TEST_F(LoginTest, RefusedLoginsLeaveNoOperator) {

@@ -35,13 +35,13 @@ class FirstOperatorTest : public ::testing::Test {
 };
 
 TEST_F(FirstOperatorTest, CreatesTheOperatorWithAHashTheHeadOfficeAndRights) {
-    EXPECT_FALSE(host::services::hasOperators(*tx));
+    EXPECT_FALSE(host::services::hasOperators(*tx).value());
     // A window named twice is granted once.
     const host::Status created = host::services::createFirstOperator(
         *tx, {"0001", "管理员", "s3cret"},
         {"ic_w_check_form", "ic_w_sheet_parent_form", "ic_w_check_form"});
     EXPECT_TRUE(created.ok()) << created.message();
-    EXPECT_TRUE(host::services::hasOperators(*tx));
+    EXPECT_TRUE(host::services::hasOperators(*tx).value());
     const std::string stored =
         tx->selectValue("SELECT oper_pw FROM sa_t_operator_i WHERE oper_id = '0001'")
             .value()
@@ -84,7 +84,7 @@ TEST_F(FirstOperatorTest, BadInputWritesNothing) {
                   std::string::npos)
             << c.op.code;
     }
-    EXPECT_FALSE(host::services::hasOperators(*tx));
+    EXPECT_FALSE(host::services::hasOperators(*tx).value());
     EXPECT_TRUE(host::services::Warehouses(*tx).all().value().empty());
     // A second operator of the same code is refused and the first one stays.
     ASSERT_TRUE(host::services::createFirstOperator(*tx, {"0001", "甲", "a"}, {}).ok());

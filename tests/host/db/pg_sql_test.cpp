@@ -7,6 +7,7 @@
 #include "host/db/postgres/pg_failure.h"
 #include "host/db/postgres/pg_sql.h"
 #include "host/db/server_database.h"
+#include "host/db/transaction.h"
 
 namespace host::db {
 namespace {
@@ -93,11 +94,69 @@ TEST(PgSqlText, ServerFailuresReadAsTheSystemsCodes) {
     EXPECT_EQ(pg::codeOf("42601"), kDbError);
     EXPECT_EQ(pg::textOf(kDbBusy, "40001", "could not serialize access\n"),
               "数据库正被其他工作站使用，请稍后再试（40001: could not serialize access）");
-    EXPECT_EQ(pg::connectionCodeOf("FATAL:  database \"x\" does not exist"), kDbNoSuchDatabase);
-    EXPECT_EQ(pg::connectionCodeOf("FATAL:  password authentication failed for user \"a\""),
-              kDbLoginRefused);
-    EXPECT_EQ(pg::connectionCodeOf("could not connect to server: No such file or directory"),
-              kDbServerUnreachable);
+}
+
+// A connection that could not be made is said by its kind in Chinese; what
+// libpq writes of its own (host names and addresses, the password file's
+// path, its advice) is read for the kind and never shown.
+TEST(PgSqlText, AConnectionThatCannotBeMadeIsSaidWithoutLibpqsProse) {
+    struct Case {
+        const char* message;
+        int64_t code;
+        const char* said;
+    } cases[] = {
+        {"connection to server at \"db.local\" (10.0.0.5), port 5432 failed: Connection "
+         "refused\n\tIs the server running on that host and accepting TCP/IP connections?\n",
+         kDbServerUnreachable, "服务器没有运行"},
+        {"connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: No such file "
+         "or directory\n\tIs the server running locally and accepting connections on that "
+         "socket?\n",
+         kDbServerUnreachable, "服务器没有运行"},
+        {"could not translate host name \"db.lokal\" to address: Name or service not known\n",
+         kDbServerUnreachable, "找不到服务器的主机名"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password "
+         "authentication failed for user \"jxc\"\npassword retrieved from file "
+         "\"/home/shop/.pgpass\"\n",
+         kDbLoginRefused, "密码不对"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: fe_sendauth: no password "
+         "supplied\n",
+         kDbLoginRefused, "没有这个角色的密码"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  no pg_hba.conf entry "
+         "for host \"127.0.0.1\", user \"jxc\", database \"jxc\", no encryption\n",
+         kDbLoginRefused, "pg_hba.conf"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  role \"jxc\" does not "
+         "exist\n",
+         kDbLoginRefused, "没有这个登录角色"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  database \"jxc\" does "
+         "not exist\n",
+         kDbNoSuchDatabase, "没有这个数据库"},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  permission denied for "
+         "database \"jxc\"\nDETAIL:  User does not have CONNECT privilege.\n",
+         kDbLoginRefused, "CONNECT"},
+        {"connection to server at \"10.0.0.5\", port 5432 failed: timeout expired\n",
+         kDbServerUnreachable, "超时"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const pg::ConnectionFailure failure = pg::connectionFailureOf(c.message);
+        EXPECT_EQ(failure.code, c.code);
+        EXPECT_NE(failure.text.find(c.said), std::string::npos) << failure.text;
+        for (const char* prose : {"server", "Is the", "10.0.0.5", "127.0.0.1", "db.l", "/home",
+                                  "/run", "FATAL", "failed", "jxc\""})
+            EXPECT_EQ(failure.text.find(prose), std::string::npos) << failure.text;
+    }
+}
+
+// The whole road of a start against a server nobody answers on: the
+// address the operator gave and the reason, in Chinese alone.
+TEST(PgSqlText, AServerNobodyAnswersIsSaidInChinese) {
+    const Result<std::unique_ptr<Transaction>> opened =
+        Transaction::connect("postgresql://shop@127.0.0.1:1/jxc?connect_timeout=5");
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.status().dbCode(), kDbServerUnreachable);
+    EXPECT_EQ(opened.message(),
+              "无法打开数据库 postgresql://shop@127.0.0.1:1/jxc：无法连接数据库服务器：服务器没有"
+              "运行，或网络不通，或数据库地址中的主机、端口不对");
 }
 
 TEST(DatabaseAddress, APathIsAFileAndAPostgresqlAddressIsAServer) {
@@ -114,6 +173,11 @@ TEST(DatabaseAddress, APathIsAFileAndAPostgresqlAddressIsAServer) {
     EXPECT_EQ(withDatabase("postgresql:///postgres?host=/tmp/x&user=p", "jxc_1"),
               "postgresql:///jxc_1?host=/tmp/x&user=p");
     EXPECT_EQ(withDatabase("postgresql://h:5432", "d"), "postgresql://h:5432/d");
+    EXPECT_EQ(withUser("postgresql:///jxc?host=/tmp/x&user=p&port=5", "ws"),
+              "postgresql:///jxc?host=/tmp/x&port=5&user=ws");
+    EXPECT_EQ(withUser("postgresql://postgres@127.0.0.1:5/jxc", "ws"),
+              "postgresql://127.0.0.1:5/jxc?user=ws");
+    EXPECT_EQ(withUser("postgresql://h", "ws"), "postgresql://h/?user=ws");
 }
 
 TEST(DatabaseAddress, TheIniSectionNamesAServerWithoutAPassword) {

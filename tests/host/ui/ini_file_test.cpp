@@ -66,5 +66,21 @@ TEST_F(IniFixture, AnUnwritableFileReportsFailureButKeepsTheValue) {
     EXPECT_EQ(ini.read("app_env", "a"), "1");
 }
 
+// A file that is there but cannot be read says why, reads as its defaults
+// and is never written over (its other lines would be lost).
+TEST_F(IniFixture, AFileThatCannotBeReadSaysWhyAndIsNotWrittenOver) {
+    fs::create_directories(path);  // a folder where the file should be
+    IniFile folder(path.string());
+    EXPECT_EQ(folder.readFailure(), "它不是一个文件");
+    EXPECT_EQ(folder.read("app_env", "a", "dflt"), "dflt");
+    EXPECT_FALSE(folder.write("app_env", "a", "1"));
+    EXPECT_TRUE(fs::is_directory(path));
+
+    EXPECT_EQ(IniFile((dir / "none.ini").string()).readFailure(), "");
+    fs::remove(path);
+    writeFile("[app_env]\na=2\n");
+    EXPECT_EQ(IniFile(path.string()).readFailure(), "");
+}
+
 }  // namespace
 }  // namespace host::ui

@@ -54,5 +54,14 @@ TEST(LikePattern, LikeContainingMatchesTheTypedCharactersOnly) {
     sqlite3_close(db);
 }
 
+// A pattern the operator typed where the search's rule makes it one: "%" and
+// "_" match as wildcards, a backslash only itself.
+TEST(LikePattern, LikeTypedKeepsTheWildcardsAndNothingElse) {
+    EXPECT_EQ(likeTyped("0313%"), "0313%");
+    EXPECT_EQ(likeTyped("a_b"), "a_b");
+    EXPECT_EQ(likeTyped("a\\b"), "a\\\\b");
+    EXPECT_EQ(likeTyped(std::string("x\0y", 3)), "xy");
+}
+
 }  // namespace
 }  // namespace host

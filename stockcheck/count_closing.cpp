@@ -22,7 +22,7 @@ host::Result<std::optional<ClosedCount>> CountClosing::ofCount(std::string_view 
     if (!record) return record.status();
     if (!*record) return std::optional<ClosedCount>();
     ClosedCount closed{std::string(sheetNo), (*record)->info, (*record)->branch,
-                       (*record)->batch, std::nullopt, (*record)->restored};
+                       (*record)->batch,     std::nullopt,    (*record)->restored};
     // The latest count of the batch (the one that began last and holds a
     // sheet, this one among them) is this one unless a later one began; a
     // count without a batch stands alone.

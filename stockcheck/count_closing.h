@@ -29,10 +29,10 @@ namespace stockcheck {
 // Why a sheet's count takes no more of its sheets.
 struct ClosedCount {
     std::string sheetNo;
-    CountInfo count;                          // the count the sheet belongs to
-    std::string branch, batch;                // of the count
-    std::optional<CountInfo> later;           // the later count of the warehouse and batch
-    std::optional<host::DateTime> restored;   // when the restore undid the count
+    CountInfo count;                         // the count the sheet belongs to
+    std::string branch, batch;               // of the count
+    std::optional<CountInfo> later;          // the later count of the warehouse and batch
+    std::optional<host::DateTime> restored;  // when the restore undid the count
 };
 
 class CountClosing {

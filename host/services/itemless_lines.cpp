@@ -57,8 +57,8 @@ Result<std::optional<long>> firstItemlessLine(db::Transaction& tx, std::string_v
     const db::Params sheet = {{"sheet", Value(sheetNo)}};
     const Result<std::optional<Value>> first = tx.selectValue(
         std::string("SELECT min(flow_id) FROM ") + lines->table +
-            " WHERE sheet_no = :sheet AND COALESCE(TRIM(item_no), '') = '' AND (" +
-            lines->figures + ") AND EXISTS (SELECT 1 FROM " + std::string(lines->header) +
+            " WHERE sheet_no = :sheet AND COALESCE(TRIM(item_no), '') = '' AND (" + lines->figures +
+            ") AND EXISTS (SELECT 1 FROM " + std::string(lines->header) +
             " h WHERE h.sheet_no = :sheet AND COALESCE(h.approve_flag, '0') <> '1')",
         sheet);
     if (!first) return first.status();

@@ -77,8 +77,9 @@ TEST_P(LineShapes, TheSaveAndTheApprovalTakeOnlyLinesWithAnItem) {
     ASSERT_TRUE(f.raiseEvent("ue_save"));
     if (c.shape == Shape::QuantityOnly) {
         EXPECT_EQ(lastMessage(), host::services::itemlessLineNotSaved(2));
-        EXPECT_EQ(lastMessage(),
-                  "第[2]行没有商品，却有数量、单价或金额，不能保存！\r\n请输入该行的商品，或删除该行。");
+        EXPECT_EQ(
+            lastMessage(),
+            "第[2]行没有商品，却有数量、单价或金额，不能保存！\r\n请输入该行的商品，或删除该行。");
         EXPECT_EQ(ui_.messageBoxes().back().shape.icon, Icon::Exclamation);
         EXPECT_EQ(f.dw_2.row(), 2);
         EXPECT_EQ(f.dw_2.column(), "item_no");
@@ -108,8 +109,7 @@ TEST_P(LineShapes, TheSaveAndTheApprovalTakeOnlyLinesWithAnItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryKind, LineShapes,
-    ::testing::ValuesIn([] {
+    EveryKind, LineShapes, ::testing::ValuesIn([] {
         std::vector<KindShape> all;
         for (const char* kind : {"PI", "GI", "RO", "RI", "JO", "KO", "OO", "IO"})
             for (Shape shape : {Shape::Emptied, Shape::QuantityOnly, Shape::ItemOnly})

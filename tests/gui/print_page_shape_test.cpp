@@ -50,9 +50,9 @@ class Generated {
             select += std::string(c > 1 ? ", " : "") +
                       (text ? (c == 1 ? "'A' || (i / 7)" : "'商品名称 ' || (i % 9) || ' 号'")
                             : "(i * " + std::to_string(c) + ") + 1234567.25");
-            yaml += std::string("  - {name: ") + name + ", type: " +
-                    (text ? "char(40)" : "decimal(2)") + ", label: 第" + std::to_string(c) +
-                    "列" + (text ? "}" : ", format: \"#,##0.00\"}") + "\n";
+            yaml += std::string("  - {name: ") + name +
+                    ", type: " + (text ? "char(40)" : "decimal(2)") + ", label: 第" +
+                    std::to_string(c) + "列" + (text ? "}" : ", format: \"#,##0.00\"}") + "\n";
         }
         EXPECT_EQ(tx_->executeScript("CREATE TABLE g (" + columns +
                                      "); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
@@ -186,8 +186,8 @@ TEST(PrintPageShape, TheLastPageIsNeverTheTotalsAlone) {
             // Every line printed once, in its order.
             size_t details = 0;
             for (const auto& [page, kinds] : pages)
-                details += static_cast<size_t>(std::count(kinds.begin(), kinds.end(),
-                                                          LineKind::Detail));
+                details +=
+                    static_cast<size_t>(std::count(kinds.begin(), kinds.end(), LineKind::Detail));
             EXPECT_EQ(details, static_cast<size_t>(rows));
             paged += pages.size() > 1 ? 1 : 0;
             if (HasFailure()) return;

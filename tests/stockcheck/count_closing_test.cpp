@@ -102,8 +102,8 @@ TEST_F(CountClosingTest, AForgottenSheetOfAnEarlierCountIsNotSavedAfterALaterOne
     ui_.clearRecords();
     ASSERT_TRUE(f.raiseEvent("ue_save"));
     ASSERT_EQ(ui_.messageBoxes().size(), 1u);
-    EXPECT_EQ(lastMessage(), check_text::closedCount(
-                                 *CountClosing(*sqlca_).of("PD260331000002").value(), false));
+    EXPECT_EQ(lastMessage(),
+              check_text::closedCount(*CountClosing(*sqlca_).of("PD260331000002").value(), false));
     EXPECT_NE(lastMessage().find("本单不能再保存"), std::string::npos);
     EXPECT_EQ(text("SELECT real_qty FROM ic_t_check_detail WHERE sheet_no = 'PD260331000002'"),
               "3");
@@ -174,9 +174,9 @@ TEST_F(CountClosingTest, ARestoredCountTakesNoMoreSheets) {
     ASSERT_TRUE(h.raiseEvent("ue_save"));
     for (const auto& box : ui_.messageBoxes())
         EXPECT_EQ(box.shape.text.find("是否把本单归入这次盘点"), std::string::npos);
-    EXPECT_EQ(text("SELECT count_no FROM ic_t_check_master WHERE sheet_no = '" + h.is_sheetno +
-                   "'"),
-              h.is_sheetno);
+    EXPECT_EQ(
+        text("SELECT count_no FROM ic_t_check_master WHERE sheet_no = '" + h.is_sheetno + "'"),
+        h.is_sheetno);
 }
 
 // The question of the save names what 否 does to the old count's sheets.
@@ -184,10 +184,11 @@ TEST_F(CountClosingTest, TheCountQuestionSaysANewCountEndsTheOldOne) {
     const std::string question = check_text::joinCountQuestion(
         "000001", "月盘", *host::Date::parse("2026-05-31"),
         CountInfo{"PD260430000001", host::Date::parse("2026-04-30")}, std::nullopt);
-    EXPECT_NE(question.find("<否>--开始新的盘点，本单为第一张，按现在的电脑库存盘点并备份盘点前的库存"
-                            "（这次盘点结束：它未审核的盘点单不能再审核，只能删除，其中的商品请在"
-                            "新的盘点中重新盘点）；"),
-              std::string::npos)
+    EXPECT_NE(
+        question.find("<否>--开始新的盘点，本单为第一张，按现在的电脑库存盘点并备份盘点前的库存"
+                      "（这次盘点结束：它未审核的盘点单不能再审核，只能删除，其中的商品请在"
+                      "新的盘点中重新盘点）；"),
+        std::string::npos)
         << question;
     EXPECT_EQ(question.find("审核时仍算入这次盘点"), std::string::npos);
 }
@@ -234,9 +235,9 @@ TEST_F(CountClosingTest, DeletedSheetsLeaveTheirCount) {
     ui_.clearRecords();
     ui_.answerMessageBox(2, "您确认恢复商品原有库存量?");
     ASSERT_TRUE(f.raiseEvent("ue_other3"));
-    EXPECT_NE(ui_.messageBoxes().front().shape.text.find(
-                  "最近的盘点PD260502000002（2026-05-02开始）"),
-              std::string::npos);
+    EXPECT_NE(
+        ui_.messageBoxes().front().shape.text.find("最近的盘点PD260502000002（2026-05-02开始）"),
+        std::string::npos);
 
     remove("PD260502000002");
     EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_count"), 0);
@@ -262,8 +263,7 @@ TEST_F(CountClosingTest, ACountThatCannotBeLeftKeepsTheSheet) {
     sqlca_->faults().failWritesTo("ic_t_check_count");
     ASSERT_TRUE(f.raiseEvent("ue_delsheet"));
     sqlca_->faults().clear();
-    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master WHERE sheet_no = 'PD260331000002'"),
-              1);
+    EXPECT_EQ(count("SELECT count(*) FROM ic_t_check_master WHERE sheet_no = 'PD260331000002'"), 1);
     EXPECT_EQ(lastMessage().rfind("删除数据失败！", 0), 0u) << lastMessage();
 }
 

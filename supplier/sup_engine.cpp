@@ -1,10 +1,12 @@
 #include "supplier/sup_engine.h"
 
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "host/db/busy.h"
 #include "host/db/checked_snapshot.h"
+#include "host/db/row_set.h"
 #include "host/db/sql_code.h"
 #include "host/ui/busy_scope.h"
 #include "host/value/ascii.h"
@@ -188,17 +190,59 @@ host::Status SupEngine::save(const settle::Period& period, const SupResult& resu
     return {};
 }
 
+namespace {
+
+// The columns of ic_t_fifo a supplier's result rows fill, in the order
+// writeResult() gives their values; the period's code goes to issue_date.
+const std::vector<host::db::RowSet::Column>& fifoColumns() {
+    using Kind = host::db::RowSet::Kind;
+    static const std::vector<host::db::RowSet::Column> columns = [] {
+        std::vector<host::db::RowSet::Column> c;
+        for (const char* n : {"sup_no", "branch_no", "item_no", "issue_date"})
+            c.push_back({n, Kind::Text});
+        for (const char* n : {"avg_inprice", "init_qty", "init_amt", "in_qty", "in_price", "in_amt",
+                              "rtn_qty", "rtn_amt", "out_qty", "out_price", "out_amt", "settle_qty",
+                              "settle_amt", "sale_cost", "sale_profit_tax", "sale_profit"})
+            c.push_back({n, Kind::Number});
+        for (const char* n : {"start_date", "end_date", "memo", "other1", "other2", "other3"})
+            c.push_back({n, Kind::Text});
+        for (const char* n :
+             {"other1_qty", "other1_amt", "other2_qty", "other2_amt", "other3_qty", "other3_amt"})
+            c.push_back({n, Kind::Number});
+        c.push_back({"flag", Kind::Text});
+        return c;
+    }();
+    return columns;
+}
+
+// One INSERT of every row of the set (fifoColumns()), sheet_no and
+// oper_date empty.
+std::string fifoInsertSql() {
+    std::string cols, values;
+    for (const host::db::RowSet::Column& c : fifoColumns())
+        cols += ", " + c.name, values += ", r." + c.name;
+    return "INSERT INTO ic_t_fifo (sheet_no, oper_date" + cols + ") SELECT '', ''" + values +
+           " FROM :rows AS r";
+}
+
+}  // namespace
+
+// The supplier's rows in one statement over rows bound whole, or one of
+// each kRowsPerStatement of them (a set holds some 60 bytes a value).
 host::Status SupEngine::writeResult(const settle::Period& period, const SupResult& result) {
-    host::db::Statement st = tx_.prepare(
-        "INSERT INTO ic_t_fifo (sheet_no, sup_no, branch_no, item_no, issue_date, oper_date, "
-        "avg_inprice, init_qty, init_amt, in_qty, in_price, in_amt, rtn_qty, rtn_amt, out_qty, "
-        "out_price, out_amt, settle_qty, settle_amt, sale_cost, sale_profit_tax, sale_profit, "
-        "start_date, end_date, memo, other1, other2, other3, other1_qty, other1_amt, other2_qty, "
-        "other2_amt, other3_qty, other3_amt, flag) VALUES ('', ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!st.valid()) return databaseFailure();
+    constexpr size_t kRowsPerStatement = 16384;
     auto text = [](const Text& t) { return t ? host::Value(*t) : host::Value(); };
+    const std::string sql = fifoInsertSql();
+    std::optional<host::db::RowSet> rows;
+    auto write = [&]() {
+        const bool ok =
+            !rows || rows->empty() || tx_.executeRows(sql, *rows) != host::db::kSqlFailed;
+        rows.reset();
+        return ok;
+    };
     for (const SupRow& row : result.rows()) {
+        if (rows && rows->size() == kRowsPerStatement && !write()) return databaseFailure();
+        if (!rows) rows.emplace(fifoColumns());
         const host::Value values[] = {host::Value(result.supNo()),
                                       host::Value(row.branch_no),
                                       host::Value(row.item_no),
@@ -232,15 +276,9 @@ host::Status SupEngine::writeResult(const settle::Period& period, const SupResul
                                       toValue(row.other3_qty),
                                       toValue(row.other3_amt),
                                       host::Value(row.flag)};
-        st.reset();
-        int i = 1;
-        for (const host::Value& v : values) st.bind(i++, v);
-        if (st.step() == host::db::kSqlFailed) {
-            st.reset();
-            return databaseFailure();
-        }
-        st.reset();
+        for (const host::Value& v : values) rows->value(v);
     }
+    if (!write()) return databaseFailure();
     if (tx_.execute("UPDATE bi_t_supcust_info SET other3 = :end WHERE supcust_no = :sup",
                     {{"end", host::Value(period.range().lastDayText())},
                      {"sup", host::Value(result.supNo())}}) != host::db::kSqlOk)

@@ -438,8 +438,8 @@ TEST_F(SupShare, SaveOfAllSuppliersReplacesThePeriodInOneUnit) {
         EXPECT_FALSE(tx_->inTransaction());
     }
     // The read of the parties whose rows go, the deletion, S001's row and
-    // stamp, S002's two rows and stamp, the commit.
-    EXPECT_EQ(failedInTurn, 8);
+    // stamp, S002's two rows (one statement) and stamp, the commit.
+    EXPECT_EQ(failedInTurn, 7);
     EXPECT_EQ(testing_support::joinedValues(*tx_,
                                             "SELECT sup_no || '/' || issue_date || '/' || item_no "
                                             "FROM ic_t_fifo ORDER BY issue_date, sup_no, item_no",

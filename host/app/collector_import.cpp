@@ -7,17 +7,14 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/app/sheet_window.h"
+#include "host/app/functions.h"
 #include "host/dataview/result_grid.h"
 #include "host/services/document_line_lookup.h"
-#include "host/services/item_info.h"
 #include "host/services/text_helpers.h"
-#include "host/ui/ui_port.h"
 
 namespace host::app {
 namespace {
 
-constexpr const char* kImportBuffer = "pub_d_pdtdata_import";
 constexpr const char* kNothingImported = "，没有导入任何数据！";
 constexpr const char* kProgressTitle = "导入数据";
 
@@ -197,69 +194,54 @@ CollectorRead readCollectorFile(const std::string& path, const KnownItem& isItem
     return parseCollectorText(bytes, isItem);
 }
 
-long importCollectorFile(pub_w_sheetno_input& w, const std::string& path) {
-    const KnownItem isItem = [&w](const std::string& code) -> Result<bool> {
-        const Result<std::optional<services::ItemInfo>> found =
-            services::ItemLookup(w.sqlca()).find(code, services::ItemCodeKind::ItemNo, {});
-        if (!found) return found.status();
-        return found->has_value();
-    };
+long importCollectorFile(CollectorSheet& sheet, const std::string& path) {
+    const KnownItem isItem = [&sheet](const std::string& code) { return sheet.isItem(code); };
     const CollectorRead read = readCollectorFile(path, isItem);
     if (!read.ok()) {
-        w.messageBox(read.error, ui::Icon::Exclamation);
+        sheet.tell(read.error, ui::Icon::Exclamation);
         return -1;
     }
     if (read.lines.empty()) {
-        w.messageBox("导入文件[" + path + "]中没有数据！", ui::Icon::Exclamation);
+        sheet.tell("导入文件[" + path + "]中没有数据！", ui::Icon::Exclamation);
         return 0;
     }
-    if (!w.dw_2.hasGrid()) return -1;
-    if (!w.dw_4.hasGrid() && !w.dw_4.setDefinition(kImportBuffer)) {
-        w.messageBox(std::string("无法建立导入缓冲区") + kNothingImported, ui::Icon::StopSign);
+    dataview::ResultGrid* lines = sheet.lineGrid();
+    if (lines == nullptr) return -1;
+    dataview::ResultGrid* buffer = sheet.importBuffer();
+    if (buffer == nullptr) {
+        sheet.tell(std::string("无法建立导入缓冲区") + kNothingImported, ui::Icon::StopSign);
         return -1;
     }
 
     // The buffer holds the file's lines; the sheet is handed them from there.
-    auto& buffer = w.dw_4.grid();
-    buffer.reset();
+    buffer->reset();
     for (const CollectorLine& line : read.lines) {
-        const long r = buffer.insertRow(0);
-        buffer.setItem(r, "item_no", Value(line.code));
-        buffer.setItem(r, "qty", Value(line.qty));
+        const long r = buffer->insertRow(0);
+        buffer->setItem(r, "item_no", Value(line.code));
+        buffer->setItem(r, "qty", Value(line.qty));
     }
 
     // The first line row the import produces: an empty last line is reused.
-    auto& lines = w.dw_2.grid();
-    long begin = lines.rowCount() + 1;
-    if (lines.rowCount() >= 1 &&
-        services::str2str(lines.getItem(lines.rowCount(), "item_no")).empty()) {
-        begin = lines.rowCount();
+    long begin = lines->rowCount() + 1;
+    if (lines->rowCount() >= 1 &&
+        services::str2str(lines->getItem(lines->rowCount(), "item_no")).empty()) {
+        begin = lines->rowCount();
     }
 
-    const long total = buffer.rowCount();
+    const long total = buffer->rowCount();
     long handed = 0;
     {
-        ProgressShown progress(w.gfunc(), total >= kCollectorProgressFrom);
-        for (long r = 1; r <= total && w.isOpen(); ++r) {
-            w.is_import_itemno = services::str2str(buffer.getItem(r, "item_no"));
-            w.il_check_qty = buffer.getItemDecimal(r, "qty").value_or(Decimal());
-            w.raiseEvent("ue_update_detail");
-            w.yield();  // the line's posted work runs before the next line
+        ProgressShown progress(sheet.functions(), total >= kCollectorProgressFrom);
+        for (long r = 1; r <= total && sheet.isOpen(); ++r) {
+            sheet.handLine(services::str2str(buffer->getItem(r, "item_no")),
+                           buffer->getItemDecimal(r, "qty").value_or(Decimal()));
             ++handed;
             progress.step(r, total);
         }
     }
-    w.is_import_itemno.clear();
-    w.il_check_qty = Decimal();
-    if (w.isOpen()) w.runEvent([&] { return w.wf_import_detail_tot(begin, lines.rowCount()); });
+    sheet.handingDone();
+    if (sheet.isOpen()) sheet.imported(begin, lines->rowCount());
     return handed;
-}
-
-long wf_import_collector(pub_w_sheetno_input& w) {
-    const std::optional<std::string> path =
-        w.context().ui().fileOpenDialog(kCollectorImportTitle, kCollectorFileFilter);
-    if (!path || path->empty()) return 0;
-    return importCollectorFile(w, *path);
 }
 
 }  // namespace host::app

@@ -11,13 +11,14 @@
 // (digits with an optional decimal point) stops the read: the message names
 // the line and nothing is imported.
 //
-// The lines read go into the sheet's import buffer dw_4 (pub_d_pdtdata_import)
-// and are handed to the sheet one by one: is_import_itemno and il_check_qty
-// are set and the window's ue_update_detail is raised, each line as one step
-// whose posted work runs before the next. Afterwards wf_import_detail_tot gets
-// the block of line rows the import produced (the count sheet folds repeated
-// items into its earlier lines there). Long files show the host progress
-// indicator.
+// The lines read go into the sheet's import buffer (pub_d_pdtdata_import)
+// and are handed to the sheet one by one, each line as one step whose posted
+// work runs before the next. Afterwards the sheet gets the block of line rows
+// the import produced (the count sheet folds repeated items into its earlier
+// lines there). Long files show the host progress indicator.
+//
+// The import stands beside the sheet window: it knows the sheet only by
+// CollectorSheet, which the window implements (host/app/sheet_window.h).
 
 #include <functional>
 #include <optional>
@@ -25,12 +26,17 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ui/ui_port.h"
 #include "host/value/decimal.h"
 #include "host/value/status.h"
 
+namespace host::dataview {
+class ResultGrid;
+}
+
 namespace host::app {
 
-class pub_w_sheetno_input;
+class Functions;
 
 struct CollectorLine {
     std::string code;  // item code or bar code as the collector read it
@@ -63,13 +69,42 @@ CollectorRead parseCollectorText(std::string_view bytes, const KnownItem& isItem
 // Reads and parses the file at `path`.
 CollectorRead readCollectorFile(const std::string& path, const KnownItem& isItem = {});
 
-// Imports the file at `path` into `w`: the number of lines handed over; 0
-// when the file holds none (after a message), -1 when it could not be read
-// or has a bad line (after a message naming it; the sheet is unchanged).
-long importCollectorFile(pub_w_sheetno_input& w, const std::string& path);
+// The sheet an import hands its lines to.
+class CollectorSheet {
+  public:
+    virtual ~CollectorSheet() = default;
+    CollectorSheet() = default;
+    CollectorSheet(const CollectorSheet&) = delete;
+    CollectorSheet& operator=(const CollectorSheet&) = delete;
 
-// The sheet's import command: asks for the file (kCollectorImportTitle) and
-// imports it. 0 when the operator cancelled; otherwise as importCollectorFile.
-long wf_import_collector(pub_w_sheetno_input& w);
+    // Whether `code` names an item of the master.
+    virtual Result<bool> isItem(const std::string& code) = 0;
+    // Tells the operator `text` in a message box of the sheet.
+    virtual void tell(const std::string& text, ui::Icon icon) = 0;
+    // The sheet's line grid; nullptr while it has none.
+    virtual dataview::ResultGrid* lineGrid() = 0;
+    // The sheet's import buffer, set up on first use (kImportBuffer); nullptr
+    // when it cannot be.
+    virtual dataview::ResultGrid* importBuffer() = 0;
+    // The host's functions, for the progress indicator.
+    virtual Functions& functions() = 0;
+    [[nodiscard]] virtual bool isOpen() const = 0;
+    // Hands one line to the sheet (its ue_update_detail with the line);
+    // returns once the line's posted work has run.
+    virtual void handLine(const std::string& code, const Decimal& qty) = 0;
+    // Nothing is handed any more: the last line is cleared.
+    virtual void handingDone() = 0;
+    // Line rows `begin` .. `end` of the line grid are what the import
+    // produced (wf_import_detail_tot).
+    virtual void imported(long begin, long end) = 0;
+};
+
+// The view of the sheet's import buffer.
+inline constexpr const char* kImportBuffer = "pub_d_pdtdata_import";
+
+// Imports the file at `path` into `sheet`: the number of lines handed over;
+// 0 when the file holds none (after a message), -1 when it could not be read
+// or has a bad line (after a message naming it; the sheet is unchanged).
+long importCollectorFile(CollectorSheet& sheet, const std::string& path);
 
 }  // namespace host::app

@@ -19,6 +19,7 @@
 #include "host/ui/frame.h"
 #include "host/ui/keys.h"
 #include "host/ui/line_entry_keys.h"
+#include "host/ui/ui_port.h"
 #include "host/value/ascii.h"
 
 namespace host::app {
@@ -72,6 +73,45 @@ constexpr NamedButton kNamedButtons[] = {
     {"cb_import", SheetToolbar::kImport},   {"cb_find", SheetToolbar::kFind},
     {"cb_sort", SheetToolbar::kSort},       {"cb_restore", SheetToolbar::kRestore},
     {"cb_exit", SheetToolbar::kExit},
+};
+
+// The window as the collector import sees it: the line is handed over in
+// is_import_itemno and il_check_qty through the window's ue_update_detail.
+class WindowCollectorSheet : public CollectorSheet {
+  public:
+    explicit WindowCollectorSheet(pub_w_sheetno_input& w) : w_(w) {}
+    Result<bool> isItem(const std::string& code) override {
+        const Result<std::optional<services::ItemInfo>> found =
+            services::ItemLookup(w_.sqlca()).find(code, services::ItemCodeKind::ItemNo, {});
+        if (!found) return found.status();
+        return found->has_value();
+    }
+    void tell(const std::string& text, ui::Icon icon) override { w_.messageBox(text, icon); }
+    dataview::ResultGrid* lineGrid() override {
+        return w_.dw_2.hasGrid() ? &w_.dw_2.grid() : nullptr;
+    }
+    dataview::ResultGrid* importBuffer() override {
+        if (!w_.dw_4.hasGrid() && !w_.dw_4.setDefinition(kImportBuffer)) return nullptr;
+        return &w_.dw_4.grid();
+    }
+    Functions& functions() override { return w_.gfunc(); }
+    [[nodiscard]] bool isOpen() const override { return w_.isOpen(); }
+    void handLine(const std::string& code, const Decimal& qty) override {
+        w_.is_import_itemno = code;
+        w_.il_check_qty = qty;
+        w_.raiseEvent("ue_update_detail");
+        w_.yield();  // the line's posted work runs before the next line
+    }
+    void handingDone() override {
+        w_.is_import_itemno.clear();
+        w_.il_check_qty = Decimal();
+    }
+    void imported(long begin, long end) override {
+        w_.runEvent([&] { return w_.wf_import_detail_tot(begin, end); });
+    }
+
+  private:
+    pub_w_sheetno_input& w_;
 };
 
 }  // namespace
@@ -412,6 +452,21 @@ std::string pub_w_sheetno_input::changedElsewhereText(const std::string& gridTex
         what = documentChangesSinceRead(sqlca(), dw_1.grid(), row, dw_2.grid(), stampedBySave());
     }
     return documentChangedElsewhere(what.empty() ? gridText : what);
+}
+
+long wf_import_collector(pub_w_sheetno_input& w) {
+    const std::optional<std::string> path =
+        w.context().ui().fileOpenDialog(kCollectorImportTitle, kCollectorFileFilter);
+    if (!path || path->empty()) return 0;
+    WindowCollectorSheet sheet(w);
+    return importCollectorFile(sheet, *path);
+}
+
+services::ShownCopy pub_w_sheetno_input::copyOf(const services::StoredCopyShape& shape,
+                                                CopyAs as) const {
+    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return {};
+    const long row = dw_1.row() > 0 && dw_1.row() <= dw_1.grid().rowCount() ? dw_1.row() : 1;
+    return copyOfGrids(dw_1.grid(), row, dw_2.grid(), shape, as);
 }
 
 void pub_w_sheetno_input::ue_new() {

@@ -310,4 +310,10 @@ class pub_w_sheetno_input : public ui::Window {
     bool opened_ = false;      // the open event has ended
 };
 
+// The sheet's import command (button 9): asks for a data collector's file
+// (kCollectorImportTitle) and hands its lines to `w` (importCollectorFile). 0
+// when the operator cancelled; otherwise the number of lines handed over, 0
+// for a file without lines, -1 for one that could not be read (said).
+long wf_import_collector(pub_w_sheetno_input& w);
+
 }  // namespace host::app

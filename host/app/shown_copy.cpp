@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "host/app/sheet_window.h"
 #include "host/dataview/result_grid.h"
 
 namespace host::app {
@@ -79,13 +78,6 @@ services::ShownCopy copyOfGrids(const ResultGrid& header, long headerRow, const 
         }
     }
     return copy;
-}
-
-services::ShownCopy pub_w_sheetno_input::copyOf(const services::StoredCopyShape& shape,
-                                                CopyAs as) const {
-    if (!dw_1.hasGrid() || !dw_2.hasGrid() || dw_1.grid().rowCount() < 1) return {};
-    const long row = dw_1.row() > 0 && dw_1.row() <= dw_1.grid().rowCount() ? dw_1.row() : 1;
-    return copyOfGrids(dw_1.grid(), row, dw_2.grid(), shape, as);
 }
 
 }  // namespace host::app

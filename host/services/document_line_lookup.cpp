@@ -74,6 +74,25 @@ Result<std::optional<ItemInfo>> DocumentLineLookup::find(const std::string& type
     return std::move(rules.found);
 }
 
+LineItemAnswer DocumentLineLookup::cell(const std::string& column, const std::string& typed,
+                                        ItemInfo& item) {
+    const std::string name = asciiLower(column);
+    ItemCodeKind kind = ItemCodeKind::ItemNo;
+    if (name == "item_subno") {
+        kind = ItemCodeKind::SubNo;
+    } else if (name != "item_no") {
+        return LineItemAnswer::NotItemColumn;
+    }
+    Result<std::optional<ItemInfo>> found = find(typed, kind);
+    if (!found) {
+        port_.tell(found.message(), Tone::StopSign);
+        return LineItemAnswer::NoItem;
+    }
+    if (!*found) return LineItemAnswer::NoItem;
+    item = std::move(**found);
+    return LineItemAnswer::Found;
+}
+
 Result<std::optional<ItemInfo>> DocumentLineLookup::chosen(const std::string& code,
                                                            ItemLookup::Road road) {
     const std::string item =

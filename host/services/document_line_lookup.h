@@ -31,6 +31,13 @@ std::string itemReadFailedText(const std::string& code, const std::string& error
 // "商品[<code>]不存在！"
 std::string unknownDocumentItemText(const std::string& code);
 
+// What the lookup of a document line's cell answers.
+enum class LineItemAnswer {
+    Found,          // the item is handed over
+    NoItem,         // the code names no usable item, or its read failed (told)
+    NotItemColumn,  // the column is no item column: nothing to do
+};
+
 class DocumentLineLookup {
   public:
     // `branch` (may be empty) is the warehouse whose cost price the item
@@ -45,6 +52,12 @@ class DocumentLineLookup {
     // the failure, in the line's words, when a read failed (the caller tells
     // it).
     Result<std::optional<ItemInfo>> find(const std::string& typed, ItemCodeKind typedInto);
+
+    // The item of the code `typed` into line column `column`: item_no and
+    // item_subno (any letter case) are the item columns, every other column
+    // is NotItemColumn. Found fills `item`; a read that failed is told
+    // through the port (StopSign) and is NoItem, never a code no item has.
+    LineItemAnswer cell(const std::string& column, const std::string& typed, ItemInfo& item);
 
   private:
     // The item the operator picks among those `code` names on `road`.

@@ -54,16 +54,21 @@ std::string ic_w_sheet_parent_form::FormLinePort::setting(std::string_view key) 
     return form_.appEnv(key);
 }
 
-const host::app::Global& ic_w_sheet_parent_form::FormLinePort::gvar() const {
-    return form_.gvar();
+LineSettings ic_w_sheet_parent_form::FormLinePort::settings() const {
+    const host::app::Global& gvar = form_.gvar();
+    LineSettings settings;
+    settings.numberMask = gvar.numbermask;
+    settings.moneyMask = gvar.moneymask;
+    settings.itemValidDays = gvar.item_valid_day;
+    settings.stockCheck = gvar.stock_check;
+    settings.edition = gvar.gs_cust_version;
+    settings.sendingPriceType = gvar.remove_pricetype;
+    settings.receivingPriceType = gvar.remove_pricetype1;
+    return settings;
 }
 
 host::Date ic_w_sheet_parent_form::FormLinePort::today() const {
     return form_.context().clock().today();
-}
-
-host::db::Transaction& ic_w_sheet_parent_form::FormLinePort::sqlca() {
-    return form_.sqlca();
 }
 
 int ic_w_sheet_parent_form::FormLinePort::messageBox(const std::string& text, host::ui::Icon icon,
@@ -78,15 +83,9 @@ void ic_w_sheet_parent_form::FormLinePort::appMessage(const std::string& text) {
     form_.context().ui().messageBox(box);
 }
 
-LineItemAnswer ic_w_sheet_parent_form::FormLinePort::findItem(const std::string& column,
-                                                              const std::string& typed,
-                                                              host::services::ItemInfo& item) {
-    // Any answer but the two the lookup gives for an item column counts as
-    // nothing to do.
-    const std::string answer = form_.wf_item_info(column, typed, item);
-    if (answer == host::app::kItemFound) return LineItemAnswer::Found;
-    if (answer == host::app::kNoItem) return LineItemAnswer::NoItem;
-    return LineItemAnswer::NotItemColumn;
+host::services::ItemLookupPort& ic_w_sheet_parent_form::FormLinePort::itemDialogs() {
+    if (!dialogs_) dialogs_.emplace(form_, form_.host());
+    return *dialogs_;
 }
 
 void ic_w_sheet_parent_form::FormLinePort::keepItem(const host::services::ItemInfo& item) {
@@ -123,11 +122,6 @@ int ic_w_sheet_parent_form::FormLinePort::checkStock(const std::string& branch,
                                                      const std::string& item,
                                                      const host::Decimal& qty) {
     return form_.wf_check_qnty(branch, item, qty);
-}
-
-host::Result<host::Decimal> ic_w_sheet_parent_form::FormLinePort::itemStock(
-    const std::string& warehouse, const std::string& item) {
-    return form_.gfunc().pub_f_get_item_stock(warehouse, item);
 }
 
 void ic_w_sheet_parent_form::FormLinePort::post(std::function<void()> work) {

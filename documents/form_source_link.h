@@ -1,46 +1,13 @@
 #pragma once
-// The source document of a purchase receipt (a purchase order), a customer
-// return (a wholesale sales sheet) or a return to supplier (a purchase
-// receipt), held in the header's voucher_no. Linking one copies its partner
-// and warehouse (and, for an order chosen from the list, its memo) into the
-// header, settles the lines already in dw_2 and appends the source's lines.
-// Nothing is written to the database.
-//
-// Lines already there:
-//   - purchase receipt: when some line names an item, saved or only typed,
-//     the operator is asked whether to overwrite (Yes: the old lines go,
-//     stored ones to the delete buffer, so the next save deletes them) or
-//     append (No); a grid holding only empty entry rows is emptied;
-//   - customer return, return to supplier: the old lines are dropped without
-//     a question; the lines of a saved document go to the delete buffer.
-//
-// Where the link is stricter than a plain lookup:
-//   - a typed number must name an approved source (the list offers only
-//     approved ones); an unapproved one is refused with a message;
-//   - the partner, warehouse and memo are read in one statement before
-//     anything changes; when that finds no row (the source went away, or the
-//     read failed) the link stops with the not-found message and the header
-//     and lines stay as they were.
+// The form's side of its source document (source_link.h): the typed number
+// and the source button of the header, handed to the link's rules over the
+// form's grids, and the form's window functions that copy a source's lines.
 
 #include <string>
-
-#include "documents/sheet_kinds.h"
 
 namespace documents {
 
 class ic_w_sheet_parent_form;
-
-namespace link_text {
-// "没有找到此采购单号[n]，请重新输入！" and the sales sheet / receipt variants;
-// "" without a source document.
-std::string notFound(SourceDocument source, const std::string& number);
-// "读取采购单号[n]失败：", the front of a failed read's message.
-std::string readFailed(SourceDocument source, const std::string& number);
-// The typed number names a source that is not approved.
-std::string notApproved(SourceDocument source, const std::string& number);
-// The overwrite-or-append question, typed or chosen number.
-std::string overwriteQuestion(bool typed);
-}  // namespace link_text
 
 // A number typed into voucher_no of header row `row`: the item-changed answer
 // (0 accepts the typed value, 2 rejects it). Kinds without source documents

@@ -37,7 +37,9 @@
 #include "documents/document_store.h"
 #include "documents/line_entry.h"
 #include "documents/line_port.h"
+#include "documents/rule_services.h"
 #include "documents/sheet_kinds.h"
+#include "host/app/item_lookup_dialogs.h"
 #include "host/app/sheet_window.h"
 
 namespace documents {
@@ -163,14 +165,12 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
         [[nodiscard]] std::string kindCode() const override;
         [[nodiscard]] bool supplierItemsOnly() const override;
         [[nodiscard]] std::string setting(std::string_view key) const override;
-        [[nodiscard]] const host::app::Global& gvar() const override;
+        [[nodiscard]] LineSettings settings() const override;
         [[nodiscard]] host::Date today() const override;
-        host::db::Transaction& sqlca() override;
         int messageBox(const std::string& text, host::ui::Icon icon, host::ui::Buttons buttons,
                        int defaultButton) override;
         void appMessage(const std::string& text) override;
-        LineItemAnswer findItem(const std::string& column, const std::string& typed,
-                                host::services::ItemInfo& item) override;
+        host::services::ItemLookupPort& itemDialogs() override;
         void keepItem(const host::services::ItemInfo& item) override;
         void keepItemCode(const std::string& itemNo) override;
         bool acceptLineText() override;
@@ -179,20 +179,21 @@ class ic_w_sheet_parent_form : public host::app::pub_w_sheetno_input {
         [[nodiscard]] std::string writtenKindCode() const override;
         int checkStock(const std::string& branch, const std::string& item,
                        const host::Decimal& qty) override;
-        host::Result<host::Decimal> itemStock(const std::string& warehouse,
-                                              const std::string& item) override;
         void post(std::function<void()> work) override;
         void refreshDocumentAmount() override;
 
       private:
         ic_w_sheet_parent_form& form_;
+        // The window's item dialogs, made at the first lookup.
+        std::optional<host::app::WindowLookupPort> dialogs_;
     };
 
     const SheetKind* kind_ = nullptr;
     bool opening_ = false;
     std::string focus_;
     FormLinePort linePort_{*this};
-    LineEntry lines_{linePort_};
+    RuleServices services_{context()};
+    LineEntry lines_{linePort_, services_};
 };
 
 }  // namespace documents

@@ -1,7 +1,6 @@
 #include "documents/item_admission.h"
 
 #include "documents/line_cells.h"
-#include "host/services/item_codes.h"
 #include "host/value/ascii.h"
 
 namespace documents {
@@ -9,9 +8,8 @@ namespace {
 
 // Whether the master stops the item; a null flag and a missing item let the
 // entry go on, a failed read is the failure.
-host::Result<bool> disabled(host::db::Transaction& sqlca, const std::string& item) {
-    const host::Result<std::optional<std::string>> flag =
-        host::services::ItemCodes(sqlca).displayFlag(item);
+host::Result<bool> disabled(const RuleServices& services, const std::string& item) {
+    const host::Result<std::optional<std::string>> flag = services.codes().displayFlag(item);
     if (!flag) return flag.status().withContext("读取商品[" + item + "]的停用标志失败：");
     return flag->has_value() && **flag != "1";
 }
@@ -24,8 +22,7 @@ host::Result<bool> suppliedByHeaderSupplier(const LineCells& cells, const std::s
     if (!cells.sheetKind().supplierDocument()) return true;
     supplier = cells.header("sup_no", 0);
     if (host::trimBlanks(supplier).empty()) return true;
-    const host::Result<bool> supplied =
-        host::services::ItemCodes(cells.port().sqlca()).suppliedBy(item, supplier);
+    const host::Result<bool> supplied = cells.services().codes().suppliedBy(item, supplier);
     if (!supplied) {
         return supplied.status().withContext("读取商品[" + item + "]的供应商失败：");
     }
@@ -35,7 +32,7 @@ host::Result<bool> suppliedByHeaderSupplier(const LineCells& cells, const std::s
 }  // namespace
 
 std::optional<ItemRefusal> itemRefusal(const LineCells& cells, const std::string& itemNo) {
-    const host::Result<bool> stopped = disabled(cells.port().sqlca(), itemNo);
+    const host::Result<bool> stopped = disabled(cells.services(), itemNo);
     if (!stopped) return ItemRefusal{ItemRefusal::Reason::ReadFailed, stopped.message()};
     if (*stopped) {
         return ItemRefusal{ItemRefusal::Reason::Disabled,

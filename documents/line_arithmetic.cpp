@@ -2,7 +2,6 @@
 
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
-#include "host/app/global.h"
 #include "host/db/exact_storage.h"
 #include "host/value/ascii.h"
 
@@ -38,7 +37,7 @@ bool LineArithmetic::isTransfer() const {
 }
 
 std::string LineArithmetic::masked(const std::optional<Decimal>& v) const {
-    return LineCells::masked(v, mask_ ? *mask_ : cells_.port().gvar().numbermask);
+    return LineCells::masked(v, mask_ ? *mask_ : cells_.port().settings().numberMask);
 }
 
 Decimal LineArithmetic::unitFactor(long row) const {

@@ -4,7 +4,6 @@
 
 #include "documents/item_admission.h"
 #include "documents/line_entry.h"
-#include "host/app/global.h"
 #include "host/dataview/result_grid.h"
 #include "host/value/ascii.h"
 
@@ -26,12 +25,12 @@ struct TransferPrices {
 bool readTransferPrices(LineEntry& entry, const ItemInfo& item, TransferPrices& out) {
     LinePrices& prices = entry.prices();
     LinePort& port = entry.cells().port();
-    const auto& gvar = port.gvar();
+    const LineSettings settings = port.settings();
     host::Result<std::optional<Decimal>> read =
-        prices.transferPrice(gvar.remove_pricetype, item, false);
+        prices.transferPrice(settings.sendingPriceType, item, false);
     if (read) {
         out.sending = *read;
-        read = prices.transferPrice(gvar.remove_pricetype1, item, true);
+        read = prices.transferPrice(settings.receivingPriceType, item, true);
     }
     if (!read) {
         port.messageBox(read.message(), host::ui::Icon::StopSign);
@@ -53,7 +52,7 @@ void LineArrivals::clearItem(long row) {
 void LineArrivals::fillDescription(long row, const ItemInfo& item) {
     LineCells& cells = entry_.cells();
     cells.setItemColumns(row, item, host::services::kItemDescriptionColumns);
-    const int days = cells.port().gvar().item_valid_day;
+    const int days = cells.port().settings().itemValidDays;
     if (days != 0) {
         const host::Date end = cells.port().today().addDays(days);
         cells.setValue(row, "end_date", Value(host::DateTime{end, host::Time{}}));
@@ -88,7 +87,7 @@ void LineArrivals::hostChanged(long row, const std::string& column, const std::s
 
     if (kind.transfer) entry_.wf_get_stock("item_no", item.item_no, row);
 
-    if (kind.outgoing() && port.gvar().stock_check) {
+    if (kind.outgoing() && port.settings().stockCheck) {
         port.checkStock(cells.header("branch_no", 1), cells.text(row, "item_no"),
                         cells.number(row, "in_qty").value_or(Decimal()));
         return;
@@ -106,7 +105,7 @@ bool LineArrivals::fillChanged(long row, const std::string& column, const std::s
                                ItemInfo& item) {
     LineCells& cells = entry_.cells();
     LinePort& port = cells.port();
-    const LineItemAnswer answer = port.findItem(column, data, item);
+    const LineItemAnswer answer = cells.findItem(column, data, item);
     if (answer == LineItemAnswer::NoItem) {
         clearItem(row);
         return false;
@@ -163,12 +162,12 @@ void LineArrivals::imported(const std::string& itemCode, const Decimal& qty) {
     port.showLine(row);
 
     ItemInfo item;
-    if (port.findItem("item_no", itemCode, item) != LineItemAnswer::Found) return;
+    if (cells.findItem("item_no", itemCode, item) != LineItemAnswer::Found) return;
     port.keepItem(item);
     // A refused item is reported and brings in no line; the row stays as
     // it was, so the next item handed over fills an appended row.
     if (!admitItem(cells, item.item_no)) return;
-    const auto& gvar = port.gvar();
+    const LineSettings settings = port.settings();
     // The price goes by the kind as the host wrote it: a code in lower
     // case is none of the kinds and takes the purchase price.
     const SheetKind& written = kindOrNone(findSheetKindExact(port.writtenKindCode()));
@@ -202,7 +201,7 @@ void LineArrivals::imported(const std::string& itemCode, const Decimal& qty) {
     port.setLineQuantity(row, qty);
 
     const SheetKind& kind = cells.sheetKind();
-    if (kind.outgoing() && gvar.stock_check) {
+    if (kind.outgoing() && settings.stockCheck) {
         // The item found, not the code handed over (which may be a bar
         // code or a custom code).
         port.checkStock(cells.header("branch_no", 1), item.item_no, qty);
@@ -210,8 +209,8 @@ void LineArrivals::imported(const std::string& itemCode, const Decimal& qty) {
     if (kind.importBigUnitTexts) {
         const Decimal f = positive(item.num1) ? *item.num1 : Decimal(1);
         const auto amount = cells.number(row, "c_sub_amount");
-        cells.setText(row, "other2", LineCells::masked(over(qty, f, 8), gvar.numbermask));
-        cells.setText(row, "other3", LineCells::masked(amount, gvar.moneymask));
+        cells.setText(row, "other2", LineCells::masked(over(qty, f, 8), settings.numberMask));
+        cells.setText(row, "other3", LineCells::masked(amount, settings.moneyMask));
     }
     cells.setValue(row, "sub_amount", cells.value(row, "c_sub_amount"));
     port.refreshDocumentAmount();

@@ -97,6 +97,11 @@ std::string LineCells::header(std::string_view column, long row) const {
     return v.isNull() ? std::string() : v.toString();
 }
 
+LineItemAnswer LineCells::findItem(const std::string& column, const std::string& typed,
+                                   host::services::ItemInfo& item) const {
+    return services_.findItem(port_.itemDialogs(), header("branch_no", 1), column, typed, item);
+}
+
 std::string LineCells::masked(const std::optional<Decimal>& value, std::string_view mask) {
     if (!value) return {};
     return host::expr::formatNumber(*value, mask);

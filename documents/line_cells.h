@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "documents/line_port.h"
+#include "documents/rule_services.h"
 #include "documents/sheet_kinds.h"
 #include "host/services/item_info.h"
 #include "host/services/item_line_columns.h"
@@ -27,9 +28,16 @@ class LineCells {
   public:
     static constexpr int kScale = 4;  // places of the line table's numbers
 
-    explicit LineCells(LinePort& port) : port_(port) {}
+    LineCells(LinePort& port, const RuleServices& services) : port_(port), services_(services) {}
 
     [[nodiscard]] LinePort& port() const { return port_; }
+    // What the rules read of the database.
+    [[nodiscard]] const RuleServices& services() const { return services_; }
+    // The item of the code `typed` into line column `column`, its cost price
+    // that of the header's warehouse (header row 1); the operator is asked
+    // through the port's item dialogs.
+    LineItemAnswer findItem(const std::string& column, const std::string& typed,
+                            host::services::ItemInfo& item) const;
     [[nodiscard]] bool hasLines() const;
     [[nodiscard]] host::dataview::ResultGrid& lines() const;
     [[nodiscard]] bool has(std::string_view column) const;
@@ -67,6 +75,7 @@ class LineCells {
 
   private:
     LinePort& port_;
+    const RuleServices& services_;
 };
 
 // Exact arithmetic on optional decimals: nullopt (an empty operand) gives

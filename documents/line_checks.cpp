@@ -5,7 +5,6 @@
 #include "documents/line_arithmetic.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
-#include "host/app/global.h"
 #include "host/dataview/result_grid.h"
 #include "host/expr/expression.h"
 #include "host/value/ascii.h"
@@ -56,7 +55,8 @@ void LineChecks::discountRate(long row, const std::string& typed) {
 }
 
 bool LineChecks::stockCheckApplies(const std::string& column) const {
-    return cells_.sheetKind().outgoing() && cells_.port().gvar().stock_check && column == "in_qty";
+    return cells_.sheetKind().outgoing() && cells_.port().settings().stockCheck &&
+           column == "in_qty";
 }
 
 void LineChecks::stockCheck(long row) {

@@ -7,9 +7,9 @@ namespace documents {
 
 using host::Value;
 
-LineEntry::LineEntry(LinePort& port)
+LineEntry::LineEntry(LinePort& port, const RuleServices& services)
     : port_(port),
-      cells_(port),
+      cells_(port, services),
       stock_(cells_),
       arithmetic_(cells_, stock_),
       prices_(cells_, arithmetic_, stock_),

@@ -28,7 +28,7 @@ namespace documents {
 
 class LineEntry {
   public:
-    explicit LineEntry(LinePort& port);
+    LineEntry(LinePort& port, const RuleServices& services);
     LineEntry(const LineEntry&) = delete;
     LineEntry& operator=(const LineEntry&) = delete;
 

@@ -3,7 +3,6 @@
 #include "documents/item_admission.h"
 #include "documents/line_cells.h"
 #include "documents/line_prices.h"
-#include "host/app/global.h"
 
 namespace documents {
 
@@ -21,7 +20,7 @@ int LineItem::enter(long row, const std::string& column, const std::string& type
     filled = false;
     LinePort& port = cells_.port();
     ItemInfo item;
-    const LineItemAnswer answer = port.findItem(column, typed, item);
+    const LineItemAnswer answer = cells_.findItem(column, typed, item);
     if (answer == LineItemAnswer::NoItem) {
         clearItem(row);
         return 1;
@@ -56,7 +55,7 @@ bool LineItem::fill(long row, const ItemInfo& item) {
 
     cells_.setItemColumns(row, item, host::services::kItemDescriptionColumns);
 
-    const int validDays = cells_.port().gvar().item_valid_day;
+    const int validDays = cells_.port().settings().itemValidDays;
     if (validDays != 0) {
         const host::Date expiry = cells_.port().today().addDays(validDays);
         cells_.setValue(row, "end_date", Value(host::DateTime{expiry, host::Time{}}));

@@ -3,35 +3,39 @@
 // arithmetic, prices, checks, stock texts, item entry and the item rules) ask
 // of the window they run for. The rules read and write the line and header
 // grids and ask the operator only through this port, so that they are read
-// and tested without a window; the document form implements it.
+// and tested without a window; the document form implements it. What they
+// read of the database comes through the services handed to them beside the
+// port (rule_services.h), never through the window.
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "host/services/document_line_lookup.h"
 #include "host/services/item_info.h"
 #include "host/ui/ui_port.h"
 #include "host/value/datetime.h"
 #include "host/value/decimal.h"
 #include "host/value/status.h"
 
-namespace host::db {
-class Transaction;
-}
 namespace host::dataview {
 class ResultGrid;
-}
-namespace host::app {
-class Global;
 }
 
 namespace documents {
 
-// What the host's item lookup of a line answers.
-enum class LineItemAnswer {
-    Found,          // the item is handed over
-    NoItem,         // the code names no usable item (said)
-    NotItemColumn,  // the column is no item column: nothing to do
+// What the item lookup of a line answers.
+using host::services::LineItemAnswer;
+
+// The host's settings the line rules follow, as they stand when asked.
+struct LineSettings {
+    std::string numberMask = "#0.00";  // quantities written as text
+    std::string moneyMask = "#0.00";   // amounts written as text
+    int itemValidDays = 0;             // days of validity of a new line (0: none)
+    bool stockCheck = false;           // stock check on outgoing lines
+    std::string edition;               // the client edition ("vrlq" switches rules)
+    int sendingPriceType = 0;          // price source of a transfer's sending price
+    int receivingPriceType = 0;        // price source of a transfer's receiving price
 };
 
 class LinePort {
@@ -54,11 +58,9 @@ class LinePort {
     [[nodiscard]] virtual bool supplierItemsOnly() const = 0;
     // The "app_env" setting `key` as it stands now; "" when missing.
     [[nodiscard]] virtual std::string setting(std::string_view key) const = 0;
-    // The host's global settings (numbermask, item_valid_day, stock_check,
-    // gs_cust_version, appname).
-    [[nodiscard]] virtual const host::app::Global& gvar() const = 0;
+    // The host's settings the rules follow.
+    [[nodiscard]] virtual LineSettings settings() const = 0;
     [[nodiscard]] virtual host::Date today() const = 0;
-    virtual host::db::Transaction& sqlca() = 0;
 
     // --- what the operator is asked or told --------------------------------
     // A message box titled with the window's title: the button pressed.
@@ -69,10 +71,9 @@ class LinePort {
     virtual void appMessage(const std::string& text) = 0;
 
     // --- what the host does for the line ---------------------------------
-    // The item of a line typed into `column` (the host's wf_item_info), with
-    // `item` filled when Found.
-    virtual LineItemAnswer findItem(const std::string& column, const std::string& typed,
-                                    host::services::ItemInfo& item) = 0;
+    // The operator's side of an item lookup: the choice among the items a
+    // code names, the new-item entry, what the lookup tells.
+    virtual host::services::ItemLookupPort& itemDialogs() = 0;
     // The last item found, kept by the window for its price rules.
     virtual void keepItem(const host::services::ItemInfo& item) = 0;
     // The item code alone kept as the last one (a row the host's import
@@ -82,9 +83,6 @@ class LinePort {
     // 1 enough, 0 short (said).
     virtual int checkStock(const std::string& branch, const std::string& item,
                            const host::Decimal& qty) = 0;
-    // The stock of `item` in `warehouse`.
-    virtual host::Result<host::Decimal> itemStock(const std::string& warehouse,
-                                                  const std::string& item) = 0;
     // Accepts the pending edit of the line grid: false when it was refused.
     virtual bool acceptLineText() = 0;
     // Scrolls to line `row` and makes it the current one.

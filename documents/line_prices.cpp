@@ -5,7 +5,6 @@
 #include "documents/line_arithmetic.h"
 #include "documents/line_cells.h"
 #include "documents/line_stock_texts.h"
-#include "host/app/global.h"
 #include "host/services/item_prices.h"
 
 namespace documents {
@@ -44,9 +43,9 @@ host::Result<std::optional<Decimal>> LinePrices::transferPrice(int type, const I
 }
 
 bool LinePrices::priceLine(long row, const ItemInfo& item) {
-    const host::app::Global& gvar = cells_.port().gvar();
+    const LineSettings settings = cells_.port().settings();
     const SheetKind& kind = cells_.sheetKind();
-    host::services::ItemPrices prices(cells_.port().sqlca());
+    host::services::ItemPrices prices = cells_.services().prices();
     salePrice_ = item.sale_price;
     purPrice_ = Decimal(0);
 
@@ -61,10 +60,10 @@ bool LinePrices::priceLine(long row, const ItemInfo& item) {
     switch (kind.linePrice) {
         case LinePrice::Transfer: {
             const host::Result<std::optional<Decimal>> sending =
-                transferPrice(gvar.remove_pricetype, item, false);
+                transferPrice(settings.sendingPriceType, item, false);
             if (!sending) return readFailed(sending.status());
             const host::Result<std::optional<Decimal>> receiving =
-                transferPrice(gvar.remove_pricetype1, item, true);
+                transferPrice(settings.receivingPriceType, item, true);
             if (!receiving) return readFailed(receiving.status());
             cells_.setNumber(row, "base_price", *sending);
             cells_.setNumber(row, "orgi_price", *receiving);
@@ -115,10 +114,10 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
 
     // 7. The warehouse's cost price for returns, losses and other documents
     // of the "vrlq" edition.
-    if (kind.editionCostPrice && port.gvar().gs_cust_version == "vrlq") {
+    if (kind.editionCostPrice && port.settings().edition == "vrlq") {
         const host::Result<std::optional<Decimal>> cost =
-            host::services::ItemPrices(port.sqlca())
-                .costPriceForLine(cells_.header("branch_no", 1), cells_.text(row, "item_no"));
+            cells_.services().prices().costPriceForLine(cells_.header("branch_no", 1),
+                                                        cells_.text(row, "item_no"));
         // A cost that cannot be read is said; the line keeps its price.
         if (!cost) port.messageBox(cost.message(), host::ui::Icon::StopSign);
         if (cost.ok() && cost->has_value()) {
@@ -128,7 +127,7 @@ bool LinePrices::afterFill(long row, const ItemInfo& item) {
     }
 
     // 8. Stock check of outgoing kinds: item entry ends here.
-    if (kind.outgoing() && port.gvar().stock_check) {
+    if (kind.outgoing() && port.settings().stockCheck) {
         port.checkStock(cells_.header("branch_no", 1), item.item_no,
                         cells_.number(row, "in_qty").value_or(Decimal()));
         return true;

@@ -15,7 +15,7 @@ using host::Value;
 
 host::Result<std::optional<host::services::ReceiptLinePrice>> LineStockTexts::lastPurchasePrice(
     const std::string& item) {
-    return host::services::ItemPrices(cells_.port().sqlca()).lastPurchasePrice(item);
+    return cells_.services().prices().lastPurchasePrice(item);
 }
 
 bool LineStockTexts::wf_get_purprice(const std::string& item, std::optional<Decimal>& price) {
@@ -37,7 +37,7 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
         moved = cells_.number(row, "in_qty");
     } else if (column == "item_subno") {
         const host::Result<std::optional<std::string>> found =
-            host::services::ItemCodes(port.sqlca()).firstOfSubno(host::trimBlanks(value));
+            cells_.services().codes().firstOfSubno(host::trimBlanks(value));
         if (!found) {
             port.messageBox(found.message(), host::ui::Icon::StopSign);
             return -1;
@@ -54,7 +54,7 @@ int LineStockTexts::wf_get_stock(const std::string& columnIn, const std::string&
     } else {
         return 1;
     }
-    const host::Result<Decimal> read = port.itemStock(warehouse, item);
+    const host::Result<Decimal> read = cells_.services().itemStock(warehouse, item);
     if (!read) {
         port.messageBox(read.message(), host::ui::Icon::StopSign);
         return -1;

@@ -10,119 +10,12 @@
 #include "documents/line_arithmetic.h"
 #include "documents/line_arrivals.h"
 #include "documents/line_entry.h"
-#include "documents/line_port.h"
-#include "host/app/global.h"
 #include "host/dataview/result_grid.h"
-#include "host/services/document_line_lookup.h"
-#include "host/ui/context.h"
-#include "host/value/ascii.h"
 #include "line_fixture.h"
+#include "recording_port.h"
 
 namespace documents::testing {
 namespace {
-
-using host::services::ItemInfo;
-
-// What the rules were told and asked, in order, joined by " | ".
-class Log {
-  public:
-    void add(const std::string& entry) { text_ += (text_.empty() ? "" : " | ") + entry; }
-    [[nodiscard]] const std::string& text() const { return text_; }
-
-  private:
-    std::string text_;
-};
-
-// The operator's side of the item lookup: a code no item has is told.
-class LookupOperator : public host::services::ItemLookupPort {
-  public:
-    explicit LookupOperator(Log& log) : log_(log) {}
-    void tell(const std::string& text, host::services::Tone /*tone*/) override {
-        log_.add("tell " + text);
-    }
-    std::string choose(const host::services::ItemChoice& choice) override {
-        log_.add("choose " + choice.title);
-        return "";
-    }
-    bool offerNewItem(const std::string& question, const std::string& /*code*/) override {
-        log_.add("offer " + question);
-        return false;
-    }
-
-  private:
-    Log& log_;
-};
-
-class RecordingPort : public LinePort {
-  public:
-    RecordingPort(host::db::Transaction& tx, std::string kind, host::Date today)
-        : tx_(tx), kind_(std::move(kind)), today_(today), lookup_(log) {}
-
-    std::unique_ptr<host::dataview::ResultGrid> lines;
-    std::unique_ptr<host::dataview::ResultGrid> header;
-    host::app::Global settings;
-    bool supplierOnly = false;
-    int answer = 1;  // the button every question is answered with
-    Log log;
-    std::vector<std::function<void()>> posted;
-
-    host::dataview::ResultGrid* lineGrid() override { return lines.get(); }
-    host::dataview::ResultGrid* headerGrid() override { return header.get(); }
-    [[nodiscard]] long headerRow() const override { return 1; }
-    [[nodiscard]] std::string kindCode() const override { return kind_; }
-    [[nodiscard]] bool supplierItemsOnly() const override { return supplierOnly; }
-    [[nodiscard]] std::string setting(std::string_view /*key*/) const override { return ""; }
-    [[nodiscard]] const host::app::Global& gvar() const override { return settings; }
-    [[nodiscard]] host::Date today() const override { return today_; }
-    host::db::Transaction& sqlca() override { return tx_; }
-    int messageBox(const std::string& text, host::ui::Icon /*icon*/, host::ui::Buttons buttons,
-                   int /*defaultButton*/) override {
-        log.add((buttons == host::ui::Buttons::OK ? "tell " : "ask ") + text);
-        return answer;
-    }
-    void appMessage(const std::string& text) override { log.add("tell " + text); }
-    LineItemAnswer findItem(const std::string& column, const std::string& typed,
-                            ItemInfo& item) override {
-        const std::string name = host::asciiLower(column);
-        if (name != "item_no" && name != "item_subno") return LineItemAnswer::NotItemColumn;
-        const auto found =
-            host::services::DocumentLineLookup(tx_, lookup_, "000001")
-                .find(typed, name == "item_no" ? host::services::ItemCodeKind::ItemNo
-                                               : host::services::ItemCodeKind::SubNo);
-        if (!found) log.add("tell " + found.message());
-        if (!found || !*found) return LineItemAnswer::NoItem;
-        item = **found;
-        return LineItemAnswer::Found;
-    }
-    void keepItem(const ItemInfo& item) override { kept = item.item_no; }
-    void keepItemCode(const std::string& itemNo) override { kept = itemNo; }
-    bool acceptLineText() override { return true; }
-    void showLine(long row) override { log.add("show " + std::to_string(row)); }
-    void setLineQuantity(long row, const host::Decimal& qty) override {
-        lines->setItem(row, "in_qty", Value(qty));
-    }
-    [[nodiscard]] std::string writtenKindCode() const override { return kind_; }
-    int checkStock(const std::string& branch, const std::string& item,
-                   const host::Decimal& qty) override {
-        log.add("stock " + branch + " " + item + " " + qty.normalized().toString());
-        return 1;
-    }
-    host::Result<host::Decimal> itemStock(const std::string& /*warehouse*/,
-                                          const std::string& /*item*/) override {
-        return host::Decimal(100);
-    }
-    void post(std::function<void()> work) override { posted.push_back(std::move(work)); }
-    void refreshDocumentAmount() override { ++amountRefreshed; }
-
-    std::string kept;
-    int amountRefreshed = 0;
-
-  private:
-    host::db::Transaction& tx_;
-    std::string kind_;
-    host::Date today_;
-    LookupOperator lookup_;
-};
 
 struct Typed {
     const char* column;
@@ -143,14 +36,8 @@ struct LineCase {
 class LineRules : public LineTest {
   protected:
     std::unique_ptr<RecordingPort> port(const std::string& kind, const char* supplier = "S001") {
-        auto p = std::make_unique<RecordingPort>(*sqlca_, kind, clock_.today());
-        const SheetKind& sheetKind = kindOrNone(findSheetKind(kind));
-        p->lines = context_.makeGrid(
-            std::string(sheetKind.lineView.empty() ? kDefaultLineView : sheetKind.lineView));
-        p->header = context_.makeGrid(std::string(sheetKind.headerView));
+        auto p = bareDocument(context_, kind, clock_.today());
         EXPECT_TRUE(p->lines && p->header) << kind;
-        p->header->insertRow(0);
-        p->header->setItem(1, "branch_no", Value("000001"));
         if (p->header->columnIndex("sup_no") >= 0) p->header->setItem(1, "sup_no", Value(supplier));
         p->lines->insertRow(0);
         return p;
@@ -254,7 +141,7 @@ TEST_F(LineRules, EachTypingLeavesTheLineAndSaysWhatItsRulesSay) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto p = port(c.kind);
-        LineEntry entry(*p);
+        LineEntry entry(*p, p->services);
         int answer = 0;
         for (const Typed& t : c.typed) {
             p->answer = 2;
@@ -270,7 +157,7 @@ TEST_F(LineRules, TheHostIsAskedForWhatTheLineNeeds) {
     // The item found is kept by the window, and the document amount follows
     // an accepted change.
     auto p = port("PI");
-    LineEntry entry(*p);
+    LineEntry entry(*p, p->services);
     ASSERT_EQ(type(*p, entry, {"item_no", "P001"}), 0);
     EXPECT_EQ(p->kept, "P001");
     EXPECT_EQ(p->amountRefreshed, 1);
@@ -278,8 +165,8 @@ TEST_F(LineRules, TheHostIsAskedForWhatTheLineNeeds) {
     // An outgoing kind with the stock check on asks the host for the stock
     // of a typed quantity.
     auto out = port("RO");
-    out->settings.stock_check = true;
-    LineEntry outgoing(*out);
+    out->hostSettings.stockCheck = true;
+    LineEntry outgoing(*out, out->services);
     ASSERT_EQ(type(*out, outgoing, {"item_no", "P001"}), 0);
     ASSERT_EQ(type(*out, outgoing, {"in_qty", "5"}), 0);
     EXPECT_EQ(out->log.text(), "stock 000001 P001 0 | stock 000001 P001 5");
@@ -287,7 +174,7 @@ TEST_F(LineRules, TheHostIsAskedForWhatTheLineNeeds) {
     // Only the header supplier's items, when the window says so.
     auto supplier = port("PI", "S002");
     supplier->supplierOnly = true;
-    LineEntry onlyHis(*supplier);
+    LineEntry onlyHis(*supplier, supplier->services);
     EXPECT_EQ(type(*supplier, onlyHis, {"item_no", "P001"}), 1);
     EXPECT_EQ(
         supplier->log.text(),
@@ -300,7 +187,7 @@ TEST_F(LineRules, TheHostIsAskedForWhatTheLineNeeds) {
 // no line; the document amount follows each.
 TEST_F(LineRules, TheHostsImportFillsTheEntryRowThenNewRows) {
     auto p = port("PI");
-    LineEntry entry(*p);
+    LineEntry entry(*p, p->services);
     LineArrivals arrivals(entry);
     arrivals.imported("P001", dec("5"));
     arrivals.imported("X001", dec("1"));

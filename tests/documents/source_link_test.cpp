@@ -1,7 +1,8 @@
 // Linking a source document: purchase orders into receipts (new and saved,
 // overwrite or append, typed or chosen from the list), sales sheets into
 // customer returns, receipts into returns to supplier, numbers that do not
-// exist or are not approved, the list query and its supplier literal.
+// exist or are not approved, the list query and its supplier literal; and
+// the link's rules without a window, one table of sources and lines.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 #include <vector>
 
 #include "documents/form_source_link.h"
+#include "documents/source_link.h"
 #include "documents/source_lists.h"
 #include "form_fixture.h"
 #include "host/app/choose_code.h"
+#include "host/db/transaction.h"
+#include "recording_port.h"
 
 namespace documents::testing {
 namespace {
@@ -342,6 +346,252 @@ TEST_F(SourceLinkTest, SupplierButtonOfACustomerReturnChoosesACustomer) {
     EXPECT_EQ(ui_.dialogs()[0].param.stringParm, "通用选择供应商信息");
     EXPECT_EQ(h("customer_no"), "C001");
     EXPECT_TRUE(f.uo_1.isEnabled(2));
+}
+
+// --- the link's rules without a window ---------------------------------------
+
+// The link's side of the window: the names shown and the lists offered are
+// logged, the list answers with `choice`.
+class RecordingSourcePort : public SourceLinkPort {
+  public:
+    explicit RecordingSourcePort(Log& log) : log_(log) {}
+    bool stored = false;
+    std::optional<std::string> choice;
+
+    [[nodiscard]] bool openedStored() const override { return stored; }
+    void showCodeName(const std::string& column, const std::string& value) override {
+        log_.add("name " + column + "=" + value);
+    }
+    [[nodiscard]] int listDays() const override { return 30; }
+    std::optional<std::string> chooseSource(const SourceList& /*list*/) override {
+        log_.add("list");
+        return choice;
+    }
+
+  private:
+    Log& log_;
+};
+
+class SourceRules : public SourceLinkTest {
+  protected:
+    void SetUp() override {
+        SourceLinkTest::SetUp();
+        order("PO0001", "S001", "000002");
+        orderLines("PO0001");
+        order("PO0002", "S001", "000002", "0");
+        salesSheet("SS0001");
+        storeDocument("PI260301000001", "A", "+", "000002", "S001", "1");
+    }
+
+    // A bare document of `kind`: a header row (warehouse 000001, partner
+    // "X") and a line for each of `items`, stored ones when `stored`.
+    std::unique_ptr<RecordingPort> bare(const std::string& kind,
+                                        const std::vector<std::string>& items, bool stored) {
+        auto p = bareDocument(context_, kind, clock_.today());
+        EXPECT_TRUE(p->lines && p->header) << kind;
+        const SheetKind& sheetKind = kindOrNone(findSheetKind(kind));
+        p->header->setItem(1, std::string(partnerColumn(&sheetKind)), Value("X"));
+        for (const std::string& item : items) {
+            const long r = p->lines->insertRow(0);
+            p->lines->setItem(r, "item_no", Value(item));
+        }
+        if (stored) p->lines->resetUpdate();
+        return p;
+    }
+
+    static std::string itemsOf(const host::dataview::ResultGrid& lines) {
+        std::string out;
+        for (long r = 1; r <= lines.rowCount(); ++r)
+            out += (r > 1 ? "," : "") + lines.getItemString(r, "item_no");
+        return out;
+    }
+};
+
+struct LinkCase {
+    const char* what;
+    const char* kind;
+    const char* number;
+    std::vector<std::string> items;  // the lines before
+    bool stored;                     // a saved document with stored lines
+    int answer;                      // the button every question is answered with
+    int result;                      // what the typed number answers
+    const char* partner;             // the header's partner afterwards
+    const char* after;               // the lines afterwards
+    long deleted;                    // lines in the delete buffer
+    std::string log;
+};
+
+TEST_F(SourceRules, EachTypedSourceLeavesTheHeaderAndLinesAsItsRulesSay) {
+    const std::string orderNames = "name sup_no=S001 | name branch_no=000002";
+    const std::string overwrite = "ask " + link_text::overwriteQuestion(true);
+    const LinkCase cases[] = {
+        {"an order into an empty receipt",
+         "PI",
+         "PO0001",
+         {},
+         false,
+         1,
+         0,
+         "S001",
+         "I003,I002",
+         0,
+         orderNames},
+        {"typed lines: Yes overwrites them",
+         "PI",
+         "PO0001",
+         {"I001"},
+         false,
+         1,
+         0,
+         "S001",
+         "I003,I002",
+         0,
+         overwrite + " | " + orderNames},
+        {"typed lines: No appends after them",
+         "PI",
+         "PO0001",
+         {"I001"},
+         false,
+         2,
+         0,
+         "S001",
+         "I001,I003,I002",
+         0,
+         overwrite + " | " + orderNames},
+        {"stored lines: Yes puts them in the delete buffer",
+         "PI",
+         "PO0001",
+         {"I001", "I002"},
+         true,
+         1,
+         0,
+         "S001",
+         "I003,I002",
+         2,
+         overwrite + " | " + orderNames},
+        {"only empty entry rows: emptied without a question",
+         "PI",
+         "PO0001",
+         {""},
+         false,
+         1,
+         0,
+         "S001",
+         "I003,I002",
+         0,
+         orderNames},
+        {"a customer return drops stored lines unasked",
+         "RI",
+         "SS0001",
+         {"I002"},
+         true,
+         1,
+         0,
+         "C001",
+         "I001",
+         1,
+         "name customer_no=C001 | name branch_no=000002"},
+        {"a return to supplier discards unsaved lines",
+         "RO",
+         "PI260301000001",
+         {"I002"},
+         false,
+         1,
+         0,
+         "S001",
+         "I001,I002",
+         0,
+         "name sup_no=S001 | name branch_no=000002"},
+        {"a number no order has",
+         "PI",
+         "PO9999",
+         {"I001"},
+         false,
+         1,
+         2,
+         "X",
+         "I001",
+         0,
+         "tell " + link_text::notFound(SourceDocument::PurchaseOrder, "PO9999")},
+        {"an order not approved",
+         "PI",
+         "PO0002",
+         {"I001"},
+         false,
+         1,
+         2,
+         "X",
+         "I001",
+         0,
+         "tell " + link_text::notApproved(SourceDocument::PurchaseOrder, "PO0002")},
+        {"an order number is no receipt",
+         "RO",
+         "PO0001",
+         {"I001"},
+         false,
+         1,
+         2,
+         "X",
+         "I001",
+         0,
+         "tell " + link_text::notFound(SourceDocument::PurchaseReceipt, "PO0001")},
+        {"a kind without sources takes any text",
+         "GI",
+         "PO0001",
+         {"I001"},
+         false,
+         1,
+         0,
+         "X",
+         "I001",
+         0,
+         ""},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = bare(c.kind, c.items, c.stored);
+        p->answer = c.answer;
+        RecordingSourcePort source(p->log);
+        source.stored = c.stored;
+        LineCells cells(*p, p->services);
+        EXPECT_EQ(SourceLink(cells, source).typed(1, c.number), c.result);
+        const SheetKind& kind = kindOrNone(findSheetKind(c.kind));
+        EXPECT_EQ(p->header->getItemString(1, std::string(partnerColumn(&kind))), c.partner);
+        EXPECT_EQ(itemsOf(*p->lines), c.after);
+        EXPECT_EQ(p->lines->deletedCount(), c.deleted);
+        EXPECT_EQ(p->log.text(), c.log);
+        EXPECT_EQ(p->amountRefreshed, c.result == 0 && kind.hasSourceDocument ? 1 : 0);
+    }
+}
+
+TEST_F(SourceRules, AFailedReadIsSaidAndChangesNothing) {
+    auto p = bare("PI", {"I001"}, false);
+    RecordingSourcePort source(p->log);
+    LineCells cells(*p, p->services);
+    sqlca_->faults().failNthStatement(1);
+    EXPECT_EQ(SourceLink(cells, source).typed(1, "PO0001"), 2);
+    sqlca_->faults().clear();
+    EXPECT_EQ(p->log.text(), "tell " +
+                                 link_text::readFailed(SourceDocument::PurchaseOrder, "PO0001") +
+                                 host::db::FaultInjector::kInjectedText);
+    EXPECT_EQ(p->header->getItemString(1, "sup_no"), "X");
+    EXPECT_EQ(itemsOf(*p->lines), "I001");
+}
+
+TEST_F(SourceRules, AChosenOrderSetsTheNumberAndMemoAndNoneChosenChangesNothing) {
+    auto p = bare("PI", {}, false);
+    p->header->setItem(1, "sup_no", Value("S001"));
+    RecordingSourcePort source(p->log);
+    LineCells cells(*p, p->services);
+    EXPECT_FALSE(SourceLink(cells, source).chosen(1));
+    EXPECT_EQ(p->log.text(), "list");
+    EXPECT_EQ(p->header->getItemString(1, "voucher_no"), "");
+
+    source.choice = "PO0001";
+    EXPECT_TRUE(SourceLink(cells, source).chosen(1));
+    EXPECT_EQ(p->header->getItemString(1, "voucher_no"), "PO0001");
+    EXPECT_EQ(p->header->getItemString(1, "other1"), "订单备注");
+    EXPECT_EQ(itemsOf(*p->lines), "I003,I002");
 }
 
 }  // namespace

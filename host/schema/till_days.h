@@ -4,9 +4,10 @@
 // added, changed or deleted in pos_t_changed_day, whatever program wrote
 // them (the tills write their lines directly, late lines of past days too).
 // The till day-end sums those days again and only those, in a fixed number of
-// statements whatever the days and lines: the days taken, their day sums
-// deleted, one INSERT ... SELECT ... GROUP BY of their lines, the days
-// forgotten. A day a till changes while a day-end runs stays named for the
+// statements whatever the days and lines: the days taken, the day sums of
+// theirs whose key no line has any more deleted, one INSERT ... SELECT ...
+// GROUP BY of their lines writing only the sums that differ from the stored
+// ones, the days forgotten. A day a till changes while a day-end runs stays named for the
 // next one.
 //
 // A line counts in its day by its kind: a return (sell_way "B") in the

@@ -4,11 +4,12 @@
 // added, changed or deleted in pos_t_changed_day, whatever program wrote
 // them (the tills write their lines directly, late lines of past days too).
 // The till day-end sums those days again and only those, in a fixed number of
-// statements whatever the days and lines: the days taken, the day sums of
-// theirs whose key no line has any more deleted, one INSERT ... SELECT ...
-// GROUP BY of their lines writing only the sums that differ from the stored
-// ones, the days forgotten. A day a till changes while a day-end runs stays named for the
-// next one.
+// statements whatever the days and lines: the days taken, their day sums
+// written again from one INSERT ... SELECT ... GROUP BY of their lines, the
+// days forgotten. SQLite deletes the days' sums and inserts them all; a
+// server deletes only the sums whose key no line has any more and writes only
+// the sums that differ from the stored ones (ON CONFLICT DO UPDATE). A day a till changes while a
+// day-end runs stays named for the next one.
 //
 // A line counts in its day by its kind: a return (sell_way "B") in the
 // returns (its quantity and amount); a line charged nothing at a price of

@@ -20,7 +20,7 @@ constexpr const char* kTakeDays = "UPDATE pos_t_changed_day SET taken = 1";
 // sum up); a server writes only the sums that changed, as it would otherwise
 // write a new version of every row of the day and its index entries.
 
-// SQLite: the taken days' sums deleted, then inserted again (kSumDays).
+// SQLite: the taken days' sums deleted, then inserted again (allSumsSql()).
 constexpr const char* kDeleteDaySums =
     "DELETE FROM pos_t_daysum WHERE oper_date IN "
     "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1)";

@@ -16,8 +16,9 @@
 // TCP), or else a private cluster the benchmark starts and removes
 // (scripts/pg_cluster start DIR --tcp). The benchmark makes a database of
 // its own on it for each set of data and drops them at the end
-// (server_harness.h). The daily settlement is in server_daily_bench.cpp,
-// the supplier run and the purchase proposal in server_module_bench.cpp.
+// (server_harness.h); JXC_BENCH_SERVER_KEEP=1 keeps them for later runs.
+// The daily settlement is in server_daily_bench.cpp, the supplier run and
+// the purchase proposal in server_module_bench.cpp.
 //
 // Counters: report_ms, sql_ms (wall time: the server's work counts as much
 // as the client's), ratio = report / sql, rows. Each repetition runs both

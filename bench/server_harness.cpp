@@ -62,6 +62,19 @@ class Server {
     std::string address(const std::string& name, int overTcp,
                         const std::function<void(const std::string&)>& fill) {
         auto found = made_.find(name);
+        if (found == made_.end() && keep()) {
+            // Kept from an earlier run when it was made whole (its name is
+            // given only once it is filled); never dropped.
+            const std::string kept = "jxc_server_bench_kept_" + name;
+            PGconn* conn = connect(socket_);
+            if (!conn) throw std::runtime_error("cannot reach the server at " + socket_);
+            PGresult* r =
+                PQexec(conn, ("SELECT 1 FROM pg_database WHERE datname = '" + kept + "'").c_str());
+            const bool exists = PQntuples(r) == 1;
+            PQclear(r);
+            PQfinish(conn);
+            if (exists) return withDatabase(overTcp ? tcp_ : socket_, kept);
+        }
         if (found == made_.end()) {
             const std::string made = "jxc_server_bench_" + std::to_string(::getpid()) + "_" + name;
             PGconn* conn = connect(socket_);
@@ -78,11 +91,28 @@ class Server {
             PQfinish(conn);
             found = made_.emplace(name, made).first;
             fill(withDatabase(socket_, made));
+            if (keep()) {
+                const std::string kept = "jxc_server_bench_kept_" + name;
+                PGconn* renaming = connect(socket_);
+                if (!renaming) throw std::runtime_error("cannot reach the server at " + socket_);
+                command(renaming, "ALTER DATABASE " + made + " RENAME TO " + kept);
+                PQfinish(renaming);
+                made_.erase(found);
+                return withDatabase(overTcp ? tcp_ : socket_, kept);
+            }
         }
         return withDatabase(overTcp ? tcp_ : socket_, found->second);
     }
 
   private:
+    // JXC_BENCH_SERVER_KEEP=1 (with JXC_BENCH_SERVER): the generated
+    // databases are kept on the server for later runs, which use them as
+    // they find them.
+    static bool keep() {
+        static const bool k =
+            std::getenv("JXC_BENCH_SERVER_KEEP") && std::getenv("JXC_BENCH_SERVER");
+        return k;
+    }
     static std::string script() { return std::string(JXC_SOURCE_DIR) + "/scripts/pg_cluster"; }
     void start() {
         dir_ = (std::filesystem::temp_directory_path() /

@@ -265,10 +265,12 @@ void tillDayEnd(host::db::Transaction& tx) {
 
 // March 2024's flow, sale lines, day sums and daily summary rows copied to
 // March of each year from 2023 back to 2015; the days the copied lines name
-// are forgotten, their day sums being copied as well.
+// are forgotten, their day sums being copied as well. A unit of work a year:
+// the log ahead is written back into the file at each commit and used again
+// from its start, so it holds one year's copy rather than all nine.
 void tenYears(sqlite3* db) {
-    exec(db, "BEGIN");
     for (int year = 2023; year >= 2015; --year) {
+        exec(db, "BEGIN");
         const std::string y = "'" + std::to_string(year) + "' || substr(oper_date, 5)";
         exec(db,
              "INSERT INTO ic_t_flow (trans_no, db_no, branch_no, item_no, oper_date, real_qty, "
@@ -296,9 +298,9 @@ void tenYears(sqlite3* db) {
         exec(db,
              "INSERT INTO ic_t_jxc_daysum SELECT * FROM month ORDER BY oper_date, branch_no, "
              "item_no");
+        exec(db, "COMMIT");
     }
     exec(db, "DELETE FROM pos_t_changed_day");
-    exec(db, "COMMIT");
 }
 
 void monthStored(sqlite3* db);

@@ -1,9 +1,9 @@
 #include "host/schema/procedures.h"
 
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "host/db/row_set.h"
 #include "host/db/transaction.h"
 #include "host/schema/schema_texts.h"
 #include "host/schema/till_days.h"
@@ -33,7 +33,16 @@ host::db::SqlCode posDaySum(host::db::Transaction& tx) {
 host::db::SqlCode jxcDaySum(host::db::Transaction& tx, const char* first, const char* last) {
     if (!host::Date::parse(first) || !host::Date::parse(last))
         return tx.fail(1, schema_text::daySumDays(first, last));
-    std::vector<std::tuple<host::Value, host::Value, host::Value, Decimal>> prices;
+    // The prices worked out in exact decimals as the rows are read, then
+    // written in one statement over rows bound whole for each
+    // kRowsPerStatement of them (a set holds some 60 bytes a value).
+    constexpr size_t kRowsPerStatement = 16384;
+    using Kind = host::db::RowSet::Kind;
+    const std::vector<host::db::RowSet::Column> columns{{"branch_no", Kind::Text},
+                                                        {"item_no", Kind::Text},
+                                                        {"oper_date", Kind::Text},
+                                                        {"out_price", Kind::Number}};
+    std::vector<host::db::RowSet> sets;
     {
         auto cursor = tx.declare(
             "SELECT branch_no, item_no, oper_date, out_qty, out_amt FROM ic_t_jxc_daysum "
@@ -46,17 +55,18 @@ host::db::SqlCode jxcDaySum(host::db::Transaction& tx, const char* first, const 
             const Decimal qty = number(v[3]), amt = number(v[4]);
             Decimal price(0);
             if (!qty.isZero()) price = Decimal::divide(amt, qty, 8).value_or(Decimal(0)).rounded(4);
-            prices.emplace_back(v[0], v[1], v[2], price);
+            if (sets.empty() || sets.back().size() == kRowsPerStatement) sets.emplace_back(columns);
+            sets.back().value(v[0]).value(v[1]).value(v[2]).number(price);
         }
         cursor.close();
         if (rc == host::db::kSqlFailed) return host::db::kSqlFailed;
     }
-    for (const auto& [branch, item, day, price] : prices)
-        if (tx.execute("UPDATE ic_t_jxc_daysum SET out_price = :p WHERE branch_no = :b AND item_no "
-                       "= :i AND "
-                       "oper_date = :d",
-                       {{"p", host::Value(price)}, {"b", branch}, {"i", item}, {"d", day}}) ==
-            host::db::kSqlFailed)
+    for (const host::db::RowSet& rows : sets)
+        if (tx.executeRows("UPDATE ic_t_jxc_daysum SET out_price = r.out_price FROM :rows AS r "
+                           "WHERE ic_t_jxc_daysum.oper_date = r.oper_date "
+                           "AND ic_t_jxc_daysum.branch_no = r.branch_no "
+                           "AND ic_t_jxc_daysum.item_no = r.item_no",
+                           rows) == host::db::kSqlFailed)
             return host::db::kSqlFailed;
     return host::db::kSqlOk;
 }

@@ -1,5 +1,6 @@
 #include "host/schema/till_days.h"
 
+#include <string>
 #include <string_view>
 
 #include "host/db/transaction.h"
@@ -13,22 +14,43 @@ namespace {
 // one it names afresh is left for the next day-end.
 constexpr const char* kTakeDays = "UPDATE pos_t_changed_day SET taken = 1";
 
+// Two ways to write the taken days' sums, each the faster on its engine (the
+// daily run of one day over one March of till lines): SQLite deletes the
+// days' sums and inserts them again (its writes cost less than looking every
+// sum up); a server writes only the sums that changed, as it would otherwise
+// write a new version of every row of the day and its index entries.
+
+// SQLite: the taken days' sums deleted, then inserted again (allSumsSql()).
 constexpr const char* kDeleteDaySums =
     "DELETE FROM pos_t_daysum WHERE oper_date IN "
     "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1)";
 
-// The days drive the join (CROSS JOIN keeps SQLite to that order), each
-// reading its lines through the index of times.
-constexpr const char* kSumDays =
+// A server: the sums of the taken days whose key no line of the day has any
+// more (every line of it deleted, or moved to another warehouse, item or
+// day), the day's keys read from the index of times and joined by hashing.
+constexpr const char* kDeleteGoneSums =
+    "DELETE FROM pos_t_daysum t WHERE t.oper_date IN "
+    "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1) "
+    "AND NOT EXISTS (SELECT 1 FROM pos_t_changed_day d JOIN pos_t_saleflow s "
+    "ON s.oper_date >= d.day_from AND s.oper_date < d.day_to "
+    "WHERE d.taken = 1 AND d.oper_date = t.oper_date AND s.branch_no = t.branch_no "
+    "AND s.item_no = t.item_no)";
+
+constexpr const char* kInsertSums =
     "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
-    "sale_amount, ret_amount, giv_amount) "
+    "sale_amount, ret_amount, giv_amount) ";
+
+// The taken days' sums, a row a day, warehouse and item. The days drive the
+// join (CROSS JOIN keeps SQLite to that order), each reading its lines
+// through the index of times.
+constexpr const char* kDaySums =
     "SELECT l.branch_no, l.item_no, l.day, "
-    "sum(CASE l.kind WHEN 'S' THEN l.qty ELSE 0 END), "
-    "sum(CASE l.kind WHEN 'R' THEN l.qty ELSE 0 END), "
-    "sum(CASE l.kind WHEN 'G' THEN l.qty ELSE 0 END), "
-    "sum(CASE l.kind WHEN 'S' THEN l.money ELSE 0 END), "
-    "sum(CASE l.kind WHEN 'R' THEN l.money ELSE 0 END), "
-    "round(sum(CASE l.kind WHEN 'G' THEN l.price * l.qty ELSE 0 END), 4) "
+    "sum(CASE l.kind WHEN 'S' THEN l.qty ELSE 0 END) AS sale_qnty, "
+    "sum(CASE l.kind WHEN 'R' THEN l.qty ELSE 0 END) AS ret_qnty, "
+    "sum(CASE l.kind WHEN 'G' THEN l.qty ELSE 0 END) AS giv_qnty, "
+    "sum(CASE l.kind WHEN 'S' THEN l.money ELSE 0 END) AS sale_amount, "
+    "sum(CASE l.kind WHEN 'R' THEN l.money ELSE 0 END) AS ret_amount, "
+    "round(sum(CASE l.kind WHEN 'G' THEN l.price * l.qty ELSE 0 END), 4) AS giv_amount "
     "FROM (SELECT s.branch_no, s.item_no, d.oper_date AS day, "
     "coalesce(s.sale_qnty, 0) AS qty, coalesce(s.sale_money, 0) AS money, "
     "coalesce(s.source_price, 0) AS price, "
@@ -38,6 +60,37 @@ constexpr const char* kSumDays =
     "WHERE d.taken = 1 AND s.oper_date >= d.day_from AND s.oper_date < d.day_to "
     "AND s.branch_no IS NOT NULL AND s.item_no IS NOT NULL) l "
     "GROUP BY l.day, l.branch_no, l.item_no";
+
+// A server: of the sums, those that differ from the stored ones (a new key
+// inserted, a changed figure updated, a sum as it stands neither written nor
+// locked); the stored sums compared are the taken days' own, read by key.
+const std::string& changedSumsSql() {
+    static const std::string sql =
+        std::string(kInsertSums) +
+        "SELECT n.branch_no, n.item_no, n.day, n.sale_qnty, n.ret_qnty, n.giv_qnty, "
+        "n.sale_amount, n.ret_amount, n.giv_amount FROM (" +
+        kDaySums +
+        ") n WHERE NOT EXISTS (SELECT 1 FROM pos_t_daysum o WHERE o.oper_date IN "
+        "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1) "
+        "AND o.oper_date = n.day AND o.branch_no = n.branch_no AND o.item_no = n.item_no "
+        "AND o.sale_qnty IS NOT DISTINCT FROM n.sale_qnty "
+        "AND o.ret_qnty IS NOT DISTINCT FROM n.ret_qnty "
+        "AND o.giv_qnty IS NOT DISTINCT FROM n.giv_qnty "
+        "AND o.sale_amount IS NOT DISTINCT FROM n.sale_amount "
+        "AND o.ret_amount IS NOT DISTINCT FROM n.ret_amount "
+        "AND o.giv_amount IS NOT DISTINCT FROM n.giv_amount) "
+        "ON CONFLICT (oper_date, branch_no, item_no) DO UPDATE SET "
+        "sale_qnty = excluded.sale_qnty, ret_qnty = excluded.ret_qnty, "
+        "giv_qnty = excluded.giv_qnty, sale_amount = excluded.sale_amount, "
+        "ret_amount = excluded.ret_amount, giv_amount = excluded.giv_amount";
+    return sql;
+}
+
+// SQLite: every sum of the taken days inserted.
+const std::string& allSumsSql() {
+    static const std::string sql = std::string(kInsertSums) + kDaySums;
+    return sql;
+}
 
 constexpr const char* kForgetDays = "DELETE FROM pos_t_changed_day WHERE taken = 1";
 
@@ -64,10 +117,11 @@ constexpr const char* kServerPlan = "SET LOCAL jit = off";
 }  // namespace
 
 host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx) {
-    if (std::string_view(tx.engine().name()) != "SQLite" &&
-        tx.execute(kServerPlan) == host::db::kSqlFailed)
-        return host::db::kSqlFailed;
-    for (const char* sql : {kTakeDays, kDeleteDaySums, kSumDays, kForgetDays})
+    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
+    if (!sqlite && tx.execute(kServerPlan) == host::db::kSqlFailed) return host::db::kSqlFailed;
+    const std::string_view steps[] = {kTakeDays, sqlite ? kDeleteDaySums : kDeleteGoneSums,
+                                      sqlite ? allSumsSql() : changedSumsSql(), kForgetDays};
+    for (std::string_view sql : steps)
         if (tx.execute(sql) == host::db::kSqlFailed) return host::db::kSqlFailed;
     return host::db::kSqlOk;
 }

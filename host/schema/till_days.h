@@ -5,9 +5,11 @@
 // them (the tills write their lines directly, late lines of past days too).
 // The till day-end sums those days again and only those, in a fixed number of
 // statements whatever the days and lines: the days taken, their day sums
-// deleted, one INSERT ... SELECT ... GROUP BY of their lines, the days
-// forgotten. A day a till changes while a day-end runs stays named for the
-// next one.
+// written again from one INSERT ... SELECT ... GROUP BY of their lines, the
+// days forgotten. SQLite deletes the days' sums and inserts them all; a
+// server deletes only the sums whose key no line has any more and writes only
+// the sums that differ from the stored ones (ON CONFLICT DO UPDATE). A day a till changes while a
+// day-end runs stays named for the next one.
 //
 // A line counts in its day by its kind: a return (sell_way "B") in the
 // returns (its quantity and amount); a line charged nothing at a price of

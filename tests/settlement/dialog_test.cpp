@@ -24,6 +24,7 @@
 #include "tests/settlement/dialog_fixture.h"
 #include "tests/settlement/engine_fixture.h"
 #include "tests/support/joined_values.h"
+#include "tests/support/test_database.h"
 
 using host::db::kSqlFailed;
 using host::db::kSqlNotFound;
@@ -317,25 +318,44 @@ TEST(Procedures, DayEndSumsTheDemoDaysAsTheDemoWroteThem) {
     EXPECT_EQ(tx->selectValue(all).value().value_or(host::Value()).toString(), generated);
 }
 
+// The follow-up's prices in exact decimals, written over all the range's
+// rows (past one statement's share of them) and none outside it.
 TEST(Procedures, FollowUpSetsTheAverageSellingPriceOfTheRange) {
-    auto tx = host::db::Transaction::connect(":memory:").valueOr(nullptr);
-    ASSERT_EQ(schema::create(*tx), kSqlOk);
+    JXC_SKIP_WITHOUT_SERVER();
+    testing_support::TestDatabase database(true);
+    auto tx = database.connect();
+    ASSERT_TRUE(tx);
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
     schema::registerProcedures(*tx);
     ASSERT_EQ(tx->executeScript(
                   "INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, out_qty, out_amt) "
                   "VALUES ('1', 'a', '2024-03-01', 3, 10), ('1', 'b', '2024-03-02', 0, 5), "
-                  "('1', 'c', '2024-03-03', 2, 7);"),
-              kSqlOk);
+                  "('1', 'c', '2024-03-03', 2, 7), ('1', 'd', '2024-03-02', 7, 0.0003);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                  "20000) INSERT INTO ic_t_jxc_daysum (branch_no, item_no, oper_date, out_qty, "
+                  "out_amt) SELECT '2', 'i' || i, '2024-03-02', 4, i FROM n;"),
+              kSqlOk)
+        << tx->sqlerrtext();
     ASSERT_EQ(tx->executeProcedureText(" EXECUTE ic_pr_jxc_daysum '2024-03-01', '2024-03-02'"),
-              kSqlOk);
-    EXPECT_EQ(
-        tx->selectValue(
-              "SELECT group_concat(out_price, ' ') FROM (SELECT out_price FROM ic_t_jxc_daysum "
-              "ORDER BY item_no)")
-            .value()
-            .value_or(host::Value())
-            .toString(),
-        "3.3333 0 0");
+              kSqlOk)
+        << tx->sqlerrtext();
+    auto text = [&](const char* sql) {
+        return tx->selectValue(sql).value().value_or(host::Value()).toString();
+    };
+    EXPECT_EQ(text("SELECT out_price FROM ic_t_jxc_daysum WHERE item_no = 'a'"), "3.3333");
+    for (const char* item : {"b", "c", "d"})
+        EXPECT_EQ(tx->selectValue("SELECT out_price FROM ic_t_jxc_daysum WHERE item_no = :i",
+                                  {{"i", host::Value(item)}})
+                      .value()
+                      .value_or(host::Value())
+                      .toDecimal()
+                      .value_or(host::Decimal(1))
+                      .isZero(),
+                  true)
+            << item;
+    EXPECT_EQ(text("SELECT count(*) FROM ic_t_jxc_daysum WHERE branch_no = '2' AND out_price * 4 "
+                   "= out_amt AND out_price > 0"),
+              "20000");
     EXPECT_EQ(tx->executeProcedureText("EXECUTE ic_pr_jxc_daysum 'x', '2024-03-02'"), kSqlFailed);
     EXPECT_EQ(tx->sqlcode(), kSqlFailed);
 }

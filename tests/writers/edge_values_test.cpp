@@ -53,10 +53,14 @@ class DocumentEdges : public DocumentBench {
             EXPECT_EQ(f.dw_2.column(), column);
             return "refused " + lastMessage();
         }
-        // A stored line reads quantity x price = amount, the header's total
-        // the sum of its lines.
+        // A stored line reads quantity x price = amount (to the amount's
+        // places), the header's total the sum of its lines.
         EXPECT_EQ(rows("SELECT count(*) FROM ic_t_inout_store_detail WHERE sub_amount <> "
                        "ROUND(in_qty * valid_price, 4)"),
+                  "0\n");
+        EXPECT_EQ(rows("SELECT count(*) FROM ic_t_inout_store_master m WHERE total_amount <> "
+                       "(SELECT SUM(sub_amount) FROM ic_t_inout_store_detail d "
+                       "WHERE d.sheet_no = m.sheet_no)"),
                   "0\n");
         const std::string out =
             storedAs(text(std::string("SELECT ") + stored + " FROM ic_t_inout_store_detail"));

@@ -212,6 +212,7 @@ Result<TableLimits> readTableLimits(Transaction& tx, std::string_view table) {
     const Statement stmt = tx.prepare("SELECT * FROM " + std::string(table));
     if (!stmt.valid()) return tx.status();
     std::vector<std::pair<std::string, ColumnLimit>> columns;
+    columns.reserve(static_cast<size_t>(stmt.columnCount()));
     for (int c = 0; c < stmt.columnCount(); ++c) {
         columns.emplace_back(lowered(stmt.columnName(c)),
                              ColumnLimit::fromDeclaredType(stmt.columnDeclaredType(c)));

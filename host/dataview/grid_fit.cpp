@@ -2,8 +2,10 @@
 // column of the update table, as the database declares the column
 // (host/db/column_limits.h), before anything is written.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/dataview/cell.h"
 #include "host/dataview/find_index.h"
@@ -30,7 +32,12 @@ int64_t powerOfTen(int n) {
 bool plainlyFits(const db::ColumnLimit& limit, const Cell& cell, const Arena& arena) {
     switch (limit.kind) {
         case db::ColumnLimit::Kind::Decimal: {
-            if (cell.tag() != Cell::Dec || limit.precision == 0) return false;
+            if (cell.tag() != Cell::Dec) return false;
+            if (limit.precision == 0) {
+                // No digits declared: only what the database keeps exactly.
+                constexpr int64_t kBelow = 1'000'000'000'000'000;
+                return cell.integer() < kBelow && cell.integer() > -kBelow;
+            }
             if (cell.scale() > limit.scale) return false;
             const int digits = std::min(limit.precision - limit.scale + cell.scale(),
                                         std::min(db::kExactDigits, 18));
@@ -41,8 +48,12 @@ bool plainlyFits(const db::ColumnLimit& limit, const Cell& cell, const Arena& ar
             if (limit.length == 0) return true;
             if (cell.tag() != Cell::ShortText && cell.tag() != Cell::LongText) return false;
             return cell.text(arena).view().size() <= static_cast<size_t>(limit.length);
-        case db::ColumnLimit::Kind::Integer:
-            return cell.tag() == Cell::Int && limit.bits == 64;
+        case db::ColumnLimit::Kind::Integer: {
+            if (cell.tag() != Cell::Int) return false;
+            if (limit.bits == 64) return true;
+            const int64_t most = limit.bits == 16 ? INT16_MAX : INT32_MAX;
+            return cell.integer() <= most && cell.integer() >= -most - 1;
+        }
         case db::ColumnLimit::Kind::Other:
             return true;
     }
@@ -56,6 +67,11 @@ Result<std::optional<ResultGrid::Unstorable>> ResultGrid::fitToColumns(db::Trans
         return std::optional<Unstorable>();
     const Result<db::TableLimits> limits = db::readTableLimits(tx, def_->update.table);
     if (!limits) return limits.status();
+    // Each updatable column's limit, found once.
+    std::vector<const db::ColumnLimit*> limitOf(def_->columns.size(), nullptr);
+    for (int col : compiled_->updatable)
+        limitOf[static_cast<size_t>(col)] =
+            limits->find(compiled_->dbColumn[static_cast<size_t>(col)]);
     for (Buffer b : {Buffer::Primary, Buffer::Filtered}) {
         long row = 0;
         for (uint32_t id : store_->buffer(b)) {
@@ -66,8 +82,7 @@ Result<std::optional<ResultGrid::Unstorable>> ResultGrid::fitToColumns(db::Trans
             for (int col : compiled_->updatable) {
                 if (s == RowStatus::DataModified && !(changes && changes->isModified(col)))
                     continue;
-                const db::ColumnLimit* limit =
-                    limits->find(compiled_->dbColumn[static_cast<size_t>(col)]);
+                const db::ColumnLimit* limit = limitOf[static_cast<size_t>(col)];
                 if (!limit) continue;
                 const Cell cell = store_->cells(id)[col];
                 if (cell.isNull() || plainlyFits(*limit, cell, store_->arena())) continue;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "host/db/busy.h"
-#include "host/db/exact_storage.h"
+#include "host/db/column_limits.h"
 #include "host/db/row_set.h"
 #include "host/db/sql_code.h"
 #include "host/db/transaction.h"
@@ -25,12 +25,17 @@ std::string lineName(const PurchaseLine& line) {
     return "第" + std::to_string(line.row) + "行商品[" + line.item + "]";
 }
 
-// A refusal naming the line when `value` cannot be stored exactly; "" when it
-// can.
-std::string inexact(const PurchaseLine& line, const char* what, const Decimal& value) {
-    if (host::db::storesExactly(value)) return "";
-    return lineName(line) + "的" + what + value.toString() + "超过" +
-           std::to_string(host::db::kExactDigits) + "位有效数字，数据库不能精确保存！";
+// `value` as the order line's column `column` keeps it, or the refusal
+// naming the line and the figure when the column cannot hold it.
+host::Result<Value> kept(const host::db::TableLimits& limits, const PurchaseLine& line,
+                         const char* column, const char* label, const Value& value) {
+    const host::db::ColumnLimit* limit = limits.find(column);
+    if (!limit) return value;
+    host::db::ColumnFit fit = host::db::fitColumn(*limit, value);
+    if (!fit.fits())
+        return host::Status::refusal(
+            host::db::columnRefusalText(lineName(line), label, fit.refusal));
+    return std::move(fit.value);
 }
 
 // The price and unit (bi_t_item_info) of the lines' items, by item code, in
@@ -131,6 +136,9 @@ host::Result<std::vector<std::vector<Value>>> PurchaseOrderWriter::lineValues(
     const std::vector<const PurchaseLine*>& taken, bool single) {
     host::Result<std::map<std::string, std::vector<Value>>> master = itemMaster(tx_, taken);
     if (!master) return databaseFailure();
+    const host::Result<host::db::TableLimits> limits =
+        host::db::readTableLimits(tx_, "co_t_order_child");
+    if (!limits) return databaseFailure();
     std::vector<std::vector<Value>> values;
     values.reserve(taken.size());
     for (const PurchaseLine* taking : taken) {
@@ -138,25 +146,28 @@ host::Result<std::vector<std::vector<Value>>> PurchaseOrderWriter::lineValues(
         const auto found = master->find(line.item);
         if (found == master->end())
             return host::Status::failure(lineName(line) + "在商品档案中不存在");
-        const Decimal& qty = *line.quantity;
-        const std::optional<Decimal> price = found->second[0].toDecimal();
-        std::optional<Decimal> amount;
-        try {
-            if (price) amount = qty * *price;
-        } catch (const std::overflow_error&) {
-            return host::Status::failure(lineName(line) + "的金额超出了数据库能保存的范围！");
-        }
-        const std::pair<const char*, std::optional<Decimal>> numbers[] = {
-            {"数量", qty}, {"进价", price}, {"金额", amount}};
-        for (const auto& [what, value] : numbers) {
-            if (!value) continue;
-            if (std::string refused = inexact(line, what, *value); !refused.empty())
-                return host::Status::failure(std::move(refused));
+        // The amount is worked from the quantity and price as stored, so
+        // that a stored line reads quantity x price = amount.
+        host::Result<Value> qty = kept(*limits, line, "order_qnty", "数量", Value(*line.quantity));
+        if (!qty) return qty.status();
+        const std::optional<Decimal> masterPrice = found->second[0].toDecimal();
+        host::Result<Value> price = Value();
+        if (masterPrice) price = kept(*limits, line, "in_price", "进价", Value(*masterPrice));
+        if (!price) return price.status();
+        host::Result<Value> amount = Value();
+        if (masterPrice) {
+            std::optional<Decimal> product;
+            try {
+                product = *qty->toDecimal() * *price->toDecimal();
+            } catch (const std::overflow_error&) {
+                return host::Status::failure(lineName(line) + "的金额超出了数据库能保存的范围！");
+            }
+            amount = kept(*limits, line, "sub_amount", "金额", Value(*product));
+            if (!amount) return amount.status();
         }
         Value unitNo = found->second[1];
         if (!single && unitNo.isNull()) unitNo = Value(std::string());
-        values.push_back({Value(line.item), unitNo, Value(qty), price ? Value(*price) : Value(),
-                          amount ? Value(*amount) : Value(),
+        values.push_back({Value(line.item), unitNo, *qty, *price, *amount,
                           Value(line.stock.truncated(0).toString()),
                           Value(single ? line.advice.truncated(2).toString() : "")});
     }

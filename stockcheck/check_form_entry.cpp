@@ -18,6 +18,7 @@
 
 #include "host/app/item_choose.h"
 #include "host/app/item_lookup_dialogs.h"
+#include "host/app/unstorable_value.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/busy.h"
 #include "host/db/failure_text.h"
@@ -417,6 +418,15 @@ ic_w_check_form::SaveOutcome ic_w_check_form::savePdSheet(const std::string& kin
     }
     trimBatches(dw_1.grid());
     if (!prepareLines()) return SaveOutcome::Failed;
+    // A value its column cannot hold is refused before the unit begins,
+    // naming the field and the line, with the focus on it.
+    for (host::app::SheetGrid* grid : {&dw_1, &dw_2}) {
+        if (const host::Status fits = host::app::fitForSave(*this, *grid, sqlca()); !fits) {
+            messageBox(fits.message(), fits.code() == host::StatusCode::Refused ? Icon::Exclamation
+                                                                                : Icon::StopSign);
+            return SaveOutcome::Failed;
+        }
+    }
     return writeSheet(kind, adding, headerRow, askApproveNow);
 }
 

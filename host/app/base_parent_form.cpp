@@ -4,6 +4,7 @@
 
 #include "host/app/changed_elsewhere.h"
 #include "host/app/close_question.h"
+#include "host/app/unstorable_value.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/expr/expression.h"
@@ -152,6 +153,15 @@ int bi_w_base_parent_form::wf_save() {
     }
     bindGrids();
     db::Transaction& tx = sqlca();
+    // A value its column cannot hold is refused before the unit begins,
+    // naming the field and the line, with the focus on it.
+    if (const Status fits = fitForSave(*this, dw_1, tx); !fits) {
+        if (fits.code() == StatusCode::Refused)
+            messageBox(fits.message(), ui::Icon::Exclamation);
+        else
+            messageBox("数据保存失败，错误代码为：\n\n" + fits.message(), ui::Icon::StopSign);
+        return -1;
+    }
     int rc = -1;
     std::string error;
     bool changedElsewhere = false;

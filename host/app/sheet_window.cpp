@@ -8,6 +8,7 @@
 #include "host/app/collector_import.h"
 #include "host/app/document_changes.h"
 #include "host/app/sheet_save.h"
+#include "host/app/unstorable_value.h"
 #include "host/dataview/result_grid.h"
 #include "host/db/transaction.h"
 #include "host/services/partners.h"
@@ -410,13 +411,19 @@ int pub_w_sheetno_input::wf_save(const std::string& kindIn) {
     if (headerRow < 1) return -1;
     bindGrids();
 
-    // A number of a line the database could not keep exactly (a computed
-    // amount past its digits) is refused, naming the line, before anything
-    // is written; the header's totals, computed from the lines as it is
-    // written, are refused by its update.
-    if (const std::string refusal = lines.numberNotKeptExactly(); !refusal.empty()) {
-        messageBox(refusal, ui::Icon::Exclamation);
-        return -1;
+    // A value of the header or a line its column cannot hold (a number past
+    // the column's digits, a text past its length) is refused, naming the
+    // field and the line, with the focus on it, before anything is written;
+    // the header's totals, computed from the lines as it is written, are
+    // refused by its update.
+    for (SheetGrid* dw : {&dw_1, &dw_2}) {
+        if (const Status fits = fitForSave(*this, *dw, sqlca()); !fits) {
+            if (fits.code() == StatusCode::Refused)
+                messageBox(fits.message(), ui::Icon::Exclamation);
+            else
+                showSaveFailure(fits);
+            return -1;
+        }
     }
 
     // The window's own say on whether its lines may be written.

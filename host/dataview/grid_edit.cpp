@@ -85,6 +85,15 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
                                             : c.validationMessage};
     }
     const Value typedValue = toValue(*parsed, scratch);
+    // A number typed past the column's places is taken as the column keeps
+    // it: the value shown is the value stored, and the rules that follow
+    // (a line's amount from its quantity and price) work from it, not from
+    // the digits typed.
+    std::string taken = text;
+    if (c.type.kind == ColumnType::Decimal && !typedValue.isNull()) {
+        const std::optional<Decimal> number = Value(text).toDecimal();
+        if (number && number->scale() > c.type.size) taken = typedValue.toString();
+    }
     std::shared_ptr<expr::Expression> rule = compiled_->columns[col].validation;
     std::string message = c.validationMessage;
     if (auto it = properties_.find(lowerName(c.name) + ".validation"); it != properties_.end()) {
@@ -93,17 +102,16 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
     if (auto it = properties_.find(lowerName(c.name) + ".validationmsg"); it != properties_.end())
         message = it->second;
     // A number the database could not keep exactly (host/db/exact_storage.h)
-    // is refused as typed, before any rule or hook computes with it: saved,
-    // it would come back rounded. The digits typed count, not only those the
-    // column's places keep.
+    // is refused as taken, before any rule or hook computes with it: saved,
+    // it would come back rounded.
     if (!def_->update.table.empty() &&
         (c.type.kind == ColumnType::Decimal || c.type.kind == ColumnType::Number)) {
-        const std::optional<Decimal> number = Value(text).toDecimal();
+        const std::optional<Decimal> number = Value(taken).toDecimal();
         if (number && !db::storesExactly(*number))
             return {false, 1, message.empty() ? standardMessage(*def_, c, row, text) : message};
     }
     if (rule) {
-        editText_ = text;
+        editText_ = taken;
         bool ok = rule->test(*this, row);
         editText_.reset();
         if (!ok)
@@ -114,7 +122,7 @@ EditResult ResultGrid::setText(long row, int col, std::string_view typed) {
         {
             inItemChanged_ = true;
             const ScopeExit answered([this] { inItemChanged_ = false; });
-            rc = itemChanged_(row, c.name, text);
+            rc = itemChanged_(row, c.name, taken);
         }
         if (rc == 1) return {false, 1, ""};
         if (rc == 2) return {false, 2, ""};

@@ -18,16 +18,9 @@
 #include "host/dataview/find_index.h"
 #include "host/dataview/grid_updater.h"
 #include "host/dataview/stored_cell.h"
-#include "host/db/exact_storage.h"
 
 namespace host::dataview {
 
-namespace {
-
-// A number the database could not keep exactly (the update wrote nothing).
-constexpr int64_t kNotExactCode = -4;
-
-// The label an operator reads for a column: its heading without the colon.
 std::string shownLabel(const Column& column) {
     std::string label = column.label.empty() ? column.name : column.label;
     while (!label.empty() && label.back() == ':') label.pop_back();
@@ -36,6 +29,11 @@ std::string shownLabel(const Column& column) {
         label.erase(label.size() - 3);
     return label;
 }
+
+namespace {
+
+// A value its column cannot hold (the update wrote nothing).
+constexpr int64_t kNotStorableCode = -4;
 
 // A value as the operator reads it in a message: numbers without trailing
 // zeros, "空" for nothing.
@@ -70,7 +68,7 @@ bool failedRowChanged(const db::Transaction& tx) {
 }
 
 int GridUpdater::run() {
-    if (!numbersStoreExactly()) return -1;
+    if (!valuesFitColumns()) return -1;
     // What a checking mode reads and then writes is one moment: a bare
     // update takes the write lock first (left open for its caller to
     // commit, as any bare write).
@@ -117,14 +115,18 @@ void GridUpdater::collect(std::vector<Target>& targets, std::vector<uint32_t>& i
     }
 }
 
-// Every number to be written must come back as it was written
-// (host/db/exact_storage.h); one that would be rounded refuses the whole
-// update before anything is written, naming its line and column.
-bool GridUpdater::numbersStoreExactly() {
-    const std::string refusal = g_.numberNotKeptExactly();
-    if (refusal.empty()) return true;
-    g_.setError(refusal);
-    tx_.fail(kNotExactCode, refusal);
+// Every value to be written must be one its column holds as written
+// (host/db/column_limits.h); one it cannot hold refuses the whole update
+// before anything is written, naming its line and column.
+bool GridUpdater::valuesFitColumns() {
+    const Result<std::optional<ResultGrid::Unstorable>> unstorable = g_.fitToColumns(tx_);
+    if (!unstorable) {
+        g_.setError(unstorable.message());
+        return false;
+    }
+    if (!*unstorable) return true;
+    g_.setError((*unstorable)->text);
+    tx_.fail(kNotStorableCode, (*unstorable)->text);
     return false;
 }
 
@@ -280,42 +282,6 @@ void GridUpdater::setStored(uint32_t id, int col, const Cell& value) {
     store_.cells(id)[col] = value;
     idx.afterChange(id, col);
     store_.touch();
-}
-
-std::string ResultGrid::numberNotKeptExactly() const {
-    if (!def_ || !compiled_ || !store_) return {};
-    for (Buffer b : {Buffer::Primary, Buffer::Filtered}) {
-        long row = 0;
-        for (uint32_t id : store_->buffer(b)) {
-            ++row;
-            const RowStatus s = store_->status(id);
-            if (s != RowStatus::DataModified && s != RowStatus::NewModified) continue;
-            const Cell* cells = store_->cells(id);
-            const RowChanges* changes = store_->changes(id);
-            for (int col : compiled_->updatable) {
-                if (s == RowStatus::DataModified && !(changes && changes->isModified(col)))
-                    continue;
-                const Cell& cell = cells[col];
-                if (cell.tag() != Cell::Dec && cell.tag() != Cell::BigDec) continue;
-                // Units below 10^15 have at most 15 digits whatever the scale.
-                constexpr int64_t kBelow = 1'000'000'000'000'000;
-                if (cell.tag() == Cell::Dec && cell.integer() < kBelow && cell.integer() > -kBelow)
-                    continue;
-                const Decimal value = cell.decimal(store_->arena());
-                if (db::storesExactly(value)) continue;
-                const std::string label = shownLabel(def_->columns[static_cast<size_t>(col)]);
-                std::string where;
-                if (b == Buffer::Filtered)
-                    where = "筛选掉的第" + std::to_string(row) + "行";
-                else if (def_->style != Style::Freeform)
-                    where = "第" + std::to_string(row) + "行";
-                return where + "“" + label + "”的数值“" + value.toString() + "”超过" +
-                       std::to_string(db::kExactDigits) +
-                       "位数字，数据库不能精确保存，请修改后再保存";
-            }
-        }
-    }
-    return {};
 }
 
 int ResultGrid::update() {

@@ -23,6 +23,9 @@
 
 namespace host::dataview {
 
+// The label an operator reads for a column: its heading without the colon.
+std::string shownLabel(const Column& column);
+
 class GridUpdater {
   public:
     GridUpdater(ResultGrid& grid, db::Transaction& tx)
@@ -54,7 +57,7 @@ class GridUpdater {
     };
 
     // --- grid_update.cpp: what is written, and the checks --------------------
-    bool numbersStoreExactly();
+    bool valuesFitColumns();
     int fail();
     bool check(db::SqlCode rc, const char* what);
     [[nodiscard]] bool checking() const { return def_.update.where != WhereMode::Key; }

@@ -208,11 +208,23 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
     // was read refuses the update with kRowChangedCode (failedRowChanged).
     int update(db::Transaction& tx);
     int update();
-    // The refusal of the first number update() would write that the
-    // database could not keep exactly (host/db/exact_storage.h), naming its
-    // line and column; "" when there is none. update() refuses such a grid
-    // before writing anything.
-    std::string numberNotKeptExactly() const;
+    // A value update() would write that its column cannot hold: where it
+    // is, its column's name and the refusal naming its line and label.
+    struct Unstorable {
+        Buffer buffer = Buffer::Primary;
+        long row = 0;
+        std::string column;
+        std::string text;
+    };
+    // Makes each value update() would write what its column of the update
+    // table keeps (a number rounded to the column's places, blanks past a
+    // text's length dropped) and answers the first one the column cannot
+    // hold (host/db/column_limits.h): a number past the column's digits or
+    // past what the database keeps exactly, a text past its length; nullopt
+    // when every value fits; the database's failure when the table's
+    // columns cannot be read. update() refuses such a grid before writing
+    // anything, so a caller that checks first can put the focus on it.
+    Result<std::optional<Unstorable>> fitToColumns(db::Transaction& tx);
     // After a successful commit: statuses to not modified, deleted buffer emptied.
     void resetUpdate();
 

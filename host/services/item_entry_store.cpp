@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/db/busy.h"
+#include "host/db/column_limits.h"
 #include "host/db/transaction.h"
 #include "host/services/choice_rows.h"
 #include "host/services/text_helpers.h"
@@ -46,6 +47,32 @@ Status ItemEntryStore::create(const NewItem& item) {
     const auto orNull = [](const std::string& text) {
         return text.empty() ? Value() : Value(text);
     };
+    // Each value as its column keeps it (prices rounded to the column's
+    // places), or the field its column cannot hold refused before the unit
+    // begins.
+    const Result<db::TableLimits> limits = db::readTableLimits(tx_, "bi_t_item_info");
+    if (!limits) return db::databaseFailure(tx_, {});
+    struct Field {
+        const char* column;
+        const char* label;
+        Value value;
+    };
+    Field fields[] = {{"item_no", "商品编码", Value(item.itemNo)},
+                      {"item_subno", "自定义码", orNull(item.subNo)},
+                      {"item_name", "商品名称", Value(item.name)},
+                      {"unit_no", "单位", orNull(item.unit)},
+                      {"item_size", "规格", orNull(item.size)},
+                      {"item_clsno", "类别", orNull(item.classNo)},
+                      {"price", "进价", Value(item.price)},
+                      {"sale_price", "零售价", Value(item.salePrice)}};
+    for (Field& field : fields) {
+        const db::ColumnLimit* limit = limits->find(field.column);
+        if (!limit) continue;
+        db::ColumnFit fit = db::fitColumn(*limit, field.value);
+        if (!fit.fits())
+            return Status::refusal(db::columnRefusalText("", field.label, fit.refusal));
+        field.value = std::move(fit.value);
+    }
     // Nothing half-done may ride along; the unit rolls back whole as it ends
     // without its commit.
     db::UnitOfWork unit(tx_, db::StrayWork::Discard);
@@ -55,14 +82,14 @@ Status ItemEntryStore::create(const NewItem& item) {
                   "item_size, item_clsno, price, base_price, sale_price, display_flag, "
                   "build_date) VALUES (:item, :subno, :name, :unit, :size, :cls, :price, "
                   ":price, :sale, '1', :now)",
-                  {{"item", Value(item.itemNo)},
-                   {"subno", orNull(item.subNo)},
-                   {"name", Value(item.name)},
-                   {"unit", orNull(item.unit)},
-                   {"size", orNull(item.size)},
-                   {"cls", orNull(item.classNo)},
-                   {"price", Value(item.price)},
-                   {"sale", Value(item.salePrice)},
+                  {{"item", fields[0].value},
+                   {"subno", fields[1].value},
+                   {"name", fields[2].value},
+                   {"unit", fields[3].value},
+                   {"size", fields[4].value},
+                   {"cls", fields[5].value},
+                   {"price", fields[6].value},
+                   {"sale", fields[7].value},
                    {"now", Value(item.built)}}) == db::kSqlOk;
     if (ok && !item.barcode.empty() && item.barcode != item.itemNo) {
         ok = tx_.execute(

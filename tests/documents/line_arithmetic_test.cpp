@@ -47,6 +47,15 @@ const ArithmeticCase kCases[] = {
      "80.00"},
     {"price, no quantity", "GI", "null", "0", "2.5", "0", "orgi_price", "4", "0", "4", "0", "-",
      "0.00"},
+    // A figure typed past its four places is taken as stored, rounded half
+    // away from zero, and the amount follows from the stored figures: the
+    // line reads quantity x price = amount.
+    {"price past its places", "PI", "null", "24", "0", "0", "orgi_price", "3.123456", "24",
+     "3.1235", "74.964", "-", "74.96"},
+    {"quantity past its places", "OO", "null", "0", "3", "0", "in_qty", "1.23456", "1.2346", "3",
+     "3.7038", "1.23", "3.70"},
+    {"quantity rounds up past its places", "RO", "null", "0", "2", "0", "in_qty", "0.00005",
+     "0.0001", "2", "0.0002", "0.00", "0.00"},
     // Amount: price a / q (an amount without a quantity: see below).
     {"amount, receipt keeps it", "PI", "null", "10", "9.5", "95", "sub_amount", "99", "10", "9.9",
      "99", "-", "99.00"},

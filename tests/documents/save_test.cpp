@@ -182,6 +182,31 @@ TEST_F(DocumentSaveTest, SavingAgainRecomputesTotalsAndKeepsAStoredOperatorOfLos
               "25");
 }
 
+// Each line's amount is its quantity x price as stored, to the amount's four
+// places, and the document's total the sum of those amounts: 0.5 x 0.3333 is
+// 0.1667 on each of two lines, 0.3334 in all (not 0.3333, the sum of the
+// unrounded products, nor 0.33 on the kinds whose header once kept two
+// places).
+TEST_F(DocumentSaveTest, TheTotalIsTheSumOfTheStoredLineAmounts) {
+    for (const char* kind : {"PI", "OO", "IO"}) {
+        SCOPED_TRACE(kind);
+        sql("DELETE FROM ic_t_inout_store_master; DELETE FROM ic_t_inout_store_detail");
+        auto& f = openNew(kind);
+        if (std::string(kind) == "OO") header().setItem(1, "db_no", Value("-"));
+        for (const char* item : {"I001", "I002"}) {
+            const long r = addLine(item, "1", "1");
+            EXPECT_EQ(f.dw_2.typeText(r, "in_qty", "0.5"), 0) << lastMessage();
+            EXPECT_EQ(f.dw_2.typeText(r, "orgi_price", "0.3333"), 0) << lastMessage();
+        }
+        ASSERT_EQ(f.wf_save_sheet(), 1) << lastMessage();
+        EXPECT_EQ(text("SELECT SUM(sub_amount) FROM ic_t_inout_store_detail WHERE sub_amount = "
+                       "0.1667"),
+                  "0.3334");
+        EXPECT_EQ(num(storedValue("total_amount")), "0.3334");
+        EXPECT_EQ(num(storedValue("inout_amount")), "0.3334");
+    }
+}
+
 TEST_F(DocumentSaveTest, DocumentDateFollowsSheetModdate) {
     struct Case {
         const char* value;  // nullptr: key missing

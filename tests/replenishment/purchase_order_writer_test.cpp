@@ -103,9 +103,16 @@ struct Refusal {
 TEST_F(PurchaseOrderWriterTest, RefusesWhatCannotBeWrittenExactlyAndKeepsNothing) {
     const Refusal cases[] = {
         {"NOPE", "1", "第2行商品[NOPE]在商品档案中不存在"},
-        // 12345678.9012 x 123456: 17 significant digits.
+        // 12345678.9012 x 123456: past the amount's 12 digits before the
+        // point.
         {"I005", "123456",
-         "第2行商品[I005]的金额1524148134426.5472超过15位有效数字，数据库不能精确保存！"},
+         "第2行商品[I005]“金额”的数值“1524148134426.5472”超出范围，整数部分最多12位，"
+         "请修改后再保存"},
+        // 12345678.9012 x 10000.0001, 123456790246.5679 at the amount's
+        // places: 16 digits, past what the database keeps exactly.
+        {"I005", "10000.0001",
+         "第2行商品[I005]“金额”的数值“123456790246.56789012”超过15位数字，数据库不能精确保存，"
+         "请修改后再保存"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.item);

@@ -170,8 +170,10 @@ class CellGrid : public ::testing::Test {
         auto opened = db::Transaction::connect(":memory:");
         ASSERT_TRUE(opened.ok()) << opened.message();
         tx = std::move(opened).valueOr(nullptr);
+        // n holds every 64-bit integer: a bigint (an integer column holds
+        // 32 bits on the server, and the grid's update checks against that).
         ASSERT_EQ(tx->execute("CREATE TABLE edge (id INTEGER PRIMARY KEY, t TEXT, d TEXT, n "
-                              "INTEGER, dt TEXT, da TEXT, tm TEXT)"),
+                              "BIGINT, dt TEXT, da TEXT, tm TEXT)"),
                   kSqlOk);
         auto loaded = loadDefinition(R"Y(name: edge
 sql: SELECT id, t, d, n, dt, da, tm FROM edge

@@ -14,20 +14,19 @@ using host::dataview::LineKind;
 void ReportModel::setReport(host::dataview::ReportLayout layout) {
     beginResetModel();
     layout_ = std::move(layout);
-    cachedIndex_ = SIZE_MAX;
+    kept_.clear();
     endResetModel();
 }
 
 const host::dataview::ReportLine& ReportModel::lineAt(size_t index) const {
-    if (index != cachedIndex_) {
-        cached_ = layout_.lines[index];
-        // A subtotal says whose it is, the totals line 合计：, as in the
-        // print and the exports.
-        if (cached_.kind == LineKind::GroupTrailer || cached_.kind == LineKind::Summary)
-            cached_ = host::dataview::labelledLine(cached_, layout_);
-        cachedIndex_ = index;
-    }
-    return cached_;
+    if (auto kept = kept_.find(index); kept != kept_.end()) return kept->second;
+    if (kept_.size() >= kLinesKept) kept_.clear();
+    host::dataview::ReportLine line = layout_.lines[index];
+    // A subtotal says whose it is, the totals line 合计：, as in the
+    // print and the exports.
+    if (line.kind == LineKind::GroupTrailer || line.kind == LineKind::Summary)
+        line = host::dataview::labelledLine(line, layout_);
+    return kept_.emplace(index, std::move(line)).first->second;
 }
 
 int ReportModel::headingRows() const {

@@ -8,7 +8,8 @@
 
 #include <QAbstractTableModel>
 
-#include <cstdint>
+#include <cstddef>
+#include <unordered_map>
 
 #include "host/dataview/report_layout.h"
 
@@ -29,13 +30,16 @@ class ReportModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
-    // The line last asked for: a view asks for every cell and role of a line
-    // in turn, and a detail line is made from the grid each time it is read.
+    // The line at `index`, kept among the lines asked for lately: a view asks
+    // for every cell and role of a line in turn, and fitting the columns to
+    // their contents asks for each column over the same first lines, while a
+    // line is made from the grid each time it is read.
     const host::dataview::ReportLine& lineAt(size_t index) const;
 
+    // Lines kept at most, a screen's lines and the lines the columns are fitted to.
+    static constexpr size_t kLinesKept = 4096;
     host::dataview::ReportLayout layout_;
-    mutable size_t cachedIndex_ = SIZE_MAX;
-    mutable host::dataview::ReportLine cached_;
+    mutable std::unordered_map<size_t, host::dataview::ReportLine> kept_;
 };
 
 }  // namespace gui

@@ -42,8 +42,17 @@ Value ResultGrid::column(int index, long row) const {
 bool ResultGrid::groupBreak(long row, int level) const {
     if (row <= 1) return true;
     if (level < 1 || level > static_cast<int>(compiled_->groupColumns.size())) return false;
+    // The cells of the two rows compared where they lie: a report's layout
+    // asks this of every row and level.
+    const uint32_t id = idAt(row, Buffer::Primary), before = idAt(row - 1, Buffer::Primary);
+    const int n = columnCount();
     for (int c : compiled_->groupColumns[static_cast<size_t>(level - 1)]) {
-        if (Value::compare(column(c, row), column(c, row - 1)) != 0) return true;
+        if (c >= 0 && c < n && id != RowStore::kNoRow && before != RowStore::kNoRow) {
+            if (compareCells(store_->cells(id)[c], store_->cells(before)[c], store_->arena()) != 0)
+                return true;
+        } else if (Value::compare(column(c, row), column(c, row - 1)) != 0) {
+            return true;
+        }
     }
     return false;
 }

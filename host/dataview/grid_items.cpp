@@ -1,6 +1,8 @@
 // The result grid's columns and items: names and indexes, reading and
 // setting a cell, the row and column statuses.
 
+#include <algorithm>
+
 #include "host/dataview/find_index.h"
 #include "host/dataview/grid_compiled.h"
 #include "host/dataview/result_grid.h"
@@ -28,6 +30,29 @@ std::string ResultGrid::columnName(int index) const {
 
 Value ResultGrid::cellValue(uint32_t id, int col) const {
     return toValue(store_->cells(id)[col], store_->arena());
+}
+
+int ResultGrid::placesUsed(int col, int fewest, int most) const {
+    if (col < 0 || col >= columnCount()) return fewest;
+    const Arena& arena = store_->arena();
+    int places = fewest;
+    for (const uint32_t id : store_->buffer(Buffer::Primary)) {
+        if (places >= most) break;
+        const Cell& cell = store_->cells(id)[col];
+        if (cell.tag() == Cell::Dec && cell.scale() <= most) {
+            // Units at their scale: the places are those left of the
+            // trailing zeros.
+            int64_t units = cell.integer();
+            int scale = cell.scale();
+            while (scale > places && units % 10 == 0) units /= 10, --scale;
+            places = std::max(places, scale);
+        } else if (cell.tag() == Cell::Dec || cell.tag() == Cell::BigDec) {
+            const Value v = toValue(cell, arena);
+            const Decimal d = v.decimal();
+            places = std::max(places, d.rounded(std::min(most, d.scale())).normalized().scale());
+        }
+    }
+    return std::min(places, most);
 }
 
 Value ResultGrid::getItem(long row, int col, Buffer buffer, bool original) const {

@@ -1,4 +1,5 @@
 #include "host/dataview/report_layout.h"
+
 #include "host/dataview/flag.h"
 
 #include <map>
@@ -8,6 +9,7 @@
 #include "host/dataview/column_position.h"
 #include "host/dataview/computed_kind.h"
 #include "host/dataview/crosstab.h"
+#include "host/dataview/report_line_maker.h"
 #include "host/dataview/result_grid.h"
 #include "host/dataview/shown_text.h"
 #include "host/expr/expression.h"
@@ -16,144 +18,7 @@
 
 namespace host::dataview {
 
-// Makes the detail line of a grid row: the shown columns' values and texts
-// (as the window grids show them, a number column with one number of places
-// in every line), with a repeated text suppressed against the row before.
-class DetailSource {
-  public:
-    DetailSource(const ResultGrid& grid, std::vector<int> indexes, std::vector<bool> suppress)
-        : grid_(grid), indexes_(std::move(indexes)), suppress_(std::move(suppress)) {
-        const Definition& def = grid_.definition();
-        for (int index : indexes_) {
-            formats_.push_back(evenPlaces(grid_, index, shownFormat(grid_, index)));
-            std::vector<int> within;
-            if (index < grid_.columnCount())
-                for (const auto& name : def.columns[static_cast<size_t>(index)].suppressWithin)
-                    within.push_back(def.columnIndex(name));
-            within_.push_back(std::move(within));
-        }
-    }
-
-    // Whether column i of `row` may be left out as a repeat of the row before:
-    // the columns it is suppressed within hold the same values in both.
-    [[nodiscard]] bool withinRepeats(long row, size_t i) const {
-        if (row <= 1) return within_[i].empty();
-        for (int w : within_[i])
-            if (!(grid_.getItem(row, w) == grid_.getItem(row - 1, w))) return false;
-        return true;
-    }
-
-    [[nodiscard]] ReportLine make(long row, int page, bool fresh) const {
-        ReportLine line;
-        line.kind = LineKind::Detail;
-        line.row = row;
-        line.page = page;
-        line.cells.resize(indexes_.size());
-        for (size_t i = 0; i < indexes_.size(); ++i) {
-            ReportCell& cell = line.cells[i];
-            cell.value = grid_.getItem(row, indexes_[i]);
-            cell.text = text(row, i);
-            if (suppress_[i] && !fresh && row > 1 && text(row - 1, i) == cell.text &&
-                withinRepeats(row, i))
-                cell.suppressed = true;
-        }
-        return line;
-    }
-
-    [[nodiscard]] std::string text(long row, size_t i) const {
-        return shownText(grid_, row, indexes_[i], formats_[i]);
-    }
-
-  private:
-    const ResultGrid& grid_;
-    std::vector<int> indexes_;
-    std::vector<bool> suppress_;            // suppress repeats of this column
-    std::vector<std::string> formats_;      // shownFormat of each column
-    std::vector<std::vector<int>> within_;  // columns each is suppressed within
-};
-
-ReportLines::ReportLines() = default;
-ReportLines::~ReportLines() = default;
-ReportLines::ReportLines(ReportLines&&) noexcept = default;
-ReportLines& ReportLines::operator=(ReportLines&&) noexcept = default;
-ReportLines::ReportLines(const ReportLines&) = default;
-ReportLines& ReportLines::operator=(const ReportLines&) = default;
-
-ReportLine ReportLines::operator[](size_t i) const {
-    const Entry& e = entries_[i];
-    if (e.stored < kFreshDetail) return stored_[e.stored];
-    return source_->make(e.row, e.page, e.stored == kFreshDetail);
-}
-
-LineKind ReportLines::kind(size_t i) const {
-    const Entry& e = entries_[i];
-    return e.stored < kFreshDetail ? stored_[e.stored].kind : LineKind::Detail;
-}
-
-void ReportLines::push_back(ReportLine line) {
-    entries_.push_back(
-        {static_cast<uint32_t>(line.row), line.page, static_cast<uint32_t>(stored_.size())});
-    stored_.push_back(std::move(line));
-}
-
-void ReportLines::pushDetail(long row, int page, bool fresh) {
-    entries_.push_back({static_cast<uint32_t>(row), page, fresh ? kFreshDetail : kDetail});
-}
-
-void ReportLines::setDetailSource(std::shared_ptr<const DetailSource> source) {
-    source_ = std::move(source);
-}
-
-ReportLine& ReportLines::stored(size_t i) {
-    if (entries_.at(i).stored >= kFreshDetail)
-        throw std::logic_error("a detail line made from the grid is not stored");
-    return stored_[entries_[i].stored];
-}
-
-size_t ReportLines::memoryBytes() const {
-    size_t bytes = entries_.capacity() * sizeof(Entry) + stored_.capacity() * sizeof(ReportLine);
-    for (const auto& l : stored_) {
-        bytes += l.cells.capacity() * sizeof(ReportCell);
-        for (const auto& c : l.cells) bytes += c.text.capacity() > 15 ? c.text.capacity() : 0;
-    }
-    return bytes;
-}
-
 namespace {
-
-// The grid's rows with `for page` aggregates narrowed to one page.
-class PageRows : public expr::RowContext {
-  public:
-    PageRows(const ResultGrid& grid, long first, long last)
-        : grid_(grid), first_(first), last_(last) {}
-    [[nodiscard]] Value column(int index, long row) const override {
-        return grid_.column(index, row);
-    }
-    [[nodiscard]] long rowCount() const override { return grid_.rowCount(); }
-    [[nodiscard]] std::pair<long, long> aggregateRows(expr::AggregateRange range, int level,
-                                                      long row) const override {
-        if (range == expr::AggregateRange::Page) return {first_, last_};
-        return grid_.aggregateRows(range, level, row);
-    }
-    [[nodiscard]] Value displayValue(int index, long row) const override {
-        return grid_.displayValue(index, row);
-    }
-    [[nodiscard]] DateTime now() const override { return grid_.now(); }
-
-  private:
-    const ResultGrid& grid_;
-    long first_, last_;
-};
-
-// A field shown on a group, summary or page line: a computed field or a text object.
-struct Placed {
-    int position = 0;                        // shown column it lines up under
-    bool placed = false;                     // it names or sums that column
-    int computed = -1;                       // index of the computed field, -1 for a text
-    std::string text;                        // text object's text
-    std::shared_ptr<expr::Expression> expr;  // summary and page fields, evaluated here
-    std::string format;
-};
 
 class Builder {
   public:
@@ -171,10 +36,9 @@ class Builder {
         const long n = grid_.rowCount();
         const int levels = static_cast<int>(def_.groups.size());
         paged_ = options_.linesPerPage > 0;
-        details_ = std::make_shared<DetailSource>(
-            grid_, indexes_,
-            options_.suppressRepeats ? suppress_ : std::vector<bool>(suppress_.size(), false));
-        if (options_.readDetailsFromGrid) layout_.lines.setDetailSource(details_);
+        if (!options_.suppressRepeats) fields_.suppress.assign(fields_.suppress.size(), false);
+        maker_ = std::make_shared<LineMaker>(grid_, fields_);
+        if (options_.readDetailsFromGrid) layout_.lines.setSource(maker_);
         if (paged_) startPage();
         for (long r = 1; r <= n; ++r) {
             for (int level = 1; level <= levels; ++level) {
@@ -192,11 +56,7 @@ class Builder {
                 groupLine(LineKind::GroupTrailer, level, r);
             }
         }
-        if (!summary_.empty()) {
-            ReportLine line = emptyLine(LineKind::Summary, 0, n);
-            for (const auto& p : summary_) put(line, p, evaluate(p, PageRows(grid_, 1, n), 1));
-            push(std::move(line), options_.countAllLines);
-        }
+        if (!fields_.summary.empty()) pushLine(LineKind::Summary, 0, n);
         // A last page without a line of its own (the totals, the last
         // subtotals): the row the page is to begin with instead.
         if (paged_ && page_ > 1 && pageFirst_ == 0 && grid_.rowCount() > 0) {
@@ -240,7 +100,7 @@ class Builder {
             // Exports format numbers the way the screen shows them, one
             // number of places in every line.
             const std::string numbers = evenPlaces(grid_, index, numberFormat(grid_, index));
-            numbers_.push_back(numbers);
+            fields_.numbers.push_back(numbers);
             if (index < n) {
                 const Column& col = def_.columns[static_cast<size_t>(index)];
                 c.label = col.label;
@@ -248,7 +108,7 @@ class Builder {
                 c.numeric = col.type.isNumeric() && col.edit.kind != EditKind::DropDown &&
                             col.edit.kind != EditKind::CodeTable &&
                             col.edit.kind != EditKind::Radio;
-                suppress_.push_back(col.suppress);
+                fields_.suppress.push_back(col.suppress);
             } else {
                 const Computed& f = def_.computed[static_cast<size_t>(index - n)];
                 c.label = f.label;
@@ -257,9 +117,9 @@ class Builder {
                 // figures: the totals stand at their right all the same.
                 c.numeric = grid_.rowCount() > 0 ? grid_.getItem(1, index).isNumber()
                                                  : givesNumber(grid_, index);
-                suppress_.push_back(false);
+                fields_.suppress.push_back(false);
             }
-            indexes_.push_back(index);
+            fields_.indexes.push_back(index);
             layout_.columns.push_back(c);
         }
         previous_.assign(layout_.columns.size(), std::nullopt);
@@ -312,22 +172,22 @@ class Builder {
             std::vector<Placed> header, trailer;
             for (const auto& name : g.header) header.push_back(placeNamed(name));
             for (const auto& name : g.trailer) trailer.push_back(placeNamed(name));
-            headers_.push_back(header);
-            trailers_.push_back(trailer);
+            fields_.headers.push_back(header);
+            fields_.trailers.push_back(trailer);
         }
         for (size_t i = 0; i < def_.computed.size(); ++i) {
             const std::string& band = def_.computed[i].band;
             if (band == "summary")
-                summary_.push_back(placeComputed(static_cast<int>(i), true));
+                fields_.summary.push_back(placeComputed(static_cast<int>(i), true));
             else if (band == "footer")
-                footer_.push_back(placeComputed(static_cast<int>(i), true));
+                fields_.footer.push_back(placeComputed(static_cast<int>(i), true));
         }
         for (const auto& o : def_.objects) {
             if (o.kind != ObjectKind::Text || o.visible == kFlagOff) continue;
             if (o.band == "summary")
-                summary_.push_back(placeObject(o));
+                fields_.summary.push_back(placeObject(o));
             else if (o.band == "footer")
-                footer_.push_back(placeObject(o));
+                fields_.footer.push_back(placeObject(o));
         }
     }
 
@@ -339,65 +199,19 @@ class Builder {
         return Placed{};
     }
 
-    [[nodiscard]] Value evaluate(const Placed& p, const expr::RowContext& context, long row) const {
-        if (p.computed < 0) return Value(p.text);
-        if (!p.expr) return Value();
-        return p.expr->evaluate(context, row);
-    }
-
-    [[nodiscard]] ReportLine emptyLine(LineKind kind, int level, long row) const {
-        ReportLine line;
-        line.kind = kind;
-        line.level = level;
-        line.row = row;
-        line.page = page_;
-        line.cells.resize(layout_.columns.size());
-        return line;
-    }
-
-    void put(ReportLine& line, const Placed& p, const Value& value) const {
-        if (line.cells.empty()) return;
-        ReportCell& cell = line.cells[static_cast<size_t>(p.position)];
-        // A total shows in the format of the column it stands under.
-        const int under = p.placed ? indexes_[static_cast<size_t>(p.position)] : -1;
-        std::string text = p.computed < 0
-                               ? p.text
-                               : totalTextIn(value, p.format,
-                                             under >= 0 ? numbers_[static_cast<size_t>(p.position)]
-                                                        : std::string());
-        if (cell.text.empty() && cell.value.isNull()) {
-            cell.value = value;
-            cell.text = text;
-        } else {
-            cell.text += text;
-            cell.value = Value(cell.text);
-        }
+    // A group or summary line: made now, or when it is read.
+    void pushLine(LineKind kind, int level, long row) {
+        const bool counts = options_.countAllLines;
+        makeRoom(counts);
+        if (counts) ++lineCount_;
+        if (options_.readDetailsFromGrid)
+            layout_.lines.pushMade(kind, level, row, page_);
+        else
+            layout_.lines.push_back(maker_->make(kind, level, row, page_, false));
     }
 
     void groupLine(LineKind kind, int level, long row) {
-        const auto& fields =
-            (kind == LineKind::GroupHeader ? headers_ : trailers_)[static_cast<size_t>(level - 1)];
-        if (fields.empty()) return;
-        ReportLine line = emptyLine(kind, level, row);
-        const int n = grid_.columnCount();
-        for (const auto& p : fields)
-            put(line, p, p.computed < 0 ? Value(p.text) : grid_.getItem(row, n + p.computed));
-        line.group = groupValue(level, row);
-        push(std::move(line), options_.countAllLines);
-    }
-
-    // The shown values of the group's own columns at `row`, joined by a blank.
-    [[nodiscard]] std::string groupValue(int level, long row) const {
-        std::string out;
-        for (const auto& name : def_.groups[static_cast<size_t>(level - 1)].by) {
-            const int index = grid_.columnIndex(name);
-            if (index < 0) continue;
-            const std::string text = shownText(grid_, row, index);
-            if (text.empty()) continue;
-            if (!out.empty()) out += ' ';
-            out += text;
-        }
-        return out;
+        if (maker_->showsGroupLine(kind, level)) pushLine(kind, level, row);
     }
 
     void detailLine(long row) {
@@ -413,13 +227,13 @@ class Builder {
             fresh_ = false;
             return;
         }
-        ReportLine line = emptyLine(LineKind::Detail, 0, row);
-        for (size_t i = 0; i < indexes_.size(); ++i) {
+        ReportLine line = maker_->emptyLine(LineKind::Detail, 0, row, page_);
+        for (size_t i = 0; i < fields_.indexes.size(); ++i) {
             ReportCell& cell = line.cells[i];
-            cell.value = grid_.getItem(row, indexes_[i]);
-            cell.text = details_->text(row, i);
-            if (suppress_[i] && options_.suppressRepeats) {
-                if (previous_[i] && *previous_[i] == cell.text && details_->withinRepeats(row, i)) {
+            cell.value = grid_.getItem(row, fields_.indexes[i]);
+            cell.text = maker_->text(row, i);
+            if (fields_.suppress[i]) {
+                if (previous_[i] && *previous_[i] == cell.text && maker_->withinRepeats(row, i)) {
                     cell.suppressed = true;
                 } else {
                     previous_[i] = cell.text;
@@ -454,16 +268,10 @@ class Builder {
         pageFirst_ = 0;
         pageLast_ = -1;
         resetSuppression();
-        layout_.lines.push_back(emptyLine(LineKind::PageHeader, 0, 0));
+        layout_.lines.push_back(maker_->emptyLine(LineKind::PageHeader, 0, 0, page_));
     }
 
-    void endPage() {
-        ReportLine line = emptyLine(LineKind::PageFooter, 0, pageFirst_);
-        PageRows context(grid_, pageFirst_ == 0 ? 1 : pageFirst_, pageFirst_ == 0 ? 0 : pageLast_);
-        for (const auto& p : footer_)
-            put(line, p, evaluate(p, context, pageFirst_ == 0 ? 1 : pageFirst_));
-        layout_.lines.push_back(std::move(line));
-    }
+    void endPage() { layout_.lines.push_back(maker_->footer(pageFirst_, pageLast_, page_)); }
 
     void breakPage() {
         endPage();
@@ -476,13 +284,9 @@ class Builder {
     const Definition& def_;
     LayoutOptions options_;
     ReportLayout layout_;
-    std::vector<int> indexes_;  // grid index of each shown column
-    std::shared_ptr<DetailSource> details_;
-    std::vector<bool> suppress_;
-    std::vector<std::string> numbers_;  // numberFormat of each shown column
+    LineFields fields_;  // the shown columns and the bands' fields
+    std::shared_ptr<LineMaker> maker_;
     std::vector<std::optional<std::string>> previous_;
-    std::vector<std::vector<Placed>> headers_, trailers_;
-    std::vector<Placed> summary_, footer_;
     bool paged_ = false;
     bool fresh_ = true;  // no detail line since the last reset of suppression
     int page_ = 1;
@@ -494,11 +298,6 @@ class Builder {
 };
 
 }  // namespace
-
-const std::string& ReportCell::shown() const {
-    static const std::string kNone;
-    return suppressed ? kNone : text;
-}
 
 long ReportLayout::detailCount() const {
     long n = 0;

@@ -128,6 +128,11 @@ class ResultGrid : public expr::Scope, public expr::RowContext {
                               Buffer buffer = Buffer::Primary) const;
     std::optional<Decimal> getItemDecimal(long row, std::string_view col,
                                           Buffer buffer = Buffer::Primary) const;
+    // The places the numbers of column `col` (not a computed field) in the
+    // primary rows need, at least `fewest` and at most `most`: 1.5000 needs
+    // one, 1.0025 four, 1.00251 four once rounded. Read where the cells keep
+    // them, for a report's column that shows one number of places in every line.
+    int placesUsed(int col, int fewest, int most) const;
     // Sets a value from code: marks the column modified, runs no validation
     // or item-changed. 1, or -1 when the row/column is wrong or the value
     // does not convert to the column's type.

@@ -94,6 +94,8 @@ std::string withPlaces(const std::string& format, int places) {
 std::string placesForRows(const ResultGrid& grid, int index, const std::string& format) {
     const auto [fixed, most] = placesOf(format);
     if (most == fixed) return format;
+    if (index >= 0 && index < grid.columnCount())
+        return withPlaces(format, grid.placesUsed(index, fixed, most));
     int places = fixed;
     const long rows = grid.rowCount();
     for (long r = 1; r <= rows && places < most; ++r)

@@ -258,6 +258,47 @@ sort: sheet_no A, item_no A
     EXPECT_FALSE(g->isGroupStart(2, 1));
 }
 
+// A group breaks where its columns' values differ, as values compare: one
+// number at two scales, or two nulls, stay one group; a text and a null,
+// or two numbers, do not.
+TEST(GridGroups, GroupsBreakWhereTheValuesDiffer) {
+    auto loaded = loadDefinition(R"Y(
+name: grp_values
+sql: SELECT code, qty FROM t
+columns:
+  - {name: code, type: char(6)}
+  - {name: qty, type: decimal(4)}
+groups:
+  - {by: [qty]}
+  - {by: [code]}
+)Y",
+                                 "grp_values.yaml");
+    ASSERT_TRUE(loaded) << loaded.message();
+    ResultGrid g(std::move(loaded).valueOr(nullptr));
+    const struct {
+        const char* code;  // nullptr: null
+        const char* qty;   // nullptr: null
+        bool qtyStarts, codeStarts;
+    } rows[] = {
+        {"A", "1.5", true, true},         {"A", "1.50", false, false},
+        {nullptr, "1.5000", false, true}, {nullptr, "2", true, true},
+        {nullptr, nullptr, true, true},   {nullptr, nullptr, false, false},
+        {"C", nullptr, false, true},      {"B", "-0", true, true},
+        {"B", "0.00", false, false},
+    };
+    for (const auto& r : rows) {
+        const long row = g.insertRow(0);
+        if (r.code) g.setItem(row, "code", Value(std::string(r.code)));
+        if (r.qty) g.setItem(row, "qty", Value(*Decimal::parse(r.qty)));
+    }
+    for (long row = 1; row <= g.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const auto& r = rows[row - 1];
+        EXPECT_EQ(g.isGroupStart(row, 1), r.qtyStarts);
+        EXPECT_EQ(g.isGroupStart(row, 2), r.qtyStarts || r.codeStarts);
+    }
+}
+
 using GridSearch = GridFixture;
 
 // Values with quotes, tildes and operators stay literal in find and filter.

@@ -369,8 +369,9 @@ TEST_F(FlowReports, AGroupWithNewPageStartsOneAndUnpagedLayoutsHaveNoPageLines) 
     EXPECT_EQ(render(buildReportLayout(*grid, options))[1], "D|0001|6902|20.00");
 }
 
-// Detail lines read from the grid when shown give exactly the lines that
-// copying them up front gives: suppressed repeats, groups, pages and page sums.
+// Lines made from the grid when read (details, group headers and trailers
+// with their sums, the summary) give exactly the lines that making them up
+// front gives: suppressed repeats, groups, pages and page sums.
 TEST_F(FlowReports, LinesReadFromTheGridEqualCopiedLines) {
     struct Case {
         bool newPage;

@@ -56,16 +56,12 @@ constexpr const char* kEveryDayServer =
     "WHERE oper_date IS NOT NULL) l "
     "ON CONFLICT (oper_date) DO NOTHING";
 
-// A server cannot tell from the named days how many lines they hold, takes
-// them for a ninth of the table and would compile the sum's plan (a quarter
-// of a second) for a day of lines that it reads in a tenth of that.
-constexpr const char* kServerPlan = "SET LOCAL jit = off";
-
 }  // namespace
 
 host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx) {
-    if (std::string_view(tx.engine().name()) != "SQLite" &&
-        tx.execute(kServerPlan) == host::db::kSqlFailed)
+    // The day's sum is planned as the small read it is (Engine::plainPlansInUnit).
+    if (const std::string_view plain = tx.engine().plainPlansInUnit();
+        !plain.empty() && tx.execute(plain) == host::db::kSqlFailed)
         return host::db::kSqlFailed;
     for (const char* sql : {kTakeDays, kDeleteDaySums, kSumDays, kForgetDays})
         if (tx.execute(sql) == host::db::kSqlFailed) return host::db::kSqlFailed;
@@ -73,8 +69,8 @@ host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx) {
 }
 
 host::db::SqlCode nameEveryTillDay(host::db::Transaction& tx) {
-    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
-    if (tx.execute(sqlite ? kEveryDaySqlite : kEveryDayServer) == host::db::kSqlFailed)
+    const bool datesAsText = tx.engine().datesAsText();
+    if (tx.execute(datesAsText ? kEveryDaySqlite : kEveryDayServer) == host::db::kSqlFailed)
         return host::db::kSqlFailed;
     return host::db::kSqlOk;
 }

@@ -24,10 +24,10 @@ using gui::toQ;
 // A [database] section holding a password is refused (said on the terminal,
 // "" answered): the password comes from PostgreSQL's password file or
 // PGPASSWORD.
-QString databasePath(const QCommandLineParser& parser) {
+std::optional<host::db::Address> databaseAddress(const QCommandLineParser& parser) {
     QString db = parser.value("db");
     if (db.isEmpty()) db = QString::fromLocal8Bit(qgetenv("JXC_DB"));
-    if (!db.isEmpty()) return db;
+    if (!db.isEmpty()) return host::db::Address(fromQ(db));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const std::string iniPath = fromQ(folder + "/jxc.ini");
     if (QFileInfo::exists(toQ(iniPath))) {
@@ -38,11 +38,11 @@ QString databasePath(const QCommandLineParser& parser) {
         const host::Result<std::string> server = host::db::serverAddressOf(settings);
         if (!server) {
             std::fprintf(stderr, "jxc: %s\n", server.message().c_str());
-            return {};
+            return std::nullopt;
         }
-        if (!server->empty()) return toQ(*server);
+        if (!server->empty()) return host::db::Address(*server);
     }
-    return folder + "/jxc.db";
+    return host::db::Address(fromQ(folder + "/jxc.db"));
 }
 
 }  // namespace app

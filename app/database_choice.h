@@ -4,12 +4,16 @@
 // the user's data directory names, else jxc.db there.
 
 #include <QCommandLineParser>
-#include <QString>
+
+#include <optional>
+
+#include "host/db/address.h"
 
 namespace app {
 
-// The database's address; "" (the reason said on the terminal) when the
-// [database] section cannot be used.
-QString databasePath(const QCommandLineParser& parser);
+// The database's address, read here once and handed on as it is; nothing
+// (the reason said on the terminal) when the [database] section cannot be
+// used.
+std::optional<host::db::Address> databaseAddress(const QCommandLineParser& parser);
 
 }  // namespace app

@@ -49,7 +49,7 @@ std::string askLine(const std::string& prompt, bool secret) {
 
 int initDatabase(gui::Session& session, const QCommandLineParser& args,
                  const std::vector<std::string>& windowClasses, bool demoMade) {
-    const std::string db = host::db::shownAddress(session.options().database);
+    const std::string db = session.options().database.shown();
     const host::Result<bool> has = host::services::hasOperators(session.sqlca());
     if (!has) {
         fail(has.message());

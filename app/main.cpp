@@ -44,6 +44,7 @@
 #include "gui/session.h"
 #include "host/app/host.h"
 #include "host/db/address.h"
+#include "host/db/engine_factory.h"
 #include "host/db/planner_statistics.h"
 #include "host/db/transaction.h"
 #include "host/services/operators.h"
@@ -410,12 +411,13 @@ void speakChinese(QApplication& application) {
 }
 
 // The session's database and the folder of its data view definitions.
-gui::SessionOptions sessionOptions(const QCommandLineParser& parser, const QString& db) {
+gui::SessionOptions sessionOptions(const QCommandLineParser& parser,
+                                   const host::db::Address& address) {
     gui::SessionOptions options;
-    options.database = fromQ(db);
+    options.database = address;
     options.viewsRoot = parser.isSet("views") ? fromQ(parser.value("views")) : defaultViewsRoot();
     // A server's workstation keeps its settings in the user's data directory.
-    if (host::db::isServerAddress(options.database))
+    if (address.onServer())
         options.iniPath =
             fromQ(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.ini");
     return options;
@@ -446,7 +448,7 @@ bool demoReady(gui::Session& session, bool existed, bool screenshot, bool& made)
 
 // What a start may have made of the database and the settings file.
 struct NewDatabase {
-    QString db;
+    host::db::Address address;
     bool existed;  // the database was there before this run
     QString ini;
     bool iniExisted;
@@ -461,7 +463,7 @@ int prepareDatabase(std::unique_ptr<gui::Session>& session, const QCommandLinePa
     auto dropCreated = [&] {
         if (made.existed) return;
         session.reset();
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(made.db + suffix);
+        host::db::removeCreatedDatabase(made.address);
         if (!made.iniExisted) QFile::remove(made.ini);
     };
     bool demoMade = false;
@@ -529,10 +531,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const QString db = app::databasePath(parser);
-    if (db.isEmpty()) return 1;
+    const std::optional<host::db::Address> address = app::databaseAddress(parser);
+    if (!address) return 1;
+    const QString db = toQ(address->text());
     // A server's database is no file: nothing of it is made or removed here.
-    const bool server = host::db::isServerAddress(fromQ(db));
+    const bool server = address->onServer();
     const bool existed = server || QFileInfo::exists(db);
     const QString ini =
         server ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/jxc.ini"
@@ -554,7 +557,7 @@ int main(int argc, char** argv) {
     host::ui::WindowRegistry registry;
     app::registerWindows(registry);
     gui::QtUiPort ui;
-    auto opened = gui::Session::open(sessionOptions(parser, db), ui, registry);
+    auto opened = gui::Session::open(sessionOptions(parser, *address), ui, registry);
     if (!opened) {
         // A database that cannot be opened (damaged, another program's, ...).
         failAtStart(opened.message(), !screenshot.isEmpty());
@@ -562,7 +565,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<gui::Session> session = std::move(opened).value();
     registerHostDialogs(ui, *session);
-    const NewDatabase made{db, existed, ini, iniExisted};
+    const NewDatabase made{*address, existed, ini, iniExisted};
     if (const int status = prepareDatabase(session, parser, registry, made, !screenshot.isEmpty());
         status >= 0)
         return status;

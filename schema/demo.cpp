@@ -70,57 +70,27 @@ std::string checkOptions(const DemoOptions& o) {
 
 namespace {
 
-// SQLite's bulk load: a large page cache keeps the index inserts of big runs
-// in memory, index builds sort in memory, with helper threads where the
-// library has them; the settings go back to what they were at the end. A
-// setting that cannot be read is left as the run sets it. A server keeps its
-// own cache and sorts: nothing is set there.
+// A large load with the engine's own settings for it (Engine::bulkLoad),
+// back to what they were at the end. The run's own status is not touched.
 class BulkLoadSettings {
   public:
-    BulkLoadSettings(host::db::Transaction& tx, bool sqlite) : tx_(tx), sqlite_(sqlite) {
-        if (!sqlite_) return;
-        oldCache_ = setting("PRAGMA cache_size");
-        tx_.execute("PRAGMA cache_size = -262144");
-        oldThreads_ = setting("PRAGMA threads");
-        oldTempStore_ = setting("PRAGMA temp_store");
-        tx_.execute("PRAGMA threads = 4");
-        tx_.execute("PRAGMA temp_store = MEMORY");
-    }
+    explicit BulkLoadSettings(host::db::Transaction& tx) : tx_(tx) { tx_.engine().bulkLoad(true); }
     BulkLoadSettings(const BulkLoadSettings&) = delete;
     BulkLoadSettings& operator=(const BulkLoadSettings&) = delete;
-    ~BulkLoadSettings() {
-        if (!sqlite_) return;
-        // The run's own status (a failure above all) outlives the settings.
-        const host::db::SqlCode code = tx_.sqlcode();
-        const int64_t dbCode = tx_.sqldbcode();
-        const std::string text = tx_.sqlerrtext();
-        const int64_t rows = tx_.sqlnrows();
-        restore("cache_size", oldCache_);
-        restore("threads", oldThreads_);
-        restore("temp_store", oldTempStore_);
-        tx_.setStatus(code, dbCode, text, rows);
-    }
+    ~BulkLoadSettings() { tx_.engine().bulkLoad(false); }
 
   private:
-    host::Value setting(const char* sql) {
-        return tx_.selectValue(sql).valueOr(std::nullopt).value_or(host::Value());
-    }
-    void restore(const char* pragma, const host::Value& old) {
-        if (!old.isNull() && old.type() == host::ValueType::Integer)
-            tx_.execute(std::string("PRAGMA ") + pragma + " = " + std::to_string(old.integer()));
-    }
     host::db::Transaction& tx_;
-    bool sqlite_;
-    host::Value oldCache_, oldThreads_, oldTempStore_;
 };
 
-// On SQLite the indexes are dropped during the load and built again at the
-// end: building an index over sorted rows is much faster than keeping it up
-// to date row by row. A rollback brings them back as they were. A server
-// keeps its indexes.
+// On an engine that builds indexes faster over rows already there
+// (Engine::buildsIndexesAfterLoad: SQLite) the indexes are dropped during the
+// load and built again at the end: building an index over sorted rows is
+// much faster than keeping it up to date row by row. A rollback brings them
+// back as they were. A server keeps its indexes.
 void dropIndexes(host::db::Transaction& tx) {
     std::vector<std::string> dropped;
-    auto st = tx.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    auto st = tx.prepare(tx.engine().catalogue(host::db::Engine::Catalogue::Indexes));
     while (st.step() == host::db::kSqlOk) dropped.emplace_back(st.columnText(0));
     st.reset();
     for (const std::string& index : dropped)
@@ -156,18 +126,18 @@ host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& opt
     if (create(tx) != host::db::kSqlOk) return host::db::kSqlFailed;
     if (refuseFilledDatabase(tx) != host::db::kSqlOk) return host::db::kSqlFailed;
 
-    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
-    const BulkLoadSettings bulk(tx, sqlite);
+    const bool indexesLast = tx.engine().buildsIndexesAfterLoad();
+    const BulkLoadSettings bulk(tx);
     if (tx.begin() != host::db::kSqlOk) return host::db::kSqlFailed;
     demo::Generator generator(tx, options, progress);
     try {
-        if (sqlite) dropIndexes(tx);
+        if (indexesLast) dropIndexes(tx);
         generator.run();
         // The generated day sums are those of the generated lines, as after
         // every day-end of the history: no day is left for the next one.
         if (tx.execute("DELETE FROM pos_t_changed_day") == host::db::kSqlFailed)
             throw demo::Failure(tx.sqlerrtext());
-        if (sqlite) buildIndexes(tx, progress);
+        if (indexesLast) buildIndexes(tx, progress);
     } catch (const std::exception& e) {
         std::string why = e.what();
         tx.rollback();

@@ -27,10 +27,10 @@ constexpr const char* kSpanOfTable =
     "SELECT * FROM (\n";
 
 // Whether the engine of `tx` keeps its tables in order of row ids a read can
-// step through: SQLite's. A connection of an engine without them has no
-// SQLite handle and reads through the index of days.
+// step through (Engine::rowIds): an engine without them reads through the
+// index of days.
 bool hasRowIds(const host::db::Transaction& tx) {
-    return tx.handle() != nullptr;
+    return tx.engine().rowIds();
 }
 
 }  // namespace

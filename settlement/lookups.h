@@ -49,13 +49,16 @@ class PriceLookups {
     // Rows of a table read in order for the cost of one lookup by key.
     static constexpr long kRowsPerLookup = 10;
     // `pointLookups`: the most asks of a table answered one row each (none
-    // on a server, where each would be a round trip: there the table is read
-    // whole in one statement);
+    // on an engine where each would be a round trip, Engine::inProcess, or
+    // whose tables have no row ids to size them by, Engine::rowIds: there
+    // the table is read whole in one statement);
     // `rowsPerLookup`: when that many table rows per key asked are more than
     // the table holds, keys are looked up one by one rather than the table read.
     explicit PriceLookups(host::db::Transaction& tx, long pointLookups = kPointLookups,
                           long rowsPerLookup = kRowsPerLookup)
-        : tx_(tx), pointLookups_(tx.handle() ? pointLookups : 0), rowsPerLookup_(rowsPerLookup) {}
+        : tx_(tx),
+          pointLookups_(tx.engine().inProcess() && tx.engine().rowIds() ? pointLookups : 0),
+          rowsPerLookup_(rowsPerLookup) {}
     // bi_t_item_info.price of the item; nullopt when the master lacks it.
     // The database's failure, in the operator's words, when the read failed.
     host::Result<FoundPrice> itemPrice(std::string_view item);

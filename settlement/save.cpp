@@ -265,7 +265,7 @@ host::Status SettlementEngine::save() {
 // tables have one (the rows' pages visited in order, no key index read), by
 // the table's key elsewhere.
 UpdateBy SettlementEngine::updateBy() const {
-    return tx_.handle() ? UpdateBy::RowId : UpdateBy::Key;
+    return tx_.engine().rowIds() ? UpdateBy::RowId : UpdateBy::Key;
 }
 
 // The stored rows of the range: each either a result row's (`stored`: its

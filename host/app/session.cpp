@@ -11,7 +11,6 @@
 #include "host/dataview/result_grid.h"
 #include "host/db/address.h"
 #include "host/db/busy.h"
-#include "host/db/failure_text.h"
 #include "host/db/transaction.h"
 #include "host/schema/foreign_database.h"
 #include "host/schema/procedures.h"
@@ -50,42 +49,40 @@ void sayDefinitionUnusable(ui::UiPort& ui, const std::string& title,
 // included). The schema is written only when it is missing or older, under
 // the busy cursor (it waits for another workstation's unit up to the busy
 // timeout): a start on a database that holds it writes nothing. A failed
-// start says the real reason where the file system knows it, and takes away
-// the -wal and -shm it made.
+// start says the real reason where the storage knows it, and takes away
+// what it made beside the database (db::Transaction::closeRefusedStart).
 Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& options,
                                                       int busyTimeoutMs, ui::UiPort& ui) {
-    const std::string& path = options.database;
+    const db::Address& address = options.database;
+    const std::string& path = address.text();
     // A file of no bytes is a new database only when this start makes it:
     // one that is there already was left by something else (a copy that
     // failed, another program) and is refused as it is.
     std::error_code ec;
-    if (!db::isServerAddress(path) && std::filesystem::is_regular_file(path, ec) &&
+    if (!address.onServer() && std::filesystem::is_regular_file(path, ec) &&
         std::filesystem::file_size(path, ec) == 0 && !ec)
         return Status::failure(
             "数据库文件 " + path +
             " 是空的（0 字节），不是本系统的数据库，未作任何改动：要建立新的数据库，"
             "请指定一个还不存在的文件");
-    const bool walBefore = std::filesystem::exists(path + "-wal");
-    const bool shmBefore = std::filesystem::exists(path + "-shm");
     std::unique_ptr<db::Transaction> tx;
     auto refuse = [&](Status why) {
-        tx.reset();
-        db::removeLogFilesLeftBy(path, walBefore, shmBefore);
+        db::Transaction::closeRefusedStart(std::move(tx));
         return why;
     };
     db::Transaction::Options plain;
     plain.wal = false;
     plain.busyTimeoutMs = busyTimeoutMs;
-    auto opened = db::Transaction::connect(path, plain);
+    auto opened = db::Transaction::connect(address, plain);
     // The failure names the file and says why, in the operator's words.
-    if (!opened) return refuse(opened.status());
+    if (!opened) return opened.status();
     tx = std::move(opened).value();
     const Result<bool> foreign = schema::isForeignDatabase(*tx);
     if (!foreign)
-        return refuse(db::databaseFailure(foreign.status(), {},
-                                          "无法打开数据库 " + db::shownAddress(path) + "："));
+        return refuse(
+            db::databaseFailure(foreign.status(), {}, "无法打开数据库 " + address.shown() + "："));
     if (*foreign)
-        return refuse(Status::failure("数据库 " + db::shownAddress(path) +
+        return refuse(Status::failure("数据库 " + address.shown() +
                                       " 中是别的程序的数据表，不是本系统的数据库，未作任何改动"));
     // A database of a newer program is refused as it is.
     const int stored = schema::storedVersion(*tx);
@@ -93,8 +90,7 @@ Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& opti
         return refuse(Status::failure(std::string("无法建立数据库结构：") +
                                       schema::schema_text::newerThanProgram(stored)));
     if (options.wal && tx->setUpForSharing() != host::db::kSqlOk)
-        return refuse(
-            db::databaseFailure(*tx, {}, "无法打开数据库 " + db::shownAddress(path) + "："));
+        return refuse(db::databaseFailure(*tx, {}, "无法打开数据库 " + address.shown() + "："));
     const Result<bool> current = schema::isCurrent(*tx);
     if (!current) return refuse(db::databaseFailure(current.status(), {}, "无法读取数据库结构："));
     if (*current) return tx;
@@ -102,7 +98,7 @@ Result<std::unique_ptr<db::Transaction>> openDatabase(const SessionOptions& opti
     const db::SqlCode created = schema::create(*tx);
     ui.setHourglass(false);
     if (created != host::db::kSqlOk) {
-        const std::string reason = db::fileSystemReason(path);
+        const std::string reason = tx->storageTrouble();
         if (!reason.empty())
             return refuse(Status::failure("无法打开数据库 " + path + "：" + reason + "（" +
                                           tx->sqlerrtext() + "）"));
@@ -144,9 +140,10 @@ Result<std::unique_ptr<Session>> Session::open(const SessionOptions& options,
     // Next to the database file; for a server's database, where the program
     // was started (the desktop names the user's own, app/main.cpp).
     if (ini.empty())
-        ini = db::isServerAddress(options.database)
+        ini = options.database.onServer()
                   ? std::string("jxc.ini")
-                  : (std::filesystem::path(options.database).parent_path() / "jxc.ini").string();
+                  : (std::filesystem::path(options.database.text()).parent_path() / "jxc.ini")
+                        .string();
     s->ini_ = std::make_unique<ui::IniFile>(ini);
     // The settings steer the rules of every window: a file that is there
     // and cannot be read is said, not taken for one without settings.

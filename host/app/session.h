@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/db/address.h"
 #include "host/value/status.h"
 
 namespace host::db {
@@ -38,7 +39,7 @@ inline constexpr int kDefaultBusyTimeoutMs = 5000;
 int busyTimeoutSetting(const ui::IniFile& ini);
 
 struct SessionOptions {
-    std::string database;   // the database's address: an SQLite file (created when
+    db::Address database;   // the database's address: an SQLite file (created when
                             // missing) or a server's (host/db/address.h)
     std::string viewsRoot;  // folder holding views/ with the definitions
     std::string iniPath;    // settings file; "" for jxc.ini next to the database file

@@ -30,8 +30,9 @@ std::string encoded(std::string_view text) {
 
 }  // namespace
 
-bool isServerAddress(std::string_view address) {
-    return startsWith(address, "postgresql://") || startsWith(address, "postgres://");
+Address::Address(std::string text) : text_(std::move(text)) {
+    if (startsWith(text_, "postgresql://") || startsWith(text_, "postgres://"))
+        kind_ = Kind::Server;
 }
 
 Result<std::string> serverAddressOf(const std::map<std::string, std::string>& settings) {

@@ -8,12 +8,15 @@
 // unit of work that failed this way was written; the same write can be tried
 // again once the other workstation has finished.
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/value/status.h"
 
 namespace host::db {
 
+// The forms that read a transaction are defined beside it
+// (host/db/transaction_busy.cpp).
 class Transaction;
 
 // How long a write of `tx` waits for another connection's write lock.
@@ -45,5 +48,8 @@ Status databaseFailure(const Status& failed, std::string_view busyText, std::str
 // True when `failure` was another connection holding the database: a Busy
 // status, or a failure whose code is the database's busy or locked.
 bool isBusyFailure(const Status& failure);
+
+// True when the database's failure code `code` is busy or locked.
+bool isBusyCode(int64_t code);
 
 }  // namespace host::db

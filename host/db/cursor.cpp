@@ -34,15 +34,16 @@ SqlCode Cursor::open(const Params& params) {
     if (!tx_) return kSqlFailed;
     if (tx_->injectFault(sql_)) return kSqlFailed;
     if (!owned_) {
-        owned_ = tx_->engine_->prepare(sql_);
-        if (!owned_) return kSqlFailed;
+        Result<std::unique_ptr<EngineStatement>> prepared = tx_->engine_->prepare(sql_);
+        if (!prepared) return tx_->failWith(prepared.status());
+        owned_ = std::move(prepared).value();
         stmt_ = tx_->makeStatement(owned_.get(), sql_);
     }
     owned_->reset();
     open_ = false;
     exhausted_ = false;
     if (!tx_->bindParams(owned_.get(), params)) return kSqlFailed;
-    if (!tx_->inTransaction() && tx_->engine_->refusedRead()) return kSqlFailed;
+    if (!tx_->inTransaction() && !tx_->answered(tx_->engine_->readAllowed())) return kSqlFailed;
     open_ = true;
     tx_->ok(0);
     return kSqlOk;
@@ -53,21 +54,19 @@ SqlCode Cursor::fetch(std::vector<Value>& into) {
     if (!open_) return tx_->fail(kDbMisuse, "cursor is not open");
     if (exhausted_) return tx_->noRow();
     EngineStatement* s = owned_.get();
-    const StepResult rc = s->step();
-    if (rc == StepResult::Row) {
+    const Result<StepResult> rc = s->step();
+    if (!rc) return tx_->failWith(rc.status());
+    if (*rc == StepResult::Row) {
         const int n = s->columnCount();
         into.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) into[static_cast<size_t>(i)] = s->column(i);
         tx_->ok(1);
         return kSqlOk;
     }
-    if (rc == StepResult::Done) {
-        // Done: release the read snapshot now, the cursor stays open until close().
-        s->reset();
-        exhausted_ = true;
-        return tx_->noRow();
-    }
-    return kSqlFailed;
+    // Done: release the read snapshot now, the cursor stays open until close().
+    s->reset();
+    exhausted_ = true;
+    return tx_->noRow();
 }
 
 SqlCode Cursor::close() {

@@ -51,6 +51,11 @@ inline constexpr int64_t kDbClientFailure = 10005;
 // a schema, a sequence).
 inline constexpr int64_t kDbNoRight = 10006;
 
+// A unit (or a read) refused because the database under the connection is
+// no longer the one it opened (SQLite: the file at the path gone or another
+// one, host/db/sqlite/file_identity.h).
+inline constexpr int64_t kFileChangedCode = -5;
+
 // The kind of a code: its low byte (a server's own codes are their own kind).
 constexpr int64_t codeKind(int64_t code) {
     return code > 10000 ? code : (code & 0xff);

@@ -9,10 +9,13 @@
 // prepared statements by their text, the fault injector, the stored
 // procedures, and the scopes (UnitOfWork, ReadSnapshot). An engine prepares
 // and runs statements, opens and ends units of work and read snapshots, and
-// puts its failures into the transaction's status in the operator's words
-// (host/db/failure_text.h), with the codes of host/db/db_codes.h.
+// answers each call with its failure (a Status or a Result) in the
+// operator's words (host/db/failure_text.h), with the codes of
+// host/db/db_codes.h; the transaction turns that answer into its status. An
+// engine knows nothing of the transaction above it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +37,9 @@ namespace host::db {
 //   Blob     bytes (columnText holds them)
 enum class ColumnKind { Null, Integer, Real, Decimal, Text, Blob };
 
-// What one step of a statement gave.
-enum class StepResult { Row, Done, Failed };
+// What one step of a statement gave (its failure: the Result's).
+enum class StepResult { Row, Done };
 
-class Transaction;
 class RowSet;
 
 // The parameters an engine's row source (Engine::rowSource) names begin so;
@@ -63,20 +65,19 @@ class EngineStatement {
     // True between the first step of a run and its end (or reset()).
     [[nodiscard]] virtual bool running() const = 0;
 
-    // The bindings: false (the failure put into the transaction's status)
-    // when a value does not bind.
-    virtual bool bind(int index, const Value& value) = 0;
-    virtual bool bindNull(int index) = 0;
-    virtual bool bindInt(int index, int64_t v) = 0;
-    virtual bool bindDouble(int index, double v) = 0;
-    virtual bool bindText(int index, std::string_view text) = 0;
+    // The bindings: the failure when a value does not bind.
+    virtual Status bind(int index, const Value& value) = 0;
+    virtual Status bindNull(int index) = 0;
+    virtual Status bindInt(int index, int64_t v) = 0;
+    virtual Status bindDouble(int index, double v) = 0;
+    virtual Status bindText(int index, std::string_view text) = 0;
     // May keep `text` without copying it until the next step (an engine
     // that has to copy anyway copies).
-    virtual bool bindTextInPlace(int index, std::string_view text) = 0;
+    virtual Status bindTextInPlace(int index, std::string_view text) = 0;
     virtual void clearBindings() = 0;
 
-    // One step; Failed puts the failure into the transaction's status.
-    virtual StepResult step() = 0;
+    // One step: a row, the end of the run, or the failure.
+    virtual Result<StepResult> step() = 0;
     // The caller steps through every row of the next run, or resets it, and
     // runs nothing else on the connection in between: an engine that has
     // the rows sent may hand each over as it comes, so that the caller's
@@ -108,31 +109,32 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The statement `sql` prepared; nullptr with the status set when it does
-    // not prepare (also when it holds more than one statement).
-    virtual std::unique_ptr<EngineStatement> prepare(std::string_view sql) = 0;
+    // The statement `sql` prepared; the failure when it does not prepare
+    // (also when it holds more than one statement).
+    virtual Result<std::unique_ptr<EngineStatement>> prepare(std::string_view sql) = 0;
     // The next statement of the script `rest` prepared, its text in `text`
-    // and `rest` moved past it; nullptr and `rest` empty at its end; nullptr
-    // with the status set (and `rest` left) when it does not prepare.
-    virtual std::unique_ptr<EngineStatement> prepareNext(std::string_view& rest,
-                                                         std::string_view& text) = 0;
+    // and `rest` moved past it; nullptr and `rest` empty at its end; the
+    // failure (and `rest` left) when it does not prepare.
+    virtual Result<std::unique_ptr<EngineStatement>> prepareNext(std::string_view& rest,
+                                                                 std::string_view& text) = 0;
 
     // An open transaction: a unit of work, a read snapshot, or a write
     // statement's own.
     [[nodiscard]] virtual bool inTransaction() const = 0;
     // Opens the unit of work: every write until it ends is one, and the
-    // writers that could race with it wait for it. false with the status set.
-    virtual bool beginUnit() = 0;
+    // writers that could race with it wait for it. The failure: none open.
+    virtual Status beginUnit() = 0;
     // Opens a read snapshot: every statement until it ends sees the
-    // database as it was now. false with the status set.
-    virtual bool beginSnapshot() = 0;
+    // database as it was now. The failure: none open.
+    virtual Status beginSnapshot() = 0;
     // Inside a snapshot just begun: every page read from now on is checked
     // for damage (an engine whose server checks its own pages: nothing).
     virtual void checkSnapshotPages() = 0;
-    // Ends the open transaction. commitTransaction(): false with the status set (the
-    // work is then rolled back). rollbackTransaction(): false with the status set.
-    virtual bool commitTransaction() = 0;
-    virtual bool rollbackTransaction() = 0;
+    // Ends the open transaction. commitTransaction(): the failure when the
+    // work is not kept (it is then rolled back). rollbackTransaction(): the
+    // failure of the rollback.
+    virtual Status commitTransaction() = 0;
+    virtual Status rollbackTransaction() = 0;
     // Ends a read snapshot (nothing it did is kept).
     virtual void endSnapshot() = 0;
     // Lets go of what a unit held once none is open any more.
@@ -140,9 +142,9 @@ class Engine {
     // After a unit that failed because the database under it changed (SQLite:
     // its files): what was done for it, as the operator reads it; "" else.
     virtual std::string afterFailedUnit() { return {}; }
-    // Before a read outside a unit: true (the status set) when what it
-    // would read is no longer what the other workstations see.
-    virtual bool refusedRead() = 0;
+    // Before a read outside a unit: the refusal when what it would read is
+    // no longer what the other workstations see.
+    virtual Status readAllowed() = 0;
 
     // The value the identity column `column` of `table` took in this
     // connection's last insert into it.
@@ -154,8 +156,8 @@ class Engine {
     // How long a write waits for another workstation's before it fails busy.
     virtual void setBusyTimeout(int milliseconds) = 0;
     // Sets the database up for several workstations at once (SQLite: the
-    // file logs ahead; a server: nothing to do). false with the status set.
-    virtual bool setUpForSharing() = 0;
+    // file logs ahead; a server: nothing to do). The failure when it cannot.
+    virtual Status setUpForSharing() = 0;
 
     // Rows bound whole (host/db/row_set.h): the text that stands where a
     // statement names them (`:rows`), a parenthesized query whose columns
@@ -165,30 +167,93 @@ class Engine {
     [[nodiscard]] virtual std::string rowSource(const RowSet& rows) const = 0;
     // Binds `rows` to the parameters rowSource() put into `stmt` (prepared
     // on this engine); the set stays as it is until the statement has run.
-    // false with the status set.
-    virtual bool bindRows(EngineStatement& stmt, const RowSet& rows) = 0;
+    // The failure when the rows do not bind.
+    virtual Status bindRows(EngineStatement& stmt, const RowSet& rows) = 0;
 
     // The engine's SQL for what every engine can tell of itself, run by the
     // transaction like any statement.
     enum class Catalogue {
-        TableCount,  // count(*) of the database's own tables (the engine's aside)
-        HasTable,    // count(*) of the tables named :name
-        Columns,     // the names of the columns of table :table, in order
-        Defaulted,   // the names of the columns of table :table that have a default
-        SharingMode  // how the database is kept for several workstations, read
-                     // without changing it ("wal", "delete", "server")
+        TableCount,   // count(*) of the database's own tables (the engine's aside)
+        HasTable,     // count(*) of the tables named :name
+        Columns,      // the names of the columns of table :table, in order
+        Defaulted,    // the names of the columns of table :table that have a default
+        SharingMode,  // how the database is kept for several workstations, read
+                      // without changing it ("wal", "delete", "server")
+        Indexes       // the names of the indexes the schema made (not those
+                      // of a table's keys)
     };
     [[nodiscard]] virtual std::string_view catalogue(Catalogue which) const = 0;
 
     // The transaction is closing: its statements go with the connection,
     // nothing to tidy statement by statement.
     virtual void closing() {}
+    // What tidies up after a start its caller refused, run once the engine
+    // is gone (SQLite: the -wal and -shm the start made, removed when nobody
+    // uses them); empty when there is nothing to tidy.
+    [[nodiscard]] virtual std::function<void()> tidyAfterRefusedStart() const { return {}; }
+    // Why the database's storage cannot take a write, as the storage itself
+    // tells it (SQLite: the file system, fileSystemReason() in
+    // host/db/sqlite/file_system_reason.h); "" when it says nothing more
+    // than the failure did.
+    [[nodiscard]] virtual std::string storageTrouble() const { return {}; }
+
+    // --- Capabilities: what one engine can do and another cannot, asked
+    // by the callers that choose their way by it (never by the engine's
+    // name).
 
     // True when the engine's SUM of exact decimals is exact (PostgreSQL's
     // numeric): a sum the engine returns equals the sum of its terms, so a
     // reader may let the engine group and add what it would otherwise add
-    // row by row. SQLite adds in floating point: false.
+    // row by row. SQLite adds in floating point: false. Asked by the
+    // settlement's reads (settle_core, supplier).
     [[nodiscard]] virtual bool exactSums() const { return false; }
+    // True when every table's rows carry a row id (`rowid`) in the order
+    // they are stored (SQLite): a read may step through a span of row ids
+    // (NOT INDEXED), and an update find its row by one. Asked by the
+    // settlement's range reads and its save.
+    [[nodiscard]] virtual bool rowIds() const { return false; }
+    // True when a statement runs in the program's own process, with no
+    // round trip to a server (SQLite): many reads of one row each cost
+    // little. Asked by the settlement's price lookups.
+    [[nodiscard]] virtual bool inProcess() const { return false; }
+    // True when a table's primary key can be changed in place (a server's
+    // ALTER TABLE); else (SQLite) an upgrade sets the table aside and copies
+    // its rows into the new one. Asked by host/schema/migration.cpp.
+    [[nodiscard]] virtual bool changesKeysInPlace() const { return false; }
+    // True when every write of a row leaves a new version of it and of its
+    // index entries (a server's MVCC), so a set-based write should skip rows
+    // whose figures stand; false where a row is changed in place (SQLite).
+    // Asked by host/schema/till_days.cpp.
+    [[nodiscard]] virtual bool writesRowVersions() const { return false; }
+    // True when a large load is quicker with the indexes dropped first and
+    // built again at the end (SQLite); bulkLoad() sets the connection up for
+    // it. Asked by the demo data's generator.
+    [[nodiscard]] virtual bool buildsIndexesAfterLoad() const { return false; }
+    // Sets the connection up for a large load (on: SQLite's page cache
+    // large, sorts in memory with helper threads) and back as it was (off).
+    // A connection setting: no statement of the transaction's, no status.
+    virtual void bulkLoad(bool on) {}
+    // The suffix of the schema scripts written for this engine alone
+    // ("pos_days.sqlite.sql"); a script of another engine's is left out.
+    [[nodiscard]] virtual std::string_view scriptSuffix() const = 0;
+    // `sql`, a statement of the schema scripts, in this engine's own form
+    // (the scripts are written in SQLite's where the engines differ).
+    [[nodiscard]] virtual std::string schemaForm(std::string_view sql) const {
+        return std::string(sql);
+    }
+    // True when a date is kept as its text ("2024-03-01 10:00:00") and
+    // reckoned with the text's date functions (SQLite: date(d, '+1 day'));
+    // false where it is a timestamp (a server: d + interval '1 day'). Asked
+    // by the statements written for each form (host/schema/till_days.cpp).
+    [[nodiscard]] virtual bool datesAsText() const { return false; }
+    // The engine's statement that keeps the plans of the open unit's
+    // statements plain (no plan compiled for a read the planner takes for
+    // large and that is small); "" when it compiles none.
+    [[nodiscard]] virtual std::string_view plainPlansInUnit() const { return {}; }
+    // The engine's statement that keeps the query planner's statistics
+    // current before the connection closes ("" when the engine keeps its
+    // own); run in a unit of its own (host/db/planner_statistics.h).
+    [[nodiscard]] virtual std::string_view keepStatistics() const { return {}; }
 
     // The SQLite connection, for the benchmarks' plain baselines and the
     // tests of SQLite's own machinery; nullptr on any other engine.

@@ -27,19 +27,4 @@ bool fileUnusable(int64_t code);
 // brackets; the meaning alone when the detail is empty.
 std::string describeFailure(int64_t code, std::string_view detail);
 
-// Why the database file at `path` cannot be opened or set up, as the file
-// system tells it when SQLite's code says less or something else ("unable
-// to open database file" for a read-only file system, "disk I/O error" for
-// a disk with no room for the -shm, "readonly" for a -wal that is a folder):
-// the path is longer than SQLite takes, the -wal or -shm beside it is a
-// folder, the file system is read-only, or the disk is full. "" when none
-// of these holds. Looks only (stat, statvfs): opens nothing.
-std::string fileSystemReason(const std::string& path);
-
-// After a start that failed: removes the -wal and -shm beside `path` that
-// the failed start made (`walBefore`, `shmBefore`: whether each was there
-// before it), once no connection of the process has the file open and no
-// other program uses them. A -wal that holds anything is never removed.
-void removeLogFilesLeftBy(const std::string& path, bool walBefore, bool shmBefore);
-
 }  // namespace host::db

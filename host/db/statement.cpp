@@ -63,7 +63,7 @@ bool Transaction::bindParams(EngineStatement* stmt, const Params& params, const 
             index = stmt->parameterIndex(prefixedName(name, buf, spill));
             if (index == 0) continue;  // not used by this statement
         }
-        if (!stmt->bind(index, value)) return false;
+        if (!answered(stmt->bind(index, value))) return false;
         mark(index);
     }
     for (int i = 1; i <= count; ++i) {
@@ -75,7 +75,7 @@ bool Transaction::bindParams(EngineStatement* stmt, const Params& params, const 
                                       : "missing parameter ?" + std::to_string(i));
         return false;
     }
-    return !rows || engine_->bindRows(*stmt, *rows);
+    return !rows || answered(engine_->bindRows(*stmt, *rows));
 }
 
 int Statement::parameterCount() const {
@@ -90,27 +90,27 @@ int Statement::parameterIndex(std::string_view name) const {
 }
 
 void Statement::bind(int index, const Value& value) {
-    if (stmt_) stmt_->bind(index, value);
+    if (stmt_) (void)tx_->answered(stmt_->bind(index, value));
 }
 
 void Statement::bindNull(int index) {
-    if (stmt_) stmt_->bindNull(index);
+    if (stmt_) (void)tx_->answered(stmt_->bindNull(index));
 }
 
 void Statement::bindInt(int index, int64_t v) {
-    if (stmt_) stmt_->bindInt(index, v);
+    if (stmt_) (void)tx_->answered(stmt_->bindInt(index, v));
 }
 
 void Statement::bindDouble(int index, double v) {
-    if (stmt_) stmt_->bindDouble(index, v);
+    if (stmt_) (void)tx_->answered(stmt_->bindDouble(index, v));
 }
 
 void Statement::bindText(int index, std::string_view text) {
-    if (stmt_) stmt_->bindText(index, text);
+    if (stmt_) (void)tx_->answered(stmt_->bindText(index, text));
 }
 
 void Statement::bindTextInPlace(int index, std::string_view text) {
-    if (stmt_) stmt_->bindTextInPlace(index, text);
+    if (stmt_) (void)tx_->answered(stmt_->bindTextInPlace(index, text));
 }
 
 void Statement::clearBindings() {
@@ -127,22 +127,21 @@ SqlCode Statement::step() {
         // First step of a run.
         if (tx_->faults_.armed() && tx_->injectFault(sql_, opensWriteUnit_)) return kSqlFailed;
         if (opensWriteUnit_ && !tx_->inTransaction() && tx_->begin() != kSqlOk) return kSqlFailed;
-        if (!opensWriteUnit_ && !tx_->inTransaction() && tx_->engine_->refusedRead())
+        if (!opensWriteUnit_ && !tx_->inTransaction() &&
+            !tx_->answered(tx_->engine_->readAllowed()))
             return kSqlFailed;
     }
-    const StepResult rc = stmt_->step();
-    if (rc == StepResult::Row) {
+    const Result<StepResult> rc = stmt_->step();
+    if (!rc) return tx_->failWith(rc.status());
+    if (*rc == StepResult::Row) {
         tx_->ok(1);
         return kSqlOk;
     }
-    if (rc == StepResult::Done) {
-        if (countsChanges_)
-            tx_->ok(stmt_->changes());
-        else
-            tx_->noRow();
-        return kSqlNotFound;
-    }
-    return kSqlFailed;
+    if (countsChanges_)
+        tx_->ok(stmt_->changes());
+    else
+        tx_->noRow();
+    return kSqlNotFound;
 }
 
 std::string Statement::columnName(int col) const {

@@ -1,13 +1,9 @@
 #include "host/db/transaction.h"
 
-#include "host/db/address.h"
 #include "host/db/busy.h"
 #include "host/db/db_codes.h"
 #include "host/db/failure_text.h"
-#include "host/db/postgres/pg_engine.h"
 #include "host/db/sql_text.h"
-#include "host/db/sqlite/file_identity.h"
-#include "host/db/sqlite/sqlite_engine.h"
 
 namespace host::db {
 
@@ -33,28 +29,26 @@ class Lease {
 
 }  // namespace
 
-Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& address) {
+Result<std::unique_ptr<Transaction>> Transaction::connect(const Address& address) {
     return connect(address, Options{});
 }
 
-Result<std::unique_ptr<Transaction>> Transaction::connect(const std::string& address,
+Result<std::unique_ptr<Transaction>> Transaction::connect(const Address& address,
                                                           const Options& options) {
     std::unique_ptr<Transaction> tx(new Transaction());
-    tx->path_ = address;
-    Result<std::unique_ptr<Engine>> engine = Status::failure("");
-    if (isServerAddress(address)) {
-        engine = PgEngine::open(*tx, address, {options.busyTimeoutMs, options.silenceLimitSeconds});
-    } else {
-        SqliteEngine::Options sqlite;
-        sqlite.busyTimeoutMs = options.busyTimeoutMs;
-        sqlite.wal = options.wal;
-        sqlite.mmapBytes = options.mmapBytes;
-        engine = SqliteEngine::open(*tx, address, sqlite);
-    }
+    tx->address_ = address;
+    Result<std::unique_ptr<Engine>> engine = openEngine(address, options, tx->faults_);
     if (!engine) return engine.status();
     tx->engine_ = std::move(engine).value();
     tx->ok(0);
     return tx;
+}
+
+void Transaction::closeRefusedStart(std::unique_ptr<Transaction> tx) {
+    if (!tx) return;
+    std::function<void()> tidy = tx->engine_->tidyAfterRefusedStart();
+    tx.reset();
+    if (tidy) tidy();
 }
 
 Transaction::~Transaction() {
@@ -65,9 +59,19 @@ Transaction::~Transaction() {
 }
 
 SqlCode Transaction::setUpForSharing() {
-    if (!engine_->setUpForSharing()) return kSqlFailed;
+    if (!answered(engine_->setUpForSharing())) return kSqlFailed;
     ok(0);
     return kSqlOk;
+}
+
+bool Transaction::answered(const Status& answer) {
+    if (answer.ok()) return true;
+    failWith(answer);
+    return false;
+}
+
+SqlCode Transaction::failWith(const Status& failure) {
+    return fail(failure.dbCode(), failure.message());
 }
 
 void Transaction::ok(int64_t rows) {
@@ -124,11 +128,27 @@ int Transaction::kindOf(EngineStatement* stmt, std::string_view text) {
 EngineStatement* Transaction::cached(std::string_view sql) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second.get();
-    std::unique_ptr<EngineStatement> stmt = engine_->prepare(sql);
-    if (!stmt) return nullptr;
-    EngineStatement* raw = stmt.get();
-    cache_.emplace(std::string(sql), std::move(stmt));
+    Result<std::unique_ptr<EngineStatement>> stmt = engine_->prepare(sql);
+    if (!stmt) {
+        failWith(stmt.status());
+        return nullptr;
+    }
+    EngineStatement* raw = stmt->get();
+    cache_.emplace(std::string(sql), std::move(stmt).value());
     return raw;
+}
+
+EngineStatement* Transaction::forOneRun(std::string_view sql,
+                                        std::unique_ptr<EngineStatement>& own) {
+    EngineStatement* stmt = cached(sql);
+    if (!stmt || !stmt->running()) return stmt;
+    Result<std::unique_ptr<EngineStatement>> fresh = engine_->prepare(sql);
+    if (!fresh) {
+        failWith(fresh.status());
+        return nullptr;
+    }
+    own = std::move(fresh).value();
+    return own.get();
 }
 
 Statement Transaction::makeStatement(EngineStatement* stmt, std::string sql) {
@@ -150,27 +170,25 @@ SqlCode Transaction::run(EngineStatement* stmt, std::string_view sql, const RowR
     const auto kind = static_cast<sql::Kind>(kindOf(stmt, sql));
     if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != kSqlOk) return kSqlFailed;
     // A query outside a unit reads only what the other workstations see.
-    if (each && kind == sql::Kind::Read && !inTransaction() && engine_->refusedRead())
+    if (each && kind == sql::Kind::Read && !inTransaction() && !answered(engine_->readAllowed()))
         return kSqlFailed;
     const Statement row = each ? makeStatement(stmt, std::string(sql)) : Statement();
     int64_t rows = 0;
-    StepResult rc;
-    while ((rc = stmt->step()) == StepResult::Row) {
+    Result<StepResult> rc = StepResult::Done;
+    while ((rc = stmt->step()) && *rc == StepResult::Row) {
         ++rows;
         if (each) (*each)(row);
     }
-    if (rc == StepResult::Failed) return kSqlFailed;
+    if (!rc) return failWith(rc.status());
     ok(kind == sql::Kind::Write ? stmt->changes() : (kind == sql::Kind::Read ? rows : 0));
     return kSqlOk;
 }
 
 SqlCode Transaction::execute(std::string_view sql, const Params& params) {
     if (injectFault(sql)) return kSqlFailed;
-    EngineStatement* stmt = cached(sql);
-    if (!stmt) return kSqlFailed;
     std::unique_ptr<EngineStatement> own;
-    if (stmt->running() && !(own = engine_->prepare(sql))) return kSqlFailed;
-    if (own) stmt = own.get();
+    EngineStatement* stmt = forOneRun(sql, own);
+    if (!stmt) return kSqlFailed;
     Lease lease(stmt, std::move(own));
     if (!bindParams(stmt, params)) return kSqlFailed;
     return run(stmt, sql);
@@ -184,11 +202,9 @@ SqlCode Transaction::executeRows(std::string_view sql, const RowSet& rows, const
     if (text.empty())
         return fail(kDbMisuse, "a statement over rows names them as :rows: " + std::string(sql));
     if (injectFault(text)) return kSqlFailed;
-    EngineStatement* stmt = cached(text);
-    if (!stmt) return kSqlFailed;
     std::unique_ptr<EngineStatement> own;
-    if (stmt->running() && !(own = engine_->prepare(text))) return kSqlFailed;
-    if (own) stmt = own.get();
+    EngineStatement* stmt = forOneRun(text, own);
+    if (!stmt) return kSqlFailed;
     Lease lease(stmt, std::move(own));
     if (!bindParams(stmt, params, &rows)) return kSqlFailed;
     const SqlCode rc = run(stmt, text, each ? &each : nullptr);
@@ -202,11 +218,10 @@ SqlCode Transaction::executeScript(std::string_view sql) {
     ok(0);
     while (!rest.empty()) {
         std::string_view text;
-        std::unique_ptr<EngineStatement> stmt = engine_->prepareNext(rest, text);
-        if (!stmt) {
-            if (rest.empty()) break;  // blanks or comments to the end
-            return kSqlFailed;
-        }
+        Result<std::unique_ptr<EngineStatement>> next = engine_->prepareNext(rest, text);
+        if (!next) return failWith(next.status());
+        std::unique_ptr<EngineStatement> stmt = std::move(next).value();
+        if (!stmt) break;  // blanks or comments to the end
         if (injectFault(text)) return kSqlFailed;
         if (stmt->parameterCount() > 0)
             return fail(kDbRange, "parameters are not allowed in a script");
@@ -218,26 +233,24 @@ SqlCode Transaction::executeScript(std::string_view sql) {
 SqlCode Transaction::selectInto(std::string_view sql, const Params& params,
                                 std::vector<Value>& into) {
     if (injectFault(sql)) return kSqlFailed;
-    EngineStatement* stmt = cached(sql);
-    if (!stmt) return kSqlFailed;
     std::unique_ptr<EngineStatement> own;
-    if (stmt->running() && !(own = engine_->prepare(sql))) return kSqlFailed;
-    if (own) stmt = own.get();
+    EngineStatement* stmt = forOneRun(sql, own);
+    if (!stmt) return kSqlFailed;
     Lease lease(stmt, std::move(own));
     if (!bindParams(stmt, params)) return kSqlFailed;
-    if (!inTransaction() && engine_->refusedRead()) return kSqlFailed;
-    StepResult rc = stmt->step();
-    if (rc == StepResult::Done) return noRow();
-    if (rc == StepResult::Failed) return kSqlFailed;
+    if (!inTransaction() && !answered(engine_->readAllowed())) return kSqlFailed;
+    Result<StepResult> rc = stmt->step();
+    if (!rc) return failWith(rc.status());
+    if (*rc == StepResult::Done) return noRow();
     const int n = stmt->columnCount();
     std::vector<Value> row(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = stmt->column(i);
     rc = stmt->step();
-    if (rc == StepResult::Row)
+    if (!rc) return failWith(rc.status());
+    if (*rc == StepResult::Row)
         return fail(kDbError,
                     "查询应只得到一行数据，却得到了多行（SELECT ... INTO returned "
                     "more than one row）");
-    if (rc == StepResult::Failed) return kSqlFailed;
     into = std::move(row);
     ok(1);
     return kSqlOk;
@@ -256,13 +269,13 @@ SqlCode Transaction::begin() {
         ok(0);
         return kSqlOk;
     }
-    if (!engine_->beginUnit()) return kSqlFailed;
+    if (!answered(engine_->beginUnit())) return kSqlFailed;
     ok(0);
     return kSqlOk;
 }
 
 SqlCode Transaction::beginRead() {
-    if (!engine_->beginSnapshot()) return kSqlFailed;
+    if (!answered(engine_->beginSnapshot())) return kSqlFailed;
     ok(0);
     return kSqlOk;
 }
@@ -292,9 +305,9 @@ SqlCode Transaction::commit() {
         setStatus(code, dbCode, std::move(text), 0);
         return kSqlFailed;
     }
-    const bool committed = engine_->commitTransaction();
+    const Status committed = engine_->commitTransaction();
     if (!inTransaction()) openedBy_ = OpenedBy::Nobody;
-    if (!committed) return kSqlFailed;
+    if (!committed) return failWith(committed);
     ok(0);
     return kSqlOk;
 }
@@ -304,7 +317,7 @@ SqlCode Transaction::rollback() {
         ok(0);
         return kSqlOk;
     }
-    if (!engine_->rollbackTransaction()) return kSqlFailed;
+    if (!answered(engine_->rollbackTransaction())) return kSqlFailed;
     openedBy_ = OpenedBy::Nobody;
     ok(0);
     return kSqlOk;

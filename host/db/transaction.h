@@ -1,7 +1,8 @@
 #pragma once
 // The transaction (`sqlca`): the one connection a window works through, to an
 // SQLite file or a PostgreSQL server (host/db/engine.h; the address chooses,
-// host/db/address.h).
+// host/db/address.h, and host/db/engine_factory.h makes the engine). The
+// transaction owns its engine and keeps the status of what it ran.
 //
 // After every statement the status reads as the windows expect it:
 //   sqlcode   kSqlOk (0) success, kSqlNotFound (100) no row (or no more rows
@@ -22,7 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/db/address.h"
 #include "host/db/engine.h"
+#include "host/db/engine_factory.h"
 #include "host/db/fault_injector.h"
 #include "host/db/row_set.h"
 #include "host/db/sql_code.h"
@@ -150,36 +153,22 @@ enum class OpenedBy { Nobody, Unit, Snapshot };
 
 class Transaction {
   public:
-    struct Options {
-        int busyTimeoutMs = 5000;
-        // SQLite: the file is switched to write-ahead logging as it opens. A
-        // caller that must first check whose file it is opens without and
-        // calls setUpForSharing() once it may change the file. (A server:
-        // nothing to switch.)
-        bool wal = true;
-        // SQLite: the file is read through a memory map of up to this many
-        // bytes (0: through read calls): a page read costs no system call
-        // and no copy. SQLite still writes through write calls.
-        int64_t mmapBytes = int64_t{1} << 30;
-        // A server: a workstation that goes silent inside a unit of work
-        // (stopped, its machine or its network gone) loses the unit and
-        // the lock it holds within this many seconds (2 to 60): the server
-        // ends a session left idle inside a transaction that long, and TCP
-        // keepalives and the user timeout give up on a silent peer within
-        // it. The unit is rolled back whole; the workstation reads so at
-        // its next action. (A file: a workstation's lock goes with its
-        // process.)
-        int silenceLimitSeconds = 30;
-    };
+    // How the connection opens (host/db/engine_factory.h).
+    using Options = ConnectOptions;
 
     // Opens the database at `address` (host/db/address.h): an SQLite file
     // (created if needed; ":memory:" works), or a PostgreSQL server's
     // database ("postgresql://..."). The failure says, in the operator's
     // words, why it cannot be opened or set up. The database opened is the
     // one every unit of work of the connection writes to (begin()).
-    static Result<std::unique_ptr<Transaction>> connect(const std::string& address);
-    static Result<std::unique_ptr<Transaction>> connect(const std::string& address,
+    static Result<std::unique_ptr<Transaction>> connect(const Address& address);
+    static Result<std::unique_ptr<Transaction>> connect(const Address& address,
                                                         const Options& options);
+    // Closes a connection whose start its caller refused (a database of
+    // another program, of a newer one, a schema it could not write), and
+    // takes away what that start made beside the database (SQLite: the -wal
+    // and -shm that were not there, once nobody uses them).
+    static void closeRefusedStart(std::unique_ptr<Transaction> tx);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -301,8 +290,13 @@ class Transaction {
     [[nodiscard]] Engine& engine() const { return *engine_; }
     // Whether the engine's SUM of exact decimals is exact (Engine::exactSums).
     [[nodiscard]] bool exactSums() const { return engine_->exactSums(); }
-    // The address the connection was opened with (a file's path).
-    [[nodiscard]] const std::string& path() const { return path_; }
+    // Why the database's storage cannot take a write, as it tells it
+    // (Engine::storageTrouble); "" when it says nothing more.
+    [[nodiscard]] std::string storageTrouble() const { return engine_->storageTrouble(); }
+    // The address the connection was opened with.
+    [[nodiscard]] const Address& address() const { return address_; }
+    // The address's text (a file's path).
+    [[nodiscard]] const std::string& path() const { return address_.text(); }
 
     // For the engines: the status after a statement that went well.
     void ok(int64_t rows);
@@ -311,6 +305,11 @@ class Transaction {
     friend class Statement;
     friend class Cursor;
     Transaction() = default;
+    // An engine's answer: true when it is success, else false with its
+    // failure as the status.
+    bool answered(const Status& answer);
+    // An engine's failure as the status: kSqlFailed.
+    SqlCode failWith(const Status& failure);
     // True (status set to the injected failure) when the fault injector fails
     // this statement. `opensUnit`: the caller knows the statement writes.
     bool injectFault(std::string_view sql, bool opensUnit = false);
@@ -318,6 +317,10 @@ class Transaction {
     // The cached statement for `sql` (prepared on first use); nullptr and the
     // status set when it does not prepare.
     EngineStatement* cached(std::string_view sql);
+    // The statement for one run of `sql`: the cached one, or one of its own
+    // (kept in `own`) when the cached one is in the middle of another run;
+    // nullptr and the status set when it does not prepare.
+    EngineStatement* forOneRun(std::string_view sql, std::unique_ptr<EngineStatement>& own);
     Statement makeStatement(EngineStatement* stmt, std::string sql);
     // Binds `params` after clearing earlier bindings; false (status -1) when a
     // parameter of the SQL has no value or a value does not bind.
@@ -341,7 +344,7 @@ class Transaction {
     static int kindOf(EngineStatement* stmt, std::string_view sql);
 
     std::unique_ptr<Engine> engine_;
-    std::string path_;
+    Address address_;
     SqlCode sqlcode_ = kSqlOk;
     int64_t sqldbcode_ = 0;
     std::string sqlerrtext_;

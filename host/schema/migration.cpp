@@ -120,7 +120,7 @@ host::db::SqlCode setAsideChangedTables(host::db::Transaction& tx, int existing,
         const host::Result<bool> exists = tableExists(tx, c.table);
         if (!exists) return host::db::kSqlFailed;
         if (!*exists) continue;
-        if (std::string_view(tx.engine().name()) != "SQLite") {
+        if (tx.engine().changesKeysInPlace()) {
             if (rekeyOnServer(tx, c) != host::db::kSqlOk) return host::db::kSqlFailed;
             continue;
         }

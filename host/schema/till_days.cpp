@@ -15,10 +15,11 @@ namespace {
 constexpr const char* kTakeDays = "UPDATE pos_t_changed_day SET taken = 1";
 
 // Two ways to write the taken days' sums, each the faster on its engine (the
-// daily run of one day over one March of till lines): SQLite deletes the
-// days' sums and inserts them again (its writes cost less than looking every
-// sum up); a server writes only the sums that changed, as it would otherwise
-// write a new version of every row of the day and its index entries.
+// daily run of one day over one March of till lines): where a write changes
+// the row in place (SQLite) the days' sums are deleted and inserted again (its
+// writes cost less than looking every sum up); where every write leaves a new
+// version of the row and its index entries (Engine::writesRowVersions, a
+// server) only the sums that changed are written.
 
 // SQLite: the taken days' sums deleted, then inserted again (allSumsSql()).
 constexpr const char* kDeleteDaySums =
@@ -109,26 +110,24 @@ constexpr const char* kEveryDayServer =
     "WHERE oper_date IS NOT NULL) l "
     "ON CONFLICT (oper_date) DO NOTHING";
 
-// A server cannot tell from the named days how many lines they hold, takes
-// them for a ninth of the table and would compile the sum's plan (a quarter
-// of a second) for a day of lines that it reads in a tenth of that.
-constexpr const char* kServerPlan = "SET LOCAL jit = off";
-
 }  // namespace
 
 host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx) {
-    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
-    if (!sqlite && tx.execute(kServerPlan) == host::db::kSqlFailed) return host::db::kSqlFailed;
-    const std::string_view steps[] = {kTakeDays, sqlite ? kDeleteDaySums : kDeleteGoneSums,
-                                      sqlite ? allSumsSql() : changedSumsSql(), kForgetDays};
+    // The day's sum is planned as the small read it is (Engine::plainPlansInUnit).
+    if (const std::string_view plain = tx.engine().plainPlansInUnit();
+        !plain.empty() && tx.execute(plain) == host::db::kSqlFailed)
+        return host::db::kSqlFailed;
+    const bool onlyChanged = tx.engine().writesRowVersions();
+    const std::string_view steps[] = {kTakeDays, onlyChanged ? kDeleteGoneSums : kDeleteDaySums,
+                                      onlyChanged ? changedSumsSql() : allSumsSql(), kForgetDays};
     for (std::string_view sql : steps)
         if (tx.execute(sql) == host::db::kSqlFailed) return host::db::kSqlFailed;
     return host::db::kSqlOk;
 }
 
 host::db::SqlCode nameEveryTillDay(host::db::Transaction& tx) {
-    const bool sqlite = std::string_view(tx.engine().name()) == "SQLite";
-    if (tx.execute(sqlite ? kEveryDaySqlite : kEveryDayServer) == host::db::kSqlFailed)
+    const bool datesAsText = tx.engine().datesAsText();
+    if (tx.execute(datesAsText ? kEveryDaySqlite : kEveryDayServer) == host::db::kSqlFailed)
         return host::db::kSqlFailed;
     return host::db::kSqlOk;
 }

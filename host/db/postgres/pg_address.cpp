@@ -20,9 +20,9 @@ PQconninfoOption* partsOf(std::string_view address) {
 
 }  // namespace
 
-bool holdsPassword(std::string_view address) {
-    if (!isServerAddress(address)) return false;
-    PQconninfoOption* parts = partsOf(address);
+bool Address::holdsPassword() const {
+    if (!onServer()) return false;
+    PQconninfoOption* parts = partsOf(text_);
     bool holds = false;
     for (PQconninfoOption* p = parts; p && p->keyword; ++p)
         if (std::string_view(p->keyword) == "password" && p->val && *p->val) holds = true;
@@ -30,9 +30,9 @@ bool holdsPassword(std::string_view address) {
     return holds;
 }
 
-std::string shownAddress(std::string_view address) {
-    if (!isServerAddress(address)) return std::string(address);
-    PQconninfoOption* parts = partsOf(address);
+std::string Address::shown() const {
+    if (!onServer()) return text_;
+    PQconninfoOption* parts = partsOf(text_);
     if (!parts) return "postgresql://…";
     std::string user, host, port, dbname;
     for (PQconninfoOption* p = parts; p->keyword; ++p) {

@@ -12,7 +12,6 @@
 #include "host/db/postgres/pg_sql.h"
 #include "host/db/postgres/pg_statement.h"
 #include "host/db/row_set.h"
-#include "host/db/transaction.h"
 
 namespace host::db {
 
@@ -91,17 +90,17 @@ pg_conn* connectTo(const std::string& address, const PgEngine::Settings& setting
 
 }  // namespace
 
-Result<std::unique_ptr<Engine>> PgEngine::open(Transaction& tx, const std::string& address,
-                                               const Settings& settings) {
-    const std::string shown = shownAddress(address);
-    if (holdsPassword(address))
+Result<std::unique_ptr<Engine>> PgEngine::open(const Address& address, const Settings& settings,
+                                               FaultInjector& faults) {
+    const std::string shown = address.shown();
+    if (address.holdsPassword())
         return Status::failure(
             "数据库地址 " + shown +
                 " 中不能写密码：请把密码写在 PostgreSQL 的密码文件（~/.pgpass）中，"
                 "或放在环境变量 PGPASSWORD 中",
             kDbLoginRefused);
     auto link = std::make_shared<pg::Link>();
-    link->conn = connectTo(address, settings);
+    link->conn = connectTo(address.text(), settings);
     if (!link->conn || PQstatus(link->conn) != CONNECTION_OK) {
         // libpq's own account (host names, the password file's path, its
         // advice) is read for its kind, never shown.
@@ -110,9 +109,9 @@ Result<std::unique_ptr<Engine>> PgEngine::open(Transaction& tx, const std::strin
         return Status::failure("无法打开数据库 " + shown + "：" + why.text, why.code);
     }
     PQsetNoticeProcessor(link->conn, ignoreNotice, nullptr);
-    std::unique_ptr<PgEngine> engine(new PgEngine(tx, link, settings));
-    if (!engine->run(sessionSettings(settings).c_str()))
-        return Status::failure("无法设置数据库 " + shown + "：" + tx.sqlerrtext(), tx.sqldbcode());
+    std::unique_ptr<PgEngine> engine(new PgEngine(faults, link, settings));
+    if (Status set = engine->run(sessionSettings(settings).c_str()); !set)
+        return Status::failure("无法设置数据库 " + shown + "：" + set.message(), set.dbCode());
     // Text is ordered by its bytes, as SQLite orders it: the reports and
     // lists of every workstation come in one order.
     PGresult* r =
@@ -132,14 +131,14 @@ PgEngine::~PgEngine() {
     link_->closing = true;
 }
 
-SqlCode PgEngine::fail(const pg_result* result) {
+Status PgEngine::failureOf(const pg_result* result) {
     pg_conn* conn = link_->conn;
     const bool lost = PQstatus(conn) != CONNECTION_OK;
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (!state && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
-        return tx_.fail(kDbError, describeFailure(kDbError, "unexpected result"));
+        return Status::failure(describeFailure(kDbError, "unexpected result"), kDbError);
     if (!state) {
         // No answer of the server's: libpq itself failed. Its own text (a
         // reply it could not read, "lost synchronization with server", no
@@ -149,12 +148,12 @@ SqlCode PgEngine::fail(const pg_result* result) {
         const std::string message = PQerrorMessage(conn);
         const int64_t code =
             lost && pg::brokeConnection(message) ? kDbConnectionLost : kDbClientFailure;
-        return tx_.fail(code, failureMeaning(code));
+        return Status::failure(failureMeaning(code), code);
     }
     // A broken connection is said by its meaning and the server's code
     // alone: what libpq adds of its own ("server closed the connection
     // unexpectedly", its advice) never reaches the operator.
-    if (lost) return tx_.fail(kDbConnectionLost, pg::textOf(kDbConnectionLost, "", state));
+    if (lost) return Status::failure(pg::textOf(kDbConnectionLost, "", state), kDbConnectionLost);
     const std::string message = primary ? primary : PQerrorMessage(conn);
     int64_t code = pg::codeOf(state);
     // A duplicate primary key reads as one, as SQLite tells it from another
@@ -163,102 +162,95 @@ SqlCode PgEngine::fail(const pg_result* result) {
     const std::string_view name = constraint ? constraint : "";
     if (code == kDbConstraintUnique && name.size() > 5 && name.substr(name.size() - 5) == "_pkey")
         code = kDbConstraintPrimaryKey;
-    return tx_.fail(code, pg::textOf(code, state, message));
+    return Status::failure(pg::textOf(code, state, message), code);
 }
 
 void PgEngine::serverCall() {
-    tx_.faults().serverCall();
+    faults_.serverCall();
 }
 
 bool PgEngine::connected() const {
     return PQstatus(link_->conn) == CONNECTION_OK;
 }
 
-bool PgEngine::reconnect() {
+Status PgEngine::reconnect() {
     serverCall();
     PQreset(link_->conn);
     ++link_->generation;  // the statements prepared before are gone with the old one
     if (!connected()) {
         const pg::ConnectionFailure why = pg::connectionFailureOf(PQerrorMessage(link_->conn));
-        tx_.fail(why.code, why.text);
-        return false;
+        return Status::failure(why.text, why.code);
     }
     PQsetNoticeProcessor(link_->conn, ignoreNotice, nullptr);
     serverCall();
     PGresult* r = PQexec(link_->conn, sessionSettings(settings_).c_str());
-    const bool set = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!set) fail(r);
+    const Status set = PQresultStatus(r) == PGRES_COMMAND_OK ? Status::success() : failureOf(r);
     PQclear(r);
     return set;
 }
 
-bool PgEngine::usable() {
+Status PgEngine::usable() {
     if (connected()) {
         if (PQtransactionStatus(link_->conn) == PQTRANS_IDLE) open_ = false;
-        return true;
+        return Status::success();
     }
     if (!open_) return reconnect();
     // The server has undone the unit with the connection: it fails as a
     // whole, and nothing more of it runs.
-    tx_.fail(kDbConnectionLost, describeFailure(kDbConnectionLost,
-                                                "08006: the connection broke during the unit, "
-                                                "the server rolled the unit back"));
-    return false;
+    return Status::failure(describeFailure(kDbConnectionLost,
+                                           "08006: the connection broke during the unit, "
+                                           "the server rolled the unit back"),
+                           kDbConnectionLost);
 }
 
-PGresult* PgEngine::roundTrip(const std::function<PGresult*(PGconn*)>& send) {
-    if (!usable()) return nullptr;
+Result<PGresult*> PgEngine::roundTrip(const std::function<PGresult*(PGconn*)>& send) {
+    if (Status can = usable(); !can) return can;
     PGresult* r = send(link_->conn);
     if (connected() || open_) return r;
     // Broken outside a unit: no unit was open on it, and what was sent
     // (a read, a BEGIN, a PREPARE) is sent once more on a new connection.
     PQclear(r);
-    if (!reconnect()) return nullptr;
+    if (Status again = reconnect(); !again) return again;
     return send(link_->conn);
 }
 
-bool PgEngine::run(const char* sql) {
-    PGresult* r = roundTrip([this, sql](PGconn* conn) {
+Status PgEngine::run(const char* sql) {
+    const Result<PGresult*> r = roundTrip([this, sql](PGconn* conn) {
         serverCall();
         return PQexec(conn, sql);
     });
-    if (!r) return false;
-    const ExecStatusType status = PQresultStatus(r);
+    if (!r) return r.status();
+    const ExecStatusType status = PQresultStatus(*r);
     const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    if (!done) fail(r);
-    PQclear(r);
-    return done;
+    Status answer = done ? Status::success() : failureOf(*r);
+    PQclear(*r);
+    return answer;
 }
 
-std::unique_ptr<EngineStatement> PgEngine::prepare(std::string_view sql) {
+Result<std::unique_ptr<EngineStatement>> PgEngine::prepare(std::string_view sql) {
     const std::vector<std::string_view> parts = pg::splitScript(sql);
-    if (parts.empty()) {
-        tx_.fail(kDbMisuse, "empty statement");
-        return nullptr;
-    }
+    if (parts.empty()) return Status::failure("empty statement", kDbMisuse);
     // One statement per call: a second one would silently be dropped.
-    if (parts.size() > 1) {
-        tx_.fail(kDbMisuse, "more than one statement in: " + std::string(sql));
-        return nullptr;
-    }
+    if (parts.size() > 1)
+        return Status::failure("more than one statement in: " + std::string(sql), kDbMisuse);
     auto stmt = std::make_unique<PgStatement>(*this, parts[0]);
-    if (!stmt->prepared()) return nullptr;
-    return stmt;
+    if (!stmt->prepared()) return stmt->failure();
+    return std::unique_ptr<EngineStatement>(std::move(stmt));
 }
 
-std::unique_ptr<EngineStatement> PgEngine::prepareNext(std::string_view& rest,
-                                                       std::string_view& text) {
+Result<std::unique_ptr<EngineStatement>> PgEngine::prepareNext(std::string_view& rest,
+                                                               std::string_view& text) {
     const std::vector<std::string_view> parts = pg::splitScript(rest);
     if (parts.empty()) {
         rest = {};
-        return nullptr;
+        return std::unique_ptr<EngineStatement>();
     }
     text = parts[0];
     auto stmt = std::make_unique<PgStatement>(*this, text);
-    if (!stmt->prepared()) return nullptr;
+    if (!stmt->prepared()) return stmt->failure();
     const size_t used = static_cast<size_t>(text.data() + text.size() - rest.data());
     rest.remove_prefix(used < rest.size() ? used + 1 : rest.size());  // its ';' too
-    return stmt;
+    return std::unique_ptr<EngineStatement>(std::move(stmt));
 }
 
 bool PgEngine::inTransaction() const {
@@ -268,88 +260,89 @@ bool PgEngine::inTransaction() const {
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
-bool PgEngine::beginUnit() {
-    if (!run("BEGIN ISOLATION LEVEL READ COMMITTED")) return false;
+Status PgEngine::beginUnit() {
+    if (Status begun = run("BEGIN ISOLATION LEVEL READ COMMITTED"); !begun) return begun;
     open_ = true;
-    if (lockUnit()) return true;
-    rollBackKeepingFailure();
-    return false;
+    Status locked = lockUnit();
+    if (locked) return locked;
+    return rollBackKeepingFailure(std::move(locked));
 }
 
-void PgEngine::rollBackKeepingFailure() {
-    const SqlCode code = tx_.sqlcode();
-    const int64_t dbCode = tx_.sqldbcode();
-    std::string text = tx_.sqlerrtext();
+Status PgEngine::rollBackKeepingFailure(Status failure) {
     (void)rollbackTransaction();
-    tx_.setStatus(code, dbCode, std::move(text), 0);
+    return failure;
 }
 
-bool PgEngine::lockUnit() {
+Status PgEngine::lockUnit() {
     // One writer at a time, as on one file: the unit waits here for the
     // other workstations' units up to the busy timeout (lock_timeout; past
     // it 55P03, busy) and holds the lock to its COMMIT or ROLLBACK. Taken
     // before the unit reads anything, so that under READ COMMITTED each of
     // its statements sees every unit that ended before it began.
-    if (tx_.faults().unitLockLeftOut()) return true;
+    if (faults_.unitLockLeftOut()) return Status::success();
     static const std::string lock =
         "SELECT pg_advisory_xact_lock(" + std::to_string(kUnitLockKey) + ")";
     return run(lock.c_str());
 }
 
-bool PgEngine::beginSnapshot() {
+Status PgEngine::beginSnapshot() {
     // The snapshot is taken by the first statement: the SELECT takes it now.
-    if (run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1")) {
+    Status begun = run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1");
+    if (begun) {
         open_ = true;
-        return true;
+        return begun;
     }
-    if (inTransaction()) rollBackKeepingFailure();
-    return false;
+    if (inTransaction()) return rollBackKeepingFailure(std::move(begun));
+    return begun;
 }
 
 void PgEngine::endSnapshot() {
     const bool broken = !connected();
     open_ = false;
-    if (!broken) run("ROLLBACK");
+    if (!broken) (void)run("ROLLBACK");
 }
 
-bool PgEngine::commitTransaction() {
+Status PgEngine::commitTransaction() {
     if (!connected()) {
         open_ = false;
-        tx_.fail(kDbConnectionLost, describeFailure(kDbConnectionLost,
-                                                    "08006: the connection broke during the "
-                                                    "unit, the server rolled the unit back"));
-        return false;
+        return Status::failure(describeFailure(kDbConnectionLost,
+                                               "08006: the connection broke during the "
+                                               "unit, the server rolled the unit back"),
+                               kDbConnectionLost);
     }
     // A statement of the unit failed: the server has undone the unit, and a
     // COMMIT would only say ROLLBACK.
     if (PQtransactionStatus(link_->conn) == PQTRANS_INERROR) {
         (void)rollbackTransaction();
-        tx_.fail(kDbAbort, describeFailure(kDbAbort,
-                                           "25P02: a statement of the unit failed, "
-                                           "the unit was rolled back"));
-        return false;
+        return Status::failure(describeFailure(kDbAbort,
+                                               "25P02: a statement of the unit failed, "
+                                               "the unit was rolled back"),
+                               kDbAbort);
     }
     serverCall();
     PGresult* r = PQexec(link_->conn, "COMMIT");
     open_ = false;  // a COMMIT ends the transaction whatever it answers
     const bool done =
         PQresultStatus(r) == PGRES_COMMAND_OK && std::string_view(PQcmdStatus(r)) == "COMMIT";
+    Status answer;
     if (!done) {
         if (PQresultStatus(r) == PGRES_COMMAND_OK)
-            tx_.fail(kDbAbort, describeFailure(kDbAbort, "the server rolled the unit back"));
+            answer = Status::failure(describeFailure(kDbAbort, "the server rolled the unit back"),
+                                     kDbAbort);
         else
-            fail(r);
+            answer = failureOf(r);
     }
     PQclear(r);
-    if (!done && inTransaction()) rollBackKeepingFailure();
-    return done;
+    if (!done && inTransaction()) return rollBackKeepingFailure(std::move(answer));
+    return answer;
 }
 
-bool PgEngine::rollbackTransaction() {
+Status PgEngine::rollbackTransaction() {
     // Broken under the unit: the server rolled it back with the connection.
     const bool broken = !connected();
     open_ = false;
-    return broken || run("ROLLBACK");
+    if (broken) return Status::success();
+    return run("ROLLBACK");
 }
 
 Result<int64_t> PgEngine::lastInsertId(std::string_view table, std::string_view column) {
@@ -360,9 +353,9 @@ Result<int64_t> PgEngine::lastInsertId(std::string_view table, std::string_view 
     PGresult* r = PQexecParams(link_->conn, "SELECT currval(pg_get_serial_sequence($1, $2))", 2,
                                nullptr, values, nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1 || PQgetisnull(r, 0, 0)) {
-        fail(r);
+        Status failed = failureOf(r);
         PQclear(r);
-        return tx_.status();
+        return failed;
     }
     const int64_t id = std::atoll(PQgetvalue(r, 0, 0));
     PQclear(r);
@@ -381,13 +374,15 @@ std::string PgEngine::rowSource(const RowSet& rows) const {
     return pg::rowSource(rows);
 }
 
-bool PgEngine::bindRows(EngineStatement& stmt, const RowSet& rows) {
+Status PgEngine::bindRows(EngineStatement& stmt, const RowSet& rows) {
     auto& statement = static_cast<PgStatement&>(stmt);
     for (size_t c = 0; c < rows.columns().size(); ++c) {
         const int index = statement.parameterIndex(pg::rowsParameter(c).c_str());
-        if (index > 0) statement.bindOwnedText(index, pg::arrayText(rows, c));
+        if (index == 0) continue;
+        if (Status bound = statement.bindOwnedText(index, pg::arrayText(rows, c)); !bound)
+            return bound;
     }
-    return true;
+    return Status::success();
 }
 
 std::string_view PgEngine::catalogue(Catalogue which) const {
@@ -419,8 +414,39 @@ std::string_view PgEngine::catalogue(Catalogue which) const {
                    "AND a.attnum > 0 AND NOT a.attisdropped AND a.atthasdef";
         case Catalogue::SharingMode:
             return "SELECT 'server'";
+        case Catalogue::Indexes:
+            return "SELECT i.indexname FROM pg_catalog.pg_indexes i "
+                   "WHERE i.schemaname = current_schema() AND NOT EXISTS "
+                   "(SELECT 1 FROM pg_catalog.pg_constraint k WHERE k.conname = i.indexname)";
     }
     return {};
+}
+
+namespace {
+
+// The schema scripts are written in the form both engines take. Where there
+// is none, the scripts hold SQLite's and the server's stands beside it here.
+struct SchemaVariant {
+    std::string_view sqlite, server;
+};
+constexpr SchemaVariant kSchemaVariants[] = {
+    // A key the database numbers: SQLite's rowid never reused, the
+    // server's identity column (an explicit value is taken as given).
+    {"INTEGER PRIMARY KEY AUTOINCREMENT", "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"},
+    // A view made once: the server has no IF NOT EXISTS for views.
+    {"CREATE VIEW IF NOT EXISTS", "CREATE OR REPLACE VIEW"},
+};
+
+}  // namespace
+
+std::string PgEngine::schemaForm(std::string_view sql) const {
+    std::string out(sql);
+    for (const SchemaVariant& v : kSchemaVariants) {
+        for (size_t at = out.find(v.sqlite); at != std::string::npos;
+             at = out.find(v.sqlite, at + v.server.size()))
+            out.replace(at, v.sqlite.size(), v.server);
+    }
+    return out;
 }
 
 }  // namespace host::db

@@ -43,8 +43,9 @@
 #include <memory>
 #include <string>
 
+#include "host/db/address.h"
 #include "host/db/engine.h"
-#include "host/db/sql_code.h"
+#include "host/db/fault_injector.h"
 
 struct pg_conn;
 struct pg_result;
@@ -87,40 +88,52 @@ class PgEngine final : public Engine {
     };
     static constexpr int kLongestSilence = 60;
 
-    // Connects `tx` to the server database at `address` (host/db/address.h);
-    // the failure in the operator's words.
-    static Result<std::unique_ptr<Engine>> open(Transaction& tx, const std::string& address,
-                                                const Settings& settings);
+    // Connects to the server database at `address` (host/db/address.h),
+    // the round trips counted by `faults` (the transaction's, which outlives
+    // the engine); the failure in the operator's words.
+    static Result<std::unique_ptr<Engine>> open(const Address& address, const Settings& settings,
+                                                FaultInjector& faults);
     ~PgEngine() override;
 
-    std::unique_ptr<EngineStatement> prepare(std::string_view sql) override;
-    std::unique_ptr<EngineStatement> prepareNext(std::string_view& rest,
-                                                 std::string_view& text) override;
+    Result<std::unique_ptr<EngineStatement>> prepare(std::string_view sql) override;
+    Result<std::unique_ptr<EngineStatement>> prepareNext(std::string_view& rest,
+                                                         std::string_view& text) override;
     [[nodiscard]] bool inTransaction() const override;
-    bool beginUnit() override;
-    bool beginSnapshot() override;
+    Status beginUnit() override;
+    Status beginSnapshot() override;
     void checkSnapshotPages() override {}
-    bool commitTransaction() override;
-    bool rollbackTransaction() override;
+    Status commitTransaction() override;
+    Status rollbackTransaction() override;
     void endSnapshot() override;
     void afterUnit() override {}
-    bool refusedRead() override { return false; }
+    Status readAllowed() override { return Status::success(); }
     Result<int64_t> lastInsertId(std::string_view table, std::string_view column) override;
     [[nodiscard]] int cacheKib() override { return 0; }
     void setCacheKib(int) override {}
     void setBusyTimeout(int milliseconds) override;
-    bool setUpForSharing() override { return true; }
+    Status setUpForSharing() override { return Status::success(); }
     [[nodiscard]] std::string_view catalogue(Catalogue which) const override;
     [[nodiscard]] std::string rowSource(const RowSet& rows) const override;
-    bool bindRows(EngineStatement& stmt, const RowSet& rows) override;
+    Status bindRows(EngineStatement& stmt, const RowSet& rows) override;
     [[nodiscard]] bool exactSums() const override { return true; }
+    [[nodiscard]] bool changesKeysInPlace() const override { return true; }
+    // A server cannot tell from the named days of a day-end how many lines
+    // they hold, takes them for a ninth of the table and would compile the
+    // sum's plan (a quarter of a second) for a day of lines that it reads in
+    // a tenth of that.
+    [[nodiscard]] bool writesRowVersions() const override { return true; }
+    [[nodiscard]] std::string_view plainPlansInUnit() const override {
+        return "SET LOCAL jit = off";
+    }
+    [[nodiscard]] std::string_view scriptSuffix() const override { return ".postgresql.sql"; }
+    [[nodiscard]] std::string schemaForm(std::string_view sql) const override;
     [[nodiscard]] const char* name() const override { return "PostgreSQL"; }
     void closing() override { link_->closing = true; }
 
     // For the engine's statements: the failure `result` reports (or the
-    // connection's, without one) put into the transaction's status;
-    // kSqlFailed. The result is left to the caller.
-    SqlCode fail(const pg_result* result);
+    // connection's, without one), in the operator's words. The result is
+    // left to the caller.
+    Status failureOf(const pg_result* result);
     [[nodiscard]] pg_conn* conn() const { return link_->conn; }
     // Counts one call that goes to the server (the fault injector's count of
     // round trips, host/db/fault_injector.h): every PQexec, PQprepare,
@@ -131,32 +144,33 @@ class PgEngine final : public Engine {
     // One round trip `send` makes on the connection: the connection opened
     // anew first when it was found broken outside a unit, and `send` tried
     // once more when it broke under it outside a unit (nothing of a unit
-    // was open on it). nullptr with the status set when the connection
-    // cannot be had (broken inside the open unit, or the server not
-    // reached). `send` prepares what it needs on the connection it is given.
-    pg_result* roundTrip(const std::function<pg_result*(pg_conn*)>& send);
+    // was open on it). The failure when the connection cannot be had
+    // (broken inside the open unit, or the server not reached); else what
+    // `send` gave. `send` prepares what it needs on the connection it is
+    // given.
+    Result<pg_result*> roundTrip(const std::function<pg_result*(pg_conn*)>& send);
 
   private:
-    PgEngine(Transaction& tx, std::shared_ptr<pg::Link> link, const Settings& settings)
-        : tx_(tx), link_(std::move(link)), settings_(settings) {}
-    // Runs a statement of the engine's own (BEGIN, COMMIT, SET ...): true,
-    // or false with the status set.
-    bool run(const char* sql);
-    // Ends the open unit with a ROLLBACK that keeps the failure that ended
-    // it (not the ROLLBACK's own answer) as the status.
-    void rollBackKeepingFailure();
-    // The connection fit for the next statement: true; opened anew when it
-    // broke outside a unit; false with the status set when it broke inside
-    // the open unit or cannot be opened again.
-    bool usable();
-    bool reconnect();
+    PgEngine(FaultInjector& faults, std::shared_ptr<pg::Link> link, const Settings& settings)
+        : faults_(faults), link_(std::move(link)), settings_(settings) {}
+    // Runs a statement of the engine's own (BEGIN, COMMIT, SET ...): success
+    // or its failure.
+    Status run(const char* sql);
+    // Ends the open unit with a ROLLBACK; answers `failure`, what ended it
+    // (not the ROLLBACK's own answer).
+    Status rollBackKeepingFailure(Status failure);
+    // The connection fit for the next statement: success; opened anew when
+    // it broke outside a unit; the failure when it broke inside the open
+    // unit or cannot be opened again.
+    Status usable();
+    Status reconnect();
     [[nodiscard]] bool connected() const;
     // The one place a unit of work, just begun, takes what keeps the
     // workstations that could race with it out (the next step: one
     // transaction-scoped advisory lock per unit, as SQLite's single writer).
-    bool lockUnit();
+    Status lockUnit();
 
-    Transaction& tx_;
+    FaultInjector& faults_;
     std::shared_ptr<pg::Link> link_;
     Settings settings_;
     // A unit or a snapshot the engine began and nobody has ended yet: true

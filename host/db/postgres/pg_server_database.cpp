@@ -24,7 +24,7 @@ Status onServer(const std::string& server, const std::string& sql) {
     if (PQstatus(conn) != CONNECTION_OK) {
         const pg::ConnectionFailure why = pg::connectionFailureOf(PQerrorMessage(conn));
         PQfinish(conn);
-        return Status::failure("无法连接数据库服务器 " + shownAddress(server) + "：" + why.text,
+        return Status::failure("无法连接数据库服务器 " + Address(server).shown() + "：" + why.text,
                                why.code);
     }
     PGresult* r = PQexec(conn, sql.c_str());

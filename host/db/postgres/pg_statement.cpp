@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/db/db_codes.h"
+#include "host/db/failure_text.h"
 #include "host/db/postgres/pg_sql.h"
 
 namespace host::db {
@@ -83,7 +85,7 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
     // Prepared and described on one connection: opened anew first when it
     // broke outside a unit.
     bool sent = false;  // libpq was asked (a null answer is then its own failure)
-    PGresult* described = engine_.roundTrip([this, &sent](PGconn* conn) -> PGresult* {
+    const Result<PGresult*> described = engine_.roundTrip([this, &sent](PGconn* conn) -> PGresult* {
         sent = true;
         generation_ = link_->generation;
         engine_.serverCall();
@@ -93,18 +95,19 @@ PgStatement::PgStatement(PgEngine& engine, std::string_view sql)
         engine_.serverCall();
         return PQdescribePrepared(conn, name_.c_str());
     });
-    if (!described || PQresultStatus(described) != PGRES_COMMAND_OK) {
-        if (described || sent) engine_.fail(described);
-        PQclear(described);
+    PGresult* answer = described.valueOr(nullptr);
+    if (!answer || PQresultStatus(answer) != PGRES_COMMAND_OK) {
+        failure_ = answer || sent ? engine_.failureOf(answer) : described.status();
+        PQclear(answer);
         ok_ = false;
         return;
     }
     describedBy_ = &name_;
-    inferred_.resize(static_cast<size_t>(PQnparams(described)));
+    inferred_.resize(static_cast<size_t>(PQnparams(answer)));
     for (size_t i = 0; i < inferred_.size(); ++i)
-        inferred_[i] = PQparamtype(described, static_cast<int>(i));
-    describe(described);
-    PQclear(described);
+        inferred_[i] = PQparamtype(answer, static_cast<int>(i));
+    describe(answer);
+    PQclear(answer);
 }
 
 PgStatement::~PgStatement() {
@@ -127,13 +130,12 @@ PgStatement::~PgStatement() {
     for (const auto& [types, name] : typed_) deallocate(name);
 }
 
-bool PgStatement::prepareNamed(const std::string& name, const std::vector<Oid>& types) {
+Status PgStatement::prepareNamed(const std::string& name, const std::vector<Oid>& types) {
     engine_.serverCall();
     PGresult* r = PQprepare(link_->conn, name.c_str(), sql_.c_str(), static_cast<int>(types.size()),
                             types.empty() ? nullptr : types.data());
-    if (!r) return false;
-    const bool done = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!done) engine_.fail(r);
+    Status done =
+        r && PQresultStatus(r) == PGRES_COMMAND_OK ? Status::success() : engine_.failureOf(r);
     PQclear(r);
     return done;
 }
@@ -171,13 +173,13 @@ PgStatement::Binding PgStatement::given(std::string text, Oid natural, bool whol
     return b;
 }
 
-bool PgStatement::set(int index, Binding binding) {
-    if (index < 1 || index > parameterCount()) return true;
+Status PgStatement::set(int index, Binding binding) {
+    if (index < 1 || index > parameterCount()) return Status::success();
     bindings_[static_cast<size_t>(index) - 1] = std::move(binding);
-    return true;
+    return Status::success();
 }
 
-bool PgStatement::bind(int index, const Value& value) {
+Status PgStatement::bind(int index, const Value& value) {
     switch (value.type()) {
         case ValueType::Null:
             return bindNull(index);
@@ -200,29 +202,29 @@ bool PgStatement::bind(int index, const Value& value) {
     return bindNull(index);
 }
 
-bool PgStatement::bindNull(int index) {
+Status PgStatement::bindNull(int index) {
     return set(index, {});
 }
 
-bool PgStatement::bindInt(int index, int64_t v) {
+Status PgStatement::bindInt(int index, int64_t v) {
     return set(index, given(std::to_string(v), kInt8, true));
 }
 
-bool PgStatement::bindDouble(int index, double v) {
+Status PgStatement::bindDouble(int index, double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     return set(index, given(buf, kFloat8, v == static_cast<double>(static_cast<int64_t>(v))));
 }
 
-bool PgStatement::bindText(int index, std::string_view text) {
+Status PgStatement::bindText(int index, std::string_view text) {
     return set(index, given(std::string(text), 0, true));
 }
 
-bool PgStatement::bindOwnedText(int index, std::string&& text) {
+Status PgStatement::bindOwnedText(int index, std::string&& text) {
     return set(index, given(std::move(text), 0, true));
 }
 
-bool PgStatement::bindTextInPlace(int index, std::string_view text) {
+Status PgStatement::bindTextInPlace(int index, std::string_view text) {
     Binding b;
     b.null = false;
     b.inPlace = text;
@@ -260,7 +262,7 @@ std::vector<PgStatement::Oid> PgStatement::typesFor(bool& given) const {
     return types;
 }
 
-const std::string* PgStatement::statementFor() {
+Result<const std::string*> PgStatement::statementFor() {
     // The statement is prepared again with the types typesFor() gives, once.
     bool given = false;
     std::vector<Oid> types = typesFor(given);
@@ -268,23 +270,24 @@ const std::string* PgStatement::statementFor() {
     auto it = typed_.find(types);
     if (it != typed_.end()) return &it->second;
     std::string name = "jxc_" + std::to_string(++link_->statements);
-    if (!prepareNamed(name, types)) return nullptr;
+    if (Status made = prepareNamed(name, types); !made) return made;
     return &typed_.emplace(types, std::move(name)).first->second;
 }
 
-bool PgStatement::onThisConnection() {
-    if (generation_ == link_->generation) return true;
+Status PgStatement::onThisConnection() {
+    if (generation_ == link_->generation) return Status::success();
     // The connection was opened anew: the statement is prepared on it again
     // under its name, and the forms with a value's own type as they are
     // next needed.
     generation_ = link_->generation;
     typed_.clear();
     describedBy_ = nullptr;
-    ok_ = prepareNamed(name_, {});
-    return ok_;
+    Status again = prepareNamed(name_, {});
+    ok_ = again.ok();
+    return again;
 }
 
-StepResult PgStatement::step() {
+Result<StepResult> PgStatement::step() {
     if (streaming_) return nextStreamed();
     if (!result_) {
         std::vector<const char*> values(bindings_.size());
@@ -310,8 +313,10 @@ StepResult PgStatement::step() {
         const bool planned = readOnly_ && !values.empty();
         const std::string* name = nullptr;
         bool unanswered = false;
-        PGresult* r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
-            if (!onThisConnection()) return nullptr;
+        Status unsent;  // why the statement could not be sent on the connection
+        const Result<PGresult*> r = engine_.roundTrip([&](PGconn* conn) -> PGresult* {
+            unsent = onThisConnection();
+            if (!unsent) return nullptr;
             std::vector<Oid> types;
             if (planned) {
                 bool given = false;
@@ -320,8 +325,13 @@ StepResult PgStatement::step() {
                 // from the prepared statement's: described from the result.
                 name = given ? &retyped_ : &name_;
                 if (given) describedBy_ = nullptr;
-            } else if (!(name = statementFor())) {
-                return nullptr;
+            } else {
+                Result<const std::string*> prepared = statementFor();
+                if (!prepared) {
+                    unsent = prepared.status();
+                    return nullptr;
+                }
+                name = *prepared;
             }
             engine_.serverCall();
             const int n = static_cast<int>(values.size());
@@ -346,27 +356,35 @@ StepResult PgStatement::step() {
             unanswered = got == nullptr;
             return got;
         });
-        // libpq asked and no result: its own failure (no memory for one).
-        if (!r && unanswered) engine_.fail(nullptr);
-        return firstResult(r, name);
+        if (!r) {
+            endStream();
+            return r.status();
+        }
+        if (!*r) {
+            endStream();
+            // libpq asked and no result: its own failure (no memory for one).
+            if (unanswered) return engine_.failureOf(nullptr);
+            if (!unsent) return unsent;
+        }
+        return firstResult(*r, name);
     }
     if (++row_ < rows_) return StepResult::Row;
     reset();
     return StepResult::Done;
 }
 
-StepResult PgStatement::firstResult(PGresult* r, const std::string* name) {
+Result<StepResult> PgStatement::firstResult(PGresult* r, const std::string* name) {
     if (!r || !name) {
         if (r) PQclear(r);
         endStream();
-        return StepResult::Failed;
+        return Status::failure(failureMeaning(kDbClientFailure), kDbClientFailure);
     }
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE) {
         endStream();
-        engine_.fail(r);
+        Status failed = engine_.failureOf(r);
         PQclear(r);
-        return StepResult::Failed;
+        return failed;
     }
     // A streamed run's first row leaves the rest to come; any other result
     // is the run's last.
@@ -396,7 +414,7 @@ void PgStatement::streamNextRun() {
     if (!running()) streamNext_ = true;
 }
 
-StepResult PgStatement::nextStreamed() {
+Result<StepResult> PgStatement::nextStreamed() {
     if (result_) PQclear(result_);
     result_ = nullptr;
     field_ = Field{};
@@ -409,11 +427,11 @@ StepResult PgStatement::nextStreamed() {
         return StepResult::Row;
     }
     endStream();
-    const bool done = status == PGRES_TUPLES_OK;
-    if (!done) engine_.fail(r);
+    Result<StepResult> answer = StepResult::Done;
+    if (status != PGRES_TUPLES_OK) answer = engine_.failureOf(r);
     PQclear(r);
     reset();
-    return done ? StepResult::Done : StepResult::Failed;
+    return answer;
 }
 
 void PgStatement::endStream() {

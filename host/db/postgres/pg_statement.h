@@ -20,6 +20,8 @@ class PgStatement final : public EngineStatement {
     ~PgStatement() override;
     // False (the status set) when the server refused to prepare it.
     [[nodiscard]] bool prepared() const { return ok_; }
+    // Why it did not prepare.
+    [[nodiscard]] const Status& failure() const { return failure_; }
 
     [[nodiscard]] int parameterCount() const override {
         return static_cast<int>(paramNames_.size());
@@ -28,16 +30,16 @@ class PgStatement final : public EngineStatement {
     [[nodiscard]] std::string parameterName(int index) const override;
     [[nodiscard]] bool readOnly() const override { return readOnly_; }
     [[nodiscard]] bool running() const override { return result_ != nullptr || streaming_; }
-    bool bind(int index, const Value& value) override;
-    bool bindNull(int index) override;
-    bool bindInt(int index, int64_t v) override;
-    bool bindDouble(int index, double v) override;
-    bool bindText(int index, std::string_view text) override;
-    bool bindTextInPlace(int index, std::string_view text) override;
+    Status bind(int index, const Value& value) override;
+    Status bindNull(int index) override;
+    Status bindInt(int index, int64_t v) override;
+    Status bindDouble(int index, double v) override;
+    Status bindText(int index, std::string_view text) override;
+    Status bindTextInPlace(int index, std::string_view text) override;
     // A text the statement takes over (a row set's array, which may be large).
-    bool bindOwnedText(int index, std::string&& text);
+    Status bindOwnedText(int index, std::string&& text);
     void clearBindings() override;
-    StepResult step() override;
+    Result<StepResult> step() override;
     void streamNextRun() override;
     [[nodiscard]] int64_t changes() const override { return changes_; }
     void reset() override;
@@ -71,27 +73,27 @@ class PgStatement final : public EngineStatement {
         bool placed = false;
     };
     static Binding given(std::string text, Oid natural, bool whole);
-    bool set(int index, Binding binding);
+    Status set(int index, Binding binding);
     // The server's statement to run with the bindings as they are (the
     // one prepared with the types the server inferred, or one prepared
     // with a value's own type where the inferred one cannot take it); ""
     // with the status set when it cannot be prepared.
-    const std::string* statementFor();
+    Result<const std::string*> statementFor();
     // The parameters' types for the bindings as they are (0: the server
     // infers); `given` tells whether any differs from what it inferred.
     std::vector<Oid> typesFor(bool& given) const;
-    bool prepareNamed(const std::string& name, const std::vector<Oid>& types);
+    Status prepareNamed(const std::string& name, const std::vector<Oid>& types);
     void describe(const pg_result* result);
     // The run's first result in hand: its row, or its end.
-    StepResult firstResult(pg_result* r, const std::string* name);
+    Result<StepResult> firstResult(pg_result* r, const std::string* name);
     // The next row of a streamed run.
-    StepResult nextStreamed();
+    Result<StepResult> nextStreamed();
     // Reads what is left of a streamed run, so that the connection takes
     // the next statement.
     void endStream();
     // Prepares the statement again when the connection was opened anew since
     // it was prepared: false with the status set when it does not prepare.
-    bool onThisConnection();
+    Status onThisConnection();
     // The current row's value of `col`, or nullptr for null; its length is
     // then in field_.size.
     [[nodiscard]] const char* value(int col) const;
@@ -102,6 +104,7 @@ class PgStatement final : public EngineStatement {
     std::vector<std::string> paramNames_;
     bool readOnly_ = false;
     bool ok_ = true;
+    Status failure_;    // why it did not prepare
     std::string name_;  // prepared with the inferred types
     // Names the columns of a query run with a value's own type (described
     // from each such run's result).

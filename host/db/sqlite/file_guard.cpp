@@ -1,4 +1,4 @@
-// The files under a connection while it works (host/db/file_guard.h): the
+// The files under a connection while it works (host/db/sqlite/file_guard.h): the
 // writer lock each unit of work holds, the checks that the database file,
 // its -wal and its -shm are still the ones at their paths when a unit
 // begins, just before it commits and before a read, and what the connection
@@ -318,48 +318,47 @@ int SqliteEngine::busyTimeout() {
     return ms;
 }
 
-SqlCode SqliteEngine::takeWriterLock() {
+Status SqliteEngine::takeWriterLock() {
     int error = 0;
     WriterLock& lock = guard_.writerLock();
-    if (lock.tryTake(error)) return kSqlOk;
+    if (lock.tryTake(error)) return Status::success();
     // Another workstation's unit is open: wait for it as SQLite waits for
     // its own write lock, and past the busy timeout say the database is busy.
     if (error == 0) error = lock.take(busyTimeout());
-    if (error == 0) return kSqlOk;
+    if (error == 0) return Status::success();
     if (error == EAGAIN)
-        return fail(SQLITE_BUSY, describeFailure(SQLITE_BUSY, sqlite3_errstr(SQLITE_BUSY)));
-    return fail(SQLITE_IOERR_LOCK,
-                describeFailure(SQLITE_IOERR_LOCK, std::generic_category().message(error)));
+        return Status::failure(describeFailure(SQLITE_BUSY, sqlite3_errstr(SQLITE_BUSY)),
+                               SQLITE_BUSY);
+    return Status::failure(
+        describeFailure(SQLITE_IOERR_LOCK, std::generic_category().message(error)),
+        SQLITE_IOERR_LOCK);
 }
 
 void SqliteEngine::releaseWriterLock() {
     if (!inTransaction()) guard_.writerLock().release();
 }
 
-bool SqliteEngine::refusedUnit() {
+Status SqliteEngine::unitAllowed() {
     std::string why = guard_.refusalInUnit(db_);
-    if (why.empty()) return false;
-    runControl("ROLLBACK");
+    if (why.empty()) return Status::success();
+    (void)runControl("ROLLBACK");
     why += afterFileChanged();
     releaseWriterLock();
-    fail(kFileChangedCode, std::move(why));
-    return true;
+    return Status::failure(std::move(why), kFileChangedCode);
 }
 
-bool SqliteEngine::refusedCommit() {
+Status SqliteEngine::commitAllowed() {
     std::string why = guard_.changed(db_);
-    if (why.empty()) return false;
-    fail(kFileChangedCode, std::move(why));
-    return true;
+    if (why.empty()) return Status::success();
+    return Status::failure(std::move(why), kFileChangedCode);
 }
 
-bool SqliteEngine::refusedRead() {
-    if (!guard_.files().mainFile() || inTransaction()) return false;
+Status SqliteEngine::readAllowed() {
+    if (!guard_.files().mainFile() || inTransaction()) return Status::success();
     std::string why = guard_.changed(db_, kNothingRead);
-    if (why.empty()) return false;
+    if (why.empty()) return Status::success();
     why += afterFileChanged();
-    fail(kFileChangedCode, std::move(why));
-    return true;
+    return Status::failure(std::move(why), kFileChangedCode);
 }
 
 std::string SqliteEngine::afterFileChanged() {

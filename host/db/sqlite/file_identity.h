@@ -24,11 +24,9 @@
 #include <string_view>
 #include <utility>
 
-namespace host::db {
+#include "host/db/db_codes.h"
 
-// The failure code (sqldbcode) of a unit refused because the file at the
-// path is gone or another one.
-inline constexpr int64_t kFileChangedCode = -5;
+namespace host::db {
 
 // How a refusal ends: for a unit of work, and for a read (what it would have
 // read is no longer what the other workstations see).
@@ -73,7 +71,7 @@ class ConnectionFiles {
   public:
     ConnectionFiles() = default;  // no file on disk (":memory:"): nothing to check
     // The database file at `path` as the connection just opened it: one of
-    // the process's connections to it (host/db/held_files.h) until this
+    // the process's connections to it (host/db/sqlite/held_files.h) until this
     // object goes, which is after SQLite has closed the connection.
     explicit ConnectionFiles(const std::string& path);
     ~ConnectionFiles();

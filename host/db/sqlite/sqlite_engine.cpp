@@ -5,9 +5,9 @@
 #include "host/db/db_codes.h"
 #include "host/db/failure_text.h"
 #include "host/db/sqlite/exact_aggregates.h"
+#include "host/db/sqlite/file_system_reason.h"
 #include "host/db/sqlite/sqlite_rows.h"
 #include "host/db/sqlite/sqlite_statement.h"
-#include "host/db/transaction.h"
 
 namespace host::db {
 
@@ -30,9 +30,31 @@ bool onlyBlanks(const char* p) {
 
 }  // namespace
 
-Result<std::unique_ptr<Engine>> SqliteEngine::open(Transaction& tx, const std::string& path,
+Result<std::unique_ptr<Engine>> SqliteEngine::open(const std::string& path,
                                                    const Options& options) {
-    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(tx, path));
+    const LogFilesBefore before = LogFilesBefore::of(path);
+    Result<std::unique_ptr<Engine>> opened = openFile(path, options);
+    // A start that failed takes away the -wal and -shm it made, once its
+    // connection is closed.
+    if (!opened) {
+        removeLogFilesLeftBy(path, before);
+        return opened;
+    }
+    static_cast<SqliteEngine&>(**opened).before_ = before;
+    return opened;
+}
+
+std::function<void()> SqliteEngine::tidyAfterRefusedStart() const {
+    return [path = path_, before = before_] { removeLogFilesLeftBy(path, before); };
+}
+
+std::string SqliteEngine::storageTrouble() const {
+    return fileSystemReason(path_);
+}
+
+Result<std::unique_ptr<Engine>> SqliteEngine::openFile(const std::string& path,
+                                                       const Options& options) {
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(path));
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &engine->db_, flags, nullptr);
     sqlite3* db = engine->db_;
@@ -90,22 +112,20 @@ Result<std::unique_ptr<Engine>> SqliteEngine::open(Transaction& tx, const std::s
     return std::unique_ptr<Engine>(std::move(engine));
 }
 
-bool SqliteEngine::setUpForSharing() {
-    if (path_ == ":memory:" || path_.empty()) return true;
+Status SqliteEngine::setUpForSharing() {
+    if (path_ == ":memory:" || path_.empty()) return Status::success();
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
         const std::string reason = fileSystemReason(path_);
-        fail(rc, reason.empty() ? describeFailure(rc, text) : reason + "（" + text + "）");
-        return false;
+        return Status::failure(
+            reason.empty() ? describeFailure(rc, text) : reason + "（" + text + "）", rc);
     }
-    if (std::string why = takeLogFiles(); !why.empty()) {
-        fail(kFileChangedCode, std::move(why));
-        return false;
-    }
-    return true;
+    if (std::string why = takeLogFiles(); !why.empty())
+        return Status::failure(std::move(why), kFileChangedCode);
+    return Status::success();
 }
 
 std::string SqliteEngine::takeLogFiles() {
@@ -144,53 +164,43 @@ SqliteEngine::~SqliteEngine() {
     guard_.afterClose();
 }
 
-SqlCode SqliteEngine::fail(int64_t dbCode, std::string text) {
-    return tx_.fail(dbCode, std::move(text));
-}
-
-SqlCode SqliteEngine::setFromSqlite(int rc) {
+Status SqliteEngine::failureOf(int rc) {
     const char* msg = db_ ? sqlite3_errmsg(db_) : nullptr;
     // errmsg can lag behind for errors reported without a statement. The
     // operator reads what it means first, the database's text after it.
     const std::string detail =
         msg && sqlite3_extended_errcode(db_) == rc ? msg : sqlite3_errstr(rc);
-    tx_.setStatus(kSqlFailed, rc, describeFailure(rc, detail), 0);
     releaseWriterLock();  // a failure that ended the unit
     // Damage met in a file another database was copied over: said as such.
     if (fileUnusable(rc)) {
         if (std::string replaced = guard_.replacedInPlace(db_); !replaced.empty())
-            tx_.setStatus(kSqlFailed, kFileChangedCode, std::move(replaced) + "（" + detail + "）",
-                          0);
+            return Status::failure(std::move(replaced) + "（" + detail + "）", kFileChangedCode);
     }
-    return kSqlFailed;
+    return Status::failure(describeFailure(rc, detail), rc);
 }
 
-std::unique_ptr<EngineStatement> SqliteEngine::prepare(std::string_view sql) {
+Result<std::unique_ptr<EngineStatement>> SqliteEngine::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
-        setFromSqlite(rc);
+        Status failed = failureOf(rc);
         sqlite3_finalize(stmt);
-        return nullptr;
+        return failed;
     }
-    if (!stmt) {
-        fail(SQLITE_MISUSE, "empty statement");
-        return nullptr;
-    }
+    if (!stmt) return Status::failure("empty statement", SQLITE_MISUSE);
     // One statement per call: a second one would silently be dropped.
     const std::string rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
     if (!onlyBlanks(rest.c_str())) {
         sqlite3_finalize(stmt);
-        fail(SQLITE_MISUSE, "more than one statement in: " + std::string(sql));
-        return nullptr;
+        return Status::failure("more than one statement in: " + std::string(sql), SQLITE_MISUSE);
     }
-    return std::make_unique<SqliteStatement>(*this, stmt);
+    return std::unique_ptr<EngineStatement>(std::make_unique<SqliteStatement>(*this, stmt));
 }
 
-std::unique_ptr<EngineStatement> SqliteEngine::prepareNext(std::string_view& rest,
-                                                           std::string_view& text) {
+Result<std::unique_ptr<EngineStatement>> SqliteEngine::prepareNext(std::string_view& rest,
+                                                                   std::string_view& text) {
     while (!rest.empty()) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -198,49 +208,48 @@ std::unique_ptr<EngineStatement> SqliteEngine::prepareNext(std::string_view& res
             sqlite3_prepare_v2(db_, rest.data(), static_cast<int>(rest.size()), &stmt, &tail);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            setFromSqlite(rc);
-            return nullptr;
+            return failureOf(rc);
         }
         const size_t used = static_cast<size_t>(tail - rest.data());
         text = rest.substr(0, used);
         rest.remove_prefix(used);
-        if (stmt) return std::make_unique<SqliteStatement>(*this, stmt);
+        if (stmt)
+            return std::unique_ptr<EngineStatement>(std::make_unique<SqliteStatement>(*this, stmt));
         // blanks or comments
     }
-    return nullptr;
+    return std::unique_ptr<EngineStatement>();
 }
 
-sqlite3_stmt* SqliteEngine::control(const char* sql) {
+Result<sqlite3_stmt*> SqliteEngine::control(const char* sql) {
     auto it = controls_.find(std::string_view(sql));
     if (it != controls_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
-        setFromSqlite(rc);
+        Status failed = failureOf(rc);
         sqlite3_finalize(stmt);
-        return nullptr;
+        return failed;
     }
     controls_.emplace(sql, stmt);
     return stmt;
 }
 
-int SqliteEngine::runControl(const char* sql) {
+Status SqliteEngine::runControl(const char* sql) {
     const std::string_view what(sql);
     if (what == "BEGIN IMMEDIATE")
         checkPages(true);
     else if (what == "BEGIN DEFERRED")
         checkPages(false);
-    sqlite3_stmt* stmt = control(sql);
-    int rc = SQLITE_ERROR;
-    if (stmt) {
-        rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) setFromSqlite(rc);
-        sqlite3_reset(stmt);
-    } else if (tx_.sqldbcode()) {
-        rc = static_cast<int>(tx_.sqldbcode());
+    Status done;
+    if (Result<sqlite3_stmt*> stmt = control(sql)) {
+        const int rc = sqlite3_step(*stmt);
+        if (rc != SQLITE_DONE) done = failureOf(rc);
+        sqlite3_reset(*stmt);
+    } else {
+        done = stmt.status();
     }
     if (!inTransaction()) checkPages(false);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return done;
 }
 
 void SqliteEngine::checkPages(bool on) {
@@ -258,65 +267,62 @@ bool SqliteEngine::inTransaction() const {
     return db_ && !sqlite3_get_autocommit(db_);
 }
 
-bool SqliteEngine::beginUnit() {
-    if (std::string changed = guard_.changed(db_); !changed.empty()) {
-        fail(kFileChangedCode, std::move(changed) + afterFileChanged());
-        return false;
-    }
-    if (takeWriterLock() != kSqlOk) return false;
-    if (runControl("BEGIN IMMEDIATE") != SQLITE_OK) {
+Status SqliteEngine::beginUnit() {
+    if (std::string changed = guard_.changed(db_); !changed.empty())
+        return Status::failure(std::move(changed) + afterFileChanged(), kFileChangedCode);
+    if (Status locked = takeWriterLock(); !locked) return locked;
+    if (Status begun = runControl("BEGIN IMMEDIATE"); !begun) {
         releaseWriterLock();
-        return false;
+        return begun;
     }
     // The files may have changed while it waited for another unit.
-    return !refusedUnit();
+    return unitAllowed();
 }
 
-bool SqliteEngine::beginSnapshot() {
-    if (refusedRead()) return false;
-    if (runControl("BEGIN DEFERRED") != SQLITE_OK) return false;
+Status SqliteEngine::beginSnapshot() {
+    if (Status allowed = readAllowed(); !allowed) return allowed;
+    if (Status begun = runControl("BEGIN DEFERRED"); !begun) return begun;
     // BEGIN alone takes no snapshot: the first read does. Reading the schema
     // version takes it now.
-    sqlite3_stmt* stmt = control("PRAGMA main.schema_version");
-    const int rc = stmt ? sqlite3_step(stmt) : SQLITE_ERROR;
-    if (stmt) sqlite3_reset(stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (stmt) setFromSqlite(rc);
-    const SqlCode code = tx_.sqlcode();
-    const int64_t dbCode = tx_.sqldbcode();
-    std::string text = tx_.sqlerrtext();
-    runControl("ROLLBACK");
-    tx_.setStatus(code, dbCode, std::move(text), 0);
-    return false;
+    Status failed;
+    if (Result<sqlite3_stmt*> stmt = control("PRAGMA main.schema_version")) {
+        const int rc = sqlite3_step(*stmt);
+        sqlite3_reset(*stmt);
+        if (rc == SQLITE_ROW) return Status::success();
+        failed = failureOf(rc);
+    } else {
+        failed = stmt.status();
+    }
+    (void)runControl("ROLLBACK");
+    return failed;
 }
 
 void SqliteEngine::endSnapshot() {
-    runControl("ROLLBACK");
+    (void)runControl("ROLLBACK");
 }
 
-bool SqliteEngine::commitTransaction() {
+Status SqliteEngine::commitTransaction() {
     // The files are checked again just before COMMIT: one deleted while the
     // unit ran would take the save where no other workstation finds it.
-    if (!refusedCommit() && runControl("COMMIT") == SQLITE_OK) {
+    Status committed = commitAllowed();
+    if (committed) committed = runControl("COMMIT");
+    if (committed) {
         releaseWriterLock();
         guard_.afterCommit(db_);
-        return true;
+        return committed;
     }
-    // Keep the commit's error as the status and undo the unit.
-    const SqlCode code = tx_.sqlcode();
-    const int64_t dbCode = tx_.sqldbcode();
-    std::string text = tx_.sqlerrtext();
-    if (inTransaction()) runControl("ROLLBACK");
-    if (dbCode == kFileChangedCode) text += afterFileChanged();
+    // The commit's error is the answer, and the unit is undone.
+    if (inTransaction()) (void)runControl("ROLLBACK");
+    if (committed.dbCode() == kFileChangedCode)
+        committed = Status::failure(committed.message() + afterFileChanged(), kFileChangedCode);
     releaseWriterLock();
-    tx_.setStatus(code, dbCode, std::move(text), 0);
-    return false;
+    return committed;
 }
 
-bool SqliteEngine::rollbackTransaction() {
-    if (runControl("ROLLBACK") != SQLITE_OK) return false;
+Status SqliteEngine::rollbackTransaction() {
+    if (Status rolledBack = runControl("ROLLBACK"); !rolledBack) return rolledBack;
     releaseWriterLock();
-    return true;
+    return Status::success();
 }
 
 Result<int64_t> SqliteEngine::lastInsertId(std::string_view, std::string_view) {
@@ -361,8 +367,55 @@ std::string_view SqliteEngine::catalogue(Catalogue which) const {
             return "SELECT name FROM pragma_table_info(:table) WHERE dflt_value IS NOT NULL";
         case Catalogue::SharingMode:
             return "PRAGMA journal_mode";
+        case Catalogue::Indexes:
+            return "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL";
     }
     return {};
+}
+
+}  // namespace host::db
+
+namespace host::db {
+
+namespace {
+
+// The integer a PRAGMA that reads a setting answers; nullopt when it
+// answers none.
+std::optional<int64_t> setting(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<int64_t> value;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+void restore(sqlite3* db, const char* pragma, const std::optional<int64_t>& old) {
+    if (!old) return;
+    const std::string sql = std::string("PRAGMA ") + pragma + " = " + std::to_string(*old);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+// A large load: a large page cache keeps the index inserts of big runs in
+// memory, index builds sort in memory, with helper threads where the
+// library has them; the settings go back to what they were at the end.
+void SqliteEngine::bulkLoad(bool on) {
+    if (on) {
+        cacheBefore_ = setting(db_, "PRAGMA cache_size");
+        threadsBefore_ = setting(db_, "PRAGMA threads");
+        tempStoreBefore_ = setting(db_, "PRAGMA temp_store");
+        sqlite3_exec(db_,
+                     "PRAGMA cache_size = -262144; PRAGMA threads = 4; "
+                     "PRAGMA temp_store = MEMORY",
+                     nullptr, nullptr, nullptr);
+        return;
+    }
+    restore(db_, "cache_size", cacheBefore_);
+    restore(db_, "threads", threadsBefore_);
+    restore(db_, "temp_store", tempStoreBefore_);
 }
 
 }  // namespace host::db

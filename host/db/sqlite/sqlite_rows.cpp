@@ -177,11 +177,10 @@ std::string SqliteEngine::rowSource(const RowSet& rows) const {
     return sqliteRowSource(rows);
 }
 
-bool SqliteEngine::bindRows(EngineStatement& stmt, const RowSet& rows) {
+Status SqliteEngine::bindRows(EngineStatement& stmt, const RowSet& rows) {
     const int rc = bindRowSet(static_cast<SqliteStatement&>(stmt).raw(), rows);
-    if (rc == SQLITE_OK) return true;
-    setFromSqlite(rc);
-    return false;
+    if (rc == SQLITE_OK) return Status::success();
+    return failureOf(rc);
 }
 
 }  // namespace host::db

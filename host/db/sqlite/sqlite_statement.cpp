@@ -47,10 +47,9 @@ SqliteStatement::~SqliteStatement() {
     sqlite3_finalize(stmt_);
 }
 
-bool SqliteStatement::bound(int rc) {
-    if (rc == SQLITE_OK) return true;
-    engine_.setFromSqlite(rc);
-    return false;
+Status SqliteStatement::bound(int rc) {
+    if (rc == SQLITE_OK) return Status::success();
+    return engine_.failureOf(rc);
 }
 
 int SqliteStatement::parameterCount() const {
@@ -74,28 +73,28 @@ bool SqliteStatement::running() const {
     return sqlite3_stmt_busy(stmt_) != 0;
 }
 
-bool SqliteStatement::bind(int index, const Value& value) {
+Status SqliteStatement::bind(int index, const Value& value) {
     return bound(bindValue(stmt_, index, value));
 }
 
-bool SqliteStatement::bindNull(int index) {
+Status SqliteStatement::bindNull(int index) {
     return bound(sqlite3_bind_null(stmt_, index));
 }
 
-bool SqliteStatement::bindInt(int index, int64_t v) {
+Status SqliteStatement::bindInt(int index, int64_t v) {
     return bound(sqlite3_bind_int64(stmt_, index, v));
 }
 
-bool SqliteStatement::bindDouble(int index, double v) {
+Status SqliteStatement::bindDouble(int index, double v) {
     return bound(sqlite3_bind_double(stmt_, index, v));
 }
 
-bool SqliteStatement::bindText(int index, std::string_view text) {
+Status SqliteStatement::bindText(int index, std::string_view text) {
     return bound(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                                    SQLITE_TRANSIENT));
 }
 
-bool SqliteStatement::bindTextInPlace(int index, std::string_view text) {
+Status SqliteStatement::bindTextInPlace(int index, std::string_view text) {
     return bound(
         sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
 }
@@ -104,13 +103,13 @@ void SqliteStatement::clearBindings() {
     sqlite3_clear_bindings(stmt_);
 }
 
-StepResult SqliteStatement::step() {
+Result<StepResult> SqliteStatement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return StepResult::Row;
     if (rc == SQLITE_DONE) return StepResult::Done;
-    engine_.setFromSqlite(rc);
+    Status failed = engine_.failureOf(rc);
     sqlite3_reset(stmt_);
-    return StepResult::Failed;
+    return failed;
 }
 
 int64_t SqliteStatement::changes() const {

@@ -22,14 +22,14 @@ class SqliteStatement final : public EngineStatement {
     [[nodiscard]] std::string parameterName(int index) const override;
     [[nodiscard]] bool readOnly() const override;
     [[nodiscard]] bool running() const override;
-    bool bind(int index, const Value& value) override;
-    bool bindNull(int index) override;
-    bool bindInt(int index, int64_t v) override;
-    bool bindDouble(int index, double v) override;
-    bool bindText(int index, std::string_view text) override;
-    bool bindTextInPlace(int index, std::string_view text) override;
+    Status bind(int index, const Value& value) override;
+    Status bindNull(int index) override;
+    Status bindInt(int index, int64_t v) override;
+    Status bindDouble(int index, double v) override;
+    Status bindText(int index, std::string_view text) override;
+    Status bindTextInPlace(int index, std::string_view text) override;
     void clearBindings() override;
-    StepResult step() override;
+    Result<StepResult> step() override;
     [[nodiscard]] int64_t changes() const override;
     void reset() override;
     [[nodiscard]] int columnCount() const override;
@@ -46,7 +46,7 @@ class SqliteStatement final : public EngineStatement {
     [[nodiscard]] sqlite3_stmt* raw() const { return stmt_; }
 
   private:
-    bool bound(int rc);
+    Status bound(int rc);
     SqliteEngine& engine_;
     sqlite3_stmt* stmt_;
 };

@@ -32,7 +32,7 @@ class ConnectionFiles;
 
 // Both are read through connection `db`'s own handles of its log and index
 // (SQLite's descriptor of the -wal, its mapping of the -shm), never through
-// a descriptor of our own (host/db/file_guard.h says why).
+// a descriptor of our own (host/db/sqlite/file_guard.h says why).
 
 // "" when the -wal connection `db` works on holds the frames its -shm counts
 // (or the index counts none, or is not yet made); otherwise the refusal,

@@ -17,7 +17,7 @@
 // one process exclude each other as two programs do. The descriptor is never
 // closed while the process has the database open (closing it would drop the
 // record locks SQLite holds for every connection of the process): it comes
-// from and goes back to the process's kept descriptors (host/db/held_files.h).
+// from and goes back to the process's kept descriptors (host/db/sqlite/held_files.h).
 
 #include <cstdint>
 #include <optional>

@@ -109,7 +109,7 @@ TEST_F(SessionTest, DatabaseThatCannotBeOpenedOrIsNewerIsReported) {
     options_.database = (dir_ / "missing" / "jxc.db").string();
     std::string error = open().message();
     EXPECT_FALSE(error.empty());
-    EXPECT_NE(error.find(options_.database), std::string::npos) << error;
+    EXPECT_NE(error.find(options_.database.text()), std::string::npos) << error;
 
     options_.database = (dir_ / "newer.db").string();
     {
@@ -136,7 +136,7 @@ TEST_F(SessionTest, MissingViewsFolderIsRefusedBeforeTheDatabaseIsCreated) {
     std::string error = open().message();
     EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find((dir_ / "nowhere" / "views").string()), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(options_.database));
+    EXPECT_FALSE(fs::exists(options_.database.text()));
 }
 
 TEST_F(SessionTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
@@ -187,7 +187,7 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
                   "delete");
     }
     auto bytes = [&] {
-        std::ifstream in(options_.database, std::ios::binary);
+        std::ifstream in(options_.database.text(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const std::string before = bytes();
@@ -196,7 +196,7 @@ TEST_F(SessionTest, AnotherProgramsDatabaseKeepsEveryByteAndItsJournalMode) {
     EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find("未作任何改动"), std::string::npos) << error;
     EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(fs::exists(options_.database + "-wal"));
+    EXPECT_FALSE(fs::exists(options_.database.text() + "-wal"));
     db::Transaction::Options plain;
     plain.wal = false;
     auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
@@ -258,15 +258,15 @@ TEST_F(SessionTest, ANewerDatabaseIsLeftAsItWasItsJournalModeIncluded) {
         ASSERT_EQ(tx->commit(), kSqlOk);
     }
     auto bytes = [&] {
-        std::ifstream in(options_.database, std::ios::binary);
+        std::ifstream in(options_.database.text(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const std::string before = bytes();
     const std::string error = open().message();
     EXPECT_NE(error.find("比本程序（版本"), std::string::npos) << error;
     EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(fs::exists(options_.database + "-wal"));
-    EXPECT_FALSE(fs::exists(options_.database + "-shm"));
+    EXPECT_FALSE(fs::exists(options_.database.text() + "-wal"));
+    EXPECT_FALSE(fs::exists(options_.database.text() + "-shm"));
     auto tx = db::Transaction::connect(options_.database, plain).valueOr(nullptr);
     ASSERT_TRUE(tx);
     EXPECT_EQ(tx->selectValue("PRAGMA journal_mode").value().value_or(host::Value()).toString(),
@@ -370,7 +370,8 @@ TEST_F(SessionOnAFileSystemTest, NoRoomForTheIndexIsSaidAndNothingIsLeftBeside) 
         }
         std::string text = open().message();
         for (const char* suffix : {"-wal", "-shm"}) {
-            if (fs::exists(options_.database + suffix)) text += std::string(" LEFT ") + suffix;
+            if (fs::exists(options_.database.text() + suffix))
+                text += std::string(" LEFT ") + suffix;
         }
         return text;
     });

@@ -132,7 +132,7 @@ class WorkstationInAUnit {
 TEST_F(SessionStart, ADatabaseThatHoldsTheSchemaOpensBesideAUnitInProgress) {
     makeDatabase(true);
     if (HasFatalFailure()) return;
-    WorkstationInAUnit writer(options_.database, 0);
+    WorkstationInAUnit writer(options_.database.text(), 0);
     writer.begin();
     {
         // A start that wrote would wait for the writer's unit and, past
@@ -148,7 +148,7 @@ TEST_F(SessionStart, AStartThatMustWriteWaitsUnderTheBusyCursorThenSaysBusy) {
     makeDatabase(true);
     if (HasFatalFailure()) return;
     change("DELETE FROM sys_t_schema_version");  // the structure's version unknown: made again
-    WorkstationInAUnit writer(options_.database, 0);
+    WorkstationInAUnit writer(options_.database.text(), 0);
     writer.begin();
     auto opened = start();
     ASSERT_FALSE(opened.ok());
@@ -169,7 +169,7 @@ TEST_F(SessionStart, AStartThatMustWriteWaitsForAUnitThatEnds) {
     if (HasFatalFailure()) return;
     change("DELETE FROM sys_t_schema_version");
     setBusyTimeout(30000);
-    WorkstationInAUnit writer(options_.database, 500);
+    WorkstationInAUnit writer(options_.database.text(), 500);
     writer.begin();
     auto opened = start();
     ASSERT_TRUE(opened.ok()) << opened.message();

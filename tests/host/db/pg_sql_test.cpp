@@ -160,16 +160,16 @@ TEST(PgSqlText, AServerNobodyAnswersIsSaidInChinese) {
 }
 
 TEST(DatabaseAddress, APathIsAFileAndAPostgresqlAddressIsAServer) {
-    EXPECT_FALSE(isServerAddress("jxc.db"));
-    EXPECT_FALSE(isServerAddress(":memory:"));
-    EXPECT_FALSE(isServerAddress("/data/postgresql/jxc.db"));
-    EXPECT_TRUE(isServerAddress("postgresql://shop@db.local/jxc"));
-    EXPECT_TRUE(isServerAddress("postgres:///jxc?host=/run/postgresql"));
-    EXPECT_EQ(shownAddress("postgresql://shop@db.local:5433/jxc?sslmode=require"),
+    EXPECT_FALSE(Address("jxc.db").onServer());
+    EXPECT_FALSE(Address(":memory:").onServer());
+    EXPECT_FALSE(Address("/data/postgresql/jxc.db").onServer());
+    EXPECT_TRUE(Address("postgresql://shop@db.local/jxc").onServer());
+    EXPECT_TRUE(Address("postgres:///jxc?host=/run/postgresql").onServer());
+    EXPECT_EQ(Address("postgresql://shop@db.local:5433/jxc?sslmode=require").shown(),
               "postgresql://shop@db.local:5433/jxc");
-    EXPECT_FALSE(holdsPassword("postgresql://shop@db.local/jxc"));
-    EXPECT_TRUE(holdsPassword("postgresql://shop:secret@db.local/jxc"));
-    EXPECT_TRUE(holdsPassword("postgresql://shop@db.local/jxc?password=secret"));
+    EXPECT_FALSE(Address("postgresql://shop@db.local/jxc").holdsPassword());
+    EXPECT_TRUE(Address("postgresql://shop:secret@db.local/jxc").holdsPassword());
+    EXPECT_TRUE(Address("postgresql://shop@db.local/jxc?password=secret").holdsPassword());
     EXPECT_EQ(withDatabase("postgresql:///postgres?host=/tmp/x&user=p", "jxc_1"),
               "postgresql:///jxc_1?host=/tmp/x&user=p");
     EXPECT_EQ(withDatabase("postgresql://h:5432", "d"), "postgresql://h:5432/d");

@@ -7,6 +7,7 @@
 #include "host/db/postgres/pg_engine.h"
 #include "host/db/sql_text.h"
 #include "host/db/sqlite/file_identity.h"
+#include "host/db/sqlite/sqlite_each_row.h"
 #include "host/db/sqlite/sqlite_engine.h"
 
 namespace host::db {
@@ -195,6 +196,33 @@ SqlCode Transaction::executeRows(std::string_view sql, const RowSet& rows, const
     // The statement keeps nothing of the set once it has run.
     stmt->clearBindings();
     return rc;
+}
+
+SqlCode Transaction::executeEachRow(std::string_view sql, const RowSet& rows,
+                                    const Params& params) {
+    if (!engine_->sqliteHandle()) return executeRows(sql, rows, params);
+    if (const std::string why = rows.mismatch(); !why.empty())
+        return fail(kDbMismatch, describeFailure(kDbMismatch, why));
+    const std::string text = sqliteEachRowText(sql, rows);
+    if (text.empty())
+        return fail(kDbMisuse, "a statement over rows names them as :rows: " + std::string(sql));
+    if (injectFault(text)) return kSqlFailed;
+    EngineStatement* stmt = cached(text);
+    if (!stmt) return kSqlFailed;
+    std::unique_ptr<EngineStatement> own;
+    if (stmt->running() && !(own = engine_->prepare(text))) return kSqlFailed;
+    if (own) stmt = own.get();
+    Lease lease(stmt, std::move(own));
+    if (!bindParams(stmt, params, &rows)) return kSqlFailed;
+    const auto kind = static_cast<sql::Kind>(kindOf(stmt, text));
+    if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != kSqlOk) return kSqlFailed;
+    int64_t changes = 0;
+    const bool stepped = stepEachRow(*stmt, rows, changes);
+    // The statement keeps nothing of the set once it has run.
+    stmt->clearBindings();
+    if (!stepped) return kSqlFailed;
+    ok(changes);
+    return kSqlOk;
 }
 
 SqlCode Transaction::executeScript(std::string_view sql) {

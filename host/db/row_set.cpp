@@ -142,7 +142,7 @@ RowSet& RowSet::number(int64_t units, int scale) {
     Cells& c = next(Kind::Number);
     c.nulls.push_back(0);
     c.units.push_back(units);
-    c.scales.push_back(static_cast<int8_t>(scale));
+    c.scales.push_back(static_cast<uint8_t>(scale));
     return *this;
 }
 

@@ -100,7 +100,7 @@ class RowSet {
   private:
     // A number whose units do not fit 64 bits: its units are its place
     // among `decimals`.
-    static constexpr int8_t kOnHeap = -1;
+    static constexpr uint8_t kOnHeap = UINT8_MAX;
     // One column's values, a vector of the column's own type a value:
     //   Text, DateTime  the texts one after another in `texts`, each ending
     //                   at its `ends`
@@ -112,7 +112,7 @@ class RowSet {
         std::string texts;
         std::vector<uint32_t> ends;
         std::vector<int64_t> units;
-        std::vector<int8_t> scales;
+        std::vector<uint8_t> scales;
         std::vector<Decimal> decimals;
     };
     // The column the next value goes to, moved on past it.

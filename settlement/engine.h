@@ -36,8 +36,6 @@ struct Definition;
 
 namespace settlement {
 
-class ArrayColumns;
-
 class PriceLookups;
 // How the save finds the stored rows it updates (save_statements.h).
 enum class UpdateBy;
@@ -131,9 +129,6 @@ class SettlementEngine {
     host::Status readStoredKeys(std::vector<int64_t>& stored, std::vector<int64_t>& gone);
     host::Status deleteRows(const std::vector<int64_t>& gone);
     host::Status writeRows(const uint32_t* rows, size_t count, bool update);
-    host::Status deleteArrays(const std::vector<int64_t>& gone);
-    host::Status writeArrays(const uint32_t* rows, size_t count, bool update);
-    host::Status runArrays(const std::string& sql, ArrayColumns& columns);
     [[nodiscard]] UpdateBy updateBy() const;
     // The page cache of a step (run_cache.h): within a daily run, which
     // writes a day after the other and never comes back to a day's pages,

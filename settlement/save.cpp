@@ -20,11 +20,12 @@
 //     stand together in the table and each index page is visited once in a
 //     sweep,
 // every column written as a fresh insert writes it (columns the run does not
-// fill are set back to null). Each of the three writes many rows a
-// statement (save_statements.h): on a server every statement is a round
-// trip, and a day's save takes as many whatever its rows, up to the rows a
-// statement takes. The unit of work runs with a page cache that holds the
-// pages it touches instead of writing them out and reading them back.
+// fill are set back to null). Each of the three is one statement over the
+// rows bound whole (save_statements.h): on a server every statement is a
+// round trip, and a day's save takes as many whatever its rows; SQLite steps
+// it a row at a time, binding only the values that differ from the row
+// before. The unit of work runs with a page cache that holds the pages it
+// touches instead of writing them out and reading them back.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -37,7 +38,6 @@
 #include <vector>
 
 #include "host/ui/busy_scope.h"
-#include "settlement/array_rows.h"
 #include "settlement/engine.h"
 #include "settlement/run_cache.h"
 #include "settlement/run_scratch.h"
@@ -54,105 +54,27 @@ constexpr int64_t kNotStored = INT64_MIN;
 // A result row stored with the same figures: nothing to write.
 constexpr int64_t kUnchanged = INT64_MIN + 1;
 
-// A number rounded to the table's four places and bound as the decimal
-// binding binds it (trailing zeros dropped; a whole number as INTEGER, the
-// rest as REAL). A cell of at most four places in 64 bits needs no rounding
-// and is bound straight from its units, to the same INTEGER or REAL (the
-// quotient of the units by a power of ten is the same double with or without
-// the trailing zeros).
-void bindNumber(host::db::Statement& st, int index, const Cell& v) {
+// A number rounded to the table's four places: a cell of at most four
+// places in 64 bits as its units, any other through its decimal
+// (std::overflow_error past the exact range).
+void addNumber(host::db::RowSet& rows, const Cell& v) {
     if (!v) {
-        st.bindNull(index);
+        rows.null();
         return;
     }
-    static constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000};
-    static constexpr int64_t kExact = int64_t{1} << 53;  // a double holds it exactly
-    int64_t units;
-    int scale;
-    if (v.small(units, scale) && scale <= 4 && units > -kExact && units < kExact) {
-        if (units % kPow10[scale] == 0)
-            st.bindInt(index, units / kPow10[scale]);
-        else
-            st.bindDouble(index, static_cast<double>(units) / static_cast<double>(kPow10[scale]));
-        return;
-    }
-    st.bind(index, host::Value(v->rounded(4)));
+    int64_t units = 0;
+    int scale = 0;
+    if (v.small(units, scale) && scale <= 4)
+        rows.number(units, scale);
+    else
+        rows.number(v->rounded(4));
 }
 
-// A write statement's parameters as the row before left them: SQLite keeps
-// a statement's bindings from one step to the next, so a parameter is bound
-// again only when the row's value differs. Most of a row's parameters repeat
-// row after row (the range's days, the flag, the empty texts, the many
-// zeros). Texts are bound in place: the rows stay as they are until the save
-// is done and clears the bindings.
-class Bindings {
-  public:
-    explicit Bindings(host::db::Statement& st) : st_(st) {}
-    Bindings(const Bindings&) = delete;
-    Bindings& operator=(const Bindings&) = delete;
-    ~Bindings() { st_.clearBindings(); }
-
-    void number(int index, const Cell& v) {
-        Last& last = at(index);
-        int64_t units = 0;
-        int scale = 0;
-        const Kind kind = !v ? Kind::Null : (v.small(units, scale) ? Kind::Small : Kind::Unknown);
-        if (kind != Kind::Unknown && kind == last.kind &&
-            (kind == Kind::Null || (units == last.units && scale == last.scale)))
-            return;
-        bindNumber(st_, index, v);
-        last = {kind, units, scale, {}};
-    }
-    void text(int index, const ShortText& v) {
-        if (v)
-            text(index, *v);
-        else
-            null(index);
-    }
-    void text(int index, std::string_view v) {
-        Last& last = at(index);
-        if (last.kind == Kind::Text && last.text == v) return;
-        st_.bindTextInPlace(index, v);
-        last = {Kind::Text, 0, 0, v};
-    }
-    void integer(int index, int64_t v) {
-        Last& last = at(index);
-        if (last.kind == Kind::Small && last.scale == 0 && last.units == v) return;
-        st_.bindInt(index, v);
-        last = {Kind::Small, v, 0, {}};
-    }
-
-    void null(int index) {
-        Last& last = at(index);
-        if (last.kind == Kind::Null) return;
-        st_.bindNull(index);
-        last = {Kind::Null, 0, 0, {}};
-    }
-
-  private:
-    enum class Kind : uint8_t { Unknown, Null, Small, Text };
-    struct Last {
-        Kind kind = Kind::Unknown;
-        int64_t units = 0;
-        int scale = 0;
-        std::string_view text;
-    };
-    Last& at(int index) {
-        const auto i = static_cast<size_t>(index);
-        if (i >= last_.size()) last_.resize(i + 1);
-        return last_[i];
-    }
-    host::db::Statement& st_;
-    std::vector<Last> last_;
-};
-
-// Binds the row's values at `at`..`at` + V - 1; returns `at` + V.
-int bindValues(Bindings& b, const ResultRow& r, int nums, int at) {
-    int i = at;
-    forEachValue(
-        r, nums, [&](const Cell& v) { b.number(i++, v); },
-        [&](const ShortText& t) { b.text(i++, t); });
-    return i;
+void addText(host::db::RowSet& rows, const ShortText& v) {
+    if (v)
+        rows.text(*v);
+    else
+        rows.null();
 }
 
 // The key of a new row packed into four words: day, warehouse and item
@@ -336,134 +258,47 @@ host::Status SettlementEngine::readStoredKeys(std::vector<int64_t>& stored,
 }
 
 // Deletes the stored rows the result no longer has (`gone`: their places
-// among the keys read, which come in key order), many in one statement.
+// among the keys read), by their keys, in one statement.
 host::Status SettlementEngine::deleteRows(const std::vector<int64_t>& gone) {
     if (gone.empty()) return {};
-    if (updateBy() == UpdateBy::Key) return deleteArrays(gone);
-    constexpr size_t kPerRow = 3;
-    const size_t chunk = rowsPerStatement(kPerRow);
     const RunScratch& w = *scratch_;
-    for (size_t from = 0; from < gone.size(); from += chunk) {
-        const size_t n = std::min(chunk, gone.size() - from);
-        const size_t size = statementRows(n, chunk);
-        host::db::Statement del = tx_.prepare(deleteRowsSql(form(), size));
-        if (!del.valid()) return databaseFailure(tx_);
-        del.reset();
-        int i = 1;
-        for (size_t g = from; g < from + n; ++g) {
-            const ResultBuffer::Key& key = w.keys[static_cast<size_t>(gone[g])];
-            del.bindTextInPlace(i++, key.day);
-            del.bindTextInPlace(i++, key.branch);
-            del.bindTextInPlace(i++, key.item);
-        }
-        for (const int end = static_cast<int>(size * kPerRow); i <= end; ++i) del.bindNull(i);
-        const host::db::SqlCode rc = del.step();
-        del.clearBindings();
-        if (rc == host::db::kSqlFailed) return databaseFailure(tx_);
+    host::db::RowSet keys(keyColumns());
+    keys.reserve(gone.size());
+    for (const int64_t g : gone) {
+        const ResultBuffer::Key& key = w.keys[static_cast<size_t>(g)];
+        keys.text(key.branch).text(key.item).text(key.day);
     }
+    if (tx_.executeEachRow(deleteSql(form()), keys) == host::db::kSqlFailed)
+        return databaseFailure(tx_);
     return {};
 }
 
-// Writes the buffer rows `rows`, in their order, as many to a statement as
-// one takes (statementRows()): inserted (`update` false) or updated in place.
+// Writes the buffer rows `rows`, in their order, in one statement:
+// inserted (`update` false) or updated in place.
 host::Status SettlementEngine::writeRows(const uint32_t* rows, size_t count, bool update) {
     if (count == 0) return {};
     const Form f = form();
-    const UpdateBy by = updateBy();
-    if (by == UpdateBy::Key) return writeArrays(rows, count, update);
-    const bool byRowId = update && by == UpdateBy::RowId;
-    const size_t perRow = update ? updateParameters(f, by) : insertParameters(f);
-    const size_t chunk = rowsPerStatement(perRow);
+    const UpdateBy by = update ? updateBy() : UpdateBy::Key;
     const int nums = savedNumbers(f);
     const RunScratch& w = *scratch_;
-    // Full statements run one after the other with one statement, whose
-    // bindings stay from one to the next: a parameter is bound again only
-    // where its value differs. Cleared when done.
-    host::db::Statement st;
-    std::optional<Bindings> bound;
-    size_t preparedFor = 0;
-    for (size_t from = 0; from < count; from += chunk) {
-        const size_t n = std::min(chunk, count - from);
-        const size_t size = statementRows(n, chunk);
-        if (size != preparedFor) {
-            bound.reset();
-            st = tx_.prepare(update ? updateRowsSql(f, size, by) : insertRowsSql(f, size));
-            if (!st.valid()) return databaseFailure(tx_);
-            bound.emplace(st);
-            preparedFor = size;
-        }
-        st.reset();
-        int i = 1;
-        for (size_t k = from; k < from + n; ++k) {
-            const ResultRow& r = buffer_[rows[k]];
-            try {
-                i = bindValues(*bound, r, nums, i);
-            } catch (const std::overflow_error&) {
-                return overflowFailure(r.branch_no, r.item_no);
-            }
-            if (byRowId) {
-                bound->integer(i++, w.rowids[static_cast<size_t>(w.stored[rows[k]])]);
-            } else {
-                bound->text(i++, std::string_view(r.branch_no));
-                bound->text(i++, std::string_view(r.item_no));
-                bound->text(i++, std::string_view(r.oper_date));
-            }
-        }
-        // The statement's rows past the last: null, written nowhere.
-        for (const int end = static_cast<int>(size * perRow); i <= end; ++i) bound->null(i);
-        if (st.step() == host::db::kSqlFailed) {
-            st.reset();
-            return databaseFailure(tx_);
-        }
-    }
-    st.reset();
-    return {};
-}
-
-// On a server: the stored rows `gone` deleted by one statement of three
-// arrays of keys.
-host::Status SettlementEngine::deleteArrays(const std::vector<int64_t>& gone) {
-    const RunScratch& w = *scratch_;
-    ArrayColumns keys(3);
-    for (const int64_t g : gone) {
-        const ResultBuffer::Key& key = w.keys[static_cast<size_t>(g)];
-        keys.text(0, key.branch);
-        keys.text(1, key.item);
-        keys.text(2, key.day);
-    }
-    return runArrays(deleteArraysSql(form()), keys);
-}
-
-// On a server: the buffer rows `rows` written by one statement whose
-// parameters are the rows' columns as arrays (array_rows.h).
-host::Status SettlementEngine::writeArrays(const uint32_t* rows, size_t count, bool update) {
-    const Form f = form();
-    const int nums = savedNumbers(f);
-    ArrayColumns a(valueColumns(f).size() + 3);
+    host::db::RowSet set(rowColumns(f, by));
+    set.reserve(count);
     for (size_t k = 0; k < count; ++k) {
         const ResultRow& r = buffer_[rows[k]];
-        size_t i = 0;
         try {
-            i = appendValues(a, r, nums, 0);
+            forEachValue(
+                r, nums, [&](const Cell& v) { addNumber(set, v); },
+                [&](const ShortText& t) { addText(set, t); });
         } catch (const std::overflow_error&) {
             return overflowFailure(r.branch_no, r.item_no);
         }
-        a.text(i++, std::string_view(r.branch_no));
-        a.text(i++, std::string_view(r.item_no));
-        a.text(i, std::string_view(r.oper_date));
+        if (by == UpdateBy::RowId)
+            set.integer(w.rowids[static_cast<size_t>(w.stored[rows[k]])]);
+        else
+            set.text(r.branch_no).text(r.item_no).text(r.oper_date);
     }
-    return runArrays(update ? updateArraysSql(f) : insertArraysSql(f), a);
-}
-
-host::Status SettlementEngine::runArrays(const std::string& sql, ArrayColumns& columns) {
-    host::db::Statement st = tx_.prepare(sql);
-    if (!st.valid()) return databaseFailure(tx_);
-    st.reset();
-    for (size_t c = 0; c < columns.columns(); ++c)
-        st.bindTextInPlace(static_cast<int>(c) + 1, columns.array(c));
-    const host::db::SqlCode rc = st.step();
-    st.clearBindings();
-    if (rc == host::db::kSqlFailed) return databaseFailure(tx_);
+    if (tx_.executeEachRow(update ? updateSql(f, by) : insertSql(f), set) == host::db::kSqlFailed)
+        return databaseFailure(tx_);
     return {};
 }
 

@@ -1,29 +1,22 @@
 #pragma once
-// The save's statements, each over many rows at once: on a server every
-// statement is a round trip, so a day's or a period's rows are written in a
-// few statements of many rows (a multi-row VALUES), whatever their number,
-// each under SQLite's limit of bound values (host/services/batched_sql.h).
+// The save's statements over rows bound whole (host/db/row_set.h,
+// Transaction::executeEachRow): each writes a day's or a period's rows,
+// however many, in one statement on a server (every statement a round trip)
+// and a row at a time through one prepared statement on SQLite.
 //
-// A row's parameters, in every statement that writes one: its values (the
+// A row's columns, in every statement that writes one: its values (the
 // numbers, then the texts: valueColumns()), then its key (warehouse, item,
-// day or period), or, to update it on SQLite, its row id. The VALUES rows'
-// first row casts each of its values to its column's type, so that the
-// server types every column of the rows from it (a column of nulls and
-// numbers alike); SQLite casts them to what the column's affinity stores.
+// day or period), or, to update it on SQLite, its row id.
 //
 // Internal to the engine (save.cpp).
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "host/services/batched_sql.h"
+#include "host/db/row_set.h"
 #include "settlement/result_buffer.h"
 
 namespace settlement {
-
-// The rows one statement of `perRow` parameters a row takes at most.
-using host::services::batched::rowsPerStatement;
 
 // The table the form's rows are saved in.
 const char* savedTable(Form form);
@@ -50,25 +43,20 @@ std::vector<std::string> unfilledColumns(Form form);
 // order, without a lookup through the key index).
 enum class UpdateBy { Key, RowId };
 
-// The parameters one row takes in an insert, and in an update by `by`.
-size_t insertParameters(Form form);
-size_t updateParameters(Form form, UpdateBy by);
-// The rows of the statement that writes `rows` rows (at most `most`): the
-// next power of two, at most `most`. The rows past `rows` are bound null
-// and write nothing; the statements of a session are so of a few texts
-// whatever the rows of each day, each prepared once.
-size_t statementRows(size_t rows, size_t most);
+// The columns of the rows an insert writes (their values, then their key:
+// `by` Key) or an update by `by` writes (their values, then their key or
+// their row id).
+std::vector<host::db::RowSet::Column> rowColumns(Form form, UpdateBy by);
+// The columns of the keys a delete is given: warehouse, item, day or
+// period.
+std::vector<host::db::RowSet::Column> keyColumns();
 
-// INSERT of `rows` rows, each its values then its key; a row of a null
-// day is left out.
-std::string insertRowsSql(Form form, size_t rows);
-// UPDATE of `rows` stored rows from a VALUES list, each its values then its
-// key (or row id): every column written as an insert writes it, the
-// columns the run does not fill set back to null; a null key updates
-// nothing.
-std::string updateRowsSql(Form form, size_t rows, UpdateBy by);
-// DELETE of `rows` stored rows by their key (day or period, warehouse,
-// item), three parameters a row; a null key deletes nothing.
-std::string deleteRowsSql(Form form, size_t rows);
+// INSERT of new rows (rowColumns(form, UpdateBy::Key)).
+std::string insertSql(Form form);
+// UPDATE of stored rows (rowColumns(form, by)): every column written as an
+// insert writes it, the columns the run does not fill set back to null.
+std::string updateSql(Form form, UpdateBy by);
+// DELETE of stored rows by their key (keyColumns()).
+std::string deleteSql(Form form);
 
 }  // namespace settlement

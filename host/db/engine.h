@@ -169,6 +169,19 @@ class Engine {
     // on this engine); the set stays as it is until the statement has run.
     // The failure when the rows do not bind.
     virtual Status bindRows(EngineStatement& stmt, const RowSet& rows) = 0;
+    // A write over rows whose every row stands alone, where the engine runs
+    // it faster a row at a time (no round trips: SQLite): the statement's
+    // text for one row, its values as parameters; "" when the statement does
+    // not name its rows once. nullopt where the rows go whole (a server).
+    [[nodiscard]] virtual std::optional<std::string> eachRowText(std::string_view sql,
+                                                                 const RowSet& rows) const {
+        return std::nullopt;
+    }
+    // Steps `stmt` (prepared from eachRowText(), its other parameters bound)
+    // once for each row of `rows`; `changes` gets the rows written.
+    virtual Status stepEachRow(EngineStatement& stmt, const RowSet& rows, int64_t& changes) {
+        return Status::failure("rows are not stepped one by one on this engine");
+    }
 
     // The engine's SQL for what every engine can tell of itself, run by the
     // transaction like any statement.

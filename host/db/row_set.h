@@ -10,6 +10,10 @@
 //   rows.text("I001").number(Decimal(5));  // a row: its values left to right
 //   tx.executeRows("UPDATE t SET qty = r.qty FROM :rows AS r WHERE t.item_no = r.item_no",
 //                  rows);
+//
+// A set holds a column's values in vectors of the column's own type, side
+// by side: a number in 10 bytes (its units and scale), an integer in 9, a
+// text in 5 and its bytes, null or not; no value is an object of its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,10 +47,15 @@ class RowSet {
 
     static constexpr size_t kMostColumns = 64;
 
+    // Room for `rows` rows before the set grows.
+    void reserve(size_t rows);
+
     // The next value of the row being filled, its columns left to right; a
     // row is complete once every column has its value.
     RowSet& text(std::string_view v);
     RowSet& number(const Decimal& v);
+    // The decimal `units` / 10^`scale`, without making one.
+    RowSet& number(int64_t units, int scale);
     RowSet& integer(int64_t v);
     RowSet& null();
     // A value as its column's kind reads it: a text column takes any
@@ -66,27 +75,50 @@ class RowSet {
     [[nodiscard]] std::string mismatch() const;
 
     // The value of column `col` of row `row` (both from 0); the readers
-    // match the column's kind (text() reads a Text and a DateTime column).
+    // match the column's kind (textAt() reads a Text and a DateTime column).
     [[nodiscard]] bool isNull(size_t row, size_t col) const { return cells_[col].nulls[row] != 0; }
-    [[nodiscard]] std::string_view textAt(size_t row, size_t col) const;
-    [[nodiscard]] const Decimal& numberAt(size_t row, size_t col) const {
-        return cells_[col].numbers[row];
+    [[nodiscard]] std::string_view textAt(size_t row, size_t col) const {
+        const Cells& c = cells_[col];
+        const uint32_t from = row == 0 ? 0 : c.ends[row - 1];
+        return std::string_view(c.texts).substr(from, c.ends[row] - from);
     }
-    [[nodiscard]] int64_t integerAt(size_t row, size_t col) const {
-        return cells_[col].integers[row];
+    [[nodiscard]] Decimal numberAt(size_t row, size_t col) const;
+    // A number's units and scale when its units fit 64 bits (false else:
+    // numberAt() reads it).
+    [[nodiscard]] bool smallNumberAt(size_t row, size_t col, int64_t& units, int& scale) const {
+        const Cells& c = cells_[col];
+        if (c.scales[row] == kOnHeap) return false;
+        units = c.units[row];
+        scale = c.scales[row];
+        return true;
     }
+    [[nodiscard]] int64_t integerAt(size_t row, size_t col) const { return cells_[col].units[row]; }
+    // Whether column `col` holds the same value in rows `row` and `other`
+    // (a number the same units at the same scale).
+    [[nodiscard]] bool sameValue(size_t row, size_t other, size_t col) const;
 
   private:
-    // One column's values, by its kind.
+    // A number whose units do not fit 64 bits: its units are its place
+    // among `decimals`.
+    static constexpr uint8_t kOnHeap = UINT8_MAX;
+    // One column's values, a vector of the column's own type a value:
+    //   Text, DateTime  the texts one after another in `texts`, each ending
+    //                   at its `ends`
+    //   Number          `units` at `scales`
+    //   Integer         `units`
+    // A null holds the place of its kind's value.
     struct Cells {
         std::vector<uint8_t> nulls;
-        std::string texts;         // Text, DateTime: the values one after another
-        std::vector<size_t> ends;  // ... each ending here
-        std::vector<Decimal> numbers;
-        std::vector<int64_t> integers;
+        std::string texts;
+        std::vector<uint32_t> ends;
+        std::vector<int64_t> units;
+        std::vector<uint8_t> scales;
+        std::vector<Decimal> decimals;
     };
     // The column the next value goes to, moved on past it.
     Cells& next(Kind expected);
+    // Holds the place of a value in `c` of kind `kind` (a null's).
+    static void placeHolder(Cells& c, Kind kind);
     void refuse(std::string why);
 
     std::vector<Column> columns_;

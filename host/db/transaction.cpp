@@ -213,6 +213,38 @@ SqlCode Transaction::executeRows(std::string_view sql, const RowSet& rows, const
     return rc;
 }
 
+SqlCode Transaction::executeEachRow(std::string_view sql, const RowSet& rows,
+                                    const Params& params) {
+    const std::optional<std::string> eachRow = engine_->eachRowText(sql, rows);
+    if (!eachRow) return executeRows(sql, rows, params);
+    if (const std::string why = rows.mismatch(); !why.empty())
+        return fail(kDbMismatch, describeFailure(kDbMismatch, why));
+    const std::string& text = *eachRow;
+    if (text.empty())
+        return fail(kDbMisuse, "a statement over rows names them as :rows: " + std::string(sql));
+    if (injectFault(text)) return kSqlFailed;
+    EngineStatement* stmt = cached(text);
+    if (!stmt) return kSqlFailed;
+    std::unique_ptr<EngineStatement> own;
+    if (stmt->running()) {
+        Result<std::unique_ptr<EngineStatement>> fresh = engine_->prepare(text);
+        if (!fresh) return failWith(fresh.status());
+        own = std::move(fresh).value();
+        stmt = own.get();
+    }
+    Lease lease(stmt, std::move(own));
+    if (!bindParams(stmt, params, &rows)) return kSqlFailed;
+    const auto kind = static_cast<sql::Kind>(kindOf(stmt, text));
+    if (sql::opensWriteUnit(kind) && !inTransaction() && begin() != kSqlOk) return kSqlFailed;
+    int64_t changes = 0;
+    const Status stepped = engine_->stepEachRow(*stmt, rows, changes);
+    // The statement keeps nothing of the set once it has run.
+    stmt->clearBindings();
+    if (!stepped) return failWith(stepped);
+    ok(changes);
+    return kSqlOk;
+}
+
 SqlCode Transaction::executeScript(std::string_view sql) {
     std::string_view rest = sql;
     ok(0);

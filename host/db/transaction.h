@@ -208,6 +208,16 @@ class Transaction {
     // (kDbMismatch) before anything runs.
     SqlCode executeRows(std::string_view sql, const RowSet& rows, const Params& params = {},
                         const RowReader& each = {});
+    // A write over rows bound whole whose work is each row's on its own: the
+    // same whether the rows are written all at once or one after another
+    // (an INSERT ... SELECT of the rows, an UPDATE or DELETE of the rows
+    // each finds through an index, by its key or row id; no aggregate over
+    // them, no NOT IN them). A server runs it as executeRows() does, one
+    // statement for the set (a statement is a round trip); SQLite, which has
+    // none, steps one prepared statement a row (host/db/sqlite/
+    // sqlite_each_row.h), so a row's write that scanned a table would scan
+    // it once a row. sqlnrows: the rows written.
+    SqlCode executeEachRow(std::string_view sql, const RowSet& rows, const Params& params = {});
     // Several statements without parameters (schema scripts).
     SqlCode executeScript(std::string_view sql);
     // SELECT ... INTO: exactly one row into `into`. kSqlNotFound when there is

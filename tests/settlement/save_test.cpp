@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "settlement/array_rows.h"
 #include "tests/settlement/engine_fixture.h"
 
 using host::db::kSqlOk;
@@ -403,77 +402,6 @@ TEST_F(StoredRowsTest, AFailureAtAnyStatementOfTheSaveLeavesTheStoredRows) {
         EXPECT_GT(n, 5);  // keys, delete, update, inserts, commit
         EXPECT_NE(table(c.table), before);
     }
-}
-
-}  // namespace
-}  // namespace settlement
-
-namespace settlement {
-namespace {
-
-// The save's arrays on a server: every number and text a result row can hold
-// reaches the server as itself (the server's own array reading, unnest).
-class ArrayRowsTest : public settlement_test::EngineTest {
-  protected:
-    void SetUp() override {
-        if (!testing_support::onServer()) GTEST_SKIP() << "the server's arrays";
-        EngineTest::SetUp();
-    }
-    // The elements of `array` read back by the server as `type`, as texts
-    // joined by '|' ("<null>" for a null).
-    std::string readBack(const std::string& array, const char* type) {
-        const auto v = tx->selectValue(
-            std::string("SELECT string_agg(coalesce(CAST(e AS text), '<null>'), '|' ORDER BY n) "
-                        "FROM unnest(CAST(:a AS ") +
-                type + "[])) WITH ORDINALITY AS u(e, n)",
-            {{"a", host::Value(array)}});
-        EXPECT_TRUE(v.ok()) << tx->sqlerrtext();
-        return v.ok() ? v.value().value_or(host::Value()).toString() : "";
-    }
-};
-
-TEST_F(ArrayRowsTest, NumbersReachTheServerExactlyAtFourPlaces) {
-    struct Case {
-        Cell cell;
-        const char* stored;  // as numeric(16,4) keeps it
-    };
-    const auto d = [](const char* t) { return Cell(*host::Decimal::parse(t)); };
-    const Case cases[] = {
-        {Cell::zero(), "0.0000"},
-        {d("-0.0001"), "-0.0001"},
-        {d("12.5"), "12.5000"},
-        {d("-693.6"), "-693.6000"},
-        {d("999999999999.9999"), "999999999999.9999"},
-        {d("-999999999999.9999"), "-999999999999.9999"},
-        {d("1.00005"), "1.0001"},  // rounded half away from zero
-        {d("-2.00005"), "-2.0001"},
-        {d("3.333333333333333333"), "3.3333"},  // a quotient's long fraction
-        {Cell(std::nullopt), "<null>"},
-    };
-    ArrayColumns a(1);
-    std::string expected;
-    for (const Case& c : cases) {
-        a.number(0, c.cell);
-        expected += (expected.empty() ? "" : "|") + std::string(c.stored);
-    }
-    EXPECT_EQ(readBack(a.array(0), "numeric(16,4)"), expected) << a.array(0);
-}
-
-TEST_F(ArrayRowsTest, TextsReachTheServerAsTheyAre) {
-    const char* texts[] = {"",       "NULL",       "a,b", "{x}",      "say \"hi\"", "back\\slash",
-                           "  lead", "商品进销存", "x'y", "tab\there"};
-    ArrayColumns a(2);
-    std::string expected;
-    for (size_t i = 0; i < std::size(texts); ++i) {
-        a.text(0, std::string_view(texts[i]));
-        expected += (i ? "|" : "") + std::string(texts[i]);
-    }
-    a.text(1, ShortText());
-    a.text(1, std::string_view("0"));
-    EXPECT_EQ(readBack(a.array(0), "varchar"), expected) << a.array(0);
-    EXPECT_EQ(readBack(a.array(1), "varchar"), "<null>|0");
-    ArrayColumns none(1);
-    EXPECT_EQ(readBack(none.array(0), "varchar"), "");  // no rows at all
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/db/postgres/pg_rows.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "host/db/engine.h"
 #include "host/db/row_set.h"
@@ -23,18 +24,13 @@ const char* arrayType(RowSet::Kind kind) {
     return "text[]";
 }
 
-// A decimal's exact text: its digits with `scale` of them after the point;
-// those that fit 64 bits written here, the others as Decimal writes them.
-void appendNumber(std::string& out, const Decimal& d) {
-    const int128 units = d.units();
-    const int scale = d.scale();
-    if (units > INT64_MAX || units < -INT64_MAX || scale > 18) {
-        out += d.toString();
-        return;
-    }
+// units / 10^scale as its exact decimal text ("-12.5" of -125 at scale 1).
+void appendUnits(std::string& out, int64_t units, int scale) {
     const bool negative = units < 0;
-    uint64_t m = static_cast<uint64_t>(negative ? -units : units);
-    char digits[24];
+    // The magnitude in an unsigned number: INT64_MIN has no positive twin.
+    uint64_t m =
+        negative ? uint64_t{0} - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    char digits[48];
     int n = 0;
     do {
         digits[n++] = static_cast<char>('0' + m % 10);
@@ -90,9 +86,15 @@ std::string arrayText(const RowSet& rows, size_t col) {
             case RowSet::Kind::DateTime:
                 appendQuoted(out, rows.textAt(r, col));
                 break;
-            case RowSet::Kind::Number:
-                appendNumber(out, rows.numberAt(r, col));
+            case RowSet::Kind::Number: {
+                int64_t units = 0;
+                int scale = 0;
+                if (rows.smallNumberAt(r, col, units, scale))
+                    appendUnits(out, units, scale);
+                else
+                    out += rows.numberAt(r, col).toString();
                 break;
+            }
             case RowSet::Kind::Integer: {
                 char buf[24];
                 const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rows.integerAt(r, col));

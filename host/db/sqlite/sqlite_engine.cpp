@@ -6,6 +6,7 @@
 #include "host/db/failure_text.h"
 #include "host/db/sqlite/exact_aggregates.h"
 #include "host/db/sqlite/file_system_reason.h"
+#include "host/db/sqlite/sqlite_each_row.h"
 #include "host/db/sqlite/sqlite_rows.h"
 #include "host/db/sqlite/sqlite_statement.h"
 
@@ -416,6 +417,15 @@ void SqliteEngine::bulkLoad(bool on) {
     restore(db_, "cache_size", cacheBefore_);
     restore(db_, "threads", threadsBefore_);
     restore(db_, "temp_store", tempStoreBefore_);
+}
+
+std::optional<std::string> SqliteEngine::eachRowText(std::string_view sql,
+                                                     const RowSet& rows) const {
+    return sqliteEachRowText(sql, rows);
+}
+
+Status SqliteEngine::stepEachRow(EngineStatement& stmt, const RowSet& rows, int64_t& changes) {
+    return host::db::stepEachRow(stmt, rows, changes);
 }
 
 }  // namespace host::db

@@ -57,6 +57,9 @@ class SqliteEngine final : public Engine {
     // sqlite_rows.cpp
     [[nodiscard]] std::string rowSource(const RowSet& rows) const override;
     Status bindRows(EngineStatement& stmt, const RowSet& rows) override;
+    [[nodiscard]] std::optional<std::string> eachRowText(std::string_view sql,
+                                                         const RowSet& rows) const override;
+    Status stepEachRow(EngineStatement& stmt, const RowSet& rows, int64_t& changes) override;
     [[nodiscard]] bool rowIds() const override { return true; }
     [[nodiscard]] bool datesAsText() const override { return true; }
     [[nodiscard]] bool inProcess() const override { return true; }

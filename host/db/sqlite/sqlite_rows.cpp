@@ -92,16 +92,6 @@ int eof(sqlite3_vtab_cursor* cursor) {
     return !c->rows || c->row >= c->rows->size();
 }
 
-// A number as the transaction binds a decimal: a whole one as INTEGER, the
-// rest as the nearest REAL (which reads back as the decimal).
-void resultNumber(sqlite3_context* ctx, const Decimal& number) {
-    const Decimal d = number.normalized();
-    if (d.scale() == 0 && d.units() >= INT64_MIN && d.units() <= INT64_MAX)
-        sqlite3_result_int64(ctx, static_cast<int64_t>(d.units()));
-    else
-        sqlite3_result_double(ctx, d.toDouble());
-}
-
 int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int col) {
     const auto* c = reinterpret_cast<RowsCursor*>(cursor);
     const auto at = static_cast<size_t>(col);
@@ -118,9 +108,14 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int col) {
             sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             break;
         }
-        case RowSet::Kind::Number:
-            resultNumber(ctx, c->rows->numberAt(c->row, at));
+        case RowSet::Kind::Number: {
+            const SqliteNumber n = sqliteNumber(*c->rows, c->row, at);
+            if (n.whole)
+                sqlite3_result_int64(ctx, n.integer);
+            else
+                sqlite3_result_double(ctx, n.real);
             break;
+        }
         case RowSet::Kind::Integer:
             sqlite3_result_int64(ctx, c->rows->integerAt(c->row, at));
             break;
@@ -149,6 +144,43 @@ sqlite3_module rowsModule() {
 }
 
 }  // namespace
+
+SqliteNumber sqliteNumber(const RowSet& rows, size_t row, size_t col) {
+    static constexpr int64_t kPow10[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000,
+                                         10000000000000000,
+                                         100000000000000000,
+                                         1000000000000000000};
+    static constexpr int64_t kExact = int64_t{1} << 53;  // a double holds it exactly
+    int64_t units = 0;
+    int scale = 0;
+    if (rows.smallNumberAt(row, col, units, scale)) {
+        const int64_t p = kPow10[scale];
+        if (units % p == 0) return {true, units / p, 0};
+        // Both exact in a double: one correctly rounded division, as the
+        // decimal's own conversion gives.
+        if (units > -kExact && units < kExact)
+            return {false, 0, static_cast<double>(units) / static_cast<double>(p)};
+    }
+    const Decimal d = rows.numberAt(row, col).normalized();
+    if (d.scale() == 0 && d.units() >= INT64_MIN && d.units() <= INT64_MAX)
+        return {true, static_cast<int64_t>(d.units()), 0};
+    return {false, 0, d.toDouble()};
+}
 
 int registerRowSets(sqlite3* db) {
     static const sqlite3_module module = rowsModule();

@@ -7,6 +7,8 @@
 // text as text, a number as a bound decimal (a whole number as INTEGER, the
 // rest as REAL), an integer as INTEGER.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct sqlite3;
@@ -15,6 +17,16 @@ struct sqlite3_stmt;
 namespace host::db {
 
 class RowSet;
+
+// A number of a set as SQLite keeps a bound decimal: a whole one as
+// INTEGER (`whole`, `integer`), the rest as the nearest REAL (`real`), which
+// reads back as the decimal.
+struct SqliteNumber {
+    bool whole = false;
+    int64_t integer = 0;
+    double real = 0;
+};
+SqliteNumber sqliteNumber(const RowSet& rows, size_t row, size_t col);
 
 // Registers jxc_rows on `db`; the sqlite result code.
 int registerRowSets(sqlite3* db);

@@ -1,37 +1,16 @@
-// The rows of a VALUES list read as a table, and the stock update written
-// through them: a first row whose cost price is unknown (null) must not leave
-// the column without a type on a server, where the rows after it carry a
-// number.
+// The stock update written through rows bound whole: a first row whose cost
+// price is unknown (null) must not leave the column without a type on a
+// server, where the rows after it carry a number.
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "host/services/batched_sql.h"
 #include "host/services/branch_stock_moves.h"
 #include "tests/host/app/app_fixture.h"
 
 namespace host::app::testing {
 namespace {
-
-TEST(TypedValueRows, TheFirstRowIsCastTheOthersFollowIt) {
-    struct Case {
-        size_t rows;
-        std::vector<std::string_view> types;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, {"", "NUMERIC"}, ""},
-        {1, {"", "NUMERIC"}, "(?, CAST(? AS NUMERIC))"},
-        {2, {"", "NUMERIC"}, "(?, CAST(? AS NUMERIC)), (?, ?)"},
-        {3, {"NUMERIC"}, "(CAST(? AS NUMERIC)), (?), (?)"},
-        {2, {"", ""}, "(?, ?), (?, ?)"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(services::batched::typedValueRows(c.rows, c.types), c.text) << c.text;
-}
 
 class BatchedRowsTest : public AppTest {};
 

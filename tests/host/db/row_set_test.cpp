@@ -28,7 +28,9 @@ class RowsBoundWhole : public testing::TempDatabase {
               ", sheet varchar(14), item varchar(13), qty numeric(16,4), n bigint, "
               "made timestamp, memo varchar(40) DEFAULT 'none');"
               "CREATE TABLE t_stock (branch varchar(6) NOT NULL, item varchar(13) NOT NULL, "
-              "qty numeric(16,4), PRIMARY KEY (branch, item))");
+              "qty numeric(16,4), PRIMARY KEY (branch, item));"
+              // A write each row's on its own finds its rows by a key.
+              "CREATE INDEX t_line_sheet_n ON t_line (sheet, n)");
     }
 
     static RowSet lines(int count) {
@@ -52,40 +54,55 @@ class RowsBoundWhole : public testing::TempDatabase {
         int statements = 0;
         int serverCalls = 0;
     };
+    // The two entries that write rows bound whole: one statement for the
+    // set (executeRows) and a write each row's on its own (executeEachRow,
+    // which SQLite steps a row at a time).
+    enum class Entry { Whole, EachRow };
+    static SqlCode write(Transaction& tx, Entry entry, const char* sql, const RowSet& rows,
+                         const Params& params = {}) {
+        return entry == Entry::Whole ? tx.executeRows(sql, rows, params)
+                                     : tx.executeEachRow(sql, rows, params);
+    }
+
     // Inserts `count` lines, moves the stock of every second one, deletes
     // every fourth and reads them back, on a connection of its own (which
     // prepares every statement, as a workstation's first save does).
-    Counted writeAndRead(int count) {
+    Counted writeAndRead(int count, Entry entry) {
         std::unique_ptr<Transaction> own = connect();
         own->faults().countStatements();
         const RowSet rows = lines(count);
-        EXPECT_EQ(own->executeRows("INSERT INTO t_line (sheet, item, qty, n, made) "
-                                   "SELECT :sheet, r.item, r.qty, r.n, r.made FROM :rows AS r",
-                                   rows, {{"sheet", Value("S" + std::to_string(count))}}),
+        const std::string sheet = "S" + std::to_string(count) + (entry == Entry::Whole ? "" : "e");
+        EXPECT_EQ(write(*own, entry,
+                        "INSERT INTO t_line (sheet, item, qty, n, made) "
+                        "SELECT :sheet, r.item, r.qty, r.n, r.made FROM :rows AS r",
+                        rows, {{"sheet", Value(sheet)}}),
                   kSqlOk)
             << own->sqlerrtext();
         EXPECT_EQ(own->sqlnrows(), count);
         RowSet stock({{"branch", Kind::Text}, {"item", Kind::Text}, {"qty", Kind::Number}});
         for (int i = 0; i < count; i += 2)
-            stock.text(std::to_string(count))
+            stock.text(std::to_string(count) + (entry == Entry::Whole ? "" : "e"))
                 .text("I" + std::to_string(100000 + i))
                 .number(Decimal(i));
-        EXPECT_EQ(own->executeRows("INSERT INTO t_stock (branch, item, qty) "
-                                   "SELECT r.branch, r.item, r.qty FROM :rows AS r",
-                                   stock),
+        EXPECT_EQ(write(*own, entry,
+                        "INSERT INTO t_stock (branch, item, qty) "
+                        "SELECT r.branch, r.item, r.qty FROM :rows AS r",
+                        stock),
                   kSqlOk)
             << own->sqlerrtext();
-        EXPECT_EQ(own->executeRows("UPDATE t_stock SET qty = t_stock.qty + r.qty FROM :rows AS r "
-                                   "WHERE t_stock.branch = r.branch AND t_stock.item = r.item",
-                                   stock),
+        EXPECT_EQ(write(*own, entry,
+                        "UPDATE t_stock SET qty = t_stock.qty + r.qty FROM :rows AS r "
+                        "WHERE t_stock.branch = r.branch AND t_stock.item = r.item",
+                        stock),
                   kSqlOk)
             << own->sqlerrtext();
         EXPECT_EQ(own->sqlnrows(), (count + 1) / 2);
         RowSet gone({{"n", Kind::Integer}});
         for (int i = 0; i < count; i += 4) gone.integer(i);
-        EXPECT_EQ(own->executeRows("DELETE FROM t_line WHERE sheet = :sheet AND n IN "
-                                   "(SELECT r.n FROM :rows AS r)",
-                                   gone, {{"sheet", Value("S" + std::to_string(count))}}),
+        EXPECT_EQ(write(*own, entry,
+                        "DELETE FROM t_line WHERE sheet = :sheet AND n IN "
+                        "(SELECT r.n FROM :rows AS r)",
+                        gone, {{"sheet", Value(sheet)}}),
                   kSqlOk)
             << own->sqlerrtext();
         EXPECT_EQ(own->sqlnrows(), (count + 3) / 4);
@@ -112,15 +129,18 @@ class RowsBoundWhole : public testing::TempDatabase {
 };
 
 TEST_F(RowsBoundWhole, AnyNumberOfRowsInTheSameStatements) {
-    const Counted two = writeAndRead(2);
-    EXPECT_EQ(two.statements, 5 + 1);  // four writes and a read, and the COMMIT
-    for (const int n : {600, 20000}) {
-        SCOPED_TRACE(n);
-        const Counted many = writeAndRead(n);
-        EXPECT_EQ(many.statements, two.statements);
-        EXPECT_EQ(many.serverCalls, two.serverCalls);
+    for (const Entry entry : {Entry::Whole, Entry::EachRow}) {
+        SCOPED_TRACE(entry == Entry::Whole ? "whole" : "each row");
+        const Counted two = writeAndRead(2, entry);
+        EXPECT_EQ(two.statements, 5 + 1);  // four writes and a read, and the COMMIT
+        for (const int n : {600, 20000}) {
+            SCOPED_TRACE(n);
+            const Counted many = writeAndRead(n, entry);
+            EXPECT_EQ(many.statements, two.statements);
+            EXPECT_EQ(many.serverCalls, two.serverCalls);
+        }
     }
-    EXPECT_EQ(count(*tx_, "t_line"), 2 + 600 + 20000 - 1 - 150 - 5000);
+    EXPECT_EQ(count(*tx_, "t_line"), 2 * (2 + 600 + 20000 - 1 - 150 - 5000));
 }
 
 TEST_F(RowsBoundWhole, EveryValueComesBackAsItWasGiven) {
@@ -141,27 +161,32 @@ TEST_F(RowsBoundWhole, EveryValueComesBackAsItWasGiven) {
             .value(i == 2 ? Value() : Value(texts[i]));
     }
     rows.text("I99").null().null().null().null();
-    ASSERT_EQ(tx_->executeRows("INSERT INTO t_line (item, qty, n, made, memo) "
-                               "SELECT r.item, r.qty, r.n, r.made, r.memo FROM :rows AS r",
-                               rows),
-              kSqlOk)
-        << tx_->sqlerrtext();
-    Cursor read = tx_->declare("SELECT item, qty, n, made, memo FROM t_line ORDER BY id");
-    ASSERT_EQ(read.open(), kSqlOk);
-    std::vector<Value> row;
-    for (size_t i = 0; i < texts.size(); ++i) {
+    for (const Entry entry : {Entry::Whole, Entry::EachRow}) {
+        SCOPED_TRACE(entry == Entry::Whole ? "whole" : "each row");
+        ASSERT_EQ(tx_->execute("DELETE FROM t_line"), kSqlOk);
+        ASSERT_EQ(write(*tx_, entry,
+                        "INSERT INTO t_line (item, qty, n, made, memo) "
+                        "SELECT r.item, r.qty, r.n, r.made, r.memo FROM :rows AS r",
+                        rows),
+                  kSqlOk)
+            << tx_->sqlerrtext();
+        Cursor read = tx_->declare("SELECT item, qty, n, made, memo FROM t_line ORDER BY id");
+        ASSERT_EQ(read.open(), kSqlOk);
+        std::vector<Value> row;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(read.fetch(row), kSqlOk);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(row[0].toString(), "I" + std::to_string(i));
+            EXPECT_EQ(row[1].toDecimal()->normalized(), Decimal::parse(numbers[i])->normalized());
+            EXPECT_EQ(row[2].toInteger(),
+                      i == 3 ? INT64_MIN + 1 : static_cast<int64_t>(i) * 1000000007);
+            EXPECT_EQ(row[3].toString(), i == 5 ? "" : "2026-03-14 08:30:15");
+            EXPECT_EQ(row[4], i == 2 ? Value() : Value(texts[i]));
+        }
         ASSERT_EQ(read.fetch(row), kSqlOk);
-        SCOPED_TRACE(i);
-        EXPECT_EQ(row[0].toString(), "I" + std::to_string(i));
-        EXPECT_EQ(row[1].toDecimal()->normalized(), Decimal::parse(numbers[i])->normalized());
-        EXPECT_EQ(row[2].toInteger(),
-                  i == 3 ? INT64_MIN + 1 : static_cast<int64_t>(i) * 1000000007);
-        EXPECT_EQ(row[3].toString(), i == 5 ? "" : "2026-03-14 08:30:15");
-        EXPECT_EQ(row[4], i == 2 ? Value() : Value(texts[i]));
+        for (size_t c = 1; c < row.size(); ++c) EXPECT_TRUE(row[c].isNull()) << c;
+        EXPECT_EQ(read.fetch(row), kSqlNotFound);
     }
-    ASSERT_EQ(read.fetch(row), kSqlOk);
-    for (size_t c = 1; c < row.size(); ++c) EXPECT_TRUE(row[c].isNull()) << c;
-    EXPECT_EQ(read.fetch(row), kSqlNotFound);
 }
 
 // A write's RETURNING comes through the rows' reader; the identities are

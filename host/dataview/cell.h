@@ -15,31 +15,12 @@
 
 #include "host/dataview/arena.h"
 #include "host/dataview/definition.h"
+#include "host/value/powers_of_ten.h"
 #include "host/value/value.h"
 
 namespace host::dataview {
 
-// Powers of ten that fit in 64 bits: the factor between a decimal cell's units
-// and the value at its scale.
-inline constexpr int64_t kPow10[] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000LL,
-                                     100000000000LL,
-                                     1000000000000LL,
-                                     10000000000000LL,
-                                     100000000000000LL,
-                                     1000000000000000LL,
-                                     10000000000000000LL,
-                                     100000000000000000LL,
-                                     1000000000000000000LL};
+using host::kPow10;
 
 // The text of a cell: a view of the cell or the arena, or the characters of a
 // packed text unpacked here. Read it while the cell and the arena stay as they

@@ -184,7 +184,7 @@ Status PgEngine::reconnect() {
     PQsetNoticeProcessor(link_->conn, ignoreNotice, nullptr);
     serverCall();
     PGresult* r = PQexec(link_->conn, sessionSettings(settings_).c_str());
-    const Status set = PQresultStatus(r) == PGRES_COMMAND_OK ? Status::success() : failureOf(r);
+    Status set = PQresultStatus(r) == PGRES_COMMAND_OK ? Status::success() : failureOf(r);
     PQclear(r);
     return set;
 }

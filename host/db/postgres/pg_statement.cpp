@@ -287,22 +287,27 @@ Status PgStatement::onThisConnection() {
     return again;
 }
 
+std::vector<const char*> PgStatement::valuesToSend() {
+    std::vector<const char*> values(bindings_.size());
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const Binding& b = bindings_[i];
+        std::string& text = bindings_[i].text;
+        if (b.placed) text.assign(b.inPlace);
+        // A whole number sent where the server takes an integer: its
+        // digits without the places ("5.00" as "5").
+        if (!b.null && b.natural == kNumeric && b.whole && i < inferred_.size() &&
+            integerType(inferred_[i])) {
+            if (const auto d = Decimal::parse(text)) text = d->normalized().toString();
+        }
+        values[i] = b.null ? nullptr : text.c_str();
+    }
+    return values;
+}
+
 Result<StepResult> PgStatement::step() {
     if (streaming_) return nextStreamed();
     if (!result_) {
-        std::vector<const char*> values(bindings_.size());
-        for (size_t i = 0; i < bindings_.size(); ++i) {
-            const Binding& b = bindings_[i];
-            std::string& text = bindings_[i].text;
-            if (b.placed) text.assign(b.inPlace);
-            // A whole number sent where the server takes an integer: its
-            // digits without the places ("5.00" as "5").
-            if (!b.null && b.natural == kNumeric && b.whole && i < inferred_.size() &&
-                integerType(inferred_[i])) {
-                if (const auto d = Decimal::parse(text)) text = d->normalized().toString();
-            }
-            values[i] = b.null ? nullptr : text.c_str();
-        }
+        const std::vector<const char*> values = valuesToSend();
         const bool stream = streamNext_;
         streamNext_ = false;
         // A query with values is planned for the values of each run: a

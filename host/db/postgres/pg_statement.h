@@ -84,6 +84,9 @@ class PgStatement final : public EngineStatement {
     std::vector<Oid> typesFor(bool& given) const;
     Status prepareNamed(const std::string& name, const std::vector<Oid>& types);
     void describe(const pg_result* result);
+    // The bound values as the server is sent them: each as its text, a whole
+    // number where the server takes an integer without its places.
+    std::vector<const char*> valuesToSend();
     // The run's first result in hand: its row, or its end.
     Result<StepResult> firstResult(pg_result* r, const std::string* name);
     // The next row of a streamed run.

@@ -8,6 +8,7 @@
 #include "host/db/row_set.h"
 #include "host/db/sqlite/sqlite_engine.h"
 #include "host/db/sqlite/sqlite_statement.h"
+#include "host/value/powers_of_ten.h"
 
 namespace host::db {
 
@@ -146,25 +147,6 @@ sqlite3_module rowsModule() {
 }  // namespace
 
 SqliteNumber sqliteNumber(const RowSet& rows, size_t row, size_t col) {
-    static constexpr int64_t kPow10[] = {1,
-                                         10,
-                                         100,
-                                         1000,
-                                         10000,
-                                         100000,
-                                         1000000,
-                                         10000000,
-                                         100000000,
-                                         1000000000,
-                                         10000000000,
-                                         100000000000,
-                                         1000000000000,
-                                         10000000000000,
-                                         100000000000000,
-                                         1000000000000000,
-                                         10000000000000000,
-                                         100000000000000000,
-                                         1000000000000000000};
     static constexpr int64_t kExact = int64_t{1} << 53;  // a double holds it exactly
     int64_t units = 0;
     int scale = 0;

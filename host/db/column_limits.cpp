@@ -7,6 +7,7 @@
 
 #include "host/db/exact_storage.h"
 #include "host/db/transaction.h"
+#include "host/value/ascii.h"
 
 namespace host::db {
 
@@ -209,6 +210,9 @@ const ColumnLimit* TableLimits::find(std::string_view column) const {
 }
 
 Result<TableLimits> readTableLimits(Transaction& tx, std::string_view table) {
+    // The name stands in the statement's text: a plain name only.
+    if (!host::isIdentifier(table))
+        return Status::failure("表名[" + std::string(table) + "]不是一个名称，无法读取它的列");
     const Statement stmt = tx.prepare("SELECT * FROM " + std::string(table));
     if (!stmt.valid()) return tx.status();
     std::vector<std::pair<std::string, ColumnLimit>> columns;

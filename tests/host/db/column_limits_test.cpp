@@ -163,6 +163,12 @@ TEST_F(ColumnLimitsTest, AReadOfAMissingTableIsAFailure) {
     ASSERT_EQ(tx_->rollback(), kSqlOk);
 }
 
+TEST_F(ColumnLimitsTest, ANameThatIsNotAPlainNameIsRefusedUnread) {
+    const Result<TableLimits> limits = readTableLimits(*tx_, "t_fit; DROP TABLE t_fit");
+    ASSERT_FALSE(limits);
+    EXPECT_NE(limits.status().message().find("不是一个名称"), std::string::npos);
+}
+
 TEST(ColumnRefusal, NamesTheLineAndTheField) {
     EXPECT_EQ(columnRefusalText("第3行", "备注1", "的内容有25个字，最多只能保存20个字"),
               "第3行“备注1”的内容有25个字，最多只能保存20个字，请修改后再保存");

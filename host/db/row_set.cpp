@@ -32,6 +32,7 @@ const char* kindName(RowSet::Kind kind) {
 
 RowSet::RowSet(std::vector<Column> columns) : columns_(std::move(columns)) {
     cells_.resize(columns_.size());
+    for (size_t col = 0; col < columns_.size(); ++col) cells_[col].kind = columns_[col].kind;
     if (columns_.empty() || columns_.size() > kMostColumns)
         refuse("一次写入的数据应有1到" + std::to_string(kMostColumns) + "列，而不是" +
                std::to_string(columns_.size()) + "列");
@@ -130,7 +131,7 @@ RowSet& RowSet::number(const Decimal& v) {
     return *this;
 }
 
-RowSet& RowSet::number(int64_t units, int scale) {
+RowSet& RowSet::anyNumber(int64_t units, int scale) {
     if (columns_.empty()) return *this;
     if (columns_[at_].kind == Kind::Integer) {
         // A whole number at any scale is the integer.
@@ -193,7 +194,7 @@ Decimal RowSet::numberAt(size_t row, size_t col) const {
     return Decimal::fromUnits(c.units[row], c.scales[row]);
 }
 
-bool RowSet::sameValue(size_t row, size_t other, size_t col) const {
+bool RowSet::sameOtherValue(size_t row, size_t other, size_t col) const {
     const Cells& c = cells_[col];
     if (c.nulls[row] != c.nulls[other]) return false;
     if (c.nulls[row]) return true;

@@ -54,8 +54,22 @@ class RowSet {
     // row is complete once every column has its value.
     RowSet& text(std::string_view v);
     RowSet& number(const Decimal& v);
-    // The decimal `units` / 10^`scale`, without making one.
-    RowSet& number(int64_t units, int scale);
+    // The decimal `units` / 10^`scale`, without making one. A save fills
+    // millions of these: the usual case, a number column at a decimal's
+    // scale, is taken here without a call.
+    RowSet& number(int64_t units, int scale) {
+        if (at_ < cells_.size()) {
+            Cells& c = cells_[at_];
+            if (c.kind == Kind::Number && scale >= 0 && scale <= Decimal::kMaxScale) {
+                c.nulls.push_back(0);
+                c.units.push_back(units);
+                c.scales.push_back(static_cast<uint8_t>(scale));
+                if (++at_ == cells_.size()) at_ = 0, ++rows_;
+                return *this;
+            }
+        }
+        return anyNumber(units, scale);
+    }
     RowSet& integer(int64_t v);
     RowSet& null();
     // A value as its column's kind reads it: a text column takes any
@@ -94,8 +108,17 @@ class RowSet {
     }
     [[nodiscard]] int64_t integerAt(size_t row, size_t col) const { return cells_[col].units[row]; }
     // Whether column `col` holds the same value in rows `row` and `other`
-    // (a number the same units at the same scale).
-    [[nodiscard]] bool sameValue(size_t row, size_t other, size_t col) const;
+    // (a number the same units at the same scale). Asked of every value a
+    // statement steps over: numbers and integers are answered here.
+    [[nodiscard]] bool sameValue(size_t row, size_t other, size_t col) const {
+        const Cells& c = cells_[col];
+        if (c.nulls[row] != c.nulls[other]) return false;
+        if (c.nulls[row]) return true;
+        if (c.kind == Kind::Integer) return c.units[row] == c.units[other];
+        if (c.kind == Kind::Number && c.scales[row] != kOnHeap && c.scales[other] != kOnHeap)
+            return c.units[row] == c.units[other] && c.scales[row] == c.scales[other];
+        return sameOtherValue(row, other, col);
+    }
 
   private:
     // A number whose units do not fit 64 bits: its units are its place
@@ -108,6 +131,7 @@ class RowSet {
     //   Integer         `units`
     // A null holds the place of its kind's value.
     struct Cells {
+        Kind kind = Kind::Text;  // the column's
         std::vector<uint8_t> nulls;
         std::string texts;
         std::vector<uint32_t> ends;
@@ -119,6 +143,10 @@ class RowSet {
     Cells& next(Kind expected);
     // Holds the place of a value in `c` of kind `kind` (a null's).
     static void placeHolder(Cells& c, Kind kind);
+    // number(units, scale) for any column and scale.
+    RowSet& anyNumber(int64_t units, int scale);
+    // sameValue() of texts and of numbers past 64 bits.
+    [[nodiscard]] bool sameOtherValue(size_t row, size_t other, size_t col) const;
     void refuse(std::string why);
 
     std::vector<Column> columns_;

@@ -259,10 +259,11 @@ class Engine {
     // false where it is a timestamp (a server: d + interval '1 day'). Asked
     // by the statements written for each form (host/schema/till_days.cpp).
     [[nodiscard]] virtual bool datesAsText() const { return false; }
-    // The engine's statement that keeps the plans of the open unit's
-    // statements plain (no plan compiled for a read the planner takes for
-    // large and that is small); "" when it compiles none.
-    [[nodiscard]] virtual std::string_view plainPlansInUnit() const { return {}; }
+    // The engine's statement that sets the open unit up for a read that
+    // groups many rows at once whose size the planner cannot tell (the till
+    // day-end's days of lines): no plan compiled for it, its sorts and hash
+    // tables kept in memory; "" when the engine needs none.
+    [[nodiscard]] virtual std::string_view groupingReadInUnit() const { return {}; }
     // The engine's statement that keeps the query planner's statistics
     // current before the connection closes ("" when the engine keeps its
     // own); run in a unit of its own (host/db/planner_statistics.h).

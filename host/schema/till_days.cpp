@@ -28,7 +28,8 @@ constexpr const char* kDeleteDaySums =
 
 // A server: the sums of the taken days whose key no line of the day has any
 // more (every line of it deleted, or moved to another warehouse, item or
-// day), the day's keys read from the index of times and joined by hashing.
+// day, or the sum's item code repaired), the day's keys read from the index
+// of times and joined by hashing.
 constexpr const char* kDeleteGoneSums =
     "DELETE FROM pos_t_daysum t WHERE t.oper_date IN "
     "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1) "
@@ -41,26 +42,52 @@ constexpr const char* kInsertSums =
     "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, giv_qnty, "
     "sale_amount, ret_amount, giv_amount) ";
 
-// The taken days' sums, a row a day, warehouse and item. The days drive the
-// join (CROSS JOIN keeps SQLite to that order), each reading its lines
-// through the index of times.
-constexpr const char* kDaySums =
-    "SELECT l.branch_no, l.item_no, l.day, "
-    "sum(CASE l.kind WHEN 'S' THEN l.qty ELSE 0 END) AS sale_qnty, "
-    "sum(CASE l.kind WHEN 'R' THEN l.qty ELSE 0 END) AS ret_qnty, "
-    "sum(CASE l.kind WHEN 'G' THEN l.qty ELSE 0 END) AS giv_qnty, "
-    "sum(CASE l.kind WHEN 'S' THEN l.money ELSE 0 END) AS sale_amount, "
-    "sum(CASE l.kind WHEN 'R' THEN l.money ELSE 0 END) AS ret_amount, "
-    "round(sum(CASE l.kind WHEN 'G' THEN l.price * l.qty ELSE 0 END), 4) AS giv_amount "
-    "FROM (SELECT s.branch_no, s.item_no, d.oper_date AS day, "
+// The taken days' lines, each with its kind ('S' sale, 'R' return, 'G'
+// giveaway). The days drive the join (CROSS JOIN keeps SQLite to that
+// order), each reading its lines through the index of times.
+constexpr const char* kDayLines =
+    "SELECT s.branch_no, s.item_no, d.oper_date AS day, "
     "coalesce(s.sale_qnty, 0) AS qty, coalesce(s.sale_money, 0) AS money, "
     "coalesce(s.source_price, 0) AS price, "
     "CASE WHEN s.sell_way = 'B' THEN 'R' "
     "WHEN s.sale_price = 0 AND coalesce(s.sale_money, 0) = 0 THEN 'G' ELSE 'S' END AS kind "
     "FROM pos_t_changed_day d CROSS JOIN pos_t_saleflow s "
     "WHERE d.taken = 1 AND s.oper_date >= d.day_from AND s.oper_date < d.day_to "
-    "AND s.branch_no IS NOT NULL AND s.item_no IS NOT NULL) l "
-    "GROUP BY l.day, l.branch_no, l.item_no";
+    "AND s.branch_no IS NOT NULL AND s.item_no IS NOT NULL";
+
+// SQLite: the taken days' sums, a row a day, warehouse and item.
+const std::string& sqliteDaySums() {
+    static const std::string sql =
+        "SELECT l.branch_no, l.item_no, l.day, "
+        "sum(CASE l.kind WHEN 'S' THEN l.qty ELSE 0 END) AS sale_qnty, "
+        "sum(CASE l.kind WHEN 'R' THEN l.qty ELSE 0 END) AS ret_qnty, "
+        "sum(CASE l.kind WHEN 'G' THEN l.qty ELSE 0 END) AS giv_qnty, "
+        "sum(CASE l.kind WHEN 'S' THEN l.money ELSE 0 END) AS sale_amount, "
+        "sum(CASE l.kind WHEN 'R' THEN l.money ELSE 0 END) AS ret_amount, "
+        "round(sum(CASE l.kind WHEN 'G' THEN l.price * l.qty ELSE 0 END), 4) AS giv_amount "
+        "FROM (" +
+        std::string(kDayLines) + ") l GROUP BY l.day, l.branch_no, l.item_no";
+    return sql;
+}
+
+// A server: the same sums, each line's kind worked out once (OFFSET 0 keeps
+// the lines a subquery of their own, which the planner would otherwise fold
+// into every sum) and each sum taken over its own kind's lines alone. A day's
+// sums are nearly as many as its lines, and each sum of a group keeps a state
+// of its own: this halves the time of grouping a day of lines.
+const std::string& serverDaySums() {
+    static const std::string sql =
+        "SELECT l.branch_no, l.item_no, l.day, "
+        "coalesce(sum(l.qty) FILTER (WHERE l.kind = 'S'), 0) AS sale_qnty, "
+        "coalesce(sum(l.qty) FILTER (WHERE l.kind = 'R'), 0) AS ret_qnty, "
+        "coalesce(sum(l.qty) FILTER (WHERE l.kind = 'G'), 0) AS giv_qnty, "
+        "coalesce(sum(l.money) FILTER (WHERE l.kind = 'S'), 0) AS sale_amount, "
+        "coalesce(sum(l.money) FILTER (WHERE l.kind = 'R'), 0) AS ret_amount, "
+        "round(coalesce(sum(l.price * l.qty) FILTER (WHERE l.kind = 'G'), 0), 4) "
+        "AS giv_amount FROM (" +
+        std::string(kDayLines) + " OFFSET 0) l GROUP BY l.day, l.branch_no, l.item_no";
+    return sql;
+}
 
 // A server: of the sums, those that differ from the stored ones (a new key
 // inserted, a changed figure updated, a sum as it stands neither written nor
@@ -70,7 +97,7 @@ const std::string& changedSumsSql() {
         std::string(kInsertSums) +
         "SELECT n.branch_no, n.item_no, n.day, n.sale_qnty, n.ret_qnty, n.giv_qnty, "
         "n.sale_amount, n.ret_amount, n.giv_amount FROM (" +
-        kDaySums +
+        serverDaySums() +
         ") n WHERE NOT EXISTS (SELECT 1 FROM pos_t_daysum o WHERE o.oper_date IN "
         "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1) "
         "AND o.oper_date = n.day AND o.branch_no = n.branch_no AND o.item_no = n.item_no "
@@ -89,7 +116,7 @@ const std::string& changedSumsSql() {
 
 // SQLite: every sum of the taken days inserted.
 const std::string& allSumsSql() {
-    static const std::string sql = std::string(kInsertSums) + kDaySums;
+    static const std::string sql = std::string(kInsertSums) + sqliteDaySums();
     return sql;
 }
 
@@ -113,9 +140,10 @@ constexpr const char* kEveryDayServer =
 }  // namespace
 
 host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx) {
-    // The day's sum is planned as the small read it is (Engine::plainPlansInUnit).
-    if (const std::string_view plain = tx.engine().plainPlansInUnit();
-        !plain.empty() && tx.execute(plain) == host::db::kSqlFailed)
+    // The days' lines are grouped as the read of a day it mostly is
+    // (Engine::groupingReadInUnit).
+    if (const std::string_view setUp = tx.engine().groupingReadInUnit();
+        !setUp.empty() && tx.execute(setUp) == host::db::kSqlFailed)
         return host::db::kSqlFailed;
     const bool onlyChanged = tx.engine().writesRowVersions();
     const std::string_view steps[] = {kTakeDays, onlyChanged ? kDeleteGoneSums : kDeleteDaySums,

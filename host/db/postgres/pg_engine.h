@@ -117,13 +117,14 @@ class PgEngine final : public Engine {
     Status bindRows(EngineStatement& stmt, const RowSet& rows) override;
     [[nodiscard]] bool exactSums() const override { return true; }
     [[nodiscard]] bool changesKeysInPlace() const override { return true; }
+    [[nodiscard]] bool writesRowVersions() const override { return true; }
     // A server cannot tell from the named days of a day-end how many lines
     // they hold, takes them for a ninth of the table and would compile the
     // sum's plan (a quarter of a second) for a day of lines that it reads in
-    // a tenth of that.
-    [[nodiscard]] bool writesRowVersions() const override { return true; }
-    [[nodiscard]] std::string_view plainPlansInUnit() const override {
-        return "SET LOCAL jit = off";
+    // a tenth of that. A day's 40,000 lines and their sums take some 40 MB
+    // to group; in the default 4 MB they are sorted on disk instead.
+    [[nodiscard]] std::string_view groupingReadInUnit() const override {
+        return "SELECT set_config('jit', 'off', true), set_config('work_mem', '64MB', true)";
     }
     [[nodiscard]] std::string_view scriptSuffix() const override { return ".postgresql.sql"; }
     [[nodiscard]] std::string schemaForm(std::string_view sql) const override;

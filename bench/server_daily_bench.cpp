@@ -14,9 +14,11 @@
 //       values differ (IS DISTINCT FROM): the UPSERT so guarded and a MERGE
 //       from the day's rows in a temporary table. The rows stored before
 //       every timed form hold the day's figures, as they do when a settled
-//       day is settled again. Before the timed runs each side runs once and
-//       the rows each leaves are compared (differing rows fail the
-//       benchmark; the guarded forms also over rows changed beforehand).
+//       day is settled again, and the table analysed (untimed) before every
+//       repetition, as the server's autovacuum keeps it. Before the timed
+//       runs each side runs once and the rows each leaves are compared
+//       (differing rows fail the benchmark; the guarded forms also over
+//       rows changed beforehand).
 //       Counters: run_ms, sql_ms (the fastest form), upsert_ms, delins_ms,
 //       guarded_ms, merge_ms, ratio = run / sql, result (the day's rows),
 //       first_ms, sql_first_ms, first_ratio (the day settled for the first
@@ -227,6 +229,20 @@ long differences(PGconn* conn, const std::string& day, const std::string& kept) 
                            differs);
 }
 
+// The table's statistics made from what it holds now, untimed. The
+// benchmark rewrites the day's rows many times a minute and leaves the day
+// without rows for a moment in every repetition (the first-run counters);
+// the server's autovacuum may analyse the table in that moment, and the
+// planner then takes the stored day for one row: each form's delete of the
+// keys without a movement became a nested loop over the day's 57,000 stored
+// rows rescanning its 67,000 movements (or its valued rows) for each, which
+// ran for hours. A server analyses a table after it changes, at most a
+// minute late, so the day's rows stand in its statistics before anything
+// reads them; both sides are timed over statistics of that kind.
+void analyse(PGconn* conn) {
+    server::command(conn, "ANALYZE ic_t_jxc_daysum");
+}
+
 class QuietPort : public settle::RunPort {};
 
 // The program's daily run of the day, in its own unit of work.
@@ -256,6 +272,7 @@ void BM_ServerDailyRun(benchmark::State& state) {
     try {
         // Untimed: SQL's rows kept, the program's run over them, both the same.
         deleteAndInsert(plain, day);
+        analyse(plain);
         server::command(plain, "DROP TABLE IF EXISTS sql_rows");
         server::command(plain,
                         "CREATE TEMP TABLE sql_rows AS SELECT * FROM ic_t_jxc_daysum "
@@ -287,6 +304,7 @@ void BM_ServerDailyRun(benchmark::State& state) {
         }
         const bool sqlFirst = server::sqlFirst("daily" + std::to_string(state.range(1)));
         for (auto _ : state) {
+            analyse(plain);  // untimed: the time is the pair's own
             auto timeSql = [&] {
                 double start = server::wallMs();
                 upsert(plain, day);

@@ -134,8 +134,10 @@ host::db::SqlCode generateDemo(host::db::Transaction& tx, const DemoOptions& opt
         if (indexesLast) dropIndexes(tx);
         generator.run();
         // The generated day sums are those of the generated lines, as after
-        // every day-end of the history: no day is left for the next one.
-        if (tx.execute("DELETE FROM pos_t_changed_day") == host::db::kSqlFailed)
+        // every day-end of the history: no day is left for the next one, none
+        // holds a sum whose key no line has.
+        if (tx.execute("DELETE FROM pos_t_changed_day") == host::db::kSqlFailed ||
+            tx.execute("DELETE FROM pos_t_gone_key_day") == host::db::kSqlFailed)
             throw demo::Failure(tx.sqlerrtext());
         if (indexesLast) buildIndexes(tx, progress);
     } catch (const std::exception& e) {

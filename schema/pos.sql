@@ -48,3 +48,16 @@ CREATE TABLE IF NOT EXISTS pos_t_changed_day (
     day_to    timestamp  NOT NULL,
     taken     integer    NOT NULL DEFAULT 0
 );
+
+-- The days whose stored day sums may hold a key (warehouse, item) that no
+-- till line of the day has any more, one row a day ("yyyymmdd"): a line of
+-- the day deleted, or moved to another warehouse, item or day (the triggers
+-- on pos_t_saleflow), or sums of the day moved to another item code by the
+-- item-code repair. A day whose lines were only added or changed in their
+-- figures keeps every key it had. A mark alone has no day-end sum the day
+-- again; the day-end that sums a marked day looks in it for sums whose key is
+-- gone, marks those days (`taken` 1) and removes them with its commit.
+CREATE TABLE IF NOT EXISTS pos_t_gone_key_day (
+    oper_date varchar(8) NOT NULL PRIMARY KEY,
+    taken     integer    NOT NULL DEFAULT 0
+);

@@ -5,6 +5,10 @@
 -- are told apart by every such column and its serial). One trigger a
 -- statement, over the statement's lines; a waiting day-end's mark of a day
 -- is waited for (the day comes back once that day-end is done).
+--
+-- The lines a statement deleted, and those whose warehouse, item or day it
+-- changed, mark the day they left in pos_t_gone_key_day: a key of that day's
+-- sums may have no line any more. An added line marks nothing.
 
 CREATE OR REPLACE FUNCTION pos_f_saleflow_added() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -22,6 +26,9 @@ BEGIN
     SELECT to_char(d, 'YYYYMMDD'), d, d + interval '1 day'
       FROM (SELECT DISTINCT date_trunc('day', oper_date) AS d FROM removed
              WHERE oper_date IS NOT NULL) l
+    ON CONFLICT (oper_date) DO NOTHING;
+    INSERT INTO pos_t_gone_key_day (oper_date)
+    SELECT DISTINCT to_char(oper_date, 'YYYYMMDD') FROM removed WHERE oper_date IS NOT NULL
     ON CONFLICT (oper_date) DO NOTHING;
     RETURN NULL;
 END $$;
@@ -43,6 +50,13 @@ BEGIN
                      SELECT com_no, branch_no, item_no, oper_date, sell_way, sale_price,
                             source_price, sale_qnty, sale_money FROM before_rows)) c
              WHERE oper_date IS NOT NULL) l
+    ON CONFLICT (oper_date) DO NOTHING;
+    INSERT INTO pos_t_gone_key_day (oper_date)
+    SELECT DISTINCT to_char(d, 'YYYYMMDD')
+      FROM (SELECT com_no, branch_no, item_no, date_trunc('day', oper_date) AS d FROM before_rows
+            EXCEPT
+            SELECT com_no, branch_no, item_no, date_trunc('day', oper_date) FROM after_rows) m
+     WHERE d IS NOT NULL
     ON CONFLICT (oper_date) DO NOTHING;
     RETURN NULL;
 END $$;

@@ -36,3 +36,25 @@ BEGIN
      WHERE date(d, '+1 day', '-1 day') = d
     ON CONFLICT (oper_date) DO NOTHING;
 END;
+
+-- A deleted line, and a line whose warehouse, item or day changed, marks the
+-- day it left in pos_t_gone_key_day: a key of that day's sums may have no
+-- line any more. An added line marks nothing.
+CREATE TRIGGER IF NOT EXISTS pos_tr_saleflow_removed_key AFTER DELETE ON pos_t_saleflow
+WHEN date(substr(OLD.oper_date, 1, 10), '+1 day', '-1 day') = substr(OLD.oper_date, 1, 10)
+BEGIN
+    INSERT INTO pos_t_gone_key_day (oper_date)
+    VALUES (replace(substr(OLD.oper_date, 1, 10), '-', ''))
+    ON CONFLICT (oper_date) DO NOTHING;
+END;
+
+CREATE TRIGGER IF NOT EXISTS pos_tr_saleflow_moved_key
+AFTER UPDATE OF branch_no, item_no, oper_date ON pos_t_saleflow
+WHEN (OLD.branch_no IS NOT NEW.branch_no OR OLD.item_no IS NOT NEW.item_no
+      OR substr(OLD.oper_date, 1, 10) IS NOT substr(NEW.oper_date, 1, 10))
+     AND date(substr(OLD.oper_date, 1, 10), '+1 day', '-1 day') = substr(OLD.oper_date, 1, 10)
+BEGIN
+    INSERT INTO pos_t_gone_key_day (oper_date)
+    VALUES (replace(substr(OLD.oper_date, 1, 10), '-', ''))
+    ON CONFLICT (oper_date) DO NOTHING;
+END;

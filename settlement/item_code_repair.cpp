@@ -4,6 +4,7 @@
 
 #include "host/dataview/definition.h"
 #include "host/db/sql_code.h"
+#include "host/schema/till_days.h"
 #include "host/value/ascii.h"
 #include "settlement/failures.h"
 
@@ -93,7 +94,8 @@ host::Result<std::vector<ItemCodeRepair::Change>> ItemCodeRepair::flowChanges(
 }
 
 host::Status ItemCodeRepair::save(const char* update, const std::vector<Change>& changes,
-                                  const std::vector<const char*>& keyNames) {
+                                  const std::vector<const char*>& keyNames,
+                                  const std::set<std::string>& goneKeyDays) {
     if (changes.empty()) return {};
     host::db::UnitOfWork unit(tx_);
     if (!unit.started()) return databaseFailure(tx_);
@@ -102,15 +104,23 @@ host::Status ItemCodeRepair::save(const char* update, const std::vector<Change>&
         for (size_t i = 0; i < keyNames.size(); ++i) p.emplace_back(keyNames[i], c.key[i]);
         if (tx_.execute(update, p) == host::db::kSqlFailed) return databaseFailure(tx_);
     }
+    for (const std::string& day : goneKeyDays)
+        if (schema::markTillDayKeysGone(tx_, day) == host::db::kSqlFailed)
+            return databaseFailure(tx_);
     if (!unit.commit()) return databaseFailure(tx_);
     return {};
 }
 
 host::Status ItemCodeRepair::saveDaySums(const std::vector<Change>& changes) {
+    // A repaired sum's code is the master's, which no till line of its day
+    // may have: its days are marked, so that the day-end which next sums such
+    // a day again looks there for sums whose key no line has.
+    std::set<std::string> days;
+    for (const Change& c : changes) days.insert(c.key[1].toString());
     return save(
         "UPDATE pos_t_daysum SET item_no = :new_code "
         " WHERE item_no = :item_no AND oper_date = :oper_date AND branch_no = :branch_no",
-        changes, {"item_no", "oper_date", "branch_no"});
+        changes, {"item_no", "oper_date", "branch_no"}, days);
 }
 
 host::Status ItemCodeRepair::saveFlow(const std::vector<Change>& changes) {

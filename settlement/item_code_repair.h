@@ -66,8 +66,11 @@ class ItemCodeRepair {
     // is rewritten.
     host::Result<std::vector<Change>> changesOf(const char* view, const host::db::Params& params,
                                                 size_t codeColumn);
+    // The changes written, then each of `goneKeyDays` marked as a day whose
+    // sums may hold a key no till line has, in one unit of work.
     host::Status save(const char* update, const std::vector<Change>& changes,
-                      const std::vector<const char*>& keyNames);
+                      const std::vector<const char*>& keyNames,
+                      const std::set<std::string>& goneKeyDays = {});
 
     host::db::Transaction& tx_;
     DefinitionLookup definitions_;

@@ -130,10 +130,14 @@ host::db::SqlCode create(host::db::Transaction& tx) {
     }
     // Version 5: the till day-end sums only the days named as changed; a
     // database of an earlier version names every day its lines hold, so that
-    // its first day-end sums them all as every day-end did before.
+    // its first day-end sums them all as every day-end did before. Version 6:
+    // a server's day-end looks for sums whose key no line has only in the days
+    // marked for it; a database of an earlier version kept no marks (nor of
+    // its repairs), so every day that has sums is marked.
     if (refillSetAsideTables(tx, aside) != host::db::kSqlOk ||
         upgradeCounts(tx, existing) != host::db::kSqlOk ||
-        (existing > 0 && existing < 5 && nameEveryTillDay(tx) != host::db::kSqlOk))
+        (existing > 0 && existing < 5 && nameEveryTillDay(tx) != host::db::kSqlOk) ||
+        (existing > 0 && existing < 6 && markEveryStoredTillDayKeysGone(tx) != host::db::kSqlOk))
         return failAndRollBack(tx, schema_text::cannotUpgrade(existing));
 
     if (tx.execute("INSERT INTO sys_t_schema_version (id, version) VALUES (1, :v) "

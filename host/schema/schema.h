@@ -23,7 +23,7 @@ struct Script {
 
 // Version of the schema this program creates. Raise it with every change that
 // an existing database needs a migration for.
-inline constexpr int kVersion = 5;
+inline constexpr int kVersion = 6;
 
 // The scripts in the order they are run (tables before the views over them).
 const std::vector<Script>& scripts();

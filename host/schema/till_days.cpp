@@ -13,6 +13,12 @@ namespace {
 // server a till that names one of them again waits for this unit to end, and
 // one it names afresh is left for the next day-end.
 constexpr const char* kTakeDays = "UPDATE pos_t_changed_day SET taken = 1";
+// Of the taken days, those that may hold a sum whose key no line has any more
+// (pos_t_gone_key_day); a repair or a till that marks one of them again waits
+// for this unit to end, and its mark stays for the next day-end.
+constexpr const char* kTakeGoneKeyDays =
+    "UPDATE pos_t_gone_key_day SET taken = 1 WHERE oper_date IN "
+    "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1)";
 
 // Two ways to write the taken days' sums, each the faster on its engine (the
 // daily run of one day over one March of till lines): where a write changes
@@ -29,10 +35,12 @@ constexpr const char* kDeleteDaySums =
 // A server: the sums of the taken days whose key no line of the day has any
 // more (every line of it deleted, or moved to another warehouse, item or
 // day, or the sum's item code repaired), the day's keys read from the index
-// of times and joined by hashing.
+// of times and joined by hashing. Only the taken days marked as such are
+// looked at: a day that only gained lines or changed figures has every key
+// it had, and with no day marked the statement reads no sum and no line.
 constexpr const char* kDeleteGoneSums =
     "DELETE FROM pos_t_daysum t WHERE t.oper_date IN "
-    "(SELECT oper_date FROM pos_t_changed_day WHERE taken = 1) "
+    "(SELECT oper_date FROM pos_t_gone_key_day WHERE taken = 1) "
     "AND NOT EXISTS (SELECT 1 FROM pos_t_changed_day d JOIN pos_t_saleflow s "
     "ON s.oper_date >= d.day_from AND s.oper_date < d.day_to "
     "WHERE d.taken = 1 AND d.oper_date = t.oper_date AND s.branch_no = t.branch_no "
@@ -120,7 +128,16 @@ const std::string& allSumsSql() {
     return sql;
 }
 
+constexpr const char* kForgetGoneKeyDays = "DELETE FROM pos_t_gone_key_day WHERE taken = 1";
 constexpr const char* kForgetDays = "DELETE FROM pos_t_changed_day WHERE taken = 1";
+
+constexpr const char* kMarkGoneKeyDay =
+    "INSERT INTO pos_t_gone_key_day (oper_date) VALUES (:day) ON CONFLICT (oper_date) DO NOTHING";
+// Every day that has sums (WHERE true: SQLite reads an upsert after a SELECT
+// only so).
+constexpr const char* kMarkEveryStoredDay =
+    "INSERT INTO pos_t_gone_key_day (oper_date) SELECT DISTINCT oper_date FROM pos_t_daysum "
+    "WHERE true ON CONFLICT (oper_date) DO NOTHING";
 
 // Every day that has lines, in each engine's own date arithmetic (the same
 // days the triggers name).
@@ -146,8 +163,12 @@ host::db::SqlCode sumChangedTillDays(host::db::Transaction& tx) {
         !setUp.empty() && tx.execute(setUp) == host::db::kSqlFailed)
         return host::db::kSqlFailed;
     const bool onlyChanged = tx.engine().writesRowVersions();
-    const std::string_view steps[] = {kTakeDays, onlyChanged ? kDeleteGoneSums : kDeleteDaySums,
-                                      onlyChanged ? changedSumsSql() : allSumsSql(), kForgetDays};
+    const std::string_view steps[] = {kTakeDays,
+                                      kTakeGoneKeyDays,
+                                      onlyChanged ? kDeleteGoneSums : kDeleteDaySums,
+                                      onlyChanged ? changedSumsSql() : allSumsSql(),
+                                      kForgetGoneKeyDays,
+                                      kForgetDays};
     for (std::string_view sql : steps)
         if (tx.execute(sql) == host::db::kSqlFailed) return host::db::kSqlFailed;
     return host::db::kSqlOk;
@@ -157,6 +178,17 @@ host::db::SqlCode nameEveryTillDay(host::db::Transaction& tx) {
     const bool datesAsText = tx.engine().datesAsText();
     if (tx.execute(datesAsText ? kEveryDaySqlite : kEveryDayServer) == host::db::kSqlFailed)
         return host::db::kSqlFailed;
+    return host::db::kSqlOk;
+}
+
+host::db::SqlCode markTillDayKeysGone(host::db::Transaction& tx, const std::string& day) {
+    if (tx.execute(kMarkGoneKeyDay, {{"day", host::Value(day)}}) == host::db::kSqlFailed)
+        return host::db::kSqlFailed;
+    return host::db::kSqlOk;
+}
+
+host::db::SqlCode markEveryStoredTillDayKeysGone(host::db::Transaction& tx) {
+    if (tx.execute(kMarkEveryStoredDay) == host::db::kSqlFailed) return host::db::kSqlFailed;
     return host::db::kSqlOk;
 }
 

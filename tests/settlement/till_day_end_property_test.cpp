@@ -7,6 +7,11 @@
 // since the day-end before, the sums of its lines worked out from scratch in
 // exact decimals; every other day as the last day-end and the repairs after
 // it left it. Both engines.
+//
+// Beside it: which till changes mark a day as one whose sums may hold a key
+// no line has (the day-end looks for such sums only there), and a repaired
+// day that keeps its repaired sums until its lines change, and then loses
+// them.
 
 #include <gtest/gtest.h>
 
@@ -326,6 +331,21 @@ class TillDayEndProperty : public ::testing::Test {
         return out;
     }
 
+    // The values of the first column of `sql`'s rows, a line each.
+    std::string column(const std::string& sql) {
+        std::string out;
+        auto cursor = tx->declare(sql);
+        EXPECT_EQ(cursor.open(), kSqlOk) << sql << ": " << tx->sqlerrtext();
+        std::vector<Value> v;
+        while (cursor.fetch(v) == kSqlOk) out += v[0].toString() + "\n";
+        cursor.close();
+        return out;
+    }
+    void script(const std::string& sql) {
+        ASSERT_EQ(tx->executeScript(sql), kSqlOk) << sql << ": " << tx->sqlerrtext();
+        ASSERT_EQ(tx->commit(), kSqlOk) << tx->sqlerrtext();
+    }
+
     std::unique_ptr<testing_support::TestDatabase> database_;  // goes after tx
     std::unique_ptr<host::db::Transaction> tx;
     std::mt19937 rng_;
@@ -395,6 +415,123 @@ TEST_F(TillDayEndProperty, DayEndRunsAFixedNumberOfStatementsWhateverTheDays) {
     EXPECT_EQ(tx->selectValue("SELECT count(*) FROM pos_t_changed_day").value()->toInteger(), 0);
     // Nothing changed: the same statements, nothing summed.
     EXPECT_EQ(counted(0, 0), one);
+}
+
+// A till change that can take a key (warehouse, item) out of a day's lines
+// marks the day it left; one that cannot marks nothing (the day is still
+// named for summing when its figures changed). Each case from the same two
+// lines of March 1 and 2, no day named or marked.
+TEST_F(TillDayEndProperty, TillChangesMarkTheDaysAKeyMayHaveLeft) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* marked;  // pos_t_gone_key_day's days
+        const char* named;   // pos_t_changed_day's days
+    };
+    const Case cases[] = {
+        {"a line added",
+         "INSERT INTO pos_t_saleflow (com_no, branch_no, item_no, oper_date, "
+         "sale_price, sale_qnty, sale_money) VALUES (3, '000001', 'A1', "
+         "'2024-03-01 12:00:00', 2, 1, 2)",
+         "", "20240301\n"},
+        {"a line deleted", "DELETE FROM pos_t_saleflow WHERE com_no = 1", "20240301\n",
+         "20240301\n"},
+        {"both days' lines deleted in one statement", "DELETE FROM pos_t_saleflow",
+         "20240301\n20240302\n", "20240301\n20240302\n"},
+        {"a quantity changed", "UPDATE pos_t_saleflow SET sale_qnty = 5 WHERE com_no = 1", "",
+         "20240301\n"},
+        {"a line turned into a return", "UPDATE pos_t_saleflow SET sell_way = 'B'", "",
+         "20240301\n20240302\n"},
+        {"the item changed", "UPDATE pos_t_saleflow SET item_no = 'B2' WHERE com_no = 1",
+         "20240301\n", "20240301\n"},
+        {"the warehouse changed", "UPDATE pos_t_saleflow SET branch_no = '000002' WHERE com_no = 2",
+         "20240302\n", "20240302\n"},
+        {"the item taken away", "UPDATE pos_t_saleflow SET item_no = NULL WHERE com_no = 2",
+         "20240302\n", "20240302\n"},
+        {"the time changed within the day",
+         "UPDATE pos_t_saleflow SET oper_date = '2024-03-01 18:30:00' WHERE com_no = 1", "",
+         "20240301\n"},
+        {"the line moved to the next day",
+         "UPDATE pos_t_saleflow SET oper_date = '2024-03-02 08:00:00' WHERE com_no = 1",
+         "20240301\n", "20240301\n20240302\n"},
+        {"nothing a day sum reads changed",
+         "UPDATE pos_t_saleflow SET remote_flag = '1', item_no = item_no", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script(
+            "DELETE FROM pos_t_saleflow;"
+            "INSERT INTO pos_t_saleflow (com_no, branch_no, item_no, oper_date, sale_price, "
+            "sale_qnty, sale_money) VALUES (1, '000001', 'A1', '2024-03-01 09:00:00', 2, 1, 2),"
+            " (2, '000001', 'A1', '2024-03-02 09:00:00', 2, 1, 2);"
+            "DELETE FROM pos_t_changed_day;"
+            "DELETE FROM pos_t_gone_key_day;");
+        script(c.sql);
+        EXPECT_EQ(column("SELECT oper_date FROM pos_t_gone_key_day ORDER BY oper_date"), c.marked);
+        EXPECT_EQ(column("SELECT oper_date FROM pos_t_changed_day ORDER BY oper_date"), c.named);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The item-code repair moves a day's sum to the master's code, which no till
+// line of the day has. The day is marked, not named: with no change to its
+// lines it keeps the repaired sum through every day-end; once its lines
+// change (a line added, a figure changed), its day-end sums it from its lines
+// and the repaired sum goes. A change to another day leaves it repaired.
+TEST_F(TillDayEndProperty, ARepairedDayKeepsItsSumsUntilItsLinesChange) {
+    struct Case {
+        const char* what;
+        const char* sql;     // after the repair; "" none
+        std::string sums;    // after the day-end
+        const char* marked;  // the days still marked after it
+    };
+    const std::string repaired =
+        "20240305 000001 ABC01 2.0000/0.0000/0.0000/6.0000/0.0000/0.0000\n";
+    const std::string sixth = "20240306 000001 abc01 1.0000/0.0000/0.0000/3.0000/0.0000/0.0000\n";
+    const Case cases[] = {
+        {"no change", "", repaired + sixth, "20240305\n"},
+        {"a line added to the repaired day",
+         "INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, sale_price, sale_qnty, "
+         "sale_money) VALUES ('000001', 'DEF02', '2024-03-05 15:00:00', 4, 1, 4)",
+         "20240305 000001 DEF02 1.0000/0.0000/0.0000/4.0000/0.0000/0.0000\n"
+         "20240305 000001 abc01 2.0000/0.0000/0.0000/6.0000/0.0000/0.0000\n" +
+             sixth,
+         ""},
+        {"a line of its till code added to the repaired day",
+         "INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, sale_price, sale_qnty, "
+         "sale_money) VALUES ('000001', 'abc01', '2024-03-05 15:00:00', 3, 1, 3)",
+         "20240305 000001 abc01 3.0000/0.0000/0.0000/9.0000/0.0000/0.0000\n" + sixth, ""},
+        {"a figure of the repaired day changed",
+         "UPDATE pos_t_saleflow SET sale_qnty = 5 WHERE oper_date < '2024-03-06 00:00:00'",
+         "20240305 000001 abc01 5.0000/0.0000/0.0000/6.0000/0.0000/0.0000\n" + sixth, ""},
+        {"a line of the next day changed",
+         "UPDATE pos_t_saleflow SET sale_money = 3.5 WHERE oper_date >= '2024-03-06 00:00:00'",
+         repaired + "20240306 000001 abc01 1.0000/0.0000/0.0000/3.5000/0.0000/0.0000\n",
+         "20240305\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script(
+            "DELETE FROM pos_t_saleflow;"
+            "DELETE FROM pos_t_daysum;"
+            "DELETE FROM pos_t_gone_key_day;"
+            "INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, sale_price, "
+            "source_price, sale_qnty, sale_money) VALUES "
+            "('000001', 'abc01', '2024-03-05 09:00:00', 3, 3, 2, 6),"
+            "('000001', 'abc01', '2024-03-06 09:00:00', 3, 3, 1, 3);");
+        ASSERT_TRUE(settlement::runTillDayEnd(*tx).ok());
+        repair(5, 5);
+        ASSERT_EQ(stored(), repaired + sixth);
+        EXPECT_EQ(column("SELECT oper_date FROM pos_t_gone_key_day"), "20240305\n");
+        EXPECT_EQ(column("SELECT oper_date FROM pos_t_changed_day"), "");
+
+        if (*c.sql) script(c.sql);
+        ASSERT_TRUE(settlement::runTillDayEnd(*tx).ok());
+        EXPECT_EQ(stored(), c.sums);
+        EXPECT_EQ(column("SELECT oper_date FROM pos_t_gone_key_day"), c.marked);
+        EXPECT_EQ(column("SELECT count(*) FROM pos_t_changed_day"), "0\n");
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ TEST_F(WritersTest, RepairTellsEveryFailedStatementAndIsDoneOnlyWithout) {
             EXPECT_EQ(readsFailed.size(), 4u) << "master, day sums, key check, stock flow";
             break;
         }
-        const bool write = statement == "COMMIT" || statement.find("UPDATE") != std::string::npos;
+        // The writes: the codes rewritten, the repaired days marked, the commit.
+        const bool write = statement == "COMMIT" || statement.find("UPDATE") != std::string::npos ||
+                           statement.find("INSERT") != std::string::npos;
         if (!write) readsFailed.insert(statement);
         EXPECT_EQ(last.rfind(write ? "保存错误！" : kRepairUnread, 0), 0u) << last;
         EXPECT_NE(last.find(host::db::FaultInjector::kInjectedText), std::string::npos) << last;

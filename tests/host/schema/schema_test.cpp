@@ -481,10 +481,13 @@ TEST_F(SchemaTest, AnUpgradedDatabaseSumsEveryTillDayAtItsFirstDayEnd) {
                              "DROP FUNCTION pos_f_saleflow_changed();"
                            : "DROP TRIGGER pos_tr_saleflow_added;"
                              "DROP TRIGGER pos_tr_saleflow_removed;"
-                             "DROP TRIGGER pos_tr_saleflow_changed;";
+                             "DROP TRIGGER pos_tr_saleflow_changed;"
+                             "DROP TRIGGER pos_tr_saleflow_removed_key;"
+                             "DROP TRIGGER pos_tr_saleflow_moved_key;";
     ASSERT_EQ(
         tx->executeScript(std::string(back) +
                           "DROP TABLE pos_t_changed_day;"
+                          "DROP TABLE pos_t_gone_key_day;"
                           "UPDATE sys_t_schema_version SET version = 4;"
                           "INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, "
                           " sell_way, sale_price, source_price, sale_qnty, sale_money) VALUES"
@@ -538,6 +541,78 @@ TEST_F(SchemaTest, AnUpgradedDatabaseSumsEveryTillDayAtItsFirstDayEnd) {
               "20240301|000001|A1|2|1|0|60|30|0\n"
               "20240302|000001|A1|1|0|4|30|0|100\n"
               "20240305|000002|B2|7|0|0|45|0|0\n");
+}
+
+// Version 6: a server's day-end looks for day sums whose key no till line
+// has only in the days marked for it (a line deleted or moved out of the day,
+// the day's sums repaired to another code). A database of version 5 kept no
+// marks, so every day that has sums is marked as it is upgraded: a sum its
+// repair moved and a sum of a deleted line go at the first day-end that sums
+// their day. The triggers that mark are there after it. On both engines.
+TEST_F(SchemaTest, AnUpgradedDatabaseMarksEveryDayOfItsTillSums) {
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    // The database as version 5 left it: no marks, the table and (on SQLite)
+    // its triggers not there; lines only added from here, which mark nothing.
+    const char* back = testing_support::onServer() ? ""
+                                                   : "DROP TRIGGER pos_tr_saleflow_removed_key;"
+                                                     "DROP TRIGGER pos_tr_saleflow_moved_key;";
+    ASSERT_EQ(
+        tx->executeScript(
+            std::string(back) +
+            "DROP TABLE pos_t_gone_key_day;"
+            "UPDATE sys_t_schema_version SET version = 5;"
+            "INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, sell_way, sale_price, "
+            " source_price, sale_qnty, sale_money) VALUES"
+            " ('000001', 'A1', '2024-03-01 09:00:00', 'A', 3, 3, 2, 6),"
+            " ('000001', 'a1', '2024-03-02 10:00:00', 'A', 3, 3, 1, 3),"
+            " ('000001', 'C3', '2024-03-03 10:00:00', 'A', 1, 1, 1, 1);"
+            // Day-ends have summed every day; the repair moved March 2's sum
+            // to the master's code; a line of B2 on March 3 was deleted since,
+            // which named that day.
+            "DELETE FROM pos_t_changed_day;"
+            "INSERT INTO pos_t_changed_day (oper_date, day_from, day_to) VALUES"
+            " ('20240303', '2024-03-03 00:00:00', '2024-03-04 00:00:00');"
+            "INSERT INTO pos_t_daysum (branch_no, item_no, oper_date, sale_qnty, ret_qnty, "
+            " giv_qnty, sale_amount, ret_amount, giv_amount) VALUES"
+            " ('000001', 'A1', '20240301', 2, 0, 0, 6, 0, 0),"
+            " ('000001', 'A1', '20240302', 1, 0, 0, 3, 0, 0),"
+            " ('000001', 'B2', '20240303', 4, 0, 0, 8, 0, 0),"
+            " ('000001', 'C3', '20240303', 1, 0, 0, 1, 0, 0);"),
+        kSqlOk)
+        << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    ASSERT_EQ(schema::storedVersion(*tx), 5);
+
+    ASSERT_EQ(schema::create(*tx), kSqlOk) << tx->sqlerrtext();
+    EXPECT_EQ(schema::storedVersion(*tx), schema::kVersion);
+    EXPECT_EQ(rows("SELECT oper_date FROM pos_t_gone_key_day ORDER BY oper_date"),
+              "20240301\n20240302\n20240303\n");
+    EXPECT_EQ(rows("SELECT oper_date FROM pos_t_changed_day"), "20240303\n");
+
+    // A late line of the repaired day: its day-end and the named day's drop
+    // the sums no line has.
+    ASSERT_EQ(
+        tx->executeScript("INSERT INTO pos_t_saleflow (branch_no, item_no, oper_date, "
+                          " sell_way, sale_price, source_price, sale_qnty, sale_money) "
+                          " VALUES ('000001', 'a1', '2024-03-02 15:00:00', 'A', 3, 3, 1, 3);"),
+        kSqlOk);
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    schema::registerProcedures(*tx);
+    ASSERT_EQ(tx->executeProcedureText("execute POS_PR_DAYSUM"), kSqlOk) << tx->sqlerrtext();
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    EXPECT_EQ(rows("SELECT oper_date, branch_no, item_no, CAST(sale_qnty AS integer), "
+                   "CAST(sale_amount AS integer) FROM pos_t_daysum "
+                   "ORDER BY oper_date, branch_no, item_no"),
+              "20240301|000001|A1|2|6\n"
+              "20240302|000001|a1|2|6\n"
+              "20240303|000001|C3|1|1\n");
+    EXPECT_EQ(rows("SELECT oper_date FROM pos_t_gone_key_day"), "20240301\n");
+
+    // A deleted line marks its day.
+    ASSERT_EQ(tx->executeScript("DELETE FROM pos_t_saleflow WHERE item_no = 'C3';"), kSqlOk);
+    ASSERT_EQ(tx->commit(), kSqlOk);
+    EXPECT_EQ(rows("SELECT oper_date FROM pos_t_gone_key_day ORDER BY oper_date"),
+              "20240301\n20240303\n");
 }
 
 TEST_F(SchemaTest, RefusesADatabaseOfANewerSchema) {
